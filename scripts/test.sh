@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Quorvane with its tests and runs the whole suite.
+# The X11 tests start their own Xvfb, so no display is needed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build-tests -G Ninja -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCH=ON
+cmake --build build-tests
+# Qt warns without a runtime folder; give the run a private one.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
+fi
+cd build-tests
+ctest --output-on-failure -j "$(nproc)" "$@"

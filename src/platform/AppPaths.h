@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvane {
+
+// Where Quorvane keeps its files.
+//   supportDir: $XDG_DATA_HOME/Quorvane (0700) - history, log, boards
+//   configDir:  $XDG_CONFIG_HOME/Quorvane - the settings file
+//   tempDir:    a private 0700 folder under $XDG_RUNTIME_DIR (never the
+//               shared /tmp); its files are swept at start and quit
+class AppPaths {
+public:
+    AppPaths(QString supportDir, QString configDir, QString tempDir);
+
+    // Resolved from the environment (XDG variables, else their defaults).
+    static AppPaths fromEnvironment();
+
+    // The paths used by this process; fromEnvironment() until set.
+    static const AppPaths& current();
+    static void setCurrent(const AppPaths& paths);
+
+    const QString& supportDir() const { return m_supportDir; }
+    const QString& configDir() const { return m_configDir; }
+    const QString& tempDir() const { return m_tempDir; }
+
+    // Creates the folders (support and temp folders private to the user).
+    bool ensureExists() const;
+
+private:
+    QString m_supportDir;
+    QString m_configDir;
+    QString m_tempDir;
+};
+
+} // namespace quorvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+namespace quorvane {
+
+// A picture held in its encoded form (bytes, or a file on disk) and decoded
+// on demand. A decoded 4K screenshot costs 33 MB, so history items keep only
+// this handle; the small thumbnail is the one decoded form that is cached.
+// Copies share the same data; a default-constructed handle is null.
+class ImageHandle {
+public:
+    ImageHandle() = default;
+
+    // Encoded bytes in any format Qt reads. Null when the bytes do not
+    // decode as a picture.
+    static ImageHandle fromEncoded(const QByteArray& bytes);
+    // An image file; its bytes are read only when needed. Null when the
+    // file is not a readable picture.
+    static ImageHandle fromFile(const QString& path);
+    // A decoded picture, kept as PNG.
+    static ImageHandle fromImage(const QImage& image);
+
+    bool isNull() const { return !d; }
+    QSize size() const;                 // in pixels
+    QImage toImage() const;             // full decode, not cached
+    QByteArray encoded() const;         // the bytes as given (read from the file when file-backed)
+    QByteArray pngData() const;         // PNG form; the given bytes when they are PNG already
+    QString filePath() const;           // backing file, empty when held in memory
+
+    // Scaled by min(maxSide/w, maxSide/h, 1): never enlarged. Cached.
+    QImage thumbnail(int maxSide = 120) const;
+    // SHA-256 over the decoded pixels (format, size and ARGB32 data), so that
+    // the same picture encoded twice compares equal and two different
+    // pictures of one size do not. Cached.
+    QByteArray pixelDigest() const;
+
+    // Switches the handle to a file that holds the same picture, dropping
+    // the bytes from memory (after the history file wrote them).
+    void adoptFile(const QString& path) const;
+
+private:
+    struct Data;
+    std::shared_ptr<Data> d;
+};
+
+} // namespace quorvane

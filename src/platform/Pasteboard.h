@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+#include <utility>
+
+namespace quorvane {
+
+// What one change of the clipboard offered, read once when the change
+// happened. Only the formats capture needs are read; the rest are listed.
+struct PasteboardContents {
+    // MIME types the owner offers (X meta-targets such as TARGETS filtered
+    // out; a lone UTF8_STRING is listed as text/plain). Marker types are here
+    // even when their data was not read.
+    QStringList types;
+    std::optional<QString> text;      // text/plain (UTF-8), else UTF8_STRING
+    std::optional<QByteArray> html;   // text/html
+    std::optional<QByteArray> rtf;    // text/rtf
+    std::optional<QByteArray> image;  // encoded picture, first of imageTypes() offered
+    QString imageType;                // MIME type of `image`
+    QList<QUrl> fileUrls;             // local file URLs (text/uri-list or gnome-copied-files)
+
+    bool hasType(const QString& type) const { return types.contains(type); }
+    bool isEmpty() const { return types.isEmpty(); }
+
+    // Image types read, in order of preference.
+    static QStringList imageTypes();
+};
+
+// One format written to the clipboard: MIME type and its bytes, in the
+// order the writer declares them.
+struct PasteboardPayload {
+    QList<std::pair<QString, QByteArray>> formats;
+
+    void set(const QString& type, const QByteArray& data);
+    std::optional<QByteArray> value(const QString& type) const;
+    bool has(const QString& type) const { return value(type).has_value(); }
+    QStringList types() const;
+};
+
+// The general clipboard (the X CLIPBOARD selection).
+//
+// changeCount() rises by one for every change made by another program once
+// that change has been read (so contents() always belongs to changeCount()),
+// and by one for every write() of our own; write() returns the new count so
+// that the caller can record it and not capture its own write. When the
+// owner of the clipboard exits, the contents are kept (we take ownership
+// with the same data) without a change being counted.
+class Pasteboard : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Pasteboard() override = default;
+
+    virtual qint64 changeCount() const = 0;
+    virtual PasteboardContents contents() const = 0;
+
+    // Replaces the clipboard with `payload` (an empty payload clears it)
+    // and returns the new change count.
+    virtual qint64 write(const PasteboardPayload& payload) = 0;
+
+    // When false (the default is true), a change whose types carry a privacy
+    // marker is counted with its types only: no data of it is read at all.
+    virtual void setReadMarkedContents(bool read) = 0;
+
+    // False when the backend cannot watch the clipboard (no X11 display).
+    virtual bool isAvailable() const = 0;
+
+Q_SIGNALS:
+    // A new change is ready to be read through contents().
+    void changed();
+};
+
+} // namespace quorvane

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "boards/BoardAccentColor.h"
+#include "platform/ImageHandle.h"
+#include "store/ItemCategory.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <optional>
+
+namespace quorvane {
+
+// One entry of the clipboard history, held and passed by value. Two items
+// are equal exactly when their ids are.
+//
+// Kinds, tested in this order: image (isImage), file (isFile), text.
+struct ClipboardItem {
+    QUuid id = QUuid::createUuid();
+    QString content;                       // text; a file's path; "" for an image
+    QString preview;                       // one-line display text
+    QDateTime timestamp = QDateTime::currentDateTimeUtc();
+    std::optional<QString> sourceApp;      // never changed after construction
+    std::optional<QString> sourceWindowTitle;
+    std::optional<QString> sourceContextBefore;
+    std::optional<QString> sourceContextAfter;
+    std::optional<QString> customLabel;
+    std::optional<BoardAccentColor> customLabelColor;
+    bool isImage = false;
+    ImageHandle image;                     // full picture, encoded; decoded on demand
+    QImage thumbnail;                      // file icon for file items; image thumbnails come from `image`
+    std::optional<QSizeF> imageSize;
+    bool isMerged = false;
+    int mergedCount = 0;
+    bool isCode = false;
+    std::optional<QString> detectedLanguage;
+    bool isMarkdown = false;
+    std::optional<QString> richPreview;
+    std::optional<QStringList> inlineCodeSegments;
+    std::optional<QByteArray> rtfData;
+    std::optional<QByteArray> htmlData;
+    bool isFile = false;
+    std::optional<QUrl> fileURL;
+    std::optional<QString> fileName;
+    std::optional<qint64> fileSize;
+    QImage fileIcon;
+    std::optional<ItemCategory> category;
+    std::optional<QString> translation;
+    std::optional<QString> translationTargetLanguage;
+    std::optional<QString> translationSourceLanguage;
+    std::optional<QString> translationError;
+    std::optional<QDateTime> translationStartedAt;
+    std::optional<QString> transformInFlightTitle;
+    std::optional<QString> transformError;
+    std::optional<QDateTime> transformStartedAt;
+    int suggestUseCount = 0;
+    std::optional<QDateTime> suggestFirstUseAt;
+    std::optional<QDateTime> suggestLastUseAt;
+
+    bool isText() const { return !isImage && !isFile; }
+    // The list image of a row: the picture's thumbnail, or the file icon.
+    QImage listThumbnail() const;
+
+    // The marker that translationTargetLanguage holds while a translation runs.
+    static QString inFlightMarker() { return QStringLiteral("__in_flight__"); }
+
+    // Builders of the three kinds, with the display fields derived as the
+    // history shows them.
+    static ClipboardItem makeText(const QString& text);
+    static ClipboardItem makeImage(const ImageHandle& image);
+    static ClipboardItem makeFile(const QUrl& fileUrl); // reads size and icon from the file system
+
+    // First 200 user-perceived characters, then trimmed.
+    static QString textPreview(const QString& text);
+    // "Image — W × H" with both sizes truncated.
+    static QString imagePreview(const QSizeF& size);
+
+    friend bool operator==(const ClipboardItem& a, const ClipboardItem& b) { return a.id == b.id; }
+};
+
+// A file name longer than maxLength user-perceived characters becomes
+// "image_" or "file_", the date, "_" and 6 hash characters, with the
+// original extension; shorter names are returned unchanged.
+QString sanitizedFileName(const QString& name, int maxLength);
+
+// The UUID in the stored form: upper case, without braces.
+QString uuidText(const QUuid& id);
+
+} // namespace quorvane

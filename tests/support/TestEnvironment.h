@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace quorvane::test {
+
+// Points HOME and the XDG folders of this process at a private temporary
+// folder, so that no test reads or writes a real user's files and test
+// programs can run in parallel.
+class SandboxedHome {
+public:
+    SandboxedHome();
+    QString root() const { return m_dir.path(); }
+    QString dataHome() const;
+    QString configHome() const;
+    QString runtimeDir() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Pumps the Qt event loop until pred() holds or timeoutMs passes.
+template <typename Pred>
+bool waitUntil(Pred pred, int timeoutMs = 5000);
+
+} // namespace quorvane::test
+
+#include "TestEnvironment_impl.h"

@@ -1,0 +1,169 @@
+#include "XvfbServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quorvane::test {
+
+XvfbServer::~XvfbServer() { stop(); }
+
+bool XvfbServer::start(bool withWindowManager)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, STDIN_FILENO);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    m_xvfbPid = pid;
+
+    // Xvfb writes the display number once it accepts connections.
+    QByteArray number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number.append(c);
+    close(fds[0]);
+    if (number.isEmpty()) {
+        stop();
+        return false;
+    }
+    m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    qputenv("DISPLAY", m_display.toLatin1());
+    if (withWindowManager && !startWindowManager()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool XvfbServer::startWindowManager()
+{
+    m_wm = std::make_unique<QProcess>();
+    m_wm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_wm->setStandardOutputFile(QProcess::nullDevice());
+    m_wm->setStandardErrorFile(QProcess::nullDevice());
+    m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_wm->waitForStarted(5000))
+        return false;
+    // openbox is ready once it has set _NET_SUPPORTING_WM_CHECK on the root.
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        int rc = -1;
+        const QByteArray out = runTool(QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &rc);
+        if (rc == 0 && out.contains("window id"))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+void XvfbServer::stopWindowManager()
+{
+    if (m_wm) {
+        m_wm->terminate();
+        if (!m_wm->waitForFinished(2000))
+            m_wm->kill();
+        m_wm->waitForFinished(1000);
+        m_wm.reset();
+    }
+}
+
+void XvfbServer::stop()
+{
+    stopWindowManager();
+    if (m_xvfbPid > 0) {
+        kill(static_cast<pid_t>(m_xvfbPid), SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(static_cast<pid_t>(m_xvfbPid), &status, WNOHANG) != 0)
+                break;
+            QThread::msleep(20);
+            if (i == 99) {
+                kill(static_cast<pid_t>(m_xvfbPid), SIGKILL);
+                waitpid(static_cast<pid_t>(m_xvfbPid), &status, 0);
+            }
+        }
+        m_xvfbPid = 0;
+    }
+}
+
+QByteArray runTool(const QString& program, const QStringList& args, int* exitCode,
+                   const QByteArray& input, int timeoutMs)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(5000)) {
+        if (exitCode)
+            *exitCode = -1;
+        return {};
+    }
+    if (!input.isEmpty()) {
+        p.write(input);
+        p.waitForBytesWritten(5000);
+    }
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        if (exitCode)
+            *exitCode = -1;
+        return {};
+    }
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+ForeignClient::ForeignClient(const QString& program, const QStringList& args, const QByteArray& input)
+    : m_proc(std::make_unique<QProcess>())
+{
+    m_proc->start(program, args);
+    m_proc->waitForStarted(5000);
+    if (!input.isEmpty()) {
+        m_proc->write(input);
+        m_proc->waitForBytesWritten(5000);
+    }
+    m_proc->closeWriteChannel();
+}
+
+ForeignClient::~ForeignClient() { terminate(); }
+
+bool ForeignClient::running() const { return m_proc && m_proc->state() != QProcess::NotRunning; }
+
+void ForeignClient::terminate()
+{
+    if (running()) {
+        m_proc->terminate();
+        if (!m_proc->waitForFinished(2000)) {
+            m_proc->kill();
+            m_proc->waitForFinished(1000);
+        }
+    }
+}
+
+QString helperPath(const QString& name)
+{
+    const QByteArray dir = qgetenv("QUORVANE_TEST_HELPERS");
+    return QString::fromLocal8Bit(dir) + QLatin1Char('/') + name;
+}
+
+} // namespace quorvane::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace quorvane::test {
+
+// An X server of the test's own: Xvfb picks a free display itself
+// (-displayfd), so parallel test programs never collide. Optionally an EWMH
+// window manager (openbox) runs on it. Everything started is ended by PID
+// in the destructor, also when a test fails.
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool start(bool withWindowManager);
+    void stop();
+    QString display() const { return m_display; }
+
+    bool startWindowManager();
+    void stopWindowManager();
+
+private:
+    qint64 m_xvfbPid = 0;
+    std::unique_ptr<QProcess> m_wm;
+    QString m_display;
+};
+
+// Runs a foreign program to completion (xclip -o, xdotool) and returns its
+// standard output; exitCode receives its exit status (-1 when it did not run).
+QByteArray runTool(const QString& program, const QStringList& args,
+                   int* exitCode = nullptr, const QByteArray& input = {}, int timeoutMs = 10000);
+
+// A long-lived foreign client, such as `xclip -i` that owns the clipboard
+// until another program takes it. Ended in the destructor.
+class ForeignClient {
+public:
+    ForeignClient(const QString& program, const QStringList& args, const QByteArray& input = {});
+    ~ForeignClient();
+    bool running() const;
+    void terminate();
+    QProcess& process() { return *m_proc; }
+
+private:
+    std::unique_ptr<QProcess> m_proc;
+};
+
+// Path of a helper program built with the tests (tests/helpers).
+QString helperPath(const QString& name);
+
+} // namespace quorvane::test
