@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace quorvane {
+
+// The typed settings file that stands for the user-defaults database:
+// $XDG_CONFIG_HOME/Quorvane/settings.json. Values keep their type across a
+// round trip (bool, integer, double, string, bytes, list of strings, and
+// lists/maps of those). Every change is written at once, atomically. A file
+// that cannot be read is moved aside (settings.json.unreadable-<time>) and
+// reported once through loadProblem(); it is never overwritten silently.
+class UserDefaults {
+public:
+    // An empty path keeps the values in memory only (tests).
+    explicit UserDefaults(const QString& filePath = QString());
+
+    // The settings of this process (opened under AppPaths::current()).
+    static UserDefaults& standard();
+    static void setStandard(UserDefaults* defaults); // tests; nullptr restores
+
+    bool contains(const QString& key) const;
+    // The stored value as it was set (QVariant of type bool, qint64, double,
+    // QString, QByteArray, QStringList, QVariantList or QVariantMap).
+    std::optional<QVariant> object(const QString& key) const;
+
+    // Typed reads: the value when it is stored with that type, else none.
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> integerValue(const QString& key) const;  // also a double with no fraction
+    std::optional<double> doubleValue(const QString& key) const;   // also an integer
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+    std::optional<QStringList> stringListValue(const QString& key) const; // only a list of strings
+
+    void set(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    QString filePath() const { return m_path; }
+    // Set when the file existed but could not be read: where it was moved.
+    std::optional<QString> loadProblem() const { return m_loadProblem; }
+
+private:
+    void load();
+    void save();
+
+    QString m_path;
+    QMap<QString, QVariant> m_values;
+    std::optional<QString> m_loadProblem;
+};
+
+} // namespace quorvane

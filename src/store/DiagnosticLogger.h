@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace quorvane {
+
+using LogDetails = QMap<QString, QString>;
+
+// The program-wide event log "quorvane.log" in the support folder: one line
+// per event, written on a thread of its own so that no caller ever waits.
+//
+//   [yyyy-MM-dd HH:mm:ss.SSS] EVENT_NAME | key=value key2=value2
+//
+// Keys are sorted. CR, LF and backslash in names, keys and values are
+// escaped (\r, \n, \\) so that no value can forge a line. The file moves to
+// "quorvane.log.old" once it is larger than 2 MiB. Clipboard content is never
+// logged: only kinds, counts, lengths, names and error codes.
+class DiagnosticLogger {
+public:
+    static DiagnosticLogger& shared();
+
+    // Tests and the application point the logger at its folder; the file
+    // is logDir + "/quorvane.log". Until then it writes under AppPaths.
+    void setLogDirectory(const QString& dir);
+    QString logPath() const;
+    QString oldLogPath() const;
+
+    void log(const QString& event, const LogDetails& details = {});
+
+    void logStartup();
+    void logEventTapResult(bool success, int retryCount);
+    void logEventTapRetry(int attempt, int maxAttempts);
+    void logError(const QString& context, const std::optional<QString>& error = std::nullopt);
+    void logPickerOpened(int itemCount);
+    void logClipboardCapture(const QString& type, const std::optional<QString>& sourceApp);
+    void logPaste(const QString& type, int itemCount);
+
+    // Blocks until every event handed over so far is on disk (tests, quit).
+    void flush();
+
+    // One formatted line without its time stamp prefix (exposed for tests).
+    static QString formatEntry(const QString& event, const LogDetails& details);
+    static QString escape(const QString& value);
+
+    static constexpr qint64 maxLogSize = 2 * 1024 * 1024;
+
+    ~DiagnosticLogger();
+
+private:
+    DiagnosticLogger();
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
+};
+
+} // namespace quorvane
