@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,14 @@ public:
     void logPickerOpened(int itemCount);
     void logClipboardCapture(const QString& type, const std::optional<QString>& sourceApp);
     void logPaste(const QString& type, int itemCount);
+
+    // The start-up record's "version" text, e.g. "1.4 (212)"; main() sets it
+    // because the logger cannot see the application's own metadata.
+    static void setAppVersion(const QString& version);
+    // Answers whether synthetic input and key grabs are possible at this
+    // moment. The application installs it; the logger never talks to the
+    // X server itself. Without one the answer is "not granted".
+    static void setAccessibilityCheck(std::function<bool()> check);
 
     // Blocks until every event handed over so far is on disk (tests, quit).
     void flush();
