@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class QLocalServer;
+
+namespace quorvane {
+
+// One Quorvane per user session. The first process listens on a local
+// socket in the private runtime folder; a later start hands its arguments
+// (files to open) to it and exits.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& socketDir, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is now the one instance. False when another
+    // instance runs; it has then received `arguments`.
+    bool claim(const QStringList& arguments);
+    // Stops listening, so that a relaunched process can take over.
+    void release();
+
+    QString socketPath() const { return m_socketPath; }
+
+Q_SIGNALS:
+    // Another start asked this instance to open `arguments` (may be empty).
+    void activationRequested(const QStringList& arguments);
+
+private:
+    bool handOver(const QStringList& arguments);
+    void onNewConnection();
+
+    QString m_socketPath;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+} // namespace quorvane

@@ -1,0 +1,59 @@
+#include "platform/LoginItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace quorvane {
+
+namespace {
+
+QString defaultAutostartDir()
+{
+    QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !config.startsWith('/'))
+        return QDir::homePath() + QStringLiteral("/.config/autostart");
+    return QString::fromLocal8Bit(config) + QStringLiteral("/autostart");
+}
+
+// Exec= takes a quoted argument; inside quotes ", `, $ and \ are escaped.
+QString quoteExec(const QString& path)
+{
+    QString out;
+    for (QChar c : path) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+} // namespace
+
+LoginItem::LoginItem(QString autostartDir)
+    : m_dir(autostartDir.isEmpty() ? defaultAutostartDir() : std::move(autostartDir))
+{
+}
+
+QString LoginItem::entryPath() const { return m_dir + QStringLiteral("/quorvane.desktop"); }
+
+bool LoginItem::isRegistered() const { return QFile::exists(entryPath()); }
+
+bool LoginItem::registerProgram(const QString& program)
+{
+    if (!QDir().mkpath(m_dir))
+        return false;
+    QSaveFile file(entryPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorvane\n"
+                                         "Comment=Clipboard history\nExec=%1\nIcon=quorvane\n"
+                                         "Terminal=false\nX-GNOME-Autostart-enabled=true\n")
+                              .arg(quoteExec(program));
+    file.write(entry.toUtf8());
+    return file.commit();
+}
+
+bool LoginItem::unregister() { return !isRegistered() || QFile::remove(entryPath()); }
+
+} // namespace quorvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quorvane {
+
+struct PasteboardContents;
+
+// Which copies must not be recorded: those that carry a privacy marker, and
+// those made in a password manager or an application the user excluded.
+// Applications are named by their window class.
+class CaptureFilter {
+public:
+    // The marker types by which password managers and similar tools ask
+    // clipboard histories not to record a copy. The last one counts only
+    // with the value "secret"; the clipboard backend lists it only then.
+    static const QStringList& privacyMarkerTypes();
+
+    // Window classes of known password managers.
+    static const QSet<QString>& presetPasswordManagerBundleIDs();
+
+    static bool hasPrivacyMarker(const PasteboardContents& contents);
+
+    // "preset_password_manager", "custom_excluded", or none. Exact,
+    // case-sensitive comparison.
+    static std::optional<QString> excludedAppReason(const std::optional<QString>& bundleID,
+                                                    bool excludePasswordManagers,
+                                                    const QStringList& customExcluded);
+};
+
+} // namespace quorvane
