@@ -37,20 +37,28 @@ public:
     std::optional<QByteArray> dataValue(const QString& key) const;
     std::optional<QStringList> stringListValue(const QString& key) const; // only a list of strings
 
+    // Writes the file at once. An invalid QVariant removes the key; a value
+    // of a type the file cannot hold is refused with a warning.
     void set(const QString& key, const QVariant& value);
+    // Several values with one write of the file (same rules as set()).
+    void setValues(const QVariantMap& values);
     void remove(const QString& key);
 
     QString filePath() const { return m_path; }
-    // Set when the file existed but could not be read: where it was moved.
+    // Set when the file existed but could not be read: where it was moved
+    // (or the file itself when it could not be moved; then nothing is
+    // written this session, so the file is never overwritten).
     std::optional<QString> loadProblem() const { return m_loadProblem; }
 
 private:
     void load();
     void save();
+    bool store(const QString& key, const QVariant& value); // true when changed
 
     QString m_path;
     QMap<QString, QVariant> m_values;
     std::optional<QString> m_loadProblem;
+    bool m_readOnly = false;
 };
 
 } // namespace quorvane

@@ -1,0 +1,91 @@
+#include "store/StoreSettings.h"
+
+#include "platform/UserDefaults.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorvane {
+
+namespace {
+
+void readBool(const UserDefaults& defaults, const QString& key, bool& target)
+{
+    if (const auto v = defaults.boolValue(key))
+        target = *v;
+}
+
+void readStringList(const UserDefaults& defaults, const QString& key, QStringList& target)
+{
+    if (const auto v = defaults.stringListValue(key))
+        target = *v;
+}
+
+} // namespace
+
+StoreSettings StoreSettings::load(const UserDefaults& d)
+{
+    StoreSettings s;
+
+    // A non-finite duration would break the session timer; it is ignored.
+    if (const auto v = d.doubleValue(QStringLiteral("sessionDuration")); v && *v > 0 && std::isfinite(*v))
+        s.sessionDuration = *v;
+    // No upper bound here; values beyond int are clamped rather than wrapped.
+    if (const auto v = d.integerValue(QStringLiteral("maxRemember")); v && *v >= 1)
+        s.maxRemember = int(qMin<qint64>(*v, std::numeric_limits<int>::max()));
+    readBool(d, QStringLiteral("removeDuplicates"), s.removeDuplicates);
+    readBool(d, QStringLiteral("sortSnippetsByUsage"), s.sortSnippetsByUsage);
+    readBool(d, QStringLiteral("suggestSnippets"), s.suggestSnippets);
+    if (const auto v = d.stringValue(QStringLiteral("appearanceMode")))
+        s.appearanceMode = appearanceModeFromRaw(*v).value_or(s.appearanceMode);
+    readBool(d, QStringLiteral("respectPrivacyMarkers"), s.respectPrivacyMarkers);
+    readBool(d, QStringLiteral("excludePasswordManagers"), s.excludePasswordManagers);
+    readStringList(d, QStringLiteral("customExcludedBundleIDs"), s.customExcludedBundleIDs);
+    readBool(d, QStringLiteral("clearOnScreenLock"), s.clearOnScreenLock);
+    if (const auto v = d.stringValue(QStringLiteral("retentionPeriod")))
+        s.retentionPeriod = retentionPeriodFromRaw(*v).value_or(s.retentionPeriod);
+    readBool(d, QStringLiteral("saveHistoryToDisk"), s.saveHistoryToDisk);
+    readBool(d, QStringLiteral("quickWipeShortcutEnabled"), s.quickWipeShortcutEnabled);
+    readBool(d, QStringLiteral("autoCategorizeEnabled"), s.autoCategorizeEnabled);
+    readBool(d, QStringLiteral("aiFeaturesEnabled"), s.aiFeaturesEnabled);
+    readBool(d, QStringLiteral("translateEnabled"), s.translateEnabled);
+    readBool(d, QStringLiteral("transformEnabled"), s.transformEnabled);
+    if (const auto v = d.stringListValue(QStringLiteral("translateFavoriteLanguages"))) {
+        s.translateFavoriteLanguages = *v;
+    } else if (const auto legacy = d.stringValue(QStringLiteral("translateTargetLanguage"));
+               legacy && !legacy->isEmpty()) {
+        // Older versions kept a single target language; it becomes the
+        // first favourite. The old key is left alone.
+        s.translateFavoriteLanguages = {*legacy};
+    }
+    readBool(d, QStringLiteral("captureWindowTitle"), s.captureWindowTitle);
+    readBool(d, QStringLiteral("captureSurroundingContext"), s.captureSurroundingContext);
+    return s;
+}
+
+void StoreSettings::save(UserDefaults& d) const
+{
+    // One write of the file for all of them.
+    d.setValues({
+        {QStringLiteral("sessionDuration"), QVariant(sessionDuration)},
+        {QStringLiteral("maxRemember"), qint64(maxRemember)},
+        {QStringLiteral("removeDuplicates"), QVariant(removeDuplicates)},
+        {QStringLiteral("appearanceMode"), rawValue(appearanceMode)},
+        {QStringLiteral("respectPrivacyMarkers"), QVariant(respectPrivacyMarkers)},
+        {QStringLiteral("excludePasswordManagers"), QVariant(excludePasswordManagers)},
+        {QStringLiteral("customExcludedBundleIDs"), QVariant(customExcludedBundleIDs)},
+        {QStringLiteral("clearOnScreenLock"), QVariant(clearOnScreenLock)},
+        {QStringLiteral("retentionPeriod"), rawValue(retentionPeriod)},
+        {QStringLiteral("saveHistoryToDisk"), QVariant(saveHistoryToDisk)},
+        {QStringLiteral("quickWipeShortcutEnabled"), QVariant(quickWipeShortcutEnabled)},
+        {QStringLiteral("autoCategorizeEnabled"), QVariant(autoCategorizeEnabled)},
+        {QStringLiteral("aiFeaturesEnabled"), QVariant(aiFeaturesEnabled)},
+        {QStringLiteral("translateEnabled"), QVariant(translateEnabled)},
+        {QStringLiteral("transformEnabled"), QVariant(transformEnabled)},
+        {QStringLiteral("translateFavoriteLanguages"), QVariant(translateFavoriteLanguages)},
+        {QStringLiteral("captureWindowTitle"), QVariant(captureWindowTitle)},
+        {QStringLiteral("captureSurroundingContext"), QVariant(captureSurroundingContext)},
+    });
+}
+
+} // namespace quorvane

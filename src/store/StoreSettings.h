@@ -1,0 +1,46 @@
+#pragma once
+
+#include "store/ItemCategory.h"
+
+#include <QStringList>
+
+namespace quorvane {
+
+class UserDefaults;
+
+// The store's user settings with their built-in defaults, and the rules by
+// which they are read from and written to the settings file. A stored value
+// of the wrong kind or out of range is ignored and the default stays, so
+// reading never fails.
+struct StoreSettings {
+    double sessionDuration = 0.0; // seconds; 0 = off
+    int maxRemember = 50;
+    bool removeDuplicates = true;
+    bool sortSnippetsByUsage = false;
+    bool suggestSnippets = true;
+    AppearanceMode appearanceMode = AppearanceMode::system;
+    bool respectPrivacyMarkers = true;
+    bool excludePasswordManagers = true;
+    QStringList customExcludedBundleIDs;
+    bool clearOnScreenLock = false;
+    RetentionPeriod retentionPeriod = RetentionPeriod::never;
+    bool saveHistoryToDisk = true;
+    bool quickWipeShortcutEnabled = false;
+    bool autoCategorizeEnabled = false;
+    bool aiFeaturesEnabled = false;
+    bool translateEnabled = false;
+    bool transformEnabled = false;
+    QStringList translateFavoriteLanguages;
+    bool captureWindowTitle = true;
+    bool captureSurroundingContext = false;
+
+    static StoreSettings load(const UserDefaults& defaults);
+
+    // Writes every setting except sortSnippetsByUsage and suggestSnippets,
+    // which the store writes itself whenever they change.
+    void save(UserDefaults& defaults) const;
+
+    bool operator==(const StoreSettings&) const = default;
+};
+
+} // namespace quorvane
