@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/BoardAccentColor.h"
+#include "platform/Clock.h"
 #include "platform/ImageHandle.h"
 #include "store/ItemCategory.h"
 
@@ -15,6 +16,8 @@
 #include <optional>
 
 namespace quorvane {
+
+struct PersistentClipboardItem;
 
 // One entry of the clipboard history, held and passed by value. Two items
 // are equal exactly when their ids are.
@@ -33,7 +36,7 @@ struct ClipboardItem {
     std::optional<BoardAccentColor> customLabelColor;
     bool isImage = false;
     ImageHandle image;                     // full picture, encoded; decoded on demand
-    QImage thumbnail;                      // file icon for file items; image thumbnails come from `image`
+    QImage thumbnail;                      // image: image.thumbnail() (shared, no copy); file: the file icon
     std::optional<QSizeF> imageSize;
     bool isMerged = false;
     int mergedCount = 0;
@@ -75,6 +78,10 @@ struct ClipboardItem {
     static ClipboardItem makeImage(const ImageHandle& image);
     static ClipboardItem makeFile(const QUrl& fileUrl); // reads size and icon from the file system
 
+    // A copy of `item` with the stored record's identity, time, flags,
+    // labels, category, translation and re-use counters.
+    static ClipboardItem restoreFields(const ClipboardItem& item, const PersistentClipboardItem& record);
+
     // First 200 user-perceived characters, then trimmed.
     static QString textPreview(const QString& text);
     // "Image — W × H" with both sizes truncated.
@@ -86,7 +93,12 @@ struct ClipboardItem {
 // A file name longer than maxLength user-perceived characters becomes
 // "image_" or "file_", the date, "_" and 6 hash characters, with the
 // original extension; shorter names are returned unchanged.
-QString sanitizedFileName(const QString& name, int maxLength);
+// The date is today's in local time as `clock` tells it.
+QString sanitizedFileName(const QString& name, int maxLength, const Clock& clock = Clock::system());
+
+// The 6-character hash part of a generated name: base 16, lower case, a
+// leading "-" when negative, cut to 6 characters.
+QString shortHashText(qint64 hash);
 
 // The UUID in the stored form: upper case, without braces.
 QString uuidText(const QUuid& id);

@@ -1,0 +1,145 @@
+#include "store/ClipboardItem.h"
+
+#include "platform/FileIcons.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QTextBoundaryFinder>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int previewLength = 200;
+constexpr int fileNameLimit = 60;
+
+// UTF-16 position after the first `count` user-perceived characters, or
+// the whole length when the text has fewer.
+qsizetype positionAfterGraphemes(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype position = 0;
+    for (int i = 0; i < count; ++i) {
+        position = finder.toNextBoundary();
+        if (position < 0)
+            return text.size();
+    }
+    return position;
+}
+
+// Text after the last dot of a file name; a leading dot marks a hidden
+// file rather than an extension, and a trailing dot gives none.
+QString pathExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return {};
+    return name.mid(dot + 1);
+}
+
+bool isImageExtension(const QString& extension)
+{
+    static const QStringList images{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                    QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("svg"),
+                                    QStringLiteral("bmp"), QStringLiteral("tiff")};
+    return images.contains(extension.toLower());
+}
+
+QString lastPathComponent(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return QFileInfo(trimmed).fileName();
+}
+
+} // namespace
+
+QString ClipboardItem::textPreview(const QString& text)
+{
+    return text.left(positionAfterGraphemes(text, previewLength)).trimmed();
+}
+
+QString ClipboardItem::imagePreview(const QSizeF& size)
+{
+    return QStringLiteral("Image \u2014 %1 \u00D7 %2")
+        .arg(static_cast<qint64>(size.width()))
+        .arg(static_cast<qint64>(size.height()));
+}
+
+QImage ClipboardItem::listThumbnail() const
+{
+    if (isImage)
+        return thumbnail.isNull() ? image.thumbnail() : thumbnail;
+    if (isFile)
+        return !fileIcon.isNull() ? fileIcon : thumbnail;
+    return thumbnail;
+}
+
+ClipboardItem ClipboardItem::makeText(const QString& text)
+{
+    ClipboardItem item;
+    item.content = text;
+    item.preview = textPreview(text);
+    return item;
+}
+
+ClipboardItem ClipboardItem::makeImage(const ImageHandle& image)
+{
+    ClipboardItem item;
+    item.isImage = true;
+    item.image = image;
+    item.imageSize = QSizeF(image.size());
+    item.preview = imagePreview(*item.imageSize);
+    item.thumbnail = image.thumbnail();
+    return item;
+}
+
+ClipboardItem ClipboardItem::makeFile(const QUrl& fileUrl)
+{
+    ClipboardItem item;
+    item.isFile = true;
+    item.fileURL = fileUrl;
+    item.content = fileUrl.toLocalFile();
+    item.fileName = sanitizedFileName(lastPathComponent(item.content), fileNameLimit);
+    item.preview = *item.fileName;
+    const QFileInfo info(item.content);
+    if (info.exists())
+        item.fileSize = info.size();
+    item.fileIcon = FileIcons::forPath(item.content);
+    item.thumbnail = item.fileIcon;
+    return item;
+}
+
+QString shortHashText(qint64 hash)
+{
+    return QString::number(hash, 16).left(6);
+}
+
+QString sanitizedFileName(const QString& name, int maxLength, const Clock& clock)
+{
+    // Count up to maxLength + 1 characters: enough to know the name is too long.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    int characters = 0;
+    while (finder.toNextBoundary() > 0 && characters <= maxLength)
+        ++characters;
+    if (characters <= maxLength)
+        return name;
+
+    const QString extension = pathExtension(name);
+    const QString base = extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
+    const QString date = clock.now().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString hash = shortHashText(static_cast<qint64>(qHash(base, qGlobalQHashSeed())));
+    if (extension.isEmpty())
+        return QStringLiteral("file_%1_%2").arg(date, hash);
+    const QString kind = isImageExtension(extension) ? QStringLiteral("image") : QStringLiteral("file");
+    return QStringLiteral("%1_%2_%3.%4").arg(kind, date, hash, extension);
+}
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace quorvane

@@ -1,0 +1,477 @@
+#include "store/PersistentClipboardItem.h"
+
+#include "platform/FileIcons.h"
+#include "platform/ImageHandle.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QVariant>
+#include <cmath>
+#include <limits>
+
+namespace quorvane {
+
+namespace {
+
+// 2001-01-01 00:00:00 UTC in milliseconds since the Unix epoch.
+constexpr qint64 referenceEpochMs = 978307200000LL;
+
+QJsonValue dateToJson(const QDateTime& date, DateStyle style)
+{
+    if (style == DateStyle::ReferenceSeconds)
+        return double(date.toMSecsSinceEpoch() - referenceEpochMs) / 1000.0;
+    QDateTime utc = date.toUTC();
+    utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
+    return utc.toString(Qt::ISODate);
+}
+
+std::optional<QDateTime> dateFromJson(const QJsonValue& value, DateStyle style)
+{
+    if (style == DateStyle::ReferenceSeconds) {
+        if (!value.isDouble())
+            return std::nullopt;
+        const double ms = value.toDouble() * 1000.0;
+        // Far beyond any real date; keeps the conversion below in range.
+        if (!std::isfinite(ms) || std::abs(ms) > 1e17)
+            return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch(std::llround(ms) + referenceEpochMs, Qt::UTC);
+    }
+    if (!value.isString())
+        return std::nullopt;
+    static const QRegularExpression internetDateTime(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:?\\d{2})$"));
+    const QString text = value.toString();
+    if (!internetDateTime.match(text).hasMatch())
+        return std::nullopt;
+    const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toUTC();
+}
+
+// A JSON number that is a whole number within 64 bits.
+std::optional<qint64> integerFromJson(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong)
+        return variant.toLongLong();
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || std::abs(d) >= 9.2e18)
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+std::optional<QUuid> uuidFromText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+// Reads the keys of one record, remembering the first key that broke the
+// typing rules.
+class RecordReader {
+public:
+    RecordReader(const QJsonObject& object, DateStyle dates) : m_object(object), m_dates(dates) {}
+
+    bool ok() const { return m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+
+    QString requiredString(const char* key) { return required(key, [this](const QJsonValue& v, const char* k) { return string(v, k); }); }
+    bool requiredBool(const char* key) { return required(key, [this](const QJsonValue& v, const char* k) { return boolean(v, k); }); }
+    int requiredInt(const char* key) { return required(key, [this](const QJsonValue& v, const char* k) { return int32(v, k); }); }
+    QDateTime requiredDate(const char* key) { return required(key, [this](const QJsonValue& v, const char* k) { return date(v, k); }); }
+    QUuid requiredUuid(const char* key)
+    {
+        const QString text = requiredString(key);
+        if (!ok())
+            return {};
+        const auto id = uuidFromText(text);
+        if (!id)
+            fail(key, "is not a UUID");
+        return id.value_or(QUuid());
+    }
+
+    std::optional<QString> optionalString(const char* key) { return optional(key, [this](const QJsonValue& v, const char* k) { return string(v, k); }); }
+    std::optional<int> optionalInt(const char* key) { return optional(key, [this](const QJsonValue& v, const char* k) { return int32(v, k); }); }
+    std::optional<qint64> optionalInt64(const char* key)
+    {
+        return optional(key, [this](const QJsonValue& v, const char* k) {
+            const auto n = integerFromJson(v);
+            if (!n)
+                fail(k, "is not a 64-bit integer");
+            return n.value_or(0);
+        });
+    }
+    std::optional<double> optionalNumber(const char* key)
+    {
+        return optional(key, [this](const QJsonValue& v, const char* k) {
+            if (!v.isDouble())
+                fail(k, "is not a number");
+            return v.toDouble();
+        });
+    }
+    std::optional<QDateTime> optionalDate(const char* key) { return optional(key, [this](const QJsonValue& v, const char* k) { return date(v, k); }); }
+    std::optional<BoardAccentColor> optionalColor(const char* key)
+    {
+        const auto name = optionalString(key);
+        if (!name)
+            return std::nullopt;
+        const auto color = boardAccentColorFromRaw(*name);
+        if (!color)
+            fail(key, "is not a colour name");
+        return color;
+    }
+
+private:
+    template <typename Read>
+    auto required(const char* key, Read read) -> decltype(read(QJsonValue(), key))
+    {
+        const QJsonValue value = m_object.value(QLatin1String(key));
+        if (value.isUndefined() || value.isNull()) {
+            fail(key, "is missing");
+            return {};
+        }
+        return read(value, key);
+    }
+
+    template <typename Read>
+    auto optional(const char* key, Read read) -> std::optional<decltype(read(QJsonValue(), key))>
+    {
+        const QJsonValue value = m_object.value(QLatin1String(key));
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        auto result = read(value, key);
+        if (!ok())
+            return std::nullopt;
+        return result;
+    }
+
+    QString string(const QJsonValue& v, const char* key)
+    {
+        if (!v.isString())
+            fail(key, "is not a string");
+        return v.toString();
+    }
+    bool boolean(const QJsonValue& v, const char* key)
+    {
+        if (!v.isBool())
+            fail(key, "is not a boolean");
+        return v.toBool();
+    }
+    int int32(const QJsonValue& v, const char* key)
+    {
+        const auto n = integerFromJson(v);
+        if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) {
+            fail(key, "is not an integer in range");
+            return 0;
+        }
+        return int(*n);
+    }
+    QDateTime date(const QJsonValue& v, const char* key)
+    {
+        const auto d = dateFromJson(v, m_dates);
+        if (!d)
+            fail(key, "is not a date");
+        return d.value_or(QDateTime());
+    }
+
+    void fail(const char* key, const char* what)
+    {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("\"%1\" %2").arg(QLatin1String(key), QLatin1String(what));
+    }
+
+    const QJsonObject& m_object;
+    DateStyle m_dates;
+    QString m_error;
+};
+
+void put(QJsonObject& o, const char* key, const std::optional<QString>& value)
+{
+    if (value)
+        o.insert(QLatin1String(key), *value);
+}
+
+QString lastPathComponent(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 || path == QLatin1String("/") ? path : path.mid(slash + 1);
+}
+
+void copySourceFields(ClipboardItem& item, const PersistentClipboardItem& record)
+{
+    item.sourceApp = record.sourceApp;
+    item.sourceWindowTitle = record.sourceWindowTitle;
+    item.sourceContextBefore = record.sourceContextBefore;
+    item.sourceContextAfter = record.sourceContextAfter;
+}
+
+std::optional<QByteArray> decodeBase64(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    auto result = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return *result;
+}
+
+std::optional<ClipboardItem> rebuildImage(const PersistentClipboardItem& record, const QString& imageDir)
+{
+    if (!record.imageFileName)
+        return std::nullopt;
+    // Only the name is used, so a stored name can never reach outside the
+    // images folder.
+    const QString name = lastPathComponent(*record.imageFileName);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return std::nullopt;
+    const QFileInfo info(QDir(imageDir).filePath(name));
+    // A link is not a regular file: it could point anywhere.
+    if (info.isSymLink() || !info.isFile())
+        return std::nullopt;
+    const ImageHandle image = ImageHandle::fromFile(info.filePath());
+    if (image.isNull())
+        return std::nullopt;
+    // The header alone does not prove the picture is whole (a truncated PNG
+    // has a good header). Decoding it once into the small list copy proves
+    // it and fills the thumbnail cache, without keeping the full pixels.
+    const QImage thumbnail = image.thumbnail();
+    if (thumbnail.isNull())
+        return std::nullopt;
+
+    ClipboardItem item;
+    item.isImage = true;
+    item.image = image;
+    item.imageSize = QSizeF(image.size());
+    item.content = QString();
+    item.preview = ClipboardItem::imagePreview(*item.imageSize);
+    item.thumbnail = thumbnail;
+    copySourceFields(item, record);
+    return item;
+}
+
+std::optional<ClipboardItem> rebuildFile(const PersistentClipboardItem& record)
+{
+    // A relative path would be resolved against whatever folder the process
+    // happens to run in.
+    if (!record.filePath || !QDir::isAbsolutePath(*record.filePath))
+        return std::nullopt;
+    const QFileInfo info(*record.filePath);
+    if (!info.exists())
+        return std::nullopt;
+
+    ClipboardItem item;
+    item.isFile = true;
+    item.fileURL = QUrl::fromLocalFile(*record.filePath);
+    item.content = item.fileURL->toLocalFile();
+    item.fileName = sanitizedFileName(lastPathComponent(item.content), 60);
+    item.preview = *item.fileName;
+    item.fileSize = info.size();
+    item.fileIcon = FileIcons::forPath(item.content);
+    item.thumbnail = item.fileIcon;
+    copySourceFields(item, record);
+    return item;
+}
+
+} // namespace
+
+PersistentClipboardItem PersistentClipboardItem::fromItem(const ClipboardItem& item,
+                                                          const std::optional<QString>& imageFileName)
+{
+    PersistentClipboardItem r;
+    r.id = item.id;
+    r.content = item.content;
+    r.preview = item.preview;
+    r.timestamp = item.timestamp;
+    r.sourceApp = item.sourceApp;
+    r.isImage = item.isImage;
+    r.isFile = item.isFile;
+    r.isCode = item.isCode;
+    r.isMerged = item.isMerged;
+    r.mergedCount = item.mergedCount;
+    r.isMarkdown = item.isMarkdown;
+    r.detectedLanguage = item.detectedLanguage;
+    if (item.fileURL)
+        r.filePath = item.fileURL->isLocalFile() ? item.fileURL->toLocalFile() : item.fileURL->path();
+    r.fileName = item.fileName;
+    r.fileSize = item.fileSize;
+    if (item.imageSize) {
+        r.imageWidth = item.imageSize->width();
+        r.imageHeight = item.imageSize->height();
+    }
+    r.imageFileName = imageFileName;
+    if (item.rtfData && item.rtfData->size() <= maxFlavourBytes)
+        r.rtfBase64 = QString::fromLatin1(item.rtfData->toBase64());
+    if (item.htmlData && item.htmlData->size() <= maxFlavourBytes)
+        r.htmlBase64 = QString::fromLatin1(item.htmlData->toBase64());
+    if (item.category)
+        r.category = rawValue(*item.category);
+    // A running translation is not a result: none of the three is kept.
+    if (item.translationTargetLanguage != ClipboardItem::inFlightMarker()) {
+        r.translation = item.translation;
+        r.translationTargetLanguage = item.translationTargetLanguage;
+        r.translationSourceLanguage = item.translationSourceLanguage;
+    }
+    r.sourceWindowTitle = item.sourceWindowTitle;
+    r.sourceContextBefore = item.sourceContextBefore;
+    r.sourceContextAfter = item.sourceContextAfter;
+    r.customLabel = item.customLabel;
+    r.customLabelColor = item.customLabelColor;
+    if (item.suggestUseCount >= 1)
+        r.suggestUseCount = item.suggestUseCount;
+    r.suggestFirstUseAt = item.suggestFirstUseAt;
+    r.suggestLastUseAt = item.suggestLastUseAt;
+    return r;
+}
+
+QJsonObject PersistentClipboardItem::toJson(DateStyle dates) const
+{
+    QJsonObject o;
+    o.insert(QLatin1String("id"), uuidText(id));
+    o.insert(QLatin1String("content"), content);
+    o.insert(QLatin1String("preview"), preview);
+    o.insert(QLatin1String("timestamp"), dateToJson(timestamp, dates));
+    put(o, "sourceApp", sourceApp);
+    o.insert(QLatin1String("isImage"), isImage);
+    o.insert(QLatin1String("isFile"), isFile);
+    o.insert(QLatin1String("isCode"), isCode);
+    o.insert(QLatin1String("isMerged"), isMerged);
+    o.insert(QLatin1String("mergedCount"), mergedCount);
+    o.insert(QLatin1String("isMarkdown"), isMarkdown);
+    put(o, "detectedLanguage", detectedLanguage);
+    put(o, "filePath", filePath);
+    put(o, "fileName", fileName);
+    if (fileSize)
+        o.insert(QLatin1String("fileSize"), *fileSize);
+    if (imageWidth)
+        o.insert(QLatin1String("imageWidth"), *imageWidth);
+    if (imageHeight)
+        o.insert(QLatin1String("imageHeight"), *imageHeight);
+    put(o, "imageFileName", imageFileName);
+    put(o, "rtfBase64", rtfBase64);
+    put(o, "htmlBase64", htmlBase64);
+    put(o, "category", category);
+    put(o, "translation", translation);
+    put(o, "translationTargetLanguage", translationTargetLanguage);
+    put(o, "translationSourceLanguage", translationSourceLanguage);
+    put(o, "sourceWindowTitle", sourceWindowTitle);
+    put(o, "sourceContextBefore", sourceContextBefore);
+    put(o, "sourceContextAfter", sourceContextAfter);
+    put(o, "customLabel", customLabel);
+    if (customLabelColor)
+        o.insert(QLatin1String("customLabelColor"), rawValue(*customLabelColor));
+    if (suggestUseCount)
+        o.insert(QLatin1String("suggestUseCount"), *suggestUseCount);
+    if (suggestFirstUseAt)
+        o.insert(QLatin1String("suggestFirstUseAt"), dateToJson(*suggestFirstUseAt, dates));
+    if (suggestLastUseAt)
+        o.insert(QLatin1String("suggestLastUseAt"), dateToJson(*suggestLastUseAt, dates));
+    return o;
+}
+
+std::optional<PersistentClipboardItem> PersistentClipboardItem::fromJson(const QJsonObject& object, DateStyle dates,
+                                                                         QString* error)
+{
+    RecordReader in(object, dates);
+    PersistentClipboardItem r;
+    r.id = in.requiredUuid("id");
+    r.content = in.requiredString("content");
+    r.preview = in.requiredString("preview");
+    r.timestamp = in.requiredDate("timestamp");
+    r.sourceApp = in.optionalString("sourceApp");
+    r.isImage = in.requiredBool("isImage");
+    r.isFile = in.requiredBool("isFile");
+    r.isCode = in.requiredBool("isCode");
+    r.isMerged = in.requiredBool("isMerged");
+    r.mergedCount = in.requiredInt("mergedCount");
+    r.isMarkdown = in.requiredBool("isMarkdown");
+    r.detectedLanguage = in.optionalString("detectedLanguage");
+    r.filePath = in.optionalString("filePath");
+    r.fileName = in.optionalString("fileName");
+    r.fileSize = in.optionalInt64("fileSize");
+    r.imageWidth = in.optionalNumber("imageWidth");
+    r.imageHeight = in.optionalNumber("imageHeight");
+    r.imageFileName = in.optionalString("imageFileName");
+    r.rtfBase64 = in.optionalString("rtfBase64");
+    r.htmlBase64 = in.optionalString("htmlBase64");
+    r.category = in.optionalString("category");
+    r.translation = in.optionalString("translation");
+    r.translationTargetLanguage = in.optionalString("translationTargetLanguage");
+    r.translationSourceLanguage = in.optionalString("translationSourceLanguage");
+    r.sourceWindowTitle = in.optionalString("sourceWindowTitle");
+    r.sourceContextBefore = in.optionalString("sourceContextBefore");
+    r.sourceContextAfter = in.optionalString("sourceContextAfter");
+    r.customLabel = in.optionalString("customLabel");
+    r.customLabelColor = in.optionalColor("customLabelColor");
+    r.suggestUseCount = in.optionalInt("suggestUseCount");
+    r.suggestFirstUseAt = in.optionalDate("suggestFirstUseAt");
+    r.suggestLastUseAt = in.optionalDate("suggestLastUseAt");
+    if (!in.ok()) {
+        if (error)
+            *error = in.error();
+        return std::nullopt;
+    }
+    return r;
+}
+
+std::optional<ClipboardItem> PersistentClipboardItem::toClipboardItem(const QString& imageDir) const
+{
+    if (isImage) {
+        auto item = rebuildImage(*this, imageDir);
+        if (!item)
+            return std::nullopt;
+        return ClipboardItem::restoreFields(*item, *this);
+    }
+    if (isFile) {
+        auto item = rebuildFile(*this);
+        if (!item)
+            return std::nullopt;
+        return ClipboardItem::restoreFields(*item, *this);
+    }
+    ClipboardItem item;
+    item.content = content;
+    item.preview = ClipboardItem::textPreview(content);
+    copySourceFields(item, *this);
+    item = ClipboardItem::restoreFields(item, *this);
+    item.rtfData = decodeBase64(rtfBase64);
+    item.htmlData = decodeBase64(htmlBase64);
+    return item;
+}
+
+ClipboardItem ClipboardItem::restoreFields(const ClipboardItem& item, const PersistentClipboardItem& record)
+{
+    ClipboardItem copy = item;
+    copy.id = record.id;
+    copy.timestamp = record.timestamp;
+    copy.isMerged = record.isMerged;
+    copy.mergedCount = record.mergedCount;
+    copy.isCode = record.isCode;
+    copy.detectedLanguage = record.detectedLanguage;
+    copy.isMarkdown = record.isMarkdown;
+    if (record.category)
+        copy.category = itemCategoryFromRaw(*record.category);
+    if (record.translation && record.translationTargetLanguage
+        && *record.translationTargetLanguage != ClipboardItem::inFlightMarker()) {
+        copy.translation = record.translation;
+        copy.translationTargetLanguage = record.translationTargetLanguage;
+        copy.translationSourceLanguage = record.translationSourceLanguage;
+    }
+    copy.customLabel = record.customLabel;
+    copy.customLabelColor = record.customLabelColor;
+    copy.suggestUseCount = record.suggestUseCount.value_or(0);
+    copy.suggestFirstUseAt = record.suggestFirstUseAt;
+    copy.suggestLastUseAt = record.suggestLastUseAt;
+    return copy;
+}
+
+} // namespace quorvane

@@ -1,0 +1,166 @@
+#include "platform/ImageHandle.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+QImage picture(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, size.width() / 2, size.height() / 3), Qt::red);
+    p.fillRect(QRect(size.width() / 3, size.height() / 2, size.width() / 2, size.height() / 3), Qt::blue);
+    return image;
+}
+
+QByteArray encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+TEST(ImageHandleTest, EncodedBytesMustBeAWholePicture)
+{
+    const QByteArray png = encode(picture({300, 200}), "png");
+    EXPECT_TRUE(ImageHandle::fromEncoded(QByteArray()).isNull());
+    EXPECT_TRUE(ImageHandle::fromEncoded(QByteArrayLiteral("not a picture at all")).isNull());
+    // The header is intact, the pixels are not.
+    EXPECT_TRUE(ImageHandle::fromEncoded(png.left(png.size() / 2)).isNull());
+
+    const ImageHandle handle = ImageHandle::fromEncoded(png);
+    ASSERT_FALSE(handle.isNull());
+    EXPECT_EQ(handle.size(), QSize(300, 200));
+    EXPECT_EQ(handle.pngData(), png);
+    EXPECT_EQ(handle.toImage().convertToFormat(QImage::Format_ARGB32), picture({300, 200}));
+}
+
+TEST(ImageHandleTest, OtherFormatsArePassedOnAsPng)
+{
+    const QImage source = picture({64, 48});
+    const ImageHandle handle = ImageHandle::fromEncoded(encode(source, "bmp"));
+    ASSERT_FALSE(handle.isNull());
+    const QByteArray png = handle.pngData();
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_ARGB32), source);
+}
+
+TEST(ImageHandleTest, ThumbnailFitsTheBoxAndIsNeverEnlarged)
+{
+    const struct {
+        QSize size;
+        int maxSide;
+        QSize thumb;
+    } cases[] = {
+        {{1200, 600}, 120, {120, 60}},
+        {{80, 40}, 120, {80, 40}},
+        {{3840, 2160}, 120, {120, 68}},
+        {{10, 1000}, 120, {1, 120}},
+        {{400, 400}, 50, {50, 50}},
+    };
+    for (const auto& c : cases) {
+        const ImageHandle handle = ImageHandle::fromEncoded(encode(picture(c.size), "png"));
+        EXPECT_EQ(handle.thumbnail(c.maxSide).size(), c.thumb) << c.size.width() << "x" << c.size.height();
+    }
+}
+
+TEST(ImageHandleTest, FileHandleReadsHeaderOnlyUntilAsked)
+{
+    QTemporaryDir dir;
+    const QByteArray png = encode(picture({640, 480}), "png");
+    const QString good = writeFile(dir, QStringLiteral("good.png"), png);
+    const QString truncated = writeFile(dir, QStringLiteral("cut.png"), png.left(png.size() - 200));
+
+    const ImageHandle handle = ImageHandle::fromFile(good);
+    ASSERT_FALSE(handle.isNull());
+    EXPECT_EQ(handle.size(), QSize(640, 480));
+    EXPECT_EQ(handle.filePath(), good);
+    EXPECT_EQ(handle.encoded(), png);
+
+    // A good header makes a handle; only a decode tells the file is cut.
+    const ImageHandle cut = ImageHandle::fromFile(truncated);
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_TRUE(cut.thumbnail().isNull());
+
+    EXPECT_TRUE(ImageHandle::fromFile(dir.filePath(QStringLiteral("absent.png"))).isNull());
+    EXPECT_TRUE(ImageHandle::fromFile(dir.path()).isNull());
+    EXPECT_TRUE(ImageHandle::fromFile(writeFile(dir, QStringLiteral("text.png"), "hello")).isNull());
+}
+
+TEST(ImageHandleTest, AdoptedFileReplacesTheBytesInMemory)
+{
+    QTemporaryDir dir;
+    const QByteArray png = encode(picture({50, 40}), "png");
+    const ImageHandle handle = ImageHandle::fromEncoded(png);
+    const ImageHandle copy = handle; // copies share the adoption
+    const QString path = writeFile(dir, QStringLiteral("adopted.png"), png);
+
+    handle.adoptFile(path);
+    EXPECT_EQ(copy.filePath(), path);
+    EXPECT_EQ(copy.encoded(), png);
+    EXPECT_EQ(copy.size(), QSize(50, 40));
+
+    // The bytes live only in the file now.
+    QFile::remove(path);
+    EXPECT_TRUE(copy.encoded().isEmpty());
+    EXPECT_EQ(copy.thumbnail().size(), QSize(50, 40)); // cached before
+}
+
+TEST(ImageHandleTest, PixelDigestComparesPicturesNotEncodings)
+{
+    const QImage a = picture({90, 60});
+    QImage b = a;
+    b.setPixel(89, 59, qRgb(0, 0, 0));
+    const QByteArray digestPng = ImageHandle::fromEncoded(encode(a, "png")).pixelDigest();
+    EXPECT_EQ(digestPng.size(), 32);
+    EXPECT_EQ(ImageHandle::fromEncoded(encode(a, "bmp")).pixelDigest(), digestPng);
+    EXPECT_EQ(ImageHandle::fromImage(a).pixelDigest(), digestPng);
+    EXPECT_NE(ImageHandle::fromImage(b).pixelDigest(), digestPng);
+    // Same pixels laid out in another size are another picture.
+    QImage wide(QSize(60, 90), QImage::Format_ARGB32);
+    wide.fill(Qt::white);
+    QImage tall(QSize(90, 60), QImage::Format_ARGB32);
+    tall.fill(Qt::white);
+    EXPECT_NE(ImageHandle::fromImage(wide).pixelDigest(), ImageHandle::fromImage(tall).pixelDigest());
+}
+
+TEST(ImageHandleTest, CachesFillSafelyFromManyThreads)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("shared.png"), encode(picture({800, 600}), "png"));
+    const ImageHandle handle = ImageHandle::fromFile(path);
+    QList<QFuture<QByteArray>> digests;
+    QList<QFuture<QImage>> thumbs;
+    for (int i = 0; i < 8; ++i) {
+        digests.append(QtConcurrent::run([handle] { return handle.pixelDigest(); }));
+        thumbs.append(QtConcurrent::run([handle] { return handle.thumbnail(); }));
+    }
+    handle.adoptFile(path);
+    for (auto& f : digests)
+        EXPECT_EQ(f.result(), digests.first().result());
+    for (auto& f : thumbs)
+        EXPECT_EQ(f.result().size(), QSize(120, 90));
+}
