@@ -1,0 +1,39 @@
+#include "platform/fake/FakePasteboard.h"
+
+#include "platform/PasteboardFormats.h"
+
+namespace quorvane {
+
+FakePasteboard::FakePasteboard(QObject* parent)
+    : Pasteboard(parent)
+{
+}
+
+qint64 FakePasteboard::write(const PasteboardPayload& payload)
+{
+    m_contents = PasteboardFormats::contentsFromPayload(payload);
+    m_lastWritten = payload;
+    ++m_writeCount;
+    return ++m_changeCount;
+}
+
+void FakePasteboard::simulateCopy(const PasteboardContents& contents)
+{
+    if (!m_readMarked && PasteboardFormats::hasPrivacyMarker(contents.types)) {
+        m_contents = PasteboardContents();
+        m_contents.types = contents.types;
+    } else {
+        m_contents = contents;
+    }
+    ++m_changeCount;
+    Q_EMIT changed();
+}
+
+void FakePasteboard::simulateCleared()
+{
+    m_contents = PasteboardContents();
+    ++m_changeCount;
+    Q_EMIT changed();
+}
+
+} // namespace quorvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <optional>
+
+namespace quorvane {
+
+// An in-memory clipboard for logic tests. Another program's copy is
+// simulated with simulateCopy(); writes are recorded.
+class FakePasteboard : public Pasteboard {
+    Q_OBJECT
+public:
+    explicit FakePasteboard(QObject* parent = nullptr);
+
+    qint64 changeCount() const override { return m_changeCount; }
+    PasteboardContents contents() const override { return m_contents; }
+    qint64 write(const PasteboardPayload& payload) override;
+    void setReadMarkedContents(bool read) override { m_readMarked = read; }
+    bool isAvailable() const override { return m_available; }
+
+    // Another program copied `contents`: the count rises and changed() is
+    // emitted. Like the real clipboard, a marked change keeps its types
+    // only while marked contents are not read.
+    void simulateCopy(const PasteboardContents& contents);
+    // The owner exited without anyone keeping its contents.
+    void simulateCleared();
+
+    std::optional<PasteboardPayload> lastWritten() const { return m_lastWritten; }
+    int writeCount() const { return m_writeCount; }
+    bool readsMarkedContents() const { return m_readMarked; }
+    void setAvailable(bool available) { m_available = available; }
+
+private:
+    qint64 m_changeCount = 0;
+    PasteboardContents m_contents;
+    std::optional<PasteboardPayload> m_lastWritten;
+    int m_writeCount = 0;
+    bool m_readMarked = true;
+    bool m_available = true;
+};
+
+} // namespace quorvane

@@ -1,0 +1,301 @@
+#include "platform/x11/X11Pasteboard.h"
+
+#include "platform/PasteboardFormats.h"
+#include "platform/x11/X11ClientPid.h"
+#include "platform/x11/X11ClipboardKeeper.h"
+#include "platform/x11/X11ClipboardReader.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11ErrorTrap.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace quorvane {
+
+class X11Pasteboard::Private {
+public:
+    Private(X11Pasteboard* q, const X11PasteboardOptions& options);
+    ~Private();
+
+    void handleEvent(XEvent* event);
+    void onOwnerChange(const XFixesSelectionNotifyEvent& e);
+    void startRead(Window owner, Time time, bool counted);
+    void onReadDone(Window owner, bool counted, const PasteboardContents& read);
+    void publish(const PasteboardContents& newContents);
+    void onSaveRequest(std::function<void()> reply);
+    void keepForSave();
+    void answerPendingSaves();
+    void takeOwnership(const PasteboardPayload& payload);
+    bool ownedByThisProcess(Window owner, const std::optional<qint64>& pid) const;
+    void readInitialContents();
+
+    X11Pasteboard* q;
+    X11PasteboardOptions options;
+    std::unique_ptr<X11Connection> connection;
+    std::unique_ptr<X11ClipboardReader> reader;
+    std::unique_ptr<X11ClipboardKeeper> keeper;
+    Window window = None;
+    Atom clipboardAtom = None;
+    int xfixesEventBase = 0;
+    bool available = false;
+
+    qint64 changeCount = 0;
+    PasteboardContents contents;
+    bool readMarked = true;
+    bool sawChange = false;
+    Window currentOwner = None;
+    bool currentOwnerIsUs = false;
+    // The owner whose data `contents` holds, None when it holds none of
+    // anyone's (our own writes included, which need no keeping).
+    Window contentsOwner = None;
+    std::optional<qint64> lastOwnerPid;
+    QList<std::function<void()>> pendingSaves;
+};
+
+X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& options)
+    : q(q)
+    , options(options)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    connection = std::make_unique<X11Connection>();
+    if (!connection->isOpen())
+        return;
+    Display* dpy = connection->display();
+    int errorBase = 0;
+    if (!XFixesQueryExtension(dpy, &xfixesEventBase, &errorBase))
+        return;
+    clipboardAtom = connection->internAtom("CLIPBOARD");
+    // Never mapped: it only receives selection traffic.
+    window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(dpy, window, PropertyChangeMask);
+    XFixesSelectSelectionInput(dpy, window, clipboardAtom,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
+                                   | XFixesSelectionClientCloseNotifyMask);
+    reader = std::make_unique<X11ClipboardReader>(*connection, window, clipboardAtom);
+    reader->setTimeout(options.targetTimeoutMs);
+    reader->setMaxBytes(options.maxTargetBytes);
+    keeper = std::make_unique<X11ClipboardKeeper>(*connection, window, xfixesEventBase);
+    keeper->setSaveHandler([this](std::function<void()> reply) { onSaveRequest(std::move(reply)); });
+    connection->setEventHandler([this](XEvent* event) { handleEvent(event); });
+    available = true;
+
+    if (options.keepContents) {
+        keeper->enable();
+        // Qt asks the manager to save its clipboard when the application
+        // quits; that manager must not be us, as we could not answer then.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, q,
+                         [this] { keeper->disable(); });
+    }
+    XFlush(dpy);
+    // Deferred, so that setReadMarkedContents() right after construction
+    // applies to this read too.
+    QTimer::singleShot(0, q, [this] { readInitialContents(); });
+}
+
+X11Pasteboard::Private::~Private()
+{
+    if (!available)
+        return;
+    answerPendingSaves();
+    keeper.reset(); // lets go of CLIPBOARD_MANAGER, answering what is left
+    reader.reset();
+    XDestroyWindow(connection->display(), window);
+    XSync(connection->display(), False);
+}
+
+void X11Pasteboard::Private::readInitialContents()
+{
+    if (sawChange)
+        return;
+    const Window owner = XGetSelectionOwner(connection->display(), clipboardAtom);
+    connection->drainSoon();
+    if (owner == None || sawChange)
+        return;
+    const auto pid = clientPidOfWindow(connection->display(), owner);
+    currentOwner = owner;
+    currentOwnerIsUs = ownedByThisProcess(owner, pid);
+    if (!currentOwnerIsUs)
+        startRead(owner, CurrentTime, /*counted=*/false);
+}
+
+void X11Pasteboard::Private::handleEvent(XEvent* event)
+{
+    if (event->type == xfixesEventBase + XFixesSelectionNotify) {
+        const auto* e = reinterpret_cast<XFixesSelectionNotifyEvent*>(event);
+        if (e->selection == clipboardAtom) {
+            onOwnerChange(*e);
+            return;
+        }
+    }
+    if (keeper->handleEvent(event))
+        return;
+    reader->handleEvent(event);
+}
+
+void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
+{
+    sawChange = true;
+    const Window previousOwner = currentOwner;
+    const bool previousWasUs = currentOwnerIsUs;
+    reader->abort(); // whatever it was reading belongs to an older owner
+    currentOwner = e.owner;
+    currentOwnerIsUs = false;
+
+    if (e.owner == None) {
+        answerPendingSaves();
+        const bool ownerVanished = e.subtype == XFixesSelectionWindowDestroyNotify
+            || e.subtype == XFixesSelectionClientCloseNotify;
+        if (ownerVanished && keeper->isManager() && !previousWasUs && previousOwner != None
+            && previousOwner == contentsOwner) {
+            const PasteboardPayload kept = PasteboardFormats::payloadFromContents(contents);
+            if (!kept.formats.isEmpty()) {
+                takeOwnership(kept); // the same contents stay: no change
+                return;
+            }
+        }
+        contentsOwner = None;
+        // Emptied when it was empty already (after our own clear()) is no change.
+        if (!contents.isEmpty())
+            publish(PasteboardContents());
+        return;
+    }
+
+    const auto pid = clientPidOfWindow(connection->display(), e.owner);
+    if (ownedByThisProcess(e.owner, pid)) {
+        // Our own write or our keeping: counted (or not) when it was made.
+        currentOwnerIsUs = true;
+        answerPendingSaves();
+        return;
+    }
+    lastOwnerPid = pid;
+    startRead(e.owner, e.selection_timestamp, /*counted=*/true);
+    // Pending saves are answered when this read ends.
+    if (!reader->isReading())
+        answerPendingSaves();
+}
+
+void X11Pasteboard::Private::startRead(Window owner, Time time, bool counted)
+{
+    reader->start(time, readMarked,
+                  [this, owner, counted](const PasteboardContents& read) { onReadDone(owner, counted, read); });
+}
+
+void X11Pasteboard::Private::onReadDone(Window owner, bool counted, const PasteboardContents& read)
+{
+    contentsOwner = owner;
+    if (counted)
+        publish(read);
+    else
+        contents = read;
+    answerPendingSaves();
+}
+
+void X11Pasteboard::Private::publish(const PasteboardContents& newContents)
+{
+    contents = newContents;
+    ++changeCount;
+    Q_EMIT q->changed();
+}
+
+void X11Pasteboard::Private::onSaveRequest(std::function<void()> reply)
+{
+    pendingSaves.append(std::move(reply));
+    // An owner about to exit asks while we may still be reading from it:
+    // it keeps serving until we answer, so the answer waits for the read.
+    if (!reader->isReading())
+        answerPendingSaves();
+}
+
+void X11Pasteboard::Private::answerPendingSaves()
+{
+    if (pendingSaves.isEmpty())
+        return;
+    keepForSave();
+    const auto replies = std::exchange(pendingSaves, {});
+    for (const auto& reply : replies)
+        reply();
+}
+
+void X11Pasteboard::Private::keepForSave()
+{
+    // Take the clipboard before the owner exits, so it is never empty.
+    if (currentOwner == None || currentOwnerIsUs || currentOwner != contentsOwner)
+        return;
+    const PasteboardPayload kept = PasteboardFormats::payloadFromContents(contents);
+    if (!kept.formats.isEmpty())
+        takeOwnership(kept);
+}
+
+void X11Pasteboard::Private::takeOwnership(const PasteboardPayload& payload)
+{
+    QGuiApplication::clipboard()->setMimeData(PasteboardFormats::mimeDataFromPayload(payload));
+}
+
+bool X11Pasteboard::Private::ownedByThisProcess(Window owner, const std::optional<qint64>& pid) const
+{
+    if (pid)
+        return *pid == qint64(getpid());
+    Q_UNUSED(owner);
+    // Without X-Resource, Qt knows whether it holds the selection itself.
+    return QGuiApplication::clipboard()->ownsClipboard();
+}
+
+X11Pasteboard::X11Pasteboard(QObject* parent)
+    : X11Pasteboard(X11PasteboardOptions(), parent)
+{
+}
+
+X11Pasteboard::X11Pasteboard(const X11PasteboardOptions& options, QObject* parent)
+    : Pasteboard(parent)
+    , d(std::make_unique<Private>(this, options))
+{
+}
+
+X11Pasteboard::~X11Pasteboard() = default;
+
+qint64 X11Pasteboard::changeCount() const { return d->changeCount; }
+
+PasteboardContents X11Pasteboard::contents() const { return d->contents; }
+
+qint64 X11Pasteboard::write(const PasteboardPayload& payload)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (payload.formats.isEmpty())
+            clipboard->clear();
+        else
+            clipboard->setMimeData(PasteboardFormats::mimeDataFromPayload(payload));
+    }
+    if (!d->available)
+        return d->changeCount;
+    // A foreign change still being read was made before this write.
+    d->reader->abort();
+    d->answerPendingSaves();
+    d->contents = PasteboardFormats::contentsFromPayload(payload);
+    d->contentsOwner = None;
+    return ++d->changeCount;
+}
+
+void X11Pasteboard::setReadMarkedContents(bool read)
+{
+    d->readMarked = read;
+    if (d->reader)
+        d->reader->setReadMarked(read);
+}
+
+bool X11Pasteboard::isAvailable() const { return d->available; }
+
+std::optional<qint64> X11Pasteboard::lastOwnerPid() const { return d->lastOwnerPid; }
+
+bool X11Pasteboard::isKeepingContents() const { return d->available && d->keeper->isManager(); }
+
+} // namespace quorvane

@@ -1,0 +1,102 @@
+// A foreign clipboard owner for the X11 tests: a Qt program that puts the
+// formats given on its command line on the clipboard and serves them until
+// it is killed, its standard input ends, or it reads the line "exit".
+//
+//   qvclipowner --text T --text-file PATH --set TYPE=VALUE --file TYPE=PATH
+//               --stall TYPE=MS
+//
+// --text-file takes the text from a file (command-line arguments are
+// limited to 128 KiB each).
+// --set and --file add a format (bytes of VALUE or of the file at PATH);
+// --stall makes the owner stop answering for MS milliseconds when TYPE is
+// asked for. It prints "ready" once it owns the clipboard and "served TYPE"
+// whenever a format's data is asked for.
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHash>
+#include <QMimeData>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class LoggingMimeData : public QMimeData {
+public:
+    QHash<QString, int> stalls;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType metaType) const override
+    {
+        std::printf("served %s\n", qPrintable(type));
+        std::fflush(stdout);
+        if (const int ms = stalls.value(type); ms > 0)
+            QThread::msleep(ms);
+        return QMimeData::retrieveData(type, metaType);
+    }
+};
+
+bool splitPair(const QString& arg, QString* key, QString* value)
+{
+    const qsizetype eq = arg.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    *key = arg.left(eq);
+    *value = arg.mid(eq + 1);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    auto* mime = new LoggingMimeData;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
+        const QString& option = args[i];
+        const QString& value = args[i + 1];
+        QString key, rest;
+        if (option == QLatin1String("--text")) {
+            mime->setText(value);
+        } else if (option == QLatin1String("--text-file")) {
+            QFile file(value);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(value));
+                return 2;
+            }
+            mime->setText(QString::fromUtf8(file.readAll()));
+        } else if (option == QLatin1String("--set") && splitPair(value, &key, &rest)) {
+            mime->setData(key, rest.toUtf8());
+        } else if (option == QLatin1String("--file") && splitPair(value, &key, &rest)) {
+            QFile file(rest);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(rest));
+                return 2;
+            }
+            mime->setData(key, file.readAll());
+        } else if (option == QLatin1String("--stall") && splitPair(value, &key, &rest)) {
+            mime->stalls.insert(key, rest.toInt());
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(option));
+            return 2;
+        }
+    }
+    QApplication::clipboard()->setMimeData(mime);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0 || QByteArray(buffer, int(n)).contains("exit")) {
+            input.setEnabled(false);
+            app.quit();
+        }
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
