@@ -1,6 +1,5 @@
 #include "store/PersistentClipboardItem.h"
 
-#include "platform/FileIcons.h"
 #include "platform/ImageHandle.h"
 
 #include <QDir>
@@ -242,20 +241,13 @@ std::optional<ClipboardItem> rebuildImage(const PersistentClipboardItem& record,
     const ImageHandle image = ImageHandle::fromFile(info.filePath());
     if (image.isNull())
         return std::nullopt;
-    // The header alone does not prove the picture is whole (a truncated PNG
-    // has a good header). Decoding it once into the small list copy proves
-    // it and fills the thumbnail cache, without keeping the full pixels.
-    const QImage thumbnail = image.thumbnail();
-    if (thumbnail.isNull())
+    // The header alone does not prove the picture whole (a truncated PNG has
+    // a good header). Building the item decodes it once into the small list
+    // copy, which proves it and fills the thumbnail cache without keeping
+    // the full pixels; the picture itself stays in its file.
+    ClipboardItem item = ClipboardItem::makeImage(image);
+    if (item.thumbnail.isNull())
         return std::nullopt;
-
-    ClipboardItem item;
-    item.isImage = true;
-    item.image = image;
-    item.imageSize = QSizeF(image.size());
-    item.content = QString();
-    item.preview = ClipboardItem::imagePreview(*item.imageSize);
-    item.thumbnail = thumbnail;
     copySourceFields(item, record);
     return item;
 }
@@ -266,19 +258,10 @@ std::optional<ClipboardItem> rebuildFile(const PersistentClipboardItem& record)
     // happens to run in.
     if (!record.filePath || !QDir::isAbsolutePath(*record.filePath))
         return std::nullopt;
-    const QFileInfo info(*record.filePath);
-    if (!info.exists())
+    if (!QFileInfo::exists(*record.filePath))
         return std::nullopt;
 
-    ClipboardItem item;
-    item.isFile = true;
-    item.fileURL = QUrl::fromLocalFile(*record.filePath);
-    item.content = item.fileURL->toLocalFile();
-    item.fileName = sanitizedFileName(lastPathComponent(item.content), 60);
-    item.preview = *item.fileName;
-    item.fileSize = info.size();
-    item.fileIcon = FileIcons::forPath(item.content);
-    item.thumbnail = item.fileIcon;
+    ClipboardItem item = ClipboardItem::makeFile(QUrl::fromLocalFile(*record.filePath));
     copySourceFields(item, record);
     return item;
 }
