@@ -172,17 +172,15 @@ void ClipboardManager::checkClipboard()
         return;
     }
 
+    if (!contents.fileUrls.isEmpty())
+        captureFiles(contents.fileUrls, source);
+    else if (!captureImage(contents, source))
+        captureText(contents, source);
+
+    // Queued after the inserts so that it finds the new item on top.
     // Copies made in our own windows get no context.
     if (front && m_settings.captureWindowTitle && front->pid != QCoreApplication::applicationPid())
         queueWindowTitle(front->windowId, contents.text, count);
-
-    if (!contents.fileUrls.isEmpty()) {
-        captureFiles(contents.fileUrls, source);
-        return;
-    }
-    if (captureImage(contents, source))
-        return;
-    captureText(contents, source);
 }
 
 void ClipboardManager::captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source)
