@@ -28,20 +28,31 @@ struct ImageHandle::Data {
 
 namespace {
 
+// Qt refuses to decode pictures above 128 MB of pixels, which an 8K
+// screenshot already is: the thumbnail would load and the paste would not.
+// Full decodes are short-lived, so a larger limit is safe.
+constexpr int decodeLimitMiB = 1024;
+
+void configure(QImageReader& reader)
+{
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(decodeLimitMiB);
+}
+
 // Runs f on a reader over the handle's picture, wherever it is held.
 template <typename F>
 auto withReader(const QByteArray& bytes, const QString& path, F&& f)
 {
     if (!path.isEmpty()) {
         QImageReader reader(path);
-        reader.setAutoTransform(true);
+        configure(reader);
         return f(reader);
     }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
+    configure(reader);
     return f(reader);
 }
 

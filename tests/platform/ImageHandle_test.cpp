@@ -22,12 +22,13 @@ QImage picture(QSize size)
     return image;
 }
 
-QByteArray encode(const QImage& image, const char* format)
+QByteArray encode(const QImage& image, const char* format, int quality = -1)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
     EXPECT_TRUE(writer.write(image));
     return bytes;
 }
@@ -56,6 +57,16 @@ TEST(ImageHandleTest, EncodedBytesMustBeAWholePicture)
     EXPECT_EQ(handle.size(), QSize(300, 200));
     EXPECT_EQ(handle.pngData(), png);
     EXPECT_EQ(handle.toImage().convertToFormat(QImage::Format_ARGB32), picture({300, 200}));
+}
+
+TEST(ImageHandleTest, An8KScreenshotDecodesInFull)
+{
+    // 138 MB of pixels: above Qt's default decode limit.
+    QImage big(8000, 4500, QImage::Format_RGB32);
+    big.fill(Qt::darkMagenta);
+    const ImageHandle handle = ImageHandle::fromEncoded(encode(big, "png", 90)); // fast to write
+    ASSERT_FALSE(handle.isNull());
+    EXPECT_EQ(handle.toImage().size(), QSize(8000, 4500));
 }
 
 TEST(ImageHandleTest, OtherFormatsArePassedOnAsPng)
