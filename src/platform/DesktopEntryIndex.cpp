@@ -1,0 +1,170 @@
+#include "platform/DesktopEntryIndex.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+namespace quorvane {
+
+namespace {
+
+// Values of string keys may hold the escapes \s \n \t \r and \\.
+QString unescape(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out.append(c);
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+        case 's': out.append(QLatin1Char(' ')); break;
+        case 'n': out.append(QLatin1Char('\n')); break;
+        case 't': out.append(QLatin1Char('\t')); break;
+        case 'r': out.append(QLatin1Char('\r')); break;
+        default: out.append(next); break;
+        }
+    }
+    return out;
+}
+
+// Name[ll_CC], then Name[ll], then Name, as the desktop-entry rules pick a
+// localized value (the encoding and modifier parts are left out).
+QString localizedName(const QHash<QString, QString>& keys)
+{
+    const QString locale = QLocale().name(); // e.g. de_DE
+    const QString language = locale.section(QLatin1Char('_'), 0, 0);
+    for (const QString& key : {QStringLiteral("Name[%1]").arg(locale), QStringLiteral("Name[%1]").arg(language)})
+        if (const auto it = keys.constFind(key); it != keys.constEnd() && !it->isEmpty())
+            return *it;
+    return keys.value(QStringLiteral("Name"));
+}
+
+std::optional<DesktopEntry> readEntry(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    QHash<QString, QString> keys;
+    bool inMainGroup = false;
+    bool sawMainGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (inMainGroup)
+                break; // only the main group matters, and it comes first
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            sawMainGroup = sawMainGroup || inMainGroup;
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!keys.contains(key))
+            keys.insert(key, unescape(line.mid(eq + 1).trimmed()));
+    }
+    if (!sawMainGroup || keys.value(QStringLiteral("Hidden")) == QLatin1String("true")
+        || keys.value(QStringLiteral("Type"), QStringLiteral("Application")) != QLatin1String("Application"))
+        return std::nullopt;
+    DesktopEntry entry;
+    entry.path = path;
+    entry.id = QFileInfo(path).completeBaseName();
+    entry.name = localizedName(keys);
+    entry.icon = keys.value(QStringLiteral("Icon"));
+    entry.startupWMClass = keys.value(QStringLiteral("StartupWMClass"));
+    return entry;
+}
+
+} // namespace
+
+DesktopEntryIndex::DesktopEntryIndex()
+    : DesktopEntryIndex(sessionApplicationDirs())
+{
+}
+
+DesktopEntryIndex::DesktopEntryIndex(QStringList applicationDirs)
+    : m_dirs(std::move(applicationDirs))
+{
+}
+
+QStringList DesktopEntryIndex::sessionApplicationDirs()
+{
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    QStringList dirs{dataHome + QStringLiteral("/applications")};
+    for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString applications = QDir::cleanPath(dir) + QStringLiteral("/applications");
+        if (!dirs.contains(applications))
+            dirs.append(applications);
+    }
+    return dirs;
+}
+
+std::optional<DesktopEntry> DesktopEntryIndex::entryForWindowClass(const QString& windowClass)
+{
+    if (windowClass.isEmpty())
+        return std::nullopt;
+    rescanIfChanged();
+    if (const auto it = m_byWMClass.constFind(windowClass); it != m_byWMClass.constEnd())
+        return *it;
+    if (const auto it = m_byId.constFind(windowClass.toLower()); it != m_byId.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+void DesktopEntryIndex::rescanIfChanged()
+{
+    QList<QDateTime> stamps;
+    for (const QString& dir : m_dirs)
+        stamps.append(QFileInfo(dir).lastModified());
+    if (m_scanned && stamps == m_dirStamps)
+        return;
+    m_dirStamps = stamps;
+    scan();
+}
+
+void DesktopEntryIndex::scan()
+{
+    m_scanned = true;
+    m_byWMClass.clear();
+    m_byId.clear();
+    QSet<QString> seenIds;
+    for (const QString& dir : m_dirs) {
+        QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        QStringList paths;
+        while (it.hasNext())
+            paths.append(it.next());
+        paths.sort(); // the same pick on every scan
+        for (const QString& path : paths) {
+            // The same file name further down the search path is hidden by this one.
+            const QString id = QFileInfo(path).completeBaseName();
+            if (seenIds.contains(id))
+                continue;
+            seenIds.insert(id);
+            const auto entry = readEntry(path);
+            if (!entry)
+                continue;
+            if (!entry->startupWMClass.isEmpty() && !m_byWMClass.contains(entry->startupWMClass))
+                m_byWMClass.insert(entry->startupWMClass, *entry);
+            if (!m_byId.contains(id.toLower()))
+                m_byId.insert(id.toLower(), *entry);
+        }
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorvane {
+
+// One application's .desktop file, as far as we use it.
+struct DesktopEntry {
+    QString id;   // file name without ".desktop"
+    QString path;
+    QString name; // Name=, in the language in effect at the scan when the file has it
+    QString icon; // Icon=: a theme icon name or an absolute path
+    QString startupWMClass;
+};
+
+// Finds the .desktop file of an application from the class name its
+// windows carry (WM_CLASS), to show the application's own name and icon.
+//
+// Folders are searched in the XDG order ($XDG_DATA_HOME, then
+// $XDG_DATA_DIRS, each with /applications), so a user's own copy of a
+// file wins. A file whose StartupWMClass equals the class wins over one
+// whose name equals the class. The folders are scanned once and again
+// only when one of them changed.
+class DesktopEntryIndex {
+public:
+    // The folders of the running session.
+    DesktopEntryIndex();
+    explicit DesktopEntryIndex(QStringList applicationDirs);
+
+    static QStringList sessionApplicationDirs();
+
+    std::optional<DesktopEntry> entryForWindowClass(const QString& windowClass);
+
+private:
+    void rescanIfChanged();
+    void scan();
+
+    QStringList m_dirs;
+    QList<QDateTime> m_dirStamps;
+    bool m_scanned = false;
+    QHash<QString, DesktopEntry> m_byWMClass; // exact class
+    QHash<QString, DesktopEntry> m_byId;      // lower-cased file name
+};
+
+} // namespace quorvane

@@ -1,0 +1,214 @@
+// The front window and its application, with openbox (EWMH) and without
+// any window manager, against real foreign windows.
+#include "platform/x11/X11FrontApplication.h"
+
+#include "TestEnvironment.h"
+#include "XvfbServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// The qvwindow helper: a foreign Qt window with a given title and class.
+class ForeignWindow {
+public:
+    ForeignWindow(const QString& title, const QString& className, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        m_proc.setProcessEnvironment(env);
+        m_proc.start(helperPath(QStringLiteral("qvwindow")),
+                     {QStringLiteral("--title"), title, QStringLiteral("--class"), className});
+        waitUntil([&] {
+            m_out.append(m_proc.readAllStandardOutput());
+            const qsizetype at = m_out.indexOf("window ");
+            const qsizetype end = m_out.indexOf('\n', at);
+            if (at < 0 || end < 0)
+                return false;
+            m_id = m_out.mid(at + 7, end - at - 7).toULongLong();
+            return true;
+        }, 10000);
+    }
+    ~ForeignWindow()
+    {
+        m_proc.closeWriteChannel();
+        if (!m_proc.waitForFinished(2000)) {
+            m_proc.kill();
+            m_proc.waitForFinished(1000);
+        }
+    }
+    quint64 id() const { return m_id; }
+    qint64 pid() const { return m_proc.processId(); }
+    QByteArray output()
+    {
+        m_out.append(m_proc.readAllStandardOutput());
+        return m_out;
+    }
+    int focusCount() { return int(output().count("focus in")); }
+
+private:
+    QProcess m_proc;
+    QByteArray m_out;
+    quint64 m_id = 0;
+};
+
+class X11FrontApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(m_apps.path()).mkpath(QStringLiteral("applications"));
+        m_index = std::make_shared<DesktopEntryIndex>(QStringList{m_apps.filePath(QStringLiteral("applications"))});
+    }
+    void desktopFile(const QString& fileName, const QByteArray& keys)
+    {
+        QFile file(m_apps.filePath(QStringLiteral("applications/") + fileName));
+        file.open(QIODevice::WriteOnly);
+        file.write("[Desktop Entry]\nType=Application\n" + keys);
+    }
+    bool waitForFront(X11FrontApplication& front, quint64 windowId)
+    {
+        return waitUntil([&] {
+            const auto app = front.frontmost();
+            return app && app->windowId == windowId;
+        }, 10000);
+    }
+
+    QTemporaryDir m_apps;
+    std::shared_ptr<DesktopEntryIndex> m_index;
+};
+
+} // namespace
+
+TEST_F(X11FrontApplicationTest, ReportsTheActiveWindowsApplication)
+{
+    desktopFile(QStringLiteral("probe-editor.desktop"), "Name=Probe Editor\nStartupWMClass=QvProbe\nIcon=probe\n");
+    X11FrontApplication front(m_index);
+    ASSERT_TRUE(front.isAvailable());
+    ForeignWindow window(QStringLiteral("Fenster ✓ eins"), QStringLiteral("QvProbe"));
+    ASSERT_NE(window.id(), 0u);
+    ASSERT_TRUE(waitForFront(front, window.id()));
+    const auto app = front.frontmost();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleId, QStringLiteral("QvProbe"));
+    EXPECT_EQ(app->instanceName, QStringLiteral("qvwindow"));
+    EXPECT_EQ(app->pid, window.pid());
+    EXPECT_EQ(app->name, QStringLiteral("Probe Editor"));
+    EXPECT_EQ(front.windowTitle(app->windowId), QStringLiteral("Fenster ✓ eins"));
+}
+
+TEST_F(X11FrontApplicationTest, NameFallsBackToTheDesktopFileNamedLikeTheClassThenToTheClass)
+{
+    desktopFile(QStringLiteral("qvnamed.desktop"), "Name=Named By File\n");
+    X11FrontApplication front(m_index);
+    {
+        ForeignWindow window(QStringLiteral("a"), QStringLiteral("QvNamed"));
+        ASSERT_TRUE(waitForFront(front, window.id()));
+        EXPECT_EQ(front.frontmost()->name, QStringLiteral("Named By File"));
+    }
+    ForeignWindow other(QStringLiteral("b"), QStringLiteral("QvNobody"));
+    ASSERT_TRUE(waitForFront(front, other.id()));
+    EXPECT_EQ(front.frontmost()->name, QStringLiteral("QvNobody"));
+}
+
+TEST_F(X11FrontApplicationTest, ActivateBringsAnEarlierWindowBack)
+{
+    X11FrontApplication front(m_index);
+    ForeignWindow first(QStringLiteral("first"), QStringLiteral("QvFirst"));
+    ASSERT_TRUE(waitForFront(front, first.id()));
+    ForeignWindow second(QStringLiteral("second"), QStringLiteral("QvSecond"));
+    ASSERT_TRUE(waitForFront(front, second.id()));
+    // Qt reports a focus loss only once it has lasted a moment.
+    ASSERT_TRUE(waitUntil([&] { return first.output().contains("focus out"); }));
+    const int focusBefore = first.focusCount();
+    EXPECT_TRUE(front.activate(first.id()));
+    ASSERT_TRUE(waitForFront(front, first.id()));
+    EXPECT_TRUE(waitUntil([&] { return first.focusCount() > focusBefore; })) << first.output().constData();
+}
+
+TEST_F(X11FrontApplicationTest, GoneWindowsAreReportedNotFatal)
+{
+    X11FrontApplication front(m_index);
+    quint64 gone = 0;
+    {
+        ForeignWindow window(QStringLiteral("short-lived"), QStringLiteral("QvGone"));
+        gone = window.id();
+        ASSERT_TRUE(waitForFront(front, gone));
+    }
+    EXPECT_FALSE(front.windowTitle(gone).has_value());
+    EXPECT_FALSE(front.activate(gone));
+    EXPECT_FALSE(front.windowTitle(0).has_value());
+    const auto app = front.frontmost();
+    if (app) {
+        EXPECT_NE(app->windowId, gone);
+    }
+}
+
+TEST_F(X11FrontApplicationTest, ReadsLegacyWindowNames)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_TRUE(dpy);
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    const QByteArray latin1("Gr\xfc\xdf" "e");
+    XChangeProperty(dpy, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.constData()), int(latin1.size()));
+    XSync(dpy, False);
+    X11FrontApplication front(m_index);
+    EXPECT_EQ(front.windowTitle(w), QStringLiteral("Grüße"));
+    const QByteArray utf8 = QStringLiteral("Neu ✓").toUtf8();
+    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()));
+    XSync(dpy, False);
+    EXPECT_EQ(front.windowTitle(w), QStringLiteral("Neu ✓"));
+    XDestroyWindow(dpy, w);
+    XCloseDisplay(dpy);
+}
+
+// A second X server of the test's own, without a window manager, with
+// stale EWMH properties left on its root as a crashed manager leaves them.
+TEST_F(X11FrontApplicationTest, WithoutAWindowManagerTheInputFocusDecides)
+{
+    const QByteArray mainDisplay = qgetenv("DISPLAY");
+    XvfbServer bare;
+    ASSERT_TRUE(bare.start(/*withWindowManager=*/false));
+    const QByteArray bareDisplay = bare.display().toLatin1();
+    qputenv("DISPLAY", mainDisplay); // the rest of this process stays on the main server
+
+    Display* dpy = XOpenDisplay(bareDisplay.constData());
+    ASSERT_TRUE(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    const Window dead = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(dpy, dead);
+    const long deadId = long(dead);
+    for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW"})
+        XChangeProperty(dpy, root, XInternAtom(dpy, name, False), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&deadId), 1);
+    XSync(dpy, False);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), bare.display());
+    X11FrontApplication front(m_index, bareDisplay);
+    ASSERT_TRUE(front.isAvailable());
+    ForeignWindow first(QStringLiteral("erste"), QStringLiteral("QvBareOne"), env);
+    ASSERT_TRUE(waitForFront(front, first.id()));
+    ForeignWindow second(QStringLiteral("zweite"), QStringLiteral("QvBareTwo"), env);
+    ASSERT_TRUE(waitForFront(front, second.id()));
+    const auto app = front.frontmost();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleId, QStringLiteral("QvBareTwo"));
+    EXPECT_EQ(app->pid, second.pid());
+    EXPECT_EQ(front.windowTitle(app->windowId), QStringLiteral("zweite"));
+
+    EXPECT_TRUE(front.activate(first.id()));
+    EXPECT_TRUE(waitForFront(front, first.id()));
+    XCloseDisplay(dpy);
+}
