@@ -1,8 +1,111 @@
+// Quorvane: a clipboard history for X11 desktops.
+#include "app/AppDelegate.h"
+#include "app/AppInfo.h"
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
+#include "platform/AppPaths.h"
+#include "platform/LoginItem.h"
+#include "platform/SessionInfo.h"
+#include "platform/UserDefaults.h"
+#include "platform/x11/X11FrontApplication.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "store/PasteboardWriter.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+// A relaunched process waits for the one that started it to end, so that
+// the two never hold the clipboard and the keyboard at the same time.
+void waitForPreviousInstance(const QStringList& args)
+{
+    const qsizetype i = args.indexOf(QStringLiteral("--after-pid"));
+    if (i < 0 || i + 1 >= args.size())
+        return;
+    bool ok = false;
+    const qint64 pid = args.at(i + 1).toLongLong(&ok);
+    if (!ok || pid <= 1)
+        return;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+        QThread::msleep(50);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    using namespace quorvane;
+
     QApplication app(argc, argv);
+    // Our icons are compiled into a static library.
+    Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    return 0;
+    QApplication::setApplicationVersion(AppInfo::shortVersion());
+    QApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    // The program lives in the tray: closing a window never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList args = QApplication::arguments();
+    waitForPreviousInstance(args);
+
+    const AppPaths& paths = AppPaths::current();
+    paths.ensureExists();
+
+    SingleInstance instance(paths.tempDir());
+    if (!instance.claim(args.mid(1)))
+        return 0;
+
+    DiagnosticLogger::setAppVersion(AppInfo::appVersion());
+    DiagnosticLogger::setAccessibilityCheck([] { return SessionInfo::system().isInputControlGranted(); });
+    DiagnosticLogger::shared().setLogDirectory(paths.supportDir());
+
+    UserDefaults& defaults = UserDefaults::standard();
+    if (const auto problem = defaults.loadProblem())
+        DiagnosticLogger::shared().logError(QStringLiteral("settings_unreadable"), *problem);
+
+    PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
+
+    X11Pasteboard pasteboard;
+    X11FrontApplication frontApplication;
+    LoginItem loginItem;
+
+    AppDelegate::Services services;
+    services.pasteboard = &pasteboard;
+    services.frontApplication = &frontApplication;
+    services.defaults = &defaults;
+    services.session = &SessionInfo::system();
+    services.loginItem = &loginItem;
+    services.supportDir = paths.supportDir();
+    services.tempDir = paths.tempDir();
+    services.buildNumber = AppInfo::buildNumber();
+    services.programPath = QApplication::applicationFilePath();
+    services.spawn = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    services.quit = [] { QCoreApplication::quit(); };
+
+    AppDelegate delegate(services);
+    QuitSignals quitSignals; // SIGTERM and SIGINT end the program like its Quit command
+
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
+        if (ClipboardManager::exists())
+            ClipboardManager::shared().flushPendingSave();
+        PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
+        DiagnosticLogger::shared().log(QStringLiteral("APP_QUIT"));
+        DiagnosticLogger::shared().flush();
+    });
+
+    // When start-up stops early for a relaunch, the loop still runs until
+    // the relaunch fires.
+    delegate.applicationDidFinishLaunching();
+    return app.exec();
 }

@@ -133,7 +133,8 @@ QByteArray runTool(const QString& program, const QStringList& args, int* exitCod
     return p.readAllStandardOutput();
 }
 
-ForeignClient::ForeignClient(const QString& program, const QStringList& args, const QByteArray& input)
+ForeignClient::ForeignClient(const QString& program, const QStringList& args, const QByteArray& input,
+                             bool keepInputOpen)
     : m_proc(std::make_unique<QProcess>())
 {
     m_proc->start(program, args);
@@ -142,7 +143,8 @@ ForeignClient::ForeignClient(const QString& program, const QStringList& args, co
         m_proc->write(input);
         m_proc->waitForBytesWritten(5000);
     }
-    m_proc->closeWriteChannel();
+    if (!keepInputOpen)
+        m_proc->closeWriteChannel();
 }
 
 ForeignClient::~ForeignClient() { terminate(); }

@@ -42,7 +42,10 @@ QByteArray runTool(const QString& program, const QStringList& args,
 // until another program takes it. Ended in the destructor.
 class ForeignClient {
 public:
-    ForeignClient(const QString& program, const QStringList& args, const QByteArray& input = {});
+    // The standard input gets `input` and is then closed, unless keepInputOpen
+    // (helpers that end when their input ends).
+    ForeignClient(const QString& program, const QStringList& args, const QByteArray& input = {},
+                  bool keepInputOpen = false);
     ~ForeignClient();
     bool running() const;
     void terminate();

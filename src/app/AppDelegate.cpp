@@ -1,0 +1,145 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppInfo.h"
+#include "platform/LoginItem.h"
+#include "platform/SessionInfo.h"
+#include "platform/UserDefaults.h"
+#include "settings/backup/HistoryArchive.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace quorvane {
+
+namespace {
+const QString kLastBootedBuildVersion = QStringLiteral("lastBootedBuildVersion");
+const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
+const QString kHasSetInitialLoginItem = QStringLiteral("hasSetInitialLoginItem");
+const QString kHasSeenHoldCmdVHint = QStringLiteral("hasSeenHoldCmdVHint");
+const QString kOnboardingAwaitingGesture = QStringLiteral("onboardingAwaitingGesture");
+} // namespace
+
+AppDelegate::AppDelegate(const Services& services, QObject* parent)
+    : QObject(parent), m_services(services), m_launchedAt(QDateTime::currentDateTimeUtc())
+{
+    m_accessibilityCheckTimer.setInterval(1000);
+}
+
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    DiagnosticLogger& logger = DiagnosticLogger::shared();
+    UserDefaults& defaults = *m_services.defaults;
+
+    logger.logStartup();
+    HistoryArchive::sweepStaleTempArtifacts(m_services.tempDir);
+    logger.log(QStringLiteral("APP_LAUNCH"), {{QStringLiteral("version"), AppInfo::appVersion()},
+                                              {QStringLiteral("translocated"), QStringLiteral("no")}});
+
+    // A new build relaunches once, so that nothing of the old one lingers.
+    const QString current = m_services.buildNumber.isEmpty() ? QStringLiteral("0") : m_services.buildNumber;
+    const std::optional<QString> stored = defaults.stringValue(kLastBootedBuildVersion);
+    defaults.set(kLastBootedBuildVersion, current);
+    if (stored && *stored != current) {
+        logger.log(QStringLiteral("VERSION_CHANGE"), {{QStringLiteral("from"), *stored}, {QStringLiteral("to"), current}});
+        if (relaunchApp(QStringLiteral("version_change"), 0.5))
+            return false;
+    }
+
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+
+    m_clipboardManager = &ClipboardManager::create({m_services.pasteboard, m_services.frontApplication,
+                                                    m_services.defaults, nullptr, m_services.supportDir, {}});
+
+    setUpStatusItem();
+
+    if (!defaults.boolValue(kHasSetInitialLoginItem).value_or(false)) {
+        if (m_services.loginItem && !m_services.programPath.isEmpty())
+            m_services.loginItem->registerProgram(m_services.programPath);
+        defaults.set(kHasSetInitialLoginItem, true);
+    }
+
+    const bool onboarded = defaults.boolValue(kHasCompletedOnboarding).value_or(false);
+    if (!defaults.contains(kHasSeenHoldCmdVHint) && onboarded)
+        defaults.set(kHasSeenHoldCmdVHint, true);
+
+    if (onboarded) {
+        logger.log(QStringLiteral("STARTUP_CHECK"), {{QStringLiteral("onboarding"), QStringLiteral("completed")}});
+        checkAccessibilityAndStart();
+    } else {
+        const bool resume = defaults.boolValue(kOnboardingAwaitingGesture).value_or(false)
+                            && m_services.session->isInputControlGranted();
+        logger.log(QStringLiteral("ONBOARDING"),
+                   {{QStringLiteral("step"), resume ? QStringLiteral("resuming_at_ready_after_relaunch")
+                                                    : QStringLiteral("showing_welcome")}});
+        checkAccessibilityAndStart();
+    }
+    return true;
+}
+
+void AppDelegate::checkAccessibilityAndStart()
+{
+    DiagnosticLogger& logger = DiagnosticLogger::shared();
+    if (m_services.session->isInputControlGranted()) {
+        logger.log(QStringLiteral("ACCESSIBILITY"), {{QStringLiteral("status"), QStringLiteral("granted")}});
+        startKeyboardMonitor();
+        return;
+    }
+    logger.log(QStringLiteral("ACCESSIBILITY"), {{QStringLiteral("status"), QStringLiteral("revoked")}});
+    // An X11 session does not change under a running program; the poll
+    // stays for the cases where the grant arrives late.
+    disconnect(&m_accessibilityCheckTimer, nullptr, this, nullptr);
+    connect(&m_accessibilityCheckTimer, &QTimer::timeout, this, [this] {
+        if (!m_services.session->isInputControlGranted())
+            return;
+        m_accessibilityCheckTimer.stop();
+        DiagnosticLogger& log = DiagnosticLogger::shared();
+        log.log(QStringLiteral("ACCESSIBILITY"), {{QStringLiteral("status"), QStringLiteral("granted")}});
+        if (!m_services.defaults->boolValue(kHasCompletedOnboarding).value_or(false)) {
+            m_needsRelaunchForCleanEventTap = true;
+            log.log(QStringLiteral("ACCESSIBILITY_GRANTED"), {{QStringLiteral("context"), QStringLiteral("onboarding_in_progress")},
+                                                              {QStringLiteral("action"), QStringLiteral("defer_relaunch")}});
+            return;
+        }
+        log.log(QStringLiteral("ACCESSIBILITY_RELAUNCH"), {{QStringLiteral("reason"), QStringLiteral("mid_session_grant")}});
+        relaunchApp(QStringLiteral("mid_session_grant"), 0.5);
+    });
+    m_accessibilityCheckTimer.start();
+}
+
+void AppDelegate::startKeyboardMonitor() { Q_EMIT inputControlGranted(); }
+
+void AppDelegate::setUpStatusItem()
+{
+    m_statusItem = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+    m_statusMenu = std::make_unique<QMenu>();
+    m_statusMenu->addAction(QStringLiteral("Quit Quorvane"), qApp, &QCoreApplication::quit);
+    m_statusItem->setContextMenu(m_statusMenu.get());
+    m_statusItem->setToolTip(QStringLiteral("Quorvane"));
+    m_statusItem->show();
+}
+
+bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds)
+{
+    QTimer::singleShot(qRound(delaySeconds * 1000), this, [this, reason] {
+        // The new process waits for this one to end before it takes over
+        // the clipboard and the keyboard.
+        const QStringList args{QStringLiteral("--after-pid"), QString::number(QCoreApplication::applicationPid())};
+        if (!m_services.spawn || !m_services.spawn(m_services.programPath, args)) {
+            // Quitting now would leave the user with no clipboard manager.
+            DiagnosticLogger::shared().logError(QStringLiteral("relaunch_failed"), reason);
+            return;
+        }
+        DiagnosticLogger::shared().log(QStringLiteral("RELAUNCH"), {{QStringLiteral("reason"), reason}});
+        if (m_services.quit)
+            m_services.quit();
+    });
+    return true;
+}
+
+} // namespace quorvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
+class QMenu;
+
+namespace quorvane {
+
+class ClipboardManager;
+class FrontApplication;
+class LoginItem;
+class Pasteboard;
+class SessionInfo;
+class UserDefaults;
+
+// The spine of the running application: the start-up sequence, the wait
+// for the session's input permission, and the one way the program restarts
+// itself.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        Pasteboard* pasteboard = nullptr;
+        FrontApplication* frontApplication = nullptr;
+        UserDefaults* defaults = nullptr;
+        SessionInfo* session = nullptr;
+        LoginItem* loginItem = nullptr;
+        QString supportDir;
+        QString tempDir;
+        QString buildNumber;        // stands for the bundle's build version
+        QString programPath;        // our own binary, for relaunch and autostart
+        // Starts a detached process; returns false when it could not be
+        // started. Tests put in a recorder.
+        std::function<bool(const QString& program, const QStringList& args)> spawn;
+        // Ends this process after a relaunch was spawned.
+        std::function<void()> quit;
+    };
+
+    explicit AppDelegate(const Services& services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence; false when it stopped early for a relaunch.
+    bool applicationDidFinishLaunching();
+
+    // Schedules a restart of the program after `delaySeconds`: spawns a new
+    // instance, then quits. A spawn that fails is logged and this process
+    // keeps running.
+    bool relaunchApp(const QString& reason, double delaySeconds);
+
+    QDateTime launchedAt() const { return m_launchedAt; }
+    ClipboardManager* clipboardManager() const { return m_clipboardManager; }
+
+Q_SIGNALS:
+    // The session allows the keyboard gesture; the monitor may start.
+    void inputControlGranted();
+
+private:
+    void checkAccessibilityAndStart();
+    void startKeyboardMonitor();
+    void setUpStatusItem();
+
+    Services m_services;
+    QDateTime m_launchedAt;
+    ClipboardManager* m_clipboardManager = nullptr;
+    QTimer m_accessibilityCheckTimer;
+    bool m_needsRelaunchForCleanEventTap = false;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<QMenu> m_statusMenu;
+};
+
+} // namespace quorvane

@@ -1,0 +1,199 @@
+// The program as a user meets it: started in an X session, it turns what
+// other programs copy into history items, skips what it must not keep, and
+// has the same history after a restart.
+#include "TestEnvironment.h"
+#include "XvfbServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace quorvane::test;
+
+namespace {
+
+QString supportDir() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Quorvane"); }
+QString historyPath() { return supportDir() + QStringLiteral("/ClipboardHistory/history.json"); }
+QString logPath() { return supportDir() + QStringLiteral("/quorvane.log"); }
+
+QJsonArray readHistory()
+{
+    QFile f(historyPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).array();
+}
+
+QString readLog()
+{
+    QFile f(logPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+std::optional<QJsonObject> findRecord(const std::function<bool(const QJsonObject&)>& pred)
+{
+    for (const QJsonValue& v : readHistory())
+        if (pred(v.toObject()))
+            return v.toObject();
+    return std::nullopt;
+}
+
+bool waitForRecord(const std::function<bool(const QJsonObject&)>& pred, int ms = 10000)
+{
+    return waitUntil([&] { return findRecord(pred).has_value(); }, ms);
+}
+
+// The program under test, ended in the destructor.
+class Quorvane {
+public:
+    Quorvane()
+    {
+        m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
+        m_proc.waitForStarted(5000);
+    }
+    ~Quorvane() { stop(); }
+    void stop()
+    {
+        if (m_proc.state() == QProcess::NotRunning)
+            return;
+        ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
+        if (!m_proc.waitForFinished(5000)) {
+            m_proc.kill();
+            m_proc.waitForFinished(2000);
+        }
+    }
+    QProcess& process() { return m_proc; }
+
+private:
+    QProcess m_proc;
+};
+
+void copyWithXclip(const QString& type, const QByteArray& data)
+{
+    QStringList args{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")};
+    if (!type.isEmpty())
+        args << QStringLiteral("-t") << type;
+    int rc = -1;
+    runTool(QStringLiteral("xclip"), args, &rc, data);
+    ASSERT_EQ(rc, 0);
+}
+
+class CaptureFlow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QDir(supportDir()).removeRecursively(); }
+};
+
+TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
+{
+    QTemporaryDir files;
+    auto app = std::make_unique<Quorvane>();
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] ACCESSIBILITY")); }, 10000))
+        << readLog().toStdString();
+    QThread::msleep(300);
+
+    // Plain text from xclip (it offers only UTF8_STRING).
+    copyWithXclip(QString(), "plain text from xclip");
+    ASSERT_TRUE(waitForRecord([](const QJsonObject& o) { return o.value("content").toString() == "plain text from xclip"; }));
+
+    // Text with HTML and RTF from a Qt program.
+    {
+        ForeignClient owner(helperPath(QStringLiteral("qvclipowner")),
+                            {QStringLiteral("--text"), QStringLiteral("rich words"),
+                             QStringLiteral("--set"), QStringLiteral("text/html=<b>rich</b> words"),
+                             QStringLiteral("--set"), QStringLiteral("text/rtf={\\rtf1 rich words}")},
+                            {}, /*keepInputOpen=*/true);
+        ASSERT_TRUE(waitForRecord([](const QJsonObject& o) {
+            return o.value("content").toString() == "rich words" && o.contains("htmlBase64") && o.contains("rtfBase64");
+        }));
+        const auto rec = findRecord([](const QJsonObject& o) { return o.value("content").toString() == "rich words"; });
+        EXPECT_EQ(QByteArray::fromBase64(rec->value("htmlBase64").toString().toLatin1()), QByteArray("<b>rich</b> words"));
+    }
+
+    // An image.
+    const QString png = files.filePath(QStringLiteral("pic.png"));
+    {
+        QImage img(300, 200, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        ASSERT_TRUE(img.save(png));
+        QFile f(png);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        copyWithXclip(QStringLiteral("image/png"), f.readAll());
+    }
+    ASSERT_TRUE(waitForRecord([](const QJsonObject& o) { return o.value("isImage").toBool(); }));
+    const auto image = findRecord([](const QJsonObject& o) { return o.value("isImage").toBool(); });
+    EXPECT_EQ(image->value("preview").toString(), QStringLiteral("Image — 300 × 200"));
+    EXPECT_TRUE(QFile::exists(supportDir() + "/ClipboardHistory/images/" + image->value("imageFileName").toString()));
+
+    // A file.
+    const QString doc = files.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile f(doc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4");
+    }
+    copyWithXclip(QStringLiteral("text/uri-list"), QUrl::fromLocalFile(doc).toEncoded() + "\r\n");
+    ASSERT_TRUE(waitForRecord([&](const QJsonObject& o) { return o.value("isFile").toBool() && o.value("filePath").toString() == doc; }));
+
+    // Marked as secret by a password manager: skipped before any data is read.
+    {
+        ForeignClient owner(helperPath(QStringLiteral("qvclipowner")),
+                            {QStringLiteral("--text"), QStringLiteral("s3cret-value"),
+                             QStringLiteral("--set"), QStringLiteral("x-kde-passwordManagerHint=secret")},
+                            {}, /*keepInputOpen=*/true);
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("CAPTURE_SKIPPED | reason=privacy_marker")); }));
+    }
+
+    // Copied while a password manager's window is active.
+    {
+        ForeignClient window(helperPath(QStringLiteral("qvwindow")),
+                             {QStringLiteral("--title"), QStringLiteral("Vault"), QStringLiteral("--class"), QStringLiteral("KeePassXC")},
+                             {}, /*keepInputOpen=*/true);
+        ASSERT_TRUE(waitUntil([&] { return window.process().readAllStandardOutput().contains("focus in"); }, 5000));
+        copyWithXclip(QString(), "vault entry");
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("reason=preset_password_manager")); }));
+    }
+
+    QThread::msleep(2600); // the history is written after two seconds of quiet
+    EXPECT_FALSE(findRecord([](const QJsonObject& o) { return o.value("content").toString().contains("s3cret"); }));
+    EXPECT_FALSE(findRecord([](const QJsonObject& o) { return o.value("content").toString() == "vault entry"; }));
+    const int itemCount = readHistory().size();
+    EXPECT_EQ(itemCount, 4);
+
+    // What the user copied never reaches the log.
+    const QString log = readLog();
+    for (const char* secret : {"plain text from xclip", "rich words", "s3cret-value", "vault entry"})
+        EXPECT_FALSE(log.contains(QString::fromLatin1(secret))) << secret;
+
+    // A second start hands over to the running one and ends.
+    {
+        QProcess second;
+        second.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
+        ASSERT_TRUE(second.waitForFinished(5000));
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+
+    // Restart: the same items come back and are written again unchanged.
+    app->stop();
+    const QJsonArray before = readHistory();
+    app = std::make_unique<Quorvane>();
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("] APP_START")) == 2; }, 10000));
+    QThread::msleep(2600);
+    const QJsonArray after = readHistory();
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].toObject().value("id"), before[i].toObject().value("id"));
+    EXPECT_TRUE(QFile::exists(supportDir() + "/ClipboardHistory/images/" + image->value("imageFileName").toString()));
+}
+
+} // namespace
