@@ -1,0 +1,176 @@
+// How long a quick Ctrl+V tap waits before it is typed again as a real
+// paste: from the release of V to the replayed stroke having been posted.
+// The tap comes through XTest from a second connection, like a keyboard; the
+// benchmark runs its own Xvfb. Measured with one grabbed chord (Ctrl+V
+// alone) and with the 37 of an open board (Ctrl+V and Super+Alt+0-9, A-Z),
+// which all have to be lifted and taken again around the stroke.
+#include "platform/x11/X11GlobalKeyboard.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace quorvane;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// An Xvfb of the benchmark's own; it picks a free display (-displayfd).
+class Xvfb {
+public:
+    Xvfb()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~Xvfb()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// The part of the gesture that a tap takes: a release of V soon after its
+// press is replayed as Ctrl+V, on the keyboard thread.
+class TapReplayer {
+public:
+    explicit TapReplayer(GlobalKeyboard& keyboard) : m_keyboard(keyboard)
+    {
+        keyboard.setEventHandler([this](const KeyEvent& e) { handle(e); });
+    }
+
+    // Waits for the next replay and returns when it was posted.
+    bool waitForReplay(Clock::time_point* postedAt)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_done.wait_for(lock, std::chrono::seconds(2), [&] { return m_replays > m_seen; }))
+            return false;
+        m_seen = m_replays;
+        *postedAt = m_postedAt;
+        return true;
+    }
+
+private:
+    void handle(const KeyEvent& e)
+    {
+        if (e.key != Qt::Key_V || e.endedByStroke)
+            return;
+        if (e.isPress()) {
+            if (!e.isAutoRepeat)
+                m_pressedAt = e.receivedAt;
+            return;
+        }
+        if (e.receivedAt - m_pressedAt >= std::chrono::milliseconds(300))
+            return;
+        m_keyboard.postPaste(PasteStroke::CtrlV);
+        const Clock::time_point posted = Clock::now();
+        std::lock_guard lock(m_mutex);
+        m_postedAt = posted;
+        ++m_replays;
+        m_done.notify_one();
+    }
+
+    GlobalKeyboard& m_keyboard;
+    Clock::time_point m_pressedAt;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    Clock::time_point m_postedAt;
+    int m_replays = 0;
+    int m_seen = 0;
+};
+
+QList<KeyChord> grabsOfAnOpenBoard()
+{
+    QList<KeyChord> chords{Qt::CTRL | Qt::Key_V};
+    for (int k = Qt::Key_0; k <= Qt::Key_9; ++k)
+        chords.append(Qt::META | Qt::ALT | Qt::Key(k));
+    for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k)
+        chords.append(Qt::META | Qt::ALT | Qt::Key(k));
+    return chords;
+}
+
+void BM_TapReplay(benchmark::State& state)
+{
+    Xvfb server;
+    if (server.display().empty()) {
+        state.SkipWithError("Xvfb is not installed or did not start: nothing to measure");
+        return;
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    {
+        X11GlobalKeyboard keyboard;
+        if (!keyboard.isAvailable()) {
+            state.SkipWithError(keyboard.unavailableReason().toStdString().c_str());
+            return;
+        }
+        keyboard.setGrabs(state.range(0) > 1 ? grabsOfAnOpenBoard() : QList<KeyChord>{Qt::CTRL | Qt::Key_V});
+        TapReplayer replayer(keyboard);
+
+        Display* typist = XOpenDisplay(nullptr);
+        const KeyCode ctrl = XKeysymToKeycode(typist, XK_Control_L);
+        const KeyCode v = XKeysymToKeycode(typist, XK_v);
+        for (auto _ : state) {
+            XTestFakeKeyEvent(typist, ctrl, True, CurrentTime);
+            XTestFakeKeyEvent(typist, v, True, CurrentTime);
+            XSync(typist, False);
+            const Clock::time_point released = Clock::now();
+            XTestFakeKeyEvent(typist, v, False, CurrentTime);
+            XTestFakeKeyEvent(typist, ctrl, False, CurrentTime);
+            XFlush(typist);
+            Clock::time_point posted;
+            if (!replayer.waitForReplay(&posted)) {
+                state.SkipWithError("the tap was not replayed");
+                break;
+            }
+            state.SetIterationTime(std::chrono::duration<double>(posted - released).count());
+        }
+        XCloseDisplay(typist);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_TapReplay)->Arg(1)->Arg(37)->ArgName("grabs")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,26 @@
+#include "platform/GlobalKeyboard.h"
+
+#include <QKeySequence>
+
+namespace quorvane {
+
+KeyChord chordFor(PasteStroke stroke)
+{
+    switch (stroke) {
+    case PasteStroke::CtrlShiftV:
+        return Qt::CTRL | Qt::SHIFT | Qt::Key_V;
+    case PasteStroke::CtrlV:
+        break;
+    }
+    return Qt::CTRL | Qt::Key_V;
+}
+
+QString chordName(const KeyChord& chord)
+{
+    // Qt calls the Super key Meta; users know it as Super.
+    QString name = QKeySequence(chord).toString(QKeySequence::PortableText);
+    name.replace(QLatin1String("Meta+"), QLatin1String("Super+"));
+    return name;
+}
+
+} // namespace quorvane

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QKeyCombination>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+// A key with the modifiers held, named as Qt names them: Ctrl, Shift, Alt
+// and Meta (the Super key). Keys are key positions: Qt::Key_V is the key
+// that types "v" in the first group of the layout, whatever the other groups
+// type with it. Built as `Qt::CTRL | Qt::Key_V`.
+using KeyChord = QKeyCombination;
+
+// The two synthetic pastes: Ctrl+V, and Ctrl+Shift+V for terminal windows,
+// where Ctrl+V does not paste.
+enum class PasteStroke { CtrlV, CtrlShiftV };
+KeyChord chordFor(PasteStroke stroke);
+
+enum class GrabStatus {
+    Grabbed,
+    TakenByAnotherProgram, // another client grabbed the same chord first
+    Unavailable,           // the layout has no such key or modifier, or no keyboard
+};
+
+struct GrabResult {
+    KeyChord chord;
+    GrabStatus status = GrabStatus::Unavailable;
+
+    friend bool operator==(const GrabResult&, const GrabResult&) = default;
+};
+
+// One key going down or up, seen while it reached us: a grabbed chord
+// pressed, or any key while that press keeps the keyboard grabbed.
+struct KeyEvent {
+    enum class Type { Press, Release };
+
+    Type type = Type::Press;
+    Qt::Key key = Qt::Key_unknown;
+    // Held when the key changed, the key itself not included; Caps Lock and
+    // Num Lock never show here.
+    Qt::KeyboardModifiers modifiers;
+    // A press of a key that is already down and was not released in between.
+    bool isAutoRepeat = false;
+    // A release reported because our own stroke took the keyboard over while
+    // the key was down: its real release will not reach us. The key may still
+    // be physically held.
+    bool endedByStroke = false;
+    quint32 nativeKeycode = 0;
+    quint64 serverTime = 0; // the display server's time in ms (0 for endedByStroke)
+    std::chrono::steady_clock::time_point receivedAt;
+
+    bool isPress() const { return type == Type::Press; }
+    bool isRelease() const { return type == Type::Release; }
+    KeyChord chord() const { return KeyChord(modifiers, key); }
+};
+
+// The keyboard of the whole desktop session, watched on a thread of its own.
+//
+// Only chords that were grabbed reach us, and reach only us: the focused
+// program never sees them. A grabbed chord's press keeps the whole keyboard
+// for us until its key goes up, so every key pressed in between (Down,
+// Return, Escape during a hold) is delivered too. A chord that should reach
+// the focused program after all is replayed with postStroke().
+//
+// Events go to the handler on the keyboard thread, one at a time, in order;
+// the handler is never re-entered. Every other call is synchronous and may
+// come from any thread, including from inside the handler. None of them
+// waits for the keyboard thread, so a handler that waits for the main thread
+// cannot deadlock with a main thread inside setGrabs().
+//
+// The 0.3 s hold is timed by the caller (a precise timer on its own thread,
+// from receivedAt): the port only reports what the keys did.
+class GlobalKeyboard : public QObject {
+    Q_OBJECT
+public:
+    using EventHandler = std::function<void(const KeyEvent&)>;
+
+    using QObject::QObject;
+    ~GlobalKeyboard() override = default;
+
+    // False when there is no keyboard to watch (no X11 display, a Wayland
+    // session, an X server without the XTEST or XKB extension).
+    virtual bool isAvailable() const = 0;
+    virtual QString unavailableReason() const = 0;
+
+    virtual void setEventHandler(EventHandler handler) = 0;
+
+    // Replaces the grabbed chords with `chords` (an empty list releases
+    // them all). A chord is grabbed in every Caps Lock and Num Lock state, or
+    // not at all. Results come in the order of `chords`.
+    virtual QList<GrabResult> setGrabs(const QList<KeyChord>& chords) = 0;
+    virtual QList<GrabResult> grabs() const = 0;
+
+    // Types `chord` into the focused window. Modifiers the user holds that
+    // are not part of the chord are lifted for the stroke and put back
+    // after; a held key of the chord itself is lifted and stays up. The
+    // stroke never reaches our own grabs, so it is never delivered as an
+    // event. Ends a grab held by a chord press: keys still down then get an
+    // endedByStroke release. False when nothing could be typed.
+    virtual bool postStroke(const KeyChord& chord) = 0;
+    bool postPaste(PasteStroke stroke) { return postStroke(chordFor(stroke)); }
+
+    // Whether another program holds the whole keyboard (a password prompt,
+    // a screen locker): our grabs receive nothing then. The holder is
+    // unknown. Each check takes the keyboard for an instant, so the focused
+    // window sees a focus flicker: ask rarely. Empty when unavailable.
+    virtual std::optional<bool> otherWindowHoldsKeyboardGrab() = 0;
+
+Q_SIGNALS:
+    // The keyboard layout changed: keys may sit on other key codes now, so
+    // the chords were grabbed again. Emitted from the keyboard thread.
+    void grabsReestablished(const QList<quorvane::GrabResult>& results);
+};
+
+// Readable name of a chord for the event log, "Ctrl+Shift+V".
+QString chordName(const KeyChord& chord);
+
+} // namespace quorvane
+
+Q_DECLARE_METATYPE(quorvane::GrabResult)

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/GlobalKeyboard.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <deque>
+
+namespace quorvane {
+
+// An in-memory session keyboard. Tests type with press() and release(),
+// which deliver to the handler at once, on the test's thread, by the rules
+// of the real keyboard: only a grabbed chord reaches us, and its press keeps
+// the keyboard until its key goes up, so keys typed meanwhile arrive too.
+// A key pressed again while down is an auto-repeat. postStroke() is
+// recorded, and like the real one ends such a hold with endedByStroke
+// releases, delivered after the handler that asked for the stroke returns.
+class FakeGlobalKeyboard : public GlobalKeyboard {
+    Q_OBJECT
+public:
+    using GlobalKeyboard::GlobalKeyboard;
+
+    bool isAvailable() const override { return m_reason.isEmpty(); }
+    QString unavailableReason() const override { return m_reason; }
+    void setEventHandler(EventHandler handler) override { m_handler = std::move(handler); }
+    QList<GrabResult> setGrabs(const QList<KeyChord>& chords) override;
+    QList<GrabResult> grabs() const override { return m_grabs; }
+    bool postStroke(const KeyChord& chord) override;
+    std::optional<bool> otherWindowHoldsKeyboardGrab() override;
+
+    // What the desktop does.
+    void setUnavailable(const QString& reason) { m_reason = reason; }
+    // Later grabs of `chord` end with `status` (another program holds it,
+    // or the layout lacks the key).
+    void setGrabOutcome(const KeyChord& chord, GrabStatus status) { m_outcomes.insert(chord.toCombined(), status); }
+    void setOtherWindowHoldsKeyboardGrab(std::optional<bool> held) { m_otherHoldsGrab = held; }
+    void setStrokesSucceed(bool succeed) { m_strokesSucceed = succeed; }
+    // The layout changed: every chord is grabbed again by the outcomes set
+    // now, and grabsReestablished is emitted.
+    void changeLayout();
+
+    // Typing. False when the key would not have reached us.
+    bool press(const KeyChord& chord);
+    bool release(const KeyChord& chord);
+    bool tap(const KeyChord& chord) { return press(chord) && release(chord); }
+    // Events are stamped with this time; serverTime counts the same ms.
+    void advance(std::chrono::milliseconds by) { m_now += by; }
+    std::chrono::steady_clock::time_point now() const { return m_now; }
+
+    // What was asked of it.
+    bool isGrabbed(const KeyChord& chord) const;
+    QList<KeyChord> grabbedChords() const;
+    int setGrabsCalls() const { return m_setGrabsCalls; }
+    QList<KeyChord> postedStrokes() const { return m_strokes; }
+    void clearPostedStrokes() { m_strokes.clear(); }
+    bool isHoldingKeyboard() const { return m_holdingKey != Qt::Key_unknown; }
+
+private:
+    void deliver(KeyEvent event);
+    void flush();
+    KeyEvent stamped(KeyEvent::Type type, const KeyChord& chord) const;
+
+    QString m_reason;
+    EventHandler m_handler;
+    QList<GrabResult> m_grabs;
+    QHash<int, GrabStatus> m_outcomes;
+    std::optional<bool> m_otherHoldsGrab = false;
+    bool m_strokesSucceed = true;
+    int m_setGrabsCalls = 0;
+    QList<KeyChord> m_strokes;
+
+    Qt::Key m_holdingKey = Qt::Key_unknown;
+    QSet<int> m_keysDown;
+    Qt::KeyboardModifiers m_lastModifiers;
+    std::chrono::steady_clock::time_point m_now{std::chrono::hours(1)};
+
+    bool m_delivering = false;
+    std::deque<KeyEvent> m_queue;
+};
+
+} // namespace quorvane

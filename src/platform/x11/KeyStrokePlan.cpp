@@ -1,0 +1,57 @@
+#include "platform/x11/KeyStrokePlan.h"
+
+#include "platform/x11/X11KeyMap.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+std::optional<KeyStrokePlan> KeyStrokePlan::make(const X11KeyMap& map, unsigned keycode, unsigned mask,
+                                                 const KeysDown& down, const KeysDown& chordKeys)
+{
+    // A bit outside the eight modifiers cannot be typed.
+    if (mask >> X11KeyMap::ModifierCount)
+        return std::nullopt;
+
+    const auto isDown = [&](unsigned code) { return code < down.size() && down.test(code); };
+    const auto contains = [](const std::vector<unsigned>& v, unsigned code) {
+        return std::find(v.begin(), v.end(), code) != v.end();
+    };
+
+    std::vector<unsigned> modifierKeys;
+    for (int index = 0; index < X11KeyMap::ModifierCount; ++index)
+        for (unsigned code : map.modifierKeys(index))
+            modifierKeys.push_back(code);
+
+    KeyStrokePlan plan;
+    plan.keycode = keycode;
+    for (unsigned code = 0; code < down.size(); ++code) {
+        const bool chordKey = code == keycode || (chordKeys.test(code) && !contains(modifierKeys, code));
+        if (chordKey && isDown(code))
+            plan.lift.push_back(code);
+    }
+
+    for (int index = 0; index < X11KeyMap::ModifierCount; ++index) {
+        const unsigned bit = 1u << index;
+        if (bit & map.lockMasks())
+            continue;
+        const std::vector<unsigned>& keys = map.modifierKeys(index);
+        if (bit & mask) {
+            if (std::any_of(keys.begin(), keys.end(), isDown))
+                continue;
+            if (keys.empty())
+                return std::nullopt;
+            plan.press.push_back(keys.front());
+            continue;
+        }
+        for (unsigned code : keys) {
+            if (isDown(code) && code != keycode && !contains(plan.restore, code)) {
+                plan.lift.push_back(code);
+                plan.restore.push_back(code);
+            }
+        }
+    }
+    return plan;
+}
+
+} // namespace quorvane

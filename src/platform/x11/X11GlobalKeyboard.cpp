@@ -1,0 +1,576 @@
+#include "platform/x11/X11GlobalKeyboard.h"
+
+#include "platform/x11/KeyStrokePlan.h"
+#include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11KeyMap.h"
+
+#include <QGuiApplication>
+
+#include <atomic>
+#include <cerrno>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace quorvane {
+
+namespace {
+
+struct Grab {
+    KeyChord chord;
+    GrabStatus status = GrabStatus::Unavailable;
+    unsigned keycode = 0;
+    unsigned mask = 0;
+};
+
+KeysDown queryKeysDown(Display* dpy)
+{
+    char bits[32] = {};
+    XQueryKeymap(dpy, bits);
+    KeysDown down;
+    for (unsigned code = 0; code < 256; ++code)
+        if (bits[code / 8] & (1 << (code % 8)))
+            down.set(code);
+    return down;
+}
+
+} // namespace
+
+class X11GlobalKeyboard::Private {
+public:
+    explicit Private(X11GlobalKeyboard* q) : q(q) {}
+
+    bool open(const QByteArray& displayName);
+    void close();
+    void run();
+    void wake();
+
+    // All of the following need xMutex held.
+    void readEvents();
+    void translate(const XKeyEvent& ev);
+    void grab(const QList<Grab*>& wanted);
+    void ungrab(const Grab& g);
+    void lookUp(Grab& g) const;
+    KeysDown releaseHeldKeys();
+    void typeStroke(const KeyStrokePlan& plan);
+    QList<GrabResult> results() const;
+    bool matchesGrab(unsigned keycode, unsigned state) const;
+
+    void post(KeyEvent event);
+    void deliverPending();
+
+    X11GlobalKeyboard* const q;
+
+    // The connection and all state derived from it.
+    mutable std::mutex xMutex;
+    Display* dpy = nullptr;
+    Window root = 0;
+    QString reason;
+    X11KeyMap keyMap;
+    QList<Grab> grabList;
+    bool mappingChanged = false;
+    // A grabbed chord's press holds the keyboard for us until its key goes
+    // up; keysDown are the keys pressed since, for auto-repeat.
+    unsigned holdingKeycode = 0;
+    KeysDown keysDown;
+    Qt::KeyboardModifiers lastModifiers;
+
+    std::mutex deliveryMutex;
+    std::deque<KeyEvent> pending;
+    EventHandler handler;
+
+    int wakeFd = -1;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+bool X11GlobalKeyboard::Private::open(const QByteArray& displayName)
+{
+    if (qGuiApp && QGuiApplication::platformName() != QLatin1String("xcb")) {
+        reason = QStringLiteral("The desktop session is not an X11 session, so the keyboard cannot be watched.");
+        return false;
+    }
+    X11ErrorTrap::installHandler();
+    dpy = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!dpy) {
+        reason = QStringLiteral("No X11 display could be opened.");
+        return false;
+    }
+    int event, error, major, minor;
+    if (!XTestQueryExtension(dpy, &event, &error, &major, &minor)) {
+        reason = QStringLiteral("The X server has no XTEST extension, so no key strokes can be typed.");
+        close();
+        return false;
+    }
+    // Without detectable auto-repeat a held key reads as quick taps, one
+    // release and press after another: a hold could never be told apart.
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(dpy, True, &detectable);
+    if (!detectable) {
+        reason = QStringLiteral("The X server cannot report auto-repeat apart from key releases (XKB).");
+        close();
+        return false;
+    }
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0) {
+        reason = QStringLiteral("The keyboard thread could not be set up.");
+        close();
+        return false;
+    }
+    root = DefaultRootWindow(dpy);
+    keyMap = X11KeyMap::read(dpy);
+    thread = std::thread([this] { run(); });
+    return true;
+}
+
+void X11GlobalKeyboard::Private::close()
+{
+    if (thread.joinable()) {
+        stopping = true;
+        wake();
+        thread.join();
+    }
+    std::lock_guard lock(xMutex);
+    if (dpy) {
+        for (const Grab& g : std::as_const(grabList))
+            ungrab(g);
+        XCloseDisplay(dpy);
+        dpy = nullptr;
+    }
+    grabList.clear();
+    if (wakeFd >= 0) {
+        ::close(wakeFd);
+        wakeFd = -1;
+    }
+}
+
+void X11GlobalKeyboard::Private::wake()
+{
+    const uint64_t one = 1;
+    if (wakeFd >= 0)
+        (void)!::write(wakeFd, &one, sizeof one);
+}
+
+void X11GlobalKeyboard::Private::run()
+{
+    pthread_setname_np(pthread_self(), "quorvane-keys");
+    const int xfd = ConnectionNumber(dpy);
+    for (;;) {
+        QList<GrabResult> regrabbed;
+        bool remapped = false;
+        {
+            std::lock_guard lock(xMutex);
+            if (stopping)
+                return;
+            readEvents();
+            if (mappingChanged) {
+                mappingChanged = false;
+                remapped = true;
+                for (const Grab& g : std::as_const(grabList))
+                    ungrab(g);
+                keyMap = X11KeyMap::read(dpy);
+                QList<Grab*> all;
+                for (Grab& g : grabList) {
+                    lookUp(g);
+                    all.append(&g);
+                }
+                grab(all);
+                regrabbed = results();
+            }
+        }
+        if (remapped)
+            Q_EMIT q->grabsReestablished(regrabbed);
+        deliverPending();
+
+        {
+            std::lock_guard lock(xMutex);
+            if (stopping)
+                return;
+            // A round trip made by another thread may have queued events
+            // that no longer show on the socket.
+            if (QLength(dpy) > 0 || mappingChanged)
+                continue;
+        }
+        {
+            std::lock_guard lock(deliveryMutex);
+            if (!pending.empty())
+                continue;
+        }
+        pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN) {
+            uint64_t count;
+            (void)!::read(wakeFd, &count, sizeof count);
+        }
+    }
+}
+
+void X11GlobalKeyboard::Private::readEvents()
+{
+    while (XPending(dpy) > 0) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        switch (ev.type) {
+        case KeyPress:
+        case KeyRelease:
+            translate(ev.xkey);
+            break;
+        case MappingNotify:
+            if (ev.xmapping.request != MappingPointer) {
+                XRefreshKeyboardMapping(&ev.xmapping);
+                mappingChanged = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool X11GlobalKeyboard::Private::matchesGrab(unsigned keycode, unsigned state) const
+{
+    const unsigned held = state & 0xff & ~keyMap.lockMasks();
+    for (const Grab& g : grabList)
+        if (g.status == GrabStatus::Grabbed && g.keycode == keycode && g.mask == held)
+            return true;
+    return false;
+}
+
+void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
+{
+    KeyEvent event;
+    event.type = ev.type == KeyPress ? KeyEvent::Type::Press : KeyEvent::Type::Release;
+    event.key = keyMap.keyFor(ev.keycode);
+    event.modifiers = keyMap.modifiersFor(ev.state);
+    event.nativeKeycode = ev.keycode;
+    event.serverTime = ev.time;
+    event.receivedAt = std::chrono::steady_clock::now();
+    lastModifiers = event.modifiers;
+
+    const unsigned code = ev.keycode & 0xff;
+    if (event.isPress()) {
+        // Only a grabbed chord starts a hold of the keyboard; a stray key
+        // that came during our own brief grab probe does not.
+        if (holdingKeycode == 0 && matchesGrab(code, ev.state)) {
+            holdingKeycode = code;
+            keysDown.reset();
+        }
+        event.isAutoRepeat = holdingKeycode != 0 && keysDown.test(code);
+        if (holdingKeycode != 0)
+            keysDown.set(code);
+    } else {
+        keysDown.reset(code);
+        // The server ends the hold with this release: later releases of
+        // keys still down go to the focused window.
+        if (code == holdingKeycode) {
+            holdingKeycode = 0;
+            keysDown.reset();
+        }
+    }
+    post(std::move(event));
+}
+
+void X11GlobalKeyboard::Private::post(KeyEvent event)
+{
+    std::lock_guard lock(deliveryMutex);
+    pending.push_back(std::move(event));
+}
+
+void X11GlobalKeyboard::Private::deliverPending()
+{
+    for (;;) {
+        KeyEvent event;
+        EventHandler deliver;
+        {
+            std::lock_guard lock(deliveryMutex);
+            if (pending.empty())
+                return;
+            event = std::move(pending.front());
+            pending.pop_front();
+            deliver = handler;
+        }
+        if (deliver)
+            deliver(event);
+    }
+}
+
+void X11GlobalKeyboard::Private::lookUp(Grab& g) const
+{
+    g.keycode = keyMap.keycodeFor(g.chord.key());
+    const std::optional<unsigned> mask = keyMap.maskFor(g.chord.keyboardModifiers());
+    g.mask = mask.value_or(0);
+    g.status = g.keycode != 0 && mask ? GrabStatus::Grabbed : GrabStatus::Unavailable;
+}
+
+// Grabs each chord in every lock state, all or nothing, in one round trip:
+// grabs are not answered, only refused, so the errors are collected by one
+// XSync and told apart by a trap per chord.
+void X11GlobalKeyboard::Private::grab(const QList<Grab*>& wanted)
+{
+    std::vector<std::pair<Grab*, std::unique_ptr<X11ErrorTrap>>> traps;
+    for (Grab* g : wanted) {
+        if (g->status == GrabStatus::Unavailable)
+            continue;
+        traps.emplace_back(g, std::make_unique<X11ErrorTrap>(dpy));
+        for (unsigned locks : keyMap.lockVariants())
+            XGrabKey(dpy, int(g->keycode), g->mask | locks, root, False, GrabModeAsync, GrabModeAsync);
+    }
+    if (traps.empty())
+        return;
+    XSync(dpy, False);
+    QList<Grab*> refused;
+    for (auto& [g, trap] : traps) {
+        const int error = trap->errorCode();
+        g->status = error == 0 ? GrabStatus::Grabbed
+                  : error == BadAccess ? GrabStatus::TakenByAnotherProgram
+                                       : GrabStatus::Unavailable;
+        if (error != 0)
+            refused.append(g);
+    }
+    traps.clear();
+    if (refused.isEmpty())
+        return;
+    // Give back the lock states we did get of a chord that is someone else's.
+    X11ErrorTrap quiet(dpy);
+    for (const Grab* g : std::as_const(refused))
+        for (unsigned locks : keyMap.lockVariants())
+            XUngrabKey(dpy, int(g->keycode), g->mask | locks, root);
+    quiet.sync();
+}
+
+void X11GlobalKeyboard::Private::ungrab(const Grab& g)
+{
+    if (g.status != GrabStatus::Grabbed)
+        return;
+    for (unsigned locks : keyMap.lockVariants())
+        XUngrabKey(dpy, int(g.keycode), g.mask | locks, root);
+}
+
+QList<GrabResult> X11GlobalKeyboard::Private::results() const
+{
+    QList<GrabResult> out;
+    out.reserve(grabList.size());
+    for (const Grab& g : grabList)
+        out.append({g.chord, g.status});
+    return out;
+}
+
+// Our stroke must reach the focused window: end a hold of the keyboard that
+// a chord press gave us, and tell the handler that its keys will not come up
+// here. Returns the keys that were down in the hold.
+KeysDown X11GlobalKeyboard::Private::releaseHeldKeys()
+{
+    XUngrabKeyboard(dpy, CurrentTime);
+    XSync(dpy, False);
+    readEvents(); // a release already on its way ends the hold by itself
+    if (holdingKeycode == 0)
+        return {};
+    const KeysDown held = keysDown;
+    for (unsigned code = 0; code < keysDown.size(); ++code) {
+        if (!keysDown.test(code))
+            continue;
+        KeyEvent event;
+        event.type = KeyEvent::Type::Release;
+        event.key = keyMap.keyFor(code);
+        event.modifiers = lastModifiers;
+        event.endedByStroke = true;
+        event.nativeKeycode = code;
+        event.receivedAt = std::chrono::steady_clock::now();
+        post(std::move(event));
+    }
+    holdingKeycode = 0;
+    keysDown.reset();
+    return held;
+}
+
+void X11GlobalKeyboard::Private::typeStroke(const KeyStrokePlan& plan)
+{
+    for (unsigned code : plan.lift)
+        XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    std::vector<unsigned> restore = plan.restore;
+    if (!restore.empty()) {
+        // A lift of a key held on another keyboard device may not take; a
+        // key we did not lift must not be pressed again, or it would stay
+        // down after the user lets go of it.
+        XSync(dpy, False);
+        const KeysDown down = queryKeysDown(dpy);
+        std::erase_if(restore, [&](unsigned code) { return down.test(code); });
+    }
+    for (unsigned code : plan.press)
+        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, plan.keycode, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, plan.keycode, False, CurrentTime);
+    for (auto it = plan.press.rbegin(); it != plan.press.rend(); ++it)
+        XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
+    for (unsigned code : restore)
+        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+}
+
+X11GlobalKeyboard::X11GlobalKeyboard(const QByteArray& displayName, QObject* parent)
+    : GlobalKeyboard(parent), d(std::make_unique<Private>(this))
+{
+    qRegisterMetaType<QList<quorvane::GrabResult>>();
+    d->open(displayName);
+}
+
+X11GlobalKeyboard::~X11GlobalKeyboard() { d->close(); }
+
+bool X11GlobalKeyboard::isAvailable() const
+{
+    std::lock_guard lock(d->xMutex);
+    return d->dpy != nullptr;
+}
+
+QString X11GlobalKeyboard::unavailableReason() const
+{
+    std::lock_guard lock(d->xMutex);
+    return d->reason;
+}
+
+void X11GlobalKeyboard::setEventHandler(EventHandler handler)
+{
+    std::lock_guard lock(d->deliveryMutex);
+    d->handler = std::move(handler);
+}
+
+QList<GrabResult> X11GlobalKeyboard::setGrabs(const QList<KeyChord>& chords)
+{
+    QList<GrabResult> out;
+    {
+        std::lock_guard lock(d->xMutex);
+        if (!d->dpy) {
+            for (const KeyChord& chord : chords)
+                out.append({chord, GrabStatus::Unavailable});
+            return out;
+        }
+        QList<Grab> next;
+        for (const KeyChord& chord : chords) {
+            Grab g{chord};
+            d->lookUp(g);
+            next.append(g);
+        }
+        const auto sameKeys = [](const Grab& a, const Grab& b) {
+            return a.status == GrabStatus::Grabbed && a.keycode == b.keycode && a.mask == b.mask;
+        };
+        // Chords kept stay grabbed throughout, so none of them slips through
+        // to the focused window while the set changes.
+        for (const Grab& old : std::as_const(d->grabList))
+            if (std::none_of(next.begin(), next.end(), [&](const Grab& g) { return sameKeys(old, g); }))
+                d->ungrab(old);
+        QList<Grab*> wanted;
+        for (Grab& g : next) {
+            const bool kept = std::any_of(d->grabList.cbegin(), d->grabList.cend(),
+                                          [&](const Grab& old) { return sameKeys(old, g); });
+            if (!kept)
+                wanted.append(&g);
+        }
+        d->grab(wanted);
+        // The same keys asked for twice share the first one's outcome.
+        for (qsizetype i = 0; i < next.size(); ++i)
+            for (qsizetype j = 0; j < i; ++j)
+                if (next[j].keycode == next[i].keycode && next[j].mask == next[i].mask
+                    && next[i].status != GrabStatus::Unavailable)
+                    next[i].status = next[j].status;
+        XSync(d->dpy, False);
+        d->grabList = next;
+        out = d->results();
+    }
+    d->wake();
+    return out;
+}
+
+QList<GrabResult> X11GlobalKeyboard::grabs() const
+{
+    std::lock_guard lock(d->xMutex);
+    return d->results();
+}
+
+bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
+{
+    bool typed = false;
+    bool lostGrabs = false;
+    QList<GrabResult> regrabbed;
+    {
+        std::lock_guard lock(d->xMutex);
+        if (!d->dpy)
+            return false;
+        const unsigned keycode = d->keyMap.keycodeFor(chord.key());
+        const std::optional<unsigned> mask = d->keyMap.maskFor(chord.keyboardModifiers());
+        if (keycode == 0 || !mask)
+            return false;
+
+        const KeysDown chordKeys = d->releaseHeldKeys();
+        const std::optional<KeyStrokePlan> plan =
+            KeyStrokePlan::make(d->keyMap, keycode, *mask, queryKeysDown(d->dpy), chordKeys);
+        if (!plan)
+            return false;
+
+        // Our own grabs must not catch the stroke. A grab is set off only by
+        // a press of its key, so only the grabs on keys the stroke presses
+        // are lifted, and taken again once the server has handled every key
+        // of it; the others stay, and none of them slips through meanwhile.
+        KeysDown pressed;
+        pressed.set(plan->keycode);
+        for (unsigned code : plan->press)
+            pressed.set(code);
+        for (unsigned code : plan->restore)
+            pressed.set(code);
+        QList<Grab*> lifted;
+        for (Grab& g : d->grabList) {
+            if (g.status == GrabStatus::Grabbed && pressed.test(g.keycode & 0xff)) {
+                d->ungrab(g);
+                lifted.append(&g);
+            }
+        }
+
+        X11ErrorTrap trap(d->dpy);
+        d->typeStroke(*plan);
+        typed = trap.sync() == 0;
+
+        d->grab(lifted);
+        for (const Grab* g : std::as_const(lifted))
+            lostGrabs |= g->status != GrabStatus::Grabbed;
+        if (lostGrabs)
+            regrabbed = d->results();
+    }
+    d->wake();
+    // Another program took a chord in the instant it was ours no longer.
+    if (lostGrabs)
+        Q_EMIT grabsReestablished(regrabbed);
+    return typed;
+}
+
+std::optional<bool> X11GlobalKeyboard::otherWindowHoldsKeyboardGrab()
+{
+    bool held = false;
+    {
+        std::lock_guard lock(d->xMutex);
+        if (!d->dpy)
+            return std::nullopt;
+        // While a chord press holds the keyboard for us, nobody else holds
+        // it, and probing would end our hold.
+        d->readEvents();
+        if (d->holdingKeycode == 0) {
+            const int result = XGrabKeyboard(d->dpy, d->root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+            if (result == GrabSuccess)
+                XUngrabKeyboard(d->dpy, CurrentTime);
+            XSync(d->dpy, False);
+            held = result == AlreadyGrabbed || result == GrabFrozen;
+        }
+    }
+    d->wake();
+    return held;
+}
+
+} // namespace quorvane

@@ -1,0 +1,96 @@
+// How a stroke is typed over the keys the user holds.
+#include "platform/x11/KeyStrokePlan.h"
+#include "platform/x11/X11KeyMap.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+// Key codes of the usual US layout on an evdev keyboard.
+enum Code : unsigned {
+    ShiftL = 50, ShiftR = 62, Caps = 66, CtrlL = 37, CtrlR = 105, AltL = 64, NumLock = 77,
+    SuperL = 133, AltGr = 92, V = 55, Three = 12,
+};
+constexpr unsigned Shift = 1 << 0, Control = 1 << 2, Mod1 = 1 << 3, Mod2 = 1 << 4, Mod4 = 1 << 6;
+
+X11KeyMap usLayout()
+{
+    X11KeyMap map;
+    map.setModifierKeys(0, {ShiftL, ShiftR});
+    map.setModifierKeys(1, {Caps});
+    map.setModifierKeys(2, {CtrlL, CtrlR});
+    map.setModifierKeys(3, {AltL});
+    map.setModifierKeys(4, {NumLock});
+    map.setModifierKeys(6, {SuperL});
+    map.setModifierKeys(7, {AltGr});
+    map.setMasks(Mod1, Mod4, Mod2);
+    map.setKey(Qt::Key_V, V);
+    return map;
+}
+
+KeysDown keys(std::initializer_list<unsigned> codes)
+{
+    KeysDown down;
+    for (unsigned c : codes)
+        down.set(c);
+    return down;
+}
+
+} // namespace
+
+TEST(KeyStrokePlan, LiftsWhatWouldSpoilTheStrokeAndPutsBackTheUsersModifiers)
+{
+    const struct {
+        const char* name;
+        unsigned mask;
+        KeysDown down;
+        KeysDown chordKeys;
+        KeyStrokePlan expected;
+    } cases[] = {
+        {"nothing held", Control, {}, {}, {{}, {CtrlL}, V, {}}},
+        {"right Ctrl held is used as it is", Control, keys({CtrlR}), {}, {{}, {}, V, {}}},
+        {"Shift lifted for Ctrl+V", Control, keys({ShiftL}), {}, {{ShiftL}, {CtrlL}, V, {ShiftL}}},
+        {"held Ctrl+Shift+V: only V lifted, not put back", Control | Shift, keys({CtrlL, ShiftR, V}), keys({V}),
+         {{V}, {}, V, {}}},
+        {"Shift pressed for Ctrl+Shift+V", Control | Shift, keys({CtrlL}), {}, {{}, {ShiftL}, V, {}}},
+        {"board chord: its key lifted, Super and Alt lifted and put back", Control, keys({SuperL, AltL, Three}),
+         keys({SuperL, AltL, Three}), {{Three, AltL, SuperL}, {CtrlL}, V, {AltL, SuperL}}},
+        {"a held key of no chord is left alone", Control, keys({Three}), {}, {{}, {CtrlL}, V, {}}},
+        {"AltGr lifted: it changes what a key types", Control, keys({AltGr}), {}, {{AltGr}, {CtrlL}, V, {AltGr}}},
+        {"locks are not touched", Control, keys({Caps, NumLock}), {}, {{}, {CtrlL}, V, {}}},
+    };
+    const X11KeyMap map = usLayout();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<KeyStrokePlan> plan = KeyStrokePlan::make(map, V, c.mask, c.down, c.chordKeys);
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_EQ(plan->lift, c.expected.lift);
+        EXPECT_EQ(plan->press, c.expected.press);
+        EXPECT_EQ(plan->keycode, c.expected.keycode);
+        EXPECT_EQ(plan->restore, c.expected.restore);
+    }
+}
+
+TEST(KeyStrokePlan, ModifierWithoutAKeyCannotBeTyped)
+{
+    const X11KeyMap map = usLayout();
+    EXPECT_FALSE(KeyStrokePlan::make(map, V, 1 << 5, {}).has_value()); // Mod3 has no key here
+    EXPECT_FALSE(KeyStrokePlan::make(map, V, 1 << 9, {}).has_value());
+}
+
+TEST(X11KeyMap, TranslatesModifiersBothWaysWithoutTheLocks)
+{
+    const X11KeyMap map = usLayout();
+    EXPECT_EQ(map.maskFor(Qt::ControlModifier | Qt::AltModifier), std::optional<unsigned>(Control | Mod1));
+    EXPECT_EQ(map.maskFor(Qt::MetaModifier | Qt::ShiftModifier), std::optional<unsigned>(Mod4 | Shift));
+    EXPECT_FALSE(map.maskFor(Qt::KeypadModifier).has_value());
+    EXPECT_EQ(map.modifiersFor(Control | Mod2 | (1 << 1) | Mod4), Qt::ControlModifier | Qt::MetaModifier);
+
+    X11KeyMap noSuper;
+    noSuper.setMasks(Mod1, 0, 0);
+    EXPECT_FALSE(noSuper.maskFor(Qt::MetaModifier).has_value());
+    EXPECT_EQ(noSuper.lockVariants(), (std::vector<unsigned>{0, 1 << 1}));
+    EXPECT_EQ(map.lockVariants(), (std::vector<unsigned>{0, 1 << 1, Mod2, (1 << 1) | Mod2}));
+}

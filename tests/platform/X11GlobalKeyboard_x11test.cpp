@@ -1,0 +1,465 @@
+// The session keyboard against a real X server: grabs driven by xdotool,
+// strokes typed into a Qt line edit of another process.
+#include "platform/x11/X11GlobalKeyboard.h"
+
+#include "TestEnvironment.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+void xdotool(const QStringList& args)
+{
+    int rc = -1;
+    runTool(QStringLiteral("xdotool"), args, &rc);
+    ASSERT_EQ(rc, 0) << qPrintable(args.join(QLatin1Char(' ')));
+}
+
+// A connection of the test's own, a client apart from the keyboard's.
+struct Connection {
+    Display* dpy = XOpenDisplay(nullptr);
+    ~Connection()
+    {
+        if (dpy)
+            XCloseDisplay(dpy);
+    }
+
+    bool isDown(KeySym sym) const
+    {
+        char bits[32];
+        XQueryKeymap(dpy, bits);
+        const KeyCode code = XKeysymToKeycode(dpy, sym);
+        return bits[code / 8] & (1 << (code % 8));
+    }
+
+    unsigned lockedModifiers() const
+    {
+        XkbStateRec state;
+        XkbGetState(dpy, XkbUseCoreKbd, &state);
+        return state.locked_mods;
+    }
+};
+
+// The qvpastetarget helper: a focused line edit that reports what it gets.
+class PasteTarget {
+public:
+    PasteTarget() : m_client(helperPath(QStringLiteral("qvpastetarget")), {}) {}
+
+    bool waitForLine(const QString& line, int timeoutMs = 5000)
+    {
+        return waitUntil([&] { return lines().contains(line); }, timeoutMs);
+    }
+    QStringList lines()
+    {
+        while (m_client.process().canReadLine())
+            m_lines.append(QString::fromUtf8(m_client.process().readLine()).trimmed());
+        return m_lines;
+    }
+    qsizetype count(const QString& line) { return lines().count(line); }
+
+private:
+    ForeignClient m_client;
+    QStringList m_lines;
+};
+
+// xclip owns the clipboard with `text` until it ends.
+std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
+{
+    auto owner = std::make_unique<ForeignClient>(
+        QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
+        text);
+    waitUntil([&] {
+        return runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")})
+               == text;
+    });
+    return owner;
+}
+
+// A variant of the US layout, for as long as it lives.
+struct KeyboardLayout {
+    explicit KeyboardLayout(const QString& variant)
+    {
+        int rc = -1;
+        runTool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-variant"), variant},
+                &rc);
+        EXPECT_EQ(rc, 0);
+    }
+    ~KeyboardLayout() { runTool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")}); }
+};
+
+const KeyChord kCtrlV = Qt::CTRL | Qt::Key_V;
+const KeyChord kCtrlShiftV = Qt::CTRL | Qt::SHIFT | Qt::Key_V;
+const KeyChord kSuperAlt3 = Qt::META | Qt::ALT | Qt::Key_3;
+
+class X11GlobalKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(keyboard.isAvailable()) << qPrintable(keyboard.unavailableReason());
+        keyboard.setEventHandler([this](const KeyEvent& event) {
+            std::function<void(const KeyEvent&)> react;
+            {
+                std::lock_guard lock(mutex);
+                received.append(event);
+                react = reaction;
+            }
+            if (react)
+                react(event);
+        });
+    }
+
+    void TearDown() override
+    {
+        // Leave no key down and no lock on for the next test.
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl"), QStringLiteral("shift"),
+                                            QStringLiteral("super"), QStringLiteral("alt"), QStringLiteral("v"),
+                                            QStringLiteral("3")});
+        Connection c;
+        const unsigned locked = c.lockedModifiers();
+        if (locked & LockMask)
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+        if (locked & Mod2Mask)
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Num_Lock")});
+    }
+
+    // Reacts to each event on the keyboard thread, as the gesture logic does.
+    void reactWith(std::function<void(const KeyEvent&)> react)
+    {
+        std::lock_guard lock(mutex);
+        reaction = std::move(react);
+    }
+
+    QList<KeyEvent> events()
+    {
+        std::lock_guard lock(mutex);
+        return received;
+    }
+    void clearEvents()
+    {
+        std::lock_guard lock(mutex);
+        received.clear();
+    }
+    bool waitForEvents(qsizetype n, int timeoutMs = 5000)
+    {
+        return waitUntil([&] { return events().size() >= n; }, timeoutMs);
+    }
+    bool waitForRelease(Qt::Key key)
+    {
+        return waitUntil([&] {
+            const QList<KeyEvent> got = events();
+            return std::any_of(got.begin(), got.end(), [&](const KeyEvent& e) { return e.isRelease() && e.key == key; });
+        });
+    }
+    // Lets the events that are on their way arrive.
+    static void settle(int ms = 150)
+    {
+        waitUntil([] { return false; }, ms);
+    }
+
+    X11GlobalKeyboard keyboard;
+    std::mutex mutex;
+    QList<KeyEvent> received;
+    std::function<void(const KeyEvent&)> reaction;
+};
+
+} // namespace
+
+TEST_F(X11GlobalKeyboardTest, GrabbedChordArrivesAsPressAndReleaseInEveryLockState)
+{
+    ASSERT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
+
+    const struct {
+        const char* name;
+        QStringList locks;
+    } cases[] = {
+        {"no lock", {}},
+        {"Num Lock", {QStringLiteral("Num_Lock")}},
+        {"Caps Lock", {QStringLiteral("Caps_Lock")}},
+        {"Num Lock and Caps Lock", {QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& lock : c.locks)
+            xdotool({QStringLiteral("key"), lock});
+        clearEvents();
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+        ASSERT_TRUE(waitForRelease(Qt::Key_V));
+        settle();
+        // xdotool lets go of Ctrl before V: that release arrives in the hold.
+        QList<KeyEvent> got = events();
+        got.removeIf([](const KeyEvent& e) { return e.key == Qt::Key_Control && e.isRelease(); });
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_TRUE(got[0].isPress());
+        EXPECT_EQ(got[0].chord(), kCtrlV); // the locks never show
+        EXPECT_FALSE(got[0].isAutoRepeat);
+        EXPECT_GT(got[0].serverTime, 0u);
+        EXPECT_TRUE(got[1].isRelease());
+        EXPECT_EQ(got[1].key, Qt::Key_V);
+        EXPECT_FALSE(got[1].endedByStroke);
+        for (const QString& lock : c.locks)
+            xdotool({QStringLiteral("key"), lock});
+    }
+}
+
+TEST_F(X11GlobalKeyboardTest, HeldChordRepeatsAsFlaggedPressesAndReleasesOnce)
+{
+    keyboard.setGrabs({kCtrlV});
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    // The server's auto-repeat starts after 660 ms and repeats 25 times a second.
+    settle(1200);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("v")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    settle();
+
+    const QList<KeyEvent> got = events();
+    ASSERT_GE(got.size(), 4);
+    EXPECT_TRUE(got.first().isPress());
+    EXPECT_FALSE(got.first().isAutoRepeat);
+    for (qsizetype i = 1; i + 1 < got.size(); ++i) {
+        EXPECT_TRUE(got[i].isPress()) << "event " << i;
+        EXPECT_TRUE(got[i].isAutoRepeat) << "event " << i;
+        EXPECT_EQ(got[i].chord(), kCtrlV);
+    }
+    EXPECT_TRUE(got.last().isRelease());
+    EXPECT_EQ(got.last().key, Qt::Key_V);
+}
+
+TEST_F(X11GlobalKeyboardTest, KeysPressedDuringAHoldArriveToo)
+{
+    keyboard.setGrabs({kCtrlV});
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitForEvents(1));
+    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitForEvents(7));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("v")});
+    ASSERT_TRUE(waitForEvents(8));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    settle();
+
+    QList<std::pair<bool, Qt::Key>> seen;
+    for (const KeyEvent& e : events()) {
+        seen.append({e.isPress(), e.key});
+        EXPECT_FALSE(e.isAutoRepeat);
+        EXPECT_EQ(e.modifiers, Qt::ControlModifier);
+    }
+    const QList<std::pair<bool, Qt::Key>> expected{
+        {true, Qt::Key_V},       {true, Qt::Key_Down},   {false, Qt::Key_Down},   {true, Qt::Key_Return},
+        {false, Qt::Key_Return}, {true, Qt::Key_Escape}, {false, Qt::Key_Escape}, {false, Qt::Key_V},
+    };
+    EXPECT_EQ(seen, expected); // and the Ctrl release after the hold went to the focused window
+}
+
+TEST_F(X11GlobalKeyboardTest, StrokePastesIntoTheFocusedWindowWhateverTheUserHolds)
+{
+    keyboard.setGrabs({kCtrlV});
+    const auto owner = ownClipboard("pasted text");
+
+    const struct {
+        const char* name;
+        QString held;
+        KeySym heldKey;
+    } cases[] = {
+        {"nothing held", {}, NoSymbol},
+        {"Ctrl held", QStringLiteral("ctrl"), XK_Control_L},
+        // Ctrl+Shift+V does not paste in a line edit: Shift must be lifted.
+        {"Shift held", QStringLiteral("shift"), XK_Shift_L},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PasteTarget target;
+        ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+        if (!c.held.isEmpty())
+            xdotool({QStringLiteral("keydown"), c.held});
+        clearEvents();
+
+        EXPECT_TRUE(keyboard.postPaste(PasteStroke::CtrlV));
+        EXPECT_TRUE(target.waitForLine(QStringLiteral("text pasted text")));
+        EXPECT_EQ(target.count(QStringLiteral("key Ctrl+V")), 1);
+        settle();
+        EXPECT_TRUE(events().isEmpty()) << "our own stroke came back to our grab";
+
+        Connection x;
+        if (c.heldKey != NoSymbol) {
+            EXPECT_TRUE(x.isDown(c.heldKey)) << "the user's key was not put back";
+        }
+        EXPECT_FALSE(x.isDown(XK_v));
+        if (c.heldKey != XK_Control_L) {
+            EXPECT_FALSE(x.isDown(XK_Control_L)) << "our Ctrl was left down";
+        }
+        if (!c.held.isEmpty())
+            xdotool({QStringLiteral("keyup"), c.held});
+    }
+}
+
+TEST_F(X11GlobalKeyboardTest, PlainPasteStrokeIsCtrlShiftV)
+{
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+    EXPECT_TRUE(keyboard.postPaste(PasteStroke::CtrlShiftV));
+    EXPECT_TRUE(target.waitForLine(QStringLiteral("key Ctrl+Shift+V")));
+    Connection x;
+    EXPECT_FALSE(x.isDown(XK_Shift_L));
+    EXPECT_FALSE(x.isDown(XK_Control_L));
+}
+
+// A stroke asked for while the chord that started it is still held, as the
+// plain-text paste and the board keys do.
+TEST_F(X11GlobalKeyboardTest, StrokeDuringAHeldChordReachesTheWindowAndEndsTheHold)
+{
+    const auto owner = ownClipboard("board item");
+    const struct {
+        const char* name;
+        KeyChord grabbed;
+        QString keys;
+        PasteStroke stroke;
+        QString targetSees;
+        QList<KeySym> stillDown;
+        KeySym liftedKey;
+    } cases[] = {
+        {"plain-text paste", kCtrlShiftV, QStringLiteral("ctrl+shift+v"), PasteStroke::CtrlShiftV,
+         QStringLiteral("key Ctrl+Shift+V"), {XK_Control_L, XK_Shift_L}, XK_v},
+        {"board key", kSuperAlt3, QStringLiteral("super+alt+3"), PasteStroke::CtrlV,
+         QStringLiteral("text board item"), {XK_Super_L, XK_Alt_L}, XK_3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard.setGrabs({c.grabbed});
+        PasteTarget target;
+        ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+        clearEvents();
+        const PasteStroke stroke = c.stroke;
+        reactWith([this, stroke](const KeyEvent& e) {
+            if (e.isPress() && !e.isAutoRepeat)
+                keyboard.postPaste(stroke);
+        });
+
+        xdotool({QStringLiteral("keydown"), c.keys});
+        EXPECT_TRUE(target.waitForLine(c.targetSees));
+        ASSERT_TRUE(waitForEvents(2));
+        settle();
+
+        const QList<KeyEvent> got = events();
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_EQ(got[0].chord(), c.grabbed);
+        EXPECT_TRUE(got[1].isRelease());
+        EXPECT_TRUE(got[1].endedByStroke);
+        EXPECT_EQ(got[1].key, c.grabbed.key());
+
+        Connection x;
+        for (KeySym sym : c.stillDown)
+            EXPECT_TRUE(x.isDown(sym)) << "modifier " << sym << " not held as before";
+        EXPECT_FALSE(x.isDown(c.liftedKey));
+
+        reactWith(nullptr);
+        xdotool({QStringLiteral("keyup"), c.keys});
+        settle();
+        EXPECT_EQ(events().size(), 2) << "the real release came after the stroke had ended the hold";
+    }
+}
+
+TEST_F(X11GlobalKeyboardTest, SecondGrabberOfAChordIsToldItIsTaken)
+{
+    keyboard.setGrabs({kCtrlV});
+    X11GlobalKeyboard second;
+    const KeyChord ctrlB = Qt::CTRL | Qt::Key_B;
+    const KeyChord noSuchKey = Qt::CTRL | Qt::Key_F35;
+    EXPECT_EQ(second.setGrabs({kCtrlV, ctrlB, noSuchKey}),
+              (QList<GrabResult>{{kCtrlV, GrabStatus::TakenByAnotherProgram},
+                                 {ctrlB, GrabStatus::Grabbed},
+                                 {noSuchKey, GrabStatus::Unavailable}}));
+
+    // The chord stays the first grabber's, in every lock state.
+    xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    EXPECT_TRUE(waitForEvents(2));
+
+    // Once the first lets go, the chord can be had.
+    keyboard.setGrabs({});
+    EXPECT_EQ(second.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
+}
+
+TEST_F(X11GlobalKeyboardTest, ReplacingTheGrabsLetsDroppedChordsThrough)
+{
+    const KeyChord ctrlB = Qt::CTRL | Qt::Key_B;
+    keyboard.setGrabs({kCtrlV, ctrlB});
+    EXPECT_EQ(keyboard.setGrabs({ctrlB}), (QList<GrabResult>{{ctrlB, GrabStatus::Grabbed}}));
+
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("ctrl+b")});
+    EXPECT_TRUE(target.waitForLine(QStringLiteral("key Ctrl+V")));
+    ASSERT_TRUE(waitForEvents(2));
+    settle();
+    EXPECT_EQ(events().first().chord(), ctrlB);
+    EXPECT_EQ(target.count(QStringLiteral("key Ctrl+B")), 0);
+}
+
+TEST_F(X11GlobalKeyboardTest, AnotherClientsKeyboardGrabIsSeen)
+{
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+
+    Connection other;
+    ASSERT_EQ(XGrabKeyboard(other.dpy, DefaultRootWindow(other.dpy), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XSync(other.dpy, False);
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(true));
+
+    XUngrabKeyboard(other.dpy, CurrentTime);
+    XSync(other.dpy, False);
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+}
+
+TEST_F(X11GlobalKeyboardTest, ProbingDuringOurOwnHoldKeepsTheHold)
+{
+    keyboard.setGrabs({kCtrlV});
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitForEvents(1));
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+
+    xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("v")});
+    ASSERT_TRUE(waitForEvents(4));
+    const QList<KeyEvent> got = events();
+    EXPECT_EQ(got[1].key, Qt::Key_Down);
+    EXPECT_EQ(got[3].key, Qt::Key_V);
+    EXPECT_FALSE(got[3].endedByStroke);
+}
+
+TEST_F(X11GlobalKeyboardTest, LayoutChangeGrabsTheChordsWhereTheKeysNowAre)
+{
+    keyboard.setGrabs({kCtrlV});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitForEvents(2));
+    const quint32 usKeycode = events().first().nativeKeycode;
+    clearEvents();
+
+    // Delivered to the main thread, as to the gesture logic.
+    QObject receiver;
+    QList<QList<GrabResult>> regrabbed;
+    QObject::connect(&keyboard, &GlobalKeyboard::grabsReestablished, &receiver,
+                     [&](const QList<GrabResult>& results) { regrabbed.append(results); });
+    {
+        const KeyboardLayout dvorak(QStringLiteral("dvorak"));
+        ASSERT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); }));
+        EXPECT_EQ(regrabbed.last(), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
+        settle();
+
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+        ASSERT_TRUE(waitForRelease(Qt::Key_V));
+        const KeyEvent press = events().first();
+        EXPECT_EQ(press.chord(), kCtrlV);
+        EXPECT_NE(press.nativeKeycode, usKeycode);
+        regrabbed.clear();
+    }
+    EXPECT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); })) << "not grabbed again on the way back";
+}
