@@ -26,7 +26,7 @@ const QString kOnboardingAwaitingGesture = QStringLiteral("onboardingAwaitingGes
 AppDelegate::AppDelegate(const Services& services, QObject* parent)
     : QObject(parent), m_services(services), m_launchedAt(QDateTime::currentDateTimeUtc())
 {
-    m_accessibilityCheckTimer.setInterval(1000);
+    m_accessibilityCheckTimer.setInterval(m_services.accessibilityPollMs);
 }
 
 AppDelegate::~AppDelegate() = default;

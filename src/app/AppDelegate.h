@@ -35,6 +35,7 @@ public:
         QString tempDir;
         QString buildNumber;        // stands for the bundle's build version
         QString programPath;        // our own binary, for relaunch and autostart
+        int accessibilityPollMs = 1000;
         // Starts a detached process; returns false when it could not be
         // started. Tests put in a recorder.
         std::function<bool(const QString& program, const QStringList& args)> spawn;

@@ -88,6 +88,12 @@ ClipboardManager& ClipboardManager::create(const Services& services)
     return *sharedInstance();
 }
 
+void ClipboardManager::destroyShared()
+{
+    delete sharedInstance();
+    sharedInstance() = nullptr;
+}
+
 void ClipboardManager::setItems(const QList<ClipboardItem>& items)
 {
     m_items = items;

@@ -50,6 +50,9 @@ public:
     static ClipboardManager& shared();
     static bool exists();
     static ClipboardManager& create(const Services& services);
+    // Ends the process-wide store (tests that start the application more
+    // than once).
+    static void destroyShared();
 
     // History, newest first.
     const QList<ClipboardItem>& items() const { return m_items; }

@@ -1,0 +1,164 @@
+// The start-up sequence: what it records, what it registers once, when it
+// relaunches, and that a failed relaunch leaves the program running.
+#include "TestEnvironment.h"
+#include "app/AppDelegate.h"
+#include "platform/LoginItem.h"
+#include "platform/SessionInfo.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+class FakeSession : public SessionInfo {
+public:
+    bool granted = true;
+    bool isInputControlGranted() override { return granted; }
+    QString explanation() override { return granted ? QString() : QStringLiteral("no X11"); }
+};
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DiagnosticLogger::shared().setLogDirectory(m_dir.path());
+        QFile::remove(DiagnosticLogger::shared().logPath());
+    }
+    void TearDown() override { ClipboardManager::destroyShared(); }
+
+    std::unique_ptr<AppDelegate> makeDelegate(const QString& build = QStringLiteral("7"))
+    {
+        AppDelegate::Services s;
+        s.pasteboard = &pasteboard;
+        s.frontApplication = &front;
+        s.defaults = &defaults;
+        s.session = &session;
+        s.loginItem = &loginItem;
+        s.supportDir = m_dir.path() + QStringLiteral("/support");
+        s.tempDir = m_dir.path() + QStringLiteral("/tmp");
+        s.buildNumber = build;
+        s.programPath = QStringLiteral("/usr/bin/quorvane");
+        s.accessibilityPollMs = 10;
+        s.spawn = [this](const QString& program, const QStringList& args) {
+            spawned.append(program + QLatin1Char(' ') + args.join(QLatin1Char(' ')));
+            return spawnSucceeds;
+        };
+        s.quit = [this] { ++quits; };
+        return std::make_unique<AppDelegate>(s);
+    }
+
+    QString log()
+    {
+        DiagnosticLogger::shared().flush();
+        QFile f(DiagnosticLogger::shared().logPath());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+    QTemporaryDir m_dir;
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    FakeSession session;
+    LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
+    QStringList spawned;
+    bool spawnSucceeds = true;
+    int quits = 0;
+};
+
+TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStartsTheKeyboard)
+{
+    auto delegate = makeDelegate();
+    QSignalSpy granted(delegate.get(), &AppDelegate::inputControlGranted);
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("lastBootedBuildVersion")), QStringLiteral("7"));
+    EXPECT_TRUE(loginItem.isRegistered());
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSetInitialLoginItem")), true);
+    EXPECT_EQ(granted.count(), 1);
+    EXPECT_TRUE(ClipboardManager::exists());
+
+    const QString text = log();
+    const QStringList order{QStringLiteral("] APP_START |"), QStringLiteral("] APP_LAUNCH |"),
+                            QStringLiteral("] ONBOARDING | step=showing_welcome"),
+                            QStringLiteral("] ACCESSIBILITY | status=granted")};
+    qsizetype at = 0;
+    for (const QString& line : order) {
+        const qsizetype found = text.indexOf(line, at);
+        EXPECT_GE(found, at) << line.toStdString();
+        at = found;
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("VERSION_CHANGE")));
+
+    // The user removed the autostart entry: a later start leaves it removed.
+    loginItem.unregister();
+    ClipboardManager::destroyShared();
+    makeDelegate()->applicationDidFinishLaunching();
+    EXPECT_FALSE(loginItem.isRegistered());
+}
+
+TEST_F(AppDelegateTest, ChangedBuildRelaunchesOnceAfterThisProcessEnds)
+{
+    defaults.set(QStringLiteral("lastBootedBuildVersion"), QStringLiteral("6"));
+    auto delegate = makeDelegate(QStringLiteral("7"));
+    EXPECT_FALSE(delegate->applicationDidFinishLaunching());
+    EXPECT_TRUE(log().contains(QStringLiteral("VERSION_CHANGE | from=6 to=7")));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("lastBootedBuildVersion")), QStringLiteral("7"));
+    EXPECT_FALSE(ClipboardManager::exists()); // start-up stopped before the store
+
+    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 3000));
+    ASSERT_EQ(spawned.size(), 1);
+    EXPECT_EQ(spawned.first(), QStringLiteral("/usr/bin/quorvane --after-pid %1").arg(QCoreApplication::applicationPid()));
+}
+
+TEST_F(AppDelegateTest, RelaunchThatCannotStartKeepsThisProcessRunning)
+{
+    spawnSucceeds = false;
+    auto delegate = makeDelegate();
+    delegate->relaunchApp(QStringLiteral("user_restart_button"), 0.0);
+    ASSERT_TRUE(test::waitUntil([&] { return spawned.size() == 1; }, 3000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=relaunch_failed error=user_restart_button")));
+}
+
+TEST_F(AppDelegateTest, LateGrantRelaunchesWhenOnboardingIsDone)
+{
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    session.granted = false;
+    auto delegate = makeDelegate();
+    QSignalSpy granted(delegate.get(), &AppDelegate::inputControlGranted);
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_TRUE(log().contains(QStringLiteral("STARTUP_CHECK | onboarding=completed")));
+    EXPECT_TRUE(log().contains(QStringLiteral("ACCESSIBILITY | status=revoked")));
+    EXPECT_EQ(granted.count(), 0);
+
+    session.granted = true;
+    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 3000));
+    EXPECT_TRUE(log().contains(QStringLiteral("ACCESSIBILITY_RELAUNCH | reason=mid_session_grant")));
+    // The poll itself never starts the keyboard: the fresh process does.
+    EXPECT_EQ(granted.count(), 0);
+}
+
+TEST_F(AppDelegateTest, HintFlagIsMigratedOnlyWhenAbsent)
+{
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    makeDelegate()->applicationDidFinishLaunching();
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
+
+    ClipboardManager::destroyShared();
+    defaults.set(QStringLiteral("hasSeenHoldCmdVHint"), false);
+    makeDelegate()->applicationDidFinishLaunching();
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), false);
+}
+
+} // namespace
