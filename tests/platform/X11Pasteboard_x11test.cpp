@@ -496,6 +496,27 @@ TEST_F(X11PasteboardTest, KeepsTheContentsOfAKilledOwner)
     EXPECT_EQ(m_board->contents().text, QStringLiteral("still here"));
 }
 
+// The owner goes away at once, before Qt has even seen it take the
+// clipboard: Qt's idea of the server time is then older than that owner's
+// claim, and taking the clipboard over must still succeed.
+TEST_F(X11PasteboardTest, KeepsTheContentsOfAnOwnerKilledRightAfterCopying)
+{
+    board();
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray text = "quick " + QByteArray::number(i);
+        QSignalSpy spy(m_board.get(), &Pasteboard::changed);
+        ForeignClient& owner = xclipOwner(text);
+        ASSERT_TRUE(spy.wait(10000));
+        owner.terminate();
+        int rc = -1;
+        QByteArray served;
+        ASSERT_TRUE(waitUntil([&] { served = clipboardAs(QStringLiteral("UTF8_STRING"), &rc); return rc == 0; }));
+        EXPECT_EQ(served, text);
+        EXPECT_EQ(m_board->changeCount(), i);
+    }
+}
+
 TEST_F(X11PasteboardTest, WithoutKeepingTheClipboardEmptiesAsAChange)
 {
     X11PasteboardOptions options;

@@ -4,13 +4,13 @@
 #include "platform/x11/X11ClientPid.h"
 #include "platform/x11/X11ClipboardKeeper.h"
 #include "platform/x11/X11ClipboardReader.h"
+#include "platform/x11/X11ClipboardWriter.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ErrorTrap.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QTimer>
 
 #include <unistd.h>
@@ -33,7 +33,7 @@ public:
     void onSaveRequest(std::function<void()> reply);
     void keepForSave();
     void answerPendingSaves();
-    void takeOwnership(const PasteboardPayload& payload);
+    qint64 write(const PasteboardPayload& payload);
     bool ownedByThisProcess(Window owner, const std::optional<qint64>& pid) const;
     void readInitialContents();
 
@@ -42,6 +42,7 @@ public:
     std::unique_ptr<X11Connection> connection;
     std::unique_ptr<X11ClipboardReader> reader;
     std::unique_ptr<X11ClipboardKeeper> keeper;
+    std::unique_ptr<X11ClipboardWriter> writer;
     Window window = None;
     Atom clipboardAtom = None;
     int xfixesEventBase = 0;
@@ -64,6 +65,7 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& op
     : q(q)
     , options(options)
 {
+    writer = std::make_unique<X11ClipboardWriter>(nullptr, None);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     connection = std::make_unique<X11Connection>();
@@ -74,6 +76,7 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& op
     if (!XFixesQueryExtension(dpy, &xfixesEventBase, &errorBase))
         return;
     clipboardAtom = connection->internAtom("CLIPBOARD");
+    writer = std::make_unique<X11ClipboardWriter>(connection.get(), clipboardAtom);
     // Never mapped: it only receives selection traffic.
     window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(dpy, window, PropertyChangeMask);
@@ -108,6 +111,7 @@ X11Pasteboard::Private::~Private()
     answerPendingSaves();
     keeper.reset(); // lets go of CLIPBOARD_MANAGER, answering what is left
     reader.reset();
+    writer.reset();
     XDestroyWindow(connection->display(), window);
     XSync(connection->display(), False);
 }
@@ -152,13 +156,17 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
 
     if (e.owner == None) {
         answerPendingSaves();
+        // Our claim, still being repeated, is newer than the owner that
+        // just went away: the clipboard is about to be ours.
+        if (writer->isPending())
+            return;
         const bool ownerVanished = e.subtype == XFixesSelectionWindowDestroyNotify
             || e.subtype == XFixesSelectionClientCloseNotify;
         if (ownerVanished && keeper->isManager() && !previousWasUs && previousOwner != None
             && previousOwner == contentsOwner) {
             const PasteboardPayload kept = PasteboardFormats::payloadFromContents(contents);
             if (!kept.formats.isEmpty()) {
-                takeOwnership(kept); // the same contents stay: no change
+                writer->restoreSoon(kept); // the same contents stay: no change
                 return;
             }
         }
@@ -176,6 +184,7 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
         answerPendingSaves();
         return;
     }
+    writer->cancel(); // a newer owner than any claim of ours still repeated
     lastOwnerPid = pid;
     startRead(e.owner, e.selection_timestamp, /*counted=*/true);
     // Pending saves are answered when this read ends.
@@ -231,13 +240,28 @@ void X11Pasteboard::Private::keepForSave()
     if (currentOwner == None || currentOwnerIsUs || currentOwner != contentsOwner)
         return;
     const PasteboardPayload kept = PasteboardFormats::payloadFromContents(contents);
+    // The owner waits for our answer, so the claim must be made now.
     if (!kept.formats.isEmpty())
-        takeOwnership(kept);
+        writer->write(kept);
 }
 
-void X11Pasteboard::Private::takeOwnership(const PasteboardPayload& payload)
+qint64 X11Pasteboard::Private::write(const PasteboardPayload& payload)
 {
-    QGuiApplication::clipboard()->setMimeData(PasteboardFormats::mimeDataFromPayload(payload));
+    if (!available) {
+        writer->write(payload);
+        return changeCount;
+    }
+    // Changes the server made before this write are handled first, so that
+    // every owner change seen after it is newer than it.
+    XSync(connection->display(), False);
+    connection->drain();
+    // A foreign change still being read was made before this write.
+    reader->abort();
+    answerPendingSaves();
+    writer->write(payload);
+    contents = PasteboardFormats::contentsFromPayload(payload);
+    contentsOwner = None;
+    return ++changeCount;
 }
 
 bool X11Pasteboard::Private::ownedByThisProcess(Window owner, const std::optional<qint64>& pid) const
@@ -266,24 +290,7 @@ qint64 X11Pasteboard::changeCount() const { return d->changeCount; }
 
 PasteboardContents X11Pasteboard::contents() const { return d->contents; }
 
-qint64 X11Pasteboard::write(const PasteboardPayload& payload)
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (payload.formats.isEmpty())
-            clipboard->clear();
-        else
-            clipboard->setMimeData(PasteboardFormats::mimeDataFromPayload(payload));
-    }
-    if (!d->available)
-        return d->changeCount;
-    // A foreign change still being read was made before this write.
-    d->reader->abort();
-    d->answerPendingSaves();
-    d->contents = PasteboardFormats::contentsFromPayload(payload);
-    d->contentsOwner = None;
-    return ++d->changeCount;
-}
+qint64 X11Pasteboard::write(const PasteboardPayload& payload) { return d->write(payload); }
 
 void X11Pasteboard::setReadMarkedContents(bool read)
 {
