@@ -299,14 +299,25 @@ TEST_F(X11PasteboardTest, TargetOverTheSizeCapIsLeftOutAndTheRestRead)
     X11PasteboardOptions options;
     options.maxTargetBytes = 100 * 1024;
     board(options);
-    QtOwner owner({QStringLiteral("--text-file"), writeFile(largeText(400 * 1024).toUtf8()), QStringLiteral("--set"),
-                   QStringLiteral("text/html=<p>small</p>")});
-    ASSERT_TRUE(owner.ready());
-    ASSERT_TRUE(waitForCount(1));
-    const PasteboardContents c = m_board->contents();
-    EXPECT_FALSE(c.text.has_value());
-    EXPECT_TRUE(c.hasType(QStringLiteral("text/plain")));
-    EXPECT_EQ(c.html, QByteArray("<p>small</p>"));
+    {
+        // Qt sends this in one piece.
+        QtOwner owner({QStringLiteral("--text-file"), writeFile(largeText(400 * 1024).toUtf8()),
+                       QStringLiteral("--set"), QStringLiteral("text/html=<p>small</p>")});
+        ASSERT_TRUE(owner.ready());
+        ASSERT_TRUE(waitForCount(1));
+        const PasteboardContents c = m_board->contents();
+        EXPECT_FALSE(c.text.has_value());
+        EXPECT_TRUE(c.hasType(QStringLiteral("text/plain")));
+        EXPECT_EQ(c.html, QByteArray("<p>small</p>"));
+    }
+    // xclip sends this incrementally; the transfer is given up midway.
+    const qint64 before = m_board->changeCount();
+    xclipOwner(largeText(2 << 20).toUtf8());
+    ASSERT_TRUE(waitUntil([&] {
+        return m_board->changeCount() > before && m_board->lastOwnerPid() == m_owners.back()->process().processId();
+    }));
+    EXPECT_EQ(m_board->contents().types, QStringList{QStringLiteral("text/plain")});
+    EXPECT_FALSE(m_board->contents().text.has_value());
 }
 
 TEST_F(X11PasteboardTest, SlowTargetTimesOutAndTheRestIsRead)
