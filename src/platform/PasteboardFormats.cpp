@@ -1,7 +1,9 @@
 #include "platform/PasteboardFormats.h"
 
+#include <QBuffer>
 #include <QHostInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QSet>
 #include <QStringDecoder>
@@ -64,6 +66,44 @@ QByteArray stripTrailingNuls(QByteArray data)
     while (data.endsWith('\0'))
         data.chop(1);
     return data;
+}
+
+// Offers the payload as given and, next to an encoded image, Qt's image
+// format, so that Qt converts the picture for readers that want another
+// type. The picture is decoded only when such a reader asks: held decoded,
+// a 4K screenshot would cost 33 MB for as long as we own the clipboard.
+class PayloadMimeData : public QMimeData {
+public:
+    void setEncodedImage(const QByteArray& encoded) { m_image = encoded; }
+
+    QStringList formats() const override
+    {
+        QStringList list = QMimeData::formats();
+        if (!m_image.isEmpty() && !list.contains(kQtImage))
+            list.append(kQtImage);
+        return list;
+    }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType metaType) const override
+    {
+        if (type == kQtImage && !m_image.isEmpty())
+            return QImage::fromData(m_image);
+        return QMimeData::retrieveData(type, metaType);
+    }
+
+private:
+    QByteArray m_image;
+};
+
+// Reads the header only.
+bool isDecodableImage(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.canRead() && reader.size().isValid();
 }
 
 } // namespace
@@ -243,19 +283,16 @@ PasteboardPayload payloadFromContents(const PasteboardContents& contents)
 
 QMimeData* mimeDataFromPayload(const PasteboardPayload& payload)
 {
-    auto* mime = new QMimeData;
+    auto* mime = new PayloadMimeData;
     bool imageSet = false;
     const QStringList imageTypes = PasteboardContents::imageTypes();
     for (const auto& [type, data] : payload.formats) {
         mime->setData(type, data);
         if (isPlainTextMime(type))
             mime->setText(QString::fromUtf8(stripTrailingNuls(data)));
-        if (!imageSet && imageTypes.contains(type, Qt::CaseInsensitive)) {
-            const QImage image = QImage::fromData(data);
-            if (!image.isNull()) {
-                mime->setImageData(image);
-                imageSet = true;
-            }
+        if (!imageSet && imageTypes.contains(type, Qt::CaseInsensitive) && isDecodableImage(data)) {
+            mime->setEncodedImage(data);
+            imageSet = true;
         }
     }
     return mime;

@@ -69,7 +69,7 @@ PasteboardPayload payloadFromContents(const PasteboardContents& contents);
 
 // A QMimeData offering `payload`: each format as given, in order; plain
 // text also as text so that the legacy X text targets are offered, and the
-// first image also decoded so that other image formats can be converted.
+// first image also as an image that Qt converts to other formats on demand.
 QMimeData* mimeDataFromPayload(const PasteboardPayload& payload);
 
 } // namespace PasteboardFormats

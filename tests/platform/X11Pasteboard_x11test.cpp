@@ -474,12 +474,14 @@ TEST_F(X11PasteboardTest, EmptyWriteClearsTheClipboard)
     EXPECT_EQ(m_board->changeCount(), 3);
 }
 
-TEST_F(X11PasteboardTest, KeepsTheTextOfAnExitingQtOwner)
+TEST_F(X11PasteboardTest, KeepsTheContentsOfAnExitingQtOwner)
 {
+    const QByteArray png = pngOf(120, 80, true);
     board();
     ASSERT_TRUE(m_board->isKeepingContents());
     QtOwner owner({QStringLiteral("--text"), QStringLiteral("keep me ✓"), QStringLiteral("--set"),
-                   QStringLiteral("text/html=<u>keep</u>")});
+                   QStringLiteral("text/html=<u>keep</u>"), QStringLiteral("--file"),
+                   QStringLiteral("image/png=") + writeFile(png)});
     ASSERT_TRUE(owner.ready());
     ASSERT_TRUE(waitForCount(1));
     QSignalSpy spy(m_board.get(), &Pasteboard::changed);
@@ -488,6 +490,7 @@ TEST_F(X11PasteboardTest, KeepsTheTextOfAnExitingQtOwner)
     EXPECT_FALSE(owner.errors().contains("clipboard manager"));
     EXPECT_EQ(clipboardAs(QStringLiteral("UTF8_STRING")), QByteArray("keep me ✓"));
     EXPECT_EQ(clipboardAs(QStringLiteral("text/html")), QByteArray("<u>keep</u>"));
+    EXPECT_EQ(clipboardAs(QStringLiteral("image/png")), png);
     QTest::qWait(100);
     EXPECT_EQ(m_board->changeCount(), 1);
     EXPECT_EQ(spy.count(), 0);
