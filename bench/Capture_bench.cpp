@@ -1,0 +1,127 @@
+// What a copy costs the store, from the clipboard change to the history
+// item: a poll tick that finds nothing new, a 1 MB text and a 4K screenshot.
+// The clipboard is the in-memory one, so only our own work is measured (the
+// X11 transfer is measured by the clipboard benchmark).
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "store/StoreSettings.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace quorvane;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    std::unique_ptr<ClipboardManager> store;
+
+    Fixture()
+    {
+        DiagnosticLogger::shared().setLogDirectory(dir.path());
+        StoreSettings s;
+        s.saveHistoryToDisk = false; // the file is measured on its own
+        s.save(defaults);
+        ClipboardManager::Timings t;
+        t.pollMs = 3600 * 1000;
+        store = std::make_unique<ClipboardManager>(
+            ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, dir.path(), t});
+    }
+
+    void captureOnce(const PasteboardContents& c)
+    {
+        pasteboard.simulateCopy(c);
+        store->checkClipboard();
+        QCoreApplication::processEvents(); // the insert lands one turn later
+    }
+};
+
+QByteArray screenshotPng()
+{
+    QImage img(3840, 2160, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(img.rect(), QColor(30, 30, 40));
+    auto* rng = QRandomGenerator::global();
+    for (int i = 0; i < 400; ++i)
+        p.fillRect(rng->bounded(3800), rng->bounded(2100), rng->bounded(600), rng->bounded(300),
+                   QColor::fromRgb(rng->generate()));
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+void BM_PollWithoutChange(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state)
+        f.store->checkClipboard();
+}
+BENCHMARK(BM_PollWithoutChange);
+
+void BM_CaptureLargeText(benchmark::State& state)
+{
+    Fixture f;
+    QString text;
+    text.reserve(1 << 20);
+    while (text.size() < (1 << 20))
+        text += QStringLiteral("The quick brown fox jumps over the lazy dog %1.\n").arg(text.size());
+    int n = 0;
+    for (auto _ : state) {
+        PasteboardContents c;
+        c.types = {QStringLiteral("text/plain")};
+        c.text = text + QString::number(++n); // a new text each time, never a repeat
+        f.captureOnce(c);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+BENCHMARK(BM_CaptureLargeText)->Unit(benchmark::kMillisecond);
+
+void BM_Capture4kImage(benchmark::State& state)
+{
+    Fixture f;
+    const QByteArray a = screenshotPng();
+    QByteArray b = a;
+    // Two different pictures of one size, so that each capture is new.
+    QImage other(3840, 2160, QImage::Format_RGB32);
+    other.fill(Qt::white);
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    other.save(&buf, "PNG");
+    bool flip = false;
+    for (auto _ : state) {
+        PasteboardContents c;
+        c.types = {QStringLiteral("image/png")};
+        c.image = (flip = !flip) ? a : b;
+        c.imageType = QStringLiteral("image/png");
+        f.captureOnce(c);
+    }
+}
+BENCHMARK(BM_Capture4kImage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
