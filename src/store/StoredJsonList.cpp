@@ -1,0 +1,67 @@
+#include "store/StoredJsonList.h"
+
+#include "platform/UserDefaults.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace quorvane {
+
+StoredJsonList::StoredJsonList(UserDefaults& defaults, QString key, QString partialEvent)
+    : m_defaults(defaults), m_key(std::move(key)), m_partialEvent(std::move(partialEvent))
+{
+}
+
+std::optional<QJsonArray> StoredJsonList::readArray()
+{
+    if (!m_defaults.contains(m_key))
+        return std::nullopt;
+    if (const std::optional<QByteArray> data = m_defaults.dataValue(m_key)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+        if (error.error == QJsonParseError::NoError && document.isArray())
+            return document.array();
+    }
+    keepAside(QStringLiteral("unreadable"));
+    return std::nullopt;
+}
+
+void StoredJsonList::reportDropped(int loaded, int dropped)
+{
+    DiagnosticLogger::shared().log(m_partialEvent, {{QStringLiteral("loaded"), QString::number(loaded)},
+                                                    {QStringLiteral("dropped"), QString::number(dropped)}});
+    keepAside(QStringLiteral("partial"));
+}
+
+QString StoredJsonList::keepAside(const QString& reason)
+{
+    const std::optional<QVariant> value = m_defaults.object(m_key);
+    if (!value)
+        return {};
+    // The same damaged value is met again at every start until the list is
+    // next saved; one copy of it is enough.
+    const QString base = asideKey(m_key);
+    QString target = base;
+    for (int n = 2;; ++n) {
+        const std::optional<QVariant> existing = m_defaults.object(target);
+        if (!existing)
+            break;
+        if (*existing == *value)
+            return target;
+        target = base + QLatin1Char('-') + QString::number(n);
+    }
+    m_defaults.set(target, *value);
+    DiagnosticLogger::shared().log(QStringLiteral("STORED_LIST_KEPT_ASIDE"),
+                                   {{QStringLiteral("key"), m_key},
+                                    {QStringLiteral("keptAs"), target},
+                                    {QStringLiteral("reason"), reason}});
+    return target;
+}
+
+void StoredJsonList::write(const QJsonArray& array)
+{
+    m_defaults.set(m_key, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace quorvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+class UserDefaults;
+
+// A list that the store keeps in the settings as one data value holding
+// UTF-8 JSON text: an array with one element per entry.
+//
+// Reading is tolerant per element: an element that does not decode is
+// dropped and counted. Reading never costs the user the stored value
+// either: a value that is not a JSON array, or one of whose elements had
+// to be dropped, is first copied as it stands to a key of its own
+// ("<key>.unreadable", then "-2", "-3" ...), where later saves of the list
+// never reach it. Both are logged.
+class StoredJsonList {
+public:
+    // `partialEvent` names the log event of a read that dropped elements.
+    StoredJsonList(UserDefaults& defaults, QString key, QString partialEvent);
+
+    template <typename T>
+    struct Decoded {
+        QList<T> values;
+        int dropped = 0;
+    };
+
+    template <typename T>
+    Decoded<T> read(const std::function<std::optional<T>(const QJsonValue&)>& decode)
+    {
+        Decoded<T> result;
+        const std::optional<QJsonArray> array = readArray();
+        if (!array)
+            return result;
+        for (const QJsonValue& element : *array) {
+            if (std::optional<T> value = decode(element))
+                result.values.append(std::move(*value));
+            else
+                ++result.dropped;
+        }
+        if (result.dropped > 0)
+            reportDropped(int(result.values.size()), result.dropped);
+        return result;
+    }
+
+    // Replaces the stored value with `array`.
+    void write(const QJsonArray& array);
+
+    // The key under which an unreadable value of `key` is kept first.
+    static QString asideKey(const QString& key) { return key + QStringLiteral(".unreadable"); }
+
+private:
+    std::optional<QJsonArray> readArray();
+    void reportDropped(int loaded, int dropped);
+    QString keepAside(const QString& reason);
+
+    UserDefaults& m_defaults;
+    QString m_key;
+    QString m_partialEvent;
+};
+
+} // namespace quorvane
