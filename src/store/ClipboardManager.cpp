@@ -6,12 +6,19 @@
 #include "platform/UserDefaults.h"
 #include "store/CaptureFilter.h"
 #include "store/DiagnosticLogger.h"
+#include "store/PerceivedText.h"
 #include "store/SnippetSuggestionEngine.h"
+#include "store/StoredJsonList.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QMetaObject>
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
 
 namespace quorvane {
 
@@ -38,10 +45,30 @@ std::optional<QString> nonEmpty(const QString& s)
     return s;
 }
 
+constexpr int customLabelLength = 80;
+
+const QString quickPinsKey = QStringLiteral("quickPins");
+const QString pinnedItemsKey = QStringLiteral("pinnedItems");
+
+// A label as stored: on one line, trimmed, at most 80 characters; none
+// when nothing is left.
+std::optional<QString> cleanedLabel(const std::optional<QString>& label)
+{
+    if (!label)
+        return std::nullopt;
+    QString text = *label;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text = PerceivedText::left(text.trimmed(), customLabelLength);
+    return nonEmpty(text);
+}
+
 } // namespace
 
 ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
-    : QObject(parent), m_services(services)
+    : QObject(parent)
+    , m_services(services)
+    , m_clearUndoStash(services.clock ? *services.clock : Clock::system(), services.timings.clearUndoMs)
 {
     Q_ASSERT(services.pasteboard && services.frontApplication && services.defaults);
     if (!m_services.clock)
@@ -60,10 +87,16 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
             saveClipboardHistory();
     });
 
+    connect(&m_snoozeTimer, &OneShotTimer::timeout, this, &ClipboardManager::autoResumeCapture);
+    connect(&m_sessionTimer, &OneShotTimer::timeout, this, &ClipboardManager::clearAll);
+
     loadSettings();
+    loadQuickPins();
+    loadPinnedItems();
     if (m_settings.saveHistoryToDisk)
         loadClipboardHistory();
     startPolling();
+    startSessionTimer();
     scheduleSave();
 }
 
@@ -134,9 +167,69 @@ void ClipboardManager::setSettings(const StoreSettings& settings)
 
 void ClipboardManager::saveSettings() { m_settings.save(*m_services.defaults); }
 
+void ClipboardManager::setCaptureSnoozedUntil(const std::optional<QDateTime>& until)
+{
+    m_captureSnoozedUntil = until;
+    Q_EMIT captureSnoozeChanged();
+}
+
 bool ClipboardManager::isCaptureSnoozed() const
 {
     return m_captureSnoozedUntil && *m_captureSnoozedUntil > m_services.clock->now();
+}
+
+QDateTime ClipboardManager::distantFuture()
+{
+    return QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+void ClipboardManager::pauseCapture(std::optional<double> seconds)
+{
+    m_snoozeTimer.stop();
+    // A span that is not a number of seconds cannot end; it pauses until
+    // resumed rather than never pausing at all.
+    if (seconds && !std::isfinite(*seconds))
+        seconds.reset();
+    QString duration = QStringLiteral("indefinite");
+    if (seconds) {
+        const qint64 ms = std::llround(*seconds * 1000.0);
+        m_captureSnoozedUntil = m_services.clock->now().addMSecs(ms);
+        m_snoozeTimer.start(ms);
+        duration = QString::number(qint64(std::trunc(*seconds))) + QLatin1Char('s');
+    } else {
+        m_captureSnoozedUntil = distantFuture();
+    }
+    m_lastChangeCount = m_services.pasteboard->changeCount();
+    DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_PAUSED"), {{QStringLiteral("duration"), duration}});
+    Q_EMIT captureSnoozeChanged();
+}
+
+void ClipboardManager::resumeCapture()
+{
+    m_snoozeTimer.stop();
+    m_captureSnoozedUntil.reset();
+    m_lastChangeCount = m_services.pasteboard->changeCount();
+    DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_RESUMED"), {{QStringLiteral("trigger"), QStringLiteral("manual")}});
+    Q_EMIT captureSnoozeChanged();
+}
+
+void ClipboardManager::autoResumeCapture()
+{
+    m_captureSnoozedUntil.reset();
+    m_lastChangeCount = m_services.pasteboard->changeCount();
+    DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_RESUMED"), {{QStringLiteral("trigger"), QStringLiteral("auto")}});
+    Q_EMIT captureSnoozeChanged();
+    Q_EMIT noticeRequested(tr("Capturing clipboard again"));
+}
+
+void ClipboardManager::handleScreenLocked()
+{
+    if (!m_settings.clearOnScreenLock)
+        return;
+    m_lastChangeCount = m_services.pasteboard->write(PasteboardPayload());
+    discardClearUndo();
+    DiagnosticLogger::shared().log(QStringLiteral("CLIPBOARD_AUTOCLEARED"),
+                                   {{QStringLiteral("trigger"), QStringLiteral("screen_lock")}});
 }
 
 void ClipboardManager::startPolling()
@@ -406,6 +499,378 @@ void ClipboardManager::loadClipboardHistory()
         m_items = result.items;
         Q_EMIT itemsChanged();
     }
+}
+
+void ClipboardManager::saveHistoryIfEnabled()
+{
+    if (m_settings.saveHistoryToDisk)
+        saveClipboardHistory();
+}
+
+// --- History operations ---------------------------------------------------
+
+void ClipboardManager::remove(const ClipboardItem& item)
+{
+    const QUuid id = item.id;
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            QList<ClipboardItem> kept;
+            kept.reserve(m_items.size());
+            for (const ClipboardItem& i : m_items)
+                if (i.id != id)
+                    kept.append(i);
+            if (kept.size() != m_items.size())
+                setItems(kept);
+        },
+        Qt::QueuedConnection);
+}
+
+void ClipboardManager::clearAll()
+{
+    // The wipe cannot be undone, so nothing of an earlier picker clear may
+    // come back after it either.
+    discardClearUndo();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            setItems({});
+            setQuickPins({});
+            saveQuickPins();
+            saveHistoryIfEnabled();
+        },
+        Qt::QueuedConnection);
+    startSessionTimer();
+}
+
+int ClipboardManager::clear(const QDateTime& since)
+{
+    QList<ClipboardItem> removed;
+    QList<ClipboardItem> kept;
+    for (const ClipboardItem& i : m_items)
+        (i.timestamp >= since ? removed : kept).append(i);
+    if (removed.isEmpty())
+        return 0;
+    setItems(kept);
+    const int held = stashForUndo(removed);
+    saveHistoryIfEnabled();
+    DiagnosticLogger::shared().log(QStringLiteral("CLEAR_RECENT"),
+                                   {{QStringLiteral("count"), QString::number(removed.size())}});
+    return held;
+}
+
+int ClipboardManager::clearAllFromPicker()
+{
+    if (m_items.isEmpty())
+        return 0;
+    const QList<ClipboardItem> removed = m_items;
+    setItems({});
+    const int held = stashForUndo(removed);
+    saveHistoryIfEnabled();
+    startSessionTimer();
+    DiagnosticLogger::shared().log(QStringLiteral("CLEAR_ALL_PICKER"),
+                                   {{QStringLiteral("count"), QString::number(removed.size())}});
+    return held;
+}
+
+int ClipboardManager::stashForUndo(const QList<ClipboardItem>& items) { return m_clearUndoStash.add(items); }
+
+void ClipboardManager::undoLastClear()
+{
+    const QList<ClipboardItem> restored = m_clearUndoStash.take();
+    if (restored.isEmpty())
+        return;
+    QSet<QUuid> present;
+    for (const ClipboardItem& i : m_items)
+        present.insert(i.id);
+    QList<ClipboardItem> list;
+    list.reserve(restored.size() + m_items.size());
+    for (const ClipboardItem& i : restored)
+        if (!present.contains(i.id))
+            list.append(i);
+    list.append(m_items);
+    // Stable: on equal time stamps the restored items stay first.
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp > b.timestamp; });
+    setItems(list);
+    saveHistoryIfEnabled();
+    DiagnosticLogger::shared().log(QStringLiteral("CLEAR_UNDONE"));
+}
+
+void ClipboardManager::discardClearUndo() { m_clearUndoStash.discard(); }
+
+void ClipboardManager::setCustomLabel(const QUuid& itemId, const std::optional<QString>& label,
+                                      const std::optional<BoardAccentColor>& color)
+{
+    const auto it = std::find_if(m_items.cbegin(), m_items.cend(),
+                                 [&](const ClipboardItem& i) { return i.id == itemId; });
+    if (it == m_items.cend())
+        return;
+    const qsizetype index = it - m_items.cbegin();
+    QList<ClipboardItem> list = m_items;
+    ClipboardItem& item = list[index];
+    item.customLabel = cleanedLabel(label);
+    item.customLabelColor = item.customLabel ? color : std::nullopt;
+    const bool set = item.customLabel.has_value();
+    const QString colorName = item.customLabelColor ? rawValue(*item.customLabelColor) : QStringLiteral("none");
+    setItems(list);
+    saveHistoryIfEnabled();
+    DiagnosticLogger::shared().log(QStringLiteral("ITEM_LABEL_SET"),
+                                   {{QStringLiteral("set"), set ? QStringLiteral("yes") : QStringLiteral("no")},
+                                    {QStringLiteral("color"), colorName}});
+}
+
+void ClipboardManager::updateItemContent(const QUuid& id, const QString& newText)
+{
+    const QString trimmed = newText.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const auto it = std::find_if(m_items.cbegin(), m_items.cend(),
+                                 [&](const ClipboardItem& i) { return i.id == id; });
+    if (it == m_items.cend() || it->isImage || it->isFile || PerceivedText::equal(it->content, newText))
+        return;
+
+    const qsizetype index = it - m_items.cbegin();
+    ClipboardItem item = *it;
+    item.content = newText;
+    item.preview = ClipboardItem::textPreview(newText);
+    // The formatted flavours, translations and transforms described the
+    // old text, and the reuse record counted copies of it.
+    item.rtfData.reset();
+    item.htmlData.reset();
+    item.richPreview.reset();
+    item.inlineCodeSegments.reset();
+    item.translation.reset();
+    item.translationTargetLanguage.reset();
+    item.translationSourceLanguage.reset();
+    item.translationError.reset();
+    item.translationStartedAt.reset();
+    item.transformInFlightTitle.reset();
+    item.transformError.reset();
+    item.transformStartedAt.reset();
+    item.isMerged = false;
+    item.mergedCount = 0;
+    item.suggestUseCount = 0;
+    item.suggestFirstUseAt.reset();
+    item.suggestLastUseAt.reset();
+    redetectEditedText(item);
+
+    QList<ClipboardItem> list;
+    list.reserve(m_items.size());
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (i == index) {
+            list.append(item);
+            continue;
+        }
+        const ClipboardItem& other = m_items[i];
+        if (m_settings.removeDuplicates && other.isText() && PerceivedText::equal(other.content, newText))
+            continue;
+        list.append(other);
+    }
+    setItems(list);
+    saveHistoryIfEnabled();
+    DiagnosticLogger::shared().log(QStringLiteral("ITEM_EDITED"),
+                                   {{QStringLiteral("len"), QString::number(PerceivedText::length(trimmed))}});
+}
+
+void ClipboardManager::redetectEditedText(ClipboardItem& item) const
+{
+    // The code and Markdown verdicts and the category are judged afresh
+    // from the new text. The store has no code, Markdown or category
+    // detector yet; until it does, an edited text is plain text without a
+    // category, since the old verdicts described the old text.
+    item.isCode = false;
+    item.detectedLanguage.reset();
+    item.isMarkdown = false;
+    item.category.reset();
+}
+
+void ClipboardManager::startSessionTimer()
+{
+    m_sessionTimer.stop();
+    if (m_settings.sessionDuration > 0 && std::isfinite(m_settings.sessionDuration))
+        m_sessionTimer.start(std::llround(m_settings.sessionDuration * 1000.0));
+}
+
+// --- Quick pins -----------------------------------------------------------
+
+void ClipboardManager::setQuickPins(const QList<QuickPin>& pins)
+{
+    m_quickPins = pins;
+    Q_EMIT quickPinsChanged();
+}
+
+void ClipboardManager::loadQuickPins()
+{
+    // Read pin by pin: one damaged pin costs that pin, not all of them.
+    StoredJsonList stored(*m_services.defaults, quickPinsKey, QStringLiteral("QUICK_PINS_PARTIAL_DECODE"));
+    const auto decoded = stored.read<QuickPin>(&QuickPin::fromJson);
+    setQuickPins(decoded.values);
+}
+
+void ClipboardManager::saveQuickPins()
+{
+    QJsonArray array;
+    for (const QuickPin& pin : m_quickPins)
+        array.append(pin.toJson());
+    StoredJsonList(*m_services.defaults, quickPinsKey, QString()).write(array);
+}
+
+void ClipboardManager::pinItem(const QString& content)
+{
+    if (isPinned(content))
+        return;
+    QList<QuickPin> pins = m_quickPins;
+    pins.prepend(QuickPin::make(content, m_services.clock->now()));
+    setQuickPins(pins);
+    saveQuickPins();
+}
+
+bool ClipboardManager::isPinned(const QString& content) const
+{
+    return std::any_of(m_quickPins.cbegin(), m_quickPins.cend(),
+                       [&](const QuickPin& p) { return PerceivedText::equal(p.content, content); });
+}
+
+void ClipboardManager::removeQuickPin(const QUuid& id)
+{
+    QList<QuickPin> pins = m_quickPins;
+    pins.removeIf([&](const QuickPin& p) { return p.id == id; });
+    setQuickPins(pins);
+    saveQuickPins();
+}
+
+void ClipboardManager::unpinContent(const QString& content)
+{
+    QList<QuickPin> pins = m_quickPins;
+    pins.removeIf([&](const QuickPin& p) { return PerceivedText::equal(p.content, content); });
+    setQuickPins(pins);
+    saveQuickPins();
+}
+
+// --- Snippets -------------------------------------------------------------
+
+void ClipboardManager::setPinnedItems(const QList<PinnedSnippet>& snippets)
+{
+    m_pinnedItems = snippets;
+    Q_EMIT pinnedItemsChanged();
+}
+
+void ClipboardManager::loadPinnedItems()
+{
+    StoredJsonList stored(*m_services.defaults, pinnedItemsKey, QStringLiteral("SNIPPETS_PARTIAL_DECODE"));
+    const auto decoded = stored.read<PinnedSnippet>(&PinnedSnippet::fromJson);
+    // Not written back here: the next save renumbers the stored order.
+    setPinnedItems(inManualOrder(decoded.values));
+}
+
+void ClipboardManager::savePinnedItems()
+{
+    QList<PinnedSnippet> snippets = m_pinnedItems;
+    QJsonArray array;
+    for (qsizetype i = 0; i < snippets.size(); ++i) {
+        snippets[i].sortOrder = i;
+        array.append(snippets[i].toJson());
+    }
+    if (snippets != m_pinnedItems)
+        setPinnedItems(snippets);
+    StoredJsonList(*m_services.defaults, pinnedItemsKey, QString()).write(array);
+}
+
+void ClipboardManager::addSnippet(const QString& title, const QString& content,
+                                  const std::optional<BoardAccentColor>& color)
+{
+    PinnedSnippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.title = title;
+    snippet.content = content;
+    snippet.createdAt = m_services.clock->now();
+    snippet.sortOrder = m_pinnedItems.size();
+    snippet.color = color;
+    QList<PinnedSnippet> snippets = m_pinnedItems;
+    snippets.append(snippet);
+    setPinnedItems(snippets);
+    savePinnedItems();
+}
+
+void ClipboardManager::updateSnippet(const QUuid& id, const QString& title, const QString& content)
+{
+    for (qsizetype i = 0; i < m_pinnedItems.size(); ++i) {
+        if (m_pinnedItems[i].id != id)
+            continue;
+        QList<PinnedSnippet> snippets = m_pinnedItems;
+        snippets[i].title = title;
+        snippets[i].content = content;
+        setPinnedItems(snippets);
+        savePinnedItems();
+        return;
+    }
+}
+
+void ClipboardManager::setSnippetColor(const QUuid& id, const std::optional<BoardAccentColor>& color)
+{
+    for (qsizetype i = 0; i < m_pinnedItems.size(); ++i) {
+        if (m_pinnedItems[i].id != id)
+            continue;
+        QList<PinnedSnippet> snippets = m_pinnedItems;
+        snippets[i].color = color;
+        setPinnedItems(snippets);
+        savePinnedItems();
+        return;
+    }
+}
+
+void ClipboardManager::recordSnippetUse(const QUuid& id)
+{
+    for (qsizetype i = 0; i < m_pinnedItems.size(); ++i) {
+        if (m_pinnedItems[i].id != id)
+            continue;
+        QList<PinnedSnippet> snippets = m_pinnedItems;
+        snippets[i].useCount += 1;
+        snippets[i].lastUsedAt = m_services.clock->now();
+        setPinnedItems(snippets);
+        savePinnedItems();
+        return;
+    }
+}
+
+void ClipboardManager::removeSnippet(const QUuid& id)
+{
+    QList<PinnedSnippet> snippets = m_pinnedItems;
+    if (snippets.removeIf([&](const PinnedSnippet& s) { return s.id == id; }) == 0)
+        return;
+    setPinnedItems(snippets);
+    savePinnedItems();
+}
+
+void ClipboardManager::moveSnippets(const QList<int>& offsets, int destination)
+{
+    const int count = int(m_pinnedItems.size());
+    QList<int> sources;
+    for (int o : offsets)
+        if (o >= 0 && o < count && !sources.contains(o))
+            sources.append(o);
+    if (sources.isEmpty())
+        return;
+    std::sort(sources.begin(), sources.end());
+    destination = std::clamp(destination, 0, count);
+
+    QList<PinnedSnippet> moved;
+    QList<PinnedSnippet> rest;
+    for (int i = 0; i < count; ++i)
+        (sources.contains(i) ? moved : rest).append(m_pinnedItems[i]);
+    // The destination counted the moved snippets that stood before it.
+    const auto before = std::count_if(sources.cbegin(), sources.cend(), [&](int o) { return o < destination; });
+    const qsizetype at = destination - before;
+    for (qsizetype i = 0; i < moved.size(); ++i)
+        rest.insert(at + i, moved[i]);
+    setPinnedItems(rest);
+    savePinnedItems();
+}
+
+QList<PinnedSnippet> ClipboardManager::displaySnippets() const
+{
+    return m_settings.sortSnippetsByUsage ? inUsageOrder(m_pinnedItems) : m_pinnedItems;
 }
 
 } // namespace quorvane

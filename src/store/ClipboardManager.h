@@ -1,8 +1,12 @@
 #pragma once
 
+#include "store/ClearUndoStash.h"
 #include "store/ClipboardItem.h"
 #include "store/HistoryFile.h"
+#include "store/OneShotTimer.h"
 #include "store/PasteboardWriter.h"
+#include "store/PinnedSnippet.h"
+#include "store/QuickPin.h"
 #include "store/StoreSettings.h"
 
 #include <QDateTime>
@@ -32,6 +36,7 @@ public:
         int pollMs = 250;            // clipboard poll
         int saveDelayMs = 2000;      // history save after the list last changed
         int contextMatchMs = 3000;   // a late window title still fits a top item this young
+        int clearUndoMs = 10000;     // a picker clear can be undone this long
     };
 
     struct Services {
@@ -68,10 +73,89 @@ public:
     qint64 lastChangeCount() const { return m_lastChangeCount; }
     void setLastChangeCount(qint64 count) { m_lastChangeCount = count; }
 
-    // Capture pause (null when capture runs).
+    // Capture pause: its end, distantFuture() for a pause until resumed,
+    // null while capture runs.
     std::optional<QDateTime> captureSnoozedUntil() const { return m_captureSnoozedUntil; }
-    void setCaptureSnoozedUntil(const std::optional<QDateTime>& until) { m_captureSnoozedUntil = until; }
+    void setCaptureSnoozedUntil(const std::optional<QDateTime>& until);
     bool isCaptureSnoozed() const;
+    static QDateTime distantFuture();
+
+    // Pauses capture for `seconds` (0 or less ends it on the next turn of
+    // the event loop), or until resumed when none; replaces a running
+    // pause. What is on the clipboard now is never captured.
+    void pauseCapture(std::optional<double> seconds = std::nullopt);
+    // Ends a pause by hand; what was copied during it is not captured.
+    void resumeCapture();
+    // The clipboard is cleared when the screen locks, if the user asked for
+    // it; the session's lock watcher calls this.
+    void handleScreenLocked();
+
+    // --- History operations --------------------------------------------
+
+    // Removes the item (matched by id) on a later turn of the event loop.
+    void remove(const ClipboardItem& item);
+    // The full wipe: history and quick pins, on a later turn of the event
+    // loop, without undo; also restarts the session span.
+    void clearAll();
+    // The picker's clears. Both keep what they removed for one undo and
+    // return how many items an undo would now restore (0: nothing removed).
+    int clear(const QDateTime& since);
+    int clearAllFromPicker();
+    // Puts the items of the recent picker clears back, by time stamp.
+    void undoLastClear();
+    void discardClearUndo();
+    // The items a recent picker clear holds for undo (the history import
+    // counts them as present).
+    QList<ClipboardItem> clearUndoStash() const { return m_clearUndoStash.items(); }
+
+    // Sets or (with no label, or a blank one) removes an item's label; a
+    // colour needs a label. Line breaks become spaces; at most 80 characters.
+    void setCustomLabel(const QUuid& itemId, const std::optional<QString>& label,
+                        const std::optional<BoardAccentColor>& color);
+    // Replaces the text of a text item in place. Blank or unchanged texts,
+    // unknown ids and picture or file items are left alone.
+    void updateItemContent(const QUuid& id, const QString& newText);
+
+    // (Re)arms the wipe after sessionDuration seconds; off at 0.
+    void startSessionTimer();
+
+    // --- Quick pins ------------------------------------------------------
+
+    // Newest pin first.
+    const QList<QuickPin>& quickPins() const { return m_quickPins; }
+    // Replaces the pins in memory; saveQuickPins() writes them.
+    void setQuickPins(const QList<QuickPin>& pins);
+    void loadQuickPins();
+    void saveQuickPins();
+    // Pins a text at the top unless a pin of it exists already.
+    void pinItem(const QString& content);
+    bool isPinned(const QString& content) const;
+    // Unpinning, from a pin row (by id) or a history row (by its text);
+    // both save.
+    void removeQuickPin(const QUuid& id);
+    void unpinContent(const QString& content);
+
+    // --- Snippets --------------------------------------------------------
+
+    // The snippet library in manual order.
+    const QList<PinnedSnippet>& pinnedItems() const { return m_pinnedItems; }
+    // Replaces the snippets in memory; savePinnedItems() writes them.
+    void setPinnedItems(const QList<PinnedSnippet>& snippets);
+    void loadPinnedItems();
+    // Renumbers sortOrder to the list positions and writes the list.
+    void savePinnedItems();
+    void addSnippet(const QString& title, const QString& content, const std::optional<BoardAccentColor>& color);
+    void updateSnippet(const QUuid& id, const QString& title, const QString& content);
+    void setSnippetColor(const QUuid& id, const std::optional<BoardAccentColor>& color);
+    // One more paste of the snippet.
+    void recordSnippetUse(const QUuid& id);
+    // Removes every snippet with this id and saves.
+    void removeSnippet(const QUuid& id);
+    // Moves the snippets at `offsets` to stand before the one that was at
+    // `destination` (the count: to the end), keeping their order, and saves.
+    void moveSnippets(const QList<int>& offsets, int destination);
+    // The order lists show: manual, or by use when sortSnippetsByUsage is on.
+    QList<PinnedSnippet> displaySnippets() const;
 
     // (Re)starts the clipboard poll without capturing what is there now.
     void startPolling();
@@ -101,10 +185,19 @@ public:
 Q_SIGNALS:
     void itemsChanged();
     void settingsChanged();
+    void quickPinsChanged();
+    void pinnedItemsChanged();
+    void captureSnoozeChanged();
+    // A short notice for the user; the application shows it as a toast.
+    void noticeRequested(const QString& text);
 
 private:
     void loadSettings();
     void scheduleSave();
+    void saveHistoryIfEnabled();
+    void autoResumeCapture();
+    int stashForUndo(const QList<ClipboardItem>& items);
+    void redetectEditedText(ClipboardItem& item) const;
 
     void captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source);
     bool captureImage(const PasteboardContents& contents, const std::optional<QString>& source);
@@ -124,8 +217,13 @@ private:
     StoreSettings m_settings;
     qint64 m_lastChangeCount = 0;
     std::optional<QDateTime> m_captureSnoozedUntil;
+    QList<QuickPin> m_quickPins;
+    QList<PinnedSnippet> m_pinnedItems;
     QTimer m_pollTimer;
     QTimer m_saveTimer;
+    OneShotTimer m_snoozeTimer;
+    OneShotTimer m_sessionTimer;
+    ClearUndoStash m_clearUndoStash;
     std::unique_ptr<HistoryFile> m_historyFile;
     PasteboardWriter m_writer;
 };

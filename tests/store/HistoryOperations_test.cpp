@@ -1,0 +1,351 @@
+// Removing, clearing and undoing, labels and text edits on the history.
+#include "StoreFixture.h"
+
+#include "platform/ImageHandle.h"
+#include "store/HistoryFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+QByteArray pngBytes(QColor color)
+{
+    QImage img(64, 48, QImage::Format_ARGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+class HistoryOperationsTest : public StoreFixture {
+protected:
+    // Newest first: "c" 60 s old, "b" 600 s, "a" 3600 s.
+    std::unique_ptr<ClipboardManager> storeWithThree()
+    {
+        auto store = makeStore();
+        store->setItems({textAt(QStringLiteral("c"), 60), textAt(QStringLiteral("b"), 600),
+                         textAt(QStringLiteral("a"), 3600)});
+        return store;
+    }
+};
+
+TEST_F(HistoryOperationsTest, ClearSinceTakesItemsAtOrAfterTheDateAndSavesAtOnce)
+{
+    auto store = storeWithThree();
+    // "b" stands exactly at the date.
+    EXPECT_EQ(store->clear(clock.now().addSecs(-600)), 2);
+    EXPECT_EQ(contents(store->items()), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(savedHistory().size(), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("CLEAR_RECENT | count=2")));
+}
+
+TEST_F(HistoryOperationsTest, ClearSinceWithNothingNewerChangesNothingAndKeepsTheEarlierUndo)
+{
+    auto store = storeWithThree();
+    ASSERT_EQ(store->clear(clock.now().addSecs(-120)), 1); // "c"
+    clock.advance(6000);
+    EXPECT_EQ(store->clear(clock.now()), 0);
+    EXPECT_EQ(log().count(QStringLiteral("CLEAR_RECENT")), 1);
+    EXPECT_EQ(store->items().size(), 2);
+
+    // The window still runs from the first clear: 11 s after it, it is gone.
+    EXPECT_EQ(store->clearUndoStash().size(), 1);
+    clock.advance(5000);
+    store->undoLastClear();
+    EXPECT_EQ(contents(store->items()), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+TEST_F(HistoryOperationsTest, UndoWithinTheWindowRestoresEveryRecentClear)
+{
+    struct Case {
+        const char* name;
+        qint64 undoAfterSecondClearMs;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"9 s later", 9000, {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}},
+        {"11 s later", 11000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = storeWithThree();
+        ASSERT_EQ(store->clear(clock.now().addSecs(-120)), 1);
+        clock.advance(5000);
+        // The second clear adds to what the first one holds.
+        EXPECT_EQ(store->clearAllFromPicker(), 3);
+        clock.advance(c.undoAfterSecondClearMs);
+        store->undoLastClear();
+        EXPECT_EQ(contents(store->items()), c.expected);
+        EXPECT_TRUE(store->clearUndoStash().isEmpty());
+    }
+}
+
+TEST_F(HistoryOperationsTest, UndoPlacesRestoredItemsAmongNewOnesByTime)
+{
+    auto store = storeWithThree();
+    StoreSettings s = store->settings();
+    s.maxRemember = 3;
+    store->setSettings(s);
+    ASSERT_EQ(store->clear(clock.now().addSecs(-700)), 2); // "c", "b"
+
+    // Copied meanwhile: the same text as a cleared one, and one exactly as
+    // old as "b".
+    QList<ClipboardItem> now = store->items();
+    now.prepend(textAt(QStringLiteral("b twin"), 600));
+    now.prepend(textAt(QStringLiteral("c"), 0));
+    store->setItems(now);
+
+    store->undoLastClear();
+    // Restored first on equal times; no trim to three and no duplicate removal.
+    EXPECT_EQ(contents(store->items()),
+              (QStringList{QStringLiteral("c"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("b twin"),
+                           QStringLiteral("a")}));
+    EXPECT_EQ(savedHistory().size(), 5);
+    EXPECT_TRUE(log().contains(QStringLiteral("CLEAR_UNDONE")));
+}
+
+TEST_F(HistoryOperationsTest, TheExpiryTimerFreesTheHeldItems)
+{
+    timings.clearUndoMs = 30;
+    auto store = storeWithThree();
+    ASSERT_EQ(store->clearAllFromPicker(), 3);
+    ASSERT_EQ(store->clearUndoStash().size(), 3);
+    // The clock has not moved: the timer alone empties the stash.
+    EXPECT_TRUE(waitUntil([&] { return store->clearUndoStash().isEmpty(); }));
+    store->undoLastClear();
+    EXPECT_TRUE(store->items().isEmpty());
+}
+
+TEST_F(HistoryOperationsTest, ClearAllFromPickerKeepsPinsAndSnippets)
+{
+    auto store = makeStore();
+    EXPECT_EQ(store->clearAllFromPicker(), 0);
+    EXPECT_FALSE(log().contains(QStringLiteral("CLEAR_ALL_PICKER")));
+
+    store->setItems({textAt(QStringLiteral("x"), 5), textAt(QStringLiteral("y"), 9)});
+    store->pinItem(QStringLiteral("x"));
+    store->addSnippet(QStringLiteral("T"), QStringLiteral("snippet"), std::nullopt);
+    EXPECT_EQ(store->clearAllFromPicker(), 2);
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_EQ(store->quickPins().size(), 1);
+    EXPECT_EQ(store->pinnedItems().size(), 1);
+    EXPECT_EQ(savedHistory().size(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("CLEAR_ALL_PICKER | count=2")));
+}
+
+TEST_F(HistoryOperationsTest, ClearAllWipesHistoryAndPinsLaterAndLeavesNothingToUndo)
+{
+    auto store = storeWithThree();
+    store->pinItem(QStringLiteral("pinned"));
+    store->addSnippet(QStringLiteral("T"), QStringLiteral("snippet"), std::nullopt);
+    ASSERT_EQ(store->clear(clock.now().addSecs(-120)), 1);
+
+    store->clearAll();
+    EXPECT_EQ(store->items().size(), 2) << "the wipe lands on a later turn";
+    nextTurn();
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_TRUE(store->quickPins().isEmpty());
+    EXPECT_TRUE(storedArray(QStringLiteral("quickPins")).isEmpty());
+    EXPECT_TRUE(defaults.contains(QStringLiteral("quickPins")));
+    EXPECT_EQ(store->pinnedItems().size(), 1);
+    EXPECT_EQ(savedHistory().size(), 0);
+
+    // A wipe that cannot be undone brings nothing back, not even an
+    // earlier clear's items.
+    store->undoLastClear();
+    EXPECT_TRUE(store->items().isEmpty());
+}
+
+TEST_F(HistoryOperationsTest, RemoveTakesTheItemOnALaterTurn)
+{
+    auto store = storeWithThree();
+    const ClipboardItem b = store->items().at(1);
+    store->remove(b);
+    EXPECT_EQ(store->items().size(), 3);
+    nextTurn();
+    EXPECT_EQ(contents(store->items()), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
+    // Again, once it is gone: nothing changes.
+    QSignalSpy changed(store.get(), &ClipboardManager::itemsChanged);
+    store->remove(b);
+    nextTurn();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(store->clearUndoStash().isEmpty());
+}
+
+TEST_F(HistoryOperationsTest, AClearedPictureSurvivesTheSaveThatDeletesItsFile)
+{
+    auto store = makeStore();
+    ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromEncoded(pngBytes(Qt::red)));
+    picture.timestamp = clock.now();
+    store->setItems({picture});
+    store->saveClipboardHistory(); // the picture now lives in its file only
+    const QString file = QDir(store->clipboardImageCacheDir()).filePath(HistoryFile::imageFileNameFor(picture));
+    ASSERT_TRUE(QFile::exists(file));
+
+    ASSERT_EQ(store->clearAllFromPicker(), 1);
+    EXPECT_FALSE(QFile::exists(file)) << "the clear's save removes the orphaned file";
+
+    store->undoLastClear();
+    ASSERT_EQ(store->items().size(), 1);
+    const QImage restored = store->items().first().image.toImage();
+    ASSERT_FALSE(restored.isNull());
+    EXPECT_EQ(restored.pixelColor(3, 3), QColor(Qt::red));
+    EXPECT_TRUE(QFile::exists(file)) << "the undo's save writes it again";
+}
+
+TEST_F(HistoryOperationsTest, LabelsAreOneTrimmedLineOfAtMost80Characters)
+{
+    const QString accented = QStringLiteral("e\u0301"); // one character, two code points
+    struct Case {
+        const char* name;
+        std::optional<QString> label;
+        std::optional<BoardAccentColor> color;
+        std::optional<QString> stored;
+        std::optional<BoardAccentColor> storedColor;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"two lines", QStringLiteral("  first\nsecond  "), BoardAccentColor::teal, QStringLiteral("first second"),
+         BoardAccentColor::teal, "color=teal set=yes"},
+        {"carriage returns", QStringLiteral("a\r\nb"), std::nullopt, QStringLiteral("a  b"), std::nullopt,
+         "color=none set=yes"},
+        {"100 characters", QString(100, QLatin1Char('x')), std::nullopt, QString(80, QLatin1Char('x')),
+         std::nullopt, "color=none set=yes"},
+        {"80 accented characters", accented.repeated(100), std::nullopt, accented.repeated(80), std::nullopt,
+         "color=none set=yes"},
+        {"spaces only", QStringLiteral("   \n "), BoardAccentColor::red, std::nullopt, std::nullopt,
+         "color=none set=no"},
+        {"no label, a colour", std::nullopt, BoardAccentColor::red, std::nullopt, std::nullopt,
+         "color=none set=no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosticLogger::shared().flush();
+        QFile::remove(DiagnosticLogger::shared().logPath());
+        auto store = storeWithThree();
+        const QUuid id = store->items().at(1).id;
+        store->setCustomLabel(id, QStringLiteral("old"), BoardAccentColor::blue);
+        store->setCustomLabel(id, c.label, c.color);
+        const ClipboardItem item = *store->item(id);
+        EXPECT_EQ(item.customLabel, c.stored);
+        EXPECT_EQ(item.customLabelColor, c.storedColor);
+        EXPECT_EQ(savedHistory().at(1).toObject().value(QStringLiteral("customLabel")).toString(),
+                  c.stored.value_or(QString()));
+        EXPECT_TRUE(log().contains(QStringLiteral("ITEM_LABEL_SET | ") + QLatin1String(c.logged)));
+    }
+}
+
+TEST_F(HistoryOperationsTest, LabelForAnUnknownItemDoesNothing)
+{
+    auto store = storeWithThree();
+    QSignalSpy changed(store.get(), &ClipboardManager::itemsChanged);
+    store->setCustomLabel(QUuid::createUuid(), QStringLiteral("label"), std::nullopt);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(log().contains(QStringLiteral("ITEM_LABEL_SET")));
+}
+
+TEST_F(HistoryOperationsTest, EditedTextKeepsItsPlaceAndDropsWhatDescribedTheOldText)
+{
+    auto store = storeWithThree();
+    QList<ClipboardItem> list = store->items();
+    ClipboardItem& b = list[1];
+    b.sourceWindowTitle = QStringLiteral("Window");
+    b.customLabel = QStringLiteral("label");
+    b.customLabelColor = BoardAccentColor::green;
+    b.isMerged = true;
+    b.mergedCount = 3;
+    b.htmlData = QByteArray("<b>b</b>");
+    b.translation = QStringLiteral("bee");
+    b.isCode = true;
+    b.detectedLanguage = QStringLiteral("swift");
+    b.category = ItemCategory::code;
+    b.suggestUseCount = 4;
+    b.suggestLastUseAt = clock.now();
+    const ClipboardItem before = b;
+    store->setItems(list);
+
+    store->updateItemContent(before.id, QStringLiteral("  z  "));
+    const ClipboardItem after = store->items().at(1);
+    EXPECT_EQ(after.id, before.id);
+    EXPECT_EQ(after.content, QStringLiteral("  z  "));
+    EXPECT_EQ(after.preview, QStringLiteral("z"));
+    EXPECT_EQ(after.timestamp, before.timestamp);
+    EXPECT_EQ(after.sourceWindowTitle, before.sourceWindowTitle);
+    EXPECT_EQ(after.customLabel, before.customLabel);
+    EXPECT_EQ(after.customLabelColor, before.customLabelColor);
+    EXPECT_FALSE(after.isMerged);
+    EXPECT_EQ(after.mergedCount, 0);
+    EXPECT_FALSE(after.htmlData);
+    EXPECT_FALSE(after.translation);
+    EXPECT_FALSE(after.isCode);
+    EXPECT_FALSE(after.detectedLanguage);
+    EXPECT_FALSE(after.category);
+    EXPECT_EQ(after.suggestUseCount, 0);
+    EXPECT_FALSE(after.suggestLastUseAt);
+    EXPECT_EQ(savedHistory().at(1).toObject().value(QStringLiteral("content")).toString(), QStringLiteral("  z  "));
+    EXPECT_TRUE(log().contains(QStringLiteral("ITEM_EDITED | len=1")));
+}
+
+TEST_F(HistoryOperationsTest, EditsThatChangeNothingAreIgnored)
+{
+    auto store = makeStore();
+    ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromEncoded(pngBytes(Qt::blue)));
+    ClipboardItem text = textAt(QStringLiteral("same"), 10);
+    store->setItems({text, picture});
+
+    QSignalSpy changed(store.get(), &ClipboardManager::itemsChanged);
+    store->updateItemContent(text.id, QStringLiteral(" \n\t"));
+    store->updateItemContent(text.id, QStringLiteral("same"));
+    store->updateItemContent(QUuid::createUuid(), QStringLiteral("new"));
+    store->updateItemContent(picture.id, QStringLiteral("new"));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(savedHistory().isEmpty());
+    EXPECT_FALSE(log().contains(QStringLiteral("ITEM_EDITED")));
+}
+
+TEST_F(HistoryOperationsTest, EditedTextReplacesOtherCopiesOfItOnlyWhenDuplicatesAreRemoved)
+{
+    for (const bool removeDuplicates : {true, false}) {
+        SCOPED_TRACE(removeDuplicates ? "duplicates removed" : "duplicates kept");
+        auto store = makeStore();
+        StoreSettings s = store->settings();
+        s.removeDuplicates = removeDuplicates;
+        store->setSettings(s);
+        ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromEncoded(pngBytes(Qt::green)));
+        picture.content = QStringLiteral("target"); // never taken for a text
+        store->setItems({textAt(QStringLiteral("target"), 1), textAt(QStringLiteral("edit me"), 2), picture,
+                         textAt(QStringLiteral("target"), 3)});
+        store->updateItemContent(store->items().at(1).id, QStringLiteral("target"));
+        EXPECT_EQ(store->items().size(), removeDuplicates ? 2 : 4);
+        EXPECT_EQ(store->items().at(removeDuplicates ? 0 : 1).content, QStringLiteral("target"));
+        EXPECT_TRUE(store->items().contains(picture));
+    }
+}
+
+TEST_F(HistoryOperationsTest, SessionLengthWipesHistoryAndPinsUntilTurnedOff)
+{
+    defaults.set(QStringLiteral("sessionDuration"), 0.05);
+    auto store = storeWithThree();
+    store->pinItem(QStringLiteral("pin"));
+    EXPECT_TRUE(waitUntil([&] { return store->items().isEmpty() && store->quickPins().isEmpty(); }));
+
+    // It comes round again, until the session length is set to 0.
+    store->setItems({textAt(QStringLiteral("again"), 0)});
+    EXPECT_TRUE(waitUntil([&] { return store->items().isEmpty(); }));
+    StoreSettings s = store->settings();
+    s.sessionDuration = 0;
+    store->setSettings(s);
+    store->startSessionTimer();
+    store->setItems({textAt(QStringLiteral("stays"), 0)});
+    EXPECT_FALSE(waitUntil([&] { return store->items().isEmpty(); }, 150));
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// Quick pins: their order, their exact text match, and how they are kept
+// in the settings, damaged stored values included.
+#include "StoreFixture.h"
+
+#include <QJsonObject>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+using QuickPinsTest = StoreFixture;
+
+const QString key = QStringLiteral("quickPins");
+
+QJsonObject pinJson(const QString& content, double pinnedAt = 700000000.5)
+{
+    return QJsonObject{{QStringLiteral("id"), uuidText(QUuid::createUuid())},
+                       {QStringLiteral("content"), content},
+                       {QStringLiteral("pinnedAt"), pinnedAt}};
+}
+
+TEST_F(QuickPinsTest, NewestPinFirstAndARoundTripThroughTheSettings)
+{
+    auto store = makeStore();
+    QStringList order;
+    for (const QString& text : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        store->pinItem(text);
+        clock.advance(1500);
+    }
+    for (const QuickPin& p : store->quickPins())
+        order << p.content;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+
+    const QJsonObject stored = storedArray(key).at(0).toObject();
+    EXPECT_EQ(stored.keys(), (QStringList{QStringLiteral("content"), QStringLiteral("id"), QStringLiteral("pinnedAt")}));
+    EXPECT_EQ(stored.value(QStringLiteral("id")).toString(), uuidText(store->quickPins().first().id));
+    // Seconds since 2001-01-01 UTC.
+    EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("pinnedAt")).toDouble(),
+                     (clock.now().toMSecsSinceEpoch() - 1500 - 978307200000LL) / 1000.0);
+
+    const QList<QuickPin> pins = store->quickPins();
+    store.reset();
+    EXPECT_EQ(makeStore()->quickPins(), pins);
+}
+
+TEST_F(QuickPinsTest, PinningAPinnedTextChangesNothing)
+{
+    auto store = makeStore();
+    store->pinItem(QStringLiteral("caf\u00e9"));
+    store->pinItem(QStringLiteral("other"));
+    const QList<QuickPin> before = store->quickPins();
+    clock.advance(60000);
+    // The same text in its decomposed form is the same text.
+    store->pinItem(QStringLiteral("cafe\u0301"));
+    EXPECT_EQ(store->quickPins(), before);
+}
+
+TEST_F(QuickPinsTest, IsPinnedMatchesTheTextExactly)
+{
+    auto store = makeStore();
+    store->pinItem(QStringLiteral("Hello."));
+    EXPECT_TRUE(store->isPinned(QStringLiteral("Hello.")));
+    EXPECT_FALSE(store->isPinned(QStringLiteral("Hello")));
+    EXPECT_FALSE(store->isPinned(QStringLiteral("Hello. ")));
+    EXPECT_FALSE(store->isPinned(QStringLiteral("hello.")));
+}
+
+TEST_F(QuickPinsTest, UnpinningByTextRemovesEveryPinOfIt)
+{
+    auto store = makeStore();
+    const QuickPin a = QuickPin::make(QStringLiteral("twice"), clock.now());
+    const QuickPin b = QuickPin::make(QStringLiteral("twice"), clock.now());
+    const QuickPin c = QuickPin::make(QStringLiteral("once"), clock.now());
+    store->setQuickPins({a, b, c});
+    store->unpinContent(QStringLiteral("twice"));
+    EXPECT_EQ(store->quickPins(), QList<QuickPin>{c});
+    store->removeQuickPin(c.id);
+    EXPECT_TRUE(store->quickPins().isEmpty());
+    EXPECT_EQ(storedArray(key).size(), 0);
+}
+
+TEST_F(QuickPinsTest, OneDamagedPinCostsOnlyThatPinAndTheStoredValueIsKept)
+{
+    QJsonObject noTime = pinJson(QStringLiteral("no time"));
+    noTime.remove(QStringLiteral("pinnedAt"));
+    const QByteArray stored = json({pinJson(QStringLiteral("good")), noTime, 42});
+    defaults.set(key, stored);
+
+    auto store = makeStore();
+    ASSERT_EQ(store->quickPins().size(), 1);
+    EXPECT_EQ(store->quickPins().first().content, QStringLiteral("good"));
+    EXPECT_TRUE(log().contains(QStringLiteral("QUICK_PINS_PARTIAL_DECODE | dropped=2 loaded=1")));
+    EXPECT_EQ(defaults.dataValue(QStringLiteral("quickPins.unreadable")), stored);
+
+    store->pinItem(QStringLiteral("new"));
+    EXPECT_EQ(storedArray(key).size(), 2);
+    EXPECT_EQ(defaults.dataValue(QStringLiteral("quickPins.unreadable")), stored);
+}
+
+TEST_F(QuickPinsTest, AnEmptyListLoadsQuietly)
+{
+    defaults.set(key, QByteArray("[]"));
+    EXPECT_TRUE(makeStore()->quickPins().isEmpty());
+    EXPECT_FALSE(defaults.contains(QStringLiteral("quickPins.unreadable")));
+    EXPECT_FALSE(log().contains(QStringLiteral("QUICK_PINS")));
+}
+
+TEST_F(QuickPinsTest, AnUnreadableValueIsKeptAsideAndNeverOverwritten)
+{
+    const QVariant values[] = {QVariant(QByteArray("not json")), QVariant(QByteArray(R"({"id": "A", "content": "x"})")),
+                               QVariant(QStringLiteral("a string, not data"))};
+    for (const QVariant& value : values) {
+        SCOPED_TRACE(value.toString().toStdString());
+        DiagnosticLogger::shared().flush();
+        QFile::remove(DiagnosticLogger::shared().logPath());
+        defaults.remove(QStringLiteral("quickPins.unreadable"));
+        defaults.set(key, value);
+        auto store = makeStore();
+        EXPECT_TRUE(store->quickPins().isEmpty());
+        EXPECT_EQ(defaults.object(QStringLiteral("quickPins.unreadable")), value);
+        EXPECT_TRUE(log().contains(QStringLiteral("STORED_LIST_KEPT_ASIDE | keptAs=quickPins.unreadable "
+                                                  "key=quickPins reason=unreadable")));
+
+        store->pinItem(QStringLiteral("after"));
+        EXPECT_EQ(storedArray(key).size(), 1);
+        EXPECT_EQ(defaults.object(QStringLiteral("quickPins.unreadable")), value);
+    }
+}
+
+TEST_F(QuickPinsTest, EachDifferentUnreadableValueGetsAKeyOfItsOwn)
+{
+    defaults.set(key, QByteArray("first"));
+    makeStore();
+    // The same damage met at the next start is not copied twice.
+    makeStore();
+    defaults.set(key, QByteArray("second"));
+    makeStore();
+    EXPECT_EQ(defaults.dataValue(QStringLiteral("quickPins.unreadable")), QByteArray("first"));
+    EXPECT_EQ(defaults.dataValue(QStringLiteral("quickPins.unreadable-2")), QByteArray("second"));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("quickPins.unreadable-3")));
+}
+
+} // namespace

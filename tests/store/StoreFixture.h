@@ -1,0 +1,96 @@
+#pragma once
+
+// A store on fake ports for the tests of its operations: an in-memory
+// clipboard and settings, a clock moved by hand, the history folder and the
+// event log in a folder of the test's own. The poll and the delayed save
+// are an hour away, so only the saves an operation makes itself reach disk.
+#include "TestEnvironment.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace quorvane::test {
+
+class StoreFixture : public ::testing::Test {
+protected:
+    StoreFixture() : clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC))
+    {
+        DiagnosticLogger::shared().setLogDirectory(dir.path());
+        timings.pollMs = 3600 * 1000;
+        timings.saveDelayMs = 3600 * 1000;
+    }
+
+    std::unique_ptr<ClipboardManager> makeStore()
+    {
+        return std::make_unique<ClipboardManager>(
+            ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(), timings});
+    }
+
+    // Lets the work queued for a later turn of the event loop run.
+    static void nextTurn()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QString log() const
+    {
+        DiagnosticLogger::shared().flush();
+        QFile f(DiagnosticLogger::shared().logPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll());
+    }
+
+    // The history file's records, empty when it was never written.
+    QJsonArray savedHistory() const
+    {
+        QFile f(dir.path() + QStringLiteral("/ClipboardHistory/history.json"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).array();
+    }
+
+    // A stored list as the JSON array it holds.
+    QJsonArray storedArray(const QString& key) const
+    {
+        return QJsonDocument::fromJson(defaults.dataValue(key).value_or(QByteArray())).array();
+    }
+
+    static QByteArray json(const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); }
+
+    ClipboardItem textAt(const QString& text, qint64 secondsAgo) const
+    {
+        ClipboardItem item = ClipboardItem::makeText(text);
+        item.timestamp = clock.now().addSecs(-secondsAgo);
+        return item;
+    }
+
+    QTemporaryDir dir;
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    ManualClock clock;
+    ClipboardManager::Timings timings;
+};
+
+inline QStringList contents(const QList<ClipboardItem>& items)
+{
+    QStringList out;
+    for (const ClipboardItem& i : items)
+        out << i.content;
+    return out;
+}
+
+} // namespace quorvane::test
