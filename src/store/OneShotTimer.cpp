@@ -1,11 +1,10 @@
 #include "store/OneShotTimer.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace quorvane {
 
-OneShotTimer::OneShotTimer(QObject* parent) : QObject(parent)
+OneShotTimer::OneShotTimer(QObject* parent, int maxStepMs) : QObject(parent), m_maxStepMs(std::max(maxStepMs, 1))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -30,7 +29,7 @@ void OneShotTimer::stop()
 
 void OneShotTimer::armNextStep()
 {
-    const qint64 step = std::min<qint64>(m_remainingMs, std::numeric_limits<int>::max());
+    const qint64 step = std::min<qint64>(m_remainingMs, m_maxStepMs);
     m_remainingMs -= step;
     m_timer.start(int(step));
 }
