@@ -8,7 +8,6 @@
 #include "store/DiagnosticLogger.h"
 #include "store/PerceivedText.h"
 #include "store/SnippetSuggestionEngine.h"
-#include "store/StoredJsonList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,9 +46,6 @@ std::optional<QString> nonEmpty(const QString& s)
 
 constexpr int customLabelLength = 80;
 
-const QString quickPinsKey = QStringLiteral("quickPins");
-const QString pinnedItemsKey = QStringLiteral("pinnedItems");
-
 // A label as stored: on one line, trimmed, at most 80 characters; none
 // when nothing is left.
 std::optional<QString> cleanedLabel(const std::optional<QString>& label)
@@ -68,6 +64,9 @@ std::optional<QString> cleanedLabel(const std::optional<QString>& label)
 ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     : QObject(parent)
     , m_services(services)
+    // Read element by element: one damaged pin or snippet costs that one.
+    , m_storedQuickPins(*services.defaults, QStringLiteral("quickPins"), QStringLiteral("QUICK_PINS_PARTIAL_DECODE"))
+    , m_storedPinnedItems(*services.defaults, QStringLiteral("pinnedItems"), QStringLiteral("SNIPPETS_PARTIAL_DECODE"))
     , m_clearUndoStash(services.clock ? *services.clock : Clock::system(), services.timings.clearUndoMs)
 {
     Q_ASSERT(services.pasteboard && services.frontApplication && services.defaults);
@@ -702,10 +701,7 @@ void ClipboardManager::setQuickPins(const QList<QuickPin>& pins)
 
 void ClipboardManager::loadQuickPins()
 {
-    // Read pin by pin: one damaged pin costs that pin, not all of them.
-    StoredJsonList stored(*m_services.defaults, quickPinsKey, QStringLiteral("QUICK_PINS_PARTIAL_DECODE"));
-    const auto decoded = stored.read<QuickPin>(&QuickPin::fromJson);
-    setQuickPins(decoded.values);
+    setQuickPins(m_storedQuickPins.read<QuickPin>(&QuickPin::fromJson).values);
 }
 
 void ClipboardManager::saveQuickPins()
@@ -713,7 +709,7 @@ void ClipboardManager::saveQuickPins()
     QJsonArray array;
     for (const QuickPin& pin : m_quickPins)
         array.append(pin.toJson());
-    StoredJsonList(*m_services.defaults, quickPinsKey, QString()).write(array);
+    m_storedQuickPins.write(array);
 }
 
 void ClipboardManager::pinItem(const QString& content)
@@ -758,10 +754,8 @@ void ClipboardManager::setPinnedItems(const QList<PinnedSnippet>& snippets)
 
 void ClipboardManager::loadPinnedItems()
 {
-    StoredJsonList stored(*m_services.defaults, pinnedItemsKey, QStringLiteral("SNIPPETS_PARTIAL_DECODE"));
-    const auto decoded = stored.read<PinnedSnippet>(&PinnedSnippet::fromJson);
     // Not written back here: the next save renumbers the stored order.
-    setPinnedItems(inManualOrder(decoded.values));
+    setPinnedItems(inManualOrder(m_storedPinnedItems.read<PinnedSnippet>(&PinnedSnippet::fromJson).values));
 }
 
 void ClipboardManager::savePinnedItems()
@@ -774,7 +768,7 @@ void ClipboardManager::savePinnedItems()
     }
     if (snippets != m_pinnedItems)
         setPinnedItems(snippets);
-    StoredJsonList(*m_services.defaults, pinnedItemsKey, QString()).write(array);
+    m_storedPinnedItems.write(array);
 }
 
 void ClipboardManager::addSnippet(const QString& title, const QString& content,

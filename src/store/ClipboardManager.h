@@ -8,6 +8,7 @@
 #include "store/PinnedSnippet.h"
 #include "store/QuickPin.h"
 #include "store/StoreSettings.h"
+#include "store/StoredJsonList.h"
 
 #include <QDateTime>
 #include <QList>
@@ -219,6 +220,8 @@ private:
     std::optional<QDateTime> m_captureSnoozedUntil;
     QList<QuickPin> m_quickPins;
     QList<PinnedSnippet> m_pinnedItems;
+    StoredJsonList m_storedQuickPins;
+    StoredJsonList m_storedPinnedItems;
     QTimer m_pollTimer;
     QTimer m_saveTimer;
     OneShotTimer m_snoozeTimer;
