@@ -1,6 +1,7 @@
 #include "store/PersistentClipboardItem.h"
 
 #include "platform/ImageHandle.h"
+#include "store/JsonFields.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,13 +15,11 @@ namespace quorvane {
 
 namespace {
 
-// 2001-01-01 00:00:00 UTC in milliseconds since the Unix epoch.
-constexpr qint64 referenceEpochMs = 978307200000LL;
-
+// history.json keeps dates as seconds since 2001; the backup as ISO 8601.
 QJsonValue dateToJson(const QDateTime& date, DateStyle style)
 {
     if (style == DateStyle::ReferenceSeconds)
-        return double(date.toMSecsSinceEpoch() - referenceEpochMs) / 1000.0;
+        return JsonFields::fromDate(date);
     QDateTime utc = date.toUTC();
     utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
     return utc.toString(Qt::ISODate);
@@ -28,15 +27,8 @@ QJsonValue dateToJson(const QDateTime& date, DateStyle style)
 
 std::optional<QDateTime> dateFromJson(const QJsonValue& value, DateStyle style)
 {
-    if (style == DateStyle::ReferenceSeconds) {
-        if (!value.isDouble())
-            return std::nullopt;
-        const double ms = value.toDouble() * 1000.0;
-        // Far beyond any real date; keeps the conversion below in range.
-        if (!std::isfinite(ms) || std::abs(ms) > 1e17)
-            return std::nullopt;
-        return QDateTime::fromMSecsSinceEpoch(std::llround(ms) + referenceEpochMs, Qt::UTC);
-    }
+    if (style == DateStyle::ReferenceSeconds)
+        return JsonFields::toDate(value);
     if (!value.isString())
         return std::nullopt;
     static const QRegularExpression internetDateTime(
@@ -48,29 +40,6 @@ std::optional<QDateTime> dateFromJson(const QJsonValue& value, DateStyle style)
     if (!date.isValid())
         return std::nullopt;
     return date.toUTC();
-}
-
-// A JSON number that is a whole number within 64 bits.
-std::optional<qint64> integerFromJson(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || std::abs(d) >= 9.2e18)
-        return std::nullopt;
-    return static_cast<qint64>(d);
-}
-
-std::optional<QUuid> uuidFromText(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    return QUuid::fromString(text);
 }
 
 // Reads the keys of one record, remembering the first key that broke the
@@ -91,7 +60,7 @@ public:
         const QString text = requiredString(key);
         if (!ok())
             return {};
-        const auto id = uuidFromText(text);
+        const auto id = JsonFields::toUuid(QJsonValue(text));
         if (!id)
             fail(key, "is not a UUID");
         return id.value_or(QUuid());
@@ -102,7 +71,7 @@ public:
     std::optional<qint64> optionalInt64(const char* key)
     {
         return optional(key, [this](const QJsonValue& v, const char* k) {
-            const auto n = integerFromJson(v);
+            const auto n = JsonFields::toInteger(v);
             if (!n)
                 fail(k, "is not a 64-bit integer");
             return n.value_or(0);
@@ -166,7 +135,7 @@ private:
     }
     int int32(const QJsonValue& v, const char* key)
     {
-        const auto n = integerFromJson(v);
+        const auto n = JsonFields::toInteger(v);
         if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) {
             fail(key, "is not an integer in range");
             return 0;
