@@ -1,0 +1,95 @@
+// Clicks anywhere on the desktop reach the pointer watcher, whichever
+// window they land in; and the compositor probe sees a compositing manager
+// by its selection.
+#include "platform/x11/X11CompositorProbe.h"
+#include "platform/x11/X11PointerWatcher.h"
+
+#include "TestEnvironment.h"
+#include "XvfbServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+void click(int x, int y, int button)
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                                        QStringLiteral("click"), QString::number(button)});
+}
+
+TEST(X11PointerWatcher, ReportsPressesInOtherProgramsWindowsWithTheirPosition)
+{
+    X11PointerWatcher watcher;
+    ASSERT_TRUE(watcher.isAvailable());
+    QSignalSpy pressed(&watcher, &PointerWatcher::buttonPressed);
+
+    click(40, 50, 1);
+    QTest::qWait(100);
+    EXPECT_EQ(pressed.count(), 0) << "nothing before start()";
+
+    ASSERT_TRUE(watcher.start());
+    // A foreign window under the pointer: its click still reaches us.
+    ForeignClient other(helperPath(QStringLiteral("qvwindow")),
+                        {QStringLiteral("--title"), QStringLiteral("other"), QStringLiteral("--class"),
+                         QStringLiteral("Other")},
+                        {}, true);
+    QByteArray out;
+    ASSERT_TRUE(waitUntil([&] {
+        out += other.process().readAllStandardOutput();
+        return out.contains('\n');
+    }, 10000));
+    const QByteArray id = out.mid(out.indexOf("window ") + 7).split('\n').first();
+    const QByteArray geometry = runTool(QStringLiteral("xdotool"),
+                                        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                         QString::fromLatin1(id)});
+    int x = -1;
+    int y = -1;
+    for (const QByteArray& line : geometry.split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
+    }
+    ASSERT_GE(x, 0);
+    click(x + 10, y + 10, 1);
+    ASSERT_TRUE(waitUntil([&] { return pressed.count() >= 1; }, 3000));
+    EXPECT_EQ(pressed.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(pressed.at(0).at(1).toPoint(), QPoint(x + 10, y + 10));
+
+    click(310, 210, 3);
+    ASSERT_TRUE(waitUntil([&] { return pressed.count() >= 2; }, 3000));
+    EXPECT_EQ(pressed.at(1).at(0).toInt(), 3);
+
+    watcher.stop();
+    click(320, 220, 1);
+    QTest::qWait(200);
+    EXPECT_EQ(pressed.count(), 2) << "nothing after stop()";
+}
+
+TEST(X11CompositorProbe, SeesTheCompositingManagerSelection)
+{
+    X11CompositorProbe probe;
+    EXPECT_FALSE(probe.isCompositing()) << "openbox does not composite";
+
+    // Stand in for a compositing manager: own _NET_WM_CM_S<screen>.
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(dpy));
+    XSetSelectionOwner(dpy, XInternAtom(dpy, name.constData(), False), w, CurrentTime);
+    XSync(dpy, False);
+    EXPECT_TRUE(probe.isCompositing());
+
+    XCloseDisplay(dpy); // the owner goes, and with it the compositor
+    EXPECT_TRUE(waitUntil([&] { return !probe.isCompositing(); }, 2000));
+}
+
+} // namespace
