@@ -1,0 +1,762 @@
+#include "app/KeyboardMonitor.h"
+
+#include "app/PasteQueue.h"
+#include "app/PickerDialogState.h"
+#include "boards/BoardSession.h"
+#include "platform/Pasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "store/PasteboardWriter.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+const KeyChord kCtrlV = Qt::CTRL | Qt::Key_V;
+const KeyChord kCtrlShiftV = Qt::CTRL | Qt::SHIFT | Qt::Key_V;
+const KeyChord kEscape = KeyChord(Qt::Key_Escape);
+
+constexpr Qt::KeyboardModifiers kHeldModifiers =
+    Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+
+Qt::KeyboardModifiers held(const KeyEvent& event) { return event.modifiers & kHeldModifiers; }
+
+// Only Ctrl+V itself is the gesture: Ctrl+Alt+V, Ctrl+Super+V and the like
+// are other programs' shortcuts and must reach them unchanged.
+bool isPlainCtrl(const KeyEvent& event) { return held(event) == Qt::ControlModifier; }
+
+QString flag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+void logDecision(const QString& branch)
+{
+    DiagnosticLogger::shared().log(QStringLiteral("PASTE_DECIDE"), {{QStringLiteral("branch"), branch},
+                                                                    {QStringLiteral("autorepeat"), flag(false)},
+                                                                    {QStringLiteral("consumed"), flag(true)}});
+}
+
+void call(const std::function<void()>& callback)
+{
+    if (callback)
+        callback();
+}
+
+} // namespace
+
+// Lets the keyboard thread reach the monitor only while it exists: the
+// monitor clears it under the mutex, which waits for a key being handled.
+struct KeyboardMonitor::HandlerGuard {
+    std::mutex mutex;
+    KeyboardMonitor* monitor = nullptr;
+};
+
+KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
+    : QObject(parent),
+      m_services(services),
+      m_keyboard(*services.keyboard),
+      m_paste(*services.keyboard, services.frontApplication)
+{
+    if (!m_services.clock)
+        m_services.clock = [] { return std::chrono::steady_clock::now(); };
+    connect(&m_keyboard, &GlobalKeyboard::grabsReestablished, this, &KeyboardMonitor::onGrabsReestablished,
+            Qt::QueuedConnection);
+    if (m_services.pasteQueue)
+        connect(m_services.pasteQueue, &PasteQueue::activeChanged, this, &KeyboardMonitor::refreshGrabs);
+    if (m_services.boardSession)
+        connect(m_services.boardSession, &BoardSession::activeChanged, this, &KeyboardMonitor::refreshGrabs);
+}
+
+KeyboardMonitor::~KeyboardMonitor() { stopMonitoring(); }
+
+template <typename F>
+void KeyboardMonitor::onMain(F&& f)
+{
+    // Dropped with the monitor if it is gone before the main thread gets to it.
+    QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------
+// Starting and stopping
+
+bool KeyboardMonitor::startMonitoring()
+{
+    if (m_monitoring)
+        return true;
+    m_startFailure = StartFailure::None;
+    m_startFailureMessage.clear();
+    if (!m_keyboard.isAvailable()) {
+        fail(StartFailure::KeyboardUnavailable, m_keyboard.unavailableReason());
+        return false;
+    }
+
+    m_guard = std::make_shared<HandlerGuard>();
+    m_guard->monitor = this;
+    m_keyboard.setEventHandler([guard = m_guard](const KeyEvent& event) {
+        std::lock_guard lock(guard->mutex);
+        if (guard->monitor)
+            guard->monitor->handle(event);
+    });
+    m_monitoring = true;
+    m_grabbedChords.clear();
+    refreshGrabs();
+    if (!m_monitoring)
+        return false; // refreshGrabs() found Ctrl+V taken and stopped again
+
+    DiagnosticLogger::shared().log(QStringLiteral("EVENT_TAP_ACTIVE"));
+    return true;
+}
+
+void KeyboardMonitor::stopMonitoring()
+{
+    if (m_guard) {
+        m_keyboard.setEventHandler(nullptr);
+        std::lock_guard lock(m_guard->mutex);
+        m_guard->monitor = nullptr;
+    }
+    m_guard.reset();
+    if (m_monitoring || !m_grabbedChords.isEmpty())
+        m_keyboard.setGrabs({});
+    m_grabbedChords.clear();
+    m_monitoring = false;
+}
+
+void KeyboardMonitor::fail(StartFailure failure, const QString& message)
+{
+    m_startFailure = failure;
+    m_startFailureMessage = message;
+    if (failure == StartFailure::ShortcutTaken) {
+        DiagnosticLogger::shared().log(QStringLiteral("SHORTCUT_TAKEN"),
+                                       {{QStringLiteral("chord"), chordName(kCtrlV)}});
+        // Queued: the owner may well replace this monitor in its answer.
+        onMain([this, message] {
+            if (onShortcutTaken)
+                onShortcutTaken(message);
+        });
+    } else {
+        DiagnosticLogger::shared().logError(QStringLiteral("Failed to grab Ctrl+V — keyboard monitor not started"),
+                                            message);
+    }
+}
+
+QString KeyboardMonitor::shortcutTakenMessage(const KeyChord& chord)
+{
+    return QStringLiteral("%1 is taken by another program, so holding it cannot open Quorvane. "
+                          "Quit the program that uses %1 as a global shortcut, then try again.")
+        .arg(chordName(chord));
+}
+
+// ---------------------------------------------------------------------------
+// Grabs: only what the routing needs at the moment
+
+QList<KeyChord> KeyboardMonitor::boardChords()
+{
+    QList<KeyChord> chords;
+    for (int key = Qt::Key_1; key <= Qt::Key_9; ++key)
+        chords.append(Qt::META | Qt::ALT | Qt::Key(key));
+    chords.append(Qt::META | Qt::ALT | Qt::Key_0);
+    for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key)
+        chords.append(Qt::META | Qt::ALT | Qt::Key(key));
+    return chords;
+}
+
+std::optional<int> KeyboardMonitor::boardItemIndex(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & kHeldModifiers) != (Qt::MetaModifier | Qt::AltModifier))
+        return std::nullopt;
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
+        return key - Qt::Key_1;
+    if (key == Qt::Key_0)
+        return 9;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 10 + (key - Qt::Key_A);
+    return std::nullopt;
+}
+
+QList<KeyChord> KeyboardMonitor::wantedChords() const
+{
+    QList<KeyChord> chords = {kCtrlV, kCtrlShiftV};
+    if (isPickerMarkedVisible() || queueActive())
+        chords.append(kEscape);
+    if (boardActive())
+        chords.append(boardChords());
+    return chords;
+}
+
+void KeyboardMonitor::requestGrabRefresh()
+{
+    onMain([this] { refreshGrabs(); });
+}
+
+void KeyboardMonitor::refreshGrabs()
+{
+    if (!m_monitoring)
+        return;
+    const QList<KeyChord> wanted = wantedChords();
+    if (wanted == m_grabbedChords)
+        return;
+    m_grabbedChords = wanted;
+    reportGrabs(m_keyboard.setGrabs(wanted));
+}
+
+void KeyboardMonitor::reportGrabs(const QList<GrabResult>& results)
+{
+    QStringList taken;
+    for (const GrabResult& result : results) {
+        if (result.chord == kCtrlV && result.status != GrabStatus::Grabbed) {
+            stopMonitoring();
+            if (result.status == GrabStatus::TakenByAnotherProgram)
+                fail(StartFailure::ShortcutTaken, shortcutTakenMessage(kCtrlV));
+            else
+                fail(StartFailure::KeyboardUnavailable,
+                     QStringLiteral("The keyboard layout has no V key that Ctrl+V could be grabbed on."));
+            return;
+        }
+        if (result.status == GrabStatus::TakenByAnotherProgram)
+            taken.append(chordName(result.chord));
+    }
+    // Plain-text paste or board keys held by another program: the gesture
+    // still works, so this is only recorded.
+    if (!taken.isEmpty())
+        DiagnosticLogger::shared().log(QStringLiteral("SHORTCUT_TAKEN"),
+                                       {{QStringLiteral("chord"), taken.join(QStringLiteral(", "))}});
+}
+
+void KeyboardMonitor::onGrabsReestablished(const QList<GrabResult>& results)
+{
+    if (!m_monitoring)
+        return;
+    reportGrabs(results);
+    if (!m_monitoring) {
+        resetPickerState();
+        if (m_startFailure == StartFailure::KeyboardUnavailable)
+            call(onAccessibilityRevoked);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Picker state
+
+bool KeyboardMonitor::isPickerMarkedVisible() const
+{
+    std::lock_guard lock(m_lock);
+    return m_pickerVisible;
+}
+
+void KeyboardMonitor::stamp()
+{
+    const TimePoint now = m_services.clock();
+    std::lock_guard lock(m_lock);
+    m_lastGestureActivityAt = now;
+}
+
+bool KeyboardMonitor::gestureRecentlyActive()
+{
+    const TimePoint now = m_services.clock();
+    std::lock_guard lock(m_lock);
+    return m_lastGestureActivityAt && now - *m_lastGestureActivityAt < m_services.timings.recentActivity;
+}
+
+void KeyboardMonitor::resetPickerState()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_pickerVisible = false;
+        m_suppressingV = false;
+        m_pickerReadyToClose = false;
+        m_pendingAction = 0;
+    }
+    stamp();
+    requestGrabRefresh();
+}
+
+void KeyboardMonitor::dismissPicker(const QString& reason)
+{
+    bool wasVisible;
+    {
+        std::lock_guard lock(m_lock);
+        wasVisible = m_pickerVisible;
+        m_pickerVisible = false;
+        m_suppressingV = false;
+        m_pickerReadyToClose = false;
+    }
+    stamp();
+    if (!wasVisible)
+        return;
+    DiagnosticLogger::shared().log(QStringLiteral("PICKER_CLOSE"), {{QStringLiteral("reason"), reason}});
+    requestGrabRefresh();
+    onMain([this] { call(onHidePicker); });
+}
+
+bool KeyboardMonitor::claimQuickTapPaste()
+{
+    std::lock_guard lock(m_lock);
+    if (!m_suppressingV || m_pickerVisible || m_suppressForQueue)
+        return false;
+    m_suppressingV = false;
+    m_pendingAction = 0;
+    return true;
+}
+
+bool KeyboardMonitor::claimHoldFire(quint64 token)
+{
+    const TimePoint now = m_services.clock();
+    std::lock_guard lock(m_lock);
+    if (!m_suppressingV || m_pendingAction != token || m_pickerVisible)
+        return false;
+    m_pendingAction = 0;
+    m_pickerVisible = true;
+    m_pickerReadyToClose = false;
+    m_holdFiredAt = now;
+    return true;
+}
+
+// Our own stroke took the keyboard while V was held, so its release will not
+// come: a hold not yet decided is dropped rather than read as a quick tap.
+bool KeyboardMonitor::abandonHold()
+{
+    std::lock_guard lock(m_lock);
+    if (!m_suppressingV || m_pickerVisible)
+        return false;
+    m_suppressingV = false;
+    m_pendingAction = 0;
+    return true;
+}
+
+bool KeyboardMonitor::healIfPickerStateIsStale()
+{
+    {
+        const TimePoint now = m_services.clock();
+        std::lock_guard lock(m_lock);
+        if (!m_pickerVisible || now - m_holdFiredAt <= m_services.timings.healAfter)
+            return false;
+    }
+    if (!m_services.pickerWindowVisible || m_services.pickerWindowVisible())
+        return false;
+    resetPickerState();
+    DiagnosticLogger::shared().log(QStringLiteral("PICKER_STATE_SELFHEAL"));
+    return true;
+}
+
+void KeyboardMonitor::logIfRecent(const QString& phase, const QString& reason, bool picker, bool suppressing,
+                                  bool autoRepeat)
+{
+    if (!gestureRecentlyActive())
+        return;
+    DiagnosticLogger::shared().log(QStringLiteral("V_PASSTHROUGH"), {{QStringLiteral("phase"), phase},
+                                                                     {QStringLiteral("reason"), reason},
+                                                                     {QStringLiteral("picker"), flag(picker)},
+                                                                     {QStringLiteral("suppressing"), flag(suppressing)},
+                                                                     {QStringLiteral("autorepeat"), flag(autoRepeat)}});
+}
+
+// Hold and close actions run on the main thread 0.3 s after V went down. A
+// release cancels them by dropping their token; a stale timer then finds
+// another token (or none) and does nothing.
+void KeyboardMonitor::scheduleAction(Action action, const KeyEvent& event)
+{
+    quint64 token;
+    {
+        std::lock_guard lock(m_lock);
+        token = ++m_actionSeq;
+        m_pendingAction = token;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_services.clock() - event.receivedAt);
+    const auto remaining = std::clamp(m_services.timings.hold - elapsed, std::chrono::milliseconds(0),
+                                      m_services.timings.hold);
+    onMain([this, action, token, remaining] {
+        QTimer::singleShot(remaining, Qt::PreciseTimer, this, [this, action, token] { fireAction(action, token); });
+    });
+}
+
+void KeyboardMonitor::fireAction(Action action, quint64 token)
+{
+    if (action == Action::Hold) {
+        if (!claimHoldFire(token))
+            return;
+        refreshGrabs();
+        call(onShowPicker);
+        return;
+    }
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pendingAction != token)
+            return;
+        m_pendingAction = 0;
+    }
+    dismissPicker(QStringLiteral("second-cmdv"));
+}
+
+bool KeyboardMonitor::queueActive() const
+{
+    return m_services.pasteQueue && m_services.pasteQueue->isActiveThreadSafe();
+}
+
+bool KeyboardMonitor::boardActive() const
+{
+    return m_services.boardSession && m_services.boardSession->isActiveThreadSafe();
+}
+
+// ---------------------------------------------------------------------------
+// Routing, on the keyboard thread
+
+void KeyboardMonitor::handle(const KeyEvent& event)
+{
+    // A press that arrives while no key holds the keyboard is one of our
+    // grabbed chords: the focused window never saw it.
+    m_eventReachedOnlyUs = event.isPress() && m_heldBy == Qt::Key_unknown;
+    if (m_eventReachedOnlyUs)
+        m_heldBy = event.key;
+    else if (event.isRelease() && (event.endedByStroke || event.key == m_heldBy))
+        m_heldBy = Qt::Key_unknown;
+
+    if (event.isRelease())
+        handleRelease(event);
+    else
+        handlePress(event);
+}
+
+// Lets a key through after all. Only a grabbed press needs typing again:
+// keys that came during another key's hold, and all releases, were never
+// the focused window's to begin with.
+void KeyboardMonitor::pass(const KeyEvent& event)
+{
+    if (m_eventReachedOnlyUs && !event.isAutoRepeat)
+        m_keyboard.postStroke(event.chord());
+}
+
+bool KeyboardMonitor::isModifierKey(Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key pressed while another key still holds the keyboard for us (V, or a
+// board chord) would be lost to the focused window: fast typists often press
+// the next key before letting go of V. During an undecided hold the user has
+// evidently typed on, so the Ctrl+V was a tap: it is pasted first, then the
+// key is typed, in that order, on the main thread.
+void KeyboardMonitor::typeOnDuringHold(const KeyEvent& event)
+{
+    if (isModifierKey(event.key) || event.isAutoRepeat)
+        return;
+    const bool tap = claimQuickTapPaste();
+    if (tap) {
+        logDecision(QStringLiteral("quick-tap-rollover"));
+        stamp();
+        cancelPendingPaste();
+    }
+    onMain([this, tap, chord = event.chord()] {
+        if (tap)
+            postSyntheticPaste(false);
+        m_keyboard.postStroke(chord);
+        if (tap)
+            call(onCmdVTap);
+    });
+}
+
+void KeyboardMonitor::handleRelease(const KeyEvent& event)
+{
+    if (event.key != Qt::Key_V)
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_suppressForQueue) {
+            m_suppressForQueue = false;
+            m_suppressingV = false;
+            return;
+        }
+    }
+    if (queueActive()) {
+        {
+            std::lock_guard lock(m_lock);
+            if (m_suppressingV) {
+                m_suppressingV = false;
+                return;
+            }
+        }
+        logIfRecent(QStringLiteral("up"), QStringLiteral("queue-plain"), false, false, false);
+        return;
+    }
+    if (event.endedByStroke && abandonHold()) {
+        DiagnosticLogger::shared().log(QStringLiteral("GESTURE_ABANDONED"),
+                                       {{QStringLiteral("reason"), QStringLiteral("stroke")}});
+        return;
+    }
+    if (claimQuickTapPaste()) {
+        logDecision(QStringLiteral("quick-tap"));
+        stamp();
+        cancelPendingPaste();
+        postSyntheticPaste(false);
+        onMain([this] { call(onCmdVTap); });
+        return;
+    }
+    if (!isPickerMarkedVisible()) {
+        logIfRecent(QStringLiteral("up"), QStringLiteral("normal-keyup"), false, false, false);
+        return;
+    }
+    const bool textFocus = ownTextInputHasFocus();
+    {
+        std::lock_guard lock(m_lock);
+        m_suppressingV = false;
+        m_pendingAction = 0;
+        if (!textFocus) {
+            m_pickerReadyToClose = true;
+            return;
+        }
+    }
+    logIfRecent(QStringLiteral("up"), QStringLiteral("textfocus"), true, false, false);
+}
+
+void KeyboardMonitor::handlePress(const KeyEvent& event)
+{
+    if (event.key == Qt::Key_Escape) {
+        if (queueActive()) {
+            onMain([this] {
+                if (m_services.pasteQueue)
+                    m_services.pasteQueue->stop();
+                call(onQueueStopped);
+            });
+            return;
+        }
+        if (isPickerMarkedVisible()) {
+            const bool dialogOpen = m_services.dialogState && m_services.dialogState->isOpen();
+            onMain([this, dialogOpen] {
+                if (dialogOpen)
+                    call(onDismissDialogs);
+                else
+                    dismissPicker(QStringLiteral("esc"));
+            });
+            return;
+        }
+    }
+
+    if (boardActive() && !ownTextInputHasFocus()) {
+        if (const std::optional<int> index = boardItemIndex(event.key, event.modifiers)) {
+            if (event.isAutoRepeat)
+                return;
+            logDecision(QStringLiteral("board"));
+            onMain([this, index = *index] {
+                if (m_services.boardSession)
+                    m_services.boardSession->paste(index);
+            });
+            return;
+        }
+    }
+
+    if (event.key != Qt::Key_V) {
+        if (m_eventReachedOnlyUs)
+            pass(event);
+        else
+            typeOnDuringHold(event);
+        return;
+    }
+    if (m_eventReachedOnlyUs) {
+        // A fresh grabbed press means every key of the last hold went up,
+        // so a gesture still waiting for its release lost it: start over
+        // rather than swallow V for good.
+        std::lock_guard lock(m_lock);
+        if (m_suppressingV) {
+            m_suppressingV = false;
+            m_suppressForQueue = false;
+            m_pendingAction = 0;
+        }
+    }
+    if (isPickerMarkedVisible())
+        handleVPressWithPickerOpen(event);
+    else
+        handleVPress(event);
+}
+
+void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event)
+{
+    if (healIfPickerStateIsStale()) {
+        if (event.isAutoRepeat)
+            return;
+        logIfRecent(QStringLiteral("down"), QStringLiteral("heal"), true, false, false);
+        pass(event);
+        return;
+    }
+    const bool textFocus = ownTextInputHasFocus();
+    if (isPlainCtrl(event) && !textFocus) {
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_pickerReadyToClose || m_suppressingV)
+                return;
+            m_suppressingV = true;
+        }
+        stamp();
+        scheduleAction(Action::Close, event);
+        return;
+    }
+    if (!textFocus)
+        return; // the picker is open: stray V presses stay out of other windows
+    if (isPlainCtrl(event) && event.isAutoRepeat)
+        return;
+    bool suppressing;
+    {
+        std::lock_guard lock(m_lock);
+        suppressing = m_suppressingV;
+    }
+    logIfRecent(QStringLiteral("down"), QStringLiteral("textfocus"), true, suppressing,
+                !isPlainCtrl(event) && event.isAutoRepeat);
+    pass(event);
+}
+
+void KeyboardMonitor::handleVPress(const KeyEvent& event)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_suppressingV)
+            return; // repeats and extra presses while a gesture runs
+    }
+    const Qt::KeyboardModifiers modifiers = held(event);
+    if (!(modifiers & Qt::ControlModifier)) {
+        logIfRecent(QStringLiteral("down"), QStringLiteral("no-gesture"), false, false, event.isAutoRepeat);
+        pass(event);
+        return;
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (event.isAutoRepeat)
+            return;
+        logDecision(QStringLiteral("shift-strip"));
+        stamp();
+        onMain([this] { plainTextPaste(); });
+        return;
+    }
+    if (!isPlainCtrl(event)) {
+        pass(event);
+        return;
+    }
+    if (queueActive()) {
+        {
+            std::lock_guard lock(m_lock);
+            if (m_queueAdvancePending)
+                return;
+            m_queueAdvancePending = true;
+            m_suppressingV = true;
+            m_suppressForQueue = true;
+        }
+        logDecision(QStringLiteral("queue"));
+        onMain([this] { queueStep(); });
+        return;
+    }
+    if (event.isAutoRepeat)
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        m_suppressingV = true;
+    }
+    stamp();
+    scheduleAction(Action::Hold, event);
+}
+
+// ---------------------------------------------------------------------------
+// Work on the main thread
+
+void KeyboardMonitor::plainTextPaste()
+{
+    if (ClipboardManager* store = m_services.clipboardManager) {
+        Pasteboard& pasteboard = store->pasteboard();
+        if (const std::optional<QString> text = pasteboard.contents().text) {
+            const QByteArray utf8 = text->toUtf8();
+            PasteboardPayload payload;
+            payload.set(PasteboardWriter::plainTextUtf8Type(), utf8);
+            payload.set(PasteboardWriter::plainTextType(), utf8);
+            // Recorded so that the poll does not take our rewrite for a copy.
+            store->setLastChangeCount(pasteboard.write(payload));
+        }
+    }
+    postSyntheticPaste(false);
+}
+
+void KeyboardMonitor::queueStep()
+{
+    postSyntheticPaste(false);
+    QTimer::singleShot(m_services.timings.queueAdvance, Qt::PreciseTimer, this, [this] {
+        {
+            std::lock_guard lock(m_lock);
+            m_queueAdvancePending = false;
+        }
+        PasteQueue* queue = m_services.pasteQueue;
+        if (!queue || !queue->isActiveThreadSafe())
+            return;
+        if (queue->advance())
+            call(onQueueAdvanced);
+        else
+            call(onQueueCompleted);
+    });
+}
+
+void KeyboardMonitor::postSyntheticPaste(bool forceExternal)
+{
+    if (QThread::currentThread() != thread()) {
+        onMain([this, forceExternal] { postSyntheticPaste(forceExternal); });
+        return;
+    }
+    m_paste.post(forceExternal);
+}
+
+void KeyboardMonitor::schedulePendingPaste(std::chrono::milliseconds delay)
+{
+    if (QThread::currentThread() != thread()) {
+        onMain([this, delay] { schedulePendingPaste(delay); });
+        return;
+    }
+    quint64 generation;
+    {
+        std::lock_guard lock(m_lock);
+        generation = ++m_pasteGeneration;
+    }
+    DiagnosticLogger::shared().log(
+        QStringLiteral("PASTE_SCHEDULE"),
+        {{QStringLiteral("gen"), QString::number(generation)},
+         {QStringLiteral("delay"), QString::asprintf("%.2f", std::chrono::duration<double>(delay).count())}});
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, generation] {
+        bool current;
+        {
+            std::lock_guard lock(m_lock);
+            current = m_pasteGeneration == generation;
+        }
+        if (!current) {
+            DiagnosticLogger::shared().log(QStringLiteral("PASTE_SKIP"),
+                                           {{QStringLiteral("gen"), QString::number(generation)},
+                                            {QStringLiteral("reason"), QStringLiteral("superseded")}});
+            return;
+        }
+        DiagnosticLogger::shared().log(QStringLiteral("PASTE_FIRE"),
+                                       {{QStringLiteral("gen"), QString::number(generation)}});
+        postSyntheticPaste(false);
+    });
+}
+
+void KeyboardMonitor::cancelPendingPaste()
+{
+    quint64 generation;
+    {
+        std::lock_guard lock(m_lock);
+        generation = ++m_pasteGeneration;
+    }
+    DiagnosticLogger::shared().log(QStringLiteral("PASTE_CANCEL"), {{QStringLiteral("gen"), QString::number(generation)}});
+}
+
+} // namespace quorvane

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "app/OwnTextFocus.h"
+#include "app/SyntheticPaste.h"
+#include "platform/GlobalKeyboard.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QWidget;
+
+namespace quorvane {
+
+class BoardSession;
+class ClipboardManager;
+class FrontApplication;
+class PasteQueue;
+class PickerDialogState;
+
+// The desktop-wide keyboard gesture and the keys routed with it.
+//
+// Holding Ctrl+V for 0.3 s asks for the picker, a shorter Ctrl+V is typed
+// again as an ordinary paste, and while the picker is open a second 0.3 s
+// hold closes it. Ctrl+Shift+V pastes the clipboard's text without its
+// formatting; Ctrl+V while the paste queue runs pastes the next queued
+// item; Escape stops the queue, else closes an open picker dialog, else the
+// picker; Super+Alt with 1-9, 0 or A-Z pastes an item of the open board.
+//
+// Keys arrive on the keyboard's own thread and are decided there, from
+// flags kept under one lock; everything that touches windows, the
+// clipboard, the queue or the board is handed to the main thread, where all
+// callbacks run. Only the chords the routing needs are grabbed: Escape only
+// while the queue runs or the picker is open, the board chords only while a
+// board is open.
+class KeyboardMonitor : public QObject {
+    Q_OBJECT
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    struct Timings {
+        std::chrono::milliseconds hold{300};          // hold that opens (or closes) the picker
+        std::chrono::milliseconds queueAdvance{300};  // from a queued paste to the next item
+        std::chrono::milliseconds healAfter{500};     // a picker flag this old may be stale
+        std::chrono::milliseconds recentActivity{2000}; // pass-through lines are logged this long
+    };
+
+    struct Services {
+        GlobalKeyboard* keyboard = nullptr;             // required; outlives the monitor
+        FrontApplication* frontApplication = nullptr;   // terminals get Ctrl+Shift+V
+        ClipboardManager* clipboardManager = nullptr;   // the plain-text paste
+        PasteQueue* pasteQueue = nullptr;
+        BoardSession* boardSession = nullptr;
+        const PickerDialogState* dialogState = nullptr;
+        // The picker window's own visibility flag, read on the keyboard
+        // thread; without it the monitor's own flag is trusted.
+        std::function<bool()> pickerWindowVisible;
+        Timings timings;
+        // The clock of KeyEvent::receivedAt; steady_clock by default.
+        std::function<TimePoint()> clock;
+    };
+
+    enum class StartFailure {
+        None,
+        KeyboardUnavailable, // no X11 session, or the layout has no V key
+        ShortcutTaken,       // another program grabbed Ctrl+V first
+    };
+
+    explicit KeyboardMonitor(const Services& services, QObject* parent = nullptr);
+    ~KeyboardMonitor() override;
+
+    // Called on the main thread; set them before startMonitoring().
+    std::function<void()> onShowPicker;   // the hold lasted 0.3 s
+    std::function<void()> onHidePicker;   // the monitor closed the picker
+    // The gesture can no longer be watched (the keyboard layout lost its V
+    // key); the monitor has stopped itself. The owner builds a new one.
+    std::function<void()> onAccessibilityRevoked;
+    std::function<void()> onCmdVTap;      // a quick tap was pasted
+    std::function<void()> onDismissDialogs; // Escape while a picker dialog is open
+    std::function<void()> onQueueAdvanced;  // the next queued item is on the clipboard
+    std::function<void()> onQueueCompleted; // the last queued item was pasted
+    std::function<void()> onQueueStopped;   // Escape stopped the queue
+    // Another program holds Ctrl+V: a sentence to show the user. Called when
+    // starting fails for that reason, or when the grab is lost later.
+    std::function<void(const QString& message)> onShortcutTaken;
+
+    // Grabs the chords and starts routing. False when the keyboard cannot
+    // be watched or Ctrl+V belongs to another program (see startFailure()).
+    bool startMonitoring();
+    // Releases every grab; the monitor stays stopped.
+    void stopMonitoring();
+    bool isMonitoring() const { return m_monitoring; }
+    StartFailure startFailure() const { return m_startFailure; }
+    QString startFailureMessage() const { return m_startFailureMessage; }
+
+    // The picker went away for a reason of its own: forget the gesture.
+    void resetPickerState();
+    // Closes the picker the gesture opened; does nothing more when the
+    // monitor did not think it open.
+    void dismissPicker(const QString& reason);
+    bool isPickerMarkedVisible() const;
+
+    // Pastes what is on the clipboard: into our own focused text field, or
+    // by a typed stroke into the front window (always so when forced).
+    // Callable from any thread; the paste happens on the main thread.
+    void postSyntheticPaste(bool forceExternal = false);
+    // Pastes after `delay` unless another schedule or a cancel comes first.
+    // Every schedule and every cancel supersedes what was scheduled before.
+    void schedulePendingPaste(std::chrono::milliseconds delay);
+    void cancelPendingPaste();
+
+    void setBoardPanelWindow(QWidget* window) { m_paste.setBoardPanelWindow(window); }
+
+    // Board item (0-35) of Super+Alt with 1-9, 0, A-Z.
+    static std::optional<int> boardItemIndex(Qt::Key key, Qt::KeyboardModifiers modifiers);
+    static QList<KeyChord> boardChords();
+    static QString shortcutTakenMessage(const KeyChord& chord);
+
+private:
+    struct HandlerGuard;
+    enum class Action { Hold, Close };
+
+    void handle(const KeyEvent& event);
+    void handleRelease(const KeyEvent& event);
+    void handlePress(const KeyEvent& event);
+    void handleVPressWithPickerOpen(const KeyEvent& event);
+    void handleVPress(const KeyEvent& event);
+    void pass(const KeyEvent& event);
+    void typeOnDuringHold(const KeyEvent& event);
+    static bool isModifierKey(Qt::Key key);
+
+    bool claimQuickTapPaste();
+    bool claimHoldFire(quint64 token);
+    bool abandonHold();
+    bool healIfPickerStateIsStale();
+    bool gestureRecentlyActive();
+    void stamp();
+    void logIfRecent(const QString& phase, const QString& reason, bool picker, bool suppressing, bool autoRepeat);
+    void scheduleAction(Action action, const KeyEvent& event);
+    void fireAction(Action action, quint64 token);
+
+    bool queueActive() const;
+    bool boardActive() const;
+    bool ownTextInputHasFocus() const { return m_focus.hasFocus(); }
+
+    void plainTextPaste();
+    void queueStep();
+
+    QList<KeyChord> wantedChords() const;
+    void refreshGrabs();
+    void requestGrabRefresh();
+    void reportGrabs(const QList<GrabResult>& results);
+    void onGrabsReestablished(const QList<GrabResult>& results);
+    void fail(StartFailure failure, const QString& message);
+
+    template <typename F>
+    void onMain(F&& f);
+
+    Services m_services;
+    GlobalKeyboard& m_keyboard;
+    OwnTextFocus m_focus;
+    SyntheticPaste m_paste;
+    std::shared_ptr<HandlerGuard> m_guard;
+
+    // Main thread.
+    bool m_monitoring = false;
+    QList<KeyChord> m_grabbedChords;
+    StartFailure m_startFailure = StartFailure::None;
+    QString m_startFailureMessage;
+
+    // Keyboard thread: the key whose grabbed press holds the keyboard now.
+    // Keys pressed meanwhile come to us only because of that hold.
+    Qt::Key m_heldBy = Qt::Key_unknown;
+    bool m_eventReachedOnlyUs = false;
+
+    // The gesture, shared by both threads. The lock is held only to read
+    // and write these, never while calling out.
+    mutable std::mutex m_lock;
+    bool m_pickerVisible = false;
+    bool m_suppressingV = false;     // this V's press was swallowed; its repeats and release are the gesture's
+    quint64 m_pendingAction = 0;     // token of the hold or close action waiting to fire, 0 for none
+    quint64 m_actionSeq = 0;
+    bool m_pickerReadyToClose = false; // V went up after the picker opened
+    std::optional<TimePoint> m_lastGestureActivityAt;
+    bool m_suppressForQueue = false;   // a queue step took this V; its release is swallowed
+    bool m_queueAdvancePending = false;
+    quint64 m_pasteGeneration = 0;
+    TimePoint m_holdFiredAt{};
+};
+
+} // namespace quorvane

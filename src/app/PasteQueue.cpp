@@ -1,0 +1,79 @@
+#include "app/PasteQueue.h"
+
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+namespace quorvane {
+
+PasteQueue::PasteQueue(ClipboardManager* store, QObject* parent) : QObject(parent), m_store(store) {}
+
+PasteQueue& PasteQueue::shared()
+{
+    static PasteQueue queue;
+    return queue;
+}
+
+ClipboardManager& PasteQueue::store() const { return m_store ? *m_store : ClipboardManager::shared(); }
+
+bool PasteQueue::isActiveThreadSafe() const
+{
+    std::lock_guard lock(m_lock);
+    return m_isActive;
+}
+
+void PasteQueue::setActive(bool active)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_isActive == active)
+            return;
+        m_isActive = active;
+    }
+    Q_EMIT activeChanged(active);
+}
+
+void PasteQueue::setCurrentIndex(int index)
+{
+    if (m_currentIndex == index)
+        return;
+    m_currentIndex = index;
+    Q_EMIT currentIndexChanged(index);
+}
+
+void PasteQueue::start(const QList<ClipboardItem>& items)
+{
+    m_items = items;
+    setCurrentIndex(0);
+    setActive(true);
+    DiagnosticLogger::shared().log(QStringLiteral("PASTE_QUEUE_START"),
+                                   {{QStringLiteral("count"), QString::number(items.size())}});
+    // No stroke: the user's next Ctrl+V pastes it.
+    if (!m_items.isEmpty())
+        store().paste(m_items.first());
+}
+
+bool PasteQueue::advance()
+{
+    const int next = m_currentIndex + 1;
+    if (next >= m_items.size()) {
+        DiagnosticLogger::shared().log(QStringLiteral("PASTE_QUEUE_COMPLETE"));
+        stop();
+        return false;
+    }
+    setCurrentIndex(next);
+    store().paste(m_items.at(next));
+    DiagnosticLogger::shared().log(
+        QStringLiteral("PASTE_QUEUE_ADVANCE"),
+        {{QStringLiteral("position"), QStringLiteral("%1/%2").arg(next + 1).arg(m_items.size())}});
+    return true;
+}
+
+void PasteQueue::stop()
+{
+    m_items.clear();
+    setCurrentIndex(0);
+    setActive(false);
+    DiagnosticLogger::shared().log(QStringLiteral("PASTE_QUEUE_STOP"));
+}
+
+} // namespace quorvane

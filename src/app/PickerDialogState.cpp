@@ -1,0 +1,11 @@
+#include "app/PickerDialogState.h"
+
+namespace quorvane {
+
+PickerDialogState& PickerDialogState::shared()
+{
+    static PickerDialogState state;
+    return state;
+}
+
+} // namespace quorvane

@@ -1,0 +1,833 @@
+// The keyboard gesture and key routing, driven through the in-memory
+// keyboard: what each sequence of keys does, which chords are grabbed when,
+// the delayed paste's generations, and where a synthetic paste goes.
+#include "TestEnvironment.h"
+#include "app/KeyboardMonitor.h"
+#include "app/PasteQueue.h"
+#include "app/PickerDialogState.h"
+#include "boards/BoardSession.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakeGlobalKeyboard.h"
+#include "platform/fake/FakePasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "store/PasteboardWriter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace quorvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+const KeyChord kCtrlV = Qt::CTRL | Qt::Key_V;
+const KeyChord kCtrlShiftV = Qt::CTRL | Qt::SHIFT | Qt::Key_V;
+const KeyChord kCtrlAltV = Qt::CTRL | Qt::ALT | Qt::Key_V;
+const KeyChord kEscape = KeyChord(Qt::Key_Escape);
+const KeyChord kSuperAlt3 = Qt::META | Qt::ALT | Qt::Key_3;
+const KeyChord kSuperAltShift3 = Qt::META | Qt::ALT | Qt::SHIFT | Qt::Key_3;
+
+// The in-memory keyboard, plus a way to hand the monitor an event the real
+// grabs would never produce, to show what the routing itself decides.
+class TestKeyboard : public FakeGlobalKeyboard {
+public:
+    void setEventHandler(EventHandler handler) override
+    {
+        m_direct = handler;
+        FakeGlobalKeyboard::setEventHandler(std::move(handler));
+    }
+    void deliverPress(const KeyChord& chord)
+    {
+        KeyEvent event;
+        event.key = chord.key();
+        event.modifiers = chord.keyboardModifiers();
+        event.receivedAt = now();
+        if (m_direct)
+            m_direct(event);
+    }
+    void deliverRelease(const KeyChord& chord, bool endedByStroke)
+    {
+        KeyEvent event;
+        event.type = KeyEvent::Type::Release;
+        event.key = chord.key();
+        event.modifiers = chord.keyboardModifiers();
+        event.endedByStroke = endedByStroke;
+        event.receivedAt = now();
+        if (m_direct)
+            m_direct(event);
+    }
+
+private:
+    EventHandler m_direct;
+};
+
+ClipboardItem textItem(const QString& text) { return ClipboardItem::makeText(text); }
+
+PasteboardContents richCopy(const QString& text)
+{
+    PasteboardContents c;
+    c.types = {QStringLiteral("text/plain"), QStringLiteral("text/html")};
+    c.text = text;
+    c.html = QByteArray("<b>") + text.toUtf8() + QByteArray("</b>");
+    return c;
+}
+
+class KeyboardMonitorTest : public ::testing::Test {
+protected:
+    static constexpr auto kHold = 5ms;
+    static constexpr int kWaitMs = 80; // comfortably longer than every timer below
+
+    void SetUp() override
+    {
+        DiagnosticLogger::shared().setLogDirectory(m_dir.path());
+        ClipboardManager::Timings storeTimings;
+        storeTimings.pollMs = 3600 * 1000;
+        store = std::make_unique<ClipboardManager>(
+            ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), storeTimings});
+        queue = std::make_unique<PasteQueue>(store.get());
+        board = std::make_unique<BoardSession>(store.get(), &clock);
+        board->setTimings({.debounceMs = 250, .pasteDelayMs = 1});
+        front.setFrontmost(FrontApp{7, QStringLiteral("Editor"), QStringLiteral("TextEditor"), QStringLiteral("texteditor"), 70});
+        makeMonitor();
+    }
+
+    void TearDown() override
+    {
+        monitor.reset();
+        // Nothing may still be writing into the folder about to go.
+        DiagnosticLogger::shared().flush();
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->clear();
+    }
+
+    void makeMonitor()
+    {
+        KeyboardMonitor::Services services;
+        services.keyboard = &keyboard;
+        services.frontApplication = &front;
+        services.clipboardManager = store.get();
+        services.pasteQueue = queue.get();
+        services.boardSession = board.get();
+        services.dialogState = &dialog;
+        services.pickerWindowVisible = [this] { return pickerWindowVisible.load(); };
+        services.timings = {.hold = kHold, .queueAdvance = kHold, .healAfter = 500ms, .recentActivity = 2000ms};
+        services.clock = [this] { return keyboard.now(); };
+        monitor = std::make_unique<KeyboardMonitor>(services);
+        monitor->onShowPicker = [this] { ++shows; };
+        monitor->onHidePicker = [this] { ++hides; };
+        monitor->onCmdVTap = [this] { ++taps; };
+        monitor->onDismissDialogs = [this] { ++dismissedDialogs; };
+        monitor->onQueueAdvanced = [this] { ++queueAdvanced; };
+        monitor->onQueueCompleted = [this] { ++queueCompleted; };
+        monitor->onQueueStopped = [this] { ++queueStopped; };
+        monitor->onShortcutTaken = [this](const QString& message) { takenMessages.append(message); };
+        monitor->onAccessibilityRevoked = [this] { ++revoked; };
+    }
+
+    // Queued main-thread work, without waiting for timers.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static void waitForTimers() { QTest::qWait(kWaitMs); }
+
+    void press(const KeyChord& chord)
+    {
+        keyboard.press(chord);
+        settle();
+    }
+    void release(const KeyChord& chord)
+    {
+        keyboard.release(chord);
+        settle();
+    }
+
+    // Hold Ctrl+V until the picker opens, then let go: the picker is open and
+    // ready to be closed by a second hold.
+    void openPickerByHold()
+    {
+        press(kCtrlV);
+        waitForTimers();
+        release(kCtrlV);
+        ASSERT_EQ(shows, 1);
+        ASSERT_TRUE(monitor->isPickerMarkedVisible());
+        shows = 0;
+        keyboard.clearPostedStrokes();
+    }
+
+    QString log()
+    {
+        DiagnosticLogger::shared().flush();
+        QFile f(DiagnosticLogger::shared().logPath());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+    QTemporaryDir m_dir;
+    TestKeyboard keyboard;
+    FakeFrontApplication front;
+    FakePasteboard pasteboard;
+    UserDefaults defaults;
+    ManualClock clock;
+    std::unique_ptr<ClipboardManager> store;
+    std::unique_ptr<PasteQueue> queue;
+    std::unique_ptr<BoardSession> board;
+    PickerDialogState dialog;
+    std::atomic<bool> pickerWindowVisible{true};
+    std::unique_ptr<KeyboardMonitor> monitor;
+
+    int shows = 0, hides = 0, taps = 0, dismissedDialogs = 0;
+    int queueAdvanced = 0, queueCompleted = 0, queueStopped = 0, revoked = 0;
+    QStringList takenMessages;
+};
+
+// ---------------------------------------------------------------------------
+// The decision table
+
+struct Step {
+    enum Kind { Down, Up, Wait } kind;
+    KeyChord chord = {};
+};
+Step down(KeyChord c) { return {Step::Down, c}; }
+Step up(KeyChord c) { return {Step::Up, c}; }
+Step wait() { return {Step::Wait}; }
+
+struct RoutingCase {
+    const char* name;
+    // Starting state.
+    bool pickerOpen = false; // opened by a hold, V released
+    bool queueRunning = false;
+    bool dialogOpen = false;
+    std::vector<Step> steps;
+    // Outcome.
+    QList<KeyChord> strokes = {};
+    int shows = 0;
+    int hides = 0;
+    int taps = 0;
+    bool pickerOpenAfter = false;
+    int dismissedDialogs = 0;
+    int queueStopped = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const RoutingCase& c) { return os << c.name; }
+
+class KeyRouting : public KeyboardMonitorTest, public ::testing::WithParamInterface<RoutingCase> {};
+
+TEST_P(KeyRouting, DecidesAsTheGestureRulesSay)
+{
+    const RoutingCase& c = GetParam();
+    ASSERT_TRUE(monitor->startMonitoring());
+    if (c.pickerOpen)
+        openPickerByHold();
+    if (c.queueRunning)
+        queue->start({textItem(QStringLiteral("one")), textItem(QStringLiteral("two"))});
+    dialog.setOpen(c.dialogOpen);
+
+    for (const Step& step : c.steps) {
+        switch (step.kind) {
+        case Step::Down:
+            // Not settled: a repeat comes before the main thread acts.
+            keyboard.press(step.chord);
+            break;
+        case Step::Up:
+            release(step.chord);
+            break;
+        case Step::Wait:
+            waitForTimers();
+            break;
+        }
+    }
+    waitForTimers();
+
+    EXPECT_EQ(keyboard.postedStrokes(), c.strokes);
+    EXPECT_EQ(shows, c.shows);
+    EXPECT_EQ(hides, c.hides);
+    EXPECT_EQ(taps, c.taps);
+    EXPECT_EQ(monitor->isPickerMarkedVisible(), c.pickerOpenAfter);
+    EXPECT_EQ(dismissedDialogs, c.dismissedDialogs);
+    EXPECT_EQ(queueStopped, c.queueStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gesture, KeyRouting,
+    ::testing::Values(
+        RoutingCase{.name = "QuickTapIsPastedAtOnce",
+                    .steps = {down(kCtrlV), up(kCtrlV)},
+                    .strokes = {kCtrlV}, .taps = 1},
+        RoutingCase{.name = "HoldOpensThePickerAndPastesNothing",
+                    .steps = {down(kCtrlV), wait(), up(kCtrlV)},
+                    .shows = 1, .pickerOpenAfter = true},
+        RoutingCase{.name = "RepeatsDuringTheHoldAreSwallowed",
+                    .steps = {down(kCtrlV), down(kCtrlV), wait(), down(kCtrlV), up(kCtrlV)},
+                    .shows = 1, .pickerOpenAfter = true},
+        RoutingCase{.name = "KeyTypedBeforeVIsReleasedIsPastedAfterTheTap",
+                    .steps = {down(kCtrlV), down(Qt::CTRL | Qt::Key_A), up(kCtrlV), wait()},
+                    .strokes = {kCtrlV, Qt::CTRL | Qt::Key_A}, .taps = 1},
+        RoutingCase{.name = "KeyTypedDuringAQueueStepFollowsItsPaste", .queueRunning = true,
+                    .steps = {down(kCtrlV), down(Qt::CTRL | Qt::Key_A), up(kCtrlV), wait()},
+                    .strokes = {kCtrlV, Qt::CTRL | Qt::Key_A}},
+        RoutingCase{.name = "ModifierPressedDuringTheHoldKeepsTheHold",
+                    .steps = {down(kCtrlV), down(Qt::CTRL | Qt::Key_Shift), wait(), up(kCtrlV)},
+                    .shows = 1, .pickerOpenAfter = true},
+        RoutingCase{.name = "KeyTypedWhileThePickerOpensGoesToIt",
+                    .steps = {down(kCtrlV), wait(), down(Qt::CTRL | Qt::Key_Down), wait()},
+                    .strokes = {Qt::CTRL | Qt::Key_Down}, .shows = 1, .pickerOpenAfter = true},
+        RoutingCase{.name = "SecondHoldClosesThePicker", .pickerOpen = true,
+                    .steps = {down(kCtrlV), wait(), up(kCtrlV)},
+                    .hides = 1},
+        RoutingCase{.name = "QuickSecondTapLeavesThePickerOpen", .pickerOpen = true,
+                    .steps = {down(kCtrlV), up(kCtrlV)},
+                    .pickerOpenAfter = true},
+        RoutingCase{.name = "EscapeClosesThePicker", .pickerOpen = true,
+                    .steps = {down(kEscape), up(kEscape)},
+                    .hides = 1},
+        RoutingCase{.name = "EscapeClosesAnOpenDialogFirst", .pickerOpen = true, .dialogOpen = true,
+                    .steps = {down(kEscape), up(kEscape)},
+                    .pickerOpenAfter = true, .dismissedDialogs = 1},
+        RoutingCase{.name = "EscapeStopsTheQueueBeforeAnythingElse", .pickerOpen = true, .queueRunning = true,
+                    .dialogOpen = true,
+                    .steps = {down(kEscape), up(kEscape)},
+                    .pickerOpenAfter = true, .queueStopped = 1},
+        RoutingCase{.name = "EscapeStopsTheQueue", .queueRunning = true,
+                    .steps = {down(kEscape), up(kEscape)},
+                    .queueStopped = 1},
+        RoutingCase{.name = "CtrlShiftVPastesWithoutStartingAHold",
+                    .steps = {down(kCtrlShiftV), wait(), up(kCtrlShiftV)},
+                    .strokes = {kCtrlV}},
+        RoutingCase{.name = "CtrlShiftVRepeatPastesOnce",
+                    .steps = {down(kCtrlShiftV), down(kCtrlShiftV), up(kCtrlShiftV)},
+                    .strokes = {kCtrlV}},
+        RoutingCase{.name = "CtrlShiftVWithThePickerOpenIsKeptFromOtherWindows", .pickerOpen = true,
+                    .steps = {down(kCtrlShiftV), wait(), up(kCtrlShiftV)},
+                    .pickerOpenAfter = true}),
+    [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Chords that are not the gesture
+
+TEST_F(KeyboardMonitorTest, OnlyPlainCtrlVAndCtrlShiftVAreGrabbedWhileIdle)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    EXPECT_EQ(keyboard.grabbedChords(), (QList<KeyChord>{kCtrlV, kCtrlShiftV}));
+    // Ctrl+Alt+V and Escape reach their programs: we never see them.
+    EXPECT_FALSE(keyboard.press(kCtrlAltV));
+    EXPECT_FALSE(keyboard.press(kEscape));
+    EXPECT_FALSE(keyboard.press(kSuperAlt3));
+}
+
+TEST_F(KeyboardMonitorTest, OtherChordsWithVThatReachTheRoutingAreTypedOnUnchanged)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    const QList<KeyChord> chords = {kCtrlAltV, Qt::CTRL | Qt::META | Qt::Key_V,
+                                    Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_V, Qt::ALT | Qt::Key_V};
+    for (const KeyChord& chord : chords) {
+        keyboard.clearPostedStrokes();
+        keyboard.deliverPress(chord);
+        settle();
+        waitForTimers();
+        EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{chord}) << qPrintable(chordName(chord));
+        EXPECT_EQ(shows, 0) << qPrintable(chordName(chord));
+        EXPECT_FALSE(monitor->isPickerMarkedVisible());
+        // The real keyboard reports our stroke ending that press's hold.
+        keyboard.deliverRelease(chord, /*endedByStroke=*/true);
+    }
+    // The next plain Ctrl+V is a normal tap again.
+    keyboard.clearPostedStrokes();
+    press(kCtrlV);
+    release(kCtrlV);
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_EQ(taps, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Grabs follow the state
+
+TEST_F(KeyboardMonitorTest, EscapeIsGrabbedOnlyWhileThePickerIsOpenOrTheQueueRuns)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    EXPECT_FALSE(keyboard.isGrabbed(kEscape));
+
+    openPickerByHold();
+    EXPECT_TRUE(keyboard.isGrabbed(kEscape));
+    monitor->resetPickerState(); // the picker closed by itself
+    settle();
+    EXPECT_FALSE(keyboard.isGrabbed(kEscape));
+
+    queue->start({textItem(QStringLiteral("a"))});
+    EXPECT_TRUE(keyboard.isGrabbed(kEscape));
+    queue->stop();
+    EXPECT_FALSE(keyboard.isGrabbed(kEscape));
+}
+
+TEST_F(KeyboardMonitorTest, BoardChordsAreGrabbedOnlyWhileABoardIsOpen)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    EXPECT_FALSE(keyboard.isGrabbed(kSuperAlt3));
+    board->start();
+    for (const KeyChord& chord : KeyboardMonitor::boardChords())
+        EXPECT_TRUE(keyboard.isGrabbed(chord)) << qPrintable(chordName(chord));
+    EXPECT_EQ(KeyboardMonitor::boardChords().size(), 36);
+    board->setActive(false);
+    EXPECT_FALSE(keyboard.isGrabbed(kSuperAlt3));
+    EXPECT_TRUE(keyboard.isGrabbed(kCtrlV));
+}
+
+TEST_F(KeyboardMonitorTest, BoardItemIndexCoversDigitsThenLetters)
+{
+    const Qt::KeyboardModifiers superAlt = Qt::MetaModifier | Qt::AltModifier;
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<int> index;
+    };
+    const Row rows[] = {
+        {Qt::Key_1, superAlt, 0},  {Qt::Key_9, superAlt, 8},  {Qt::Key_0, superAlt, 9},
+        {Qt::Key_A, superAlt, 10}, {Qt::Key_V, superAlt, 31}, {Qt::Key_Z, superAlt, 35},
+        {Qt::Key_3, superAlt | Qt::ShiftModifier, std::nullopt},
+        {Qt::Key_3, superAlt | Qt::ControlModifier, std::nullopt},
+        {Qt::Key_3, Qt::AltModifier, std::nullopt},
+        {Qt::Key_Minus, superAlt, std::nullopt},
+        {Qt::Key_3, superAlt | Qt::KeypadModifier, 2},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(KeyboardMonitor::boardItemIndex(row.key, row.modifiers), row.index) << row.key;
+}
+
+// ---------------------------------------------------------------------------
+// Board hotkeys
+
+class BoardHotkeys : public KeyboardMonitorTest {
+protected:
+    void SetUp() override
+    {
+        KeyboardMonitorTest::SetUp();
+        board->setItems({textItem(QStringLiteral("first")), textItem(QStringLiteral("second")),
+                         textItem(QStringLiteral("third"))});
+        ASSERT_TRUE(monitor->startMonitoring());
+        pasteWhenTheBoardAsks();
+    }
+    void pasteWhenTheBoardAsks()
+    {
+        QObject::connect(board.get(), &BoardSession::pasteRequested, monitor.get(),
+                         [this] { monitor->postSyntheticPaste(true); });
+    }
+    QString clipboardText() const
+    {
+        const auto written = pasteboard.lastWritten();
+        return written ? QString::fromUtf8(written->value(PasteboardWriter::plainTextType()).value_or(QByteArray()))
+                       : QString();
+    }
+};
+
+TEST_F(BoardHotkeys, SuperAltDigitPastesThatItemOfTheOpenBoard)
+{
+    board->start();
+    press(kSuperAlt3);
+    press(kSuperAlt3); // auto-repeat: no second paste
+    release(kSuperAlt3);
+    waitForTimers();
+    EXPECT_EQ(clipboardText(), QStringLiteral("third"));
+    EXPECT_EQ(pasteboard.writeCount(), 1);
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
+}
+
+TEST_F(BoardHotkeys, WithoutAnOpenBoardOrWithShiftTheKeysAreNotOurs)
+{
+    EXPECT_FALSE(keyboard.press(kSuperAlt3));
+    board->start();
+    EXPECT_FALSE(keyboard.press(kSuperAltShift3));
+    waitForTimers();
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+}
+
+TEST_F(BoardHotkeys, AnItemPastAnEmptySlotIsIgnored)
+{
+    board->start();
+    press(Qt::META | Qt::ALT | Qt::Key_Z);
+    release(Qt::META | Qt::ALT | Qt::Key_Z);
+    waitForTimers();
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Paste queue steps
+
+TEST_F(KeyboardMonitorTest, EachCtrlVOfTheQueuePastesThenMovesOn)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    queue->start({textItem(QStringLiteral("one")), textItem(QStringLiteral("two")), textItem(QStringLiteral("three"))});
+    const auto onClipboard = [this] {
+        return QString::fromUtf8(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()).value_or(QByteArray()));
+    };
+    ASSERT_EQ(onClipboard(), QStringLiteral("one"));
+
+    press(kCtrlV);
+    EXPECT_EQ(keyboard.postedStrokes().size(), 1);
+    // Another Ctrl+V before the queue moved on is swallowed.
+    press(kCtrlV);
+    release(kCtrlV);
+    EXPECT_EQ(keyboard.postedStrokes().size(), 1);
+    waitForTimers();
+    EXPECT_EQ(onClipboard(), QStringLiteral("two"));
+    EXPECT_EQ(queueAdvanced, 1);
+
+    press(kCtrlV);
+    release(kCtrlV);
+    waitForTimers();
+    EXPECT_EQ(onClipboard(), QStringLiteral("three"));
+
+    press(kCtrlV);
+    release(kCtrlV);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), (QList<KeyChord>{kCtrlV, kCtrlV, kCtrlV}));
+    EXPECT_EQ(queueAdvanced, 2);
+    EXPECT_EQ(queueCompleted, 1);
+    EXPECT_FALSE(queue->isActiveThreadSafe());
+    EXPECT_EQ(shows, 0);
+    EXPECT_EQ(taps, 0);
+
+    // The queue is over: Ctrl+V is the gesture again.
+    keyboard.clearPostedStrokes();
+    press(kCtrlV);
+    release(kCtrlV);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(KeyboardMonitorTest, PlainTextPasteInTheQueueDoesNotMoveItOn)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    queue->start({textItem(QStringLiteral("one")), textItem(QStringLiteral("two"))});
+    press(kCtrlShiftV);
+    release(kCtrlShiftV);
+    waitForTimers();
+    EXPECT_EQ(queue->currentIndex(), 0);
+    EXPECT_EQ(queueAdvanced, 0);
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+}
+
+// ---------------------------------------------------------------------------
+// Plain-text paste
+
+TEST_F(KeyboardMonitorTest, CtrlShiftVLeavesOnlyThePlainTextOnTheClipboard)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    pasteboard.simulateCopy(richCopy(QStringLiteral("styled words")));
+    press(kCtrlShiftV);
+    release(kCtrlShiftV);
+
+    ASSERT_TRUE(pasteboard.lastWritten());
+    EXPECT_EQ(pasteboard.lastWritten()->types(),
+              (QStringList{PasteboardWriter::plainTextUtf8Type(), PasteboardWriter::plainTextType()}));
+    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("styled words"));
+    EXPECT_FALSE(pasteboard.contents().html);
+    // Our own rewrite is not captured as a new copy.
+    EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+}
+
+TEST_F(KeyboardMonitorTest, CtrlShiftVWithoutTextStillPastes)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    PasteboardContents image;
+    image.types = {QStringLiteral("image/png")};
+    image.image = QByteArray("png");
+    image.imageType = QStringLiteral("image/png");
+    pasteboard.simulateCopy(image);
+    press(kCtrlShiftV);
+    release(kCtrlShiftV);
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+}
+
+// ---------------------------------------------------------------------------
+// Picker state healing and abandoned gestures
+
+TEST_F(KeyboardMonitorTest, StalePickerFlagHealsAndLetsThatCtrlVThrough)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    openPickerByHold();
+    pickerWindowVisible = false; // the window went away without telling us
+
+    // Too soon after the hold: still treated as open (a second hold closes).
+    keyboard.advance(100ms);
+    press(kCtrlV);
+    release(kCtrlV);
+    EXPECT_TRUE(monitor->isPickerMarkedVisible());
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+
+    keyboard.advance(600ms);
+    press(kCtrlV);
+    EXPECT_FALSE(monitor->isPickerMarkedVisible());
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_STATE_SELFHEAL")));
+}
+
+TEST_F(KeyboardMonitorTest, OurOwnStrokeDuringAHoldAbandonsItWithoutAPaste)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    press(kCtrlV);
+    monitor->postSyntheticPaste(true); // a board paste lands while V is down
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV}); // only the forced one
+    EXPECT_EQ(shows, 0);
+    EXPECT_EQ(taps, 0);
+
+    keyboard.clearPostedStrokes();
+    press(kCtrlV);
+    release(kCtrlV);
+    EXPECT_EQ(taps, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Our own text fields
+
+class OwnTextField : public KeyboardMonitorTest {
+protected:
+    void SetUp() override
+    {
+        KeyboardMonitorTest::SetUp();
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(&field);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QGuiApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+    }
+    void focusField()
+    {
+        field.setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &field; }));
+    }
+
+    QWidget window;
+    QLineEdit field;
+};
+
+TEST_F(OwnTextField, FocusedFieldGetsThePasteInsteadOfAStroke)
+{
+    focusField();
+    monitor->postSyntheticPaste(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !field.text().isEmpty(); }, 1000));
+    EXPECT_EQ(field.text(), QStringLiteral("from the clipboard"));
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+}
+
+TEST_F(OwnTextField, ForcedOrReadOnlyTypesTheStroke)
+{
+    focusField();
+    monitor->postSyntheticPaste(true);
+    settle();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+
+    keyboard.clearPostedStrokes();
+    field.setReadOnly(true);
+    monitor->postSyntheticPaste(false);
+    settle();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_TRUE(field.text().isEmpty());
+}
+
+TEST_F(OwnTextField, WithPickerOpenAndFieldFocusedCtrlVGoesToTheField)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    openPickerByHold();
+    focusField();
+    press(kCtrlV);
+    waitForTimers();
+    release(kCtrlV);
+    // Typed on into our field, and no close was started.
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_TRUE(monitor->isPickerMarkedVisible());
+    EXPECT_EQ(hides, 0);
+}
+
+TEST_F(OwnTextField, BoardKeysTypeIntoAFocusedFieldOfOurs)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    board->setItems({textItem(QStringLiteral("a")), textItem(QStringLiteral("b")), textItem(QStringLiteral("c"))});
+    board->start();
+    focusField();
+    press(kSuperAlt3);
+    release(kSuperAlt3);
+    waitForTimers();
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kSuperAlt3});
+}
+
+// ---------------------------------------------------------------------------
+// Where the typed stroke goes
+
+struct FrontCase {
+    const char* wmClass;
+    KeyChord stroke;
+};
+
+std::ostream& operator<<(std::ostream& os, const FrontCase& c) { return os << (c.wmClass ? c.wmClass : "none"); }
+
+class PasteStrokeByWindow : public KeyboardMonitorTest, public ::testing::WithParamInterface<FrontCase> {};
+
+TEST_P(PasteStrokeByWindow, TerminalsGetCtrlShiftV)
+{
+    const FrontCase& c = GetParam();
+    if (c.wmClass)
+        front.setFrontmost(FrontApp{9, QString(), QString::fromLatin1(c.wmClass), QString(), std::nullopt});
+    else
+        front.setFrontmost(std::nullopt);
+    monitor->postSyntheticPaste(false);
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{c.stroke});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrontWindow, PasteStrokeByWindow,
+    ::testing::Values(FrontCase{"XTerm", kCtrlShiftV}, FrontCase{"URxvt", kCtrlShiftV},
+                      FrontCase{"Gnome-terminal", kCtrlShiftV}, FrontCase{"gnome-terminal-server", kCtrlShiftV},
+                      FrontCase{"konsole", kCtrlShiftV}, FrontCase{"Alacritty", kCtrlShiftV},
+                      FrontCase{"kitty", kCtrlShiftV}, FrontCase{"xfce4-terminal", kCtrlShiftV},
+                      FrontCase{"st-256color", kCtrlShiftV}, FrontCase{"firefox", kCtrlV},
+                      FrontCase{"qvpastetarget", kCtrlV}, FrontCase{"Konsole-like", kCtrlV},
+                      FrontCase{nullptr, kCtrlV}),
+    [](const ::testing::TestParamInfo<FrontCase>& info) {
+        QString name = info.param.wmClass ? QString::fromLatin1(info.param.wmClass) : QStringLiteral("NoFrontWindow");
+        name.replace(QLatin1Char('-'), QLatin1Char('_'));
+        return name.toStdString();
+    });
+
+TEST_F(KeyboardMonitorTest, QuickTapIntoATerminalTypesCtrlShiftV)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QStringLiteral("XTerm"), QStringLiteral("xterm"), 1});
+    press(kCtrlV);
+    release(kCtrlV);
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlShiftV});
+}
+
+// ---------------------------------------------------------------------------
+// The delayed paste and its generations
+
+struct GenerationCase {
+    const char* name;
+    const char* ops; // S schedule, C cancel, T quick tap of Ctrl+V
+    int pastes;
+};
+
+std::ostream& operator<<(std::ostream& os, const GenerationCase& c) { return os << c.name; }
+
+class PendingPaste : public KeyboardMonitorTest, public ::testing::WithParamInterface<GenerationCase> {};
+
+TEST_P(PendingPaste, OnlyTheLatestScheduleFires)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    for (const char* op = GetParam().ops; *op; ++op) {
+        switch (*op) {
+        case 'S':
+            monitor->schedulePendingPaste(30ms);
+            break;
+        case 'C':
+            monitor->cancelPendingPaste();
+            break;
+        case 'T':
+            press(kCtrlV);
+            release(kCtrlV);
+            break;
+        }
+    }
+    QTest::qWait(120);
+    EXPECT_EQ(keyboard.postedStrokes().size(), GetParam().pastes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generations, PendingPaste,
+    ::testing::Values(GenerationCase{"OneSchedule", "S", 1}, GenerationCase{"TwoSchedulesPasteOnce", "SS", 1},
+                      GenerationCase{"CancelStopsIt", "SC", 0}, GenerationCase{"RescheduleAfterCancel", "SCS", 1},
+                      GenerationCase{"QuickTapReplacesThePickersPaste", "ST", 1}),
+    [](const ::testing::TestParamInfo<GenerationCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KeyboardMonitorTest, SupersededPasteIsLoggedAsSkipped)
+{
+    monitor->schedulePendingPaste(10ms);
+    monitor->schedulePendingPaste(10ms);
+    QTest::qWait(60);
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("PASTE_SKIP | gen=1 reason=superseded"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("PASTE_FIRE | gen=2"))) << qPrintable(text);
+}
+
+// ---------------------------------------------------------------------------
+// Starting
+
+TEST_F(KeyboardMonitorTest, NoKeyboardMeansNoStart)
+{
+    keyboard.setUnavailable(QStringLiteral("The desktop session is not an X11 session."));
+    EXPECT_FALSE(monitor->startMonitoring());
+    EXPECT_EQ(monitor->startFailure(), KeyboardMonitor::StartFailure::KeyboardUnavailable);
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_TRUE(keyboard.grabbedChords().isEmpty());
+}
+
+TEST_F(KeyboardMonitorTest, CtrlVHeldByAnotherProgramIsReportedAsTaken)
+{
+    keyboard.setGrabOutcome(kCtrlV, GrabStatus::TakenByAnotherProgram);
+    EXPECT_FALSE(monitor->startMonitoring());
+    EXPECT_EQ(monitor->startFailure(), KeyboardMonitor::StartFailure::ShortcutTaken);
+    EXPECT_TRUE(monitor->startFailureMessage().startsWith(QStringLiteral("Ctrl+V is taken by another program")));
+    EXPECT_TRUE(keyboard.grabbedChords().isEmpty()); // Ctrl+Shift+V is given back too
+    settle();
+    ASSERT_EQ(takenMessages.size(), 1);
+    EXPECT_EQ(takenMessages.first(), monitor->startFailureMessage());
+    EXPECT_TRUE(log().contains(QStringLiteral("SHORTCUT_TAKEN | chord=Ctrl+V")));
+}
+
+TEST_F(KeyboardMonitorTest, CtrlShiftVTakenLeavesTheGestureWorking)
+{
+    keyboard.setGrabOutcome(kCtrlShiftV, GrabStatus::TakenByAnotherProgram);
+    EXPECT_TRUE(monitor->startMonitoring());
+    press(kCtrlV);
+    release(kCtrlV);
+    EXPECT_EQ(taps, 1);
+    settle();
+    EXPECT_TRUE(takenMessages.isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("SHORTCUT_TAKEN | chord=Ctrl+Shift+V")));
+}
+
+TEST_F(KeyboardMonitorTest, CtrlVLostAfterALayoutChangeStopsTheMonitor)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    keyboard.setGrabOutcome(kCtrlV, GrabStatus::TakenByAnotherProgram);
+    keyboard.changeLayout();
+    settle();
+    EXPECT_FALSE(monitor->isMonitoring());
+    EXPECT_EQ(takenMessages.size(), 1);
+    EXPECT_TRUE(keyboard.grabbedChords().isEmpty());
+}
+
+TEST_F(KeyboardMonitorTest, StoppedMonitorReleasesEverythingAndHearsNothing)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    board->start();
+    monitor->stopMonitoring();
+    EXPECT_TRUE(keyboard.grabbedChords().isEmpty());
+    keyboard.deliverPress(kCtrlV); // a key already on its way
+    settle();
+    waitForTimers();
+    EXPECT_EQ(shows, 0);
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+}
+
+} // namespace
