@@ -1,6 +1,10 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppInfo.h"
+#include "app/KeyboardMonitor.h"
+#include "app/PasteQueue.h"
+#include "app/PickerDialogState.h"
+#include "boards/BoardSession.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
@@ -11,6 +15,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace quorvane {
@@ -21,15 +28,36 @@ const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding")
 const QString kHasSetInitialLoginItem = QStringLiteral("hasSetInitialLoginItem");
 const QString kHasSeenHoldCmdVHint = QStringLiteral("hasSeenHoldCmdVHint");
 const QString kOnboardingAwaitingGesture = QStringLiteral("onboardingAwaitingGesture");
+constexpr int kMaxKeyboardRetries = 5;
 } // namespace
 
 AppDelegate::AppDelegate(const Services& services, QObject* parent)
     : QObject(parent), m_services(services), m_launchedAt(QDateTime::currentDateTimeUtc())
 {
     m_accessibilityCheckTimer.setInterval(m_services.accessibilityPollMs);
+    if (!m_services.notifyUser) {
+        m_services.notifyUser = [](const QString& title, const QString& text) {
+            auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        };
+    }
+    if (!m_services.askRestart) {
+        m_services.askRestart = [](const QString& title, const QString& text) {
+            QMessageBox box(QMessageBox::Warning, title, text);
+            QPushButton* restart = box.addButton(QStringLiteral("Restart Now"), QMessageBox::AcceptRole);
+            box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+            box.exec();
+            return box.clickedButton() == static_cast<QAbstractButton*>(restart);
+        };
+    }
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    if (m_keyMonitor)
+        m_keyMonitor->stopMonitoring();
+}
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
@@ -55,6 +83,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     m_clipboardManager = &ClipboardManager::create({m_services.pasteboard, m_services.frontApplication,
                                                     m_services.defaults, nullptr, m_services.supportDir, {}});
+
+    m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
 
     setUpStatusItem();
 
@@ -112,7 +142,89 @@ void AppDelegate::checkAccessibilityAndStart()
     m_accessibilityCheckTimer.start();
 }
 
-void AppDelegate::startKeyboardMonitor() { Q_EMIT inputControlGranted(); }
+void AppDelegate::startKeyboardMonitor()
+{
+    Q_EMIT inputControlGranted();
+    if (!m_services.keyboard)
+        return;
+    if (m_keyMonitor) {
+        m_keyMonitor->stopMonitoring();
+        m_keyMonitor.reset();
+    }
+
+    KeyboardMonitor::Services s;
+    s.keyboard = m_services.keyboard;
+    s.frontApplication = m_services.frontApplication;
+    s.clipboardManager = m_clipboardManager;
+    s.pasteQueue = &PasteQueue::shared();
+    s.boardSession = &BoardSession::shared();
+    s.dialogState = &PickerDialogState::shared();
+    s.pickerWindowVisible = m_services.pickerWindowVisible;
+    m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
+
+    QPointer<AppDelegate> self(this);
+    m_keyMonitor->onShowPicker = [self] {
+        if (!self)
+            return;
+        self->m_services.defaults->set(kHasSeenHoldCmdVHint, true);
+        Q_EMIT self->showPickerRequested();
+    };
+    m_keyMonitor->onHidePicker = [self] {
+        if (self)
+            Q_EMIT self->hidePickerRequested();
+    };
+    m_keyMonitor->onAccessibilityRevoked = [self] {
+        if (!self)
+            return;
+        DiagnosticLogger::shared().log(
+            QStringLiteral("Accessibility revoked \u2014 keyboard monitor stopped, polling for re-grant"));
+        Q_EMIT self->hidePickerRequested();
+        self->checkAccessibilityAndStart();
+    };
+    // Told once, not on every retry; a later success allows telling again.
+    m_keyMonitor->onShortcutTaken = [self](const QString& message) {
+        if (!self || self->m_shortcutTakenReported)
+            return;
+        self->m_shortcutTakenReported = true;
+        self->m_services.notifyUser(QStringLiteral("Shortcut Taken"), message);
+    };
+
+    const bool ok = m_keyMonitor->startMonitoring();
+    DiagnosticLogger::shared().logEventTapResult(ok, m_eventTapRetryCount);
+    if (ok) {
+        m_eventTapRetryCount = 0;
+        m_shortcutTakenReported = false;
+        return;
+    }
+    // The retries below pick the shortcut up if the other program lets it go.
+    if (!m_services.session->isInputControlGranted())
+        return;
+    if (m_eventTapRetryCount >= kMaxKeyboardRetries) {
+        DiagnosticLogger::shared().logError(QStringLiteral("event_tap_exhausted"),
+                                            QStringLiteral("Failed after %1 retries").arg(kMaxKeyboardRetries));
+        m_eventTapRetryCount = 0;
+        offerAppRestart(m_keyMonitor->startFailureMessage());
+        return;
+    }
+    const int attempt = ++m_eventTapRetryCount;
+    DiagnosticLogger::shared().logEventTapRetry(attempt, kMaxKeyboardRetries);
+    QTimer::singleShot(attempt * m_services.keyboardRetryStepMs, this, [self] {
+        if (self)
+            self->startKeyboardMonitor();
+    });
+}
+
+void AppDelegate::offerAppRestart(const QString& reason)
+{
+    QPointer<AppDelegate> self(this);
+    QMetaObject::invokeMethod(this, [self, reason] {
+        if (!self)
+            return;
+        const QString text = reason + QStringLiteral("\n\nClick \"Restart Now\" to relaunch Quorvane.");
+        if (self->m_services.askRestart(QStringLiteral("Quorvane Needs to Restart"), text))
+            self->relaunchApp(QStringLiteral("user_restart_button"), 0.1);
+    }, Qt::QueuedConnection);
+}
 
 void AppDelegate::setUpStatusItem()
 {

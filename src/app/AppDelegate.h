@@ -14,6 +14,8 @@ namespace quorvane {
 
 class ClipboardManager;
 class FrontApplication;
+class GlobalKeyboard;
+class KeyboardMonitor;
 class LoginItem;
 class Pasteboard;
 class SessionInfo;
@@ -28,6 +30,7 @@ public:
     struct Services {
         Pasteboard* pasteboard = nullptr;
         FrontApplication* frontApplication = nullptr;
+        GlobalKeyboard* keyboard = nullptr;
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
         LoginItem* loginItem = nullptr;
@@ -36,6 +39,16 @@ public:
         QString buildNumber;        // stands for the bundle's build version
         QString programPath;        // our own binary, for relaunch and autostart
         int accessibilityPollMs = 1000;
+        // Whether the picker window is on screen; read from the keyboard
+        // thread, so it must be thread-safe.
+        std::function<bool()> pickerWindowVisible;
+        int keyboardRetryStepMs = 1500;   // the n-th retry waits n steps
+        // Shows a message to the user without blocking start-up; tests
+        // record it. Defaults to a non-modal message box.
+        std::function<void(const QString& title, const QString& text)> notifyUser;
+        // Asks whether to restart; true means "Restart Now". Defaults to a
+        // modal question.
+        std::function<bool(const QString& title, const QString& text)> askRestart;
         // Starts a detached process; returns false when it could not be
         // started. Tests put in a recorder.
         std::function<bool(const QString& program, const QStringList& args)> spawn;
@@ -55,22 +68,30 @@ public:
     bool relaunchApp(const QString& reason, double delaySeconds);
 
     QDateTime launchedAt() const { return m_launchedAt; }
+    KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
     ClipboardManager* clipboardManager() const { return m_clipboardManager; }
 
 Q_SIGNALS:
-    // The session allows the keyboard gesture; the monitor may start.
+    // The session allows the keyboard gesture; the monitor is starting.
     void inputControlGranted();
+    // The keyboard monitor asks for the picker to open or close.
+    void showPickerRequested();
+    void hidePickerRequested();
 
 private:
     void checkAccessibilityAndStart();
     void startKeyboardMonitor();
     void setUpStatusItem();
+    void offerAppRestart(const QString& reason);
 
     Services m_services;
     QDateTime m_launchedAt;
     ClipboardManager* m_clipboardManager = nullptr;
     QTimer m_accessibilityCheckTimer;
     bool m_needsRelaunchForCleanEventTap = false;
+    int m_eventTapRetryCount = 0;
+    bool m_shortcutTakenReported = false;
+    std::unique_ptr<KeyboardMonitor> m_keyMonitor;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;
 };

@@ -8,6 +8,7 @@
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11FrontApplication.h"
+#include "platform/x11/X11GlobalKeyboard.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
@@ -76,11 +77,13 @@ int main(int argc, char** argv)
 
     X11Pasteboard pasteboard;
     X11FrontApplication frontApplication;
+    X11GlobalKeyboard keyboard;
     LoginItem loginItem;
 
     AppDelegate::Services services;
     services.pasteboard = &pasteboard;
     services.frontApplication = &frontApplication;
+    services.keyboard = &keyboard;
     services.defaults = &defaults;
     services.session = &SessionInfo::system();
     services.loginItem = &loginItem;

@@ -11,6 +11,7 @@
 #include "store/StoredJsonList.h"
 
 #include <QDateTime>
+#include <functional>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -167,6 +168,9 @@ public:
     // recording the new change count so the poll does not capture our own
     // write. A pasted text counts as one more use of it.
     void paste(const ClipboardItem& item);
+    // Items the paste queue hands out are not counted as reuses; the queue
+    // lives in the application layer, so it tells the store how to ask.
+    void setPasteQueueActiveCheck(std::function<bool()> isActive) { m_pasteQueueActive = std::move(isActive); }
     void pasteMultiple(const QList<ClipboardItem>& items);
 
     // One more reuse of an item's text (copied or pasted again).
@@ -229,6 +233,7 @@ private:
     ClearUndoStash m_clearUndoStash;
     std::unique_ptr<HistoryFile> m_historyFile;
     PasteboardWriter m_writer;
+    std::function<bool()> m_pasteQueueActive;
 };
 
 } // namespace quorvane

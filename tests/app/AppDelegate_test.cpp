@@ -5,7 +5,9 @@
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "app/KeyboardMonitor.h"
 #include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
@@ -48,6 +50,13 @@ protected:
         s.buildNumber = build;
         s.programPath = QStringLiteral("/usr/bin/quorvane");
         s.accessibilityPollMs = 10;
+        s.keyboard = &keyboard;
+        s.keyboardRetryStepMs = 5;
+        s.notifyUser = [this](const QString& title, const QString& text) { notices.append(title + QStringLiteral(": ") + text); };
+        s.askRestart = [this](const QString& title, const QString&) {
+            restartOffers.append(title);
+            return false;
+        };
         s.spawn = [this](const QString& program, const QStringList& args) {
             spawned.append(program + QLatin1Char(' ') + args.join(QLatin1Char(' ')));
             return spawnSucceeds;
@@ -69,6 +78,9 @@ protected:
     FakeFrontApplication front;
     UserDefaults defaults;
     FakeSession session;
+    FakeGlobalKeyboard keyboard;
+    QStringList notices;
+    QStringList restartOffers;
     LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
     QStringList spawned;
     bool spawnSucceeds = true;
@@ -147,6 +159,53 @@ TEST_F(AppDelegateTest, LateGrantRelaunchesWhenOnboardingIsDone)
     EXPECT_TRUE(log().contains(QStringLiteral("ACCESSIBILITY_RELAUNCH | reason=mid_session_grant")));
     // The poll itself never starts the keyboard: the fresh process does.
     EXPECT_EQ(granted.count(), 0);
+}
+
+TEST_F(AppDelegateTest, KeyboardMonitorStartsAndAHoldAsksForThePicker)
+{
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    QSignalSpy show(delegate.get(), &AppDelegate::showPickerRequested);
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_NE(delegate->keyMonitor(), nullptr);
+    EXPECT_TRUE(delegate->keyMonitor()->isMonitoring());
+    EXPECT_TRUE(log().contains(QStringLiteral("result=created retry=0")));
+
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] { return show.count() == 1; }, 3000));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
+}
+
+TEST_F(AppDelegateTest, ShortcutTakenIsReportedRetriedAndEndsInARestartOffer)
+{
+    keyboard.setGrabOutcome(Qt::CTRL | Qt::Key_V, GrabStatus::TakenByAnotherProgram);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+
+    // Told at once, not once per retry.
+    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 3000));
+    EXPECT_TRUE(notices.first().startsWith(QStringLiteral("Shortcut Taken: ")));
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("Ctrl+V")));
+
+    ASSERT_TRUE(test::waitUntil([&] { return restartOffers.size() == 1; }, 5000));
+    const QString text = log();
+    for (int attempt = 1; attempt <= 5; ++attempt)
+        EXPECT_TRUE(text.contains(QStringLiteral("EVENT_TAP_RETRY | attempt=%1/5").arg(attempt)));
+    EXPECT_TRUE(text.contains(QStringLiteral("ERROR | context=event_tap_exhausted error=Failed after 5 retries")));
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(quits, 0); // "Later" keeps the program running
+}
+
+TEST_F(AppDelegateTest, RetrySucceedsOnceTheOtherProgramLetsGo)
+{
+    keyboard.setGrabOutcome(Qt::CTRL | Qt::Key_V, GrabStatus::TakenByAnotherProgram);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    keyboard.setGrabOutcome(Qt::CTRL | Qt::Key_V, GrabStatus::Grabbed);
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->keyMonitor() && delegate->keyMonitor()->isMonitoring(); }, 3000));
+    EXPECT_TRUE(log().contains(QStringLiteral("result=created retry=1")));
+    EXPECT_TRUE(restartOffers.isEmpty());
 }
 
 TEST_F(AppDelegateTest, HintFlagIsMigratedOnlyWhenAbsent)
