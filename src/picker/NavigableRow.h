@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/ClipboardItem.h"
+#include "store/PinnedSnippet.h"
+#include "store/QuickPin.h"
+
+#include <QList>
+#include <QUuid>
+#include <variant>
+
+namespace quorvane {
+
+// One row of the picker that the keyboard reaches: a quick pin, a history
+// item or a snippet.
+class NavigableRow {
+public:
+    enum class Kind { pin, item, snippet };
+
+    explicit NavigableRow(QuickPin pin) : m_payload(std::move(pin)) {}
+    explicit NavigableRow(ClipboardItem item) : m_payload(std::move(item)) {}
+    explicit NavigableRow(PinnedSnippet snippet) : m_payload(std::move(snippet)) {}
+
+    Kind kind() const { return static_cast<Kind>(m_payload.index()); }
+    // The id of the pin, item or snippet.
+    QUuid rowId() const;
+    // The text a row shows: the pin's text, the item's preview, the
+    // snippet's title (its text when untitled).
+    QString displayText() const;
+
+    const QuickPin* pin() const { return std::get_if<QuickPin>(&m_payload); }
+    const ClipboardItem* item() const { return std::get_if<ClipboardItem>(&m_payload); }
+    const PinnedSnippet* snippet() const { return std::get_if<PinnedSnippet>(&m_payload); }
+
+private:
+    std::variant<QuickPin, ClipboardItem, PinnedSnippet> m_payload;
+};
+
+using NavigableRows = QList<NavigableRow>;
+
+} // namespace quorvane

@@ -1,0 +1,122 @@
+#include "picker/PickerKeyMapper.h"
+
+#include <QKeyEvent>
+
+namespace quorvane {
+
+namespace {
+
+// X keycodes of the A and M key positions (evdev and the older kbd driver
+// agree on both).
+constexpr quint32 kKeycodeA = 38;
+constexpr quint32 kKeycodeM = 58;
+
+bool atPosition(const PickerKeyInput& input, quint32 keycode, Qt::Key fallback)
+{
+    // Without a keycode (synthesised events) the letter stands in.
+    if (input.nativeScanCode != 0)
+        return input.nativeScanCode == keycode;
+    return input.key == fallback;
+}
+
+bool hasCtrl(const PickerKeyInput& input)
+{
+    return input.modifiers.testFlag(Qt::ControlModifier);
+}
+
+// 1-9 from the main row or the keypad; Shift or a layout that needs Shift
+// for digits gives another key, so does not count.
+int digitOf(const PickerKeyInput& input)
+{
+    if (input.key >= Qt::Key_1 && input.key <= Qt::Key_9)
+        return input.key - Qt::Key_0;
+    return 0;
+}
+
+bool isTab(const PickerKeyInput& input)
+{
+    return input.key == Qt::Key_Tab || input.key == Qt::Key_Backtab;
+}
+
+PickerKeyDecision consumed(PickerKeyCommand command = PickerKeyCommand::none,
+                           PickerKeyAction action = PickerKeyAction::none())
+{
+    return {true, command, action};
+}
+
+PickerKeyDecision passedOn()
+{
+    return {};
+}
+
+} // namespace
+
+PickerKeyInput PickerKeyInput::fromEvent(const QKeyEvent& event)
+{
+    PickerKeyInput input;
+    input.isPress = event.type() == QEvent::KeyPress;
+    input.key = static_cast<Qt::Key>(event.key());
+    input.modifiers = event.modifiers();
+    input.nativeScanCode = event.nativeScanCode();
+    input.isAutoRepeat = event.isAutoRepeat();
+    return input;
+}
+
+PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const PickerKeyContext& context)
+{
+    if (context.textFocus != PickerTextFocus::none) {
+        if (!input.isPress)
+            return passedOn();
+        if (input.key == Qt::Key_Escape)
+            return consumed(context.dialogOpen ? PickerKeyCommand::dismissDialogs : PickerKeyCommand::dismissNow);
+        if (hasCtrl(input) && atPosition(input, kKeycodeA, Qt::Key_A))
+            return passedOn(); // the field selects its text
+        const bool listKey = input.key == Qt::Key_Down || input.key == Qt::Key_Up || isTab(input);
+        if (!listKey)
+            return passedOn();
+        if (input.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return passedOn();
+        if (context.dialogOpen || context.textFocus != PickerTextFocus::searchField || context.searchComposing)
+            return passedOn();
+        return handleLocalKey(input, context);
+    }
+
+    if (context.previewShowing) {
+        if (input.isPress && (input.key == Qt::Key_Space || input.key == Qt::Key_Escape))
+            return consumed(PickerKeyCommand::closePreview);
+        return consumed();
+    }
+    if (!input.isPress)
+        return consumed();
+    return handleLocalKey(input, context);
+}
+
+PickerKeyDecision PickerKeyMapper::handleLocalKey(const PickerKeyInput& input, const PickerKeyContext& context)
+{
+    const int digit = digitOf(input);
+    // Holding Return or a digit must not paste again and again; holding an
+    // arrow keeps moving.
+    if (input.isAutoRepeat && (input.key == Qt::Key_Return || input.key == Qt::Key_Enter || digit != 0))
+        return consumed();
+
+    if (atPosition(input, kKeycodeA, Qt::Key_A))
+        return consumed(hasCtrl(input) ? PickerKeyCommand::flipSelectAll : PickerKeyCommand::none);
+    if (input.key == Qt::Key_Return)
+        return hasCtrl(input) ? consumed(PickerKeyCommand::flipPasteSelected)
+                              : consumed(PickerKeyCommand::sendAction, PickerKeyAction::enter());
+    if (atPosition(input, kKeycodeM, Qt::Key_M))
+        return consumed(hasCtrl(input) ? PickerKeyCommand::flipMerge : PickerKeyCommand::none);
+    if (isTab(input))
+        return consumed(PickerKeyCommand::sendAction, PickerKeyAction::cycleTab());
+    if (input.key == Qt::Key_Escape)
+        return consumed(context.dialogOpen ? PickerKeyCommand::dismissDialogs : PickerKeyCommand::dismissSoon);
+    if (input.key == Qt::Key_Down)
+        return consumed(PickerKeyCommand::moveDown);
+    if (input.key == Qt::Key_Up)
+        return consumed(PickerKeyCommand::moveUp);
+    if (digit != 0)
+        return consumed(PickerKeyCommand::sendAction, PickerKeyAction::digit(digit));
+    return consumed();
+}
+
+} // namespace quorvane

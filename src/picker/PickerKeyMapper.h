@@ -1,0 +1,75 @@
+#pragma once
+
+#include "picker/PickerKeyAction.h"
+
+#include <Qt>
+
+class QKeyEvent;
+
+namespace quorvane {
+
+// One key event as the picker's key routing sees it.
+struct PickerKeyInput {
+    bool isPress = true;               // false: a release
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+    quint32 nativeScanCode = 0;        // the X keycode on X11; 0 when unknown
+    bool isAutoRepeat = false;
+
+    static PickerKeyInput fromEvent(const QKeyEvent& event);
+};
+
+// Which kind of widget of the picker has the keyboard focus.
+enum class PickerTextFocus {
+    none,        // no text widget: the keys belong to the list
+    searchField, // the search field
+    otherText,   // a text field of an open dialog
+};
+
+// What the key routing needs to know about the picker at that moment.
+struct PickerKeyContext {
+    PickerTextFocus textFocus = PickerTextFocus::none;
+    bool searchComposing = false; // the search field holds uncommitted input-method text
+    bool dialogOpen = false;      // an editor dialog is open over the list
+    bool previewShowing = false;  // an item preview is shown
+};
+
+enum class PickerKeyCommand {
+    none,
+    dismissNow,     // close the picker at once
+    dismissSoon,    // close the picker on the next turn of the event loop
+    dismissDialogs, // close the open editor dialogs, the picker stays
+    closePreview,
+    flipSelectAll,
+    flipPasteSelected,
+    flipMerge,
+    moveDown,
+    moveUp,
+    sendAction,     // queue `action` for the view
+};
+
+struct PickerKeyDecision {
+    bool consumed = false; // false: the event goes on to the focused widget
+    PickerKeyCommand command = PickerKeyCommand::none;
+    PickerKeyAction action = PickerKeyAction::none();
+
+    friend bool operator==(const PickerKeyDecision&, const PickerKeyDecision&) = default;
+};
+
+// Turns the key events of the picker window into commands. A pure
+// function: the window applies the decision.
+//
+// With no text field focused, every key belongs to the picker and none
+// reaches any widget. In the search field the field keeps its typing, and
+// only Escape and the plain Up, Down and Tab are taken for the list. Keys
+// that act on a key position (Ctrl+A, Ctrl+M) follow the physical key, not
+// the letter the layout gives it; digits follow the character typed.
+class PickerKeyMapper {
+public:
+    static PickerKeyDecision map(const PickerKeyInput& input, const PickerKeyContext& context);
+
+private:
+    static PickerKeyDecision handleLocalKey(const PickerKeyInput& input, const PickerKeyContext& context);
+};
+
+} // namespace quorvane

@@ -1,0 +1,337 @@
+#include "picker/PickerViewModel.h"
+
+#include "picker/PickerNavState.h"
+#include "store/ClipboardManager.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+template <typename T>
+const T* findById(const QList<T>& list, const QUuid& id)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](const T& value) { return value.id == id; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+PickerViewModel::PickerViewModel(ClipboardManager& manager, PickerNavState& navState, Callbacks callbacks,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_navState(navState)
+    , m_callbacks(std::move(callbacks))
+{
+    connect(&m_navState, &PickerNavState::keyActionTokenChanged, this,
+            [this] { QMetaObject::invokeMethod(this, &PickerViewModel::drainKeyActions, Qt::QueuedConnection); });
+    connect(&m_navState, &PickerNavState::selectAllTriggerChanged, this, &PickerViewModel::selectAll);
+    connect(&m_navState, &PickerNavState::pasteSelectedTriggerChanged, this, &PickerViewModel::pasteSelected);
+    connect(&m_navState, &PickerNavState::mergeTriggerChanged, this, &PickerViewModel::mergeSelected);
+    connect(&m_navState, &PickerNavState::activeTabChanged, this, &PickerViewModel::contentChanged);
+    connect(&m_navState, &PickerNavState::selectedIndexChanged, this, &PickerViewModel::highlightChanged);
+    connect(&m_navState, &PickerNavState::isUsingKeyboardChanged, this, &PickerViewModel::highlightChanged);
+    connect(&m_manager, &ClipboardManager::itemsChanged, this, &PickerViewModel::contentChanged);
+    connect(&m_manager, &ClipboardManager::quickPinsChanged, this, &PickerViewModel::contentChanged);
+    connect(&m_manager, &ClipboardManager::pinnedItemsChanged, this, &PickerViewModel::contentChanged);
+    // The snippet order follows a setting.
+    connect(&m_manager, &ClipboardManager::settingsChanged, this, &PickerViewModel::contentChanged);
+    connect(&m_dialogs, &PickerDialogLayers::changed, this, &PickerViewModel::rowsChanged);
+}
+
+// --- Search and rows ------------------------------------------------------
+
+void PickerViewModel::setSearchText(const QString& text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    m_navState.setSelectedIndex(0);
+    m_navState.setHoveredId(std::nullopt);
+    m_hoveredPinned = false;
+    m_navState.setUsingKeyboard(!text.isEmpty());
+    Q_EMIT searchTextChanged(text);
+    contentChanged();
+}
+
+PickerLists PickerViewModel::lists() const
+{
+    return PickerLists::make(m_manager.quickPins(), m_manager.items(), m_manager.displaySnippets(),
+                             PickerSearch(m_searchText, m_locale));
+}
+
+NavigableRows PickerViewModel::navigableRows() const
+{
+    return lists().navigableRows(m_navState.activeTab());
+}
+
+QString PickerViewModel::navListSignature() const
+{
+    return lists().navListSignature(m_navState.activeTab());
+}
+
+void PickerViewModel::chooseTab(PickerTab tab)
+{
+    m_navState.setActiveTab(tab);
+    setSearchText(QString());
+    m_navState.rememberTab();
+}
+
+void PickerViewModel::syncVisibleRowCount()
+{
+    const int n = lists().navigableRowCount(m_navState.activeTab());
+    m_navState.setVisibleRowCount(n);
+    if (m_navState.selectedIndex() >= n)
+        m_navState.setSelectedIndex(std::max(n - 1, 0));
+}
+
+void PickerViewModel::appeared()
+{
+    m_lastSignature = navListSignature();
+    syncVisibleRowCount();
+}
+
+void PickerViewModel::contentChanged()
+{
+    const QString signature = navListSignature();
+    if (signature != m_lastSignature) {
+        m_lastSignature = signature;
+        syncVisibleRowCount();
+    }
+    Q_EMIT rowsChanged();
+}
+
+// --- Pointer --------------------------------------------------------------
+
+void PickerViewModel::pointerEnteredRow(int index)
+{
+    const NavigableRows rows = navigableRows();
+    if (index < 0 || index >= rows.size())
+        return;
+    m_navState.setHoveredId(rows.at(index).rowId());
+    m_hoveredPinned = rows.at(index).kind() == NavigableRow::Kind::pin;
+    m_navState.setUsingKeyboard(false);
+    Q_EMIT highlightChanged();
+}
+
+void PickerViewModel::pointerLeftRows()
+{
+    m_navState.setHoveredId(std::nullopt);
+    m_hoveredPinned = false;
+    Q_EMIT highlightChanged();
+}
+
+bool PickerViewModel::isKeyboardHighlighted(int navigableIndex) const
+{
+    return m_navState.isUsingKeyboard() && m_navState.selectedIndex() == navigableIndex && !m_hoveredPinned;
+}
+
+// --- Keys -----------------------------------------------------------------
+
+ClipboardItem PickerViewModel::transientTextItem(const QString& text, const QDateTime& now)
+{
+    ClipboardItem item;
+    item.content = text;
+    item.preview = ClipboardItem::textPreview(text);
+    item.timestamp = now;
+    return item;
+}
+
+void PickerViewModel::pasteRow(const NavigableRow& row)
+{
+    if (!m_callbacks.onSelect)
+        return;
+    if (const ClipboardItem* item = row.item()) {
+        m_callbacks.onSelect(*item);
+    } else if (const QuickPin* pin = row.pin()) {
+        m_callbacks.onSelect(transientTextItem(pin->content, m_manager.clock().now()));
+    } else if (const PinnedSnippet* snippet = row.snippet()) {
+        const QString content = snippet->content;
+        m_manager.recordSnippetUse(snippet->id);
+        m_callbacks.onSelect(transientTextItem(content, m_manager.clock().now()));
+    }
+}
+
+bool PickerViewModel::pasteHovered(const QUuid& id)
+{
+    // The whole lists, whatever the search shows.
+    if (const std::optional<ClipboardItem> item = m_manager.item(id)) {
+        pasteRow(NavigableRow(*item));
+        return true;
+    }
+    if (const QuickPin* pin = findById(m_manager.quickPins(), id)) {
+        pasteRow(NavigableRow(*pin));
+        return true;
+    }
+    if (const PinnedSnippet* snippet = findById(m_manager.pinnedItems(), id)) {
+        pasteRow(NavigableRow(*snippet));
+        return true;
+    }
+    return false;
+}
+
+bool PickerViewModel::pasteFirstRowOfTab()
+{
+    const PickerLists l = lists();
+    switch (m_navState.activeTab()) {
+    case PickerTab::clipboard:
+        // Without a search the pins are passed over: Return pastes the
+        // newest history item even below a list of pins.
+        if (!m_searchText.isEmpty() && !l.filteredPins.isEmpty()) {
+            pasteRow(NavigableRow(l.filteredPins.first()));
+            return true;
+        }
+        if (!l.filteredItems.isEmpty()) {
+            pasteRow(NavigableRow(l.filteredItems.first()));
+            return true;
+        }
+        if (!l.searchedSnippets.isEmpty()) {
+            pasteRow(NavigableRow(l.searchedSnippets.first()));
+            return true;
+        }
+        return false;
+    case PickerTab::snippets:
+        if (!l.filteredSnippets.isEmpty()) {
+            pasteRow(NavigableRow(l.filteredSnippets.first()));
+            return true;
+        }
+        return false;
+    case PickerTab::boards:
+        return false;
+    }
+    return false;
+}
+
+bool PickerViewModel::pasteDigit(int n)
+{
+    const int i = n - 1;
+    const PickerLists l = lists();
+    switch (m_navState.activeTab()) {
+    case PickerTab::clipboard:
+        // Counts history rows only: 1 is always the first history item.
+        if (i >= 0 && i < l.filteredItems.size()) {
+            pasteRow(NavigableRow(l.filteredItems.at(i)));
+            return true;
+        }
+        return false;
+    case PickerTab::snippets:
+        if (i >= 0 && i < l.filteredSnippets.size()) {
+            pasteRow(NavigableRow(l.filteredSnippets.at(i)));
+            return true;
+        }
+        return false;
+    case PickerTab::boards:
+        return false;
+    }
+    return false;
+}
+
+bool PickerViewModel::handleKeyAction(const PickerKeyAction& action)
+{
+    switch (action.kind()) {
+    case PickerKeyAction::Kind::none:
+        return false;
+    case PickerKeyAction::Kind::enter:
+        // A dialog or the confirmation covers the list: Return belongs to
+        // it, never to a row hidden behind it.
+        if (m_dialogs.blocksList())
+            return false;
+        if (const std::optional<QUuid> hovered = m_navState.hoveredId(); hovered && pasteHovered(*hovered))
+            return true;
+        if (m_navState.isUsingKeyboard())
+            return pasteNavigableRow(m_navState.selectedIndex());
+        return pasteFirstRowOfTab();
+    case PickerKeyAction::Kind::cycleTab:
+        chooseTab(nextPickerTab(m_navState.activeTab()));
+        m_navState.setSelectedIndex(0);
+        syncVisibleRowCount();
+        return false;
+    case PickerKeyAction::Kind::digit:
+        if (m_dialogs.blocksList())
+            return false;
+        return pasteDigit(action.digitValue());
+    }
+    return false;
+}
+
+bool PickerViewModel::pasteNavigableRow(int index)
+{
+    const NavigableRows rows = navigableRows();
+    if (index < 0 || index >= rows.size())
+        return false;
+    pasteRow(rows.at(index));
+    return true;
+}
+
+void PickerViewModel::drainKeyActions()
+{
+    const PickerKeyActions actions = m_navState.takePendingKeyActions();
+    for (const PickerKeyAction& action : actions)
+        if (handleKeyAction(action))
+            break;
+}
+
+// --- Multi-selection ------------------------------------------------------
+
+QList<ClipboardItem> PickerViewModel::selectedItems() const
+{
+    const QList<ClipboardItem> shown = lists().filteredItems;
+    QList<ClipboardItem> out;
+    for (const QUuid& id : m_selectedIds)
+        if (const ClipboardItem* item = findById(shown, id))
+            out.append(*item);
+    return out;
+}
+
+void PickerViewModel::toggleSelection(const QUuid& id)
+{
+    if (!m_selectedIds.removeOne(id))
+        m_selectedIds.append(id);
+    Q_EMIT selectionChanged();
+}
+
+void PickerViewModel::selectAll()
+{
+    const QList<ClipboardItem> shown = lists().filteredItems;
+    const bool allSelected = std::all_of(shown.begin(), shown.end(),
+                                         [&](const ClipboardItem& item) { return m_selectedIds.contains(item.id); });
+    if (allSelected) {
+        m_selectedIds.clear();
+    } else {
+        for (const ClipboardItem& item : shown)
+            if (!m_selectedIds.contains(item.id))
+                m_selectedIds.append(item.id);
+    }
+    Q_EMIT selectionChanged();
+}
+
+void PickerViewModel::pasteSelected()
+{
+    if (m_selectedIds.isEmpty() || m_dialogs.blocksList())
+        return;
+    const QList<ClipboardItem> items = selectedItems();
+    m_selectedIds.clear();
+    Q_EMIT selectionChanged();
+    if (m_callbacks.onPasteMultiple)
+        m_callbacks.onPasteMultiple(items);
+}
+
+void PickerViewModel::mergeSelected()
+{
+    if (m_selectedIds.isEmpty())
+        return;
+    QList<ClipboardItem> texts;
+    for (const ClipboardItem& item : selectedItems())
+        if (item.isText())
+            texts.append(item);
+    if (texts.size() < 2)
+        return;
+    m_selectedIds.clear();
+    Q_EMIT selectionChanged();
+    if (m_callbacks.onMerge)
+        m_callbacks.onMerge(texts);
+}
+
+} // namespace quorvane

@@ -1,0 +1,458 @@
+#include "picker/PickerWindow.h"
+
+#include "app/KeyboardMonitor.h"
+#include "app/PasteQueue.h"
+#include "picker/PickerGeometry.h"
+#include "picker/PickerNavState.h"
+#include "picker/PickerView.h"
+#include "picker/PickerViewModel.h"
+#include "platform/CompositorProbe.h"
+#include "platform/PointerWatcher.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace quorvane {
+
+std::atomic<bool> PickerWindow::s_actuallyVisible{false};
+
+// The picker's key monitor: sees every key event of the picker window
+// before any of its widgets does, and keeps those the routing takes.
+class PickerKeyFilter : public QObject {
+public:
+    explicit PickerKeyFilter(PickerWindow& window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        if (!m_window.m_monitorsInstalled)
+            return false;
+        const PickerKeyDecision decision = PickerKeyMapper::map(PickerKeyInput::fromEvent(*static_cast<QKeyEvent*>(event)),
+                                                                m_window.keyContext());
+        m_window.applyKeyDecision(decision);
+        return decision.consumed;
+    }
+
+private:
+    PickerWindow& m_window;
+};
+
+namespace {
+
+const QString kPickerClose = QStringLiteral("PICKER_CLOSE");
+
+void logClose(const QString& reason)
+{
+    DiagnosticLogger::shared().log(kPickerClose, {{QStringLiteral("reason"), reason}});
+}
+
+PickerTextFocus textFocusOf(const QWidget* focus)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus); line && !line->isReadOnly())
+        return line->placeholderText() == PickerView::searchPlaceholder() ? PickerTextFocus::searchField
+                                                                           : PickerTextFocus::otherText;
+    if (const auto* text = qobject_cast<const QTextEdit*>(focus); text && !text->isReadOnly())
+        return PickerTextFocus::otherText;
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus); plain && !plain->isReadOnly())
+        return PickerTextFocus::otherText;
+    return PickerTextFocus::none;
+}
+
+} // namespace
+
+PickerWindow::PickerWindow(const Services& services, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_navState(std::make_unique<PickerNavState>(services.defaults))
+    , m_keyFilter(std::make_unique<PickerKeyFilter>(*this))
+{
+    Q_ASSERT(m_services.store);
+    setupWindow();
+    if (m_services.pointerWatcher)
+        m_pointerConnection = connect(m_services.pointerWatcher, &PointerWatcher::buttonPressed, this,
+                                      &PickerWindow::handleOutsidePress);
+    // A merged item goes to the top of the list: the selection follows it.
+    connect(this, &PickerWindow::actionConfirmed, this, [this] { m_navState->setSelectedIndex(0); });
+}
+
+PickerWindow::~PickerWindow()
+{
+    removeMonitors();
+    setActuallyVisible(false);
+    delete m_view;
+    delete m_model;
+}
+
+PickerView* PickerWindow::view() const
+{
+    return m_view;
+}
+
+PickerViewModel* PickerWindow::viewModel() const
+{
+    return m_model;
+}
+
+void PickerWindow::setKeyboardMonitor(KeyboardMonitor* monitor)
+{
+    if (!monitor) {
+        m_schedulePaste = nullptr;
+        return;
+    }
+    QPointer<KeyboardMonitor> guarded(monitor);
+    m_schedulePaste = [guarded](std::chrono::milliseconds delay) {
+        if (guarded)
+            guarded->schedulePendingPaste(delay);
+    };
+}
+
+void PickerWindow::setPasteScheduler(std::function<void(std::chrono::milliseconds)> schedule)
+{
+    m_schedulePaste = std::move(schedule);
+}
+
+void PickerWindow::setupWindow()
+{
+    // A tool window rather than a popup: a popup grabs the pointer and
+    // keyboard, which would keep the keyboard monitor's keys and the
+    // clicks in other windows from ever reaching them.
+    m_window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_window->setObjectName(QStringLiteral("QuorvanePicker"));
+    m_window->setWindowTitle(QStringLiteral("Quorvane"));
+    m_window->setMinimumSize(480, 360);
+    m_window->setMaximumSize(1200, 800);
+    m_window->resize(PickerGeometry::width, PickerGeometry::minimumHeight);
+    m_window->setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_window->winId(); // the native window exists from now on, for the key filter
+    m_window->windowHandle()->installEventFilter(m_keyFilter.get());
+}
+
+void PickerWindow::buildView()
+{
+    delete m_view;
+    delete m_model;
+
+    QPointer<PickerWindow> self(this);
+    PickerViewModel::Callbacks callbacks;
+    callbacks.onSelect = [self](const ClipboardItem& item) {
+        if (self)
+            self->selectItem(item);
+    };
+    callbacks.onPasteMultiple = [self](const QList<ClipboardItem>& items) {
+        if (self)
+            self->selectMultipleItems(items);
+    };
+    callbacks.onMerge = [self](const QList<ClipboardItem>& items) {
+        if (self)
+            self->mergeSelectedItems(items);
+    };
+    callbacks.onPasteQueue = [self](const QList<ClipboardItem>& items) {
+        if (self)
+            self->startQueue(items);
+    };
+    callbacks.onMakeBoard = [self](const QList<ClipboardItem>& items) {
+        if (self)
+            self->startBoardSession(items);
+    };
+    callbacks.onDismiss = [self] {
+        if (self)
+            self->dismiss(QStringLiteral("view"));
+    };
+    callbacks.onOpenSettings = [self] {
+        if (self)
+            Q_EMIT self->openSettingsRequested();
+    };
+    m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
+    m_view = new PickerView(*m_model, m_window.get());
+    m_window->layout()->addWidget(m_view);
+}
+
+bool PickerWindow::fades() const
+{
+    return m_services.compositor && m_services.compositor->isCompositing();
+}
+
+void PickerWindow::rememberFrontApplication()
+{
+    // Opened again while still on screen: the window the user came from is
+    // still the place to paste, and the front window now is likely our own.
+    if (m_window->isVisible() && m_previousApp)
+        return;
+    if (!m_services.frontApplication) {
+        m_previousApp.reset();
+        return;
+    }
+    const std::optional<FrontApp> front = m_services.frontApplication->frontmost();
+    if (front && front->windowId == quint64(m_window->winId()))
+        return; // never paste into the picker itself
+    m_previousApp = front;
+}
+
+void PickerWindow::showPicker()
+{
+    rememberFrontApplication();
+    m_navState->resetForShowing();
+    buildView();
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_window->setGeometry(
+            PickerGeometry::frameFor(screen->availableGeometry(), int(m_services.store->items().size())));
+
+    if (m_fade)
+        m_fade->stop();
+    const bool fade = fades();
+    m_window->setWindowOpacity(fade ? 0.0 : 1.0);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    setActuallyVisible(true);
+    // The window itself takes the keyboard: no control is focused, so the
+    // keys belong to the list.
+    m_window->setFocus(Qt::ActiveWindowFocusReason);
+    if (fade)
+        fadeTo(1.0, {});
+
+    removeMonitors();
+    installMonitors();
+    m_model->appeared();
+}
+
+void PickerWindow::hidePicker()
+{
+    removeMonitors();
+    setActuallyVisible(false);
+    if (!m_window->isVisible())
+        return;
+    if (!fades()) {
+        if (m_fade)
+            m_fade->stop();
+        m_window->hide();
+        return;
+    }
+    // Shown again during the fade: the window stays.
+    fadeTo(0.0, [this] {
+        if (!isActuallyVisible())
+            m_window->hide();
+    });
+}
+
+void PickerWindow::dismiss(const QString& reason)
+{
+    if (isActuallyVisible())
+        logClose(reason);
+    if (m_services.closePreviews)
+        m_services.closePreviews();
+    hidePicker();
+    if (onDismiss)
+        onDismiss();
+}
+
+void PickerWindow::dismissDialogs()
+{
+    if (m_model)
+        m_model->dialogs().closeAllEditors();
+}
+
+void PickerWindow::fadeTo(qreal opacity, std::function<void()> done)
+{
+    if (m_fade)
+        m_fade->stop();
+    auto* animation = new QPropertyAnimation(m_window.get(), "windowOpacity", this);
+    animation->setDuration(int(m_services.timings.fade.count()));
+    animation->setStartValue(m_window->windowOpacity());
+    animation->setEndValue(opacity);
+    animation->setEasingCurve(opacity > 0.5 ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    if (done)
+        connect(animation, &QPropertyAnimation::finished, this, std::move(done));
+    m_fade = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PickerWindow::installMonitors()
+{
+    m_monitorsInstalled = true;
+    if (m_services.pointerWatcher)
+        m_services.pointerWatcher->start();
+}
+
+void PickerWindow::removeMonitors()
+{
+    if (!m_monitorsInstalled)
+        return;
+    m_monitorsInstalled = false;
+    if (m_services.pointerWatcher)
+        m_services.pointerWatcher->stop();
+}
+
+void PickerWindow::handleOutsidePress(int button, QPoint globalPos)
+{
+    if (!m_monitorsInstalled || button != 1)
+        return;
+    if (!m_window->isVisible() || m_window->frameGeometry().contains(globalPos))
+        return;
+    // A click into another window of ours (the board panel, a preview, a
+    // file dialog) is not a click outside.
+    if (QWindow* window = QGuiApplication::topLevelAt(globalPos); window && window->isVisible())
+        return;
+    if (QApplication::activeModalWidget())
+        return;
+    dismiss(QStringLiteral("click-outside"));
+}
+
+PickerKeyContext PickerWindow::keyContext() const
+{
+    PickerKeyContext context;
+    context.textFocus = textFocusOf(m_window->focusWidget());
+    context.searchComposing = m_view && m_view->isSearchComposing();
+    context.dialogOpen = m_model && m_model->dialogs().anyEditorOpen();
+    context.previewShowing = m_services.isPreviewShowing && m_services.isPreviewShowing();
+    return context;
+}
+
+void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
+{
+    switch (decision.command) {
+    case PickerKeyCommand::none:
+        break;
+    case PickerKeyCommand::dismissNow:
+        dismiss(QStringLiteral("esc"));
+        break;
+    case PickerKeyCommand::dismissSoon:
+        QTimer::singleShot(0, this, [this] { dismiss(QStringLiteral("esc")); });
+        break;
+    case PickerKeyCommand::dismissDialogs:
+        dismissDialogs();
+        break;
+    case PickerKeyCommand::closePreview:
+        if (m_services.closePreviews)
+            m_services.closePreviews();
+        break;
+    case PickerKeyCommand::flipSelectAll:
+        m_navState->flipSelectAllTrigger();
+        break;
+    case PickerKeyCommand::flipPasteSelected:
+        m_navState->flipPasteSelectedTrigger();
+        break;
+    case PickerKeyCommand::flipMerge:
+        m_navState->flipMergeTrigger();
+        break;
+    case PickerKeyCommand::moveDown:
+        m_navState->moveSelection(+1);
+        break;
+    case PickerKeyCommand::moveUp:
+        m_navState->moveSelection(-1);
+        break;
+    case PickerKeyCommand::sendAction:
+        m_navState->sendKeyAction(decision.action);
+        break;
+    }
+}
+
+// --- Hand-offs ---------------------------------------------------------------
+
+void PickerWindow::handOffClose()
+{
+    removeMonitors();
+    setActuallyVisible(false);
+    // At once, without a fade: the paste must find the previous window in
+    // front, not the picker fading over it.
+    if (m_fade)
+        m_fade->stop();
+    m_window->hide();
+    if (onDismiss)
+        onDismiss();
+    const std::optional<FrontApp> previous = std::exchange(m_previousApp, std::nullopt);
+    if (previous && m_services.frontApplication)
+        m_services.frontApplication->activate(previous->windowId);
+}
+
+void PickerWindow::schedulePaste()
+{
+    if (m_schedulePaste)
+        m_schedulePaste(m_services.timings.pasteDelay);
+}
+
+void PickerWindow::selectItem(const ClipboardItem& item)
+{
+    logClose(QStringLiteral("select"));
+    m_services.store->paste(item);
+    handOffClose();
+    schedulePaste();
+}
+
+void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
+{
+    if (items.isEmpty())
+        return;
+    logClose(QStringLiteral("select-multi"));
+    m_services.store->pasteMultiple(items);
+    handOffClose();
+    schedulePaste();
+}
+
+void PickerWindow::mergeSelectedItems(const QList<ClipboardItem>& items)
+{
+    QList<ClipboardItem> texts;
+    for (const ClipboardItem& item : items)
+        if (item.isText())
+            texts.append(item);
+    if (texts.size() < 2 || !m_services.mergeItems)
+        return;
+    const std::optional<ClipboardItem> merged = m_services.mergeItems(texts, QStringLiteral("\n"));
+    if (!merged)
+        return;
+    const QUuid id = merged->id;
+    QTimer::singleShot(m_services.timings.mergeConfirmDelay, this, [this, id] { Q_EMIT actionConfirmed(id); });
+}
+
+void PickerWindow::startQueue(const QList<ClipboardItem>& items)
+{
+    if (items.isEmpty())
+        return;
+    PasteQueue& queue = m_services.pasteQueue ? *m_services.pasteQueue : PasteQueue::shared();
+    queue.start(items);
+    handOffClose();
+    // No paste of our own: each Ctrl+V of the user takes the next item.
+    if (m_services.showQueueBadge)
+        m_services.showQueueBadge();
+}
+
+void PickerWindow::startBoardSession(const QList<ClipboardItem>& items)
+{
+    if (items.isEmpty())
+        return;
+    const BoardHandOff& board = m_services.board;
+    const auto [loaded, skipped] =
+        board.loadFromClipboardItems ? board.loadFromClipboardItems(items) : std::pair<int, int>{0, int(items.size())};
+    if (loaded < 1) {
+        // The picker stays, so the user can choose other items.
+        if (m_services.showToast)
+            m_services.showToast(QStringLiteral("Couldn't add any items to a board"));
+        return;
+    }
+    if (board.start)
+        board.start();
+    handOffClose();
+    if (board.showPanel)
+        board.showPanel();
+    if (skipped > 0 && m_services.showToast)
+        m_services.showToast(QStringLiteral("%1 item%2 couldn't be added")
+                                 .arg(skipped)
+                                 .arg(skipped == 1 ? QString() : QStringLiteral("s")));
+}
+
+} // namespace quorvane

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "picker/PickerKeyMapper.h"
+#include "platform/FrontApplication.h"
+#include "store/ClipboardItem.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QPropertyAnimation;
+class QWidget;
+
+namespace quorvane {
+
+class ClipboardManager;
+class CompositorProbe;
+class KeyboardMonitor;
+class PasteQueue;
+class PickerKeyFilter;
+class PickerNavState;
+class PickerView;
+class PickerViewModel;
+class PointerWatcher;
+class UserDefaults;
+
+// The picker window and its controller: opens the picker over the current
+// application, routes its keys, closes it on Escape or a click elsewhere,
+// and hands a choice back to the application that was in front.
+//
+// The application creates one and keeps it for the life of the process;
+// every showPicker() builds a fresh view, so search, selection and dialogs
+// start over, while the navigation state (the active tab) lives on.
+//
+// A pick is handed off in a fixed order: the store writes the clipboard,
+// the window disappears at once, onDismiss runs, the previous window is
+// activated, and the keyboard monitor types Ctrl+V into it 0.3 s later.
+class PickerWindow : public QObject {
+    Q_OBJECT
+public:
+    struct Timings {
+        std::chrono::milliseconds fade{80};
+        std::chrono::milliseconds pasteDelay{300};
+        std::chrono::milliseconds mergeConfirmDelay{100};
+    };
+
+    // The board hand-off: builds an unsaved board of the items and reports
+    // (loaded, skipped); starts the session; shows the board panel.
+    struct BoardHandOff {
+        std::function<std::pair<int, int>(const QList<ClipboardItem>&)> loadFromClipboardItems;
+        std::function<void()> start;
+        std::function<void()> showPanel;
+    };
+
+    struct Services {
+        ClipboardManager* store = nullptr;             // required
+        FrontApplication* frontApplication = nullptr;  // where a pick is pasted
+        PointerWatcher* pointerWatcher = nullptr;      // clicks outside close the picker
+        CompositorProbe* compositor = nullptr;         // fades only where they show
+        UserDefaults* defaults = nullptr;              // the remembered tab; standard when null
+        PasteQueue* pasteQueue = nullptr;              // PasteQueue::shared() when null
+        // Joins text items into a new history item (the store's merge).
+        std::function<std::optional<ClipboardItem>(const QList<ClipboardItem>&, const QString& separator)> mergeItems;
+        BoardHandOff board;
+        std::function<void()> showQueueBadge;
+        std::function<void(const QString&)> showToast;
+        // The item previews of the item tools: whether one is shown, and
+        // closing them.
+        std::function<bool()> isPreviewShowing;
+        std::function<void()> closePreviews;
+        Timings timings;
+    };
+
+    explicit PickerWindow(const Services& services, QObject* parent = nullptr);
+    ~PickerWindow() override;
+
+    // The keyboard monitor that types the delayed paste after a pick.
+    void setKeyboardMonitor(KeyboardMonitor* monitor);
+    // The same, as a function (tests, other wiring).
+    void setPasteScheduler(std::function<void(std::chrono::milliseconds)> schedule);
+    // Called after every close of the picker, whatever its reason.
+    std::function<void()> onDismiss;
+
+    // Opens the picker over the front application and takes the keyboard.
+    void showPicker();
+    // Fades the picker out; neither logs nor calls onDismiss.
+    void hidePicker();
+    // Closes the picker for `reason` ("esc", "click-outside", "app-action",
+    // "view"), logging it when the picker was on screen.
+    void dismiss(const QString& reason);
+
+    // True from the moment the window is in front until a close begins.
+    // Read by the keyboard monitor on its own thread.
+    static bool isActuallyVisible() { return s_actuallyVisible.load(std::memory_order_acquire); }
+
+    PickerNavState& navState() const { return *m_navState; }
+    QWidget* window() const { return m_window.get(); }
+    PickerView* view() const;
+    PickerViewModel* viewModel() const;
+    std::optional<FrontApp> previousApp() const { return m_previousApp; }
+
+    // The hand-offs the view calls.
+    void selectItem(const ClipboardItem& item);
+    void selectMultipleItems(const QList<ClipboardItem>& items);
+    void mergeSelectedItems(const QList<ClipboardItem>& items);
+    void startQueue(const QList<ClipboardItem>& items);
+    void startBoardSession(const QList<ClipboardItem>& items);
+
+public Q_SLOTS:
+    // Another part of the application needs the screen (settings, a drag
+    // that ended): close with the reason "app-action".
+    void dismissForAppAction() { dismiss(QStringLiteral("app-action")); }
+    // Closes the open editor dialogs; the picker stays.
+    void dismissDialogs();
+
+Q_SIGNALS:
+    // The settings button; the application opens the settings window.
+    void openSettingsRequested();
+    // A merge made this new item; the list highlights it.
+    void actionConfirmed(const QUuid& itemId);
+
+private:
+    friend class PickerKeyFilter;
+
+    void setupWindow();
+    void buildView();
+    void rememberFrontApplication();
+    void installMonitors();
+    void removeMonitors();
+    void fadeTo(qreal opacity, std::function<void()> done);
+    void handOffClose();
+    void schedulePaste();
+    void handleOutsidePress(int button, QPoint globalPos);
+    PickerKeyContext keyContext() const;
+    void applyKeyDecision(const PickerKeyDecision& decision);
+    bool fades() const;
+
+    static void setActuallyVisible(bool visible) { s_actuallyVisible.store(visible, std::memory_order_release); }
+    static std::atomic<bool> s_actuallyVisible;
+
+    Services m_services;
+    std::unique_ptr<PickerNavState> m_navState;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<PickerView> m_view;
+    QPointer<PickerViewModel> m_model;
+    std::unique_ptr<PickerKeyFilter> m_keyFilter;
+    QPointer<QPropertyAnimation> m_fade;
+    QMetaObject::Connection m_pointerConnection;
+    bool m_monitorsInstalled = false;
+    std::optional<FrontApp> m_previousApp;
+    std::function<void(std::chrono::milliseconds)> m_schedulePaste;
+};
+
+} // namespace quorvane

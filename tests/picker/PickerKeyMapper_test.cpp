@@ -1,0 +1,150 @@
+// Key routing of the picker window: which keys the list takes, which the
+// focused text field keeps, and what each one asks for.
+#include "picker/PickerKeyMapper.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+using Cmd = PickerKeyCommand;
+
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    quint32 scanCode = 0;
+    bool repeat = false;
+    bool press = true;
+};
+
+PickerKeyContext noText() { return {}; }
+PickerKeyContext inSearch()
+{
+    PickerKeyContext c;
+    c.textFocus = PickerTextFocus::searchField;
+    return c;
+}
+PickerKeyContext withDialog(PickerKeyContext c)
+{
+    c.dialogOpen = true;
+    return c;
+}
+
+struct Case {
+    const char* name;
+    Key key;
+    PickerKeyContext context;
+    PickerKeyDecision expected;
+};
+
+PickerKeyDecision take(Cmd command = Cmd::none, PickerKeyAction action = PickerKeyAction::none())
+{
+    return {true, command, action};
+}
+PickerKeyDecision passOn() { return {}; }
+
+PickerKeyInput input(const Key& k)
+{
+    PickerKeyInput in;
+    in.isPress = k.press;
+    in.key = k.key;
+    in.modifiers = k.mods;
+    in.nativeScanCode = k.scanCode;
+    in.isAutoRepeat = k.repeat;
+    return in;
+}
+
+class PickerKeyMapperTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PickerKeyMapperTable, Routes)
+{
+    const Case& c = GetParam();
+    const PickerKeyDecision got = PickerKeyMapper::map(input(c.key), c.context);
+    EXPECT_EQ(got.consumed, c.expected.consumed);
+    EXPECT_EQ(int(got.command), int(c.expected.command));
+    EXPECT_EQ(got.action, c.expected.action);
+}
+
+PickerKeyContext searchComposing()
+{
+    PickerKeyContext c = inSearch();
+    c.searchComposing = true;
+    return c;
+}
+PickerKeyContext dialogField()
+{
+    PickerKeyContext c;
+    c.textFocus = PickerTextFocus::otherText;
+    c.dialogOpen = true;
+    return c;
+}
+PickerKeyContext preview()
+{
+    PickerKeyContext c;
+    c.previewShowing = true;
+    return c;
+}
+
+const auto kCtrl = Qt::ControlModifier;
+const auto kShift = Qt::ShiftModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PickerKeyMapperTable,
+    ::testing::Values(
+        // The list, no text focused.
+        Case{"ReturnQueuesEnter", {Qt::Key_Return}, noText(), take(Cmd::sendAction, PickerKeyAction::enter())},
+        Case{"CtrlReturnPastesSelection", {Qt::Key_Return, kCtrl}, noText(), take(Cmd::flipPasteSelected)},
+        Case{"HeldReturnActsOnce", {Qt::Key_Return, {}, 0, true}, noText(), take()},
+        Case{"KeypadEnterDoesNothing", {Qt::Key_Enter, Qt::KeypadModifier}, noText(), take()},
+        Case{"Digit3", {Qt::Key_3}, noText(), take(Cmd::sendAction, PickerKeyAction::digit(3))},
+        Case{"CtrlDigit3IgnoresModifier", {Qt::Key_3, kCtrl}, noText(),
+             take(Cmd::sendAction, PickerKeyAction::digit(3))},
+        Case{"KeypadDigit", {Qt::Key_7, Qt::KeypadModifier}, noText(),
+             take(Cmd::sendAction, PickerKeyAction::digit(7))},
+        Case{"HeldDigitActsOnce", {Qt::Key_2, {}, 0, true}, noText(), take()},
+        Case{"ZeroQueuesNothing", {Qt::Key_0}, noText(), take()},
+        Case{"ShiftedDigitIsNoDigit", {Qt::Key_NumberSign, kShift}, noText(), take()},
+        Case{"TabCyclesTab", {Qt::Key_Tab}, noText(), take(Cmd::sendAction, PickerKeyAction::cycleTab())},
+        Case{"ShiftTabAlsoCyclesWithoutText", {Qt::Key_Backtab, kShift}, noText(),
+             take(Cmd::sendAction, PickerKeyAction::cycleTab())},
+        Case{"DownMoves", {Qt::Key_Down}, noText(), take(Cmd::moveDown)},
+        Case{"HeldDownKeepsMoving", {Qt::Key_Down, {}, 0, true}, noText(), take(Cmd::moveDown)},
+        Case{"UpMoves", {Qt::Key_Up}, noText(), take(Cmd::moveUp)},
+        Case{"EscapeClosesOnNextTurn", {Qt::Key_Escape}, noText(), take(Cmd::dismissSoon)},
+        Case{"EscapeWithDialogClosesDialogs", {Qt::Key_Escape}, withDialog(noText()), take(Cmd::dismissDialogs)},
+        Case{"CtrlASelectsAll", {Qt::Key_A, kCtrl}, noText(), take(Cmd::flipSelectAll)},
+        Case{"PlainADoesNothing", {Qt::Key_A}, noText(), take()},
+        Case{"CtrlMMerges", {Qt::Key_M, kCtrl}, noText(), take(Cmd::flipMerge)},
+        Case{"TypedLetterDoesNothing", {Qt::Key_X}, noText(), take()},
+        Case{"ReleaseIsSwallowed", {Qt::Key_Return, {}, 0, false, false}, noText(), take()},
+        // Positions, not letters: the key at A's place selects all whatever
+        // the layout prints on it; the letter A elsewhere does not.
+        Case{"CtrlAtAPositionOnAzerty", {Qt::Key_Q, kCtrl, 38}, noText(), take(Cmd::flipSelectAll)},
+        Case{"CtrlLetterAAwayFromAPosition", {Qt::Key_A, kCtrl, 24}, noText(), take()},
+        Case{"CtrlAtMPosition", {Qt::Key_Comma, kCtrl, 58}, noText(), take(Cmd::flipMerge)},
+        // The search field keeps its typing.
+        Case{"SearchDownMoves", {Qt::Key_Down}, inSearch(), take(Cmd::moveDown)},
+        Case{"SearchTabCycles", {Qt::Key_Tab}, inSearch(), take(Cmd::sendAction, PickerKeyAction::cycleTab())},
+        Case{"SearchShiftTabToField", {Qt::Key_Backtab, kShift}, inSearch(), passOn()},
+        Case{"SearchShiftDownToField", {Qt::Key_Down, kShift}, inSearch(), passOn()},
+        Case{"SearchReturnToField", {Qt::Key_Return}, inSearch(), passOn()},
+        Case{"SearchLetterToField", {Qt::Key_X}, inSearch(), passOn()},
+        Case{"SearchLeftToField", {Qt::Key_Left}, inSearch(), passOn()},
+        Case{"SearchCtrlAToField", {Qt::Key_A, kCtrl}, inSearch(), passOn()},
+        Case{"SearchDigitToField", {Qt::Key_1}, inSearch(), passOn()},
+        Case{"SearchReleaseToField", {Qt::Key_Down, {}, 0, false, false}, inSearch(), passOn()},
+        Case{"SearchEscapeClosesAtOnce", {Qt::Key_Escape}, inSearch(), take(Cmd::dismissNow)},
+        Case{"SearchComposingKeepsArrows", {Qt::Key_Down}, searchComposing(), passOn()},
+        Case{"SearchWithDialogKeepsArrows", {Qt::Key_Down}, withDialog(inSearch()), passOn()},
+        // A dialog's own fields.
+        Case{"DialogFieldEscapeClosesDialogs", {Qt::Key_Escape}, dialogField(), take(Cmd::dismissDialogs)},
+        Case{"DialogFieldDownToField", {Qt::Key_Down}, dialogField(), passOn()},
+        Case{"DialogFieldReturnToField", {Qt::Key_Return}, dialogField(), passOn()},
+        // A preview takes Space and Escape; everything else is swallowed.
+        Case{"PreviewSpaceCloses", {Qt::Key_Space}, preview(), take(Cmd::closePreview)},
+        Case{"PreviewEscapeCloses", {Qt::Key_Escape}, preview(), take(Cmd::closePreview)},
+        Case{"PreviewReturnSwallowed", {Qt::Key_Return}, preview(), take()}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace

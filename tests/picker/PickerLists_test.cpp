@@ -1,0 +1,187 @@
+// What the picker lists for a search, and the rows the keyboard reaches.
+#include "picker/PickerLists.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+ClipboardItem text(const QString& preview)
+{
+    ClipboardItem item;
+    item.content = preview;
+    item.preview = preview;
+    return item;
+}
+
+ClipboardItem image()
+{
+    ClipboardItem item;
+    item.isImage = true;
+    item.preview = QStringLiteral("Image \u2014 10 \u00D7 10");
+    return item;
+}
+
+ClipboardItem file(std::optional<QString> name)
+{
+    ClipboardItem item;
+    item.isFile = true;
+    item.fileName = name;
+    item.preview = name.value_or(QString());
+    return item;
+}
+
+QuickPin pin(const QString& content) { return QuickPin::make(content, QDateTime::currentDateTimeUtc()); }
+
+PinnedSnippet snippet(const QString& title, const QString& content)
+{
+    PinnedSnippet s;
+    s.id = QUuid::createUuid();
+    s.title = title;
+    s.content = content;
+    s.createdAt = QDateTime::currentDateTimeUtc();
+    return s;
+}
+
+QList<QUuid> ids(const NavigableRows& rows)
+{
+    QList<QUuid> out;
+    for (const NavigableRow& r : rows)
+        out.append(r.rowId());
+    return out;
+}
+
+QList<NavigableRow::Kind> kinds(const NavigableRows& rows)
+{
+    QList<NavigableRow::Kind> out;
+    for (const NavigableRow& r : rows)
+        out.append(r.kind());
+    return out;
+}
+
+template <typename T>
+QList<QUuid> idsOf(const QList<T>& list)
+{
+    QList<QUuid> out;
+    for (const T& v : list)
+        out.append(v.id);
+    return out;
+}
+
+// One history of every kind, searched with a table of queries.
+struct QueryCase {
+    const char* query;
+    QList<int> expectedItems; // indexes into the fixture's items
+};
+
+class ItemSearch : public ::testing::TestWithParam<QueryCase> {
+protected:
+    QList<ClipboardItem> items()
+    {
+        ClipboardItem labelled = text(QStringLiteral("quarterly numbers"));
+        labelled.customLabel = QStringLiteral("Work");
+        ClipboardItem fromWindow = text(QStringLiteral("xyz"));
+        fromWindow.sourceWindowTitle = QStringLiteral("Mail \u2014 Inbox");
+        fromWindow.sourceContextAfter = QStringLiteral("Regards");
+        ClipboardItem longText = text(QStringLiteral("short preview"));
+        longText.content = QStringLiteral("short preview ... and a needle far beyond it");
+        return {
+            text(QStringLiteral("Hello World")), // 0
+            image(),                             // 1
+            file(QStringLiteral("report.pdf")),  // 2
+            file(std::nullopt),                  // 3
+            labelled,                            // 4
+            fromWindow,                          // 5
+            longText,                            // 6
+            text(QStringLiteral("two  spaces")), // 7
+        };
+    }
+};
+
+TEST_P(ItemSearch, FindsByKindTextAndContext)
+{
+    const QList<ClipboardItem> all = items();
+    const PickerLists lists = PickerLists::make({}, all, {}, PickerSearch(QString::fromUtf8(GetParam().query)));
+    QList<QUuid> expected;
+    for (int i : GetParam().expectedItems)
+        expected.append(all.at(i).id);
+    EXPECT_EQ(idsOf(lists.filteredItems), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, ItemSearch,
+    ::testing::Values(QueryCase{"", {0, 1, 2, 3, 4, 5, 6, 7}},
+                      // Any part of "image" finds every image; longer words do not.
+                      QueryCase{"Im", {1}}, QueryCase{"mag", {1}}, QueryCase{"images", {}},
+                      // "i" is in both "image" and "file".
+                      QueryCase{"i", {1, 2, 3, 5, 6}},
+                      // A file without a name is still a file.
+                      QueryCase{"fil", {2, 3}}, QueryCase{"REPORT", {2}},
+                      QueryCase{"hello", {0}}, QueryCase{"work", {4}},
+                      QueryCase{"inbox", {5}}, QueryCase{"regards", {5}},
+                      // Only the preview of a text is searched.
+                      QueryCase{"needle", {}},
+                      // The query is used as typed: blanks count.
+                      QueryCase{"  ", {7}}, QueryCase{" ", {0, 4, 5, 6, 7}}),
+    [](const ::testing::TestParamInfo<QueryCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(PickerSearch, FollowsTheLanguagesCaseRules)
+{
+    // Turkish pairs I with dotless ı and İ with i.
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    EXPECT_TRUE(PickerSearch(QStringLiteral("ırmak"), turkish).matches(QStringLiteral("IRMAK kenarı")));
+    EXPECT_TRUE(PickerSearch(QStringLiteral("istanbul"), turkish).matches(QStringLiteral("İSTANBUL")));
+    EXPECT_FALSE(PickerSearch(QStringLiteral("ırmak"), QLocale(QLocale::English)).matches(QStringLiteral("IRMAK")));
+    // Elsewhere, ordinary case folding beyond ASCII.
+    EXPECT_TRUE(PickerSearch(QStringLiteral("ÉTÉ")).matches(QStringLiteral("un été chaud")));
+    EXPECT_FALSE(PickerSearch(QStringLiteral("x")).matches(std::optional<QString>()));
+}
+
+TEST(PickerLists, PinsAndSnippetsFilterOnTheirTexts)
+{
+    const QuickPin a = pin(QStringLiteral("alpha beta"));
+    const QuickPin b = pin(QStringLiteral("gamma"));
+    const PinnedSnippet s1 = snippet(QStringLiteral("Greeting"), QStringLiteral("Dear Sir"));
+    const PinnedSnippet s2 = snippet(QStringLiteral("Sign-off"), QStringLiteral("Kind regards, Beta"));
+
+    const PickerLists none = PickerLists::make({a, b}, {}, {s1, s2}, PickerSearch());
+    EXPECT_EQ(idsOf(none.filteredPins), (QList<QUuid>{a.id, b.id}));
+    EXPECT_EQ(idsOf(none.filteredSnippets), (QList<QUuid>{s1.id, s2.id}));
+    EXPECT_TRUE(none.searchedSnippets.isEmpty()) << "the clipboard tab shows snippets only while searching";
+
+    const PickerLists beta = PickerLists::make({a, b}, {}, {s1, s2}, PickerSearch(QStringLiteral("BETA")));
+    EXPECT_EQ(idsOf(beta.filteredPins), QList<QUuid>{a.id});
+    EXPECT_EQ(idsOf(beta.filteredSnippets), QList<QUuid>{s2.id}) << "content matches";
+    EXPECT_EQ(idsOf(beta.searchedSnippets), QList<QUuid>{s2.id});
+    const PickerLists greet = PickerLists::make({}, {}, {s1, s2}, PickerSearch(QStringLiteral("greet")));
+    EXPECT_EQ(idsOf(greet.filteredSnippets), QList<QUuid>{s1.id}) << "title matches";
+}
+
+TEST(PickerLists, ClipboardTabRowsArePinsThenItemsThenSearchedSnippets)
+{
+    const QList<QuickPin> pins{pin(QStringLiteral("note 1")), pin(QStringLiteral("note 2")),
+                               pin(QStringLiteral("note 3"))};
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.append(text(QStringLiteral("note item %1").arg(i)));
+    items.append(text(QStringLiteral("unrelated")));
+    const QList<PinnedSnippet> snippets{snippet(QStringLiteral("Note A"), QStringLiteral("x")),
+                                        snippet(QStringLiteral("B"), QStringLiteral("a note")),
+                                        snippet(QStringLiteral("C"), QStringLiteral("other"))};
+
+    const PickerLists lists = PickerLists::make(pins, items, snippets, PickerSearch(QStringLiteral("note")));
+    const NavigableRows rows = lists.navigableRows(PickerTab::clipboard);
+    using K = NavigableRow::Kind;
+    EXPECT_EQ(kinds(rows), (QList<K>{K::pin, K::pin, K::pin, K::item, K::item, K::item, K::item, K::item,
+                                     K::snippet, K::snippet}));
+    EXPECT_EQ(rows.at(5).rowId(), items.at(2).id) << "the third history row has navigable index 5";
+    EXPECT_EQ(lists.navListSignature(PickerTab::clipboard), QStringLiteral("clipboard|10"));
+
+    EXPECT_EQ(ids(lists.navigableRows(PickerTab::snippets)), (QList<QUuid>{snippets.at(0).id, snippets.at(1).id}));
+    EXPECT_EQ(lists.navListSignature(PickerTab::snippets), QStringLiteral("snippets|2"));
+    EXPECT_TRUE(lists.navigableRows(PickerTab::boards).isEmpty());
+    EXPECT_EQ(lists.navListSignature(PickerTab::boards), QStringLiteral("boards|0"));
+}
+
+} // namespace

@@ -1,0 +1,445 @@
+// The picker window on the offscreen platform with fake ports: opening and
+// closing, its key routing through the window, clicks outside, and the
+// hand-off of a pick to the window the user came from.
+#include "PickerFixture.h"
+#include "TestEnvironment.h"
+#include "app/KeyboardMonitor.h"
+#include "app/PasteQueue.h"
+#include "app/PickerDialogState.h"
+#include "picker/PickerGeometry.h"
+#include "picker/PickerNavState.h"
+#include "picker/PickerView.h"
+#include "picker/PickerViewModel.h"
+#include "picker/PickerWindow.h"
+#include "platform/fake/FakeCompositorProbe.h"
+#include "platform/fake/FakeGlobalKeyboard.h"
+#include "platform/fake/FakePointerWatcher.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const FrontApp kEditor{1001, QStringLiteral("Text Editor"), QStringLiteral("TextEditor"), QStringLiteral("texteditor"), 77};
+const FrontApp kBrowser{1002, QStringLiteral("Browser"), QStringLiteral("Browser"), QStringLiteral("browser"), 78};
+
+// Records, for each step of a hand-off, what had happened before it.
+class RecordingFront : public FakeFrontApplication {
+public:
+    std::function<void(quint64)> onActivate;
+    bool activate(quint64 windowId) override
+    {
+        if (onActivate)
+            onActivate(windowId);
+        return FakeFrontApplication::activate(windowId);
+    }
+};
+
+class PickerWindowTest : public ::testing::Test, protected PickerStoreFixture {
+protected:
+    void SetUp() override
+    {
+        PickerDialogState::shared().setOpen(false);
+        recordingFront.setFrontmost(kEditor);
+        queue = std::make_unique<PasteQueue>(store.get());
+        makePicker();
+    }
+
+    void makePicker()
+    {
+        picker.reset();
+        PickerWindow::Services services;
+        services.store = store.get();
+        services.frontApplication = &recordingFront;
+        services.pointerWatcher = &pointer;
+        services.compositor = &compositor;
+        services.defaults = &defaults;
+        services.pasteQueue = queue.get();
+        services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
+            mergeCalls.append(items);
+            QStringList parts;
+            for (const ClipboardItem& i : items)
+                parts.append(i.content);
+            return std::optional<ClipboardItem>(text(parts.join(separator)));
+        };
+        services.board.loadFromClipboardItems = [this](const QList<ClipboardItem>& items) {
+            return std::pair<int, int>{int(items.size()) - boardSkips, boardSkips};
+        };
+        services.board.start = [this] { events.append(QStringLiteral("board start")); };
+        services.board.showPanel = [this] { events.append(QStringLiteral("board panel")); };
+        services.showToast = [this](const QString& text) { toasts.append(text); };
+        services.showQueueBadge = [this] { events.append(QStringLiteral("badge")); };
+        services.timings = timings;
+        picker = std::make_unique<PickerWindow>(services);
+        picker->onDismiss = [this] {
+            events.append(QStringLiteral("dismiss visible=%1 written=%2")
+                              .arg(picker->window()->isVisible())
+                              .arg(pasteboard.writeCount()));
+        };
+        picker->setPasteScheduler([this](std::chrono::milliseconds delay) {
+            events.append(QStringLiteral("schedule %1ms").arg(delay.count()));
+        });
+        recordingFront.onActivate = [this](quint64 id) { events.append(QStringLiteral("activate %1").arg(id)); };
+    }
+
+    QWindow* window() const { return picker->window()->windowHandle(); }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window(), k, mods); }
+    PickerViewModel& model() const { return *picker->viewModel(); }
+
+    QRect frame() const { return picker->window()->frameGeometry(); }
+    QString writtenText() const
+    {
+        const auto payload = pasteboard.lastWritten();
+        return payload ? QString::fromUtf8(payload->value(QStringLiteral("text/plain;charset=utf-8")).value_or(QByteArray()))
+                       : QString();
+    }
+
+    RecordingFront recordingFront;
+    FakePointerWatcher pointer;
+    FakeCompositorProbe compositor{false};
+    std::unique_ptr<PasteQueue> queue;
+    PickerWindow::Timings timings;
+    std::unique_ptr<PickerWindow> picker;
+    QStringList events;
+    QStringList toasts;
+    QList<QList<ClipboardItem>> mergeCalls;
+    int boardSkips = 0;
+};
+
+// --- Hand-off ---------------------------------------------------------------
+
+TEST_F(PickerWindowTest, APickIsWrittenHiddenDismissedActivatedThenPastedLater)
+{
+    store->setItems(texts(3));
+    picker->showPicker();
+    ASSERT_TRUE(PickerWindow::isActuallyVisible());
+
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    QCoreApplication::processEvents(); // the queued Return is handled on the next turn
+
+    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("activate 1001"),
+                                   QStringLiteral("schedule 300ms")}));
+    ASSERT_TRUE(pasteboard.lastWritten().has_value());
+    EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
+    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+    EXPECT_FALSE(picker->previousApp().has_value()) << "the next opening reads the front window again";
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=select")));
+}
+
+TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
+{
+    FakeGlobalKeyboard keyboard;
+    KeyboardMonitor::Services services;
+    services.keyboard = &keyboard;
+    services.frontApplication = &recordingFront;
+    KeyboardMonitor monitor(services);
+    timings.pasteDelay = 40ms;
+    makePicker();
+    picker->setKeyboardMonitor(&monitor);
+    store->setItems(texts(2));
+
+    picker->showPicker();
+    key(Qt::Key_1);
+    QCoreApplication::processEvents();
+    picker->showPicker();
+    key(Qt::Key_2);
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 2000));
+    QTest::qWait(120);
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
+    EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
+}
+
+TEST_F(PickerWindowTest, WithoutAPreviousWindowThePasteIsStillScheduled)
+{
+    recordingFront.setFrontmost(std::nullopt);
+    store->setItems(texts(1));
+    picker->showPicker();
+    picker->selectItem(store->items().first());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("schedule 300ms")}));
+}
+
+TEST_F(PickerWindowTest, MultiplePasteQueueAndBoardNeedItems)
+{
+    picker->showPicker();
+    picker->selectMultipleItems({});
+    picker->startQueue({});
+    picker->startBoardSession({});
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(PickerWindow::isActuallyVisible());
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+}
+
+TEST_F(PickerWindowTest, PastingTheSelectionWritesItTogetherAndHandsOff)
+{
+    const QList<ClipboardItem> items = texts(3);
+    store->setItems(items);
+    picker->showPicker();
+    model().toggleSelection(items.at(2).id);
+    model().toggleSelection(items.at(0).id);
+    key(Qt::Key_Return, Qt::ControlModifier);
+
+    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("activate 1001"),
+                                   QStringLiteral("schedule 300ms")}));
+    EXPECT_EQ(writtenText(), QStringLiteral("item 2\nitem 0"));
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=select-multi")));
+}
+
+TEST_F(PickerWindowTest, TheQueueStartsWithTheBadgeAndNoPasteOfItsOwn)
+{
+    const QList<ClipboardItem> items = texts(2);
+    store->setItems(items);
+    picker->showPicker();
+    picker->startQueue(items);
+
+    EXPECT_TRUE(queue->isActive());
+    EXPECT_EQ(writtenText(), QStringLiteral("item 0"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("activate 1001"),
+                                   QStringLiteral("badge")}));
+}
+
+TEST_F(PickerWindowTest, BoardsReportTheItemsTheyCouldNotTake)
+{
+    struct Case {
+        int skipped;
+        QStringList toasts;
+    };
+    for (const Case& c : {Case{0, {}}, Case{1, {QStringLiteral("1 item couldn't be added")}},
+                          Case{2, {QStringLiteral("2 items couldn't be added")}}}) {
+        events.clear();
+        toasts.clear();
+        boardSkips = c.skipped;
+        picker->showPicker();
+        picker->startBoardSession(texts(5));
+        EXPECT_EQ(events, (QStringList{QStringLiteral("board start"), QStringLiteral("dismiss visible=0 written=0"),
+                                       QStringLiteral("activate 1001"), QStringLiteral("board panel")}));
+        EXPECT_EQ(toasts, c.toasts);
+    }
+}
+
+TEST_F(PickerWindowTest, ABoardThatTakesNothingLeavesThePickerOpen)
+{
+    boardSkips = 2;
+    picker->showPicker();
+    picker->startBoardSession(texts(2));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Couldn't add any items to a board")});
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(picker->window()->isVisible());
+}
+
+TEST_F(PickerWindowTest, MergingKeepsThePickerOpenAndConfirmsTheNewItem)
+{
+    timings.mergeConfirmDelay = 10ms;
+    makePicker();
+    picker->showPicker();
+    QSignalSpy confirmed(picker.get(), &PickerWindow::actionConfirmed);
+
+    picker->mergeSelectedItems({text(QStringLiteral("a")), image(), image()});
+    EXPECT_TRUE(mergeCalls.isEmpty());
+
+    picker->mergeSelectedItems({text(QStringLiteral("a")), image(), text(QStringLiteral("b"))});
+    ASSERT_EQ(mergeCalls.size(), 1);
+    EXPECT_EQ(mergeCalls.first().size(), 2);
+    EXPECT_EQ(confirmed.count(), 0) << "announced a moment later";
+    ASSERT_TRUE(confirmed.wait(1000));
+    EXPECT_TRUE(picker->window()->isVisible());
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+}
+
+// --- Opening ----------------------------------------------------------------
+
+TEST_F(PickerWindowTest, HeightFollowsTheHistoryAndTheWindowIsCentred)
+{
+    const QList<std::pair<int, int>> heights{{0, 520}, {5, 520}, {6, 552}, {7, 600}, {500, 600}};
+    for (const auto& [count, height] : heights)
+        EXPECT_EQ(PickerGeometry::heightFor(count), height) << count << " items";
+
+    store->setItems(texts(6));
+    picker->showPicker();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(picker->window()->geometry().size(), QSize(620, 552));
+    EXPECT_EQ(picker->window()->geometry().center().x() / 2, available.center().x() / 2);
+}
+
+TEST_F(PickerWindowTest, EachShowingStartsFreshButKeepsTheTab)
+{
+    store->setItems(texts(3));
+    picker->showPicker();
+    model().setSearchText(QStringLiteral("item 2"));
+    model().toggleSelection(store->items().first().id);
+    picker->navState().setActiveTab(PickerTab::snippets);
+    key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    picker->showPicker();
+    EXPECT_EQ(picker->view()->searchField()->text(), QString());
+    EXPECT_TRUE(model().selectedIds().isEmpty());
+    EXPECT_EQ(picker->navState().activeTab(), PickerTab::snippets);
+    EXPECT_EQ(picker->navState().selectedIndex(), 0);
+    EXPECT_FALSE(picker->navState().isUsingKeyboard());
+    EXPECT_FALSE(picker->view()->searchField()->hasFocus()) << "no control has the keyboard on opening";
+}
+
+TEST_F(PickerWindowTest, ReopeningWhileShownKeepsTheWindowToPasteInto)
+{
+    picker->showPicker();
+    EXPECT_EQ(picker->previousApp()->windowId, kEditor.windowId);
+
+    recordingFront.setFrontmost(kBrowser);
+    picker->showPicker();
+    EXPECT_EQ(picker->previousApp()->windowId, kEditor.windowId);
+}
+
+TEST_F(PickerWindowTest, ThePickerNeverRecordsItselfAsTheWindowToPasteInto)
+{
+    picker->showPicker();
+    picker->hidePicker();
+    ASSERT_FALSE(picker->window()->isVisible());
+
+    FrontApp self = kBrowser;
+    self.windowId = quint64(picker->window()->winId());
+    recordingFront.setFrontmost(self);
+    picker->showPicker();
+    EXPECT_EQ(picker->previousApp()->windowId, kEditor.windowId);
+
+    picker->hidePicker();
+    recordingFront.setFrontmost(kBrowser);
+    picker->showPicker();
+    EXPECT_EQ(picker->previousApp()->windowId, kBrowser.windowId);
+}
+
+// --- Closing ----------------------------------------------------------------
+
+TEST_F(PickerWindowTest, EscapeClosesAndLogsIt)
+{
+    picker->showPicker();
+    key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(picker->window()->isVisible());
+    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=0")});
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=esc")));
+    EXPECT_TRUE(recordingFront.activations().isEmpty()) << "only a pick gives the focus back by itself";
+}
+
+TEST_F(PickerWindowTest, EscapeWithADialogOpenClosesTheDialogsOnly)
+{
+    picker->showPicker();
+    model().dialogs().openEditor(PickerDialogLayers::Editor::label);
+    model().dialogs().setClearAllConfirmShown(true);
+
+    key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picker->window()->isVisible());
+    EXPECT_FALSE(model().dialogs().anyEditorOpen());
+    EXPECT_TRUE(model().dialogs().clearAllConfirmShown()) << "the confirmation closes by its buttons only";
+    EXPECT_FALSE(PickerDialogState::shared().isOpen());
+}
+
+TEST_F(PickerWindowTest, InTheSearchFieldTheArrowsMoveTheListAndEscapeClosesAtOnce)
+{
+    store->setItems(texts(3));
+    picker->showPicker();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker->window()));
+    QLineEdit* search = picker->view()->searchField();
+    search->setFocus();
+    ASSERT_TRUE(search->hasFocus());
+
+    key(Qt::Key_I);
+    EXPECT_EQ(search->text(), QStringLiteral("i"));
+    EXPECT_TRUE(picker->navState().isUsingKeyboard());
+    key(Qt::Key_Down);
+    EXPECT_EQ(picker->navState().selectedIndex(), 1);
+    EXPECT_EQ(search->text(), QStringLiteral("i"));
+    EXPECT_TRUE(search->hasFocus());
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(picker->window()->isVisible());
+}
+
+TEST_F(PickerWindowTest, AClickOutsideClosesOnceAndOtherClicksDoNot)
+{
+    picker->showPicker();
+    picker->showPicker(); // one set of monitors, however often it opens
+    const QRect f = frame();
+
+    EXPECT_TRUE(pointer.press(1, f.center()));
+    EXPECT_TRUE(pointer.press(3, f.topLeft() - QPoint(30, 30)));
+    EXPECT_TRUE(events.isEmpty()) << "inside, or a right click";
+
+    EXPECT_TRUE(pointer.press(1, f.topLeft() - QPoint(30, 30)));
+    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=0")});
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=click-outside")));
+    EXPECT_FALSE(pointer.isWatching()) << "no clicks are watched while the picker is closed";
+}
+
+TEST_F(PickerWindowTest, AClickIntoAnotherWindowOfOursKeepsThePickerOpen)
+{
+    picker->showPicker();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setGeometry(frame().right() + 20, frame().top(), 80, 80);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    pointer.press(1, panel.geometry().center());
+    EXPECT_TRUE(picker->window()->isVisible());
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(PickerWindowTest, DismissWhileHiddenLogsNothingButStillReports)
+{
+    picker->dismiss(QStringLiteral("app-action"));
+    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=0")});
+    EXPECT_FALSE(log().contains(QStringLiteral("PICKER_CLOSE")));
+}
+
+TEST_F(PickerWindowTest, FadesRunWithACompositorAndAShowDuringTheFadeOutKeepsTheWindow)
+{
+    compositor.setCompositing(true);
+    picker->showPicker();
+    EXPECT_LT(picker->window()->windowOpacity(), 1.0) << "fades in";
+    ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() == 1.0; }, 1000));
+
+    picker->hidePicker();
+    EXPECT_TRUE(picker->window()->isVisible()) << "still fading out";
+    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+    picker->showPicker();
+    QTest::qWait(200);
+    EXPECT_TRUE(picker->window()->isVisible());
+    EXPECT_EQ(picker->window()->windowOpacity(), 1.0);
+
+    picker->hidePicker();
+    EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }, 1000));
+}
+
+TEST_F(PickerWindowTest, WithoutACompositorTheWindowComesAndGoesAtOnce)
+{
+    picker->showPicker();
+    EXPECT_EQ(picker->window()->windowOpacity(), 1.0);
+    picker->hidePicker();
+    EXPECT_FALSE(picker->window()->isVisible());
+    EXPECT_TRUE(events.isEmpty()) << "hiding neither logs nor reports a dismissal";
+}
+
+TEST_F(PickerWindowTest, TheSettingsButtonAsksTheApplicationAndLeavesThePickerOpen)
+{
+    QSignalSpy settings(picker.get(), &PickerWindow::openSettingsRequested);
+    picker->showPicker();
+    model().callbacks().onOpenSettings();
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_TRUE(picker->window()->isVisible());
+}
+
+} // namespace

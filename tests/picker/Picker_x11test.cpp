@@ -1,0 +1,154 @@
+// The picker against a real X session (Xvfb and openbox): it opens over
+// another program's window, a pick with Down and Return lands in that
+// program as a real paste, and Escape or a click elsewhere closes it.
+#include "TestEnvironment.h"
+#include "XvfbServer.h"
+#include "app/KeyboardMonitor.h"
+#include "picker/PickerView.h"
+#include "picker/PickerWindow.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/x11/X11CompositorProbe.h"
+#include "platform/x11/X11FrontApplication.h"
+#include "platform/x11/X11GlobalKeyboard.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11PointerWatcher.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+void xdotool(const QStringList& args)
+{
+    runTool(QStringLiteral("xdotool"), args);
+}
+
+class PickerX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DiagnosticLogger::shared().setLogDirectory(m_dir.path());
+        ClipboardManager::Timings timings;
+        timings.pollMs = 3600 * 1000;
+        m_store = std::make_unique<ClipboardManager>(ClipboardManager::Services{
+            &m_pasteboard, &m_front, &m_defaults, &Clock::system(), m_dir.path(), timings});
+        QList<ClipboardItem> items;
+        for (const char* text : {"first pick", "second pick", "third pick"})
+            items.append(ClipboardItem::makeText(QString::fromUtf8(text)));
+        m_store->setItems(items);
+
+        KeyboardMonitor::Services keys;
+        keys.keyboard = &m_keyboard;
+        keys.frontApplication = &m_front;
+        m_monitor = std::make_unique<KeyboardMonitor>(keys);
+
+        PickerWindow::Services services;
+        services.store = m_store.get();
+        services.frontApplication = &m_front;
+        services.pointerWatcher = &m_pointer;
+        services.compositor = &m_compositor;
+        services.defaults = &m_defaults;
+        m_picker = std::make_unique<PickerWindow>(services);
+        m_picker->setKeyboardMonitor(m_monitor.get());
+        m_picker->onDismiss = [this] { ++m_dismissals; };
+    }
+
+    // The paste target, with the keyboard.
+    void startTarget()
+    {
+        m_target = std::make_unique<ForeignClient>(helperPath(QStringLiteral("qvpastetarget")), QStringList{},
+                                                   QByteArray{}, true);
+        ASSERT_TRUE(waitFor("ready"));
+    }
+
+    bool waitFor(const QByteArray& line, int ms = 10000)
+    {
+        return waitUntil([&] {
+            m_targetOut += m_target->process().readAllStandardOutput();
+            return m_targetOut.contains(line);
+        }, ms);
+    }
+
+    void openPicker()
+    {
+        m_picker->showPicker();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == m_picker->window(); }, 5000))
+            << "the picker takes the keyboard";
+    }
+
+    QString log()
+    {
+        DiagnosticLogger::shared().flush();
+        QFile f(DiagnosticLogger::shared().logPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir m_dir;
+    X11Pasteboard m_pasteboard;
+    X11FrontApplication m_front;
+    X11GlobalKeyboard m_keyboard;
+    X11PointerWatcher m_pointer;
+    X11CompositorProbe m_compositor;
+    UserDefaults m_defaults;
+    std::unique_ptr<ClipboardManager> m_store;
+    std::unique_ptr<KeyboardMonitor> m_monitor;
+    std::unique_ptr<PickerWindow> m_picker;
+    std::unique_ptr<ForeignClient> m_target;
+    QByteArray m_targetOut;
+    int m_dismissals = 0;
+};
+
+TEST_F(PickerX11Test, DownAndReturnPasteTheChosenItemIntoTheWindowUnderThePicker)
+{
+    startTarget();
+    openPicker();
+    ASSERT_TRUE(m_picker->previousApp().has_value());
+    EXPECT_EQ(m_picker->previousApp()->pid, m_target->process().processId()) << "the target is where to paste";
+
+    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitFor("text second pick")) << m_targetOut.constData();
+    EXPECT_FALSE(m_picker->window()->isVisible());
+    EXPECT_EQ(m_dismissals, 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=select")));
+}
+
+TEST_F(PickerX11Test, EscapeClosesThePicker)
+{
+    startTarget();
+    openPicker();
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 5000));
+    EXPECT_EQ(m_dismissals, 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=esc")));
+    EXPECT_FALSE(m_targetOut.contains("text ")) << "nothing was pasted";
+}
+
+TEST_F(PickerX11Test, AClickInsideKeepsThePickerAndAClickOutsideClosesIt)
+{
+    startTarget();
+    openPicker();
+    const QRect frame = m_picker->window()->frameGeometry();
+
+    const QPoint inside = frame.center() + QPoint(0, frame.height() / 3);
+    xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(300);
+    EXPECT_TRUE(m_picker->window()->isVisible());
+
+    xdotool({QStringLiteral("mousemove"), QString::number(frame.left() - 40), QString::number(frame.top() - 40),
+             QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 5000));
+    EXPECT_EQ(m_dismissals, 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=click-outside")));
+}
+
+} // namespace
