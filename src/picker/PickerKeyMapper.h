@@ -2,7 +2,8 @@
 
 #include "picker/PickerKeyAction.h"
 
-#include <Qt>
+#include <QtGlobal>
+#include <qnamespace.h>
 
 class QKeyEvent;
 

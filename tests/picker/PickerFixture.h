@@ -27,11 +27,7 @@ public:
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(), timings});
     }
 
-    static ClipboardItem text(const QString& content)
-    {
-        ClipboardItem item = ClipboardItem::makeText(content);
-        return item;
-    }
+    static ClipboardItem text(const QString& content) { return ClipboardItem::makeText(content); }
     static ClipboardItem image()
     {
         ClipboardItem item;
