@@ -5,6 +5,7 @@
 #include "app/PasteQueue.h"
 #include "app/PickerDialogState.h"
 #include "boards/BoardSession.h"
+#include "picker/PickerWindow.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
@@ -57,6 +58,8 @@ AppDelegate::~AppDelegate()
 {
     if (m_keyMonitor)
         m_keyMonitor->stopMonitoring();
+    // The picker holds the monitor; it goes first.
+    m_popoverWindow.reset();
 }
 
 bool AppDelegate::applicationDidFinishLaunching()
@@ -159,26 +162,32 @@ void AppDelegate::startKeyboardMonitor()
     s.pasteQueue = &PasteQueue::shared();
     s.boardSession = &BoardSession::shared();
     s.dialogState = &PickerDialogState::shared();
-    s.pickerWindowVisible = m_services.pickerWindowVisible;
+    s.pickerWindowVisible = &PickerWindow::isActuallyVisible;
     m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
+    if (m_popoverWindow)
+        m_popoverWindow->setKeyboardMonitor(m_keyMonitor.get());
 
     QPointer<AppDelegate> self(this);
     m_keyMonitor->onShowPicker = [self] {
         if (!self)
             return;
         self->m_services.defaults->set(kHasSeenHoldCmdVHint, true);
-        Q_EMIT self->showPickerRequested();
+        self->showPicker();
     };
     m_keyMonitor->onHidePicker = [self] {
         if (self)
-            Q_EMIT self->hidePickerRequested();
+            self->hidePicker();
+    };
+    m_keyMonitor->onDismissDialogs = [self] {
+        if (self && self->m_popoverWindow)
+            self->m_popoverWindow->dismissDialogs();
     };
     m_keyMonitor->onAccessibilityRevoked = [self] {
         if (!self)
             return;
         DiagnosticLogger::shared().log(
             QStringLiteral("Accessibility revoked \u2014 keyboard monitor stopped, polling for re-grant"));
-        Q_EMIT self->hidePickerRequested();
+        self->hidePicker();
         self->checkAccessibilityAndStart();
     };
     // Told once, not on every retry; a later success allows telling again.
@@ -212,6 +221,34 @@ void AppDelegate::startKeyboardMonitor()
         if (self)
             self->startKeyboardMonitor();
     });
+}
+
+void AppDelegate::showPicker()
+{
+    DiagnosticLogger::shared().logPickerOpened(static_cast<int>(m_clipboardManager->items().size()));
+    if (!m_popoverWindow) {
+        PickerWindow::Services s;
+        s.store = m_clipboardManager;
+        s.frontApplication = m_services.frontApplication;
+        s.pointerWatcher = m_services.pointerWatcher;
+        s.compositor = m_services.compositor;
+        s.defaults = m_services.defaults;
+        s.pasteQueue = &PasteQueue::shared();
+        m_popoverWindow = std::make_unique<PickerWindow>(s);
+        m_popoverWindow->setKeyboardMonitor(m_keyMonitor.get());
+        QPointer<AppDelegate> self(this);
+        m_popoverWindow->onDismiss = [self] {
+            if (self && self->m_keyMonitor)
+                self->m_keyMonitor->resetPickerState();
+        };
+    }
+    m_popoverWindow->showPicker();
+}
+
+void AppDelegate::hidePicker()
+{
+    if (m_popoverWindow)
+        m_popoverWindow->hidePicker();
 }
 
 void AppDelegate::offerAppRestart(const QString& reason)

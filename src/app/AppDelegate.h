@@ -14,8 +14,11 @@ namespace quorvane {
 
 class ClipboardManager;
 class FrontApplication;
+class CompositorProbe;
 class GlobalKeyboard;
 class KeyboardMonitor;
+class PickerWindow;
+class PointerWatcher;
 class LoginItem;
 class Pasteboard;
 class SessionInfo;
@@ -31,6 +34,8 @@ public:
         Pasteboard* pasteboard = nullptr;
         FrontApplication* frontApplication = nullptr;
         GlobalKeyboard* keyboard = nullptr;
+        PointerWatcher* pointerWatcher = nullptr;   // clicks outside close the picker
+        CompositorProbe* compositor = nullptr;      // whether fades can show
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
         LoginItem* loginItem = nullptr;
@@ -39,9 +44,6 @@ public:
         QString buildNumber;        // stands for the bundle's build version
         QString programPath;        // our own binary, for relaunch and autostart
         int accessibilityPollMs = 1000;
-        // Whether the picker window is on screen; read from the keyboard
-        // thread, so it must be thread-safe.
-        std::function<bool()> pickerWindowVisible;
         int keyboardRetryStepMs = 1500;   // the n-th retry waits n steps
         // Shows a message to the user without blocking start-up; tests
         // record it. Defaults to a non-modal message box.
@@ -69,14 +71,17 @@ public:
 
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
+    PickerWindow* pickerWindow() const { return m_popoverWindow.get(); }
+
+    // Opens the picker over the front application; made on first use and
+    // kept for the rest of the run.
+    void showPicker();
+    void hidePicker();
     ClipboardManager* clipboardManager() const { return m_clipboardManager; }
 
 Q_SIGNALS:
     // The session allows the keyboard gesture; the monitor is starting.
     void inputControlGranted();
-    // The keyboard monitor asks for the picker to open or close.
-    void showPickerRequested();
-    void hidePickerRequested();
 
 private:
     void checkAccessibilityAndStart();
@@ -92,6 +97,7 @@ private:
     int m_eventTapRetryCount = 0;
     bool m_shortcutTakenReported = false;
     std::unique_ptr<KeyboardMonitor> m_keyMonitor;
+    std::unique_ptr<PickerWindow> m_popoverWindow;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;
 };

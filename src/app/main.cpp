@@ -7,9 +7,11 @@
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11PointerWatcher.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
@@ -78,12 +80,16 @@ int main(int argc, char** argv)
     X11Pasteboard pasteboard;
     X11FrontApplication frontApplication;
     X11GlobalKeyboard keyboard;
+    X11PointerWatcher pointerWatcher;
+    X11CompositorProbe compositor;
     LoginItem loginItem;
 
     AppDelegate::Services services;
     services.pasteboard = &pasteboard;
     services.frontApplication = &frontApplication;
     services.keyboard = &keyboard;
+    services.pointerWatcher = &pointerWatcher;
+    services.compositor = &compositor;
     services.defaults = &defaults;
     services.session = &SessionInfo::system();
     services.loginItem = &loginItem;

@@ -165,14 +165,14 @@ TEST_F(AppDelegateTest, KeyboardMonitorStartsAndAHoldAsksForThePicker)
 {
     defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
     auto delegate = makeDelegate();
-    QSignalSpy show(delegate.get(), &AppDelegate::showPickerRequested);
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     ASSERT_NE(delegate->keyMonitor(), nullptr);
     EXPECT_TRUE(delegate->keyMonitor()->isMonitoring());
     EXPECT_TRUE(log().contains(QStringLiteral("result=created retry=0")));
 
     ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
-    ASSERT_TRUE(test::waitUntil([&] { return show.count() == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->pickerWindow() != nullptr; }, 3000));
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
 }

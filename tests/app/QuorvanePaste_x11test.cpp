@@ -1,0 +1,160 @@
+// The gesture as a user meets it, against the built program under openbox:
+// a quick Ctrl+V pastes as usual, a held one opens the picker without
+// pasting, a pick lands in the window the user came from, and the lock keys
+// change nothing.
+#include "TestEnvironment.h"
+#include "XvfbServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace quorvane::test;
+
+namespace {
+
+QString supportDir() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Quorvane"); }
+
+QString readLog()
+{
+    QFile f(supportDir() + QStringLiteral("/quorvane.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void xdotool(const QStringList& args)
+{
+    int rc = -1;
+    runTool(QStringLiteral("xdotool"), args, &rc);
+    ASSERT_EQ(rc, 0) << args.join(' ').toStdString();
+}
+
+void copyText(const QByteArray& text)
+{
+    int rc = -1;
+    runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, &rc, text);
+    ASSERT_EQ(rc, 0);
+}
+
+// The window the user types in; collects what its line edit shows.
+class Target {
+public:
+    Target() : m_client(helperPath(QStringLiteral("qvpastetarget")), {}, {}, /*keepInputOpen=*/true)
+    {
+        QObject::connect(&m_client.process(), &QProcess::readyReadStandardOutput, [this] {
+            m_out += QString::fromUtf8(m_client.process().readAllStandardOutput());
+        });
+    }
+    bool waitReady() { return waitUntil([&] { return m_out.contains(QStringLiteral("ready")); }, 8000); }
+    // The line edit's latest text.
+    QString text() const
+    {
+        const qsizetype at = m_out.lastIndexOf(QStringLiteral("text "));
+        if (at < 0)
+            return {};
+        const qsizetype end = m_out.indexOf(QLatin1Char('\n'), at);
+        return m_out.mid(at + 5, end - at - 5);
+    }
+    bool waitText(const QString& expected, int ms = 5000)
+    {
+        return waitUntil([&] { return text() == expected; }, ms);
+    }
+    void clearField()
+    {
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+        waitText(QString(), 2000);
+    }
+
+private:
+    ForeignClient m_client;
+    QString m_out;
+};
+
+class Quorvane {
+public:
+    Quorvane()
+    {
+        m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
+        m_proc.waitForStarted(5000);
+    }
+    ~Quorvane()
+    {
+        ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
+        if (!m_proc.waitForFinished(5000))
+            m_proc.kill();
+    }
+
+private:
+    QProcess m_proc;
+};
+
+TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
+{
+    QDir(supportDir()).removeRecursively();
+    Quorvane app;
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 10000)) << readLog().toStdString();
+    ASSERT_TRUE(readLog().contains(QStringLiteral("result=created"))) << readLog().toStdString();
+
+    copyText("older entry");
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 1; }));
+    copyText("newest entry");
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 2; }));
+
+    Target target;
+    ASSERT_TRUE(target.waitReady());
+
+    // A quick tap pastes the clipboard as if we were not there.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(target.waitText(QStringLiteral("newest entry"))) << target.text().toStdString();
+    target.clearField();
+
+    // NumLock and CapsLock on change nothing.
+    xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(target.waitText(QStringLiteral("newest entry"))) << target.text().toStdString();
+    xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")});
+    target.clearField();
+
+    // A hold opens the picker and pastes nothing.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    QThread::msleep(600);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 5000)) << readLog().toStdString();
+    QThread::msleep(400);
+    EXPECT_EQ(target.text(), QString());
+
+    // The first Down shows the keyboard highlight on the newest entry, the
+    // second moves it to the older one; Return pastes that into the target.
+    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(target.waitText(QStringLiteral("older entry"))) << target.text().toStdString() << readLog().toStdString();
+    target.clearField();
+
+    // A second hold while the picker is open closes it.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    QThread::msleep(600);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("PICKER_OPEN")) == 2; }, 5000));
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    QThread::msleep(600);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("PICKER_CLOSE")) >= 2; }, 5000)) << readLog().toStdString();
+    QThread::msleep(400);
+    EXPECT_EQ(target.text(), QString());
+
+    // Ctrl+Shift+V pastes the text without its formatting.
+    {
+        ForeignClient rich(helperPath(QStringLiteral("qvclipowner")),
+                           {QStringLiteral("--text"), QStringLiteral("plain words"),
+                            QStringLiteral("--set"), QStringLiteral("text/html=<b>plain</b> words")},
+                           {}, /*keepInputOpen=*/true);
+        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 3; }));
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
+        ASSERT_TRUE(target.waitText(QStringLiteral("plain words"))) << target.text().toStdString();
+    }
+}
+
+} // namespace
