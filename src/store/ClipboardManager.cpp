@@ -5,8 +5,11 @@
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 #include "store/CaptureFilter.h"
+#include "store/CodeDetector.h"
 #include "store/DiagnosticLogger.h"
+#include "store/MarkdownDetector.h"
 #include "store/PerceivedText.h"
+#include "store/RichPreviewBuilder.h"
 #include "store/SnippetSuggestionEngine.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +39,15 @@ const QStringList& imageFileExtensions()
                                   QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("gif"),
                                   QStringLiteral("bmp"), QStringLiteral("webp")};
     return exts;
+}
+
+// Code, its language, or else Markdown: judged from the text, its source
+// application and the clipboard types it came with.
+void applyTextVerdicts(ClipboardItem& item, const QStringList& types)
+{
+    item.isCode = CodeDetector::detect(item.content, item.sourceApp, types);
+    item.detectedLanguage = item.isCode ? CodeDetector::detectLanguage(item.content, item.sourceApp) : std::nullopt;
+    item.isMarkdown = !item.isCode && MarkdownDetector::detect(item.content);
 }
 
 std::optional<QString> nonEmpty(const QString& s)
@@ -329,6 +342,16 @@ void ClipboardManager::captureText(const PasteboardContents& contents, const std
     item.timestamp = m_services.clock->now();
     item.rtfData = contents.rtf;
     item.htmlData = contents.html;
+    applyTextVerdicts(item, contents.types);
+    if (contents.html) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString html = decoder(*contents.html);
+        if (!decoder.hasError() && html.contains(QLatin1String("<code"))) {
+            RichPreviewBuilder::Result preview = RichPreviewBuilder::build(item.content, html);
+            item.richPreview = std::move(preview.richPreview);
+            item.inlineCodeSegments = std::move(preview.inlineCodeSegments);
+        }
+    }
     QMetaObject::invokeMethod(this, [this, item] { insertText(item); }, Qt::QueuedConnection);
 }
 
@@ -675,12 +698,10 @@ void ClipboardManager::updateItemContent(const QUuid& id, const QString& newText
 void ClipboardManager::redetectEditedText(ClipboardItem& item) const
 {
     // The code and Markdown verdicts and the category are judged afresh
-    // from the new text. The store has no code, Markdown or category
-    // detector yet; until it does, an edited text is plain text without a
-    // category, since the old verdicts described the old text.
-    item.isCode = false;
-    item.detectedLanguage.reset();
-    item.isMarkdown = false;
+    // from the new text; no clipboard types belong to an edit. The store
+    // has no category detector yet; until it does, an edited text has no
+    // category, since the old one described the old text.
+    applyTextVerdicts(item, {});
     item.category.reset();
 }
 
