@@ -127,6 +127,16 @@ std::optional<DesktopEntry> DesktopEntryIndex::entryForWindowClass(const QString
     return std::nullopt;
 }
 
+std::optional<DesktopEntry> DesktopEntryIndex::entryForName(const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    rescanIfChanged();
+    if (const auto it = m_byName.constFind(name); it != m_byName.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
 void DesktopEntryIndex::rescanIfChanged()
 {
     QList<QDateTime> stamps;
@@ -143,6 +153,7 @@ void DesktopEntryIndex::scan()
     m_scanned = true;
     m_byWMClass.clear();
     m_byId.clear();
+    m_byName.clear();
     QSet<QString> seenIds;
     for (const QString& dir : m_dirs) {
         QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
@@ -163,6 +174,8 @@ void DesktopEntryIndex::scan()
                 m_byWMClass.insert(entry->startupWMClass, *entry);
             if (!m_byId.contains(id.toLower()))
                 m_byId.insert(id.toLower(), *entry);
+            if (!entry->name.isEmpty() && !m_byName.contains(entry->name))
+                m_byName.insert(entry->name, *entry);
         }
     }
 }

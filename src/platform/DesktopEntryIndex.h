@@ -36,6 +36,9 @@ public:
     static QStringList sessionApplicationDirs();
 
     std::optional<DesktopEntry> entryForWindowClass(const QString& windowClass);
+    // The first entry in search order whose (localized) Name= is exactly
+    // `name`: how an application's display name leads back to its icon.
+    std::optional<DesktopEntry> entryForName(const QString& name);
 
 private:
     void rescanIfChanged();
@@ -46,6 +49,7 @@ private:
     bool m_scanned = false;
     QHash<QString, DesktopEntry> m_byWMClass; // exact class
     QHash<QString, DesktopEntry> m_byId;      // lower-cased file name
+    QHash<QString, DesktopEntry> m_byName;    // exact Name=
 };
 
 } // namespace quorvane
