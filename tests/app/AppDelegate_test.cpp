@@ -67,10 +67,7 @@ protected:
 
     QString log()
     {
-        DiagnosticLogger::shared().flush();
-        QFile f(DiagnosticLogger::shared().logPath());
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
+        return quorvane::test::loggedText();
     }
 
     QTemporaryDir m_dir;

@@ -46,11 +46,7 @@ protected:
 
     QString log() const
     {
-        DiagnosticLogger::shared().flush();
-        QFile f(DiagnosticLogger::shared().logPath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll());
+        return quorvane::test::loggedText();
     }
 
     // The history file's records, empty when it was never written.

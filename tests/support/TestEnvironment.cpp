@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "store/DiagnosticLogger.h"
+
 namespace quorvane::test {
 
 SandboxedHome::SandboxedHome()
@@ -16,6 +18,13 @@ SandboxedHome::SandboxedHome()
     qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
     qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", runtimeDir().toUtf8());
+}
+
+QString loggedText()
+{
+    DiagnosticLogger::shared().flush();
+    QFile f(DiagnosticLogger::shared().logPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 QString SandboxedHome::dataHome() const { return m_dir.path() + QStringLiteral("/data"); }

@@ -20,6 +20,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Everything the diagnostic log holds so far, after waiting for the events
+// still on their way to the file.
+QString loggedText();
+
 // Pumps the Qt event loop until pred() holds or timeoutMs passes.
 template <typename Pred>
 bool waitUntil(Pred pred, int timeoutMs = 5000);
