@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "XvfbServer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <csignal>
@@ -31,53 +33,6 @@ namespace {
 
 X11Pasteboard* g_board = nullptr;
 
-// An X server of our own: Xvfb picks a free display and reports it.
-class OwnXServer {
-public:
-    bool start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, STDOUT_FILENO);
-            dup2(devnull, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (m_pid < 0) {
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        m_display = ":" + number;
-        return true;
-    }
-    ~OwnXServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 QByteArray textOfSize(qsizetype bytes)
 {
@@ -198,15 +153,14 @@ int main(int argc, char** argv)
         std::printf("ClipboardPoll_bench skipped: Xvfb and xclip are needed.\n");
         return 0;
     }
-    OwnXServer server;
-    if (!server.start()) {
+    quorvane::test::XvfbServer server;
+    if (!server.start(/*withWindowManager=*/false)) {
         std::printf("ClipboardPoll_bench skipped: Xvfb did not start.\n");
         return 0;
     }
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
     qputenv("QT_QPA_PLATFORM", "xcb");
     int rc = 0;
     {

@@ -6,6 +6,8 @@
 // which all have to be lifted and taken again around the stroke.
 #include "platform/x11/X11GlobalKeyboard.h"
 
+#include "XvfbServer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,47 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// An Xvfb of the benchmark's own; it picks a free display (-displayfd).
-class Xvfb {
-public:
-    Xvfb()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, STDOUT_FILENO);
-            dup2(devnull, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~Xvfb()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 // The part of the gesture that a tap takes: a release of V soon after its
 // press is replayed as Ctrl+V, on the keyboard thread.
@@ -132,12 +93,11 @@ QList<KeyChord> grabsOfAnOpenBoard()
 
 void BM_TapReplay(benchmark::State& state)
 {
-    Xvfb server;
-    if (server.display().empty()) {
+    quorvane::test::XvfbServer server;
+    if (!server.start(/*withWindowManager=*/false)) {
         state.SkipWithError("Xvfb is not installed or did not start: nothing to measure");
         return;
     }
-    setenv("DISPLAY", server.display().c_str(), 1);
     {
         X11GlobalKeyboard keyboard;
         if (!keyboard.isAvailable()) {
