@@ -1,0 +1,72 @@
+#include "app/ToastView.h"
+
+#include "app/GlassCard.h"
+#include "app/SymbolIcons.h"
+#include "app/Theme.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int horizontalMargin = 14;
+constexpr int verticalMargin = 10;
+constexpr int spacing = 10;
+constexpr int symbolSide = 20;
+constexpr int checkSide = 12;
+
+QFont messageFont()
+{
+    return Theme::font(13, QFont::Medium);
+}
+
+} // namespace
+
+ToastView::ToastView(const QString& message, QWidget* parent) : QWidget(parent), m_message(message)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(messageFont());
+}
+
+QSize ToastView::textSize() const
+{
+    // Line feeds in a message give more lines; nothing is wrapped.
+    return QFontMetrics(font()).size(0, m_message);
+}
+
+QSize ToastView::sizeHint() const
+{
+    const QSize text = textSize();
+    const int width = horizontalMargin + symbolSide + spacing + text.width() + horizontalMargin;
+    const int height = verticalMargin + std::max(symbolSide, text.height()) + verticalMargin;
+    return {std::max(width, minimumWidth), std::max(height, minimumHeight)};
+}
+
+void ToastView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    GlassCard::paint(painter, rect());
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QSize text = textSize();
+    const int middle = height() / 2;
+
+    const QRectF disc(horizontalMargin, middle - symbolSide / 2.0, symbolSide, symbolSide);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::success());
+    painter.drawEllipse(disc);
+    const QPixmap check = SymbolIcons::pixmap(QStringLiteral("checkmark"), QSize(checkSide, checkSide),
+                                              Qt::white, devicePixelRatioF());
+    painter.drawPixmap(QPointF(disc.center().x() - checkSide / 2.0, disc.center().y() - checkSide / 2.0),
+                       check);
+
+    const QRect textRect(horizontalMargin + symbolSide + spacing, middle - text.height() / 2, text.width(),
+                         text.height());
+    painter.setPen(Theme::primaryText());
+    painter.setFont(font());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_message);
+}
+
+} // namespace quorvane

@@ -1,0 +1,223 @@
+// One toast at a time, in the top-right corner, never focused, gone after
+// its time; fades only where a compositor shows them.
+#include "app/Toast.h"
+#include "app/ToastView.h"
+#include "app/ToastWindow.h"
+#include "platform/fake/FakeCompositorProbe.h"
+
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+QList<ToastWindow*> visibleToasts()
+{
+    QList<ToastWindow*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* toast = qobject_cast<ToastWindow*>(w); toast && toast->isVisible())
+            shown << toast;
+    }
+    return shown;
+}
+
+class ToastTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Toast::shared().setCompositor(&compositor);
+        Toast::shared().setTimings({/*fadeInMs=*/40, /*visibleMs=*/300, /*fadeOutMs=*/40});
+    }
+    void TearDown() override
+    {
+        Toast::shared().setTimings({0, 0, 0});
+        Toast::show(QString());
+        EXPECT_TRUE(waitUntil([] { return Toast::shared().window() == nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Toast::shared().setCompositor(nullptr);
+    }
+
+    ToastWindow* shownToast(const QString& message)
+    {
+        Toast::show(message);
+        waitUntil([&] { return Toast::shared().window() && Toast::shared().window()->view()->message() == message; });
+        return Toast::shared().window();
+    }
+
+    FakeCompositorProbe compositor{false};
+};
+
+TEST_F(ToastTest, IsBuiltLaterOnTheEventLoopAlsoFromTheMainThread)
+{
+    Toast::show(QStringLiteral("History cleared"));
+    EXPECT_EQ(Toast::shared().window(), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Toast::shared().window(), nullptr);
+    EXPECT_EQ(Toast::shared().window()->view()->message(), QStringLiteral("History cleared"));
+    EXPECT_TRUE(Toast::shared().window()->isVisible());
+}
+
+TEST_F(ToastTest, ANewToastReplacesTheShownOneAtOnce)
+{
+    QPointer<ToastWindow> first = shownToast(QStringLiteral("Board saved"));
+    ASSERT_TRUE(first);
+
+    Toast::show(QStringLiteral("Board exported"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!first || !first->isVisible()) << "the first goes without a fade";
+    const QList<ToastWindow*> shown = visibleToasts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->view()->message(), QStringLiteral("Board exported"));
+    EXPECT_EQ(shown.first(), Toast::shared().window());
+}
+
+TEST_F(ToastTest, ToastsAskedFromAnotherThreadAppearInOrder)
+{
+    QThread* worker = QThread::create([] {
+        Toast::show(QStringLiteral("first"));
+        Toast::show(QStringLiteral("second"));
+    });
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000));
+    delete worker;
+    ASSERT_TRUE(waitUntil([] { return Toast::shared().window() != nullptr; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(visibleToasts().size(), 1);
+    EXPECT_EQ(Toast::shared().window()->view()->message(), QStringLiteral("second"));
+}
+
+TEST_F(ToastTest, NeverTakesFocusNorTheMouse)
+{
+    QWidget front;
+    front.setWindowTitle(QStringLiteral("front"));
+    front.show();
+    front.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+
+    ToastWindow* toast = shownToast(QStringLiteral("Capture resumed"));
+    ASSERT_NE(toast, nullptr);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &front);
+
+    const Qt::WindowFlags flags = toast->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(toast->windowType(), Qt::ToolTip) << "above floating windows, outside the window manager's focus";
+    EXPECT_TRUE(toast->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(toast->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(ToastTest, SitsInTheTopRightCornerOfThePrimaryScreen)
+{
+    ToastWindow* toast = shownToast(QStringLiteral("Saved"));
+    ASSERT_NE(toast, nullptr);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect card = toast->cardGeometry().translated(toast->pos());
+    EXPECT_EQ(available.right() - card.right(), Toast::screenMargin);
+    EXPECT_EQ(card.top() - available.top(), Toast::screenMargin);
+}
+
+TEST_F(ToastTest, ShadowRoomDoesNotMoveTheCard)
+{
+    compositor.setCompositing(true);
+    ToastWindow* toast = shownToast(QStringLiteral("Saved"));
+    ASSERT_NE(toast, nullptr);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect card = toast->cardGeometry().translated(toast->pos());
+    EXPECT_GT(toast->width(), card.width()) << "room for the shadow";
+    EXPECT_EQ(available.right() - card.right(), Toast::screenMargin);
+    EXPECT_EQ(card.top() - available.top(), Toast::screenMargin);
+    EXPECT_TRUE(toast->testAttribute(Qt::WA_TranslucentBackground));
+}
+
+TEST(ToastViewSize, ShortMessagesGetTheMinimumAndLongOnesStayOnOneLine)
+{
+    const ToastView empty{QString()};
+    const ToastView shortOne{QStringLiteral("OK")};
+    const ToastView longOne{QStringLiteral("12 items couldn't be added to the board because they are already in it")};
+    EXPECT_EQ(empty.sizeHint(), QSize(ToastView::minimumWidth, ToastView::minimumHeight));
+    EXPECT_EQ(shortOne.sizeHint(), QSize(ToastView::minimumWidth, ToastView::minimumHeight));
+    EXPECT_GT(longOne.sizeHint().width(), 400);
+    EXPECT_EQ(longOne.sizeHint().height(), ToastView::minimumHeight);
+}
+
+TEST_F(ToastTest, WithoutACompositorComesAndGoesAtOnceAfterItsTime)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ToastWindow* toast = shownToast(QStringLiteral("Moved 3 items"));
+    ASSERT_NE(toast, nullptr);
+    EXPECT_DOUBLE_EQ(toast->windowOpacity(), 1.0) << "no fade-in to wait for";
+    EXPECT_FALSE(toast->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(toast->mask().isEmpty()) << "cut to the card's rounded shape";
+
+    ASSERT_TRUE(waitUntil([] { return Toast::shared().window() == nullptr; }));
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_TRUE(visibleToasts().isEmpty());
+}
+
+TEST_F(ToastTest, AReplacementGetsItsFullTime)
+{
+    Toast::shared().setTimings({0, 500, 0});
+    ASSERT_NE(shownToast(QStringLiteral("first")), nullptr);
+    QTest::qWait(300);
+
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    ASSERT_NE(shownToast(QStringLiteral("second")), nullptr);
+    ASSERT_TRUE(waitUntil([] { return Toast::shared().window() == nullptr; }));
+    // Without a restart the first toast's timer would end it 200 ms in.
+    EXPECT_GE(sinceSecond.elapsed(), 480);
+}
+
+TEST_F(ToastTest, FadesInAndOutWhereACompositorDrawsThem)
+{
+    compositor.setCompositing(true);
+    Toast::shared().setTimings({/*fadeInMs=*/100, /*visibleMs=*/250, /*fadeOutMs=*/150});
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<ToastWindow> toast = shownToast(QStringLiteral("Saved"));
+    ASSERT_TRUE(toast);
+    EXPECT_LT(toast->windowOpacity(), 1.0) << "starts transparent";
+    ASSERT_TRUE(waitUntil([&] { return toast && toast->windowOpacity() == 1.0; }));
+
+    ASSERT_TRUE(waitUntil([&] { return toast && toast->windowOpacity() < 1.0; }));
+    EXPECT_GE(clock.elapsed(), 240) << "the fade-out starts after the visible time";
+    EXPECT_TRUE(toast->isVisible()) << "still shown while fading";
+    EXPECT_EQ(Toast::shared().window(), toast.data());
+
+    ASSERT_TRUE(waitUntil([] { return Toast::shared().window() == nullptr; }));
+    EXPECT_GE(clock.elapsed(), 250 + 140);
+    EXPECT_TRUE(!toast || !toast->isVisible());
+}
+
+TEST_F(ToastTest, TheEndOfAnOldFadeLeavesTheNewToastAlone)
+{
+    compositor.setCompositing(true);
+    Toast::shared().setTimings({/*fadeInMs=*/0, /*visibleMs=*/50, /*fadeOutMs=*/300});
+    QPointer<ToastWindow> old = shownToast(QStringLiteral("old"));
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(waitUntil([&] { return old && old->windowOpacity() < 1.0; })) << "fading out";
+
+    Toast::shared().setTimings({0, 5000, 0});
+    ToastWindow* fresh = shownToast(QStringLiteral("new"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(!old || !old->isVisible()) << "the fading toast goes at once";
+
+    QTest::qWait(400); // past the old fade's end
+    EXPECT_EQ(Toast::shared().window(), fresh);
+    ASSERT_EQ(visibleToasts().size(), 1);
+    EXPECT_EQ(visibleToasts().first(), fresh);
+}
+
+} // namespace
