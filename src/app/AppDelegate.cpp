@@ -4,6 +4,8 @@
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
 #include "app/PickerDialogState.h"
+#include "app/Theme.h"
+#include "app/Toast.h"
 #include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
 #include "platform/LoginItem.h"
@@ -88,6 +90,15 @@ bool AppDelegate::applicationDidFinishLaunching()
                                                     m_services.defaults, nullptr, m_services.supportDir, {}});
 
     m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
+
+    // The appearance follows its setting from now on; notices of the store
+    // (capture resumed by itself) show as toasts.
+    Theme::apply(m_clipboardManager->settings().appearanceMode);
+    connect(m_clipboardManager, &ClipboardManager::settingsChanged, this,
+            [this] { Theme::apply(m_clipboardManager->settings().appearanceMode); });
+    if (m_services.compositor)
+        Toast::shared().setCompositor(m_services.compositor);
+    connect(m_clipboardManager, &ClipboardManager::noticeRequested, this, [](const QString& text) { Toast::show(text); });
 
     setUpStatusItem();
 
@@ -234,6 +245,7 @@ void AppDelegate::showPicker()
         s.compositor = m_services.compositor;
         s.defaults = m_services.defaults;
         s.pasteQueue = &PasteQueue::shared();
+        s.showToast = [](const QString& text) { Toast::show(text); };
         m_popoverWindow = std::make_unique<PickerWindow>(s);
         m_popoverWindow->setKeyboardMonitor(m_keyMonitor.get());
         QPointer<AppDelegate> self(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ToastWindow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,7 +11,6 @@
 namespace quorvane {
 
 class CompositorProbe;
-class ToastWindow;
 
 // The short notice after an action whose result is not otherwise visible:
 // a checkmark and one line of text in the top-right corner of the primary

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -63,17 +65,34 @@ bool XvfbServer::startWindowManager()
     m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!m_wm->waitForStarted(5000))
         return false;
-    // openbox is ready once it has set _NET_SUPPORTING_WM_CHECK on the root.
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
-        int rc = -1;
-        const QByteArray out = runTool(QStringLiteral("xprop"),
-            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &rc);
-        if (rc == 0 && out.contains("window id"))
-            return true;
-        QThread::msleep(20);
+    // openbox sets _NET_SUPPORTING_WM_CHECK before it handles map
+    // requests, so a window mapped right then may never be managed. Ready
+    // means: a probe window of ours was taken in (reparented into a frame).
+    Display* dpy = XOpenDisplay(m_display.toLatin1().constData());
+    if (!dpy)
+        return false;
+    bool managed = false;
+    QDeadlineTimer deadline(10000);
+    while (!managed && !deadline.hasExpired()) {
+        const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        XSelectInput(dpy, probe, StructureNotifyMask);
+        XMapWindow(dpy, probe);
+        XFlush(dpy);
+        QDeadlineTimer attempt(500);
+        while (!managed && !attempt.hasExpired()) {
+            while (XPending(dpy)) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                if (ev.type == ReparentNotify && ev.xreparent.window == probe)
+                    managed = true;
+            }
+            QThread::msleep(5);
+        }
+        XDestroyWindow(dpy, probe);
+        XSync(dpy, False);
     }
-    return false;
+    XCloseDisplay(dpy);
+    return managed;
 }
 
 void XvfbServer::stopWindowManager()
