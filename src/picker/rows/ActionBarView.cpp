@@ -1,0 +1,86 @@
+#include "picker/rows/ActionBarView.h"
+
+#include "app/Theme.h"
+#include "picker/rows/ActionButtonView.h"
+#include "picker/rows/RowStyle.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quorvane {
+
+namespace {
+
+// The line between the tools and remove.
+class BarDivider : public QWidget {
+public:
+    explicit BarDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(1 + 2 * 2, 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(2, 0, 1, height()), Theme::glassSeparator());
+    }
+};
+
+} // namespace
+
+ActionBarView::ActionBarView(const QList<ItemRowModel::BarEntry>& entries, QWidget* parent)
+    : QWidget(parent)
+    , m_entries(entries)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(2);
+    for (const ItemRowModel::BarEntry& entry : entries) {
+        if (entry.isDivider()) {
+            layout->addWidget(new BarDivider(this), 0, Qt::AlignVCenter);
+            continue;
+        }
+        const ItemRowModel::ActionButton& spec = *entry.button;
+        auto* button = new ActionButtonView(spec.icon, RowStyle::color(spec.color), spec.rotation, 12,
+                                            spec.destructive, this);
+        button->setToolTip(spec.toolTip);
+        if (spec.tinted) {
+            QColor tint = Theme::accent();
+            tint.setAlphaF(0.15);
+            button->setBaseFill(tint);
+        }
+        const ItemRowModel::Action action = spec.action;
+        connect(button, &ActionButtonView::clicked, this, [this, action] { Q_EMIT triggered(action); });
+        m_buttons.append({action, button});
+        layout->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+ActionButtonView* ActionBarView::button(ItemRowModel::Action action) const
+{
+    for (const auto& [candidate, button] : m_buttons)
+        if (candidate == action)
+            return button;
+    return nullptr;
+}
+
+void ActionBarView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    constexpr qreal radius = 10;
+    constexpr qreal border = 0.5;
+    QPainterPath container;
+    container.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(container, Theme::glassActionContainer());
+    const QRectF inner = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    painter.setPen(QPen(Theme::glassSeparator(), border));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(inner, radius - border / 2, radius - border / 2);
+}
+
+} // namespace quorvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "picker/rows/StyledText.h"
+
+#include <QChar>
+#include <QString>
+
+namespace quorvane {
+
+// The styled preview of a plain text in a history row: every piece between
+// a pair of backticks becomes a code span (monospaced, tinted, on a rounded
+// background, the backticks dropped), and web addresses in the rest of the
+// text are coloured as links. Main thread only.
+class InlinePreview {
+public:
+    InlinePreview() = delete;
+
+    // Set before and after the text of every code span, so that its rounded
+    // background has a little room and an address never runs into it.
+    static constexpr QChar hairSpace = QChar(0x200A);
+
+    // The preview of `text`, kept in a cache of the last 200 texts: rows
+    // ask again on every hover change.
+    static StyledText styled(const QString& text);
+    // The same, built anew.
+    static StyledText build(const QString& text);
+
+    // Appends a code span: hair space, the code, hair space.
+    static void appendCodeSpan(StyledText& styled, const QString& code, FontRole font = FontRole::code);
+
+    // True when the text, trimmed, starts with "http://" or "https://" and
+    // holds no blank and no line break: the row then shows it as a link line.
+    static bool isBareAddress(const QString& content);
+
+    // Number of previews in the cache, for tests of its reuse.
+    static int cachedCount();
+    static void clearCache();
+};
+
+} // namespace quorvane

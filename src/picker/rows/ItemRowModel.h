@@ -1,0 +1,125 @@
+#pragma once
+
+#include "boards/BoardAccentColor.h"
+#include "picker/rows/StyledText.h"
+#include "store/ClipboardItem.h"
+
+#include <QColor>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+// What a history row shows, decided from its item and its state, apart
+// from any widget.
+namespace ItemRowModel {
+
+// How strongly the row stands out: selected rows and rows under the pointer
+// or the keyboard cursor show their action bar; plain rows show their
+// status icons instead.
+enum class Emphasis { plain, active, selected };
+Emphasis emphasis(bool isSelected, bool isHovered, bool isKeyboardHighlighted);
+
+// The round mark at the row's start.
+struct Marker {
+    enum class Kind {
+        selectionOrder, // accent disc with the place in the selection order
+        checkmark,      // accent disc with a check mark
+        position,       // outlined circle with the digit index + 1 (first nine rows)
+        dot,            // a small dot (tenth row on)
+    };
+    Kind kind = Kind::dot;
+    int number = 0;
+    bool operator==(const Marker&) const = default;
+};
+Marker marker(int index, bool isSelected, bool isMultiSelectMode, const std::optional<int>& selectionOrder);
+
+// The thin stripe that marks merged, image and file items.
+struct Stripe {
+    ColorRole color;
+    qreal opacity;
+    bool operator==(const Stripe&) const = default;
+};
+std::optional<Stripe> stripe(const ClipboardItem& item);
+
+// The content column: a file with its icon, an image with its thumbnail,
+// or the text column (also for a file without icon or an image without
+// thumbnail).
+enum class Column { file, image, text };
+Column column(const ClipboardItem& item);
+
+// The preview of the text column, by the first rule that holds: code, a
+// bare web address, Markdown, anything else.
+enum class Preview { codeBlock, linkLine, markdown, styled };
+Preview preview(const ClipboardItem& item);
+// The text a styled preview shows: the preview with the copied page's
+// inline code marked, when there is one.
+QString styledPreviewSource(const ClipboardItem& item);
+
+// The row's hover buttons.
+enum class Action { preview, pin, saveSnippet, pastePlain, extractText, pickColor, removeBackground, remove };
+
+// The optional tools the picker lends the row; a button whose tool is
+// missing is not shown. Pin and remove are always there.
+struct OfferedActions {
+    bool preview = false;
+    bool saveSnippet = false;
+    bool pastePlain = false;
+    bool extractText = false;
+    bool pickColor = false;
+    bool removeBackground = false;
+};
+
+struct ActionButton {
+    Action action = Action::remove;
+    QString icon;
+    ColorRole color = ColorRole::metadataText;
+    qreal rotation = 0;
+    QString toolTip;
+    bool destructive = false;
+    bool tinted = false; // a faint accent square behind it: a suggested snippet
+    bool operator==(const ActionButton&) const = default;
+};
+
+// One place in the action bar: a button, or the divider before remove.
+struct BarEntry {
+    std::optional<ActionButton> button;
+    bool isDivider() const { return !button.has_value(); }
+    bool operator==(const BarEntry&) const = default;
+};
+
+QList<BarEntry> actionBar(const ClipboardItem& item, bool isPinned, bool isSuggested, const OfferedActions& offered);
+
+// The status icons of a plain row.
+bool showsSuggestionMark(bool isSuggested, Emphasis emphasis);
+std::optional<ItemCategory> shownCategory(const ClipboardItem& item, bool showCategoryBadge, Emphasis emphasis);
+
+// The thumbnail's frame: 80 high and as wide as its shape asks, at most 360
+// wide (then lower); 80 x 80 for a picture without height.
+QSizeF thumbnailFrame(const QSizeF& thumbnailSize);
+// "1920×1080", fractions dropped.
+QString dimensionsText(const QSizeF& imageSize);
+// "Unknown file" when the item has no name.
+QString fileNameText(const ClipboardItem& item);
+
+// The user's label on an item, as its chip shows it.
+struct LabelChip {
+    QString label;                           // as stored, untrimmed
+    std::optional<BoardAccentColor> color;
+    // The tag's and capsule's colour: the label colour, else the accent.
+    QColor tint() const;
+    // The text: primary when the label has a colour, accent otherwise.
+    ColorRole textRole() const { return color ? ColorRole::primaryText : ColorRole::accent; }
+};
+// None when the item has no label or an empty one.
+std::optional<LabelChip> labelChip(const ClipboardItem& item);
+
+// The colour of a named accent colour.
+QColor accentColorValue(BoardAccentColor color);
+
+} // namespace ItemRowModel
+
+} // namespace quorvane

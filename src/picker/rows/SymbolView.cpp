@@ -1,0 +1,60 @@
+#include "picker/rows/SymbolView.h"
+
+#include "app/SymbolIcons.h"
+#include "picker/rows/RowStyle.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace quorvane {
+
+SymbolView::SymbolView(const QString& icon, const QColor& color, qreal pointSize, int rightPadding, QWidget* parent)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_color(color)
+    , m_pointSize(pointSize)
+    , m_rightPadding(rightPadding)
+{
+    // Clicks go on to the row; a tooltip set on the symbol still shows.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+int SymbolView::symbolPixels() const
+{
+    return std::max(1, int(std::lround(RowStyle::symbolPixels(m_pointSize))));
+}
+
+void SymbolView::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void SymbolView::setRightPadding(int padding)
+{
+    if (padding == m_rightPadding)
+        return;
+    m_rightPadding = padding;
+    updateGeometry();
+}
+
+QSize SymbolView::sizeHint() const
+{
+    return {symbolPixels() + m_rightPadding, symbolPixels()};
+}
+
+void SymbolView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int pixels = symbolPixels();
+    const QPixmap symbol =
+        SymbolIcons::pixmap(m_icon, QSize(pixels, pixels), m_color, painter.device()->devicePixelRatioF());
+    if (symbol.isNull())
+        return;
+    const qreal y = (height() - pixels) / 2.0;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRectF(0, y, pixels, pixels), symbol, QRectF(symbol.rect()));
+}
+
+} // namespace quorvane
