@@ -1,8 +1,10 @@
 // What opening the picker costs: from the held Ctrl+V (the showPicker call)
-// to the window on screen with its rows, and one keystroke in the search
-// field over the same history. 200 history items of which 50 are pictures,
+// to the window on screen with its rows and to its first painted frame, and
+// one keystroke in the search field over the same history. 200 history items of which 50 are pictures,
 // a few pins and snippets; the offscreen platform, so only our own work is
 // measured.
+#include "picker/PickerGeometry.h"
+#include "picker/PickerListModel.h"
 #include "picker/PickerView.h"
 #include "picker/PickerWindow.h"
 #include "platform/Clock.h"
@@ -16,7 +18,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -89,7 +90,7 @@ void BM_ShowPicker(benchmark::State& state)
     Fixture f;
     for (auto _ : state) {
         f.picker->showPicker();
-        benchmark::DoNotOptimize(f.picker->view()->rowList()->count());
+        benchmark::DoNotOptimize(f.picker->view()->listView()->listModel().rowCount());
         state.PauseTiming();
         f.picker->hidePicker();
         QCoreApplication::processEvents();
@@ -97,6 +98,25 @@ void BM_ShowPicker(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ShowPicker)->Unit(benchmark::kMillisecond);
+
+// The same, up to the first frame: every visible row painted, thumbnails
+// and previews included.
+void BM_ShowPickerFirstFrame(benchmark::State& state)
+{
+    Fixture f;
+    QImage frame(PickerGeometry::width, PickerGeometry::maximumHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        f.picker->showPicker();
+        QPainter painter(&frame);
+        f.picker->window()->render(&painter);
+        painter.end();
+        state.PauseTiming();
+        f.picker->hidePicker();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowPickerFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_SearchKeystroke(benchmark::State& state)
 {
@@ -109,7 +129,7 @@ void BM_SearchKeystroke(benchmark::State& state)
         // One character typed, then taken back: each is one keystroke.
         longer = !longer;
         search->setText(longer ? QStringLiteral("fox") : QStringLiteral("fo"));
-        benchmark::DoNotOptimize(f.picker->view()->rowList()->count());
+        benchmark::DoNotOptimize(f.picker->view()->listView()->listModel().rowCount());
     }
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);

@@ -1,150 +1,243 @@
 #include "picker/PickerView.h"
 
+#include "app/GlassSeparator.h"
+#include "app/Theme.h"
+#include "picker/BarTransition.h"
+#include "picker/EmptyStateView.h"
+#include "picker/ErrorCapsule.h"
+#include "picker/PickerFooter.h"
+#include "picker/PickerHeader.h"
+#include "picker/PickerListModel.h"
 #include "picker/PickerNavState.h"
+#include "picker/PickerSearchBox.h"
+#include "picker/PickerSelectionBar.h"
 #include "picker/PickerViewModel.h"
+#include "picker/SymbolButton.h"
+#include "store/ClipboardManager.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSignalBlocker>
-#include <QTabBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
-namespace {
-
-constexpr int kRowIndexRole = Qt::UserRole;
-
-QString oneLine(QString text)
-{
-    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
-}
-
-} // namespace
-
 PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_tabs(new QTabBar(this))
-    , m_search(new QLineEdit(this))
-    , m_rows(new QListWidget(this))
+    , m_header(new PickerHeader(searchPlaceholder(), this))
+    , m_banners(new QWidget(this))
+    , m_content(new QStackedWidget(this))
+    , m_list(new PickerListView(model, m_content))
+    , m_boards(new EmptyStateView(PickerEmptyState::noBoardsYet, m_content))
+    , m_footer(new PickerFooter(this))
+    , m_selectionBar(new PickerSelectionBar(this))
+    , m_overlay(new QWidget(this))
 {
-    // No control takes the keyboard when the picker opens: the keys belong
-    // to the list until the user clicks into the search field.
-    m_tabs->setFocusPolicy(Qt::NoFocus);
-    m_tabs->setDrawBase(false);
-    m_tabs->addTab(QStringLiteral("Clipboard"));
-    m_tabs->addTab(QStringLiteral("Snippets"));
-    m_tabs->addTab(QStringLiteral("Boards"));
+    setAttribute(Qt::WA_TranslucentBackground);
 
-    m_search->setPlaceholderText(searchPlaceholder());
-    m_search->setClearButtonEnabled(true);
-    m_search->setFocusPolicy(Qt::ClickFocus);
-    m_search->installEventFilter(this);
+    auto* bannerLayout = new QVBoxLayout(m_banners);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    bannerLayout->setSpacing(0);
+    m_banners->hide();
 
-    m_rows->setFocusPolicy(Qt::NoFocus);
-    m_rows->setMouseTracking(true);
-    m_rows->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_rows->setUniformItemSizes(true);
-    m_rows->setTextElideMode(Qt::ElideRight);
-    m_rows->viewport()->installEventFilter(this);
+    m_content->addWidget(m_list);
+    m_content->addWidget(m_boards);
+
+    m_overlay->hide();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    layout->addWidget(m_tabs);
-    layout->addWidget(m_search);
-    layout->addWidget(m_rows, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(new GlassSeparator(this));
+    layout->addWidget(m_banners);
+    layout->addWidget(m_content, 1);
+    layout->addWidget(m_footer);
+    layout->addWidget(m_selectionBar);
+    m_selectionBar->hide();
+
+    QLineEdit* search = searchField();
+    search->installEventFilter(this);
 
     PickerNavState& nav = m_model.navState();
-    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0 && index < allPickerTabs().size())
-            m_model.chooseTab(allPickerTabs().at(index));
+    connect(m_header, &PickerHeader::tabChosen, &m_model, &PickerViewModel::chooseTab);
+    if (m_model.callbacks().onOpenSettings)
+        connect(m_header, &PickerHeader::settingsClicked, this, [this] { m_model.callbacks().onOpenSettings(); });
+    else
+        m_header->settingsButton()->hide();
+    connect(m_header, &PickerHeader::closeClicked, this, [this] {
+        if (m_model.callbacks().onDismiss)
+            m_model.callbacks().onDismiss();
     });
-    connect(m_search, &QLineEdit::textChanged, &m_model, &PickerViewModel::setSearchText);
-    connect(m_search, &QLineEdit::returnPressed, &nav, [&nav] { nav.sendKeyAction(PickerKeyAction::enter()); });
-    connect(&m_model, &PickerViewModel::searchTextChanged, this, [this](const QString& text) {
-        if (m_search->text() != text) {
-            const QSignalBlocker block(m_search);
-            m_search->setText(text);
-        }
-    });
-    connect(m_rows, &QListWidget::itemEntered, this,
-            [this](QListWidgetItem* item) { m_model.pointerEnteredRow(item->data(kRowIndexRole).toInt()); });
-    connect(m_rows, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int index = item->data(kRowIndexRole).toInt();
-        const NavigableRows rows = m_model.navigableRows();
-        if (index < 0 || index >= rows.size())
-            return;
-        // Ctrl+click picks history items for the multi-selection.
-        if (QApplication::keyboardModifiers().testFlag(Qt::ControlModifier)) {
-            if (rows.at(index).kind() == NavigableRow::Kind::item)
-                m_model.toggleSelection(rows.at(index).rowId());
-            return;
-        }
-        m_model.pasteNavigableRow(index);
-    });
-    connect(&m_model, &PickerViewModel::rowsChanged, this, &PickerView::rebuildRows);
-    connect(&m_model, &PickerViewModel::selectionChanged, this, &PickerView::rebuildRows);
-    connect(&m_model, &PickerViewModel::highlightChanged, this, &PickerView::showHighlight);
-    connect(&nav, &PickerNavState::activeTabChanged, this, &PickerView::syncTabBar);
 
-    syncTabBar();
-    rebuildRows();
+    connect(search, &QLineEdit::textChanged, &m_model, &PickerViewModel::setSearchText);
+    // Return in the field is the list's Return, also with an empty field.
+    connect(search, &QLineEdit::returnPressed, &nav, [&nav] { nav.sendKeyAction(PickerKeyAction::enter()); });
+    connect(&m_model, &PickerViewModel::searchTextChanged, this, &PickerView::searchTextChanged);
+
+    connect(&m_model, &PickerViewModel::rowsChanged, this, &PickerView::rebuildList);
+    connect(&m_model, &PickerViewModel::selectionChanged, this, [this] {
+        m_list->viewport()->update();
+        syncBottomBar();
+    });
+    connect(&m_model, &PickerViewModel::highlightChanged, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(&m_model, &PickerViewModel::actionHighlightChanged, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(&m_model, &PickerViewModel::actionErrorMessageChanged, this,
+            [this] { m_list->errorCapsule().setMessage(m_model.actionErrorMessage()); });
+    connect(&m_model, &PickerViewModel::ocrScrollTargetChanged, this, &PickerView::scrollToResult);
+    connect(&m_model, &PickerViewModel::snippetSavedFlashChanged, this, [this](bool shown) {
+        m_header->setSavedMarkShown(shown, shown ? m_timings.barInMs : m_timings.barOutMs);
+    });
+    connect(&nav, &PickerNavState::activeTabChanged, this, &PickerView::showActiveTab);
+    connect(&nav, &PickerNavState::selectedIndexChanged, this, &PickerView::selectedIndexChanged);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &PickerView::applyTheme);
+
+    if (m_model.snippetSavedFlash())
+        m_header->setSavedMarkShown(true, 0);
+    m_list->errorCapsule().setMessage(m_model.actionErrorMessage());
+    showActiveTab();
+    syncBottomBar();
 }
 
-void PickerView::syncTabBar()
+PickerView::~PickerView() = default;
+
+void PickerView::setTimings(const Timings& timings)
 {
-    const QSignalBlocker block(m_tabs);
-    m_tabs->setCurrentIndex(int(allPickerTabs().indexOf(m_model.navState().activeTab())));
+    m_timings = timings;
+    m_list->setTimings(timings.list);
 }
 
-void PickerView::rebuildRows()
+QLineEdit* PickerView::searchField() const
 {
-    const NavigableRows rows = m_model.navigableRows();
-    const QList<QUuid>& selected = m_model.selectedIds();
-    const QSignalBlocker block(m_rows);
-    m_rows->clear();
-    for (int i = 0; i < rows.size(); ++i) {
-        const NavigableRow& row = rows.at(i);
-        QString text = oneLine(row.displayText());
-        if (const qsizetype order = selected.indexOf(row.rowId()); order >= 0)
-            text = QStringLiteral("%1  ").arg(order + 1) + text;
-        auto* entry = new QListWidgetItem(text, m_rows);
-        entry->setData(kRowIndexRole, i);
-    }
-    showHighlight();
+    return m_header->searchBox()->field();
 }
 
-void PickerView::showHighlight()
+QWidget* PickerView::tabContent() const
 {
-    const QSignalBlocker block(m_rows);
-    m_rows->clearSelection();
-    PickerNavState& nav = m_model.navState();
-    const int index = nav.selectedIndex();
-    if (index < 0 || index >= m_rows->count() || !m_model.isKeyboardHighlighted(index))
+    return m_content->currentWidget();
+}
+
+void PickerView::rebuildList()
+{
+    const PickerTab tab = m_model.navState().activeTab();
+    if (tab == PickerTab::boards)
         return;
-    QListWidgetItem* entry = m_rows->item(index);
-    entry->setSelected(true);
-    if (nav.scrollOnChange()) {
-        nav.setScrollOnChange(false);
-        m_rows->scrollToItem(entry);
+    const ClipboardManager& manager = m_model.manager();
+    m_list->setEntries(pickerListEntries(tab, m_model.lists(), manager.items().isEmpty(),
+                                         manager.pinnedItems().isEmpty()));
+}
+
+void PickerView::showActiveTab()
+{
+    const PickerTab tab = m_model.navState().activeTab();
+    m_header->setActiveTab(tab);
+    m_footer->setTab(tab);
+    if (tab == PickerTab::boards) {
+        m_content->setCurrentWidget(m_boards);
+        m_list->setEntries({});
+    } else {
+        m_content->setCurrentWidget(m_list);
+        rebuildList();
+        m_list->scrollToEntry(0, QAbstractItemView::PositionAtTop, 0);
     }
+}
+
+void PickerView::syncBottomBar()
+{
+    const qsizetype selected = m_model.selectedIds().size();
+    m_selectionBar->setCount(int(selected));
+    // The outgoing bar leaves at once, so the two never stack.
+    if (selected > 0 && m_selectionBar->isHidden()) {
+        BarTransition::hide(m_footer, 0);
+        BarTransition::show(m_selectionBar, m_timings.barInMs);
+    } else if (selected == 0 && m_footer->isHidden()) {
+        BarTransition::hide(m_selectionBar, 0);
+        BarTransition::show(m_footer, m_timings.barInMs);
+    }
+}
+
+void PickerView::selectedIndexChanged(int index)
+{
+    PickerNavState& nav = m_model.navState();
+    // Only a move by the arrow keys scrolls, and only once per arming.
+    if (!nav.scrollOnChange())
+        return;
+    nav.setScrollOnChange(false);
+    if (nav.activeTab() == PickerTab::boards)
+        return;
+    const int row = m_list->listModel().rowOfNavigableIndex(index);
+    if (row >= 0)
+        m_list->scrollToEntry(row, QAbstractItemView::PositionAtCenter, m_timings.list.scrollMs);
+}
+
+void PickerView::searchTextChanged(const QString& text)
+{
+    QLineEdit* search = searchField();
+    if (search->text() != text) {
+        const QSignalBlocker block(search);
+        search->setText(text);
+        m_header->searchBox()->clearButton()->setVisible(!text.isEmpty());
+    }
+    // A new search starts at the top: the first row in view, below its
+    // section header when it has one.
+    if (m_model.navState().activeTab() == PickerTab::clipboard && !m_model.navigableRows().isEmpty())
+        m_list->scrollToEntry(0, QAbstractItemView::PositionAtTop, m_timings.list.scrollMs);
+}
+
+void PickerView::scrollToResult()
+{
+    const std::optional<QUuid> target = m_model.ocrScrollTarget();
+    if (!target)
+        return;
+    const int row = m_list->listModel().rowOfId(*target);
+    if (row >= 0)
+        m_list->scrollToEntry(row, QAbstractItemView::PositionAtTop, m_timings.list.resultScrollMs,
+                              QEasingCurve::InOutCubic);
+    m_model.setOcrScrollTarget(std::nullopt);
+}
+
+void PickerView::applyTheme()
+{
+    m_header->applyTheme();
+    const QList<QWidget*> all = findChildren<QWidget*>();
+    for (QWidget* widget : all)
+        widget->update();
+    update();
 }
 
 bool PickerView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_search && event->type() == QEvent::InputMethod)
-        m_composing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
-    else if (watched == m_search && event->type() == QEvent::FocusOut)
-        m_composing = false;
-    else if (watched == m_rows->viewport() && event->type() == QEvent::Leave)
-        m_model.pointerLeftRows();
+    if (watched == searchField()) {
+        if (event->type() == QEvent::InputMethod)
+            m_composing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+        else if (event->type() == QEvent::FocusOut)
+            m_composing = false;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void PickerView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(rect());
+    QPainterPath panel;
+    panel.addRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.fillPath(panel, Theme::windowBackground());
+    // The hairline lies inside the edge: inset by half its width.
+    painter.setPen(QPen(Theme::glassSeparator(), 0.5));
+    painter.drawRoundedRect(frame.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius, cornerRadius);
+}
+
+void PickerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
 }
 
 } // namespace quorvane

@@ -1,27 +1,54 @@
 #pragma once
 
+#include "picker/PickerListView.h"
+
 #include <QWidget>
 
 class QLineEdit;
-class QListWidget;
-class QTabBar;
+class QStackedWidget;
 
 namespace quorvane {
 
+class EmptyStateView;
+class PickerFooter;
+class PickerHeader;
+class PickerSelectionBar;
 class PickerViewModel;
 
-// The picker's content: the tabs, the search field and the rows the
-// keyboard reaches, drawn from a PickerViewModel that holds every rule.
-// Built anew for every showing of the picker.
+// The picker's content, drawn from a PickerViewModel that holds every
+// rule: a rounded panel with the header (tabs, search, buttons), the
+// banners, the active tab's content, and the footer hints or, while items
+// are selected, the selection bar; the dialog overlay lies over all of it.
+//
+// Built anew for every showing of the picker. Everything it runs later
+// (scrolls, fades, the capsule) belongs to it and ends with it.
 class PickerView : public QWidget {
     Q_OBJECT
 public:
+    struct Timings {
+        PickerListView::Timings list;
+        int barInMs = 120;
+        int barOutMs = 100;
+    };
+
     explicit PickerView(PickerViewModel& model, QWidget* parent = nullptr);
+    ~PickerView() override;
+
+    void setTimings(const Timings& timings);
 
     PickerViewModel& model() const { return m_model; }
-    QLineEdit* searchField() const { return m_search; }
-    QListWidget* rowList() const { return m_rows; }
-    QTabBar* tabBar() const { return m_tabs; }
+    PickerHeader* header() const { return m_header; }
+    QLineEdit* searchField() const;
+    PickerListView* listView() const { return m_list; }
+    // Banners go here, each followed by its own separator; hidden while
+    // empty, so the content follows the header's separator directly.
+    QWidget* bannerArea() const { return m_banners; }
+    QWidget* tabContent() const;
+    EmptyStateView* boardsTab() const { return m_boards; }
+    PickerFooter* footer() const { return m_footer; }
+    PickerSelectionBar* selectionBar() const { return m_selectionBar; }
+    // The inline dialogs are laid over the whole panel here.
+    QWidget* dialogOverlay() const { return m_overlay; }
 
     // The search field holds text an input method has not committed yet;
     // the arrows and Tab then belong to the input method.
@@ -29,19 +56,32 @@ public:
 
     // The key routing tells the search field by this placeholder.
     static QString searchPlaceholder() { return QStringLiteral("Search..."); }
+    static constexpr qreal cornerRadius = 22;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuildRows();
-    void showHighlight();
-    void syncTabBar();
+    void rebuildList();
+    void showActiveTab();
+    void syncBottomBar();
+    void selectedIndexChanged(int index);
+    void searchTextChanged(const QString& text);
+    void scrollToResult();
+    void applyTheme();
 
     PickerViewModel& m_model;
-    QTabBar* m_tabs;
-    QLineEdit* m_search;
-    QListWidget* m_rows;
+    Timings m_timings;
+    PickerHeader* m_header;
+    QWidget* m_banners;
+    QStackedWidget* m_content;
+    PickerListView* m_list;
+    EmptyStateView* m_boards;
+    PickerFooter* m_footer;
+    PickerSelectionBar* m_selectionBar;
+    QWidget* m_overlay;
     bool m_composing = false;
 };
 

@@ -39,6 +39,18 @@ PickerViewModel::PickerViewModel(ClipboardManager& manager, PickerNavState& navS
     // The snippet order follows a setting.
     connect(&m_manager, &ClipboardManager::settingsChanged, this, &PickerViewModel::contentChanged);
     connect(&m_dialogs, &PickerDialogLayers::changed, this, &PickerViewModel::rowsChanged);
+    m_snippetSavedTimer.setSingleShot(true);
+    connect(&m_snippetSavedTimer, &QTimer::timeout, this, [this] { setSnippetSavedFlash(false); });
+}
+
+PickerFeatures PickerViewModel::features() const
+{
+    PickerFeatures features;
+    features.preview = bool(m_callbacks.onPreview);
+    features.extractText = bool(m_callbacks.onExtractText);
+    features.pickColor = bool(m_callbacks.onPickColor);
+    features.snippetEditors = m_snippetEditorsAvailable;
+    return features;
 }
 
 // --- Search and rows ------------------------------------------------------
@@ -52,8 +64,9 @@ void PickerViewModel::setSearchText(const QString& text)
     m_navState.setHoveredId(std::nullopt);
     m_hoveredPinned = false;
     m_navState.setUsingKeyboard(!text.isEmpty());
-    Q_EMIT searchTextChanged(text);
+    // The rows first: whoever hears of the new text finds them filtered.
     contentChanged();
+    Q_EMIT searchTextChanged(text);
 }
 
 PickerLists PickerViewModel::lists() const
@@ -316,6 +329,178 @@ void PickerViewModel::pasteSelected()
     Q_EMIT selectionChanged();
     if (m_callbacks.onPasteMultiple)
         m_callbacks.onPasteMultiple(items);
+}
+
+// --- Rows -----------------------------------------------------------------
+
+void PickerViewModel::clickRow(const NavigableRow& row, bool toggle)
+{
+    if (const ClipboardItem* item = row.item(); item && (toggle || !m_selectedIds.isEmpty())) {
+        toggleSelection(item->id);
+        return;
+    }
+    pasteRow(row);
+}
+
+QList<RowButton> PickerViewModel::rowButtons(const NavigableRow& row) const
+{
+    const PickerFeatures f = features();
+    switch (row.kind()) {
+    case NavigableRow::Kind::item:
+        return itemRowButtons(*row.item(), isItemPinned(*row.item()), f);
+    case NavigableRow::Kind::pin:
+        return pinRowButtons(f);
+    case NavigableRow::Kind::snippet:
+        return snippetRowButtons(f);
+    }
+    return {};
+}
+
+void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
+{
+    // Only what the row offers: a stale click on a button that has gone
+    // since (its tool was taken away) does nothing.
+    if (!rowButtons(row).contains(button))
+        return;
+    if (const ClipboardItem* item = row.item()) {
+        switch (button) {
+        case RowButton::pin:
+        case RowButton::unpin:
+            togglePin(*item);
+            break;
+        case RowButton::saveSnippet:
+            openSaveSnippetEditor(item->content);
+            break;
+        case RowButton::pastePlain:
+            pasteAsPlainText(item->content);
+            break;
+        case RowButton::preview:
+            m_callbacks.onPreview(*item);
+            break;
+        case RowButton::extractText:
+            m_callbacks.onExtractText(*item);
+            break;
+        case RowButton::pickColor:
+            m_callbacks.onPickColor(*item);
+            break;
+        case RowButton::remove:
+            deleteItem(*item);
+            break;
+        case RowButton::edit:
+            break;
+        }
+    } else if (const QuickPin* pin = row.pin()) {
+        switch (button) {
+        case RowButton::saveSnippet:
+            openSaveSnippetEditor(pin->content);
+            break;
+        case RowButton::pastePlain:
+            // A pin holds plain text already.
+            pasteRow(row);
+            break;
+        case RowButton::unpin:
+        case RowButton::remove:
+            removePin(pin->id);
+            break;
+        default:
+            break;
+        }
+    } else if (const PinnedSnippet* snippet = row.snippet()) {
+        if (button == RowButton::remove)
+            removeSnippet(snippet->id);
+    }
+}
+
+int PickerViewModel::selectionOrder(const QUuid& id) const
+{
+    return int(m_selectedIds.indexOf(id)) + 1;
+}
+
+bool PickerViewModel::isItemPinned(const ClipboardItem& item) const
+{
+    return item.isText() && m_manager.isPinned(item.content);
+}
+
+void PickerViewModel::deleteItem(const ClipboardItem& item)
+{
+    if (m_selectedIds.removeAll(item.id) > 0)
+        Q_EMIT selectionChanged();
+    m_manager.remove(item);
+}
+
+void PickerViewModel::togglePin(const ClipboardItem& item)
+{
+    if (!item.isText())
+        return;
+    // Asked at the moment of the press, so a double click cannot pin twice.
+    if (m_manager.isPinned(item.content))
+        m_manager.unpinContent(item.content);
+    else
+        m_manager.pinItem(item.content);
+}
+
+void PickerViewModel::pasteAsPlainText(const QString& text)
+{
+    if (m_callbacks.onSelect)
+        m_callbacks.onSelect(transientTextItem(text, m_manager.clock().now()));
+}
+
+void PickerViewModel::removePin(const QUuid& pinId)
+{
+    m_manager.removeQuickPin(pinId);
+}
+
+void PickerViewModel::removeSnippet(const QUuid& snippetId)
+{
+    m_manager.removeSnippet(snippetId);
+}
+
+void PickerViewModel::openSaveSnippetEditor(const QString& content)
+{
+    m_saveSnippetContent = content;
+    // Raises the editor token and tells the keyboard thread a dialog is
+    // up before the editor shows, so Escape closes the editor first.
+    m_dialogs.openEditor(PickerDialogLayers::Editor::saveSnippet);
+}
+
+// --- Results of actions -----------------------------------------------------
+
+void PickerViewModel::setActionHighlightId(const std::optional<QUuid>& id)
+{
+    if (m_actionHighlightId == id)
+        return;
+    m_actionHighlightId = id;
+    Q_EMIT actionHighlightChanged();
+}
+
+void PickerViewModel::setActionErrorMessage(const std::optional<QString>& message)
+{
+    if (m_actionErrorMessage == message)
+        return;
+    m_actionErrorMessage = message;
+    Q_EMIT actionErrorMessageChanged();
+}
+
+void PickerViewModel::setOcrScrollTarget(const std::optional<QUuid>& id)
+{
+    if (m_ocrScrollTarget == id)
+        return;
+    m_ocrScrollTarget = id;
+    Q_EMIT ocrScrollTargetChanged();
+}
+
+void PickerViewModel::flashSnippetSaved()
+{
+    setSnippetSavedFlash(true);
+    m_snippetSavedTimer.start(m_timings.snippetSavedFlashMs);
+}
+
+void PickerViewModel::setSnippetSavedFlash(bool shown)
+{
+    if (m_snippetSavedFlash == shown)
+        return;
+    m_snippetSavedFlash = shown;
+    Q_EMIT snippetSavedFlashChanged(shown);
 }
 
 void PickerViewModel::mergeSelected()

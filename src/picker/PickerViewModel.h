@@ -4,11 +4,14 @@
 #include "picker/PickerDialogLayers.h"
 #include "picker/PickerKeyAction.h"
 #include "picker/PickerLists.h"
+#include "picker/PickerRowButtons.h"
 
 #include <QLocale>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 #include <functional>
+#include <optional>
 
 namespace quorvane {
 
@@ -34,6 +37,14 @@ public:
         std::function<void(const QList<ClipboardItem>&)> onMakeBoard;
         std::function<void()> onDismiss;
         std::function<void()> onOpenSettings;
+        // The item tools; a row offers the button of a tool that is given.
+        std::function<void(const ClipboardItem&)> onPreview;
+        std::function<void(const ClipboardItem&)> onExtractText;
+        std::function<void(const ClipboardItem&)> onPickColor;
+    };
+
+    struct Timings {
+        int snippetSavedFlashMs = 1500;
     };
 
     PickerViewModel(ClipboardManager& manager, PickerNavState& navState, Callbacks callbacks,
@@ -47,6 +58,12 @@ public:
 
     // Matching follows this locale's case rules (the user's by default).
     void setLocale(const QLocale& locale) { m_locale = locale; }
+    void setTimings(const Timings& timings) { m_timings = timings; }
+
+    // The tools the rows may offer. The snippet editors count once the
+    // dialog overlay can show them.
+    PickerFeatures features() const;
+    void setSnippetEditorsAvailable(bool available) { m_snippetEditorsAvailable = available; }
 
     // --- Search and rows -------------------------------------------------
 
@@ -105,11 +122,56 @@ public:
     // else, never put into the history.
     static ClipboardItem transientTextItem(const QString& text, const QDateTime& now);
 
+    // --- Rows ------------------------------------------------------------
+
+    // A click on a row. A history row adds to or takes from the selection
+    // while one exists, or when `toggle` (Ctrl) is held; otherwise it
+    // pastes. Pins and snippets always paste.
+    void clickRow(const NavigableRow& row, bool toggle = false);
+    // The hover buttons a row offers, left to right, and what they do.
+    QList<RowButton> rowButtons(const NavigableRow& row) const;
+    void pressRowButton(const NavigableRow& row, RowButton button);
+    // 1-based place of the item in the selection; 0 when not selected.
+    int selectionOrder(const QUuid& id) const;
+    // Pictures and files are never pinned.
+    bool isItemPinned(const ClipboardItem& item) const;
+
+    void deleteItem(const ClipboardItem& item);
+    // Unpins the item's text when a pin holds it, else pins it on top.
+    void togglePin(const ClipboardItem& item);
+    // The text alone, without its formatting.
+    void pasteAsPlainText(const QString& text);
+    void removePin(const QUuid& pinId);
+    void removeSnippet(const QUuid& snippetId);
+    // The save-as-snippet editor opens with `content`.
+    void openSaveSnippetEditor(const QString& content);
+    QString saveSnippetContent() const { return m_saveSnippetContent; }
+
+    // --- Results of actions ----------------------------------------------
+
+    // The history row of this item carries the green outline.
+    std::optional<QUuid> actionHighlightId() const { return m_actionHighlightId; }
+    void setActionHighlightId(const std::optional<QUuid>& id);
+    // The error capsule over the bottom of the list shows this text.
+    std::optional<QString> actionErrorMessage() const { return m_actionErrorMessage; }
+    void setActionErrorMessage(const std::optional<QString>& message);
+    // The list scrolls this row to its top once, then clears it.
+    std::optional<QUuid> ocrScrollTarget() const { return m_ocrScrollTarget; }
+    void setOcrScrollTarget(const std::optional<QUuid>& id);
+    // The "Saved" mark of the header, shown for a moment after a snippet
+    // was saved.
+    bool snippetSavedFlash() const { return m_snippetSavedFlash; }
+    void flashSnippetSaved();
+
 Q_SIGNALS:
     void searchTextChanged(const QString& text);
     void rowsChanged();        // what the lists show may have changed
     void selectionChanged();
     void highlightChanged();   // keyboard highlight or hover
+    void actionHighlightChanged();
+    void actionErrorMessageChanged();
+    void ocrScrollTargetChanged();
+    void snippetSavedFlashChanged(bool shown);
 
 private:
     void pasteRow(const NavigableRow& row);
@@ -117,6 +179,7 @@ private:
     bool pasteFirstRowOfTab();
     bool pasteDigit(int n);
     void contentChanged();
+    void setSnippetSavedFlash(bool shown);
 
     ClipboardManager& m_manager;
     PickerNavState& m_navState;
@@ -129,6 +192,17 @@ private:
     QList<QUuid> m_selectedIds;
     bool m_hoveredPinned = false;
     QString m_lastSignature;
+    Timings m_timings;
+    bool m_snippetEditorsAvailable = false;
+    QString m_saveSnippetContent;
+
+    std::optional<QUuid> m_actionHighlightId;
+    std::optional<QString> m_actionErrorMessage;
+    std::optional<QUuid> m_ocrScrollTarget;
+    bool m_snippetSavedFlash = false;
+    // Owned by the model, which goes with its view: the flash of a picker
+    // that was rebuilt never reaches the next one.
+    QTimer m_snippetSavedTimer;
 };
 
 } // namespace quorvane

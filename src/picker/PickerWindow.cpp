@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -135,6 +136,9 @@ void PickerWindow::setupWindow()
     m_window->setMaximumSize(1200, 800);
     m_window->resize(PickerGeometry::width, PickerGeometry::minimumHeight);
     m_window->setFocusPolicy(Qt::StrongFocus);
+    // The panel has rounded corners: what lies outside them is see-through
+    // where a compositor blends windows, and cut away where none does.
+    m_window->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     m_window->winId(); // the native window exists from now on, for the key filter
@@ -176,8 +180,13 @@ void PickerWindow::buildView()
         if (self)
             Q_EMIT self->openSettingsRequested();
     };
+    callbacks.onPreview = m_services.togglePreview;
+    callbacks.onExtractText = m_services.extractText;
+    callbacks.onPickColor = m_services.pickColor;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
+    m_model->setTimings({int(m_services.timings.snippetSavedFlash.count())});
     m_view = new PickerView(*m_model, m_window.get());
+    m_view->setTimings(m_services.timings.view);
     m_window->layout()->addWidget(m_view);
 }
 
@@ -211,6 +220,8 @@ void PickerWindow::showPicker()
     if (QScreen* screen = QGuiApplication::primaryScreen())
         m_window->setGeometry(
             PickerGeometry::frameFor(screen->availableGeometry(), int(m_services.store->items().size())));
+
+    shapeWindow();
 
     if (m_fade)
         m_fade->stop();
@@ -265,6 +276,20 @@ void PickerWindow::dismissDialogs()
 {
     if (m_model)
         m_model->dialogs().closeAllEditors();
+}
+
+void PickerWindow::shapeWindow()
+{
+    if (fades()) {
+        m_window->clearMask();
+        return;
+    }
+    // Without a compositor the corners outside the panel would show as
+    // black: the window takes the panel's shape instead.
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_window->size())), PickerView::cornerRadius,
+                         PickerView::cornerRadius);
+    m_window->setMask(QRegion(panel.toFillPolygon().toPolygon()));
 }
 
 void PickerWindow::fadeTo(qreal opacity, std::function<void()> done)
@@ -416,7 +441,10 @@ void PickerWindow::mergeSelectedItems(const QList<ClipboardItem>& items)
     if (!merged)
         return;
     const QUuid id = merged->id;
-    QTimer::singleShot(m_services.timings.mergeConfirmDelay, this, [this, id] { Q_EMIT actionConfirmed(id); });
+    // The confirmation belongs to the picker showing now: tied to its view
+    // model, it is dropped when the picker is rebuilt before it fires.
+    QObject* context = m_model ? static_cast<QObject*>(m_model) : this;
+    QTimer::singleShot(m_services.timings.mergeConfirmDelay, context, [this, id] { Q_EMIT actionConfirmed(id); });
 }
 
 void PickerWindow::startQueue(const QList<ClipboardItem>& items)

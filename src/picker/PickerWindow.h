@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picker/PickerKeyMapper.h"
+#include "picker/PickerView.h"
 #include "platform/FrontApplication.h"
 #include "store/ClipboardItem.h"
 
@@ -26,7 +27,6 @@ class KeyboardMonitor;
 class PasteQueue;
 class PickerKeyFilter;
 class PickerNavState;
-class PickerView;
 class PickerViewModel;
 class PointerWatcher;
 class UserDefaults;
@@ -49,6 +49,8 @@ public:
         std::chrono::milliseconds fade{80};
         std::chrono::milliseconds pasteDelay{300};
         std::chrono::milliseconds mergeConfirmDelay{100};
+        std::chrono::milliseconds snippetSavedFlash{1500};
+        PickerView::Timings view;
     };
 
     // The board hand-off: builds an unsaved board of the items and reports
@@ -75,6 +77,10 @@ public:
         // closing them.
         std::function<bool()> isPreviewShowing;
         std::function<void()> closePreviews;
+        // The item tools a row can open; a row offers only those given.
+        std::function<void(const ClipboardItem&)> togglePreview;
+        std::function<void(const ClipboardItem&)> extractText;
+        std::function<void(const ClipboardItem&)> pickColor;
         Timings timings;
     };
 
@@ -135,6 +141,7 @@ private:
     void installMonitors();
     void removeMonitors();
     void fadeTo(qreal opacity, std::function<void()> done);
+    void shapeWindow();
     void handOffClose();
     void schedulePaste();
     void handleOutsidePress(int button, QPoint globalPos);

@@ -1,0 +1,171 @@
+#include "picker/PickerHeader.h"
+
+#include "app/Theme.h"
+#include "picker/BarTransition.h"
+#include "picker/PickerPainting.h"
+#include "picker/PickerSearchBox.h"
+#include "picker/PickerTabButton.h"
+#include "picker/SymbolButton.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+// The three tabs on one rounded badge fill.
+class TabGroup : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(frame, 10, 10);
+        painter.fillPath(shape, Theme::glassBadgeFill());
+        painter.setPen(QPen(Theme::glassSeparator(), 0.5));
+        painter.drawRoundedRect(frame.adjusted(0.25, 0.25, -0.25, -0.25), 10, 10);
+    }
+};
+
+// A check mark and "Saved", shown for a moment after a snippet is saved.
+class SavedMark : public QWidget {
+public:
+    explicit SavedMark(QWidget* parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {int(std::ceil(PickerPainting::pointsToPixels(9))) + 4 + metrics.horizontalAdvance(text()),
+                metrics.height()};
+    }
+    static QString text() { return QStringLiteral("Saved"); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const qreal symbol = PickerPainting::pointsToPixels(9);
+        PickerPainting::drawSymbol(painter, QStringLiteral("checkmark"), QRectF(0, 0, std::ceil(symbol), height()),
+                                   symbol, Theme::subtleText());
+        painter.setFont(font());
+        painter.setPen(Theme::subtleText());
+        painter.drawText(rect().adjusted(int(std::ceil(symbol)) + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
+    }
+};
+
+// The 18-pixel hairline before the header buttons.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(1, 18); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, 0, 0.5, height()), Theme::glassSeparator());
+    }
+};
+
+struct TabInfo {
+    PickerTab tab;
+    const char* symbol;
+    const char* label;
+};
+
+const TabInfo kTabs[] = {
+    {PickerTab::clipboard, "doc.on.clipboard", "Clipboard"},
+    {PickerTab::snippets, "text.quote", "Snippets"},
+    {PickerTab::boards, "rectangle.on.rectangle.angled", "Boards"},
+};
+
+} // namespace
+
+PickerHeader::PickerHeader(const QString& searchPlaceholder, QWidget* parent)
+    : WindowDragArea(parent)
+    , m_saved(new SavedMark(this))
+    , m_search(new PickerSearchBox(searchPlaceholder, this))
+    , m_settings(new SymbolButton(QStringLiteral("gearshape.fill"), PickerPainting::pointsToPixels(14), this))
+    , m_close(new SymbolButton(QStringLiteral("xmark"), PickerPainting::pointsToPixels(12), this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto* group = new TabGroup(this);
+    auto* groupLayout = new QHBoxLayout(group);
+    groupLayout->setContentsMargins(3, 3, 3, 3);
+    groupLayout->setSpacing(4);
+    for (const TabInfo& info : kTabs) {
+        auto* button = new PickerTabButton(info.tab, QString::fromLatin1(info.symbol), QString::fromLatin1(info.label),
+                                           group);
+        groupLayout->addWidget(button);
+        m_tabs.append(button);
+        connect(button, &PickerTabButton::clicked, this, [this, tab = info.tab] { Q_EMIT tabChosen(tab); });
+    }
+
+    m_saved->setFont(Theme::font(10, QFont::DemiBold));
+    m_saved->hide();
+
+    m_settings->setToolTip(QStringLiteral("Settings"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    connect(m_settings, &SymbolButton::clicked, this, &PickerHeader::settingsClicked);
+    connect(m_close, &SymbolButton::clicked, this, &PickerHeader::closeClicked);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(10);
+    buttons->addWidget(m_settings);
+    buttons->addWidget(m_close);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 10);
+    layout->setSpacing(8);
+    layout->addWidget(group);
+    layout->addWidget(m_saved);
+    layout->addStretch(1);
+    layout->addWidget(m_search, 0);
+    layout->addWidget(new Divider(this));
+    layout->addLayout(buttons);
+}
+
+PickerTabButton* PickerHeader::tabButton(PickerTab tab) const
+{
+    for (PickerTabButton* button : m_tabs)
+        if (button->tab() == tab)
+            return button;
+    return nullptr;
+}
+
+void PickerHeader::setActiveTab(PickerTab tab)
+{
+    for (PickerTabButton* button : m_tabs)
+        button->setActive(button->tab() == tab);
+}
+
+void PickerHeader::setSavedMarkShown(bool shown, int transitionMs)
+{
+    if (shown)
+        BarTransition::show(m_saved, transitionMs);
+    else
+        BarTransition::hide(m_saved, transitionMs);
+}
+
+void PickerHeader::applyTheme()
+{
+    m_search->applyTheme();
+    update();
+}
+
+} // namespace quorvane

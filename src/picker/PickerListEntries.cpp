@@ -1,0 +1,105 @@
+#include "picker/PickerListEntries.h"
+
+namespace quorvane {
+
+namespace {
+
+PickerListEntry header(PickerListEntry::Kind kind, int count)
+{
+    PickerListEntry entry;
+    entry.kind = kind;
+    entry.count = count;
+    return entry;
+}
+
+PickerListEntry separator()
+{
+    return PickerListEntry{};
+}
+
+PickerListEntry emptyState(PickerEmptyState state)
+{
+    PickerListEntry entry;
+    entry.kind = PickerListEntry::Kind::emptyState;
+    entry.emptyState = state;
+    return entry;
+}
+
+template <typename T>
+PickerListEntry row(const T& payload, int navigableIndex, int position)
+{
+    PickerListEntry entry;
+    entry.kind = PickerListEntry::Kind::row;
+    entry.row = NavigableRow(payload);
+    entry.navigableIndex = navigableIndex;
+    entry.position = position;
+    return entry;
+}
+
+PickerListEntries clipboardEntries(const PickerLists& lists, bool historyIsEmpty)
+{
+    PickerListEntries entries;
+    const int pins = int(lists.filteredPins.size());
+    const int items = int(lists.filteredItems.size());
+    const int snippets = int(lists.searchedSnippets.size());
+    entries.reserve(pins + items + snippets + 6);
+
+    if (pins > 0) {
+        entries.append(header(PickerListEntry::Kind::pinnedHeader, pins));
+        for (int k = 0; k < pins; ++k)
+            entries.append(row(lists.filteredPins.at(k), k, k));
+        entries.append(separator());
+    }
+    for (int k = 0; k < items; ++k)
+        entries.append(row(lists.filteredItems.at(k), pins + k, k));
+    if (snippets > 0) {
+        if (items > 0)
+            entries.append(separator());
+        entries.append(header(PickerListEntry::Kind::snippetHeader, snippets));
+        for (int k = 0; k < snippets; ++k)
+            entries.append(row(lists.searchedSnippets.at(k), pins + items + k, k));
+    }
+
+    // An empty history says so even when a search is typed: there is
+    // nothing the search could have missed.
+    if (historyIsEmpty)
+        entries.append(emptyState(PickerEmptyState::nothingCopied));
+    else if (pins == 0 && items == 0 && snippets == 0)
+        entries.append(emptyState(PickerEmptyState::noResults));
+    return entries;
+}
+
+PickerListEntries snippetEntries(const PickerLists& lists, bool libraryIsEmpty)
+{
+    PickerListEntries entries;
+    const int count = int(lists.filteredSnippets.size());
+    entries.reserve(count + 1);
+    for (int k = 0; k < count; ++k) {
+        PickerListEntry entry = row(lists.filteredSnippets.at(k), k, k);
+        entry.showsDigit = k <= 8;
+        entries.append(entry);
+    }
+    if (libraryIsEmpty)
+        entries.append(emptyState(PickerEmptyState::noSnippetsYet));
+    else if (count == 0)
+        entries.append(emptyState(PickerEmptyState::noMatchingSnippets));
+    return entries;
+}
+
+} // namespace
+
+PickerListEntries pickerListEntries(PickerTab tab, const PickerLists& lists, bool historyIsEmpty,
+                                    bool snippetLibraryIsEmpty)
+{
+    switch (tab) {
+    case PickerTab::clipboard:
+        return clipboardEntries(lists, historyIsEmpty);
+    case PickerTab::snippets:
+        return snippetEntries(lists, snippetLibraryIsEmpty);
+    case PickerTab::boards:
+        break;
+    }
+    return {};
+}
+
+} // namespace quorvane

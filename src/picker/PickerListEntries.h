@@ -1,0 +1,44 @@
+#pragma once
+
+#include "picker/NavigableRow.h"
+#include "picker/PickerEmptyState.h"
+#include "picker/PickerLists.h"
+#include "picker/PickerTab.h"
+
+#include <optional>
+
+namespace quorvane {
+
+// One line of a picker list, top to bottom: a section header, a row the
+// keyboard reaches, a hairline between sections, or the empty state.
+struct PickerListEntry {
+    enum class Kind { pinnedHeader, snippetHeader, row, separator, emptyState };
+
+    Kind kind = Kind::separator;
+    std::optional<NavigableRow> row; // rows only
+    int navigableIndex = -1;         // rows: index among the tab's navigable rows
+    int position = -1;               // rows: index within their own list (pins, items or snippets)
+    int count = 0;                   // headers: rows in the section
+    bool showsDigit = false;         // snippet rows: a digit badge for the first nine
+    PickerEmptyState emptyState = PickerEmptyState::none;
+};
+
+using PickerListEntries = QList<PickerListEntry>;
+
+// What the list of a tab shows for the lists of one search.
+//
+// Clipboard tab: the pinned section (header, pins, separator) while pins
+// match; the history rows; while searching, the matching snippets under
+// their own header, after a separator when history rows precede them; and
+// an empty state: "No results" when nothing matches a non-empty history,
+// "Nothing copied yet" whenever the history is empty.
+//
+// Snippets tab: one row per matching snippet, the first nine with a digit,
+// then "No matching snippets" when a search hides every snippet of a
+// non-empty library, or the first-use block when the library is empty.
+//
+// Boards tab: nothing; it is a view of its own.
+PickerListEntries pickerListEntries(PickerTab tab, const PickerLists& lists, bool historyIsEmpty,
+                                    bool snippetLibraryIsEmpty);
+
+} // namespace quorvane

@@ -1,0 +1,202 @@
+#include "picker/PickerListView.h"
+
+#include "picker/ErrorCapsule.h"
+#include "picker/PickerListModel.h"
+#include "picker/PickerRowDelegate.h"
+#include "picker/PickerViewModel.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QToolTip>
+
+namespace quorvane {
+
+PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
+    : QListView(parent)
+    , m_model(model)
+    , m_listModel(new PickerListModel(this))
+    , m_delegate(new PickerRowDelegate(model, *this))
+    , m_capsule(new ErrorCapsule(this))
+{
+    m_delegate->setParent(this);
+    setModel(m_listModel);
+    setItemDelegate(m_delegate);
+    // The keys belong to the picker's routing, never to the list itself.
+    setFocusPolicy(Qt::NoFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(24);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    setViewportMargins(0, 8, 0, 4);
+    setUniformItemSizes(false);
+    m_capsule->setAnimationDuration(m_timings.capsuleMs);
+}
+
+PickerListView::~PickerListView() = default;
+
+void PickerListView::setTimings(const Timings& timings)
+{
+    m_timings = timings;
+    m_capsule->setAnimationDuration(timings.capsuleMs);
+}
+
+void PickerListView::setEntries(PickerListEntries entries)
+{
+    const int value = verticalScrollBar()->value();
+    m_listModel->setEntries(std::move(entries));
+    // A change of the lists keeps the place the user scrolled to; the
+    // reset alone would jump back to the top.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(value);
+    if (m_hoveredRow >= m_listModel->rowCount())
+        m_hoveredRow = -1;
+}
+
+QRect PickerListView::entryRect(int row) const
+{
+    return visualRect(m_listModel->index(row));
+}
+
+void PickerListView::scrollToEntry(int row, ScrollHint hint, int ms, QEasingCurve curve)
+{
+    if (row < 0 || row >= m_listModel->rowCount())
+        return;
+    executeDelayedItemsLayout();
+    QScrollBar* bar = verticalScrollBar();
+    const QRect rect = entryRect(row);
+    int target = bar->value();
+    if (hint == PositionAtCenter)
+        target += rect.center().y() - viewport()->height() / 2;
+    else if (hint == PositionAtTop)
+        target += rect.top();
+    else
+        target += rect.top() < 0 ? rect.top() : std::max(0, rect.bottom() - viewport()->height() + 1);
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+
+    if (m_scroll)
+        m_scroll->stop();
+    if (ms <= 0 || target == bar->value()) {
+        bar->setValue(target);
+        return;
+    }
+    auto* animation = new QPropertyAnimation(bar, "value", this);
+    animation->setDuration(ms);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(target);
+    animation->setEasingCurve(curve);
+    m_scroll = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool PickerListView::isScrollAnimating() const
+{
+    return m_scroll && m_scroll->state() == QAbstractAnimation::Running;
+}
+
+void PickerListView::updateHover(const QPoint& pos)
+{
+    m_hoverPos = pos;
+    const int row = indexAt(pos).row();
+    const PickerListEntry* entry = m_listModel->entry(row);
+    const int hovered = entry && entry->kind == PickerListEntry::Kind::row ? row : -1;
+    if (hovered != m_hoveredRow) {
+        m_hoveredRow = hovered;
+        if (hovered >= 0)
+            m_model.pointerEnteredRow(entry->navigableIndex);
+        else
+            m_model.pointerLeftRows();
+    }
+    viewport()->update();
+}
+
+void PickerListView::clearHover()
+{
+    if (m_hoveredRow < 0)
+        return;
+    m_hoveredRow = -1;
+    m_model.pointerLeftRows();
+    viewport()->update();
+}
+
+void PickerListView::mouseMoveEvent(QMouseEvent* event)
+{
+    updateHover(event->position().toPoint());
+    QListView::mouseMoveEvent(event);
+}
+
+void PickerListView::leaveEvent(QEvent* event)
+{
+    clearHover();
+    QListView::leaveEvent(event);
+}
+
+void PickerListView::mousePressEvent(QMouseEvent* event)
+{
+    // A press where the pointer has not moved yet (the list scrolled under
+    // it) still acts on the row it lands on.
+    updateHover(event->position().toPoint());
+    m_pressedRow = event->button() == Qt::LeftButton ? m_hoveredRow : -1;
+    event->accept();
+}
+
+void PickerListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const int pressed = std::exchange(m_pressedRow, -1);
+    if (event->button() != Qt::LeftButton || pressed < 0 || indexAt(event->position().toPoint()).row() != pressed)
+        return;
+    const PickerListEntry* entry = m_listModel->entry(pressed);
+    if (!entry || !entry->row)
+        return;
+    // Copies: the action may change the lists, and with them the entries.
+    const NavigableRow row = *entry->row;
+    if (const std::optional<RowButton> button =
+            m_delegate->buttonAt(*entry, entryRect(pressed), event->position().toPoint())) {
+        m_model.pressRowButton(row, *button);
+        return;
+    }
+    m_model.clickRow(row, event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+void PickerListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first click has acted already; a second one is a click of its own.
+    mousePressEvent(event);
+}
+
+bool PickerListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int row = indexAt(help->pos()).row();
+        const PickerListEntry* entry = m_listModel->entry(row);
+        const std::optional<QString> tip =
+            entry && row == m_hoveredRow ? m_delegate->toolTipAt(*entry, entryRect(row), help->pos()) : std::nullopt;
+        if (tip)
+            QToolTip::showText(help->globalPos(), *tip, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void PickerListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // Empty states wrap their text to the width: their height follows it.
+    scheduleDelayedItemsLayout();
+    m_capsule->reposition();
+}
+
+} // namespace quorvane

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "picker/PickerListEntries.h"
+
+#include <QEasingCurve>
+#include <QListView>
+#include <QPointer>
+
+#include <optional>
+
+class QPropertyAnimation;
+
+namespace quorvane {
+
+class ErrorCapsule;
+class PickerListModel;
+class PickerRowDelegate;
+class PickerViewModel;
+
+// The scrolling list of a picker tab: draws the entries it is given,
+// follows the pointer (which takes the highlight from the keyboard), turns
+// clicks on rows and their hover buttons into the view model's actions,
+// scrolls a row into view on request, and carries the error capsule over
+// its bottom edge. Every animation it runs is its own child, so none
+// outlives the picker view it belongs to.
+class PickerListView : public QListView {
+    Q_OBJECT
+public:
+    struct Timings {
+        int scrollMs = 120;
+        int resultScrollMs = 300;
+        int capsuleMs = 200;
+    };
+
+    explicit PickerListView(PickerViewModel& model, QWidget* parent = nullptr);
+    ~PickerListView() override;
+
+    void setTimings(const Timings& timings);
+    void setEntries(PickerListEntries entries);
+    PickerListModel& listModel() const { return *m_listModel; }
+    PickerRowDelegate& rowDelegate() const { return *m_delegate; }
+    ErrorCapsule& errorCapsule() const { return *m_capsule; }
+
+    // The entry under the pointer, -1 when none, and where the pointer is.
+    int hoveredRow() const { return m_hoveredRow; }
+    QPoint hoverPos() const { return m_hoverPos; }
+    // The rectangle of entry `row` in viewport coordinates.
+    QRect entryRect(int row) const;
+
+    // Brings entry `row` into view, its top at the top or centred, in an
+    // animation of `ms` (at once for 0).
+    void scrollToEntry(int row, ScrollHint hint, int ms, QEasingCurve curve = QEasingCurve::OutCubic);
+    bool isScrollAnimating() const;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateHover(const QPoint& pos);
+    void clearHover();
+
+    PickerViewModel& m_model;
+    PickerListModel* m_listModel;
+    PickerRowDelegate* m_delegate;
+    ErrorCapsule* m_capsule;
+    Timings m_timings;
+    int m_hoveredRow = -1;
+    QPoint m_hoverPos;
+    int m_pressedRow = -1;
+    QPointer<QPropertyAnimation> m_scroll;
+};
+
+} // namespace quorvane

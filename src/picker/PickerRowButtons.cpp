@@ -1,0 +1,131 @@
+#include "picker/PickerRowButtons.h"
+
+#include <QUrl>
+
+namespace quorvane {
+
+QList<RowButton> itemRowButtons(const ClipboardItem& item, bool isPinned, const PickerFeatures& features)
+{
+    QList<RowButton> buttons;
+    // Pins hold text: a picture or a file is never pinned.
+    if (item.isText()) {
+        buttons.append(isPinned ? RowButton::unpin : RowButton::pin);
+        if (features.snippetEditors)
+            buttons.append(RowButton::saveSnippet);
+        buttons.append(RowButton::pastePlain);
+    }
+    if (features.preview)
+        buttons.append(RowButton::preview);
+    if (item.isImage && features.extractText)
+        buttons.append(RowButton::extractText);
+    if (item.isImage && features.pickColor)
+        buttons.append(RowButton::pickColor);
+    buttons.append(RowButton::remove);
+    return buttons;
+}
+
+QList<RowButton> pinRowButtons(const PickerFeatures& features)
+{
+    QList<RowButton> buttons;
+    if (features.snippetEditors)
+        buttons.append(RowButton::saveSnippet);
+    buttons << RowButton::pastePlain << RowButton::unpin << RowButton::remove;
+    return buttons;
+}
+
+QList<RowButton> snippetRowButtons(const PickerFeatures& features)
+{
+    QList<RowButton> buttons;
+    if (features.snippetEditors)
+        buttons.append(RowButton::edit);
+    buttons.append(RowButton::remove);
+    return buttons;
+}
+
+QString rowButtonSymbol(RowButton button)
+{
+    switch (button) {
+    case RowButton::pin:
+        return QStringLiteral("pin");
+    case RowButton::unpin:
+        return QStringLiteral("pin.slash");
+    case RowButton::saveSnippet:
+        return QStringLiteral("text.badge.plus");
+    case RowButton::pastePlain:
+        return QStringLiteral("textformat");
+    case RowButton::preview:
+        return QStringLiteral("eye");
+    case RowButton::extractText:
+        return QStringLiteral("text.viewfinder");
+    case RowButton::pickColor:
+        return QStringLiteral("eyedropper");
+    case RowButton::edit:
+        return QStringLiteral("pencil");
+    case RowButton::remove:
+        return QStringLiteral("trash");
+    }
+    return {};
+}
+
+QString rowButtonToolTip(RowButton button, RowButtonContext context, bool isSuggested)
+{
+    switch (button) {
+    case RowButton::pin:
+        return QStringLiteral("Pin");
+    case RowButton::unpin:
+        return QStringLiteral("Unpin");
+    case RowButton::saveSnippet:
+        return isSuggested ? QStringLiteral("Save as Snippet \u2014 you use this often") : QStringLiteral("Save as Snippet");
+    case RowButton::pastePlain:
+        return context == RowButtonContext::pin ? QStringLiteral("Clear Formatting")
+                                                : QStringLiteral("Paste as Plain Text");
+    case RowButton::preview:
+        return QStringLiteral("Preview");
+    case RowButton::extractText:
+        return QStringLiteral("Extract Text");
+    case RowButton::pickColor:
+        return QStringLiteral("Pick Color");
+    case RowButton::edit:
+        return QStringLiteral("Edit");
+    case RowButton::remove:
+        return context == RowButtonContext::item ? QStringLiteral("Delete") : QStringLiteral("Remove");
+    }
+    return {};
+}
+
+bool isSingleLink(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 2048)
+        return false;
+    for (const QChar c : trimmed)
+        if (c.isSpace())
+            return false;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"))
+        && !url.host().isEmpty();
+}
+
+ItemKind itemKind(const ClipboardItem& item)
+{
+    if (item.isImage)
+        return {QStringLiteral("photo"), QStringLiteral("Image")};
+    if (item.isFile)
+        return {QStringLiteral("doc"), QStringLiteral("File")};
+    if (item.isMerged)
+        return {QStringLiteral("arrow.triangle.merge"), QStringLiteral("Merged")};
+    if (item.isCode)
+        return {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Code")};
+    if (isSingleLink(item.content))
+        return {QStringLiteral("link"), QStringLiteral("Link")};
+    if (item.isMarkdown)
+        return {QStringLiteral("text.alignleft"), QStringLiteral("Markdown")};
+    return {QStringLiteral("text.alignleft"), QStringLiteral("Text")};
+}
+
+} // namespace quorvane

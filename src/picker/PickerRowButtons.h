@@ -1,0 +1,50 @@
+#pragma once
+
+#include "store/ClipboardItem.h"
+
+#include <QList>
+#include <QString>
+
+namespace quorvane {
+
+// The tools that other parts of the application lend the picker. A row
+// offers a button only for a tool that is there: a button that could do
+// nothing is never shown.
+struct PickerFeatures {
+    bool preview = false;        // the item preview window
+    bool extractText = false;    // text recognition in images
+    bool pickColor = false;      // the colour picker on an image
+    bool snippetEditors = false; // the dialogs that save and edit snippets
+};
+
+// The hover buttons of the list rows.
+enum class RowButton { pin, unpin, saveSnippet, pastePlain, preview, extractText, pickColor, edit, remove };
+
+// Which row a button sits on decides some of its words.
+enum class RowButtonContext { item, pin, snippet };
+
+// Left to right, the buttons of a history row: pin or unpin and the plain
+// paste for texts, save as snippet, preview, text recognition and the
+// colour picker for images, then delete.
+QList<RowButton> itemRowButtons(const ClipboardItem& item, bool isPinned, const PickerFeatures& features);
+// A quick pin: save as snippet, plain paste, unpin, remove.
+QList<RowButton> pinRowButtons(const PickerFeatures& features);
+// A snippet: edit, remove.
+QList<RowButton> snippetRowButtons(const PickerFeatures& features);
+
+QString rowButtonSymbol(RowButton button);
+QString rowButtonToolTip(RowButton button, RowButtonContext context, bool isSuggested = false);
+
+// The kind of a history item as its row names it, with its symbol.
+struct ItemKind {
+    QString symbol;
+    QString label;
+    bool operator==(const ItemKind&) const = default;
+};
+
+ItemKind itemKind(const ClipboardItem& item);
+
+// A text that is one web or mail address and nothing else.
+bool isSingleLink(const QString& text);
+
+} // namespace quorvane

@@ -1,0 +1,440 @@
+#include "picker/PickerRowDelegate.h"
+
+#include "app/GlassSeparator.h"
+#include "app/Theme.h"
+#include "picker/InlineCodeText.h"
+#include "picker/PickerListModel.h"
+#include "picker/PickerListView.h"
+#include "picker/PickerNavState.h"
+#include "picker/PickerPainting.h"
+#include "picker/PickerViewModel.h"
+#include "store/ClipboardManager.h"
+#include "store/RelativeTime.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kRowPaddingY = 8;
+constexpr int kTextGap = 10;       // between the leading box and the text
+constexpr int kButtonSpacing = 2;
+constexpr int kButtonStripPad = 3;
+constexpr int kSelectionMark = 20;
+constexpr int kRowRadius = 8;
+
+QFont metaFont()
+{
+    return Theme::Typography::caption();
+}
+
+QFont headerFont()
+{
+    return Theme::font(11, QFont::Medium);
+}
+
+QFont snippetTitleFont()
+{
+    return Theme::font(13, QFont::DemiBold);
+}
+
+QFont monospaceFont(qreal points)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(points);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+int lineHeight(const QFont& font)
+{
+    return QFontMetrics(font).height();
+}
+
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    return text.simplified();
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// The words of a history row: the preview of a text, with its inline code
+// (marked from the page it was copied from, when there was one); the name
+// of a file; the size of a picture.
+InlineCodeText itemText(const ClipboardItem& item)
+{
+    if (item.isText())
+        return InlineCodeText::parse(item.richPreview.value_or(item.preview));
+    return InlineCodeText::plain(item.preview);
+}
+
+void paintLeadingBox(QPainter& p, const QRect& box, const QImage& thumbnail, const QString& symbol,
+                     qreal symbolRotation = 0)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(box), 6, 6);
+    p.fillPath(shape, Theme::glassBadgeFill());
+    if (!thumbnail.isNull()) {
+        p.setClipPath(shape);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF fitted = QSizeF(thumbnail.size()).scaled(QSizeF(box.size()), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center().x() + 1 - fitted.width() / 2, box.center().y() + 1 - fitted.height() / 2,
+                            fitted.width(), fitted.height());
+        p.drawImage(target, thumbnail);
+    } else {
+        PickerPainting::drawSymbol(p, symbol, QRectF(box), 16, Theme::subtleText(), symbolRotation);
+    }
+    p.restore();
+}
+
+} // namespace
+
+PickerRowDelegate::PickerRowDelegate(PickerViewModel& model, PickerListView& list)
+    : m_model(model)
+    , m_list(list)
+{
+}
+
+RoundedCodeText::Style PickerRowDelegate::previewStyle()
+{
+    return {Theme::Typography::body(), monospaceFont(12), Theme::primaryText(), Theme::inlineCodeText(),
+            Theme::inlineCodeBackground()};
+}
+
+QRect PickerRowDelegate::rowRect(const QRect& entryRect)
+{
+    return entryRect.adjusted(listInset, 0, -listInset, -rowGap);
+}
+
+QList<QRect> PickerRowDelegate::buttonRects(const QRect& row, int count)
+{
+    QList<QRect> rects;
+    if (count <= 0)
+        return rects;
+    const int stripWidth = count * buttonSize + (count - 1) * kButtonSpacing + 2 * kButtonStripPad;
+    int x = row.right() - 8 - stripWidth + 1 + kButtonStripPad;
+    const int y = row.center().y() - buttonSize / 2 + 1;
+    for (int i = 0; i < count; ++i) {
+        rects.append(QRect(x, y, buttonSize, buttonSize));
+        x += buttonSize + kButtonSpacing;
+    }
+    return rects;
+}
+
+int PickerRowDelegate::rowHeight(const PickerListEntry& entry) const
+{
+    const NavigableRow& row = *entry.row;
+    int content = 0;
+    switch (row.kind()) {
+    case NavigableRow::Kind::item:
+        content = RoundedCodeText::preferredHeight(previewStyle(), 2) + 2 + lineHeight(metaFont());
+        break;
+    case NavigableRow::Kind::pin:
+        content = RoundedCodeText::preferredHeight(previewStyle(), 2);
+        break;
+    case NavigableRow::Kind::snippet:
+        content = lineHeight(snippetTitleFont()) + 2 + lineHeight(metaFont());
+        break;
+    }
+    return kRowPaddingY + std::max(leadingSize, content) + kRowPaddingY + rowGap;
+}
+
+QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const PickerListEntry* entry = m_list.listModel().entry(index.row());
+    if (!entry)
+        return {};
+    const int width = m_list.viewport()->width();
+    switch (entry->kind) {
+    case PickerListEntry::Kind::pinnedHeader:
+    case PickerListEntry::Kind::snippetHeader:
+        return {width, 2 + lineHeight(headerFont()) + 4};
+    case PickerListEntry::Kind::separator:
+        return {width, 5};
+    case PickerListEntry::Kind::emptyState:
+        return {width, PickerPainting::emptyStateHeight(entry->emptyState, width - 2 * listInset)};
+    case PickerListEntry::Kind::row:
+        return {width, rowHeight(*entry)};
+    }
+    return {};
+}
+
+void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const PickerListEntry* entry = m_list.listModel().entry(index.row());
+    if (!entry)
+        return;
+    QPainter& p = *painter;
+    switch (entry->kind) {
+    case PickerListEntry::Kind::pinnedHeader:
+    case PickerListEntry::Kind::snippetHeader:
+        paintHeader(p, option.rect, *entry);
+        break;
+    case PickerListEntry::Kind::separator:
+        GlassSeparator::paint(p, option.rect.left() + 2 * listInset, option.rect.top() + 2,
+                              option.rect.width() - 4 * listInset);
+        break;
+    case PickerListEntry::Kind::emptyState:
+        PickerPainting::paintEmptyState(p, option.rect.adjusted(listInset, 0, -listInset, 0), entry->emptyState);
+        break;
+    case PickerListEntry::Kind::row:
+        paintRow(p, option.rect, *entry, index.row() == m_list.hoveredRow());
+        break;
+    }
+}
+
+void PickerRowDelegate::paintHeader(QPainter& p, const QRect& rect, const PickerListEntry& entry) const
+{
+    const bool pinned = entry.kind == PickerListEntry::Kind::pinnedHeader;
+    const QRect content = rect.adjusted(listInset + 14, 2, -(listInset + 14), -4);
+    const qreal symbolSize = PickerPainting::pointsToPixels(9);
+    PickerPainting::drawSymbol(p, pinned ? QStringLiteral("pin.fill") : QStringLiteral("text.quote"),
+                               QRectF(content.left(), content.top(), symbolSize, content.height()), symbolSize,
+                               Theme::subtleText(), pinned ? 45 : 0);
+    p.save();
+    p.setFont(headerFont());
+    p.setPen(Theme::subtleText());
+    const QRect title = content.adjusted(int(symbolSize) + 4, 0, 0, 0);
+    p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+               pinned ? QStringLiteral("Pinned") : QStringLiteral("From your snippets"));
+    p.setFont(Theme::Typography::metadata());
+    p.setPen(Theme::metadataText());
+    p.drawText(content, Qt::AlignRight | Qt::AlignVCenter, QString::number(entry.count));
+    p.restore();
+}
+
+void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry,
+                                 bool hovered) const
+{
+    const QRect row = rowRect(entryRect);
+    const NavigableRow& navRow = *entry.row;
+    const ClipboardItem* item = navRow.item();
+    const int order = item ? m_model.selectionOrder(item->id) : 0;
+    const bool multiSelect = !m_model.selectedIds().isEmpty();
+
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(row), kRowRadius, kRowRadius);
+    if (m_model.isKeyboardHighlighted(entry.navigableIndex))
+        p.fillPath(shape, Theme::glassRowSelected());
+    else if (hovered)
+        p.fillPath(shape, Theme::glassRowHover());
+    if (order > 0)
+        p.fillPath(shape, withAlpha(Theme::accent(), 0.12));
+    p.restore();
+
+    const QList<RowButton> buttons = hovered ? m_model.rowButtons(navRow) : QList<RowButton>();
+    const QList<QRect> buttonBoxes = buttonRects(row, int(buttons.size()));
+    int trailing = 0;
+    if (!buttonBoxes.isEmpty())
+        trailing = row.right() - buttonBoxes.first().left() + kButtonStripPad + 4;
+    else if (item && multiSelect)
+        trailing = kSelectionMark + 12;
+
+    switch (navRow.kind()) {
+    case NavigableRow::Kind::item:
+        paintItemBody(p, row, *item, trailing);
+        break;
+    case NavigableRow::Kind::pin:
+        paintPinBody(p, row, *navRow.pin(), trailing);
+        break;
+    case NavigableRow::Kind::snippet:
+        paintSnippetBody(p, row, *navRow.snippet(), entry.showsDigit, entry.position, trailing);
+        break;
+    }
+
+    if (!buttons.isEmpty())
+        paintButtons(p, row, buttons);
+    else if (item && multiSelect)
+        paintSelectionMark(p, row, order);
+
+    if (item && m_model.actionHighlightId() == item->id)
+        paintActionOutline(p, row);
+}
+
+void PickerRowDelegate::paintItemBody(QPainter& p, const QRect& row, const ClipboardItem& item,
+                                      int trailingReserve) const
+{
+    const ItemKind kind = itemKind(item);
+    const QRect box(row.left() + rowPadding, row.center().y() - leadingSize / 2 + 1, leadingSize, leadingSize);
+    paintLeadingBox(p, box, item.isText() ? QImage() : item.listThumbnail(), kind.symbol);
+
+    const int left = box.right() + 1 + kTextGap;
+    const int width = std::max(row.right() - rowPadding - trailingReserve - left, 20);
+    const RoundedCodeText::Style style = previewStyle();
+    RoundedCodeText text(itemText(item), style, 2);
+    text.layout(width);
+    const int textHeight = text.preferredHeight();
+    const int metaHeight = lineHeight(metaFont());
+    const int top = row.top() + (row.height() - (textHeight + 2 + metaHeight)) / 2;
+    text.paint(p, QPointF(left, top));
+
+    p.save();
+    p.setFont(metaFont());
+    p.setPen(Theme::metadataText());
+    const QString meta = kind.label + QStringLiteral(" \u00B7 ") + relativeTime(item.timestamp, m_model.manager().clock());
+    p.drawText(QRect(left, top + textHeight + 2, width, metaHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(metaFont()).elidedText(meta, Qt::ElideRight, width));
+    p.restore();
+}
+
+void PickerRowDelegate::paintPinBody(QPainter& p, const QRect& row, const QuickPin& pin, int trailingReserve) const
+{
+    const QRect box(row.left() + rowPadding, row.center().y() - leadingSize / 2 + 1, leadingSize, leadingSize);
+    paintLeadingBox(p, box, QImage(), QStringLiteral("pin.fill"), 45);
+    const int left = box.right() + 1 + kTextGap;
+    const int width = std::max(row.right() - rowPadding - trailingReserve - left, 20);
+    const RoundedCodeText::Style style = previewStyle();
+    RoundedCodeText text(InlineCodeText::parse(ClipboardItem::textPreview(pin.content)), style, 2);
+    text.layout(width);
+    // A pin row has no second line of its own: its text sits in the middle.
+    const int shown = text.shownLineCount() * RoundedCodeText::linePitch(style)
+        + (text.shownLineCount() - 1) * RoundedCodeText::lineGap;
+    text.paint(p, QPointF(left, row.top() + (row.height() - shown) / 2));
+}
+
+void PickerRowDelegate::paintSnippetBody(QPainter& p, const QRect& row, const PinnedSnippet& snippet, bool showsDigit,
+                                         int position, int trailingReserve) const
+{
+    const QRect box(row.left() + rowPadding, row.center().y() - leadingSize / 2 + 1, leadingSize, leadingSize);
+    if (showsDigit) {
+        paintLeadingBox(p, box, QImage(), QString());
+        p.save();
+        p.setFont(Theme::Typography::badge());
+        p.setPen(Theme::subtleText());
+        p.drawText(box, Qt::AlignCenter, QString::number(position + 1));
+        p.restore();
+    } else {
+        paintLeadingBox(p, box, QImage(), QStringLiteral("text.quote"));
+    }
+
+    const int left = box.right() + 1 + kTextGap;
+    const int width = std::max(row.right() - rowPadding - trailingReserve - left, 20);
+    const QString title = oneLine(snippet.title.isEmpty() ? snippet.content : snippet.title);
+    const QString detail = snippet.title.isEmpty() ? QString() : oneLine(snippet.content.left(400));
+    const int titleHeight = lineHeight(snippetTitleFont());
+    const int metaHeight = lineHeight(metaFont());
+    const int top = row.top() + (row.height() - (titleHeight + 2 + metaHeight)) / 2;
+    p.save();
+    p.setFont(snippetTitleFont());
+    p.setPen(Theme::primaryText());
+    p.drawText(QRect(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(snippetTitleFont()).elidedText(title, Qt::ElideRight, width));
+    p.setFont(metaFont());
+    p.setPen(Theme::subtleText());
+    p.drawText(QRect(left, top + titleHeight + 2, width, metaHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(metaFont()).elidedText(detail, Qt::ElideRight, width));
+    p.restore();
+}
+
+void PickerRowDelegate::paintButtons(QPainter& p, const QRect& row, const QList<RowButton>& buttons) const
+{
+    const QList<QRect> boxes = buttonRects(row, int(buttons.size()));
+    const QRect strip = QRect(boxes.first().topLeft(), boxes.last().bottomRight())
+                            .adjusted(-kButtonStripPad, -kButtonStripPad, kButtonStripPad, kButtonStripPad);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF stripF(strip);
+    QPainterPath capsule;
+    capsule.addRoundedRect(stripF, stripF.height() / 2, stripF.height() / 2);
+    p.fillPath(capsule, Theme::glassActionContainer());
+    p.setPen(QPen(Theme::glassSeparator(), 0.5));
+    p.drawPath(capsule);
+    const QPoint pointer = m_list.hoverPos();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool under = boxes.at(i).contains(pointer);
+        const bool destructive = buttons.at(i) == RowButton::remove;
+        QColor color = under ? Theme::primaryText() : Theme::metadataText();
+        if (under && destructive)
+            color = Theme::danger();
+        if (under) {
+            QPainterPath dot;
+            dot.addEllipse(QRectF(boxes.at(i)).adjusted(1, 1, -1, -1));
+            p.fillPath(dot, Theme::glassRowHover());
+        }
+        PickerPainting::drawSymbol(p, rowButtonSymbol(buttons.at(i)), QRectF(boxes.at(i)), 14, color);
+    }
+    p.restore();
+}
+
+void PickerRowDelegate::paintSelectionMark(QPainter& p, const QRect& row, int order) const
+{
+    const QRectF mark(row.right() - 12 - kSelectionMark + 1, row.center().y() - kSelectionMark / 2.0 + 1,
+                      kSelectionMark, kSelectionMark);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (order > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::accent());
+        p.drawEllipse(mark);
+        p.setPen(Qt::white);
+        p.setFont(Theme::Typography::badge());
+        p.drawText(mark, Qt::AlignCenter, QString::number(order));
+    } else {
+        p.setPen(QPen(Theme::metadataText(), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(mark.adjusted(1, 1, -1, -1));
+    }
+    p.restore();
+}
+
+void PickerRowDelegate::paintActionOutline(QPainter& p, const QRect& row)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    const QRectF frame = QRectF(row).adjusted(1, 1, -1, -1);
+    // A soft glow first: wide strokes that fade outwards.
+    for (int i = 4; i >= 1; --i) {
+        p.setPen(QPen(withAlpha(Theme::success(), 0.6 * 0.12 * (5 - i)), 2 + i * 2.5));
+        p.drawRoundedRect(frame, kRowRadius, kRowRadius);
+    }
+    p.setPen(QPen(Theme::success(), 2));
+    p.drawRoundedRect(frame, kRowRadius, kRowRadius);
+    p.restore();
+}
+
+std::optional<RowButton> PickerRowDelegate::buttonAt(const PickerListEntry& entry, const QRect& entryRect,
+                                                     const QPoint& pos) const
+{
+    if (!entry.row)
+        return std::nullopt;
+    const QList<RowButton> buttons = m_model.rowButtons(*entry.row);
+    const QList<QRect> boxes = buttonRects(rowRect(entryRect), int(buttons.size()));
+    for (int i = 0; i < boxes.size(); ++i)
+        if (boxes.at(i).contains(pos))
+            return buttons.at(i);
+    return std::nullopt;
+}
+
+std::optional<QString> PickerRowDelegate::toolTipAt(const PickerListEntry& entry, const QRect& entryRect,
+                                                    const QPoint& pos) const
+{
+    const std::optional<RowButton> button = buttonAt(entry, entryRect, pos);
+    if (!button)
+        return std::nullopt;
+    RowButtonContext context = RowButtonContext::item;
+    if (entry.row->kind() == NavigableRow::Kind::pin)
+        context = RowButtonContext::pin;
+    else if (entry.row->kind() == NavigableRow::Kind::snippet)
+        context = RowButtonContext::snippet;
+    return rowButtonToolTip(*button, context);
+}
+
+} // namespace quorvane

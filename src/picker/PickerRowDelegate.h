@@ -1,0 +1,63 @@
+#pragma once
+
+#include "picker/PickerListEntries.h"
+#include "picker/PickerRowButtons.h"
+#include "picker/RoundedCodeText.h"
+
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+namespace quorvane {
+
+class PickerListModel;
+class PickerListView;
+class PickerViewModel;
+
+// Paints the entries of a picker list: section headers, pin, history and
+// snippet rows with their hover buttons, separators and empty states. The
+// state it shows (keyboard highlight, hover, selection, the outline of an
+// action's result) comes from the view model and the list; the delegate
+// keeps none.
+class PickerRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    PickerRowDelegate(PickerViewModel& model, PickerListView& list);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Geometry shared by painting and hit-testing, from an entry's rect.
+    static constexpr int rowGap = 4;       // between rows
+    static constexpr int listInset = 10;   // left and right of every entry
+    static constexpr int rowPadding = 10;  // inside a row, left and right
+    static constexpr int leadingSize = 32; // thumbnail or symbol box
+    static constexpr int buttonSize = 24;
+    static QRect rowRect(const QRect& entryRect);
+    static QList<QRect> buttonRects(const QRect& rowRect, int count);
+
+    // The hover button of row entry `entry` under `pos`, when the row
+    // offers one there.
+    std::optional<RowButton> buttonAt(const PickerListEntry& entry, const QRect& entryRect, const QPoint& pos) const;
+    std::optional<QString> toolTipAt(const PickerListEntry& entry, const QRect& entryRect, const QPoint& pos) const;
+
+    // The style of a history row's preview.
+    static RoundedCodeText::Style previewStyle();
+
+private:
+    int rowHeight(const PickerListEntry& entry) const;
+    void paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry, bool hovered) const;
+    void paintItemBody(QPainter& p, const QRect& row, const ClipboardItem& item, int trailingReserve) const;
+    void paintPinBody(QPainter& p, const QRect& row, const QuickPin& pin, int trailingReserve) const;
+    void paintSnippetBody(QPainter& p, const QRect& row, const PinnedSnippet& snippet, bool showsDigit, int position,
+                          int trailingReserve) const;
+    void paintHeader(QPainter& p, const QRect& rect, const PickerListEntry& entry) const;
+    void paintButtons(QPainter& p, const QRect& row, const QList<RowButton>& buttons) const;
+    void paintSelectionMark(QPainter& p, const QRect& row, int order) const;
+    static void paintActionOutline(QPainter& p, const QRect& row);
+
+    PickerViewModel& m_model;
+    PickerListView& m_list;
+};
+
+} // namespace quorvane

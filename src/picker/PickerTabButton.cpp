@@ -1,0 +1,84 @@
+#include "picker/PickerTabButton.h"
+
+#include "app/Theme.h"
+#include "picker/PickerPainting.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kPadX = 10;
+constexpr int kPadY = 5;
+constexpr int kSpacing = 4;
+constexpr qreal kRadius = 7;
+
+qreal symbolPixels()
+{
+    return PickerPainting::pointsToPixels(10);
+}
+
+} // namespace
+
+PickerTabButton::PickerTabButton(PickerTab tab, const QString& symbol, const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_tab(tab)
+    , m_symbol(symbol)
+{
+    setText(label);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont PickerTabButton::labelFont() const
+{
+    return Theme::font(11, m_active ? QFont::DemiBold : QFont::Medium);
+}
+
+void PickerTabButton::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    updateGeometry();
+    update();
+}
+
+QSize PickerTabButton::sizeHint() const
+{
+    // Measured in the bolder weight, so the tab keeps its width when it
+    // becomes the active one.
+    const QFontMetrics metrics(Theme::font(11, QFont::DemiBold));
+    const int symbol = int(std::ceil(symbolPixels()));
+    return {kPadX + symbol + kSpacing + metrics.horizontalAdvance(text()) + kPadX,
+            kPadY + std::max(symbol, metrics.height()) + kPadY};
+}
+
+void PickerTabButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_active) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+        painter.fillPath(shape, Theme::accent());
+    }
+    // On the accent: the window's own background colour, as a cut-out.
+    const QColor color = m_active ? Theme::windowBackground() : Theme::subtleText();
+    const QFontMetrics metrics(labelFont());
+    const qreal symbol = symbolPixels();
+    const int contentWidth = int(std::ceil(symbol)) + kSpacing + metrics.horizontalAdvance(text());
+    const int x = (width() - contentWidth) / 2;
+    PickerPainting::drawSymbol(painter, m_symbol, QRectF(x, 0, std::ceil(symbol), height()), symbol, color);
+    painter.setFont(labelFont());
+    painter.setPen(color);
+    painter.drawText(QRect(x + int(std::ceil(symbol)) + kSpacing, 0, width(), height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace quorvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "picker/PickerTab.h"
+
+#include <QAbstractButton>
+
+namespace quorvane {
+
+// One tab of the picker's header: a symbol and a label, on the accent
+// colour while its tab is the active one.
+class PickerTabButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    PickerTabButton(PickerTab tab, const QString& symbol, const QString& label, QWidget* parent = nullptr);
+
+    PickerTab tab() const { return m_tab; }
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont labelFont() const;
+
+    PickerTab m_tab;
+    QString m_symbol;
+    bool m_active = false;
+};
+
+} // namespace quorvane

@@ -1,0 +1,53 @@
+#include "picker/SymbolButton.h"
+
+#include "app/Theme.h"
+#include "picker/PickerPainting.h"
+
+#include <QPainter>
+
+namespace quorvane {
+
+SymbolButton::SymbolButton(const QString& symbol, qreal symbolPixels, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_symbolPixels(symbolPixels)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SymbolButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    update();
+}
+
+void SymbolButton::setFrameSize(int size)
+{
+    m_frame = size;
+    updateGeometry();
+}
+
+void SymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor color = m_hovered || isDown() ? Theme::primaryText() : Theme::metadataText();
+    PickerPainting::drawSymbol(painter, m_symbol, QRectF(rect()), m_symbolPixels, color);
+}
+
+void SymbolButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SymbolButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace quorvane

@@ -1,0 +1,186 @@
+// What each picker tab lists for a search: sections, separators, navigable
+// indexes and empty states; and which hover buttons a row offers.
+#include "PickerFixture.h"
+#include "picker/PickerListEntries.h"
+#include "picker/PickerListModel.h"
+#include "picker/PickerRowButtons.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class PickerListEntriesTest : public ::testing::Test, protected PickerStoreFixture {
+protected:
+    PickerListEntries entries(PickerTab tab, const QString& query = {}) const
+    {
+        const PickerLists lists = PickerLists::make(pins, items, snippets, PickerSearch(query, QLocale::c()));
+        return pickerListEntries(tab, lists, items.isEmpty(), snippets.isEmpty());
+    }
+    // One word per entry: "header:Pinned 2", "row:text", "sep", "empty:title".
+    QStringList outline(PickerTab tab, const QString& query = {}) const
+    {
+        QStringList out;
+        for (const PickerListEntry& e : entries(tab, query)) {
+            switch (e.kind) {
+            case PickerListEntry::Kind::pinnedHeader:
+            case PickerListEntry::Kind::snippetHeader:
+                out.append(QStringLiteral("header:") + PickerListModel::entryText(e));
+                break;
+            case PickerListEntry::Kind::row:
+                out.append(QStringLiteral("row:") + e.row->displayText());
+                break;
+            case PickerListEntry::Kind::separator:
+                out.append(QStringLiteral("sep"));
+                break;
+            case PickerListEntry::Kind::emptyState:
+                out.append(QStringLiteral("empty:") + emptyStateText(e.emptyState).title);
+                break;
+            }
+        }
+        return out;
+    }
+
+    QList<QuickPin> pins;
+    QList<ClipboardItem> items;
+    QList<PinnedSnippet> snippets;
+};
+
+TEST_F(PickerListEntriesTest, AnEmptyHistoryUnderPinsSaysNothingWasCopied)
+{
+    pins = {pin(QStringLiteral("alpha")), pin(QStringLiteral("beta"))};
+    EXPECT_EQ(outline(PickerTab::clipboard), (QStringList{QStringLiteral("header:Pinned 2"), QStringLiteral("row:alpha"),
+                                                          QStringLiteral("row:beta"), QStringLiteral("sep"),
+                                                          QStringLiteral("empty:Nothing copied yet")}));
+    const PickerListEntry last = entries(PickerTab::clipboard).last();
+    EXPECT_EQ(emptyStateText(last.emptyState).detail, QStringLiteral("Copy something with Ctrl+C to get started"));
+    EXPECT_EQ(outline(PickerTab::clipboard, QStringLiteral("zzz")), QStringList{QStringLiteral("empty:Nothing copied yet")})
+        << "with an empty history a search that finds nothing is no reason to say 'No results'";
+}
+
+TEST_F(PickerListEntriesTest, ASearchThatFindsNothingInAHistorySaysNoResultsAlone)
+{
+    items = texts(3);
+    pins = {pin(QStringLiteral("alpha"))};
+    snippets = {snippet(QStringLiteral("greeting"), QStringLiteral("hello"))};
+    EXPECT_EQ(outline(PickerTab::clipboard, QStringLiteral("zzz")), QStringList{QStringLiteral("empty:No results")});
+}
+
+TEST_F(PickerListEntriesTest, SnippetsShowOnlyWhileSearchingUnderTheirOwnHeader)
+{
+    items = {text(QStringLiteral("report draft")), text(QStringLiteral("lunch"))};
+    snippets = {snippet(QStringLiteral("Report template"), QStringLiteral("Dear team")),
+                snippet(QStringLiteral("Sign-off"), QStringLiteral("Best"))};
+    EXPECT_EQ(outline(PickerTab::clipboard), (QStringList{QStringLiteral("row:report draft"), QStringLiteral("row:lunch")}));
+
+    EXPECT_EQ(outline(PickerTab::clipboard, QStringLiteral("report")),
+              (QStringList{QStringLiteral("row:report draft"), QStringLiteral("sep"),
+                           QStringLiteral("header:From your snippets 1"), QStringLiteral("row:Report template")}));
+
+    // Snippets matching, no history row: no separator before their header.
+    pins = {pin(QStringLiteral("team address"))};
+    EXPECT_EQ(outline(PickerTab::clipboard, QStringLiteral("team")),
+              (QStringList{QStringLiteral("header:Pinned 1"), QStringLiteral("row:team address"), QStringLiteral("sep"),
+                           QStringLiteral("header:From your snippets 1"), QStringLiteral("row:Report template")}));
+    pins.clear();
+    EXPECT_EQ(outline(PickerTab::clipboard, QStringLiteral("team")),
+              (QStringList{QStringLiteral("header:From your snippets 1"), QStringLiteral("row:Report template")}));
+}
+
+TEST_F(PickerListEntriesTest, NavigableIndexesRunAcrossPinsHistoryAndSnippets)
+{
+    pins = {pin(QStringLiteral("x pin 1")), pin(QStringLiteral("x pin 2"))};
+    items = {text(QStringLiteral("x item 1")), text(QStringLiteral("x item 2")), text(QStringLiteral("x item 3"))};
+    snippets = {snippet(QStringLiteral("x snippet 1"), QString()), snippet(QStringLiteral("x snippet 2"), QString())};
+
+    QMap<QString, QPair<int, int>> indexes; // text -> (navigable index, position)
+    for (const PickerListEntry& e : entries(PickerTab::clipboard, QStringLiteral("x")))
+        if (e.row)
+            indexes.insert(e.row->displayText(), {e.navigableIndex, e.position});
+    EXPECT_EQ(indexes.value(QStringLiteral("x pin 2")), qMakePair(1, 1));
+    EXPECT_EQ(indexes.value(QStringLiteral("x item 2")), qMakePair(3, 1));
+    EXPECT_EQ(indexes.value(QStringLiteral("x snippet 1")), qMakePair(5, 0));
+    EXPECT_EQ(indexes.value(QStringLiteral("x snippet 2")), qMakePair(6, 1));
+}
+
+TEST_F(PickerListEntriesTest, TheSnippetsTabNumbersItsFirstNineRowsAndExplainsAnEmptyList)
+{
+    for (int i = 0; i < 10; ++i)
+        snippets.append(snippet(QStringLiteral("s%1").arg(i), QStringLiteral("content %1").arg(i)));
+    const PickerListEntries all = entries(PickerTab::snippets);
+    ASSERT_EQ(all.size(), 10);
+    EXPECT_TRUE(all.at(0).showsDigit);
+    EXPECT_TRUE(all.at(8).showsDigit);
+    EXPECT_FALSE(all.at(9).showsDigit);
+
+    EXPECT_EQ(outline(PickerTab::snippets, QStringLiteral("zzz")), QStringList{QStringLiteral("empty:No matching snippets")});
+    snippets.clear();
+    EXPECT_EQ(outline(PickerTab::snippets, QStringLiteral("zzz")),
+              QStringList{QStringLiteral("empty:Save text you reuse often")})
+        << "an empty library explains itself whatever is typed";
+}
+
+TEST_F(PickerListEntriesTest, TheBoardsTabIsAViewOfItsOwn)
+{
+    items = texts(2);
+    EXPECT_TRUE(entries(PickerTab::boards).isEmpty());
+}
+
+// --- Row buttons ---------------------------------------------------------------
+
+TEST(PickerRowButtons, AButtonShowsOnlyForAToolThatIsThere)
+{
+    ClipboardItem textItem = ClipboardItem::makeText(QStringLiteral("hello"));
+    ClipboardItem image;
+    image.isImage = true;
+    ClipboardItem file;
+    file.isFile = true;
+    const PickerFeatures none;
+    PickerFeatures all;
+    all.preview = all.extractText = all.pickColor = all.snippetEditors = true;
+
+    using B = RowButton;
+    EXPECT_EQ(itemRowButtons(textItem, false, none), (QList<B>{B::pin, B::pastePlain, B::remove}));
+    EXPECT_EQ(itemRowButtons(textItem, true, none), (QList<B>{B::unpin, B::pastePlain, B::remove}));
+    EXPECT_EQ(itemRowButtons(textItem, false, all), (QList<B>{B::pin, B::saveSnippet, B::pastePlain, B::preview, B::remove}));
+    EXPECT_EQ(itemRowButtons(image, false, none), QList<B>{B::remove}) << "pictures are never pinned";
+    EXPECT_EQ(itemRowButtons(image, false, all), (QList<B>{B::preview, B::extractText, B::pickColor, B::remove}));
+    EXPECT_EQ(itemRowButtons(file, false, all), (QList<B>{B::preview, B::remove}));
+    EXPECT_EQ(pinRowButtons(none), (QList<B>{B::pastePlain, B::unpin, B::remove}));
+    EXPECT_EQ(pinRowButtons(all), (QList<B>{B::saveSnippet, B::pastePlain, B::unpin, B::remove}));
+    EXPECT_EQ(snippetRowButtons(none), QList<B>{B::remove});
+    EXPECT_EQ(snippetRowButtons(all), (QList<B>{B::edit, B::remove}));
+
+    EXPECT_EQ(rowButtonToolTip(B::saveSnippet, RowButtonContext::pin, true),
+              QStringLiteral("Save as Snippet \u2014 you use this often"));
+    EXPECT_EQ(rowButtonToolTip(B::pastePlain, RowButtonContext::pin), QStringLiteral("Clear Formatting"));
+    EXPECT_EQ(rowButtonToolTip(B::remove, RowButtonContext::pin), QStringLiteral("Remove"));
+}
+
+TEST(PickerRowButtons, TheKindOfAnItem)
+{
+    auto textKind = [](const char* content) { return itemKind(ClipboardItem::makeText(QString::fromUtf8(content))).label; };
+    EXPECT_EQ(textKind("just words"), QStringLiteral("Text"));
+    EXPECT_EQ(textKind("https://example.org/a?b=c"), QStringLiteral("Link"));
+    EXPECT_EQ(textKind("  mailto:sam@example.org\n"), QStringLiteral("Link"));
+    EXPECT_EQ(textKind("see https://example.org"), QStringLiteral("Text")) << "a link inside a sentence";
+    EXPECT_EQ(textKind("javascript:alert(1)"), QStringLiteral("Text"));
+    EXPECT_EQ(textKind("https://"), QStringLiteral("Text"));
+
+    ClipboardItem code = ClipboardItem::makeText(QStringLiteral("https://example.org"));
+    code.isCode = true;
+    EXPECT_EQ(itemKind(code).label, QStringLiteral("Code"));
+    ClipboardItem merged = ClipboardItem::makeText(QStringLiteral("a\nb"));
+    merged.isMerged = true;
+    EXPECT_EQ(itemKind(merged).label, QStringLiteral("Merged"));
+    ClipboardItem image;
+    image.isImage = true;
+    EXPECT_EQ(itemKind(image), (ItemKind{QStringLiteral("photo"), QStringLiteral("Image")}));
+    ClipboardItem file;
+    file.isFile = true;
+    EXPECT_EQ(itemKind(file), (ItemKind{QStringLiteral("doc"), QStringLiteral("File")}));
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#pragma once
+
+// The picker window on fake ports, opened on the offscreen platform, with
+// helpers that reach its list the way a user does: by pointer and keys.
+#include "PickerFixture.h"
+#include "TestEnvironment.h"
+#include "app/PickerDialogState.h"
+#include "picker/PickerListModel.h"
+#include "picker/PickerListView.h"
+#include "picker/PickerRowDelegate.h"
+#include "picker/PickerView.h"
+#include "picker/PickerViewModel.h"
+#include "picker/PickerWindow.h"
+#include "platform/fake/FakeCompositorProbe.h"
+#include "platform/fake/FakePointerWatcher.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QWindow>
+
+namespace quorvane::test {
+
+class PickerViewFixture : public PickerStoreFixture {
+public:
+    PickerViewFixture()
+    {
+        PickerDialogState::shared().setOpen(false);
+        // Animations end at once unless a test asks for time.
+        timings.view.list.scrollMs = 0;
+        timings.view.list.resultScrollMs = 0;
+        timings.view.list.capsuleMs = 0;
+        timings.view.barInMs = 0;
+        timings.view.barOutMs = 0;
+    }
+
+    void makePicker()
+    {
+        picker.reset();
+        PickerWindow::Services s = services;
+        s.store = store.get();
+        s.frontApplication = &front;
+        s.pointerWatcher = &pointer;
+        s.compositor = &compositor;
+        s.defaults = &defaults;
+        s.timings = timings;
+        picker = std::make_unique<PickerWindow>(s);
+        picker->setPasteScheduler([](std::chrono::milliseconds) {});
+    }
+
+    void open()
+    {
+        if (!picker)
+            makePicker();
+        picker->showPicker();
+        QTest::qWaitForWindowExposed(picker->window());
+        QCoreApplication::processEvents();
+    }
+
+    PickerView& view() const { return *picker->view(); }
+    PickerViewModel& model() const { return *picker->viewModel(); }
+    PickerListView& list() const { return *view().listView(); }
+    QWindow* window() const { return picker->window()->windowHandle(); }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window(), k, mods); }
+
+    // The words of every entry the list shows, top to bottom.
+    QStringList shown() const
+    {
+        QStringList out;
+        const PickerListModel& m = list().listModel();
+        for (int i = 0; i < m.rowCount(); ++i)
+            out.append(PickerListModel::entryText(*m.entry(i)));
+        return out;
+    }
+    int rowOf(const QString& text) const { return int(shown().indexOf(text)); }
+
+    QPoint rowCenter(int row) const { return list().entryRect(row).center() - QPoint(0, 2); }
+    // Sent straight to the list: the platform drops a move to where the
+    // pointer already is.
+    void moveTo(const QPoint& pos)
+    {
+        QWidget* viewport = list().viewport();
+        QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    void hover(int row) { moveTo(rowCenter(row)); }
+    void click(int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        hover(row);
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, mods, rowCenter(row));
+    }
+    // Where button `button` of row `row` is, once the pointer is over it.
+    std::optional<QPoint> buttonPos(int row, RowButton button)
+    {
+        hover(row);
+        const PickerListEntry* entry = list().listModel().entry(row);
+        const QList<RowButton> buttons = model().rowButtons(*entry->row);
+        const qsizetype at = buttons.indexOf(button);
+        if (at < 0)
+            return std::nullopt;
+        return PickerRowDelegate::buttonRects(PickerRowDelegate::rowRect(list().entryRect(row)),
+                                              int(buttons.size()))
+            .at(at)
+            .center();
+    }
+    bool clickButton(int row, RowButton button)
+    {
+        const std::optional<QPoint> pos = buttonPos(row, button);
+        if (!pos)
+            return false;
+        moveTo(*pos);
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, Qt::NoModifier, *pos);
+        return true;
+    }
+
+    QString writtenText() const
+    {
+        const auto payload = pasteboard.lastWritten();
+        return payload ? QString::fromUtf8(payload->value(QStringLiteral("text/plain;charset=utf-8")).value_or(QByteArray()))
+                       : QString();
+    }
+
+    // The window as it looks, on a transparent ground.
+    QImage render() const
+    {
+        QWidget* w = picker->window();
+        QImage image(w->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        w->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    FakePointerWatcher pointer;
+    FakeCompositorProbe compositor{false};
+    PickerWindow::Services services;
+    PickerWindow::Timings timings;
+    std::unique_ptr<PickerWindow> picker;
+};
+
+} // namespace quorvane::test

@@ -1,0 +1,547 @@
+// The picker view on the offscreen platform, driven as a user drives it:
+// the header, the search, the clipboard list with its rows, hover buttons,
+// highlight, scrolling, empty states, the bottom bar, the result outline
+// and error capsule, and what later work of a view does once the picker is
+// rebuilt.
+#include "PickerViewFixture.h"
+#include "app/Theme.h"
+#include "picker/BarTransition.h"
+#include "picker/EmptyStateView.h"
+#include "picker/ErrorCapsule.h"
+#include "picker/PickerFooter.h"
+#include "picker/PickerHeader.h"
+#include "picker/PickerNavState.h"
+#include "picker/PickerSearchBox.h"
+#include "picker/PickerSelectionBar.h"
+#include "picker/PickerTabButton.h"
+#include "picker/SymbolButton.h"
+
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class PickerViewTest : public ::testing::Test, protected PickerViewFixture {
+protected:
+    void clickTab(PickerTab tab)
+    {
+        PickerTabButton* button = view().header()->tabButton(tab);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+    void type(const QString& text)
+    {
+        view().searchField()->setFocus();
+        QTest::keyClicks(view().searchField(), text);
+    }
+    int scrollValue() const { return list().verticalScrollBar()->value(); }
+    bool fullyInView(int row) const { return list().viewport()->rect().contains(list().entryRect(row)); }
+};
+
+// --- Header ---------------------------------------------------------------------
+
+TEST_F(PickerViewTest, TheHeaderCarriesTheTabsTheSearchFieldAndItsButtons)
+{
+    open();
+    PickerHeader* header = view().header();
+    EXPECT_EQ(header->tabButton(PickerTab::clipboard)->text(), QStringLiteral("Clipboard"));
+    EXPECT_EQ(header->tabButton(PickerTab::snippets)->text(), QStringLiteral("Snippets"));
+    EXPECT_EQ(header->tabButton(PickerTab::boards)->text(), QStringLiteral("Boards"));
+    EXPECT_TRUE(header->tabButton(PickerTab::clipboard)->isActive());
+    EXPECT_EQ(view().searchField()->placeholderText(), QStringLiteral("Search..."))
+        << "the key routing recognises the field by it";
+    EXPECT_FALSE(view().searchField()->hasFocus()) << "the keys belong to the list on opening";
+    EXPECT_TRUE(header->savedMark()->isHidden());
+    EXPECT_TRUE(view().bannerArea()->isHidden()) << "no banner: the content follows the header's separator";
+    EXPECT_TRUE(view().dialogOverlay()->isHidden());
+}
+
+TEST_F(PickerViewTest, ATabButtonSwitchesTheTabEmptiesTheSearchAndIsRemembered)
+{
+    store->setItems(texts(3));
+    open();
+    type(QStringLiteral("item"));
+    clickTab(PickerTab::snippets);
+    EXPECT_EQ(picker->navState().activeTab(), PickerTab::snippets);
+    EXPECT_TRUE(view().header()->tabButton(PickerTab::snippets)->isActive());
+    EXPECT_FALSE(view().header()->tabButton(PickerTab::clipboard)->isActive());
+    EXPECT_EQ(view().searchField()->text(), QString());
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("pickerLastTab")), QStringLiteral("snippets"));
+
+    type(QStringLiteral("x"));
+    clickTab(PickerTab::snippets);
+    EXPECT_EQ(view().searchField()->text(), QString()) << "the active tab's button empties the search too";
+
+    clickTab(PickerTab::boards);
+    EXPECT_EQ(view().tabContent(), view().boardsTab());
+    EXPECT_EQ(view().boardsTab()->state(), PickerEmptyState::noBoardsYet);
+    clickTab(PickerTab::clipboard);
+    EXPECT_EQ(view().tabContent(), view().listView());
+}
+
+TEST_F(PickerViewTest, TheFooterHintsFollowTheTab)
+{
+    open();
+    struct Case {
+        PickerTab tab;
+        int count;
+        QString last;
+    };
+    for (const Case& c : {Case{PickerTab::clipboard, 4, QStringLiteral("Multi Select")},
+                          Case{PickerTab::snippets, 4, QStringLiteral("Quick Paste")},
+                          Case{PickerTab::boards, 3, QStringLiteral("Hover for actions")}}) {
+        SCOPED_TRACE(rawValue(c.tab).toStdString());
+        model().chooseTab(c.tab);
+        const QList<FooterHint>& hints = view().footer()->hints();
+        ASSERT_EQ(hints.size(), c.count);
+        EXPECT_EQ(hints.first().text, QStringLiteral("Switch Tab"));
+        EXPECT_EQ(hints.last().text, c.last);
+    }
+}
+
+TEST_F(PickerViewTest, TheClearButtonComesWithTheFirstCharacterAndEmptiesTheSearch)
+{
+    store->setItems(texts(3));
+    open();
+    SymbolButton* clear = view().header()->searchBox()->clearButton();
+    EXPECT_TRUE(clear->isHidden());
+    type(QStringLiteral("i"));
+    EXPECT_FALSE(clear->isHidden());
+    QTest::mouseClick(clear, Qt::LeftButton, Qt::NoModifier, clear->rect().center());
+    EXPECT_EQ(view().searchField()->text(), QString());
+    EXPECT_EQ(model().searchText(), QString());
+    EXPECT_TRUE(clear->isHidden());
+}
+
+TEST_F(PickerViewTest, ALongSearchKeepsTheGroupNarrowAndTheButtonsAtTheRightEdge)
+{
+    open();
+    SymbolButton* close = view().header()->closeButton();
+    const int right = close->mapTo(&view(), close->rect().topRight()).x();
+    type(QString(300, QLatin1Char('w')));
+    QCoreApplication::processEvents();
+    EXPECT_LE(view().header()->searchBox()->width(), PickerSearchBox::maximumWidth);
+    EXPECT_EQ(close->mapTo(&view(), close->rect().topRight()).x(), right);
+}
+
+TEST_F(PickerViewTest, ReturnInTheSearchFieldPastesTheFirstRowEvenWithAnEmptySearch)
+{
+    store->setItems(texts(3));
+    open();
+    view().searchField()->setFocus();
+    key(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writtenText(), QStringLiteral("item 0"));
+    EXPECT_FALSE(picker->window()->isVisible());
+}
+
+TEST_F(PickerViewTest, SettingsAndCloseButtons)
+{
+    QSignalSpy settings(picker ? picker.get() : (makePicker(), picker.get()), &PickerWindow::openSettingsRequested);
+    open();
+    SymbolButton* gear = view().header()->settingsButton();
+    QTest::mouseClick(gear, Qt::LeftButton, Qt::NoModifier, gear->rect().center());
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_EQ(gear->toolTip(), QStringLiteral("Settings"));
+
+    SymbolButton* close = view().header()->closeButton();
+    QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+    EXPECT_FALSE(picker->window()->isVisible());
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=view")));
+}
+
+TEST_F(PickerViewTest, TheHeaderMovesTheWindowButItsButtonsStayButtons)
+{
+    open();
+    PickerHeader* header = view().header();
+    const QPoint before = picker->window()->pos();
+    // Between the tab group and the search group: an empty part of the row.
+    const QPoint empty(header->width() / 2 - 20, 6);
+    ASSERT_EQ(header->childAt(empty), nullptr);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, empty);
+    QMouseEvent move(QEvent::MouseMove, QPointF(empty + QPoint(40, 25)), header->mapToGlobal(QPointF(empty + QPoint(40, 25))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header, &move);
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, empty + QPoint(40, 25));
+    EXPECT_EQ(picker->window()->pos(), before + QPoint(40, 25));
+
+    clickTab(PickerTab::snippets);
+    EXPECT_EQ(picker->navState().activeTab(), PickerTab::snippets);
+    EXPECT_EQ(picker->window()->pos(), before + QPoint(40, 25));
+}
+
+// --- Search and the list ----------------------------------------------------------
+
+TEST_F(PickerViewTest, TypingFiltersTheListAndBringsMatchingSnippets)
+{
+    store->setItems({text(QStringLiteral("apple pie")), text(QStringLiteral("banana")), text(QStringLiteral("apple juice"))});
+    store->setPinnedItems({snippet(QStringLiteral("Apple order"), QStringLiteral("3 kg")),
+                           snippet(QStringLiteral("Pears"), QStringLiteral("2 kg"))});
+    open();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("apple pie"), QStringLiteral("banana"), QStringLiteral("apple juice")}));
+
+    type(QStringLiteral("apple"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("apple pie"), QStringLiteral("apple juice"), QString(),
+                                    QStringLiteral("From your snippets 1"), QStringLiteral("Apple order")}));
+    type(QStringLiteral("zz"));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("No results")});
+
+    view().searchField()->clear();
+    EXPECT_EQ(shown().size(), 3);
+}
+
+TEST_F(PickerViewTest, EmptyStatesSayWhatTheirPartsSay)
+{
+    store->setQuickPins({pin(QStringLiteral("one")), pin(QStringLiteral("two"))});
+    open();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Pinned 2"), QStringLiteral("one"), QStringLiteral("two"), QString(),
+                                    QStringLiteral("Nothing copied yet\nCopy something with Ctrl+C to get started")}));
+
+    model().chooseTab(PickerTab::snippets);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Save text you reuse often\nSnippets are short pieces of text you keep "
+                                                  "on hand \u2014 email signatures, support replies, code stubs, "
+                                                  "addresses, anything you paste over and over.")});
+    store->setPinnedItems({snippet(QStringLiteral("Greeting"), QStringLiteral("Hello"))});
+    type(QStringLiteral("zz"));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("No matching snippets")});
+}
+
+TEST_F(PickerViewTest, ANewSearchStartsAtTheTop)
+{
+    store->setItems(texts(40));
+    open();
+    list().verticalScrollBar()->setValue(list().verticalScrollBar()->maximum());
+    ASSERT_GT(scrollValue(), 0);
+    type(QStringLiteral("item"));
+    EXPECT_EQ(scrollValue(), 0);
+}
+
+// --- Rows -------------------------------------------------------------------------
+
+TEST_F(PickerViewTest, AClickPastesAndClosesButWithASelectionItSelects)
+{
+    store->setItems(texts(3));
+    open();
+    click(rowOf(QStringLiteral("item 0")), Qt::ControlModifier);
+    EXPECT_EQ(model().selectedIds(), QList<QUuid>{store->items().at(0).id});
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+
+    click(rowOf(QStringLiteral("item 2")));
+    EXPECT_EQ(model().selectionOrder(store->items().at(2).id), 2) << "a click adds to the selection";
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_TRUE(picker->window()->isVisible());
+
+    click(rowOf(QStringLiteral("item 0")));
+    click(rowOf(QStringLiteral("item 2")));
+    ASSERT_TRUE(model().selectedIds().isEmpty());
+    click(rowOf(QStringLiteral("item 1")));
+    EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
+    EXPECT_FALSE(picker->window()->isVisible());
+}
+
+TEST_F(PickerViewTest, PinAndSnippetRowsPasteTheirText)
+{
+    store->setItems(texts(1));
+    store->setQuickPins({pin(QStringLiteral("pinned words"))});
+    PinnedSnippet s = snippet(QStringLiteral("Sign-off"), QStringLiteral("Best regards"));
+    store->setPinnedItems({s});
+    open();
+    click(rowOf(QStringLiteral("pinned words")));
+    EXPECT_EQ(writtenText(), QStringLiteral("pinned words"));
+    EXPECT_EQ(store->items().size(), 1) << "a pin's paste leaves the history alone";
+
+    open();
+    type(QStringLiteral("Sign"));
+    click(rowOf(QStringLiteral("Sign-off")));
+    EXPECT_EQ(writtenText(), QStringLiteral("Best regards"));
+    EXPECT_EQ(store->pinnedItems().first().useCount, 1);
+}
+
+TEST_F(PickerViewTest, ThePinButtonPinsATextAndUnpinsItAgain)
+{
+    store->setItems({text(QStringLiteral("keep me")), text(QStringLiteral("other"))});
+    open();
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("keep me")), RowButton::pin));
+    ASSERT_EQ(store->quickPins().size(), 1);
+    EXPECT_EQ(store->quickPins().first().content, QStringLiteral("keep me"));
+    EXPECT_EQ(shown().first(), QStringLiteral("Pinned 1"));
+
+    const int row = shown().lastIndexOf(QStringLiteral("keep me"));
+    EXPECT_FALSE(buttonPos(row, RowButton::pin)) << "a pinned text offers to unpin";
+    ASSERT_TRUE(clickButton(row, RowButton::unpin));
+    EXPECT_TRUE(store->quickPins().isEmpty());
+    EXPECT_TRUE(picker->window()->isVisible());
+}
+
+TEST_F(PickerViewTest, PinRowsUnpinAndRemoveAlike)
+{
+    store->setItems(texts(1));
+    for (const RowButton button : {RowButton::unpin, RowButton::remove}) {
+        store->setQuickPins({pin(QStringLiteral("a pin")), pin(QStringLiteral("another"))});
+        open();
+        ASSERT_TRUE(clickButton(rowOf(QStringLiteral("a pin")), button));
+        ASSERT_EQ(store->quickPins().size(), 1);
+        EXPECT_EQ(store->quickPins().first().content, QStringLiteral("another"));
+        const QString saved = QString::fromUtf8(defaults.dataValue(QStringLiteral("quickPins")).value_or(QByteArray()));
+        EXPECT_TRUE(saved.contains(QStringLiteral("another")));
+        EXPECT_FALSE(saved.contains(QStringLiteral("a pin"))) << "the change is saved";
+    }
+}
+
+TEST_F(PickerViewTest, DeletingASelectedRowRenumbersTheRestOfTheSelection)
+{
+    store->setItems(texts(4));
+    open();
+    for (const char* t : {"item 1", "item 3", "item 0"})
+        click(rowOf(QString::fromLatin1(t)), Qt::ControlModifier);
+    const QUuid first = store->items().at(1).id;
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("item 1")), RowButton::remove));
+    EXPECT_FALSE(model().selectedIds().contains(first));
+    EXPECT_EQ(model().selectionOrder(store->items().at(3).id), 1);
+    EXPECT_EQ(model().selectionOrder(store->items().at(0).id), 2);
+    QCoreApplication::processEvents(); // the store removes on its next turn
+    EXPECT_EQ(rowOf(QStringLiteral("item 1")), -1);
+    EXPECT_EQ(store->items().size(), 3);
+    EXPECT_EQ(view().selectionBar()->count(), 2);
+}
+
+TEST_F(PickerViewTest, PasteAsPlainTextLeavesTheFormattingBehind)
+{
+    ClipboardItem rich = text(QStringLiteral("bold words"));
+    rich.htmlData = QByteArrayLiteral("<b>bold words</b>");
+    rich.rtfData = QByteArrayLiteral("{\\rtf1 \\b bold words}");
+    store->setItems({rich});
+    open();
+    ASSERT_TRUE(clickButton(0, RowButton::pastePlain));
+    ASSERT_TRUE(pasteboard.lastWritten().has_value());
+    EXPECT_EQ(writtenText(), QStringLiteral("bold words"));
+    EXPECT_FALSE(pasteboard.lastWritten()->has(QStringLiteral("text/html")));
+    EXPECT_FALSE(pasteboard.lastWritten()->has(QStringLiteral("text/rtf")));
+    EXPECT_EQ(store->items().first().htmlData, rich.htmlData) << "the history item keeps its formatting";
+}
+
+TEST_F(PickerViewTest, ToolButtonsShowOnlyWhenTheToolIsThereAndHandItTheItem)
+{
+    ClipboardItem picture = image();
+    store->setItems({picture, text(QStringLiteral("words"))});
+    open();
+    for (const RowButton tool : {RowButton::preview, RowButton::extractText, RowButton::pickColor, RowButton::pin})
+        EXPECT_FALSE(buttonPos(0, tool)) << "nothing to open";
+
+    QStringList calls;
+    services.togglePreview = [&](const ClipboardItem& i) { calls.append(QStringLiteral("preview ") + i.id.toString()); };
+    services.extractText = [&](const ClipboardItem& i) { calls.append(QStringLiteral("text ") + i.id.toString()); };
+    services.pickColor = [&](const ClipboardItem& i) { calls.append(QStringLiteral("colour ") + i.id.toString()); };
+    makePicker();
+    open();
+    const QString id = picture.id.toString();
+    ASSERT_TRUE(clickButton(0, RowButton::preview));
+    ASSERT_TRUE(clickButton(0, RowButton::extractText));
+    ASSERT_TRUE(clickButton(0, RowButton::pickColor));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("preview ") + id, QStringLiteral("text ") + id,
+                                  QStringLiteral("colour ") + id}));
+    EXPECT_FALSE(buttonPos(1, RowButton::extractText)) << "text recognition is for pictures";
+    EXPECT_TRUE(buttonPos(1, RowButton::preview));
+    EXPECT_TRUE(picker->window()->isVisible());
+}
+
+TEST_F(PickerViewTest, ButtonsShowWhileThePointerIsOverTheirRowAndAreNamed)
+{
+    store->setItems(texts(2));
+    open();
+    const int row = rowOf(QStringLiteral("item 0"));
+    const std::optional<QPoint> pin = buttonPos(row, RowButton::pin);
+    ASSERT_TRUE(pin);
+    const PickerListEntry* entry = list().listModel().entry(row);
+    EXPECT_EQ(list().rowDelegate().toolTipAt(*entry, list().entryRect(row), *pin), QStringLiteral("Pin"));
+    EXPECT_EQ(list().hoveredRow(), row);
+    EXPECT_EQ(picker->navState().hoveredId(), store->items().first().id);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&list(), &leave);
+    EXPECT_EQ(list().hoveredRow(), -1);
+    EXPECT_FALSE(picker->navState().hoveredId().has_value());
+}
+
+// --- Keyboard highlight and scrolling -----------------------------------------------
+
+TEST_F(PickerViewTest, TheArrowsMoveTheHighlightAndKeepItsRowInView)
+{
+    store->setItems(texts(40));
+    open();
+    for (int i = 0; i < 31; ++i)
+        key(Qt::Key_Down);
+    ASSERT_EQ(picker->navState().selectedIndex(), 30);
+    const int row = rowOf(QStringLiteral("item 30"));
+    EXPECT_TRUE(model().isKeyboardHighlighted(30));
+    EXPECT_TRUE(fullyInView(row));
+
+    // A change of the selection that no arrow asked for does not scroll.
+    const int before = scrollValue();
+    picker->navState().setSelectedIndex(2);
+    EXPECT_EQ(scrollValue(), before);
+    EXPECT_FALSE(fullyInView(rowOf(QStringLiteral("item 2"))));
+}
+
+TEST_F(PickerViewTest, ThePointerOverAPinTakesTheHighlightAway)
+{
+    store->setItems(texts(3));
+    store->setQuickPins({pin(QStringLiteral("pinned"))});
+    open();
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_TRUE(model().isKeyboardHighlighted(1));
+    hover(rowOf(QStringLiteral("pinned")));
+    EXPECT_TRUE(model().hoveredPinned());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(model().isKeyboardHighlighted(i));
+}
+
+// --- Bottom bar, outline, capsule, Saved mark -----------------------------------------
+
+TEST_F(PickerViewTest, ASelectionReplacesTheFooterWithTheSelectionBar)
+{
+    store->setItems(texts(3));
+    open();
+    EXPECT_FALSE(view().footer()->isHidden());
+    EXPECT_TRUE(view().selectionBar()->isHidden());
+    click(rowOf(QStringLiteral("item 1")), Qt::ControlModifier);
+    EXPECT_TRUE(view().footer()->isHidden());
+    EXPECT_FALSE(view().selectionBar()->isHidden());
+    EXPECT_EQ(view().selectionBar()->count(), 1);
+    click(rowOf(QStringLiteral("item 2")));
+    EXPECT_EQ(view().selectionBar()->count(), 2);
+
+    model().chooseTab(PickerTab::snippets);
+    EXPECT_FALSE(view().selectionBar()->isHidden()) << "the selection outlives a change of tab";
+    model().chooseTab(PickerTab::clipboard);
+    click(rowOf(QStringLiteral("item 1")));
+    click(rowOf(QStringLiteral("item 2")));
+    EXPECT_FALSE(view().footer()->isHidden());
+    EXPECT_TRUE(view().selectionBar()->isHidden());
+    EXPECT_EQ(view().footer()->hints().last().text, QStringLiteral("Multi Select"));
+}
+
+TEST_F(PickerViewTest, AnActionResultIsOutlinedInGreenAndScrolledToTheTop)
+{
+    store->setItems(texts(40));
+    open();
+    const ClipboardItem target = store->items().at(25);
+    const int row = rowOf(QStringLiteral("item 25"));
+    auto greenAtEdge = [&] {
+        const QImage image = render();
+        const QRect rect = PickerRowDelegate::rowRect(list().entryRect(row));
+        const QPoint edge = list().viewport()->mapTo(picker->window(), QPoint(rect.center().x(), rect.top() + 1));
+        const QColor c = image.pixelColor(edge * 2);
+        return c.green() > c.red() + 40 && c.green() > c.blue() + 20;
+    };
+
+    model().setActionHighlightId(target.id);
+    model().setOcrScrollTarget(target.id);
+    EXPECT_FALSE(model().ocrScrollTarget().has_value()) << "the list takes the target once";
+    EXPECT_EQ(list().entryRect(row).top(), 0) << "scrolled to the top of the list";
+    EXPECT_TRUE(greenAtEdge());
+
+    model().setActionHighlightId(std::nullopt);
+    EXPECT_FALSE(greenAtEdge());
+}
+
+TEST_F(PickerViewTest, AnActionErrorShowsInACapsuleOverTheBottomOfTheList)
+{
+    store->setItems(texts(3));
+    open();
+    ErrorCapsule& capsule = list().errorCapsule();
+    EXPECT_FALSE(capsule.isVisible());
+    model().setActionErrorMessage(QStringLiteral("Couldn't read any text"));
+    EXPECT_TRUE(capsule.isVisible());
+    EXPECT_EQ(capsule.message(), QStringLiteral("Couldn't read any text"));
+    EXPECT_EQ(capsule.geometry().bottom(), list().height() - 1 - ErrorCapsule::bottomLift);
+    EXPECT_NEAR(capsule.geometry().center().x(), list().width() / 2, 1);
+    model().setActionErrorMessage(std::nullopt);
+    EXPECT_FALSE(capsule.isVisible());
+}
+
+TEST_F(PickerViewTest, TheSavedMarkShowsForAMomentAndEveryShowingStartsWithoutIt)
+{
+    timings.snippetSavedFlash = std::chrono::milliseconds(50);
+    makePicker();
+    open();
+    model().flashSnippetSaved();
+    EXPECT_FALSE(view().header()->savedMark()->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return view().header()->savedMark()->isHidden(); }, 2000));
+
+    model().flashSnippetSaved();
+    open();
+    EXPECT_TRUE(view().header()->savedMark()->isHidden());
+}
+
+// --- Later work of a rebuilt view -------------------------------------------------------
+
+TEST_F(PickerViewTest, WhatAViewStartedEndsWithItWhenThePickerIsBuiltAgain)
+{
+    timings.snippetSavedFlash = std::chrono::milliseconds(300);
+    timings.view.list.scrollMs = 400;
+    timings.view.list.capsuleMs = 400;
+    timings.view.barInMs = 400;
+    makePicker();
+    store->setItems(texts(60));
+    open();
+
+    // Start everything that runs on: a scroll, the capsule, a fade, a flash.
+    for (int i = 0; i < 30; ++i)
+        key(Qt::Key_Down);
+    model().setActionErrorMessage(QStringLiteral("failed"));
+    click(rowOf(QStringLiteral("item 0")), Qt::ControlModifier);
+    model().flashSnippetSaved();
+    QList<QPointer<QObject>> running;
+    for (QPropertyAnimation* animation : picker->window()->findChildren<QPropertyAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running)
+            running.append(animation);
+    ASSERT_GE(running.size(), 3) << "scroll, capsule and fades are under way";
+    QPointer<PickerView> oldView = &view();
+    QPointer<PickerViewModel> oldModel = &model();
+
+    open();
+    EXPECT_TRUE(oldView.isNull());
+    EXPECT_TRUE(oldModel.isNull());
+    for (const QPointer<QObject>& animation : running)
+        EXPECT_TRUE(animation.isNull()) << "an animation of the old view runs on";
+
+    // The new view's own flash is not cut short by the old one's timer.
+    QTest::qWait(150);
+    model().flashSnippetSaved();
+    QTest::qWait(200); // past the old flash's end
+    EXPECT_TRUE(model().snippetSavedFlash());
+    EXPECT_EQ(scrollValue(), 0);
+    EXPECT_FALSE(list().errorCapsule().isVisible());
+}
+
+TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst)
+{
+    services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
+        QStringList parts;
+        for (const ClipboardItem& i : items)
+            parts.append(i.content);
+        return std::optional<ClipboardItem>(text(parts.join(separator)));
+    };
+    timings.mergeConfirmDelay = std::chrono::milliseconds(50);
+    makePicker();
+    QSignalSpy confirmed(picker.get(), &PickerWindow::actionConfirmed);
+    store->setItems(texts(3));
+
+    open();
+    picker->mergeSelectedItems(store->items().mid(0, 2));
+    EXPECT_TRUE(confirmed.wait(1000)) << "confirmed to the picker that asked";
+
+    picker->mergeSelectedItems(store->items().mid(0, 2));
+    open();
+    QTest::qWait(200);
+    EXPECT_EQ(confirmed.count(), 1) << "the confirmation of a picker rebuilt since is dropped";
+}
+
+} // namespace
