@@ -5,6 +5,7 @@
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerViewModel.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -110,22 +111,27 @@ void PickerListView::updateHover(const QPoint& pos)
     const PickerListEntry* entry = m_listModel->entry(row);
     const int hovered = entry && entry->kind == PickerListEntry::Kind::row ? row : -1;
     if (hovered != m_hoveredRow) {
-        m_hoveredRow = hovered;
+        const int previous = std::exchange(m_hoveredRow, hovered);
+        // Only the rows that change: a move over a long list repaints two
+        // rows, not the whole list.
+        if (previous >= 0)
+            viewport()->update(entryRect(previous));
         if (hovered >= 0)
             m_model.pointerEnteredRow(entry->navigableIndex);
         else
             m_model.pointerLeftRows();
     }
-    viewport()->update();
+    // Within the row the pointer may have moved onto another button.
+    if (m_hoveredRow >= 0)
+        viewport()->update(entryRect(m_hoveredRow));
 }
 
 void PickerListView::clearHover()
 {
     if (m_hoveredRow < 0)
         return;
-    m_hoveredRow = -1;
+    viewport()->update(entryRect(std::exchange(m_hoveredRow, -1)));
     m_model.pointerLeftRows();
-    viewport()->update();
 }
 
 void PickerListView::mouseMoveEvent(QMouseEvent* event)
@@ -172,6 +178,16 @@ void PickerListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The first click has acted already; a second one is a click of its own.
     mousePressEvent(event);
+}
+
+void PickerListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const PickerListEntry* entry = m_listModel->entry(indexAt(event->pos()).row());
+    if (!entry || !entry->row)
+        return;
+    const NavigableRow row = *entry->row;
+    m_model.openItemMenu(row, event->globalPos());
 }
 
 bool PickerListView::viewportEvent(QEvent* event)

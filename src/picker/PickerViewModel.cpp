@@ -411,6 +411,16 @@ void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
     }
 }
 
+void PickerViewModel::openItemMenu(const NavigableRow& row, const QPoint& globalPos)
+{
+    if (!m_callbacks.onItemMenu)
+        return;
+    if (const ClipboardItem* item = row.item())
+        m_callbacks.onItemMenu(*item, globalPos);
+    else if (const QuickPin* pin = row.pin())
+        m_callbacks.onItemMenu(transientTextItem(pin->content, m_manager.clock().now()), globalPos);
+}
+
 int PickerViewModel::selectionOrder(const QUuid& id) const
 {
     return int(m_selectedIds.indexOf(id)) + 1;

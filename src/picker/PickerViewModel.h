@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 #include <QUuid>
 #include <functional>
@@ -41,6 +42,8 @@ public:
         std::function<void(const ClipboardItem&)> onPreview;
         std::function<void(const ClipboardItem&)> onExtractText;
         std::function<void(const ClipboardItem&)> onPickColor;
+        // The item menu, opened by a right click at a place on the screen.
+        std::function<void(const ClipboardItem&, const QPoint&)> onItemMenu;
     };
 
     struct Timings {
@@ -131,6 +134,9 @@ public:
     // The hover buttons a row offers, left to right, and what they do.
     QList<RowButton> rowButtons(const NavigableRow& row) const;
     void pressRowButton(const NavigableRow& row, RowButton button);
+    // A right click on a row: the item menu of a history item, or of the
+    // text of a quick pin. Snippet rows have menus of their own.
+    void openItemMenu(const NavigableRow& row, const QPoint& globalPos);
     // 1-based place of the item in the selection; 0 when not selected.
     int selectionOrder(const QUuid& id) const;
     // Pictures and files are never pinned.

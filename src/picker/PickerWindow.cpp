@@ -183,6 +183,7 @@ void PickerWindow::buildView()
     callbacks.onPreview = m_services.togglePreview;
     callbacks.onExtractText = m_services.extractText;
     callbacks.onPickColor = m_services.pickColor;
+    callbacks.onItemMenu = m_services.showItemMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
     m_model->setTimings({int(m_services.timings.snippetSavedFlash.count())});
     m_view = new PickerView(*m_model, m_window.get());

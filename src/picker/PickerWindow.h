@@ -81,6 +81,8 @@ public:
         std::function<void(const ClipboardItem&)> togglePreview;
         std::function<void(const ClipboardItem&)> extractText;
         std::function<void(const ClipboardItem&)> pickColor;
+        // The item menu at a place on the screen (a right click on a row).
+        std::function<void(const ClipboardItem&, const QPoint&)> showItemMenu;
         Timings timings;
     };
 

@@ -16,6 +16,7 @@
 #include "picker/PickerTabButton.h"
 #include "picker/SymbolButton.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -366,6 +367,28 @@ TEST_F(PickerViewTest, ButtonsShowWhileThePointerIsOverTheirRowAndAreNamed)
     QCoreApplication::sendEvent(&list(), &leave);
     EXPECT_EQ(list().hoveredRow(), -1);
     EXPECT_FALSE(picker->navState().hoveredId().has_value());
+}
+
+TEST_F(PickerViewTest, ARightClickOpensTheItemMenuOfAHistoryRowOrOfAPinsText)
+{
+    QStringList menus;
+    services.showItemMenu = [&](const ClipboardItem& item, const QPoint&) {
+        menus.append((item.isImage ? QStringLiteral("image ") : QStringLiteral("text ")) + item.content);
+    };
+    makePicker();
+    store->setItems({image(), text(QStringLiteral("words"))});
+    store->setQuickPins({pin(QStringLiteral("pinned"))});
+    store->setPinnedItems({snippet(QStringLiteral("Greeting"), QStringLiteral("hello"))});
+    open();
+    type(QStringLiteral("e")); // every row matches: image, pinned, Greeting
+    for (const QString& row : {QStringLiteral("Image \u2014 4 \u00D7 4"), QStringLiteral("pinned"), QStringLiteral("Greeting")}) {
+        const QPoint at = rowCenter(rowOf(row));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list().viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list().viewport(), &event);
+    }
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("image "), QStringLiteral("text pinned")}))
+        << "a snippet row has menus of its own";
+    EXPECT_EQ(pasteboard.writeCount(), 0);
 }
 
 // --- Keyboard highlight and scrolling -----------------------------------------------
