@@ -1,6 +1,7 @@
 #include "app/Theme.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QEvent>
 
 namespace quorvane {
@@ -53,10 +54,20 @@ ThemeColors makeColors(bool dark)
     return c;
 }
 
-QFont typeface(qreal pointSize, QFont::Weight weight)
+// The design sizes are logical pixels (one design point per pixel at
+// standard density), so they are turned into points for the screen's DPI;
+// taken as points, 13 would render about a third larger than designed.
+qreal designPixelsToPoints(qreal size)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+    return size * 72.0 / dpi;
+}
+
+QFont typeface(qreal designSize, QFont::Weight weight)
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
+    font.setPointSizeF(designPixelsToPoints(designSize));
     font.setWeight(weight);
     return font;
 }

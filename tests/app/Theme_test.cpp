@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -178,7 +180,9 @@ TEST(ThemeTypography, SizesAndWeightsInTheApplicationFont)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.font.family(), QApplication::font().family());
-        EXPECT_DOUBLE_EQ(c.font.pointSizeF(), c.pointSize);
+        // Design sizes are logical pixels at the screen's DPI.
+        const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+        EXPECT_NEAR(c.font.pointSizeF() * dpi / 72.0, c.pointSize, 0.01);
         EXPECT_EQ(c.font.weight(), c.weight);
     }
 }
