@@ -54,11 +54,13 @@ void PickerListView::setTimings(const Timings& timings)
 void PickerListView::setEntries(PickerListEntries entries)
 {
     const int value = verticalScrollBar()->value();
+    m_delegate->forgetRowHeights();
     m_listModel->setEntries(std::move(entries));
     // A change of the lists keeps the place the user scrolled to; the
     // reset alone would jump back to the top.
     executeDelayedItemsLayout();
     verticalScrollBar()->setValue(value);
+    measureShownRows();
     if (m_hoveredRow >= m_listModel->rowCount())
         m_hoveredRow = -1;
 }
@@ -73,6 +75,7 @@ void PickerListView::scrollToEntry(int row, ScrollHint hint, int ms, QEasingCurv
     if (row < 0 || row >= m_listModel->rowCount())
         return;
     executeDelayedItemsLayout();
+    measureShownRows(row);
     QScrollBar* bar = verticalScrollBar();
     const QRect rect = entryRect(row);
     int target = bar->value();
@@ -97,6 +100,27 @@ void PickerListView::scrollToEntry(int row, ScrollHint hint, int ms, QEasingCurv
     animation->setEasingCurve(curve);
     m_scroll = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PickerListView::measureShownRows(int row)
+{
+    // Each pass may grow rows and push others out of view; the rows in view
+    // settle after a few.
+    for (int pass = 0; pass < 4; ++pass) {
+        bool changed = false;
+        // Entry `row` and the rows above it that share the view with it when
+        // it is scrolled to the bottom.
+        for (int i = row, above = 0; i >= 0 && above < viewport()->height(); --i) {
+            changed = m_delegate->measureRow(i) || changed;
+            above += entryRect(i).height();
+        }
+        const int first = std::max(0, indexAt(QPoint(1, 0)).row());
+        for (int i = first; i < m_listModel->rowCount() && entryRect(i).top() < viewport()->height(); ++i)
+            changed = m_delegate->measureRow(i) || changed;
+        if (!changed)
+            return;
+        executeDelayedItemsLayout();
+    }
 }
 
 bool PickerListView::isScrollAnimating() const
@@ -210,8 +234,11 @@ bool PickerListView::viewportEvent(QEvent* event)
 void PickerListView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    // Empty states wrap their text to the width: their height follows it.
+    // Empty states wrap their text to the width: their height follows it,
+    // as does the height of every history row in view.
     scheduleDelayedItemsLayout();
+    executeDelayedItemsLayout();
+    measureShownRows();
     m_capsule->reposition();
 }
 

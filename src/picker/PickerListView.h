@@ -63,6 +63,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Gives the rows in view (and entry `row`) their measured heights.
+    void measureShownRows(int row = -1);
     void updateHover(const QPoint& pos);
     void clearHover();
 

@@ -1,6 +1,5 @@
 #include "picker/PickerRowButtons.h"
 
-#include <QUrl>
 
 namespace quorvane {
 
@@ -91,41 +90,6 @@ QString rowButtonToolTip(RowButton button, RowButtonContext context, bool isSugg
         return context == RowButtonContext::item ? QStringLiteral("Delete") : QStringLiteral("Remove");
     }
     return {};
-}
-
-bool isSingleLink(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > 2048)
-        return false;
-    for (const QChar c : trimmed)
-        if (c.isSpace())
-            return false;
-    const QUrl url(trimmed, QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"))
-        && !url.host().isEmpty();
-}
-
-ItemKind itemKind(const ClipboardItem& item)
-{
-    if (item.isImage)
-        return {QStringLiteral("photo"), QStringLiteral("Image")};
-    if (item.isFile)
-        return {QStringLiteral("doc"), QStringLiteral("File")};
-    if (item.isMerged)
-        return {QStringLiteral("arrow.triangle.merge"), QStringLiteral("Merged")};
-    if (item.isCode)
-        return {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Code")};
-    if (isSingleLink(item.content))
-        return {QStringLiteral("link"), QStringLiteral("Link")};
-    if (item.isMarkdown)
-        return {QStringLiteral("text.alignleft"), QStringLiteral("Markdown")};
-    return {QStringLiteral("text.alignleft"), QStringLiteral("Text")};
 }
 
 } // namespace quorvane

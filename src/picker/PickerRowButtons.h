@@ -35,16 +35,4 @@ QList<RowButton> snippetRowButtons(const PickerFeatures& features);
 QString rowButtonSymbol(RowButton button);
 QString rowButtonToolTip(RowButton button, RowButtonContext context, bool isSuggested = false);
 
-// The kind of a history item as its row names it, with its symbol.
-struct ItemKind {
-    QString symbol;
-    QString label;
-    bool operator==(const ItemKind&) const = default;
-};
-
-ItemKind itemKind(const ClipboardItem& item);
-
-// A text that is one web or mail address and nothing else.
-bool isSingleLink(const QString& text);
-
 } // namespace quorvane

@@ -26,7 +26,6 @@ constexpr int kRowPaddingY = 8;
 constexpr int kTextGap = 10;       // between the leading box and the text
 constexpr int kButtonSpacing = 2;
 constexpr int kButtonStripPad = 3;
-constexpr int kSelectionMark = 20;
 constexpr int kRowRadius = 8;
 
 QFont metaFont()
@@ -71,16 +70,6 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-// The words of a history row: the preview of a text, with its inline code
-// (marked from the page it was copied from, when there was one); the name
-// of a file; the size of a picture.
-InlineCodeText itemText(const ClipboardItem& item)
-{
-    if (item.isText())
-        return InlineCodeText::parse(item.richPreview.value_or(item.preview));
-    return InlineCodeText::plain(item.preview);
-}
-
 void paintLeadingBox(QPainter& p, const QRect& box, const QImage& thumbnail, const QString& symbol,
                      qreal symbolRotation = 0)
 {
@@ -108,6 +97,7 @@ PickerRowDelegate::PickerRowDelegate(PickerViewModel& model, PickerListView& lis
     : m_model(model)
     , m_list(list)
 {
+    m_stamp.setClock(&model.manager().clock());
 }
 
 RoundedCodeText::Style PickerRowDelegate::previewStyle()
@@ -142,8 +132,8 @@ int PickerRowDelegate::rowHeight(const PickerListEntry& entry) const
     int content = 0;
     switch (row.kind()) {
     case NavigableRow::Kind::item:
-        content = RoundedCodeText::preferredHeight(previewStyle(), 2) + 2 + lineHeight(metaFont());
-        break;
+        return m_stamp.knownHeight(*row.item(), historyRowWidth()).value_or(m_stamp.estimatedHeight(*row.item()))
+            + rowGap;
     case NavigableRow::Kind::pin:
         content = RoundedCodeText::preferredHeight(previewStyle(), 2);
         break;
@@ -193,6 +183,9 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         PickerPainting::paintEmptyState(p, option.rect.adjusted(listInset, 0, -listInset, 0), entry->emptyState);
         break;
     case PickerListEntry::Kind::row:
+        // A row shown for the first time takes its real height; the list
+        // lays out again and paints it once more.
+        measureRow(index.row());
         paintRow(p, option.rect, *entry, index.row() == m_list.hoveredRow());
         break;
     }
@@ -223,9 +216,10 @@ void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const Pick
 {
     const QRect row = rowRect(entryRect);
     const NavigableRow& navRow = *entry.row;
-    const ClipboardItem* item = navRow.item();
-    const int order = item ? m_model.selectionOrder(item->id) : 0;
-    const bool multiSelect = !m_model.selectedIds().isEmpty();
+    if (navRow.item()) {
+        paintItemRow(p, row, entry, hovered);
+        return;
+    }
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -235,8 +229,6 @@ void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const Pick
         p.fillPath(shape, Theme::glassRowSelected());
     else if (hovered)
         p.fillPath(shape, Theme::glassRowHover());
-    if (order > 0)
-        p.fillPath(shape, withAlpha(Theme::accent(), 0.12));
     p.restore();
 
     const QList<RowButton> buttons = hovered ? m_model.rowButtons(navRow) : QList<RowButton>();
@@ -244,12 +236,9 @@ void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const Pick
     int trailing = 0;
     if (!buttonBoxes.isEmpty())
         trailing = row.right() - buttonBoxes.first().left() + kButtonStripPad + 4;
-    else if (item && multiSelect)
-        trailing = kSelectionMark + 12;
 
     switch (navRow.kind()) {
     case NavigableRow::Kind::item:
-        paintItemBody(p, row, *item, trailing);
         break;
     case NavigableRow::Kind::pin:
         paintPinBody(p, row, *navRow.pin(), trailing);
@@ -261,37 +250,34 @@ void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const Pick
 
     if (!buttons.isEmpty())
         paintButtons(p, row, buttons);
-    else if (item && multiSelect)
-        paintSelectionMark(p, row, order);
-
-    if (item && m_model.actionHighlightId() == item->id)
-        paintActionOutline(p, row);
 }
 
-void PickerRowDelegate::paintItemBody(QPainter& p, const QRect& row, const ClipboardItem& item,
-                                      int trailingReserve) const
+int PickerRowDelegate::historyRowWidth() const
 {
-    const ItemKind kind = itemKind(item);
-    const QRect box(row.left() + rowPadding, row.center().y() - leadingSize / 2 + 1, leadingSize, leadingSize);
-    paintLeadingBox(p, box, item.isText() ? QImage() : item.listThumbnail(), kind.symbol);
+    return m_list.viewport()->width() - 2 * listInset;
+}
 
-    const int left = box.right() + 1 + kTextGap;
-    const int width = std::max(row.right() - rowPadding - trailingReserve - left, 20);
-    const RoundedCodeText::Style style = previewStyle();
-    RoundedCodeText text(itemText(item), style, 2);
-    text.layout(width);
-    const int textHeight = text.preferredHeight();
-    const int metaHeight = lineHeight(metaFont());
-    const int top = row.top() + (row.height() - (textHeight + 2 + metaHeight)) / 2;
-    text.paint(p, QPointF(left, top));
+bool PickerRowDelegate::measureRow(int row) const
+{
+    const PickerListEntry* entry = m_list.listModel().entry(row);
+    const ClipboardItem* item = entry && entry->row ? entry->row->item() : nullptr;
+    const int width = historyRowWidth();
+    if (!item || m_stamp.knownHeight(*item, width))
+        return false;
+    const int estimate = m_stamp.estimatedHeight(*item);
+    if (m_stamp.height(*item, width) == estimate)
+        return false;
+    Q_EMIT const_cast<PickerRowDelegate*>(this)->sizeHintChanged(m_list.listModel().index(row));
+    return true;
+}
 
-    p.save();
-    p.setFont(metaFont());
-    p.setPen(Theme::metadataText());
-    const QString meta = kind.label + QStringLiteral(" \u00B7 ") + relativeTime(item.timestamp, m_model.manager().clock());
-    p.drawText(QRect(left, top + textHeight + 2, width, metaHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(metaFont()).elidedText(meta, Qt::ElideRight, width));
-    p.restore();
+void PickerRowDelegate::paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const
+{
+    const ClipboardItem& item = *entry.row->item();
+    m_stamp.paint(p, row, item, m_model.itemRowState(item, entry.position, entry.navigableIndex),
+                  m_model.offeredActions(*entry.row), hovered);
+    if (m_model.actionHighlightId() == item.id)
+        paintActionOutline(p, row);
 }
 
 void PickerRowDelegate::paintPinBody(QPainter& p, const QRect& row, const QuickPin& pin, int trailingReserve) const
@@ -373,27 +359,6 @@ void PickerRowDelegate::paintButtons(QPainter& p, const QRect& row, const QList<
     p.restore();
 }
 
-void PickerRowDelegate::paintSelectionMark(QPainter& p, const QRect& row, int order) const
-{
-    const QRectF mark(row.right() - 12 - kSelectionMark + 1, row.center().y() - kSelectionMark / 2.0 + 1,
-                      kSelectionMark, kSelectionMark);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    if (order > 0) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::accent());
-        p.drawEllipse(mark);
-        p.setPen(Qt::white);
-        p.setFont(Theme::Typography::badge());
-        p.drawText(mark, Qt::AlignCenter, QString::number(order));
-    } else {
-        p.setPen(QPen(Theme::metadataText(), 1.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(mark.adjusted(1, 1, -1, -1));
-    }
-    p.restore();
-}
-
 void PickerRowDelegate::paintActionOutline(QPainter& p, const QRect& row)
 {
     p.save();
@@ -410,11 +375,56 @@ void PickerRowDelegate::paintActionOutline(QPainter& p, const QRect& row)
     p.restore();
 }
 
+std::optional<QRect> PickerRowDelegate::itemActionRect(const PickerListEntry& entry, const QRect& entryRect,
+                                                       ItemRowModel::Action action) const
+{
+    const ClipboardItem& item = *entry.row->item();
+    return m_stamp.actionRect(rowRect(entryRect), item,
+                              m_model.itemRowState(item, entry.position, entry.navigableIndex),
+                              m_model.offeredActions(*entry.row), action);
+}
+
+namespace {
+
+constexpr ItemRowModel::Action kBarActions[] = {
+    ItemRowModel::Action::preview,     ItemRowModel::Action::pin,       ItemRowModel::Action::saveSnippet,
+    ItemRowModel::Action::pastePlain,  ItemRowModel::Action::extractText, ItemRowModel::Action::pickColor,
+    ItemRowModel::Action::removeBackground, ItemRowModel::Action::remove,
+};
+
+} // namespace
+
+std::optional<QRect> PickerRowDelegate::buttonRect(const PickerListEntry& entry, const QRect& entryRect,
+                                                   RowButton button) const
+{
+    if (!entry.row)
+        return std::nullopt;
+    if (entry.row->item()) {
+        for (const ItemRowModel::Action action : kBarActions)
+            if (m_model.rowButtonFor(*entry.row, action) == button)
+                return itemActionRect(entry, entryRect, action);
+        return std::nullopt;
+    }
+    const QList<RowButton> buttons = m_model.rowButtons(*entry.row);
+    const qsizetype at = buttons.indexOf(button);
+    if (at < 0)
+        return std::nullopt;
+    return buttonRects(rowRect(entryRect), int(buttons.size())).at(at);
+}
+
 std::optional<RowButton> PickerRowDelegate::buttonAt(const PickerListEntry& entry, const QRect& entryRect,
                                                      const QPoint& pos) const
 {
     if (!entry.row)
         return std::nullopt;
+    if (entry.row->item()) {
+        for (const ItemRowModel::Action action : kBarActions) {
+            const std::optional<QRect> rect = itemActionRect(entry, entryRect, action);
+            if (rect && rect->contains(pos))
+                return m_model.rowButtonFor(*entry.row, action);
+        }
+        return std::nullopt;
+    }
     const QList<RowButton> buttons = m_model.rowButtons(*entry.row);
     const QList<QRect> boxes = buttonRects(rowRect(entryRect), int(buttons.size()));
     for (int i = 0; i < boxes.size(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picker/HistoryRowStamp.h"
 #include "picker/PickerListEntries.h"
 #include "picker/PickerRowButtons.h"
 #include "picker/RoundedCodeText.h"
@@ -14,8 +15,9 @@ class PickerListModel;
 class PickerListView;
 class PickerViewModel;
 
-// Paints the entries of a picker list: section headers, pin, history and
-// snippet rows with their hover buttons, separators and empty states. The
+// Paints the entries of a picker list: section headers, pin and snippet
+// rows with their hover buttons, history rows through the history row
+// widget (with its bar of buttons), separators and empty states. The
 // state it shows (keyboard highlight, hover, selection, the outline of an
 // action's result) comes from the view model and the list; the delegate
 // keeps none.
@@ -39,25 +41,38 @@ public:
     // The hover button of row entry `entry` under `pos`, when the row
     // offers one there.
     std::optional<RowButton> buttonAt(const PickerListEntry& entry, const QRect& entryRect, const QPoint& pos) const;
+    // Where `button` of row entry `entry` sits, when the row offers it.
+    std::optional<QRect> buttonRect(const PickerListEntry& entry, const QRect& entryRect, RowButton button) const;
     std::optional<QString> toolTipAt(const PickerListEntry& entry, const QRect& entryRect, const QPoint& pos) const;
 
-    // The style of a history row's preview.
+    // The style of a pin row's text.
     static RoundedCodeText::Style previewStyle();
+
+    // The lists changed: history rows are measured again.
+    void forgetRowHeights() { m_stamp.forgetHeights(); }
+    // Measures history row `row` when it only has an estimated height;
+    // true when its height changed (the list lays out again).
+    bool measureRow(int row) const;
 
 private:
     int rowHeight(const PickerListEntry& entry) const;
     void paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry, bool hovered) const;
-    void paintItemBody(QPainter& p, const QRect& row, const ClipboardItem& item, int trailingReserve) const;
+    void paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const;
+    int historyRowWidth() const;
+    std::optional<QRect> itemActionRect(const PickerListEntry& entry, const QRect& entryRect,
+                                        ItemRowModel::Action action) const;
     void paintPinBody(QPainter& p, const QRect& row, const QuickPin& pin, int trailingReserve) const;
     void paintSnippetBody(QPainter& p, const QRect& row, const PinnedSnippet& snippet, bool showsDigit, int position,
                           int trailingReserve) const;
     void paintHeader(QPainter& p, const QRect& rect, const PickerListEntry& entry) const;
     void paintButtons(QPainter& p, const QRect& row, const QList<RowButton>& buttons) const;
-    void paintSelectionMark(QPainter& p, const QRect& row, int order) const;
     static void paintActionOutline(QPainter& p, const QRect& row);
 
     PickerViewModel& m_model;
     PickerListView& m_list;
+    // Painting and hit-testing lay the stamp out again; neither changes
+    // what the delegate shows.
+    mutable HistoryRowStamp m_stamp;
 };
 
 } // namespace quorvane

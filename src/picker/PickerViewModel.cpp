@@ -356,6 +356,67 @@ QList<RowButton> PickerViewModel::rowButtons(const NavigableRow& row) const
     return {};
 }
 
+ClipboardItemRowState PickerViewModel::itemRowState(const ClipboardItem& item, int position,
+                                                    int navigableIndex) const
+{
+    ClipboardItemRowState state;
+    state.index = position;
+    state.isKeyboardHighlighted = isKeyboardHighlighted(navigableIndex);
+    const int order = selectionOrder(item.id);
+    state.isSelected = order > 0;
+    state.isMultiSelectMode = !m_selectedIds.isEmpty();
+    if (order > 0)
+        state.selectionOrder = order;
+    state.isPinned = isItemPinned(item);
+    return state;
+}
+
+ItemRowModel::OfferedActions PickerViewModel::offeredActions(const NavigableRow& row) const
+{
+    const QList<RowButton> buttons = rowButtons(row);
+    ItemRowModel::OfferedActions offered;
+    offered.preview = buttons.contains(RowButton::preview);
+    offered.saveSnippet = buttons.contains(RowButton::saveSnippet);
+    offered.pastePlain = buttons.contains(RowButton::pastePlain);
+    offered.extractText = buttons.contains(RowButton::extractText);
+    offered.pickColor = buttons.contains(RowButton::pickColor);
+    return offered;
+}
+
+std::optional<RowButton> PickerViewModel::rowButtonFor(const NavigableRow& row, ItemRowModel::Action action) const
+{
+    using Action = ItemRowModel::Action;
+    std::optional<RowButton> button;
+    switch (action) {
+    case Action::preview:
+        button = RowButton::preview;
+        break;
+    case Action::pin:
+        button = row.item() && isItemPinned(*row.item()) ? RowButton::unpin : RowButton::pin;
+        break;
+    case Action::saveSnippet:
+        button = RowButton::saveSnippet;
+        break;
+    case Action::pastePlain:
+        button = RowButton::pastePlain;
+        break;
+    case Action::extractText:
+        button = RowButton::extractText;
+        break;
+    case Action::pickColor:
+        button = RowButton::pickColor;
+        break;
+    case Action::removeBackground:
+        break;
+    case Action::remove:
+        button = RowButton::remove;
+        break;
+    }
+    if (button && !rowButtons(row).contains(*button))
+        return std::nullopt;
+    return button;
+}
+
 void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
 {
     // Only what the row offers: a stale click on a button that has gone

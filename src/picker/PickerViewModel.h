@@ -5,6 +5,7 @@
 #include "picker/PickerKeyAction.h"
 #include "picker/PickerLists.h"
 #include "picker/PickerRowButtons.h"
+#include "picker/rows/ClipboardItemRowView.h"
 
 #include <QLocale>
 #include <QObject>
@@ -134,6 +135,13 @@ public:
     // The hover buttons a row offers, left to right, and what they do.
     QList<RowButton> rowButtons(const NavigableRow& row) const;
     void pressRowButton(const NavigableRow& row, RowButton button);
+    // A history row as its row widget shows it: `position` is the item's
+    // place in the listed history. The bar offers exactly the buttons of
+    // rowButtons(); a bar action maps back to one of them (none for an
+    // action the row does not offer).
+    ClipboardItemRowState itemRowState(const ClipboardItem& item, int position, int navigableIndex) const;
+    ItemRowModel::OfferedActions offeredActions(const NavigableRow& row) const;
+    std::optional<RowButton> rowButtonFor(const NavigableRow& row, ItemRowModel::Action action) const;
     // A right click on a row: the item menu of a history item, or of the
     // text of a quick pin. Snippet rows have menus of their own.
     void openItemMenu(const NavigableRow& row, const QPoint& globalPos);

@@ -159,28 +159,4 @@ TEST(PickerRowButtons, AButtonShowsOnlyForAToolThatIsThere)
     EXPECT_EQ(rowButtonToolTip(B::remove, RowButtonContext::pin), QStringLiteral("Remove"));
 }
 
-TEST(PickerRowButtons, TheKindOfAnItem)
-{
-    auto textKind = [](const char* content) { return itemKind(ClipboardItem::makeText(QString::fromUtf8(content))).label; };
-    EXPECT_EQ(textKind("just words"), QStringLiteral("Text"));
-    EXPECT_EQ(textKind("https://example.org/a?b=c"), QStringLiteral("Link"));
-    EXPECT_EQ(textKind("  mailto:sam@example.org\n"), QStringLiteral("Link"));
-    EXPECT_EQ(textKind("see https://example.org"), QStringLiteral("Text")) << "a link inside a sentence";
-    EXPECT_EQ(textKind("javascript:alert(1)"), QStringLiteral("Text"));
-    EXPECT_EQ(textKind("https://"), QStringLiteral("Text"));
-
-    ClipboardItem code = ClipboardItem::makeText(QStringLiteral("https://example.org"));
-    code.isCode = true;
-    EXPECT_EQ(itemKind(code).label, QStringLiteral("Code"));
-    ClipboardItem merged = ClipboardItem::makeText(QStringLiteral("a\nb"));
-    merged.isMerged = true;
-    EXPECT_EQ(itemKind(merged).label, QStringLiteral("Merged"));
-    ClipboardItem image;
-    image.isImage = true;
-    EXPECT_EQ(itemKind(image), (ItemKind{QStringLiteral("photo"), QStringLiteral("Image")}));
-    ClipboardItem file;
-    file.isFile = true;
-    EXPECT_EQ(itemKind(file), (ItemKind{QStringLiteral("doc"), QStringLiteral("File")}));
-}
-
 } // namespace

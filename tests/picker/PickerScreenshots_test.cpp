@@ -5,10 +5,13 @@
 #include "PickerViewFixture.h"
 #include "app/Theme.h"
 #include "picker/PickerNavState.h"
+#include "picker/rows/ClipboardItemRowView.h"
+#include "store/RichPreviewBuilder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -111,6 +114,85 @@ TEST_F(PickerScreenshots, OpenPickerInLightAndDark)
         list().scrollToEntry(list().listModel().rowCount() - 1, QAbstractItemView::PositionAtBottom, 0);
         hover(rowOf(QStringLiteral("Image — 480 × 320")));
         save(render(), QStringLiteral("picker-scrolled-") + rawValue(mode));
+        picker->hidePicker();
+    }
+}
+
+// One history item of every kind the row knows, each drawn by the full
+// history row: its marker, stripe, content column and metadata.
+TEST_F(PickerScreenshots, OneItemOfEachKind)
+{
+    const QDateTime now = clock.now();
+    auto at = [&](ClipboardItem item, int secondsAgo) {
+        item.timestamp = now.addSecs(-secondsAgo);
+        return item;
+    };
+    ClipboardItem code = text(QStringLiteral("def total(rows):\n    return sum(len(r) for r in rows)"));
+    code.isCode = true;
+    code.detectedLanguage = QStringLiteral("python");
+    ClipboardItem markdown = text(QStringLiteral("## Release notes\n- **Faster** search\n- Fixed `paste` in terminals"));
+    markdown.isMarkdown = true;
+    const QString htmlText = QStringLiteral("Call parseConfig() before startServer() returns");
+    ClipboardItem html = text(htmlText);
+    const RichPreviewBuilder::Result rich = RichPreviewBuilder::build(
+        htmlText, QStringLiteral("<p>Call <code>parseConfig()</code> before <code>startServer()</code> returns</p>"));
+    html.richPreview = rich.richPreview;
+    html.inlineCodeSegments = rich.inlineCodeSegments;
+    ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromImage(photo()));
+    QFile file(dir.filePath(QStringLiteral("Quarterly report.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    ClipboardItem fileItem = ClipboardItem::makeFile(QUrl::fromLocalFile(file.fileName()));
+    ClipboardItem merged = text(QStringLiteral("First line of the notes\nSecond line of the notes\nThird line"));
+    merged.isMerged = true;
+    merged.mergedCount = 3;
+    ClipboardItem labelled = text(QStringLiteral("ghp_9f8e7d6c5b4a3f2e1d0c"));
+    labelled.customLabel = QStringLiteral("Deploy token");
+    labelled.customLabelColor = BoardAccentColor::purple;
+
+    store->setItems({
+        at(text(QStringLiteral("Meeting moved to Thursday at 3 pm, room 4.12")), 20),
+        at(code, 60),
+        at(markdown, 120),
+        at(text(QStringLiteral("https://example.org/docs/getting-started")), 300),
+        at(html, 600),
+        at(image, 1800),
+        at(fileItem, 3600),
+        at(merged, 3600 * 5),
+        at(labelled, 3600 * 30),
+    });
+    store->setQuickPins({});
+    store->setPinnedItems({});
+
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        Theme::apply(mode);
+        open();
+        hover(rowOf(QStringLiteral("https://example.org/docs/getting-started")));
+        const QImage top = render();
+        // The rest of the list, scrolled to its end, beside the top.
+        const int last = list().listModel().rowCount() - 1;
+        list().scrollToEntry(last, QAbstractItemView::PositionAtBottom, 0);
+        hover(rowOf(QStringLiteral("ghp_9f8e7d6c5b4a3f2e1d0c")));
+        const QImage bottom = render();
+        QImage both(top.width() * 2, top.height(), QImage::Format_ARGB32_Premultiplied);
+        both.setDevicePixelRatio(top.devicePixelRatio());
+        both.fill(Qt::transparent);
+        {
+            QPainter painter(&both);
+            painter.drawImage(0, 0, top);
+            painter.drawImage(picker->window()->width(), 0, bottom);
+        }
+        save(both, QStringLiteral("picker-kinds-") + rawValue(mode));
+
+        EXPECT_EQ(list().listModel().entry(0)->row->item()->content,
+                  QStringLiteral("Meeting moved to Thursday at 3 pm, room 4.12"));
+        // Rows are as high as their content: the picture row is higher
+        // than a one-line text row, and so is the two-line code row.
+        const int text = list().entryRect(0).height();
+        EXPECT_GT(list().entryRect(rowOf(QStringLiteral("Image \u2014 480 \u00D7 320"))).height(), text);
+        EXPECT_GT(list().entryRect(1).height(), text);
         picker->hidePicker();
     }
 }

@@ -95,14 +95,10 @@ public:
     {
         hover(row);
         const PickerListEntry* entry = list().listModel().entry(row);
-        const QList<RowButton> buttons = model().rowButtons(*entry->row);
-        const qsizetype at = buttons.indexOf(button);
-        if (at < 0)
+        const std::optional<QRect> rect = list().rowDelegate().buttonRect(*entry, list().entryRect(row), button);
+        if (!rect)
             return std::nullopt;
-        return PickerRowDelegate::buttonRects(PickerRowDelegate::rowRect(list().entryRect(row)),
-                                              int(buttons.size()))
-            .at(at)
-            .center();
+        return rect->center();
     }
     bool clickButton(int row, RowButton button)
     {

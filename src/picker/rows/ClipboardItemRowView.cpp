@@ -243,7 +243,7 @@ void ClipboardItemRowView::showActionBar(bool shown)
         connect(m_actionBar, &ActionBarView::triggered, this, &ClipboardItemRowView::onAction);
     } else if (!shown && m_actionBar) {
         // The bar goes at once; a picture of it fades where it was.
-        if (m_actionBar->isVisible()) {
+        if (m_barFadeEnabled && m_actionBar->isVisible()) {
             m_fadingBar = m_actionBar->grab();
             m_fadingBarRect = m_actionBar->geometry();
             m_fadingBarOpacity = 1;
@@ -309,6 +309,14 @@ void ClipboardItemRowView::onAction(ItemRowModel::Action action)
         Q_EMIT deleteRequested();
         break;
     }
+}
+
+void ClipboardItemRowView::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    updateEmphasis();
 }
 
 void ClipboardItemRowView::enterEvent(QEnterEvent*)

@@ -83,6 +83,11 @@ public:
     void setActiveTranslationSource(std::function<std::optional<QUuid>()> source);
 
     bool isHovered() const { return m_hovered; }
+    // The pointer's presence, for a host that tracks the pointer itself.
+    void setHovered(bool hovered);
+    // Whether the bar fades out when it goes; a row that is only rendered
+    // elsewhere must not leave a fading bar behind for the next item.
+    void setBarFadeEnabled(bool enabled) { m_barFadeEnabled = enabled; }
     ItemRowModel::Emphasis emphasis() const;
 
     // The parts, for hosts and tests.
@@ -138,6 +143,7 @@ private:
 
     bool m_hovered = false;
     bool m_pressed = false;
+    bool m_barFadeEnabled = true;
 
     QHBoxLayout* m_layout = nullptr;
     RowMarkerView* m_marker = nullptr;

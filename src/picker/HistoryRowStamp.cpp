@@ -1,0 +1,114 @@
+#include "picker/HistoryRowStamp.h"
+
+#include "picker/rows/ActionBarView.h"
+#include "picker/rows/ActionButtonView.h"
+
+#include <QLayout>
+#include <QPainter>
+
+namespace quorvane {
+
+HistoryRowStamp::HistoryRowStamp()
+    : m_row(std::make_unique<ClipboardItemRowView>(ClipboardItem(), ClipboardItemRowState(),
+                                                   ItemRowModel::OfferedActions()))
+{
+    // Shown, but never on screen: a visible row lays out its nested parts
+    // at once when resized, which a hidden one postpones until shown.
+    m_row->setAttribute(Qt::WA_DontShowOnScreen);
+    m_row->setBarFadeEnabled(false);
+    m_row->show();
+}
+
+HistoryRowStamp::~HistoryRowStamp() = default;
+
+void HistoryRowStamp::setClock(const Clock* clock)
+{
+    m_clock = clock;
+    m_row->setClock(clock);
+}
+
+void HistoryRowStamp::prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
+                              const ItemRowModel::OfferedActions& offered, bool hovered)
+{
+    // The same item keeps its built content: hover and keyboard moves only
+    // change the state.
+    if (m_row->item().id != item.id || m_row->item().customLabel != item.customLabel
+        || m_row->item().customLabelColor != item.customLabelColor
+        || m_row->item().timestamp != item.timestamp || m_row->item().content != item.content)
+        m_row->setItem(item);
+    m_row->setOfferedActions(offered);
+    m_row->setState(state);
+    m_row->setHovered(hovered);
+    if (m_row->size() != size)
+        m_row->resize(size);
+    // Parts just built have their layouts requested, not yet done; the
+    // row is rendered at once, so every layout runs now, outer ones first.
+    if (QLayout* layout = m_row->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+    for (QWidget* part : m_row->findChildren<QWidget*>())
+        if (QLayout* layout = part->layout())
+            layout->activate();
+}
+
+std::optional<int> HistoryRowStamp::knownHeight(const ClipboardItem& item, int width) const
+{
+    const auto found = m_heights.constFind(qMakePair(item.id, width));
+    return found == m_heights.constEnd() ? std::nullopt : std::optional<int>(*found);
+}
+
+int HistoryRowStamp::estimatedHeight(const ClipboardItem& item) const
+{
+    const ItemRowModel::Column column = ItemRowModel::column(item);
+    // Before any row of its kind was measured: a picture's frame is 80
+    // high, a text or file row about two lines and its metadata.
+    return m_lastHeightOfColumn.value(int(column), column == ItemRowModel::Column::image ? 110 : 64);
+}
+
+int HistoryRowStamp::height(const ClipboardItem& item, int width)
+{
+    const QPair<QUuid, int> key(item.id, width);
+    if (const auto found = m_heights.constFind(key); found != m_heights.constEnd())
+        return *found;
+    // Measured with the bar shown: a row must not grow under the pointer.
+    ClipboardItemRowState state;
+    state.isKeyboardHighlighted = true;
+    prepare(QSize(width, m_row->height()), item, state, {}, false);
+    int height = m_row->hasHeightForWidth() ? m_row->heightForWidth(width) : -1;
+    if (height < 0)
+        height = m_row->sizeHint().height();
+    m_heights.insert(key, height);
+    m_lastHeightOfColumn.insert(int(ItemRowModel::column(item)), height);
+    return height;
+}
+
+void HistoryRowStamp::paint(QPainter& painter, const QRect& rect, const ClipboardItem& item,
+                            const ClipboardItemRowState& state, const ItemRowModel::OfferedActions& offered,
+                            bool hovered)
+{
+    prepare(rect.size(), item, state, offered, hovered);
+    // Through a picture of the row at the device's resolution: rendering
+    // straight into the list's painter loses the first row of each pass.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QPixmap picture(rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    m_row->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.drawPixmap(rect.topLeft(), picture);
+}
+
+std::optional<QRect> HistoryRowStamp::actionRect(const QRect& rect, const ClipboardItem& item,
+                                                 const ClipboardItemRowState& state,
+                                                 const ItemRowModel::OfferedActions& offered,
+                                                 ItemRowModel::Action action)
+{
+    prepare(rect.size(), item, state, offered, true);
+    const ActionBarView* bar = m_row->actionBar();
+    const ActionButtonView* button = bar ? bar->button(action) : nullptr;
+    if (!button)
+        return std::nullopt;
+    return QRect(button->mapTo(m_row.get(), QPoint(0, 0)) + rect.topLeft(), button->size());
+}
+
+} // namespace quorvane
