@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "PasteTarget.h"
 #include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
@@ -42,30 +43,6 @@ unsigned lockedModifiers()
     return state.locked_mods;
 }
 
-// The qvpastetarget helper: a focused line edit that reports what it gets.
-class PasteTarget {
-public:
-    PasteTarget() : m_client(helperPath(QStringLiteral("qvpastetarget")), {}) {}
-
-    bool waitForLine(const QString& line, int timeoutMs = 5000)
-    {
-        return waitUntil([&] { return lines().contains(line); }, timeoutMs);
-    }
-    QStringList lines()
-    {
-        while (m_client.process().canReadLine())
-            m_lines.append(QString::fromUtf8(m_client.process().readLine()).trimmed());
-        return m_lines;
-    }
-    QStringList texts()
-    {
-        return lines().filter(QRegularExpression(QStringLiteral("^text ")));
-    }
-
-private:
-    ForeignClient m_client;
-    QStringList m_lines;
-};
 
 // xclip owns the clipboard with `text` until it ends.
 std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)

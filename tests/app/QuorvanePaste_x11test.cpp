@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include "PasteTarget.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -39,38 +40,16 @@ void copyText(const QByteArray& text)
     ASSERT_EQ(rc, 0);
 }
 
-// The window the user types in; collects what its line edit shows.
-class Target {
+// The window the user types in.
+class Target : public PasteTarget {
 public:
-    Target() : m_client(helperPath(QStringLiteral("qvpastetarget")), {}, {}, /*keepInputOpen=*/true)
-    {
-        QObject::connect(&m_client.process(), &QProcess::readyReadStandardOutput, [this] {
-            m_out += QString::fromUtf8(m_client.process().readAllStandardOutput());
-        });
-    }
-    bool waitReady() { return waitUntil([&] { return m_out.contains(QStringLiteral("ready")); }, 8000); }
-    // The line edit's latest text.
-    QString text() const
-    {
-        const qsizetype at = m_out.lastIndexOf(QStringLiteral("text "));
-        if (at < 0)
-            return {};
-        const qsizetype end = m_out.indexOf(QLatin1Char('\n'), at);
-        return m_out.mid(at + 5, end - at - 5);
-    }
-    bool waitText(const QString& expected, int ms = 5000)
-    {
-        return waitUntil([&] { return text() == expected; }, ms);
-    }
+    bool waitReady() { return waitForLine(QStringLiteral("ready"), 8000); }
+    bool waitText(const QString& expected, int ms = 5000) { return waitForText(expected, ms); }
     void clearField()
     {
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        waitText(QString(), 2000);
+        waitForText(QString(), 2000);
     }
-
-private:
-    ForeignClient m_client;
-    QString m_out;
 };
 
 class Quorvane {

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 
+#include "PasteTarget.h"
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -50,27 +51,6 @@ struct Connection {
     }
 };
 
-// The qvpastetarget helper: a focused line edit that reports what it gets.
-class PasteTarget {
-public:
-    PasteTarget() : m_client(helperPath(QStringLiteral("qvpastetarget")), {}) {}
-
-    bool waitForLine(const QString& line, int timeoutMs = 5000)
-    {
-        return waitUntil([&] { return lines().contains(line); }, timeoutMs);
-    }
-    QStringList lines()
-    {
-        while (m_client.process().canReadLine())
-            m_lines.append(QString::fromUtf8(m_client.process().readLine()).trimmed());
-        return m_lines;
-    }
-    qsizetype count(const QString& line) { return lines().count(line); }
-
-private:
-    ForeignClient m_client;
-    QStringList m_lines;
-};
 
 // xclip owns the clipboard with `text` until it ends.
 std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
