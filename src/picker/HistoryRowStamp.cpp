@@ -58,12 +58,17 @@ std::optional<int> HistoryRowStamp::knownHeight(const ClipboardItem& item, int w
     return found == m_heights.constEnd() ? std::nullopt : std::optional<int>(*found);
 }
 
+int HistoryRowStamp::kindKey(const ClipboardItem& item)
+{
+    return int(ItemRowModel::column(item)) * 16 + int(ItemRowModel::preview(item));
+}
+
 int HistoryRowStamp::estimatedHeight(const ClipboardItem& item) const
 {
     const ItemRowModel::Column column = ItemRowModel::column(item);
     // Before any row of its kind was measured: a picture's frame is 80
     // high, a text or file row about two lines and its metadata.
-    return m_lastHeightOfColumn.value(int(column), column == ItemRowModel::Column::image ? 110 : 64);
+    return m_firstHeightOfKind.value(kindKey(item), column == ItemRowModel::Column::image ? 110 : 64);
 }
 
 int HistoryRowStamp::height(const ClipboardItem& item, int width)
@@ -79,7 +84,10 @@ int HistoryRowStamp::height(const ClipboardItem& item, int width)
     if (height < 0)
         height = m_row->sizeHint().height();
     m_heights.insert(key, height);
-    m_lastHeightOfColumn.insert(int(ItemRowModel::column(item)), height);
+    // The first measure of a kind stays its estimate: an estimate that
+    // moved with every measure would shift every unmeasured row each time.
+    if (!m_firstHeightOfKind.contains(kindKey(item)))
+        m_firstHeightOfKind.insert(kindKey(item), height);
     return height;
 }
 

@@ -19,7 +19,7 @@ class Clock;
 // the row widget draws without keeping a widget per item. The row is
 // rebuilt only when another item is stamped; heights are remembered per
 // item and width until forgotten. Measuring builds the row, so a long list
-// measures only the rows it shows and estimates the others from the last
+// measures only the rows it shows and estimates the others from the first
 // measured row of the same kind.
 class HistoryRowStamp {
 public:
@@ -44,13 +44,14 @@ public:
     ClipboardItemRowView& row() const { return *m_row; }
 
 private:
+    static int kindKey(const ClipboardItem& item);
     void prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
                  const ItemRowModel::OfferedActions& offered, bool hovered);
 
     std::unique_ptr<ClipboardItemRowView> m_row;
     const Clock* m_clock = nullptr;
     QHash<QPair<QUuid, int>, int> m_heights;
-    QHash<int, int> m_lastHeightOfColumn;
+    QHash<int, int> m_firstHeightOfKind;
 };
 
 } // namespace quorvane

@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -34,6 +35,7 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PickerListView::measureAfterScroll);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -102,8 +104,23 @@ void PickerListView::scrollToEntry(int row, ScrollHint hint, int ms, QEasingCurv
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void PickerListView::measureAfterScroll()
+{
+    if (m_measuring || m_listModel->rowCount() == 0)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+    measureShownRows(atEnd ? m_listModel->rowCount() - 1 : -1);
+    if (atEnd) {
+        const QScopedValueRollback guard(m_measuring, true);
+        bar->setValue(bar->maximum());
+    }
+}
+
 void PickerListView::measureShownRows(int row)
 {
+    // Laying out again moves the scroll bar, which would measure again.
+    const QScopedValueRollback guard(m_measuring, true);
     // Each pass may grow rows and push others out of view; the rows in view
     // settle after a few.
     for (int pass = 0; pass < 4; ++pass) {

@@ -65,6 +65,9 @@ protected:
 private:
     // Gives the rows in view (and entry `row`) their measured heights.
     void measureShownRows(int row = -1);
+    // After a scroll: the rows that came into view are measured before they
+    // are painted, and a list scrolled to its end stays at its end.
+    void measureAfterScroll();
     void updateHover(const QPoint& pos);
     void clearHover();
 
@@ -74,6 +77,7 @@ private:
     ErrorCapsule* m_capsule;
     Timings m_timings;
     int m_hoveredRow = -1;
+    bool m_measuring = false;
     QPoint m_hoverPos;
     int m_pressedRow = -1;
     QPointer<QPropertyAnimation> m_scroll;

@@ -236,3 +236,82 @@ TEST_F(PickerScreenshots, EmptyStatesOfTheThreeTabs)
 }
 
 } // namespace
+
+namespace {
+
+// The height the history row widget itself asks for at the width the list
+// gives a row, measured as the list measures it (bar shown).
+int rowWidgetHeight(const ClipboardItem& item, int width, const Clock& clock)
+{
+    ClipboardItemRowState state;
+    state.isKeyboardHighlighted = true;
+    ClipboardItemRowView row(item, state, {});
+    row.setClock(&clock);
+    row.setAttribute(Qt::WA_DontShowOnScreen);
+    row.setBarFadeEnabled(false);
+    row.show();
+    row.resize(width, row.height());
+    return row.heightForWidth(width);
+}
+
+} // namespace
+
+// Rows start with estimated heights and are measured as they come into
+// view: the list's scroll range and row places must follow the measured
+// heights, and those must be what the row widget needs at the list's width.
+TEST_F(PickerScreenshots, RowsTakeTheHeightOfTheRowWidget)
+{
+    const QDateTime now = clock.now();
+    QList<ClipboardItem> items;
+    ClipboardItem code = text(QStringLiteral("def total(rows):\n    return sum(len(r) for r in rows)"));
+    code.isCode = true;
+    code.detectedLanguage = QStringLiteral("python");
+    code.timestamp = now.addSecs(-30);
+    for (int i = 0; i < 40; ++i) {
+        ClipboardItem item = i % 7 == 3 ? code : text(QStringLiteral("Note %1").arg(i));
+        if (i % 7 == 3)
+            item.id = QUuid::createUuid();
+        item.timestamp = now.addSecs(-60 * (i + 1));
+        items.append(item);
+    }
+    // The last row is a code block: its bottom edge is the one a short
+    // scroll range cuts off.
+    ClipboardItem lastCode = code;
+    lastCode.id = QUuid::createUuid();
+    lastCode.timestamp = now.addSecs(-3600 * 24);
+    items.append(lastCode);
+    store->setItems(items);
+    store->setQuickPins({});
+    store->setPinnedItems({});
+    open();
+
+    const int width = list().viewport()->width() - 2 * PickerRowDelegate::listInset;
+    const int last = list().listModel().rowCount() - 1;
+    ASSERT_EQ(list().listModel().entry(last)->row->item()->id, lastCode.id);
+    const int codeHeight = rowWidgetHeight(lastCode, width, clock);
+    const int textHeight = rowWidgetHeight(text(QStringLiteral("Note 0")), width, clock);
+    ASSERT_GT(codeHeight, textHeight);
+
+    const int firstCode = rowOf(PickerListModel::entryText(*list().listModel().entry(3)));
+    ASSERT_TRUE(list().listModel().entry(firstCode)->row->item()->isCode);
+    EXPECT_EQ(list().entryRect(firstCode).height(), codeHeight + PickerRowDelegate::rowGap);
+    EXPECT_EQ(list().entryRect(0).height(), textHeight + PickerRowDelegate::rowGap);
+
+    // By the scroll bar, as a wheel or drag would: the range itself must
+    // reach the last row's real bottom.
+    list().verticalScrollBar()->setValue(list().verticalScrollBar()->maximum());
+    render();
+    QCoreApplication::processEvents();
+    const QRect lastRect = list().entryRect(last);
+    EXPECT_EQ(lastRect.height(), codeHeight + PickerRowDelegate::rowGap);
+    EXPECT_LE(lastRect.bottom(), list().viewport()->height() - 1);
+    EXPECT_GE(lastRect.bottom(), list().viewport()->height() - 1 - PickerRowDelegate::rowGap)
+        << "the end of the list lies under the last row";
+
+    // And by the keyboard's way of scrolling to a row.
+    list().verticalScrollBar()->setValue(0);
+    list().scrollToEntry(last, QAbstractItemView::PositionAtBottom, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list().entryRect(last).height(), codeHeight + PickerRowDelegate::rowGap);
+    EXPECT_LE(list().entryRect(last).bottom(), list().viewport()->height() - 1);
+}
