@@ -1,4 +1,5 @@
 #include "picker/rows/ActionBarView.h"
+#include "picker/rows/HairlinePanel.h"
 
 #include "app/Theme.h"
 #include "picker/rows/ActionButtonView.h"
@@ -72,15 +73,7 @@ void ActionBarView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    constexpr qreal radius = 10;
-    constexpr qreal border = 0.5;
-    QPainterPath container;
-    container.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(container, Theme::glassActionContainer());
-    const QRectF inner = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    painter.setPen(QPen(Theme::glassSeparator(), border));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(inner, radius - border / 2, radius - border / 2);
+    HairlinePanel::paint(painter, QRectF(rect()), 10, Theme::glassActionContainer(), Theme::glassSeparator());
 }
 
 } // namespace quorvane

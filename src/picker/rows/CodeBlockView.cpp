@@ -1,4 +1,5 @@
 #include "picker/rows/CodeBlockView.h"
+#include "picker/rows/HairlinePanel.h"
 
 #include "app/Theme.h"
 #include "picker/rows/StyledTextLabel.h"
@@ -27,15 +28,7 @@ void CodeBlockView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    constexpr qreal radius = 10;
-    constexpr qreal border = 0.5;
-    QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(panel, Theme::codeBlockBackground());
-    const QRectF inner = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    painter.setPen(QPen(Theme::glassSeparator(), border));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(inner, radius - border / 2, radius - border / 2);
+    HairlinePanel::paint(painter, QRectF(rect()), 10, Theme::codeBlockBackground(), Theme::glassSeparator());
 }
 
 } // namespace quorvane

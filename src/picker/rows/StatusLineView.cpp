@@ -1,4 +1,5 @@
 #include "picker/rows/StatusLineView.h"
+#include "picker/rows/HairlinePanel.h"
 
 #include "app/Theme.h"
 #include "picker/rows/AccentTextButton.h"
@@ -130,19 +131,11 @@ void StatusLineView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    constexpr qreal radius = 6;
-    constexpr qreal border = 0.5;
     QColor fill = Theme::danger();
     fill.setAlphaF(0.10);
     QColor stroke = Theme::danger();
     stroke.setAlphaF(0.30);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(box, fill);
-    const QRectF inner = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    painter.setPen(QPen(stroke, border));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(inner, radius - border / 2, radius - border / 2);
+    HairlinePanel::paint(painter, QRectF(rect()), 6, fill, stroke);
 }
 
 } // namespace quorvane

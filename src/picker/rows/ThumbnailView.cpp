@@ -1,4 +1,5 @@
 #include "picker/rows/ThumbnailView.h"
+#include "picker/rows/HairlinePanel.h"
 
 #include "app/Theme.h"
 #include "picker/rows/ItemRowModel.h"
@@ -30,7 +31,6 @@ void ThumbnailView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     constexpr qreal radius = 6;
-    constexpr qreal border = 0.5;
     const QRectF frame(rect());
     QPainterPath clip;
     clip.addRoundedRect(frame, radius, radius);
@@ -38,10 +38,7 @@ void ThumbnailView::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     painter.drawImage(frame, m_thumbnail);
     painter.restore();
-    const QRectF inner = frame.adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    painter.setPen(QPen(Theme::cardBorder(), border));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(inner, radius - border / 2, radius - border / 2);
+    HairlinePanel::paintBorder(painter, frame, radius, Theme::cardBorder());
 }
 
 } // namespace quorvane
