@@ -93,9 +93,10 @@ int HistoryRowStamp::height(const ClipboardItem& item, int width)
 
 void HistoryRowStamp::paint(QPainter& painter, const QRect& rect, const ClipboardItem& item,
                             const ClipboardItemRowState& state, const ItemRowModel::OfferedActions& offered,
-                            bool hovered)
+                            bool hovered, const QPoint& pointer)
 {
     prepare(rect.size(), item, state, offered, hovered);
+    lightButtonAt(hovered ? pointer - rect.topLeft() : QPoint(-1, -1));
     // Through a picture of the row at the device's resolution: rendering
     // straight into the list's painter loses the first row of each pass.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -104,6 +105,16 @@ void HistoryRowStamp::paint(QPainter& painter, const QRect& rect, const Clipboar
     picture.fill(Qt::transparent);
     m_row->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.drawPixmap(rect.topLeft(), picture);
+}
+
+void HistoryRowStamp::lightButtonAt(const QPoint& rowPoint)
+{
+    const ActionBarView* bar = m_row->actionBar();
+    if (!bar)
+        return;
+    for (const ItemRowModel::BarEntry& entry : bar->entries())
+        if (ActionButtonView* button = entry.button ? bar->button(entry.button->action) : nullptr)
+            button->showHoverNow(QRect(button->mapTo(m_row.get(), QPoint(0, 0)), button->size()).contains(rowPoint));
 }
 
 std::optional<QRect> HistoryRowStamp::actionRect(const QRect& rect, const ClipboardItem& item,

@@ -31,8 +31,10 @@ public:
     int height(const ClipboardItem& item, int width);
     std::optional<int> knownHeight(const ClipboardItem& item, int width) const;
     int estimatedHeight(const ClipboardItem& item) const;
+    // `pointer` is where the pointer is, in the painter's coordinates; the
+    // bar button under it is drawn lit.
     void paint(QPainter& painter, const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
-               const ItemRowModel::OfferedActions& offered, bool hovered);
+               const ItemRowModel::OfferedActions& offered, bool hovered, const QPoint& pointer = QPoint(-1, -1));
     // Where the bar button of `action` sits on a row at `rect` in that
     // state, when the bar has one.
     std::optional<QRect> actionRect(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
@@ -47,6 +49,7 @@ private:
     static int kindKey(const ClipboardItem& item);
     void prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
                  const ItemRowModel::OfferedActions& offered, bool hovered);
+    void lightButtonAt(const QPoint& rowPoint);
 
     std::unique_ptr<ClipboardItemRowView> m_row;
     const Clock* m_clock = nullptr;

@@ -2,6 +2,7 @@
 // in dark. Each picture is checked for what must be in it; with
 // QUORVANE_SHOT_DIR set, the pictures are also written there as PNG files
 // for a person to look at.
+#include "ItemKindSamples.h"
 #include "PickerViewFixture.h"
 #include "app/Theme.h"
 #include "picker/PickerNavState.h"
@@ -19,22 +20,6 @@ using namespace quorvane::test;
 
 namespace {
 
-QImage photo()
-{
-    QImage image(480, 320, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, 320);
-    sky.setColorAt(0, QColor(80, 150, 230));
-    sky.setColorAt(1, QColor(250, 200, 140));
-    p.fillRect(image.rect(), sky);
-    p.setBrush(QColor(40, 90, 60));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPoint(120, 380), 260, 160);
-    p.setBrush(QColor(255, 230, 120));
-    p.drawEllipse(QPoint(380, 80), 36, 36);
-    return image;
-}
-
 class PickerScreenshots : public ::testing::Test, protected PickerViewFixture {
 protected:
     void SetUp() override
@@ -47,7 +32,7 @@ protected:
         ClipboardItem code = text(QStringLiteral("for (const auto& row : rows)\n    total += row.size();"));
         code.isCode = true;
         ClipboardItem inline_ = text(QStringLiteral("Run `cmake --build build` and then `ctest -R Picker` to check the picker"));
-        ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromImage(photo()));
+        ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromImage(landscapePhoto()));
         QFile file(dir.filePath(QStringLiteral("Quarterly report.pdf")));
         file.open(QIODevice::WriteOnly);
         file.write("%PDF-1.4\n");
@@ -122,46 +107,7 @@ TEST_F(PickerScreenshots, OpenPickerInLightAndDark)
 // history row: its marker, stripe, content column and metadata.
 TEST_F(PickerScreenshots, OneItemOfEachKind)
 {
-    const QDateTime now = clock.now();
-    auto at = [&](ClipboardItem item, int secondsAgo) {
-        item.timestamp = now.addSecs(-secondsAgo);
-        return item;
-    };
-    ClipboardItem code = text(QStringLiteral("def total(rows):\n    return sum(len(r) for r in rows)"));
-    code.isCode = true;
-    code.detectedLanguage = QStringLiteral("python");
-    ClipboardItem markdown = text(QStringLiteral("## Release notes\n- **Faster** search\n- Fixed `paste` in terminals"));
-    markdown.isMarkdown = true;
-    const QString htmlText = QStringLiteral("Call parseConfig() before startServer() returns");
-    ClipboardItem html = text(htmlText);
-    const RichPreviewBuilder::Result rich = RichPreviewBuilder::build(
-        htmlText, QStringLiteral("<p>Call <code>parseConfig()</code> before <code>startServer()</code> returns</p>"));
-    html.richPreview = rich.richPreview;
-    html.inlineCodeSegments = rich.inlineCodeSegments;
-    ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromImage(photo()));
-    QFile file(dir.filePath(QStringLiteral("Quarterly report.pdf")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("%PDF-1.4\n");
-    file.close();
-    ClipboardItem fileItem = ClipboardItem::makeFile(QUrl::fromLocalFile(file.fileName()));
-    ClipboardItem merged = text(QStringLiteral("First line of the notes\nSecond line of the notes\nThird line"));
-    merged.isMerged = true;
-    merged.mergedCount = 3;
-    ClipboardItem labelled = text(QStringLiteral("ghp_9f8e7d6c5b4a3f2e1d0c"));
-    labelled.customLabel = QStringLiteral("Deploy token");
-    labelled.customLabelColor = BoardAccentColor::purple;
-
-    store->setItems({
-        at(text(QStringLiteral("Meeting moved to Thursday at 3 pm, room 4.12")), 20),
-        at(code, 60),
-        at(markdown, 120),
-        at(text(QStringLiteral("https://example.org/docs/getting-started")), 300),
-        at(html, 600),
-        at(image, 1800),
-        at(fileItem, 3600),
-        at(merged, 3600 * 5),
-        at(labelled, 3600 * 30),
-    });
+    store->setItems(oneItemOfEachKind(clock.now(), QDir(dir.path())));
     store->setQuickPins({});
     store->setPinnedItems({});
 

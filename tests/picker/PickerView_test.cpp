@@ -369,6 +369,29 @@ TEST_F(PickerViewTest, ButtonsShowWhileThePointerIsOverTheirRowAndAreNamed)
     EXPECT_FALSE(picker->navState().hoveredId().has_value());
 }
 
+TEST_F(PickerViewTest, TheBarButtonUnderThePointerLightsUp)
+{
+    store->setItems(texts(2));
+    open();
+    const int row = rowOf(QStringLiteral("item 0"));
+    const std::optional<QPoint> pin = buttonPos(row, RowButton::pin);
+    const std::optional<QPoint> remove = buttonPos(row, RowButton::remove);
+    ASSERT_TRUE(pin && remove);
+    auto looks = [&](QPoint at) {
+        const QPoint origin = list().viewport()->mapTo(picker->window(), QPoint(0, 0));
+        return render().copy(QRect((at + origin - QPoint(10, 10)) * 2, QSize(40, 40)));
+    };
+    hover(row);
+    const QImage pinAlone = looks(*pin);
+    const QImage removeAlone = looks(*remove);
+    moveTo(*pin);
+    EXPECT_NE(looks(*pin), pinAlone) << "the button under the pointer is lit";
+    EXPECT_EQ(looks(*remove), removeAlone) << "the others are not";
+    moveTo(*remove);
+    EXPECT_EQ(looks(*pin), pinAlone);
+    EXPECT_NE(looks(*remove), removeAlone);
+}
+
 TEST_F(PickerViewTest, ARightClickOpensTheItemMenuOfAHistoryRowOrOfAPinsText)
 {
     QStringList menus;

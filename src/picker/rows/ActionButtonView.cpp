@@ -61,6 +61,14 @@ void ActionButtonView::setHovered(bool hovered)
     Q_EMIT hoveredChanged(hovered);
 }
 
+void ActionButtonView::showHoverNow(bool hovered)
+{
+    m_fade->stop();
+    m_hovered = hovered;
+    m_fillLevel = hovered ? 1.0 : 0.0;
+    update();
+}
+
 void ActionButtonView::enterEvent(QEnterEvent*)
 {
     setHovered(true);

@@ -42,6 +42,10 @@ public:
     // How far the fill has faded in, 0 to 1.
     qreal fillLevel() const { return m_fillLevel; }
 
+    // Shows the hover fill at once, without the fade: for a button that is
+    // drawn as a picture, where no pointer ever enters the widget itself.
+    void showHoverNow(bool hovered);
+
     QSize sizeHint() const override { return {side, side}; }
 
 Q_SIGNALS:
