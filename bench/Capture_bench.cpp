@@ -2,6 +2,7 @@
 // item: a poll tick that finds nothing new, a 1 MB text and a 4K screenshot.
 // The clipboard is the in-memory one, so only our own work is measured (the
 // X11 transfer is measured by the clipboard benchmark).
+#include "support/OffscreenBenchMain.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeFrontApplication.h"
@@ -118,10 +119,5 @@ BENCHMARK(BM_Capture4kImage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvane::bench::runOffscreen(argc, argv);
 }

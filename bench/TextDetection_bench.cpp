@@ -1,5 +1,6 @@
 // The code and Markdown verdicts run on every copied text, on the main
 // thread, before the item reaches the history: a snippet and a 1 MB text.
+#include "support/OffscreenBenchMain.h"
 #include "store/CodeDetector.h"
 #include "store/MarkdownDetector.h"
 #include "store/SyntaxHighlighter.h"
@@ -54,10 +55,5 @@ BENCHMARK(BM_HighlightSnippet)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvane::bench::runOffscreen(argc, argv);
 }
