@@ -1,7 +1,11 @@
 #include "picker/HistoryRowStamp.h"
 
 #include "picker/rows/ActionBarView.h"
+#include "picker/rows/AccentTextButton.h"
 #include "picker/rows/ActionButtonView.h"
+#include "picker/rows/LabelChipView.h"
+#include "platform/Clock.h"
+#include "store/RelativeTime.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -32,10 +36,12 @@ void HistoryRowStamp::prepare(const QSize& size, const ClipboardItem& item, cons
 {
     // The same item keeps its built content: hover and keyboard moves only
     // change the state.
-    if (m_row->item().id != item.id || m_row->item().customLabel != item.customLabel
-        || m_row->item().customLabelColor != item.customLabelColor
-        || m_row->item().timestamp != item.timestamp || m_row->item().content != item.content)
+    const QString age = relativeTime(item.timestamp, m_clock ? *m_clock : Clock::system());
+    if (m_stale || m_row->item().id != item.id || age != m_builtAge) {
         m_row->setItem(item);
+        m_builtAge = age;
+        m_stale = false;
+    }
     m_row->setOfferedActions(offered);
     m_row->setState(state);
     m_row->setHovered(hovered);
@@ -71,13 +77,12 @@ int HistoryRowStamp::estimatedHeight(const ClipboardItem& item) const
     return m_firstHeightOfKind.value(kindKey(item), column == ItemRowModel::Column::image ? 110 : 64);
 }
 
-int HistoryRowStamp::height(const ClipboardItem& item, int width)
+int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowState& rowState, int width)
 {
     const QPair<QUuid, int> key(item.id, width);
     if (const auto found = m_heights.constFind(key); found != m_heights.constEnd())
         return *found;
-    // Measured with the bar shown: a row must not grow under the pointer.
-    ClipboardItemRowState state;
+    ClipboardItemRowState state = rowState;
     state.isKeyboardHighlighted = true;
     prepare(QSize(width, m_row->height()), item, state, {}, false);
     int height = m_row->hasHeightForWidth() ? m_row->heightForWidth(width) : -1;
@@ -115,6 +120,59 @@ void HistoryRowStamp::lightButtonAt(const QPoint& rowPoint)
     for (const ItemRowModel::BarEntry& entry : bar->entries())
         if (ActionButtonView* button = entry.button ? bar->button(entry.button->action) : nullptr)
             button->showHoverNow(QRect(button->mapTo(m_row.get(), QPoint(0, 0)), button->size()).contains(rowPoint));
+}
+
+QWidget* HistoryRowStamp::childAt(const QRect& rect, const QPoint& pos) const
+{
+    return m_row->childAt(pos - rect.topLeft());
+}
+
+HistoryRowStamp::Part HistoryRowStamp::partAt(const QRect& rect, const ClipboardItem& item,
+                                              const ClipboardItemRowState& state,
+                                              const ItemRowModel::OfferedActions& offered, const QPoint& pos)
+{
+    prepare(rect.size(), item, state, offered, true);
+    const ActionBarView* bar = m_row->actionBar();
+    for (QWidget* part = childAt(rect, pos); part && part != m_row.get(); part = part->parentWidget()) {
+        if (qobject_cast<LabelChipView*>(part))
+            return {Part::Kind::labelChip, std::nullopt};
+        // The one text button a row has: the translation error's way to the
+        // settings.
+        if (qobject_cast<AccentTextButton*>(part))
+            return {Part::Kind::translationSettings, std::nullopt};
+        if (bar && qobject_cast<ActionButtonView*>(part)) {
+            for (const ItemRowModel::BarEntry& entry : bar->entries())
+                if (entry.button && bar->button(entry.button->action) == part)
+                    return {Part::Kind::barButton, entry.button->action};
+        }
+    }
+    return {};
+}
+
+std::optional<QRect> HistoryRowStamp::partRect(const QRect& rect, const ClipboardItem& item,
+                                               const ClipboardItemRowState& state,
+                                               const ItemRowModel::OfferedActions& offered, Part::Kind kind)
+{
+    prepare(rect.size(), item, state, offered, true);
+    QWidget* part = nullptr;
+    if (kind == Part::Kind::labelChip)
+        part = m_row->findChild<LabelChipView*>();
+    else if (kind == Part::Kind::translationSettings)
+        part = m_row->findChild<AccentTextButton*>();
+    if (!part || !part->isVisible())
+        return std::nullopt;
+    return QRect(part->mapTo(m_row.get(), QPoint(0, 0)) + rect.topLeft(), part->size());
+}
+
+std::optional<QString> HistoryRowStamp::toolTipAt(const QRect& rect, const ClipboardItem& item,
+                                                  const ClipboardItemRowState& state,
+                                                  const ItemRowModel::OfferedActions& offered, const QPoint& pos)
+{
+    prepare(rect.size(), item, state, offered, true);
+    for (QWidget* part = childAt(rect, pos); part && part != m_row.get(); part = part->parentWidget())
+        if (!part->toolTip().isEmpty())
+            return part->toolTip();
+    return std::nullopt;
 }
 
 std::optional<QRect> HistoryRowStamp::actionRect(const QRect& rect, const ClipboardItem& item,

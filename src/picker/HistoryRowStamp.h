@@ -28,7 +28,9 @@ public:
 
     void setClock(const Clock* clock);
 
-    int height(const ClipboardItem& item, int width);
+    // The row's height at `width` in `state`, measured with its bar shown:
+    // a row must not grow under the pointer.
+    int height(const ClipboardItem& item, const ClipboardItemRowState& state, int width);
     std::optional<int> knownHeight(const ClipboardItem& item, int width) const;
     int estimatedHeight(const ClipboardItem& item) const;
     // `pointer` is where the pointer is, in the painter's coordinates; the
@@ -40,8 +42,31 @@ public:
     std::optional<QRect> actionRect(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
                                     const ItemRowModel::OfferedActions& offered, ItemRowModel::Action action);
 
-    // Items changed (or their texts did): every height is measured again.
-    void forgetHeights() { m_heights.clear(); }
+    // What takes a click at `pos` (in the painter's coordinates) on a row
+    // at `rect`: a bar button, the label chip, or the translation error's
+    // settings button; anywhere else the click belongs to the row.
+    struct Part {
+        enum class Kind { row, barButton, labelChip, translationSettings };
+        Kind kind = Kind::row;
+        std::optional<ItemRowModel::Action> action; // for a bar button
+    };
+    Part partAt(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
+                const ItemRowModel::OfferedActions& offered, const QPoint& pos);
+    // Where the label chip or the settings button of the row is, when it
+    // has one.
+    std::optional<QRect> partRect(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
+                                  const ItemRowModel::OfferedActions& offered, Part::Kind kind);
+    // The help text of the innermost part at `pos` that has one.
+    std::optional<QString> toolTipAt(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
+                                     const ItemRowModel::OfferedActions& offered, const QPoint& pos);
+
+    // Items changed: every row is built and measured again, even that of
+    // an item stamped just before.
+    void invalidate()
+    {
+        m_heights.clear();
+        m_stale = true;
+    }
 
     ClipboardItemRowView& row() const { return *m_row; }
 
@@ -50,11 +75,16 @@ private:
     void prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
                  const ItemRowModel::OfferedActions& offered, bool hovered);
     void lightButtonAt(const QPoint& rowPoint);
+    QWidget* childAt(const QRect& rect, const QPoint& pos) const;
 
     std::unique_ptr<ClipboardItemRowView> m_row;
     const Clock* m_clock = nullptr;
     QHash<QPair<QUuid, int>, int> m_heights;
     QHash<int, int> m_firstHeightOfKind;
+    bool m_stale = false;
+    // The age the row was built with: a row stamped again a minute later
+    // must not keep saying "20s".
+    QString m_builtAge;
 };
 
 } // namespace quorvane

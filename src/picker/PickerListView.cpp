@@ -56,7 +56,7 @@ void PickerListView::setTimings(const Timings& timings)
 void PickerListView::setEntries(PickerListEntries entries)
 {
     const int value = verticalScrollBar()->value();
-    m_delegate->forgetRowHeights();
+    m_delegate->forgetRows();
     m_listModel->setEntries(std::move(entries));
     // A change of the lists keeps the place the user scrolled to; the
     // reset alone would jump back to the top.
@@ -207,6 +207,18 @@ void PickerListView::mouseReleaseEvent(QMouseEvent* event)
         return;
     // Copies: the action may change the lists, and with them the entries.
     const NavigableRow row = *entry->row;
+    switch (m_delegate->itemPartAt(*entry, entryRect(pressed), event->position().toPoint()).kind) {
+    case HistoryRowStamp::Part::Kind::labelChip:
+        // The chip answers double clicks only; a single click on it must
+        // not paste, or the second click would never come.
+        return;
+    case HistoryRowStamp::Part::Kind::translationSettings:
+        m_model.openTranslationSettings();
+        return;
+    case HistoryRowStamp::Part::Kind::row:
+    case HistoryRowStamp::Part::Kind::barButton:
+        break;
+    }
     if (const std::optional<RowButton> button =
             m_delegate->buttonAt(*entry, entryRect(pressed), event->position().toPoint())) {
         m_model.pressRowButton(row, *button);
@@ -217,6 +229,16 @@ void PickerListView::mouseReleaseEvent(QMouseEvent* event)
 
 void PickerListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    const QPoint pos = event->position().toPoint();
+    const int row = indexAt(pos).row();
+    const PickerListEntry* entry = event->button() == Qt::LeftButton ? m_listModel->entry(row) : nullptr;
+    const ClipboardItem* item = entry && entry->row ? entry->row->item() : nullptr;
+    if (item && m_delegate->itemPartAt(*entry, entryRect(row), pos).kind == HistoryRowStamp::Part::Kind::labelChip) {
+        event->accept();
+        m_pressedRow = -1;
+        m_model.openLabelEditor(item->id, item->customLabel.value_or(QString()));
+        return;
+    }
     // The first click has acted already; a second one is a click of its own.
     mousePressEvent(event);
 }

@@ -66,7 +66,7 @@ QString rowButtonSymbol(RowButton button)
     return {};
 }
 
-QString rowButtonToolTip(RowButton button, RowButtonContext context, bool isSuggested)
+QString rowButtonToolTip(RowButton button, bool isSuggested)
 {
     switch (button) {
     case RowButton::pin:
@@ -76,8 +76,7 @@ QString rowButtonToolTip(RowButton button, RowButtonContext context, bool isSugg
     case RowButton::saveSnippet:
         return isSuggested ? QStringLiteral("Save as Snippet \u2014 you use this often") : QStringLiteral("Save as Snippet");
     case RowButton::pastePlain:
-        return context == RowButtonContext::pin ? QStringLiteral("Clear Formatting")
-                                                : QStringLiteral("Paste as Plain Text");
+        return QStringLiteral("Clear Formatting");
     case RowButton::preview:
         return QStringLiteral("Preview");
     case RowButton::extractText:
@@ -87,7 +86,7 @@ QString rowButtonToolTip(RowButton button, RowButtonContext context, bool isSugg
     case RowButton::edit:
         return QStringLiteral("Edit");
     case RowButton::remove:
-        return context == RowButtonContext::item ? QStringLiteral("Delete") : QStringLiteral("Remove");
+        return QStringLiteral("Remove");
     }
     return {};
 }

@@ -20,9 +20,6 @@ struct PickerFeatures {
 // The hover buttons of the list rows.
 enum class RowButton { pin, unpin, saveSnippet, pastePlain, preview, extractText, pickColor, edit, remove };
 
-// Which row a button sits on decides some of its words.
-enum class RowButtonContext { item, pin, snippet };
-
 // Left to right, the buttons of a history row: pin or unpin and the plain
 // paste for texts, save as snippet, preview, text recognition and the
 // colour picker for images, then delete.
@@ -33,6 +30,6 @@ QList<RowButton> pinRowButtons(const PickerFeatures& features);
 QList<RowButton> snippetRowButtons(const PickerFeatures& features);
 
 QString rowButtonSymbol(RowButton button);
-QString rowButtonToolTip(RowButton button, RowButtonContext context, bool isSuggested = false);
+QString rowButtonToolTip(RowButton button, bool isSuggested = false);
 
 } // namespace quorvane

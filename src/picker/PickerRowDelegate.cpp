@@ -265,7 +265,7 @@ bool PickerRowDelegate::measureRow(int row) const
     if (!item || m_stamp.knownHeight(*item, width))
         return false;
     const int estimate = m_stamp.estimatedHeight(*item);
-    if (m_stamp.height(*item, width) == estimate)
+    if (m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex), width) == estimate)
         return false;
     Q_EMIT const_cast<PickerRowDelegate*>(this)->sizeHintChanged(m_list.listModel().index(row));
     return true;
@@ -418,12 +418,8 @@ std::optional<RowButton> PickerRowDelegate::buttonAt(const PickerListEntry& entr
     if (!entry.row)
         return std::nullopt;
     if (entry.row->item()) {
-        for (const ItemRowModel::Action action : kBarActions) {
-            const std::optional<QRect> rect = itemActionRect(entry, entryRect, action);
-            if (rect && rect->contains(pos))
-                return m_model.rowButtonFor(*entry.row, action);
-        }
-        return std::nullopt;
+        const HistoryRowStamp::Part part = itemPartAt(entry, entryRect, pos);
+        return part.action ? m_model.rowButtonFor(*entry.row, *part.action) : std::nullopt;
     }
     const QList<RowButton> buttons = m_model.rowButtons(*entry.row);
     const QList<QRect> boxes = buttonRects(rowRect(entryRect), int(buttons.size()));
@@ -433,18 +429,41 @@ std::optional<RowButton> PickerRowDelegate::buttonAt(const PickerListEntry& entr
     return std::nullopt;
 }
 
+std::optional<QRect> PickerRowDelegate::itemPartRect(const PickerListEntry& entry, const QRect& entryRect,
+                                                    HistoryRowStamp::Part::Kind kind) const
+{
+    if (!entry.row || !entry.row->item())
+        return std::nullopt;
+    const ClipboardItem& item = *entry.row->item();
+    return m_stamp.partRect(rowRect(entryRect), item, m_model.itemRowState(item, entry.position, entry.navigableIndex),
+                            m_model.offeredActions(*entry.row), kind);
+}
+
+HistoryRowStamp::Part PickerRowDelegate::itemPartAt(const PickerListEntry& entry, const QRect& entryRect,
+                                                    const QPoint& pos) const
+{
+    if (!entry.row || !entry.row->item())
+        return {};
+    const ClipboardItem& item = *entry.row->item();
+    return m_stamp.partAt(rowRect(entryRect), item, m_model.itemRowState(item, entry.position, entry.navigableIndex),
+                          m_model.offeredActions(*entry.row), pos);
+}
+
 std::optional<QString> PickerRowDelegate::toolTipAt(const PickerListEntry& entry, const QRect& entryRect,
                                                     const QPoint& pos) const
 {
+    if (!entry.row)
+        return std::nullopt;
+    // A history row names its own parts, as its widget does.
+    if (const ClipboardItem* item = entry.row->item())
+        return m_stamp.toolTipAt(rowRect(entryRect), *item,
+                                 m_model.itemRowState(*item, entry.position, entry.navigableIndex),
+                                 m_model.offeredActions(*entry.row), pos);
     const std::optional<RowButton> button = buttonAt(entry, entryRect, pos);
     if (!button)
         return std::nullopt;
-    RowButtonContext context = RowButtonContext::item;
-    if (entry.row->kind() == NavigableRow::Kind::pin)
-        context = RowButtonContext::pin;
-    else if (entry.row->kind() == NavigableRow::Kind::snippet)
-        context = RowButtonContext::snippet;
-    return rowButtonToolTip(*button, context);
+    const QuickPin* pin = entry.row->pin();
+    return rowButtonToolTip(*button, pin && m_model.manager().isSuggestedContent(pin->content));
 }
 
 } // namespace quorvane

@@ -44,12 +44,16 @@ public:
     // Where `button` of row entry `entry` sits, when the row offers it.
     std::optional<QRect> buttonRect(const PickerListEntry& entry, const QRect& entryRect, RowButton button) const;
     std::optional<QString> toolTipAt(const PickerListEntry& entry, const QRect& entryRect, const QPoint& pos) const;
+    // What of a history row's entry takes a click at `pos`.
+    HistoryRowStamp::Part itemPartAt(const PickerListEntry& entry, const QRect& entryRect, const QPoint& pos) const;
+    std::optional<QRect> itemPartRect(const PickerListEntry& entry, const QRect& entryRect,
+                                      HistoryRowStamp::Part::Kind kind) const;
 
     // The style of a pin row's text.
     static RoundedCodeText::Style previewStyle();
 
     // The lists changed: history rows are measured again.
-    void forgetRowHeights() { m_stamp.forgetHeights(); }
+    void forgetRows() { m_stamp.invalidate(); }
     // Measures history row `row` when it only has an estimated height;
     // true when its height changed (the list lays out again).
     bool measureRow(int row) const;

@@ -368,6 +368,13 @@ ClipboardItemRowState PickerViewModel::itemRowState(const ClipboardItem& item, i
     if (order > 0)
         state.selectionOrder = order;
     state.isPinned = isItemPinned(item);
+    const StoreSettings& settings = m_manager.settings();
+    state.showCategoryBadge = settings.aiFeaturesEnabled && settings.autoCategorizeEnabled;
+    state.showTranslation = settings.aiFeaturesEnabled && settings.translateEnabled;
+    state.showTransform = settings.aiFeaturesEnabled && settings.transformEnabled;
+    state.isSuggested = m_manager.isSuggestedSnippet(item);
+    state.isProcessing = m_processingId == item.id;
+    state.processingLabel = m_processingLabel;
     return state;
 }
 
@@ -532,6 +539,61 @@ void PickerViewModel::openSaveSnippetEditor(const QString& content)
     // Raises the editor token and tells the keyboard thread a dialog is
     // up before the editor shows, so Escape closes the editor first.
     m_dialogs.openEditor(PickerDialogLayers::Editor::saveSnippet);
+}
+
+void PickerViewModel::openLabelEditor(const QUuid& itemId, const QString& existingLabel)
+{
+    LabelEditing editing{itemId, existingLabel, std::nullopt};
+    for (const ClipboardItem& item : m_manager.items()) {
+        if (item.id != itemId)
+            continue;
+        if (item.customLabel)
+            editing.initialText = *item.customLabel;
+        editing.initialColor = item.customLabelColor;
+        break;
+    }
+    m_labelEditing = editing;
+    // A new identity: the editor starts from these values, never from a
+    // draft abandoned earlier.
+    m_dialogs.openEditor(PickerDialogLayers::Editor::label);
+}
+
+void PickerViewModel::saveLabel(const QString& text, const std::optional<BoardAccentColor>& color)
+{
+    if (m_labelEditing) {
+        const QString trimmed = text.trimmed();
+        m_manager.setCustomLabel(m_labelEditing->itemId, trimmed.isEmpty() ? std::nullopt : std::optional(trimmed),
+                                 color);
+    }
+    closeLabelEditor();
+}
+
+void PickerViewModel::closeLabelEditor()
+{
+    m_labelEditing.reset();
+    m_dialogs.closeEditor(PickerDialogLayers::Editor::label);
+}
+
+void PickerViewModel::openTranslationSettings()
+{
+    if (m_callbacks.onOpenTranslationSettings)
+        m_callbacks.onOpenTranslationSettings();
+}
+
+// --- Tools at work ------------------------------------------------------------
+
+void PickerViewModel::setProcessing(const QUuid& itemId, const std::optional<QString>& label)
+{
+    m_processingId = itemId;
+    m_processingLabel = label.value_or(defaultProcessingLabel());
+    Q_EMIT rowsChanged();
+}
+
+void PickerViewModel::processingDone()
+{
+    m_processingId.reset();
+    m_processingLabel = defaultProcessingLabel();
+    Q_EMIT rowsChanged();
 }
 
 // --- Results of actions -----------------------------------------------------

@@ -39,6 +39,8 @@ public:
         std::function<void(const QList<ClipboardItem>&)> onMakeBoard;
         std::function<void()> onDismiss;
         std::function<void()> onOpenSettings;
+        // The settings, at the place where translation languages are kept.
+        std::function<void()> onOpenTranslationSettings;
         // The item tools; a row offers the button of a tool that is given.
         std::function<void(const ClipboardItem&)> onPreview;
         std::function<void(const ClipboardItem&)> onExtractText;
@@ -161,6 +163,30 @@ public:
     void openSaveSnippetEditor(const QString& content);
     QString saveSnippetContent() const { return m_saveSnippetContent; }
 
+    // What the label editor starts from: the item's own label and colour
+    // when it still has them, else the label the asker saw.
+    struct LabelEditing {
+        QUuid itemId;
+        QString initialText;
+        std::optional<BoardAccentColor> initialColor;
+    };
+    void openLabelEditor(const QUuid& itemId, const QString& existingLabel);
+    const std::optional<LabelEditing>& labelEditing() const { return m_labelEditing; }
+    // Stores the edited label (trimmed; blank takes the label away) and
+    // closes the editor.
+    void saveLabel(const QString& text, const std::optional<BoardAccentColor>& color);
+    void closeLabelEditor();
+
+    void openTranslationSettings();
+
+    // --- Tools at work ---------------------------------------------------
+
+    // A tool works on this item; its row shows `label` beside a spinner.
+    void setProcessing(const QUuid& itemId, const std::optional<QString>& label);
+    void processingDone();
+    std::optional<QUuid> processingItemId() const { return m_processingId; }
+    QString processingLabel() const { return m_processingLabel; }
+
     // --- Results of actions ----------------------------------------------
 
     // The history row of this item carries the green outline.
@@ -188,6 +214,7 @@ Q_SIGNALS:
     void snippetSavedFlashChanged(bool shown);
 
 private:
+    static QString defaultProcessingLabel() { return QStringLiteral("Processing..."); }
     void pasteRow(const NavigableRow& row);
     bool pasteHovered(const QUuid& id);
     bool pasteFirstRowOfTab();
@@ -209,6 +236,9 @@ private:
     Timings m_timings;
     bool m_snippetEditorsAvailable = false;
     QString m_saveSnippetContent;
+    std::optional<LabelEditing> m_labelEditing;
+    std::optional<QUuid> m_processingId;
+    QString m_processingLabel = defaultProcessingLabel();
 
     std::optional<QUuid> m_actionHighlightId;
     std::optional<QString> m_actionErrorMessage;

@@ -180,6 +180,10 @@ void PickerWindow::buildView()
         if (self)
             Q_EMIT self->openSettingsRequested();
     };
+    callbacks.onOpenTranslationSettings = [self] {
+        if (self)
+            Q_EMIT self->openTranslationSettingsRequested();
+    };
     callbacks.onPreview = m_services.togglePreview;
     callbacks.onExtractText = m_services.extractText;
     callbacks.onPickColor = m_services.pickColor;

@@ -131,6 +131,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The settings button; the application opens the settings window.
     void openSettingsRequested();
+    // A translation error's settings button: the settings, at the place
+    // where translation languages are managed.
+    void openTranslationSettingsRequested();
     // A merge made this new item; the list highlights it.
     void actionConfirmed(const QUuid& itemId);
 

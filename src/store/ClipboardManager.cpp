@@ -81,6 +81,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     , m_storedQuickPins(*services.defaults, QStringLiteral("quickPins"), QStringLiteral("QUICK_PINS_PARTIAL_DECODE"))
     , m_storedPinnedItems(*services.defaults, QStringLiteral("pinnedItems"), QStringLiteral("SNIPPETS_PARTIAL_DECODE"))
     , m_clearUndoStash(services.clock ? *services.clock : Clock::system(), services.timings.clearUndoMs)
+    , m_dismissedSuggestions(*services.defaults)
 {
     Q_ASSERT(services.pasteboard && services.frontApplication && services.defaults);
     if (!m_services.clock)
@@ -467,6 +468,59 @@ void ClipboardManager::recordSuggestionUse(const QUuid& itemId, const std::optio
         it.suggestFirstUseAt = it.timestamp;
     it.suggestLastUseAt = m_services.clock->now();
     setItems(list);
+}
+
+bool ClipboardManager::isSuggestedSnippet(const ClipboardItem& item) const
+{
+    if (!m_settings.suggestSnippets)
+        return false;
+    // The key is computed only when the rule reaches a scan that needs it.
+    std::optional<QString> key;
+    auto itemKey = [&] {
+        if (!key)
+            key = SnippetSuggestionEngine::normalizedKey(item.content);
+        return *key;
+    };
+    return SnippetSuggestionEngine::qualifies(
+        item,
+        [&] {
+            return std::any_of(m_pinnedItems.cbegin(), m_pinnedItems.cend(), [&](const PinnedSnippet& s) {
+                return SnippetSuggestionEngine::normalizedKey(s.content) == itemKey();
+            });
+        },
+        [&] {
+            return std::any_of(m_quickPins.cbegin(), m_quickPins.cend(), [&](const QuickPin& p) {
+                return SnippetSuggestionEngine::normalizedKey(p.content) == itemKey();
+            });
+        },
+        [&](const QString& hash) { return m_dismissedSuggestions.contains(hash); });
+}
+
+bool ClipboardManager::isSuggestedContent(const QString& text) const
+{
+    if (!m_settings.suggestSnippets)
+        return false;
+    const QString key = SnippetSuggestionEngine::normalizedKey(text);
+    // Only the newest reused copy speaks for the text.
+    for (const ClipboardItem& item : m_items)
+        if (item.suggestUseCount > 0 && item.isText() && SnippetSuggestionEngine::normalizedKey(item.content) == key)
+            return isSuggestedSnippet(item);
+    return false;
+}
+
+bool ClipboardManager::hasActiveSnippetSuggestion() const
+{
+    return m_settings.suggestSnippets
+        && std::any_of(m_items.cbegin(), m_items.cend(), [this](const ClipboardItem& item) {
+               return isSuggestedSnippet(item);
+           });
+}
+
+void ClipboardManager::dismissSuggestion(const QString& content)
+{
+    m_dismissedSuggestions.dismiss(content);
+    // Rows marked for this text lose their mark.
+    Q_EMIT itemsChanged();
 }
 
 void ClipboardManager::queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText,

@@ -7,6 +7,7 @@
 #include "store/PasteboardWriter.h"
 #include "store/PinnedSnippet.h"
 #include "store/QuickPin.h"
+#include "store/SnippetSuggestionEngine.h"
 #include "store/StoreSettings.h"
 #include "store/StoredJsonList.h"
 
@@ -175,6 +176,15 @@ public:
 
     // One more reuse of an item's text (copied or pasted again).
     void recordSuggestionUse(const QUuid& itemId, const std::optional<QString>& contentFallback);
+    // Whether the picker marks the item as worth saving as a snippet.
+    bool isSuggestedSnippet(const ClipboardItem& item) const;
+    // The same for a quick pin's text, judged by the newest reused item
+    // with that text.
+    bool isSuggestedContent(const QString& text) const;
+    // Some history item is suggested: the picker shows its banner.
+    bool hasActiveSnippetSuggestion() const;
+    // Never suggest this text again (nor the same text with a final mark).
+    void dismissSuggestion(const QString& content);
 
     QString clipboardHistoryDir() const;
     QString clipboardImageCacheDir() const;
@@ -231,6 +241,7 @@ private:
     OneShotTimer m_snoozeTimer;
     OneShotTimer m_sessionTimer;
     ClearUndoStash m_clearUndoStash;
+    DismissedSuggestions m_dismissedSuggestions;
     std::unique_ptr<HistoryFile> m_historyFile;
     PasteboardWriter m_writer;
     std::function<bool()> m_pasteQueueActive;

@@ -1,6 +1,23 @@
 #include "store/SnippetSuggestionEngine.h"
 
-namespace quorvane::SnippetSuggestionEngine {
+#include "platform/UserDefaults.h"
+#include "store/ClipboardItem.h"
+#include "store/PerceivedText.h"
+
+#include <QCryptographicHash>
+
+namespace quorvane {
+
+namespace SnippetSuggestionEngine {
+
+namespace {
+
+// A reuse must stretch over more than a day before it counts.
+constexpr qint64 kMinimumSpanSeconds = 86400;
+constexpr int kMinimumLength = 12;
+constexpr int kReusesWithoutPin = 3;
+
+} // namespace
 
 QString normalizedKey(const QString& text)
 {
@@ -13,4 +30,57 @@ QString normalizedKey(const QString& text)
     return key;
 }
 
-} // namespace quorvane::SnippetSuggestionEngine
+QString hash(const QString& text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(normalizedKey(text).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool qualifies(const ClipboardItem& item, const std::function<bool()>& isAlreadySnippet,
+               const std::function<bool()>& isPinned, const std::function<bool(const QString& hash)>& isDismissed)
+{
+    if (item.isImage || item.isFile || item.suggestUseCount < 1)
+        return false;
+    if (!item.suggestFirstUseAt || !item.suggestLastUseAt)
+        return false;
+    if (item.suggestFirstUseAt->secsTo(*item.suggestLastUseAt) <= kMinimumSpanSeconds)
+        return false;
+    if (PerceivedText::length(item.content.trimmed()) < kMinimumLength)
+        return false;
+    if (item.suggestUseCount < kReusesWithoutPin && !isPinned())
+        return false;
+    if (isAlreadySnippet())
+        return false;
+    return !isDismissed(hash(item.content));
+}
+
+} // namespace SnippetSuggestionEngine
+
+DismissedSuggestions::DismissedSuggestions(UserDefaults& defaults)
+    : m_defaults(defaults)
+{
+}
+
+bool DismissedSuggestions::contains(const QString& hash) const
+{
+    if (!m_cache) {
+        const QStringList stored = m_defaults.stringListValue(key).value_or(QStringList());
+        m_cache = QSet<QString>(stored.begin(), stored.end());
+    }
+    return m_cache->contains(hash);
+}
+
+void DismissedSuggestions::dismiss(const QString& content)
+{
+    QStringList stored = m_defaults.stringListValue(key).value_or(QStringList());
+    const QString digest = SnippetSuggestionEngine::hash(content);
+    if (stored.contains(digest))
+        return;
+    stored.append(digest);
+    while (stored.size() > capacity)
+        stored.removeFirst();
+    m_defaults.set(key, stored);
+    m_cache = QSet<QString>(stored.begin(), stored.end());
+}
+
+} // namespace quorvane

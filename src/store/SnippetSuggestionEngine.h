@@ -1,17 +1,51 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace quorvane {
 
-// The rule that notices a text being reused; here the comparison key that
-// tells two copies of "the same" text apart from different ones.
+struct ClipboardItem;
+class UserDefaults;
+
+// The rule that notices a text being reused often enough, over more than a
+// day, to be worth keeping as a snippet.
 namespace SnippetSuggestionEngine {
 
 // The text in canonical Unicode form, trimmed, with one final . ! ? , ; or :
 // dropped and trimmed again.
 QString normalizedKey(const QString& text);
 
+// The SHA-256 of the normalized key's UTF-8 bytes in lowercase hex: what
+// the list of dismissed suggestions stores instead of the text itself.
+QString hash(const QString& text);
+
+// Whether `item` qualifies. The predicates are asked at most once each, and
+// only when the rule gets to them, since they scan snippets, pins or the
+// dismissed list.
+bool qualifies(const ClipboardItem& item, const std::function<bool()>& isAlreadySnippet,
+               const std::function<bool()>& isPinned, const std::function<bool(const QString& hash)>& isDismissed);
+
 } // namespace SnippetSuggestionEngine
+
+// The texts the user asked never to be suggested again, kept by hash in
+// the settings (oldest first, at most 200) and read once per store.
+class DismissedSuggestions {
+public:
+    static constexpr int capacity = 200;
+    static inline const QString key = QStringLiteral("snippetSuggestionDismissedHashes");
+
+    explicit DismissedSuggestions(UserDefaults& defaults);
+
+    bool contains(const QString& hash) const;
+    void dismiss(const QString& content);
+
+private:
+    UserDefaults& m_defaults;
+    mutable std::optional<QSet<QString>> m_cache;
+};
 
 } // namespace quorvane

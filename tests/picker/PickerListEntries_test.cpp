@@ -153,10 +153,10 @@ TEST(PickerRowButtons, AButtonShowsOnlyForAToolThatIsThere)
     EXPECT_EQ(snippetRowButtons(none), QList<B>{B::remove});
     EXPECT_EQ(snippetRowButtons(all), (QList<B>{B::edit, B::remove}));
 
-    EXPECT_EQ(rowButtonToolTip(B::saveSnippet, RowButtonContext::pin, true),
+    EXPECT_EQ(rowButtonToolTip(B::saveSnippet, true),
               QStringLiteral("Save as Snippet \u2014 you use this often"));
-    EXPECT_EQ(rowButtonToolTip(B::pastePlain, RowButtonContext::pin), QStringLiteral("Clear Formatting"));
-    EXPECT_EQ(rowButtonToolTip(B::remove, RowButtonContext::pin), QStringLiteral("Remove"));
+    EXPECT_EQ(rowButtonToolTip(B::pastePlain), QStringLiteral("Clear Formatting"));
+    EXPECT_EQ(rowButtonToolTip(B::remove), QStringLiteral("Remove"));
 }
 
 } // namespace

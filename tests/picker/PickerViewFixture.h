@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 namespace quorvane::test {
 
@@ -53,7 +54,8 @@ public:
         if (!picker)
             makePicker();
         picker->showPicker();
-        QTest::qWaitForWindowExposed(picker->window());
+        if (!QTest::qWaitForWindowExposed(picker->window()))
+            ADD_FAILURE() << "the picker was never shown";
         QCoreApplication::processEvents();
     }
 

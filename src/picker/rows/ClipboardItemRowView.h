@@ -33,7 +33,7 @@ struct ClipboardItemRowState {
     bool isPinned = false;              // the item's text is a quick pin
     std::optional<int> selectionOrder;  // 1-based place in the selection order
     bool isProcessing = false;          // a tool works on the item
-    QString processingLabel = QStringLiteral("Processing\u2026");
+    QString processingLabel = QStringLiteral("Processing...");
     bool showCategoryBadge = false;     // AI categories are on
     bool showTranslation = false;       // translation is on
     bool showTransform = false;         // text transforms are on

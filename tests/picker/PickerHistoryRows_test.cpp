@@ -1,0 +1,212 @@
+// History rows inside the picker list, where they are painted rather than
+// live widgets: their parts still answer the pointer (label chip, the
+// translation error's settings button, tooltips), they show what the store
+// and the picker know about the item (suggestion, tool at work, AI
+// switches), and a row stamped again shows the item as it is now.
+#include "PickerViewFixture.h"
+#include "picker/HistoryRowStamp.h"
+#include "picker/PickerDialogLayers.h"
+#include "picker/rows/ClipboardItemRowView.h"
+#include "picker/rows/ItemContentColumn.h"
+#include "picker/rows/MetadataLineView.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+using Kind = HistoryRowStamp::Part::Kind;
+
+class PickerHistoryRowsTest : public ::testing::Test, protected PickerViewFixture {
+protected:
+    std::optional<QRect> partRect(int row, Kind kind)
+    {
+        hover(row);
+        return list().rowDelegate().itemPartRect(*list().listModel().entry(row), list().entryRect(row), kind);
+    }
+    std::optional<QString> toolTipAt(int row, QPoint pos)
+    {
+        return list().rowDelegate().toolTipAt(*list().listModel().entry(row), list().entryRect(row), pos);
+    }
+    void doubleClickAt(QPoint pos)
+    {
+        moveTo(pos);
+        QTest::mouseDClick(list().viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    }
+
+    ClipboardItem labelled(const QString& text, const QString& label)
+    {
+        ClipboardItem item = ClipboardItem::makeText(text);
+        item.customLabel = label;
+        item.customLabelColor = BoardAccentColor::green;
+        return item;
+    }
+};
+
+TEST_F(PickerHistoryRowsTest, ASingleClickOnTheLabelChipPastesNothingAndADoubleClickOpensTheEditor)
+{
+    const ClipboardItem item = labelled(QStringLiteral("ghp_token"), QStringLiteral("Deploy token"));
+    store->setItems({item, text(QStringLiteral("other"))});
+    open();
+    const int row = rowOf(QStringLiteral("ghp_token"));
+    const std::optional<QRect> chip = partRect(row, Kind::labelChip);
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(toolTipAt(row, chip->center()), QStringLiteral("Deploy token")) << "the whole label";
+
+    moveTo(chip->center());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, Qt::NoModifier, chip->center());
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_TRUE(picker->window()->isVisible());
+
+    doubleClickAt(chip->center());
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    ASSERT_TRUE(model().labelEditing());
+    EXPECT_EQ(model().labelEditing()->itemId, item.id);
+    EXPECT_EQ(model().labelEditing()->initialText, QStringLiteral("Deploy token"));
+    EXPECT_EQ(model().labelEditing()->initialColor, BoardAccentColor::green);
+    EXPECT_TRUE(model().dialogs().isEditorOpen(PickerDialogLayers::Editor::label));
+
+    // Beside the chip the row is a row: a click pastes.
+    click(row);
+    EXPECT_EQ(writtenText(), QStringLiteral("ghp_token"));
+}
+
+TEST_F(PickerHistoryRowsTest, TheLabelEditorSavesTrimmedTextAndBlankTakesTheLabelAway)
+{
+    const ClipboardItem item = labelled(QStringLiteral("ghp_token"), QStringLiteral("Deploy token"));
+    store->setItems({item});
+    open();
+    // An item that lost its label since: the asker's label is the start.
+    model().openLabelEditor(QUuid::createUuid(), QStringLiteral("seen label"));
+    EXPECT_EQ(model().labelEditing()->initialText, QStringLiteral("seen label"));
+    EXPECT_FALSE(model().labelEditing()->initialColor);
+    model().closeLabelEditor();
+    EXPECT_FALSE(model().dialogs().anyEditorOpen());
+
+    model().openLabelEditor(item.id, QString());
+    model().saveLabel(QStringLiteral("  Production key \n"), BoardAccentColor::red);
+    EXPECT_EQ(store->items().first().customLabel, QStringLiteral("Production key"));
+    EXPECT_EQ(store->items().first().customLabelColor, BoardAccentColor::red);
+    EXPECT_FALSE(model().labelEditing());
+    EXPECT_FALSE(model().dialogs().isEditorOpen(PickerDialogLayers::Editor::label));
+
+    model().openLabelEditor(item.id, QString());
+    model().saveLabel(QStringLiteral("   "), BoardAccentColor::red);
+    EXPECT_FALSE(store->items().first().customLabel);
+    EXPECT_FALSE(store->items().first().customLabelColor) << "no colour without a label";
+}
+
+TEST_F(PickerHistoryRowsTest, TheTranslationErrorButtonOpensTheTranslationSettings)
+{
+    int opened = 0;
+    makePicker();
+    QObject::connect(picker.get(), &PickerWindow::openTranslationSettingsRequested, [&] { ++opened; });
+    ClipboardItem item = ClipboardItem::makeText(QStringLiteral("Bonjour tout le monde"));
+    item.translationError = QStringLiteral("The language pack is missing.");
+    store->setItems({item});
+    StoreSettings settings = store->settings();
+    settings.aiFeaturesEnabled = true;
+    settings.translateEnabled = true;
+    store->setSettings(settings);
+    open();
+    const std::optional<QRect> button = partRect(0, Kind::translationSettings);
+    ASSERT_TRUE(button) << "shown while translation is on";
+    EXPECT_TRUE(list().entryRect(0).contains(*button)) << "the row is measured with its error box";
+    moveTo(button->center());
+    QTest::mouseClick(list().viewport(), Qt::LeftButton, Qt::NoModifier, button->center());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+
+    settings.translateEnabled = false;
+    store->setSettings(settings);
+    EXPECT_FALSE(partRect(0, Kind::translationSettings)) << "hidden while translation is off";
+}
+
+TEST_F(PickerHistoryRowsTest, BarButtonsAreNamedAsTheRowNamesThem)
+{
+    store->setItems(texts(1));
+    open();
+    struct Case {
+        RowButton button;
+        const char* name;
+    };
+    for (const Case& c : {Case{RowButton::pin, "Pin"}, Case{RowButton::pastePlain, "Clear Formatting"},
+                          Case{RowButton::remove, "Remove"}}) {
+        const std::optional<QPoint> at = buttonPos(0, c.button);
+        ASSERT_TRUE(at) << c.name;
+        EXPECT_EQ(toolTipAt(0, *at), QString::fromUtf8(c.name));
+    }
+    EXPECT_FALSE(toolTipAt(0, list().entryRect(0).center() - QPoint(200, 0))) << "the text has no help";
+}
+
+TEST_F(PickerHistoryRowsTest, RowStatesFollowTheStoreAndTheToolAtWork)
+{
+    ClipboardItem reused = ClipboardItem::makeText(QStringLiteral("Kind regards, Sam"));
+    reused.timestamp = clock.now().addDays(-2);
+    reused.suggestUseCount = 3;
+    reused.suggestFirstUseAt = reused.timestamp;
+    reused.suggestLastUseAt = clock.now();
+    const ClipboardItem plain = text(QStringLiteral("plain"));
+    store->setItems({reused, plain});
+    open();
+    const int reusedRow = rowOf(QStringLiteral("Kind regards, Sam"));
+    const int plainRow = rowOf(QStringLiteral("plain"));
+    auto state = [&](int row) {
+        const PickerListEntry& e = *list().listModel().entry(row);
+        return model().itemRowState(*e.row->item(), e.position, e.navigableIndex);
+    };
+    EXPECT_TRUE(state(reusedRow).isSuggested);
+    EXPECT_FALSE(state(plainRow).isSuggested);
+    EXPECT_FALSE(state(reusedRow).showTranslation);
+
+    QSignalSpy rows(&model(), &PickerViewModel::rowsChanged);
+    model().setProcessing(plain.id, QStringLiteral("Reading text..."));
+    EXPECT_TRUE(state(plainRow).isProcessing);
+    EXPECT_EQ(state(plainRow).processingLabel, QStringLiteral("Reading text..."));
+    EXPECT_FALSE(state(reusedRow).isProcessing);
+    model().setProcessing(plain.id, std::nullopt);
+    EXPECT_EQ(state(plainRow).processingLabel, QStringLiteral("Processing..."));
+    model().processingDone();
+    EXPECT_FALSE(state(plainRow).isProcessing);
+    EXPECT_EQ(rows.count(), 3);
+
+    StoreSettings settings = store->settings();
+    settings.aiFeaturesEnabled = true;
+    settings.transformEnabled = true;
+    settings.autoCategorizeEnabled = true;
+    store->setSettings(settings);
+    EXPECT_TRUE(state(plainRow).showTransform);
+    EXPECT_TRUE(state(plainRow).showCategoryBadge);
+    EXPECT_FALSE(state(plainRow).showTranslation);
+}
+
+// The stamp builds its row again for the same item when the item changed
+// or its age reads differently now, even with nothing else drawn between.
+TEST(HistoryRowStampTest, TheSameItemStampedAgainShowsItAsItIsNow)
+{
+    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC));
+    HistoryRowStamp stamp;
+    stamp.setClock(&clock);
+    ClipboardItem item = ClipboardItem::makeText(QStringLiteral("the only match"));
+    item.timestamp = clock.now().addSecs(-20);
+    QImage canvas(600, 80, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    const QRect rect(0, 0, 600, 80);
+    auto age = [&] { return stamp.row().contentColumn()->metadataLine()->line().age; };
+
+    stamp.paint(painter, rect, item, {}, {}, false);
+    EXPECT_EQ(age(), QStringLiteral("20s"));
+    clock.advance(60 * 1000);
+    stamp.paint(painter, rect, item, {}, {}, false);
+    EXPECT_EQ(age(), QStringLiteral("1 min"));
+
+    item.sourceWindowTitle = QStringLiteral("Inbox");
+    stamp.invalidate();
+    stamp.paint(painter, rect, item, {}, {}, false);
+    EXPECT_EQ(stamp.row().item().sourceWindowTitle, QStringLiteral("Inbox"));
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// The store's answers about snippet suggestions: which history rows and
+// pins the picker marks, the banner's flag, and the dismissed list kept in
+// the settings.
+#include "StoreFixture.h"
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class SnippetSuggestionsTest : public StoreFixture {
+protected:
+    // A text copied, then reused `count` times over two days.
+    ClipboardItem reused(const QString& text, int count)
+    {
+        ClipboardItem item = ClipboardItem::makeText(text);
+        item.timestamp = clock.now().addDays(-2);
+        item.suggestUseCount = count;
+        item.suggestFirstUseAt = item.timestamp;
+        item.suggestLastUseAt = clock.now();
+        return item;
+    }
+
+    static QuickPin pin(const QString& text)
+    {
+        return QuickPin{QUuid::createUuid(), text, QDateTime::currentDateTimeUtc()};
+    }
+
+    const QString signature = QStringLiteral("Kind regards, Sam");
+};
+
+TEST_F(SnippetSuggestionsTest, PinsAndSnippetsCountByTheirNormalizedText)
+{
+    auto store = makeStore();
+    const ClipboardItem once = reused(signature, 1);
+    store->setItems({once});
+    EXPECT_FALSE(store->isSuggestedSnippet(once));
+    store->setQuickPins({pin(QStringLiteral("  Kind regards, Sam!\n"))});
+    EXPECT_TRUE(store->isSuggestedSnippet(once)) << "a pinned text needs one reuse";
+    EXPECT_TRUE(store->hasActiveSnippetSuggestion());
+
+    store->addSnippet(QStringLiteral("Sign-off"), signature + QStringLiteral("."), std::nullopt);
+    EXPECT_FALSE(store->isSuggestedSnippet(once)) << "already a snippet";
+    EXPECT_FALSE(store->hasActiveSnippetSuggestion());
+}
+
+TEST_F(SnippetSuggestionsTest, TheSettingHidesSuggestionsButTheCountingGoesOn)
+{
+    auto store = makeStore();
+    const ClipboardItem item = reused(signature, 2);
+    store->setItems({item});
+    StoreSettings settings = store->settings();
+    settings.suggestSnippets = false;
+    store->setSettings(settings);
+
+    store->recordSuggestionUse(item.id, std::nullopt);
+    EXPECT_EQ(store->items().first().suggestUseCount, 3);
+    EXPECT_FALSE(store->isSuggestedSnippet(store->items().first()));
+    EXPECT_FALSE(store->hasActiveSnippetSuggestion());
+    EXPECT_FALSE(store->isSuggestedContent(signature));
+
+    settings.suggestSnippets = true;
+    store->setSettings(settings);
+    EXPECT_TRUE(store->isSuggestedSnippet(store->items().first()));
+    EXPECT_TRUE(store->hasActiveSnippetSuggestion());
+}
+
+TEST_F(SnippetSuggestionsTest, APinIsJudgedByTheNewestReusedCopyOfItsText)
+{
+    auto store = makeStore();
+    ClipboardItem fresh = reused(signature, 3);
+    fresh.suggestFirstUseAt = clock.now().addSecs(-60); // reused, but within a day
+    const ClipboardItem old = reused(signature, 5);
+    const ClipboardItem neverReused = ClipboardItem::makeText(signature);
+    store->setItems({neverReused, fresh, old});
+    EXPECT_FALSE(store->isSuggestedContent(signature + QStringLiteral(".")))
+        << "the newest reused copy does not qualify, so the older one is not asked";
+    store->setItems({neverReused, old});
+    EXPECT_TRUE(store->isSuggestedContent(signature + QStringLiteral(".")));
+    EXPECT_FALSE(store->isSuggestedContent(QStringLiteral("something else entirely")));
+}
+
+TEST_F(SnippetSuggestionsTest, ADismissedTextIsNeverSuggestedAgainAndIsKeptByHashOnly)
+{
+    auto store = makeStore();
+    const ClipboardItem item = reused(signature, 3);
+    store->setItems({item});
+    ASSERT_TRUE(store->isSuggestedSnippet(item));
+
+    store->dismissSuggestion(signature + QStringLiteral("."));
+    store->dismissSuggestion(QStringLiteral(" ") + signature);
+    EXPECT_FALSE(store->isSuggestedSnippet(item));
+    const QStringList stored = defaults.stringListValue(DismissedSuggestions::key).value_or(QStringList());
+    EXPECT_EQ(stored, QStringList{SnippetSuggestionEngine::hash(signature)}) << "one hash, never the text";
+
+    // A later run reads the list back.
+    auto again = makeStore();
+    again->setItems({item});
+    EXPECT_FALSE(again->isSuggestedSnippet(item));
+}
+
+TEST_F(SnippetSuggestionsTest, TheDismissedListKeepsTheNewest200)
+{
+    auto store = makeStore();
+    for (int i = 0; i < 201; ++i)
+        store->dismissSuggestion(QStringLiteral("dismissed text number %1").arg(i));
+    const QStringList stored = defaults.stringListValue(DismissedSuggestions::key).value_or(QStringList());
+    ASSERT_EQ(stored.size(), 200);
+    EXPECT_EQ(stored.first(), SnippetSuggestionEngine::hash(QStringLiteral("dismissed text number 1")));
+    EXPECT_EQ(stored.last(), SnippetSuggestionEngine::hash(QStringLiteral("dismissed text number 200")));
+}
+
+TEST_F(SnippetSuggestionsTest, ADamagedDismissedListCountsAsEmpty)
+{
+    defaults.set(DismissedSuggestions::key, 42);
+    auto store = makeStore();
+    const ClipboardItem item = reused(signature, 3);
+    store->setItems({item});
+    EXPECT_TRUE(store->isSuggestedSnippet(item));
+    store->dismissSuggestion(signature);
+    EXPECT_FALSE(store->isSuggestedSnippet(item));
+}
+
+} // namespace
