@@ -3,7 +3,9 @@
 #include "picker/rows/ActionBarView.h"
 #include "picker/rows/AccentTextButton.h"
 #include "picker/rows/ActionButtonView.h"
+#include "picker/rows/ItemContentColumn.h"
 #include "picker/rows/LabelChipView.h"
+#include "picker/rows/StatusLineView.h"
 #include "platform/Clock.h"
 #include "store/RelativeTime.h"
 
@@ -120,6 +122,16 @@ void HistoryRowStamp::lightButtonAt(const QPoint& rowPoint)
     for (const ItemRowModel::BarEntry& entry : bar->entries())
         if (ActionButtonView* button = entry.button ? bar->button(entry.button->action) : nullptr)
             button->showHoverNow(QRect(button->mapTo(m_row.get(), QPoint(0, 0)), button->size()).contains(rowPoint));
+}
+
+bool HistoryRowStamp::showsRunningClock() const
+{
+    const ItemContentColumn* column = m_row->contentColumn();
+    if (!column)
+        return false;
+    const StatusLineView* translation = column->translationLine();
+    const StatusLineView* transform = column->transformLine();
+    return (translation && translation->isTicking()) || (transform && transform->isTicking());
 }
 
 QWidget* HistoryRowStamp::childAt(const QRect& rect, const QPoint& pos) const

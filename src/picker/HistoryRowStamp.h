@@ -60,6 +60,10 @@ public:
     std::optional<QString> toolTipAt(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
                                      const ItemRowModel::OfferedActions& offered, const QPoint& pos);
 
+    // The row last stamped shows a translation or transform at work, whose
+    // clock moves every second.
+    bool showsRunningClock() const;
+
     // Items changed: every row is built and measured again, even that of
     // an item stamped just before.
     void invalidate()

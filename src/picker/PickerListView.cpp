@@ -4,6 +4,7 @@
 #include "picker/PickerListModel.h"
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerViewModel.h"
+#include "picker/rows/StatusLineView.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -11,6 +12,7 @@
 #include <QPropertyAnimation>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 namespace quorvane {
@@ -21,8 +23,13 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     , m_listModel(new PickerListModel(this))
     , m_delegate(new PickerRowDelegate(model, *this))
     , m_capsule(new ErrorCapsule(this))
+    , m_clockTick(new QTimer(this))
 {
     m_delegate->setParent(this);
+    // Waiting translations and transforms show a clock that counts seconds.
+    m_clockTick->setSingleShot(true);
+    m_clockTick->setInterval(StatusLineView::tickMs);
+    connect(m_clockTick, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     setModel(m_listModel);
     setItemDelegate(m_delegate);
     // The keys belong to the picker's routing, never to the list itself.
@@ -46,6 +53,17 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
 }
 
 PickerListView::~PickerListView() = default;
+
+void PickerListView::scheduleClockTick()
+{
+    if (!m_clockTick->isActive())
+        m_clockTick->start();
+}
+
+bool PickerListView::isClockTickPending() const
+{
+    return m_clockTick->isActive();
+}
 
 void PickerListView::setTimings(const Timings& timings)
 {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QPropertyAnimation;
+class QTimer;
 
 namespace quorvane {
 
@@ -52,6 +53,10 @@ public:
     void scrollToEntry(int row, ScrollHint hint, int ms, QEasingCurve curve = QEasingCurve::OutCubic);
     bool isScrollAnimating() const;
 
+    // A row drew a running clock: the list is drawn again in a second.
+    void scheduleClockTick();
+    bool isClockTickPending() const;
+
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -81,6 +86,7 @@ private:
     QPoint m_hoverPos;
     int m_pressedRow = -1;
     QPointer<QPropertyAnimation> m_scroll;
+    QTimer* m_clockTick;
 };
 
 } // namespace quorvane

@@ -276,6 +276,8 @@ void PickerRowDelegate::paintItemRow(QPainter& p, const QRect& row, const Picker
     const ClipboardItem& item = *entry.row->item();
     m_stamp.paint(p, row, item, m_model.itemRowState(item, entry.position, entry.navigableIndex),
                   m_model.offeredActions(*entry.row), hovered, m_list.hoverPos());
+    if (m_stamp.showsRunningClock())
+        m_list.scheduleClockTick();
     if (m_model.actionHighlightId() == item.id)
         paintActionOutline(p, row);
 }

@@ -183,6 +183,25 @@ TEST_F(PickerHistoryRowsTest, RowStatesFollowTheStoreAndTheToolAtWork)
     EXPECT_FALSE(state(plainRow).showTranslation);
 }
 
+TEST_F(PickerHistoryRowsTest, ARunningTransformKeepsTheListTickingAndNothingElseDoes)
+{
+    ClipboardItem item = ClipboardItem::makeText(QStringLiteral("make this friendlier"));
+    store->setItems({item});
+    StoreSettings settings = store->settings();
+    settings.aiFeaturesEnabled = true;
+    settings.transformEnabled = true;
+    store->setSettings(settings);
+    open();
+    render();
+    EXPECT_FALSE(list().isClockTickPending());
+
+    item.transformInFlightTitle = QStringLiteral("Rewriting");
+    item.transformStartedAt = clock.now();
+    store->setItems({item});
+    render();
+    EXPECT_TRUE(list().isClockTickPending()) << "the clock of the transform moves";
+}
+
 // The stamp builds its row again for the same item when the item changed
 // or its age reads differently now, even with nothing else drawn between.
 TEST(HistoryRowStampTest, TheSameItemStampedAgainShowsItAsItIsNow)
