@@ -27,6 +27,15 @@ inline QString rawValue(BoardAccentColor c)
     return names.at(static_cast<int>(c));
 }
 
+// The colour's name as the user reads it, in tooltips and for screen readers.
+inline QString displayName(BoardAccentColor c)
+{
+    static const QStringList names{QStringLiteral("Blue"),   QStringLiteral("Purple"), QStringLiteral("Pink"),
+                                   QStringLiteral("Red"),    QStringLiteral("Orange"), QStringLiteral("Yellow"),
+                                   QStringLiteral("Green"),  QStringLiteral("Teal")};
+    return names.at(static_cast<int>(c));
+}
+
 // Exact, case-sensitive match of a raw string.
 inline std::optional<BoardAccentColor> boardAccentColorFromRaw(const QString& raw)
 {

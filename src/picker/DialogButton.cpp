@@ -1,0 +1,67 @@
+#include "picker/DialogButton.h"
+
+#include "app/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+constexpr qreal kCapsulePadX = 14;
+constexpr qreal kCapsulePadY = 6;
+constexpr qreal kPressedOpacity = 0.7;
+constexpr qreal kDisabledOpacity = 0.5;
+
+} // namespace
+
+DialogButton::DialogButton(const QString& text, Look look, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_look(look)
+{
+    setText(text);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont DialogButton::textFont() const
+{
+    return Theme::font(12, m_look == Look::prominent ? QFont::DemiBold : QFont::Normal);
+}
+
+QSize DialogButton::sizeHint() const
+{
+    const QFontMetricsF metrics(textFont());
+    QSizeF size(metrics.horizontalAdvance(text()), metrics.height());
+    if (m_look == Look::prominent)
+        size += QSizeF(2 * kCapsulePadX, 2 * kCapsulePadY);
+    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
+
+void DialogButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
+    else if (isDown())
+        painter.setOpacity(kPressedOpacity);
+
+    QColor textColor = Theme::subtleText();
+    if (m_look == Look::prominent) {
+        const QRectF frame(rect());
+        const qreal radius = frame.height() / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::accent());
+        painter.drawRoundedRect(frame, radius, radius);
+        textColor = palette().color(QPalette::Window);
+    }
+    painter.setFont(textFont());
+    painter.setPen(textColor);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+} // namespace quorvane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace quorvane {
+
+// A text button of an editor card's button row: either quiet text
+// ("Cancel") or the prominent action on an accent capsule ("Save").
+// Buttons never take the keyboard, which stays in the card's text field.
+class DialogButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Look { plain, prominent };
+
+    DialogButton(const QString& text, Look look, QWidget* parent = nullptr);
+
+    Look look() const { return m_look; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont textFont() const;
+
+    Look m_look;
+};
+
+} // namespace quorvane

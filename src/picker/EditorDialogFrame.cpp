@@ -1,0 +1,127 @@
+#include "picker/EditorDialogFrame.h"
+
+#include "app/Theme.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr qreal kBackdropRadius = 22; // the picker panel's own corners
+constexpr int kOuterPadding = 24;
+constexpr int kCardPadding = 20;
+constexpr int kCardSpacing = 10;
+
+// The card's surface; its rows are laid on it by the editor.
+class DialogCard : public QWidget {
+public:
+    static constexpr qreal radius = 14;
+    static constexpr qreal borderWidth = 0.75;
+
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.fillPath(shape, Theme::windowBackground());
+        // Inside the edge, so the border never grows the card.
+        const qreal inset = borderWidth / 2;
+        painter.setPen(QPen(Theme::glassSeparator(), borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+    }
+};
+
+} // namespace
+
+EditorDialogFrame::EditorDialogFrame(int maxCardWidth, QWidget* parent)
+    : QWidget(parent)
+    , m_maxCardWidth(maxCardWidth)
+    , m_card(new DialogCard(this))
+    , m_cardLayout(new QVBoxLayout(m_card))
+{
+    m_cardLayout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    m_cardLayout->setSpacing(kCardSpacing);
+
+    auto* shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.25)));
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 6);
+    m_card->setGraphicsEffect(shadow);
+}
+
+bool EditorDialogFrame::event(QEvent* event)
+{
+    // The card has no layout around it: its rows asking for a new size
+    // arrive here.
+    if (event->type() == QEvent::LayoutRequest)
+        placeCard();
+    return QWidget::event(event);
+}
+
+void EditorDialogFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+void EditorDialogFrame::placeCard()
+{
+    const int width = std::max(0, std::min(m_maxCardWidth, this->width() - 2 * kOuterPadding));
+    const int wrapped = m_card->heightForWidth(width);
+    const int height = wrapped >= 0 ? wrapped : m_card->sizeHint().height();
+    m_card->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
+void EditorDialogFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath backdrop;
+    backdrop.addRoundedRect(QRectF(rect()), kBackdropRadius, kBackdropRadius);
+    painter.fillPath(backdrop, QColor(0, 0, 0, qRound(255 * 0.30)));
+}
+
+bool EditorDialogFrame::onBackdrop(const QPointF& position) const
+{
+    return !m_card->geometry().contains(position.toPoint());
+}
+
+// Presses on the card's own surface arrive here too, since the card lets
+// them through; they are taken so that nothing beneath sees them.
+void EditorDialogFrame::mousePressEvent(QMouseEvent* event)
+{
+    m_backdropPressed = event->button() == Qt::LeftButton && onBackdrop(event->position());
+    event->accept();
+}
+
+void EditorDialogFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_backdropPressed && event->button() == Qt::LeftButton && onBackdrop(event->position());
+    m_backdropPressed = false;
+    event->accept();
+    if (click)
+        Q_EMIT backdropClicked();
+}
+
+void EditorDialogFrame::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first click of the pair has already been reported.
+    event->accept();
+}
+
+void EditorDialogFrame::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
+
+} // namespace quorvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace quorvane {
+
+// The modal card that the picker's inline editors share: a dimmed backdrop
+// over the whole picker and, centred on it, a rounded card holding the
+// editor's rows. A click on the backdrop reports itself; what it means is
+// the editor's business. Mouse input never reaches the picker beneath.
+//
+// The owner makes the frame a child covering the picker's whole area.
+class EditorDialogFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorDialogFrame(int maxCardWidth, QWidget* parent = nullptr);
+
+    QWidget* card() const { return m_card; }
+    // Where the editor stacks its rows.
+    QVBoxLayout* cardLayout() const { return m_cardLayout; }
+
+Q_SIGNALS:
+    void backdropClicked();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void placeCard();
+    bool onBackdrop(const QPointF& position) const;
+
+    int m_maxCardWidth;
+    QWidget* m_card;
+    QVBoxLayout* m_cardLayout;
+    bool m_backdropPressed = false;
+};
+
+} // namespace quorvane
