@@ -36,7 +36,7 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     , m_boards(new EmptyStateView(PickerEmptyState::noBoardsYet, m_content))
     , m_footer(new PickerFooter(this))
     , m_selectionBar(new PickerSelectionBar(this))
-    , m_overlay(new QWidget(this))
+    , m_overlay(new PickerDialogOverlay(m_model, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
 
@@ -47,8 +47,6 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
 
     m_content->addWidget(m_list);
     m_content->addWidget(m_boards);
-
-    m_overlay->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,6 +108,7 @@ void PickerView::setTimings(const Timings& timings)
 {
     m_timings = timings;
     m_list->setTimings(timings.list);
+    m_overlay->setTimings(timings.dialogs);
 }
 
 QLineEdit* PickerView::searchField() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picker/PickerDialogOverlay.h"
 #include "picker/PickerListView.h"
 
 #include <QWidget>
@@ -29,6 +30,7 @@ public:
         PickerListView::Timings list;
         int barInMs = 120;
         int barOutMs = 100;
+        PickerDialogOverlay::Timings dialogs;
     };
 
     explicit PickerView(PickerViewModel& model, QWidget* parent = nullptr);
@@ -48,7 +50,7 @@ public:
     PickerFooter* footer() const { return m_footer; }
     PickerSelectionBar* selectionBar() const { return m_selectionBar; }
     // The inline dialogs are laid over the whole panel here.
-    QWidget* dialogOverlay() const { return m_overlay; }
+    PickerDialogOverlay* dialogOverlay() const { return m_overlay; }
 
     // The search field holds text an input method has not committed yet;
     // the arrows and Tab then belong to the input method.
@@ -81,7 +83,7 @@ private:
     EmptyStateView* m_boards;
     PickerFooter* m_footer;
     PickerSelectionBar* m_selectionBar;
-    QWidget* m_overlay;
+    PickerDialogOverlay* m_overlay;
     bool m_composing = false;
 };
 

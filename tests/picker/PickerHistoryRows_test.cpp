@@ -5,11 +5,13 @@
 // switches), and a row stamped again shows the item as it is now.
 #include "PickerViewFixture.h"
 #include "picker/HistoryRowStamp.h"
+#include "picker/LabelEditorDialog.h"
 #include "picker/PickerDialogLayers.h"
 #include "picker/rows/ClipboardItemRowView.h"
 #include "picker/rows/ItemContentColumn.h"
 #include "picker/rows/MetadataLineView.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -72,6 +74,47 @@ TEST_F(PickerHistoryRowsTest, ASingleClickOnTheLabelChipPastesNothingAndADoubleC
     // Beside the chip the row is a row: a click pastes.
     click(row);
     EXPECT_EQ(writtenText(), QStringLiteral("ghp_token"));
+}
+
+TEST_F(PickerHistoryRowsTest, TheLabelEditorComesOverThePickerAndGoesWithSaveOrEscape)
+{
+    const ClipboardItem item = labelled(QStringLiteral("ghp_token"), QStringLiteral("Deploy token"));
+    store->setItems({item});
+    open();
+    auto editor = [&] { return qobject_cast<LabelEditorDialog*>(view().dialogOverlay()->dialog()); };
+    auto openEditor = [&] {
+        const std::optional<QRect> chip = partRect(0, Kind::labelChip);
+        EXPECT_TRUE(chip);
+        if (chip)
+            doubleClickAt(chip->center());
+        QCoreApplication::processEvents();
+    };
+
+    openEditor();
+    ASSERT_TRUE(editor());
+    EXPECT_TRUE(view().dialogOverlay()->isVisible());
+    EXPECT_EQ(editor()->field()->text(), QStringLiteral("Deploy token"));
+    EXPECT_EQ(editor()->colorDraft(), BoardAccentColor::green);
+    EXPECT_TRUE(waitUntil([&] { return editor()->field()->hasFocus(); }));
+
+    // Escape in the field closes the editor, not the picker, and keeps the label.
+    editor()->field()->setText(QStringLiteral("abandoned draft"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(editor());
+    EXPECT_TRUE(picker->window()->isVisible());
+    EXPECT_EQ(store->items().first().customLabel, QStringLiteral("Deploy token"));
+
+    // Opened again, it starts from the stored label; Return saves.
+    openEditor();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->field()->text(), QStringLiteral("Deploy token"));
+    ASSERT_TRUE(waitUntil([&] { return editor()->field()->hasFocus(); }));
+    editor()->field()->setText(QStringLiteral(" Staging token "));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(editor());
+    EXPECT_EQ(store->items().first().customLabel, QStringLiteral("Staging token"));
+    EXPECT_EQ(pasteboard.writeCount(), 0) << "Return in the editor pastes nothing";
+    EXPECT_TRUE(picker->window()->isVisible());
 }
 
 TEST_F(PickerHistoryRowsTest, TheLabelEditorSavesTrimmedTextAndBlankTakesTheLabelAway)

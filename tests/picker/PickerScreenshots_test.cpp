@@ -162,6 +162,24 @@ TEST_F(PickerScreenshots, SearchWithSnippetsSelectionAndError)
     }
 }
 
+TEST_F(PickerScreenshots, LabelEditorOverThePicker)
+{
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        Theme::apply(mode);
+        open();
+        const QImage before = render();
+        model().openLabelEditor(store->items().first().id, QString());
+        QCoreApplication::processEvents();
+        const QImage image = render();
+        save(image, QStringLiteral("picker-label-editor-") + rawValue(mode));
+        // The backdrop darkens the picker around the card.
+        const QPoint corner(40, picker->window()->height() - 20);
+        EXPECT_LT(pixel(image, corner).lightness(), pixel(before, corner).lightness());
+        picker->hidePicker();
+    }
+}
+
 TEST_F(PickerScreenshots, EmptyStatesOfTheThreeTabs)
 {
     store->setItems({});

@@ -33,6 +33,7 @@ public:
         timings.view.list.capsuleMs = 0;
         timings.view.barInMs = 0;
         timings.view.barOutMs = 0;
+        timings.view.dialogs = {0, 0};
     }
 
     void makePicker()
