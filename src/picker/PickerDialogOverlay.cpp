@@ -8,6 +8,25 @@
 
 namespace quorvane {
 
+namespace {
+
+// Fades `widget` through an opacity effect of its own; the animation is
+// the widget's child, so it ends with it.
+QPropertyAnimation* startFade(QWidget* widget, qreal from, qreal to, int ms, QEasingCurve::Type curve)
+{
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    widget->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", widget);
+    fade->setDuration(ms);
+    fade->setStartValue(from);
+    fade->setEndValue(to);
+    fade->setEasingCurve(curve);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    return fade;
+}
+
+} // namespace
+
 PickerDialogOverlay::PickerDialogOverlay(PickerViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
@@ -39,6 +58,7 @@ void PickerDialogOverlay::present(QWidget* dialog)
 {
     dismissShown();
     m_dialog = dialog;
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     dialog->setGeometry(rect());
     setGeometry(parentWidget() ? parentWidget()->rect() : geometry());
     show();
@@ -46,17 +66,10 @@ void PickerDialogOverlay::present(QWidget* dialog)
     dialog->show();
     if (m_timings.fadeInMs <= 0)
         return;
-    auto* fade = new QGraphicsOpacityEffect(dialog);
-    dialog->setGraphicsEffect(fade);
-    auto* in = new QPropertyAnimation(fade, "opacity", dialog);
-    in->setDuration(m_timings.fadeInMs);
-    in->setStartValue(0.0);
-    in->setEndValue(1.0);
-    in->setEasingCurve(QEasingCurve::OutCubic);
+    QPropertyAnimation* in = startFade(dialog, 0.0, 1.0, m_timings.fadeInMs, QEasingCurve::OutCubic);
     // The effect goes when the fade ends: the card's own shadow is drawn
     // through it otherwise, at every repaint of the field.
     connect(in, &QPropertyAnimation::finished, dialog, [dialog] { dialog->setGraphicsEffect(nullptr); });
-    in->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void PickerDialogOverlay::dismissShown()
@@ -64,6 +77,8 @@ void PickerDialogOverlay::dismissShown()
     QWidget* leaving = m_dialog;
     m_dialog = nullptr;
     m_shownToken = -1;
+    // Clicks reach the picker again at once, not only when the fade ends.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
     if (!leaving) {
         hide();
         return;
@@ -77,19 +92,12 @@ void PickerDialogOverlay::dismissShown()
         hide();
         return;
     }
-    auto* fade = new QGraphicsOpacityEffect(leaving);
-    leaving->setGraphicsEffect(fade);
-    auto* out = new QPropertyAnimation(fade, "opacity", leaving);
-    out->setDuration(m_timings.fadeOutMs);
-    out->setStartValue(1.0);
-    out->setEndValue(0.0);
-    out->setEasingCurve(QEasingCurve::InCubic);
+    QPropertyAnimation* out = startFade(leaving, 1.0, 0.0, m_timings.fadeOutMs, QEasingCurve::InCubic);
     connect(out, &QPropertyAnimation::finished, this, [this, leaving] {
         leaving->deleteLater();
         if (!m_dialog)
             hide();
     });
-    out->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void PickerDialogOverlay::resizeEvent(QResizeEvent* event)

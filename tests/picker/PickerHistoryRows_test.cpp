@@ -117,6 +117,22 @@ TEST_F(PickerHistoryRowsTest, TheLabelEditorComesOverThePickerAndGoesWithSaveOrE
     EXPECT_TRUE(picker->window()->isVisible());
 }
 
+TEST_F(PickerHistoryRowsTest, AFadingEditorLetsThePickerHaveItsClicksBack)
+{
+    timings.view.dialogs = {40, 40};
+    store->setItems({labelled(QStringLiteral("ghp_token"), QStringLiteral("Deploy token"))});
+    open();
+    model().openLabelEditor(store->items().first().id, QString());
+    QPointer<QWidget> shown = view().dialogOverlay()->dialog();
+    ASSERT_TRUE(shown);
+    model().closeLabelEditor();
+    EXPECT_FALSE(view().dialogOverlay()->dialog()) << "gone for the model at once";
+    EXPECT_TRUE(view().dialogOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "while it fades";
+    EXPECT_EQ(picker->window()->childAt(list().mapTo(picker->window(), list().rect().center())),
+              list().viewport());
+    EXPECT_TRUE(waitUntil([&] { return shown.isNull() && view().dialogOverlay()->isHidden(); }));
+}
+
 TEST_F(PickerHistoryRowsTest, TheLabelEditorSavesTrimmedTextAndBlankTakesTheLabelAway)
 {
     const ClipboardItem item = labelled(QStringLiteral("ghp_token"), QStringLiteral("Deploy token"));
