@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "store/CaptureFilter.h"
 #include "store/CodeDetector.h"
+#include "store/ItemClassifier.h"
 #include "store/DiagnosticLogger.h"
 #include "store/MarkdownDetector.h"
 #include "store/PerceivedText.h"
@@ -108,9 +109,38 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     loadPinnedItems();
     if (m_settings.saveHistoryToDisk)
         loadClipboardHistory();
+    bulkClassifyExistingItems();
     startPolling();
     startSessionTimer();
     scheduleSave();
+}
+
+void ClipboardManager::bulkClassifyExistingItems()
+{
+    if (!m_settings.aiFeaturesEnabled || !m_settings.autoCategorizeEnabled)
+        return;
+    // On a later turn, so that start-up is not held up; a store gone by
+    // then takes the work with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QList<ClipboardItem> list = m_items;
+            int classified = 0;
+            for (ClipboardItem& item : list) {
+                if (item.category)
+                    continue;
+                if (const auto category = ItemClassifier::classify(item)) {
+                    item.category = category;
+                    ++classified;
+                }
+            }
+            if (classified == 0)
+                return;
+            setItems(list);
+            DiagnosticLogger::shared().log(QStringLiteral("AUTO_CATEGORIZE_BULK"),
+                                           {{QStringLiteral("classified"), QString::number(classified)}});
+        },
+        Qt::QueuedConnection);
 }
 
 ClipboardManager::~ClipboardManager()
@@ -310,12 +340,14 @@ void ClipboardManager::captureFiles(const QList<QUrl>& urls, const std::optional
                 continue;
             item.sourceApp = source;
             item.timestamp = m_services.clock->now();
+            categorize(item);
             QMetaObject::invokeMethod(this, [this, item] { insertImage(item); }, Qt::QueuedConnection);
             continue;
         }
         ClipboardItem item = ClipboardItem::makeFile(url);
         item.sourceApp = source;
         item.timestamp = m_services.clock->now();
+        categorize(item);
         QMetaObject::invokeMethod(this, [this, item] { insertFile(item); }, Qt::QueuedConnection);
     }
 }
@@ -330,6 +362,7 @@ bool ClipboardManager::captureImage(const PasteboardContents& contents, const st
     ClipboardItem item = ClipboardItem::makeImage(image);
     item.sourceApp = source;
     item.timestamp = m_services.clock->now();
+    categorize(item);
     QMetaObject::invokeMethod(this, [this, item] { insertImage(item); }, Qt::QueuedConnection);
     return true;
 }
@@ -353,6 +386,7 @@ void ClipboardManager::captureText(const PasteboardContents& contents, const std
             item.inlineCodeSegments = std::move(preview.inlineCodeSegments);
         }
     }
+    categorize(item);
     QMetaObject::invokeMethod(this, [this, item] { insertText(item); }, Qt::QueuedConnection);
 }
 
@@ -752,11 +786,17 @@ void ClipboardManager::updateItemContent(const QUuid& id, const QString& newText
 void ClipboardManager::redetectEditedText(ClipboardItem& item) const
 {
     // The code and Markdown verdicts and the category are judged afresh
-    // from the new text; no clipboard types belong to an edit. The store
-    // has no category detector yet; until it does, an edited text has no
-    // category, since the old one described the old text.
+    // from the new text; no clipboard types belong to an edit.
     applyTextVerdicts(item, {});
-    item.category.reset();
+    categorize(item);
+}
+
+void ClipboardManager::categorize(ClipboardItem& item) const
+{
+    if (m_settings.aiFeaturesEnabled && m_settings.autoCategorizeEnabled)
+        item.category = ItemClassifier::classify(item);
+    else
+        item.category.reset();
 }
 
 void ClipboardManager::startSessionTimer()

@@ -174,6 +174,10 @@ public:
     void setPasteQueueActiveCheck(std::function<bool()> isActive) { m_pasteQueueActive = std::move(isActive); }
     void pasteMultiple(const QList<ClipboardItem>& items);
 
+    // Gives the items that have no category yet their rule-based one, on a
+    // later turn, while the user has categories switched on.
+    void bulkClassifyExistingItems();
+
     // One more reuse of an item's text (copied or pasted again).
     void recordSuggestionUse(const QUuid& itemId, const std::optional<QString>& contentFallback);
     // Whether the picker marks the item as worth saving as a snippet.
@@ -208,6 +212,8 @@ Q_SIGNALS:
 
 private:
     void loadSettings();
+    // The rule-based category, while the user has categories switched on.
+    void categorize(ClipboardItem& item) const;
     void scheduleSave();
     void saveHistoryIfEnabled();
     void autoResumeCapture();

@@ -94,3 +94,46 @@ TEST_F(CaptureDetectionTest, AnEditIsJudgedAgainWithTheItemsApplication)
     EXPECT_EQ(top().detectedLanguage, QStringLiteral("bash"));
     EXPECT_FALSE(top().isMarkdown);
 }
+
+TEST_F(CaptureDetectionTest, CategoriesComeOnlyWhileBothSwitchesAreOn)
+{
+    copy(QStringLiteral("Firefox"), QStringLiteral("https://example.org"), kText);
+    EXPECT_FALSE(top().category) << "categories are off by default";
+
+    StoreSettings settings = m_store->settings();
+    settings.aiFeaturesEnabled = true;
+    settings.autoCategorizeEnabled = true;
+    m_store->setSettings(settings);
+    copy(QStringLiteral("Firefox"), QStringLiteral("https://example.org/other"), kText);
+    EXPECT_EQ(top().category, ItemCategory::url);
+
+    // An edit is judged again: the old category described the old text.
+    m_store->updateItemContent(top().id, QStringLiteral("someone@example.org"));
+    EXPECT_EQ(top().category, ItemCategory::email);
+
+    settings.aiFeaturesEnabled = false;
+    m_store->setSettings(settings);
+    m_store->updateItemContent(top().id, QStringLiteral("+49 30 1234 5678"));
+    EXPECT_FALSE(top().category);
+}
+
+TEST_F(CaptureDetectionTest, AStartWithCategoriesOnGivesOlderItemsTheirs)
+{
+    ClipboardItem link = ClipboardItem::makeText(QStringLiteral("https://example.org"));
+    ClipboardItem labelledAlready = ClipboardItem::makeText(QStringLiteral("someone@example.org"));
+    labelledAlready.category = ItemCategory::address;
+    {
+        auto first = makeStore();
+        first->setItems({link, labelledAlready, ClipboardItem::makeText(QStringLiteral("just words"))});
+        first->saveClipboardHistory();
+    }
+    defaults.set(QStringLiteral("aiFeaturesEnabled"), true);
+    defaults.set(QStringLiteral("autoCategorizeEnabled"), true);
+    auto store = makeStore();
+    nextTurn();
+    ASSERT_EQ(store->items().size(), 3);
+    EXPECT_EQ(store->items().at(0).category, ItemCategory::url);
+    EXPECT_EQ(store->items().at(1).category, ItemCategory::address) << "a category it had is kept";
+    EXPECT_FALSE(store->items().at(2).category);
+    EXPECT_TRUE(log().contains(QStringLiteral("AUTO_CATEGORIZE_BULK | classified=1")));
+}
