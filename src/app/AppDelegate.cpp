@@ -246,6 +246,10 @@ void AppDelegate::showPicker()
         s.defaults = m_services.defaults;
         s.pasteQueue = &PasteQueue::shared();
         s.showToast = [](const QString& text) { Toast::show(text); };
+        ClipboardManager* store = m_clipboardManager;
+        s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
+            return store->mergeItems(items, separator);
+        };
         m_popoverWindow = std::make_unique<PickerWindow>(s);
         m_popoverWindow->setKeyboardMonitor(m_keyMonitor.get());
         QPointer<AppDelegate> self(this);

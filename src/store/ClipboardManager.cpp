@@ -115,6 +115,32 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     scheduleSave();
 }
 
+std::optional<ClipboardItem> ClipboardManager::mergeItems(const QList<ClipboardItem>& items,
+                                                         const QString& separator)
+{
+    QList<ClipboardItem> texts;
+    std::copy_if(items.cbegin(), items.cend(), std::back_inserter(texts),
+                 [](const ClipboardItem& item) { return item.isText(); });
+    if (texts.isEmpty())
+        return std::nullopt;
+    if (texts.size() == 1)
+        return texts.first();
+    // In the order they were copied, whatever order they were chosen in.
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp < b.timestamp; });
+    QStringList contents;
+    for (const ClipboardItem& text : texts)
+        contents.append(text.content);
+    ClipboardItem merged = ClipboardItem::makeText(contents.join(separator));
+    merged.timestamp = m_services.clock->now();
+    merged.sourceApp = QStringLiteral("Quorvane");
+    merged.isMerged = true;
+    merged.mergedCount = int(texts.size());
+    merged.isCode = std::any_of(texts.cbegin(), texts.cend(), [](const ClipboardItem& t) { return t.isCode; });
+    QMetaObject::invokeMethod(this, [this, merged] { insertAtTop(merged); }, Qt::QueuedConnection);
+    return merged;
+}
+
 void ClipboardManager::bulkClassifyExistingItems()
 {
     if (!m_settings.aiFeaturesEnabled || !m_settings.autoCategorizeEnabled)

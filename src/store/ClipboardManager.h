@@ -174,6 +174,11 @@ public:
     void setPasteQueueActiveCheck(std::function<bool()> isActive) { m_pasteQueueActive = std::move(isActive); }
     void pasteMultiple(const QList<ClipboardItem>& items);
 
+    // Joins the texts among `items`, oldest copy first, into a new item on
+    // top of the history (inserted on a later turn) and returns it; a
+    // single text is returned as it is, and no text at all gives none.
+    std::optional<ClipboardItem> mergeItems(const QList<ClipboardItem>& items, const QString& separator);
+
     // Gives the items that have no category yet their rule-based one, on a
     // later turn, while the user has categories switched on.
     void bulkClassifyExistingItems();
