@@ -109,10 +109,45 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     loadPinnedItems();
     if (m_settings.saveHistoryToDisk)
         loadClipboardHistory();
+    sweepExpiredItems();
     bulkClassifyExistingItems();
     startPolling();
     startSessionTimer();
+    // Items age while the program runs: an hourly look for expired ones.
+    m_retentionTimer.setInterval(m_services.timings.retentionSweepMs);
+    connect(&m_retentionTimer, &QTimer::timeout, this, &ClipboardManager::sweepExpiredItems);
+    m_retentionTimer.start();
     scheduleSave();
+}
+
+void ClipboardManager::sweepExpiredItems()
+{
+    const std::optional<qint64> age = ageSeconds(m_settings.retentionPeriod);
+    if (!age)
+        return;
+    const QDateTime cutOff = m_services.clock->now().addSecs(-*age);
+    QMetaObject::invokeMethod(
+        this,
+        [this, cutOff] {
+            QList<ClipboardItem> kept;
+            std::copy_if(m_items.cbegin(), m_items.cend(), std::back_inserter(kept),
+                         [&](const ClipboardItem& item) { return item.timestamp >= cutOff; });
+            const qsizetype removed = m_items.size() - kept.size();
+            if (removed == 0)
+                return;
+            setItems(kept);
+            DiagnosticLogger::shared().log(QStringLiteral("RETENTION_SWEEP"),
+                                           {{QStringLiteral("removed"), QString::number(removed)},
+                                            {QStringLiteral("period"), rawValue(m_settings.retentionPeriod)}});
+        },
+        Qt::QueuedConnection);
+}
+
+void ClipboardManager::wipeClipboardHistoryFromDisk()
+{
+    m_historyFile->wipe();
+    DiagnosticLogger::shared().log(QStringLiteral("HISTORY_DISK_WIPED"),
+                                   {{QStringLiteral("trigger"), QStringLiteral("memory_only_enabled")}});
 }
 
 std::optional<ClipboardItem> ClipboardManager::mergeItems(const QList<ClipboardItem>& items,

@@ -40,6 +40,7 @@ public:
         int saveDelayMs = 2000;      // history save after the list last changed
         int contextMatchMs = 3000;   // a late window title still fits a top item this young
         int clearUndoMs = 10000;     // a picker clear can be undone this long
+        int retentionSweepMs = 3600 * 1000; // how often aged items are looked for
     };
 
     struct Services {
@@ -179,6 +180,12 @@ public:
     // single text is returned as it is, and no text at all gives none.
     std::optional<ClipboardItem> mergeItems(const QList<ClipboardItem>& items, const QString& separator);
 
+    // Forgets the items older than the retention period, on a later turn.
+    void sweepExpiredItems();
+    // History saving was turned off: the history folder is emptied; the
+    // items in memory stay.
+    void wipeClipboardHistoryFromDisk();
+
     // Gives the items that have no category yet their rule-based one, on a
     // later turn, while the user has categories switched on.
     void bulkClassifyExistingItems();
@@ -251,6 +258,7 @@ private:
     QTimer m_saveTimer;
     OneShotTimer m_snoozeTimer;
     OneShotTimer m_sessionTimer;
+    QTimer m_retentionTimer;
     ClearUndoStash m_clearUndoStash;
     DismissedSuggestions m_dismissedSuggestions;
     std::unique_ptr<HistoryFile> m_historyFile;

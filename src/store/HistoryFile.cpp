@@ -250,4 +250,10 @@ int HistoryFile::removeOrphans(const QSet<QString>& validNames) const
     return removed;
 }
 
+void HistoryFile::wipe() const
+{
+    QDir(m_dir).removeRecursively();
+    historyDir();
+}
+
 } // namespace quorvane

@@ -56,6 +56,10 @@ public:
 
     static QString imageFileNameFor(const ClipboardItem& item); // "<UUID>.png"
 
+    // Deletes the history folder with everything in it and makes it again,
+    // empty. Errors are ignored: the folder is wanted empty, not reported.
+    void wipe() const;
+
 private:
     QString moveAside();
     int removeOrphans(const QSet<QString>& validNames) const;

@@ -1,0 +1,90 @@
+// Items older than the retention period are forgotten at start-up, every
+// so often, and when asked; history saving turned off empties the folder.
+#include "StoreFixture.h"
+
+#include <QDir>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class RetentionTest : public StoreFixture {
+protected:
+    ClipboardItem aged(const QString& text, qint64 seconds)
+    {
+        ClipboardItem item = ClipboardItem::makeText(text);
+        item.timestamp = clock.now().addSecs(-seconds);
+        return item;
+    }
+    void setPeriod(ClipboardManager& store, RetentionPeriod period)
+    {
+        StoreSettings s = store.settings();
+        s.retentionPeriod = period;
+        store.setSettings(s);
+    }
+    static QStringList contents(const ClipboardManager& store)
+    {
+        QStringList out;
+        for (const ClipboardItem& item : store.items())
+            out << item.content;
+        return out;
+    }
+};
+
+TEST_F(RetentionTest, OnlyItemsOlderThanThePeriodGo)
+{
+    auto store = makeStore();
+    store->setItems({aged(QStringLiteral("fresh"), 86399), aged(QStringLiteral("at the cut-off"), 86400),
+                     aged(QStringLiteral("a day and a second"), 86401), aged(QStringLiteral("a week"), 7 * 86400)});
+    store->sweepExpiredItems();
+    nextTurn();
+    EXPECT_EQ(contents(*store).size(), 4) << "never keeps everything";
+
+    setPeriod(*store, RetentionPeriod::oneDay);
+    store->sweepExpiredItems();
+    EXPECT_EQ(contents(*store).size(), 4) << "the removal comes on a later turn";
+    nextTurn();
+    EXPECT_EQ(contents(*store), (QStringList{QStringLiteral("fresh"), QStringLiteral("at the cut-off")}));
+    EXPECT_TRUE(log().contains(QStringLiteral("RETENTION_SWEEP | period=1d removed=2"))) << log().toStdString();
+
+    const QString before = log();
+    store->sweepExpiredItems();
+    nextTurn();
+    EXPECT_EQ(log(), before) << "a sweep that removes nothing logs nothing";
+}
+
+TEST_F(RetentionTest, TheStartAndTheHourlyTimerSweep)
+{
+    {
+        auto first = makeStore();
+        first->setItems({aged(QStringLiteral("new"), 60), aged(QStringLiteral("old"), 10 * 86400)});
+        first->saveClipboardHistory();
+    }
+    defaults.set(QStringLiteral("retentionPeriod"), QStringLiteral("1w"));
+    timings.retentionSweepMs = 20;
+    auto store = makeStore();
+    nextTurn();
+    EXPECT_EQ(contents(*store), QStringList{QStringLiteral("new")});
+
+    // Time passes; the timer notices the item has aged.
+    clock.advance(qint64(7) * 86400 * 1000);
+    EXPECT_TRUE(waitUntil([&] { return store->items().isEmpty(); }));
+}
+
+TEST_F(RetentionTest, TurningSavingOffEmptiesTheFolderButNotTheList)
+{
+    auto store = makeStore();
+    store->setItems({aged(QStringLiteral("kept in memory"), 10)});
+    store->saveClipboardHistory();
+    const QDir folder(dir.filePath(QStringLiteral("ClipboardHistory")));
+    ASSERT_FALSE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    store->wipeClipboardHistoryFromDisk();
+    EXPECT_TRUE(folder.exists());
+    EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_EQ(contents(*store), QStringList{QStringLiteral("kept in memory")});
+    EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_DISK_WIPED | trigger=memory_only_enabled")));
+}
+
+} // namespace
