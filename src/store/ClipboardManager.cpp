@@ -150,6 +150,83 @@ void ClipboardManager::wipeClipboardHistoryFromDisk()
                                    {{QStringLiteral("trigger"), QStringLiteral("memory_only_enabled")}});
 }
 
+ClipboardManager::ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>& items,
+                                                                      const QList<QuickPin>& pins,
+                                                                      const QList<PinnedSnippet>& snippets)
+{
+    ImportSummary summary;
+    QSet<QUuid> known;
+    for (const ClipboardItem& item : m_items)
+        known.insert(item.id);
+    for (const ClipboardItem& item : m_clearUndoStash.items())
+        known.insert(item.id);
+
+    // A backup that names one identifier twice brings that item once.
+    QList<ClipboardItem> fresh;
+    QSet<QUuid> freshIds;
+    for (const ClipboardItem& item : items) {
+        if (known.contains(item.id) || freshIds.contains(item.id))
+            continue;
+        fresh.append(item);
+        freshIds.insert(item.id);
+    }
+    summary.duplicates = items.size() - fresh.size();
+
+    // Newest first; on equal times an imported item comes first.
+    QList<ClipboardItem> merged = fresh + m_items;
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp > b.timestamp; });
+    const int max = qMax(1, m_settings.maxRemember);
+    if (merged.size() > max) {
+        summary.trimmedByCap = merged.size() - max;
+        merged.resize(max);
+    }
+    const std::optional<qint64> age = ageSeconds(m_settings.retentionPeriod);
+    const QDateTime cutOff = age ? m_services.clock->now().addSecs(-*age) : QDateTime();
+    for (const ClipboardItem& item : merged) {
+        if (!freshIds.contains(item.id))
+            continue;
+        ++summary.imported;
+        if (age && item.timestamp < cutOff)
+            ++summary.retentionAtRisk;
+    }
+    setItems(merged);
+
+    QSet<QString> pinned;
+    for (const QuickPin& pin : m_quickPins)
+        pinned.insert(pin.content);
+    QList<QuickPin> newPins;
+    std::copy_if(pins.cbegin(), pins.cend(), std::back_inserter(newPins),
+                 [&](const QuickPin& pin) { return !pinned.contains(pin.content); });
+    if (!newPins.isEmpty()) {
+        setQuickPins(m_quickPins + newPins);
+        saveQuickPins();
+    }
+    summary.pinsAdded = newPins.size();
+
+    QSet<QString> kept;
+    for (const PinnedSnippet& snippet : m_pinnedItems)
+        kept.insert(snippet.content);
+    QList<PinnedSnippet> newSnippets;
+    std::copy_if(snippets.cbegin(), snippets.cend(), std::back_inserter(newSnippets),
+                 [&](const PinnedSnippet& snippet) { return !kept.contains(snippet.content); });
+    if (!newSnippets.isEmpty()) {
+        setPinnedItems(m_pinnedItems + newSnippets);
+        savePinnedItems();
+    }
+    summary.snippetsAdded = newSnippets.size();
+
+    if (m_settings.saveHistoryToDisk)
+        saveClipboardHistory();
+    DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMPORT_MERGED"),
+                                   {{QStringLiteral("imported"), QString::number(summary.imported)},
+                                    {QStringLiteral("duplicates"), QString::number(summary.duplicates)},
+                                    {QStringLiteral("trimmed"), QString::number(summary.trimmedByCap)},
+                                    {QStringLiteral("pins"), QString::number(summary.pinsAdded)},
+                                    {QStringLiteral("snippets"), QString::number(summary.snippetsAdded)}});
+    return summary;
+}
+
 std::optional<ClipboardItem> ClipboardManager::mergeItems(const QList<ClipboardItem>& items,
                                                          const QString& separator)
 {

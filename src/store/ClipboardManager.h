@@ -175,6 +175,21 @@ public:
     void setPasteQueueActiveCheck(std::function<bool()> isActive) { m_pasteQueueActive = std::move(isActive); }
     void pasteMultiple(const QList<ClipboardItem>& items);
 
+    // What an import of a backup added, skipped and cut.
+    struct ImportSummary {
+        qint64 imported = 0;        // new items still in the history after the cut
+        qint64 duplicates = 0;      // items skipped: the history or the undo stash has them
+        qint64 trimmedByCap = 0;    // items, old or new, cut by the history's maximum
+        qint64 pinsAdded = 0;
+        qint64 snippetsAdded = 0;
+        qint64 retentionAtRisk = 0; // imported items the next retention sweep will take
+        bool operator==(const ImportSummary&) const = default;
+    };
+    // Merges a backup's items (by identity), quick pins and snippets (by
+    // content) into the store, newest items first, cut to the maximum.
+    ImportSummary mergeImportedHistory(const QList<ClipboardItem>& items, const QList<QuickPin>& pins,
+                                       const QList<PinnedSnippet>& snippets);
+
     // Joins the texts among `items`, oldest copy first, into a new item on
     // top of the history (inserted on a later turn) and returns it; a
     // single text is returned as it is, and no text at all gives none.

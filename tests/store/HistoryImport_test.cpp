@@ -1,0 +1,125 @@
+// Merging a backup into the running store: items by identity, pins and
+// snippets by content, newest first and cut to the maximum.
+#include "StoreFixture.h"
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class HistoryImportTest : public StoreFixture {
+protected:
+    ClipboardItem textAged(const QString& content, qint64 seconds)
+    {
+        ClipboardItem item = ClipboardItem::makeText(content);
+        item.timestamp = clock.now().addSecs(-seconds);
+        return item;
+    }
+    QList<ClipboardItem> aged(const QString& stem, int n, qint64 firstAge)
+    {
+        QList<ClipboardItem> out;
+        for (int i = 0; i < n; ++i)
+            out << textAged(QStringLiteral("%1 %2").arg(stem).arg(i), firstAge + i * 60);
+        return out;
+    }
+    void setMax(ClipboardManager& store, int max)
+    {
+        StoreSettings s = store.settings();
+        s.maxRemember = max;
+        store.setSettings(s);
+    }
+    static PinnedSnippet snippet(const QString& title, const QString& content)
+    {
+        PinnedSnippet s;
+        s.id = QUuid::createUuid();
+        s.title = title;
+        s.content = content;
+        return s;
+    }
+    static QuickPin pin(const QString& content)
+    {
+        return QuickPin{QUuid::createUuid(), content, QDateTime::currentDateTimeUtc()};
+    }
+
+    std::unique_ptr<ClipboardManager> store = makeStore();
+};
+
+using Summary = ClipboardManager::ImportSummary;
+
+TEST_F(HistoryImportTest, TheSameBackupTwiceAddsNothingTheSecondTime)
+{
+    store->setItems(aged(QStringLiteral("current"), 3, 10));
+    const QList<ClipboardItem> backup = aged(QStringLiteral("backup"), 2, 5);
+    const QList<QuickPin> pins{pin(QStringLiteral("a")), pin(QStringLiteral("a"))};
+    const QList<PinnedSnippet> snippets{snippet(QStringLiteral("One"), QStringLiteral("one text"))};
+
+    EXPECT_EQ(store->mergeImportedHistory(backup, pins, snippets), (Summary{2, 0, 0, 2, 1, 0}))
+        << "two pins with one new content are both added";
+    EXPECT_EQ(store->items().size(), 5);
+    EXPECT_EQ(store->items().first().content, QStringLiteral("backup 0")) << "newest first";
+    EXPECT_EQ(store->mergeImportedHistory(backup, pins, snippets), (Summary{0, 2, 0, 0, 0, 0}));
+    EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_IMPORT_MERGED | duplicates=2 imported=0 pins=0 snippets=0 trimmed=0")))
+        << log().toStdString();
+}
+
+TEST_F(HistoryImportTest, IdentityDecidesForItemsAndContentForPinsAndSnippets)
+{
+    const ClipboardItem current = textAged(QStringLiteral("same text"), 100);
+    store->setItems({current});
+    store->setQuickPins({pin(QStringLiteral("pinned"))});
+    store->setPinnedItems({snippet(QStringLiteral("Title"), QStringLiteral("snippet text"))});
+
+    ClipboardItem sameTextOtherId = textAged(QStringLiteral("same text"), 100);
+    ClipboardItem sameIdOtherText = current;
+    sameIdOtherText.content = QStringLiteral("changed");
+    const Summary summary = store->mergeImportedHistory(
+        {sameTextOtherId, sameIdOtherText, sameTextOtherId},
+        {pin(QStringLiteral("pinned"))}, {snippet(QStringLiteral("Other title"), QStringLiteral("snippet text"))});
+    EXPECT_EQ(summary, (Summary{1, 2, 0, 0, 0, 0})) << "a repeated identifier in the backup counts once";
+    ASSERT_EQ(store->items().size(), 2);
+    EXPECT_EQ(store->items().at(0).id, sameTextOtherId.id) << "on equal times the imported item comes first";
+    EXPECT_EQ(store->items().at(1).content, QStringLiteral("same text")) << "the present item is left as it is";
+}
+
+TEST_F(HistoryImportTest, AnItemHeldForUndoIsPresentAndComesBackWithUndo)
+{
+    const ClipboardItem held = textAged(QStringLiteral("held"), 30);
+    store->setItems({held});
+    store->clearAllFromPicker();
+    ASSERT_TRUE(store->items().isEmpty());
+    EXPECT_EQ(store->mergeImportedHistory({held}, {}, {}).duplicates, 1);
+    store->undoLastClear();
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items().first().id, held.id);
+}
+
+TEST_F(HistoryImportTest, TheCapKeepsTheNewestWhetherOldOrImported)
+{
+    setMax(*store, 50);
+    store->setItems(aged(QStringLiteral("current"), 50, 10));
+    EXPECT_EQ(store->mergeImportedHistory(aged(QStringLiteral("older"), 10, 100000), {}, {}),
+              (Summary{0, 0, 10, 0, 0, 0}));
+    EXPECT_EQ(store->items().last().content, QStringLiteral("current 49"));
+
+    EXPECT_EQ(store->mergeImportedHistory(aged(QStringLiteral("newer"), 10, 1), {}, {}), (Summary{10, 0, 10, 0, 0, 0}));
+    EXPECT_EQ(store->items().first().content, QStringLiteral("newer 0"));
+    EXPECT_EQ(store->items().last().content, QStringLiteral("current 39"));
+
+    setMax(*store, 20);
+    EXPECT_EQ(store->mergeImportedHistory({}, {}, {}).trimmedByCap, 30) << "an empty import still cuts";
+}
+
+TEST_F(HistoryImportTest, OldImportsAreCountedForTheNextSweepButKept)
+{
+    StoreSettings s = store->settings();
+    s.retentionPeriod = RetentionPeriod::oneDay;
+    store->setSettings(s);
+    const Summary summary =
+        store->mergeImportedHistory({textAged(QStringLiteral("three days"), 3 * 86400), textAged(QStringLiteral("today"), 60)},
+                                    {}, {});
+    EXPECT_EQ(summary.imported, 2);
+    EXPECT_EQ(summary.retentionAtRisk, 1);
+    EXPECT_EQ(store->items().size(), 2);
+}
+
+} // namespace
