@@ -12,8 +12,8 @@ PACKAGES=(
   libx11-dev libxfixes-dev libxtst-dev libxi-dev libxres-dev
   # crypto, archives
   libssl-dev libzip-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (dbus-daemon: private buses for the D-Bus backend's tests)
+  libgtest-dev libgmock-dev libbenchmark-dev dbus-daemon
   # X11 test tools
   xvfb xauth openbox trayer xclip xdotool x11-utils dbus-x11 fonts-dejavu-core
 )

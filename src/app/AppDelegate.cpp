@@ -9,6 +9,7 @@
 #include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
 #include "platform/LoginItem.h"
+#include "platform/ScreenLockWatcher.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "settings/backup/HistoryArchive.h"
@@ -99,6 +100,15 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (m_services.compositor)
         Toast::shared().setCompositor(m_services.compositor);
     connect(m_clipboardManager, &ClipboardManager::noticeRequested, this, [](const QString& text) { Toast::show(text); });
+
+    // The store decides from its setting whether a lock clears the clipboard.
+    if (ScreenLockWatcher* watcher = m_services.screenLockWatcher) {
+        connect(watcher, &ScreenLockWatcher::screenLocked, m_clipboardManager, &ClipboardManager::handleScreenLocked);
+        watcher->start();
+        const QStringList sources = watcher->watchedSources();
+        logger.log(QStringLiteral("SCREEN_LOCK_WATCH"),
+                   {{QStringLiteral("sources"), sources.isEmpty() ? QStringLiteral("none") : sources.join(QLatin1Char(','))}});
+    }
 
     setUpStatusItem();
 

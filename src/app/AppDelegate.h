@@ -19,6 +19,7 @@ class GlobalKeyboard;
 class KeyboardMonitor;
 class PickerWindow;
 class PointerWatcher;
+class ScreenLockWatcher;
 class LoginItem;
 class Pasteboard;
 class SessionInfo;
@@ -36,6 +37,7 @@ public:
         GlobalKeyboard* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;   // clicks outside close the picker
         CompositorProbe* compositor = nullptr;      // whether fades can show
+        ScreenLockWatcher* screenLockWatcher = nullptr;   // locks reach the store
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
         LoginItem* loginItem = nullptr;

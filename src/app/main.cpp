@@ -7,6 +7,7 @@
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/dbus/DBusScreenLockWatcher.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11GlobalKeyboard.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     X11GlobalKeyboard keyboard;
     X11PointerWatcher pointerWatcher;
     X11CompositorProbe compositor;
+    DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
 
     AppDelegate::Services services;
@@ -90,6 +92,7 @@ int main(int argc, char** argv)
     services.keyboard = &keyboard;
     services.pointerWatcher = &pointerWatcher;
     services.compositor = &compositor;
+    services.screenLockWatcher = &screenLockWatcher;
     services.defaults = &defaults;
     services.session = &SessionInfo::system();
     services.loginItem = &loginItem;

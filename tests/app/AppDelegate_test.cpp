@@ -9,6 +9,7 @@
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeScreenLockWatcher.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
@@ -51,6 +52,7 @@ protected:
         s.programPath = QStringLiteral("/usr/bin/quorvane");
         s.accessibilityPollMs = 10;
         s.keyboard = &keyboard;
+        s.screenLockWatcher = &lockWatcher;
         s.keyboardRetryStepMs = 5;
         s.notifyUser = [this](const QString& title, const QString& text) { notices.append(title + QStringLiteral(": ") + text); };
         s.askRestart = [this](const QString& title, const QString&) {
@@ -76,6 +78,7 @@ protected:
     UserDefaults defaults;
     FakeSession session;
     FakeGlobalKeyboard keyboard;
+    FakeScreenLockWatcher lockWatcher;
     QStringList notices;
     QStringList restartOffers;
     LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
@@ -215,6 +218,33 @@ TEST_F(AppDelegateTest, HintFlagIsMigratedOnlyWhenAbsent)
     defaults.set(QStringLiteral("hasSeenHoldCmdVHint"), false);
     makeDelegate()->applicationDidFinishLaunching();
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), false);
+}
+
+TEST_F(AppDelegateTest, AScreenLockReachesTheStoreWhichClearsTheClipboardWhenAsked)
+{
+    defaults.set(QStringLiteral("clearOnScreenLock"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_EQ(lockWatcher.startCount(), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("SCREEN_LOCK_WATCH | sources=fake")));
+
+    PasteboardContents secret;
+    secret.types = {QStringLiteral("text/plain")};
+    secret.text = QStringLiteral("secret");
+    pasteboard.simulateCopy(secret);
+    ASSERT_TRUE(lockWatcher.lock());
+    EXPECT_FALSE(pasteboard.contents().text);
+    EXPECT_TRUE(log().contains(QStringLiteral("CLIPBOARD_AUTOCLEARED | trigger=screen_lock")));
+}
+
+TEST_F(AppDelegateTest, NothingToWatchForLocksIsLoggedOnceAndStartUpGoesOn)
+{
+    lockWatcher.setSources({});
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_EQ(log().count(QStringLiteral("SCREEN_LOCK_WATCH")), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("SCREEN_LOCK_WATCH | sources=none")));
+    EXPECT_TRUE(log().contains(QStringLiteral("ACCESSIBILITY | status=granted")));
 }
 
 } // namespace
