@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvane {
+
+// The folder into which the user's screenshots are saved. Linux has no
+// single setting for it, so it is worked out from what the screenshot tools
+// and the desktop leave in plain files, first match wins:
+//   1. the save location set in KDE's screenshot tool (spectaclerc), when
+//      that folder exists;
+//   2. <pictures>/Screenshots, when it exists (where GNOME saves them);
+//   3. <pictures>, when it exists and is not the home folder itself;
+//   4. the desktop folder (whether or not it exists: a scan of a missing
+//      folder simply finds nothing).
+// <pictures> and the desktop folder are XDG_PICTURES_DIR and
+// XDG_DESKTOP_DIR from user-dirs.dirs, else ~/Pictures and ~/Desktop.
+//
+// Nothing is cached: the files are read at every call, so a changed setting
+// counts from the next scan. Safe to call from any thread.
+class ScreenshotFolderLocator {
+public:
+    // `configHome` is where spectaclerc and user-dirs.dirs live.
+    ScreenshotFolderLocator(QString homeDir, QString configHome);
+
+    // HOME and XDG_CONFIG_HOME (else ~/.config) of this process.
+    static ScreenshotFolderLocator fromEnvironment();
+
+    QString folder() const;
+
+private:
+    QString configuredByScreenshotTool() const;
+    QString userDir(const QString& key, const QString& fallbackName) const;
+
+    QString m_home;
+    QString m_configHome;
+};
+
+} // namespace quorvane

@@ -1,0 +1,371 @@
+// Screenshots saved into the screenshot folder become image items: first
+// against real files in a temporary folder, then with an in-memory scanner
+// and a clock moved by hand for the timing rules.
+#include "TestEnvironment.h"
+#include "platform/Clock.h"
+#include "platform/NewFileScanner.h"
+#include "platform/fake/FakeNewFileScanner.h"
+#include "store/ScreenshotScan.h"
+#include "store/ScreenshotWatcher.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using quorvane::test::waitUntil;
+
+namespace {
+
+QImage picture(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+// Shared by both kinds of test: a folder standing for the screenshot
+// folder, a marker in a support folder, and what the watcher hands over.
+class WatcherFixture : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(shots)); }
+
+    std::unique_ptr<ScreenshotWatcher> makeWatcher(std::shared_ptr<NewFileScanner> scanner, const Clock& clock,
+                                                   qint64 settleMs)
+    {
+        ScreenshotWatcher::Services services;
+        services.scanner = std::move(scanner);
+        services.folder = [folder = shots] { return folder; };
+        services.markerPath = marker;
+        services.isCapturePaused = [this] {
+            ++pauseChecks;
+            return paused;
+        };
+        services.clock = &clock;
+        services.intervalMs = 10;
+        services.settleMs = settleMs;
+        auto watcher = std::make_unique<ScreenshotWatcher>(services);
+        QObject::connect(watcher.get(), &ScreenshotWatcher::screenshotFound,
+                         [this](const ClipboardItem& item) { found.append(item); });
+        QObject::connect(watcher.get(), &ScreenshotWatcher::scanFinished, [this] { ++scans; });
+        return watcher;
+    }
+
+    // Waits for `count` more scans to run to their end.
+    bool waitForScans(int count)
+    {
+        const int target = scans + count;
+        return waitUntil([&] { return scans >= target; });
+    }
+
+    QStringList foundNames() const
+    {
+        QStringList names;
+        for (const ClipboardItem& item : found)
+            names.append(item.fileName.value_or(QString()));
+        return names;
+    }
+
+    QTemporaryDir dir;
+    QString shots = dir.path() + QStringLiteral("/shots");
+    QString marker = dir.path() + QStringLiteral("/support/.screenshot_marker");
+    bool paused = false;
+    int pauseChecks = 0;
+    int scans = 0;
+    QList<ClipboardItem> found;
+};
+
+// --- Real files --------------------------------------------------------
+
+class ScreenshotWatcherTest : public WatcherFixture {
+protected:
+    ScreenshotWatcherTest() : watcher(makeWatcher(std::make_shared<DirectoryNewFileScanner>(), Clock::system(), 30)) {}
+
+    // Saved whole under a name no scan looks for, then renamed, as careful
+    // tools do, so a scan never meets a half-written test file.
+    QString save(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = shots + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QString part = path + QStringLiteral(".part");
+        QFile f(part);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        EXPECT_TRUE(QFile::rename(part, path));
+        return path;
+    }
+
+    QString saveImage(const QString& relative, const QSize& size = QSize(64, 32))
+    {
+        const QString format = QFileInfo(relative).suffix().toLower();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(picture(size).save(&buffer, format == QLatin1String("jpg") ? "jpeg" : format.toLatin1()));
+        return save(relative, bytes);
+    }
+
+    // Started, with one scan done: files saved from here on are newer
+    // than the marker, even on a file system with coarse times.
+    void startAndSettle()
+    {
+        watcher->start();
+        ASSERT_TRUE(waitForScans(1));
+    }
+
+    std::unique_ptr<ScreenshotWatcher> watcher;
+};
+
+TEST_F(ScreenshotWatcherTest, ANewPictureBecomesOneScreenshotItem)
+{
+    startAndSettle();
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const QString path = saveImage(QStringLiteral("Screenshot 2025-03-01.png"), QSize(300, 200));
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+
+    const ClipboardItem& item = found.first();
+    EXPECT_TRUE(item.isImage);
+    EXPECT_FALSE(item.isFile);
+    EXPECT_EQ(item.content, QString());
+    EXPECT_EQ(item.sourceApp, QStringLiteral("Screenshot"));
+    EXPECT_EQ(item.imageSize, QSizeF(300, 200));
+    EXPECT_EQ(item.fileURL, QUrl::fromLocalFile(path));
+    EXPECT_EQ(item.fileName, QStringLiteral("Screenshot 2025-03-01.png"));
+    EXPECT_FALSE(item.category);
+    EXPECT_GE(item.timestamp, before);
+    EXPECT_LE(item.timestamp, after);
+    // The item keeps the picture after the file is gone.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(item.image.toImage().size(), QSize(300, 200));
+
+    ASSERT_TRUE(waitForScans(5));
+    EXPECT_EQ(found.size(), 1);
+}
+
+TEST_F(ScreenshotWatcherTest, OnlyNewPicturesWithAListedEndingDirectlyInTheFolderAreTaken)
+{
+    saveImage(QStringLiteral("before-start.png"));
+    startAndSettle();
+    const QSize size(40, 20);
+    // Any picture with a listed ending counts, screenshot or not.
+    for (const char* taken : {"holiday.jpg", "b.jpeg", "c.tiff", "d.png"})
+        saveImage(QLatin1String(taken), size);
+    for (const char* ignored : {"e.PNG", "f.webp", "sub/g.png"})
+        saveImage(QLatin1String(ignored), size);
+    save(QStringLiteral("h.heic"), QByteArray("ftypheic"));
+    save(QStringLiteral("not-a-picture.png"), QByteArray("hello, not a picture"));
+
+    ASSERT_TRUE(waitUntil([&] { return found.size() >= 4; }));
+    ASSERT_TRUE(waitForScans(5));
+    QStringList names = foundNames();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("b.jpeg"), QStringLiteral("c.tiff"), QStringLiteral("d.png"),
+                                  QStringLiteral("holiday.jpg")}));
+}
+
+TEST_F(ScreenshotWatcherTest, NothingIsTakenDuringAPauseAndWhatWasSavedIsFoundAfterIt)
+{
+    startAndSettle();
+    paused = true;
+    const int scansBefore = scans;
+    saveImage(QStringLiteral("during-pause.png"));
+    const int checks = pauseChecks;
+    ASSERT_TRUE(waitUntil([&] { return pauseChecks >= checks + 5; }));
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_EQ(scans, scansBefore);
+
+    paused = false;
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("during-pause.png")});
+}
+
+TEST_F(ScreenshotWatcherTest, DeletingTheMarkerStopsTheScansUntilTheNextStart)
+{
+    startAndSettle();
+    ASSERT_TRUE(QFile::remove(marker));
+    saveImage(QStringLiteral("while-stopped.png"));
+    ASSERT_TRUE(waitForScans(5));
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(marker));
+
+    // A new start begins from now: the file saved before it stays out.
+    startAndSettle();
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    saveImage(QStringLiteral("after-restart.png"));
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    ASSERT_TRUE(waitForScans(3));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("after-restart.png")});
+}
+
+TEST(ScreenshotItemTest, ThumbnailSizeAndPreviewFollowTheImageModel)
+{
+    struct Case {
+        QSize size;
+        QSize thumbnail;
+        const char* preview;
+    };
+    const Case cases[] = {
+        {{1200, 600}, {120, 60}, "Image \u2014 1200 \u00D7 600"},
+        {{80, 40}, {80, 40}, "Image \u2014 80 \u00D7 40"}, // never enlarged
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("shot.png"));
+        ASSERT_TRUE(picture(c.size).save(path));
+        const auto item = makeScreenshotItem(path, QDateTime::currentDateTimeUtc());
+        ASSERT_TRUE(item) << c.size.width();
+        EXPECT_EQ(item->imageSize, QSizeF(c.size));
+        EXPECT_EQ(item->thumbnail.size(), c.thumbnail);
+        EXPECT_EQ(item->preview, QString::fromUtf8(c.preview));
+    }
+}
+
+TEST(ScreenshotItemTest, ALongFileNameIsShortenedWithTheScanDate)
+{
+    QTemporaryDir dir;
+    const QString name = QString(70, QLatin1Char('s')) + QStringLiteral(".png");
+    ASSERT_TRUE(picture(QSize(10, 10)).save(dir.filePath(name)));
+    const QDateTime scanTime(QDate(2024, 7, 9), QTime(12, 0));
+    const auto item = makeScreenshotItem(dir.filePath(name), scanTime);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->fileName);
+    EXPECT_TRUE(item->fileName->startsWith(QStringLiteral("image_2024-07-09_"))) << item->fileName->toStdString();
+    EXPECT_TRUE(item->fileName->endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(item->fileURL, QUrl::fromLocalFile(dir.filePath(name)));
+}
+
+// --- Timing rules, with an in-memory scanner ---------------------------
+
+class ScreenshotTimingTest : public WatcherFixture {
+protected:
+    static constexpr qint64 settleMs = 1000;
+
+    ScreenshotTimingTest()
+        : clock(QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC)),
+          scanner(std::make_shared<FakeNewFileScanner>(clock)),
+          watcher(makeWatcher(scanner, clock, settleMs))
+    {
+    }
+
+    // A real picture (the item is loaded from it) listed with time `modified`.
+    QString saveAt(const QString& name, const QDateTime& modified)
+    {
+        const QString path = shots + QLatin1Char('/') + name;
+        EXPECT_TRUE(picture(QSize(20, 10)).save(path));
+        scanner->saveFile(path, modified);
+        return path;
+    }
+
+    QDateTime start() const { return QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC); }
+
+    ManualClock clock;
+    std::shared_ptr<FakeNewFileScanner> scanner;
+    std::unique_ptr<ScreenshotWatcher> watcher;
+};
+
+TEST_F(ScreenshotTimingTest, ItemsComeInListingOrderStampedWithTheScanTime)
+{
+    watcher->start();
+    clock.advance(10'000);
+    for (const char* name : {"c.png", "a.png", "b.png"})
+        saveAt(QLatin1String(name), start().addSecs(2));
+    ASSERT_TRUE(waitUntil([&] { return found.size() == 3; }));
+    EXPECT_EQ(foundNames(), (QStringList{QStringLiteral("c.png"), QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    EXPECT_EQ(found.first().timestamp, clock.now());
+}
+
+TEST_F(ScreenshotTimingTest, AFileStillBeingWrittenWaitsUntilItHasSettled)
+{
+    watcher->start();
+    clock.advance(10'000);
+    saveAt(QStringLiteral("growing.png"), clock.now());
+    ASSERT_TRUE(waitForScans(3));
+    EXPECT_TRUE(found.isEmpty());
+
+    // Written to again: younger still.
+    clock.advance(900);
+    scanner->saveFile(shots + QStringLiteral("/growing.png"), clock.now().addMSecs(-100));
+    ASSERT_TRUE(waitForScans(3));
+    EXPECT_TRUE(found.isEmpty());
+
+    clock.advance(settleMs);
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    ASSERT_TRUE(waitForScans(3));
+    EXPECT_EQ(found.size(), 1);
+}
+
+TEST_F(ScreenshotTimingTest, AFileSavedWhileAScanRunsIsFoundByALaterScan)
+{
+    watcher->start();
+    clock.advance(10'000);
+    const QDateTime scanStart = clock.now();
+    scanner->afterNextListing([this, scanStart] { saveAt(QStringLiteral("late.png"), scanStart); });
+    ASSERT_TRUE(waitForScans(1));
+    EXPECT_TRUE(found.isEmpty());
+
+    clock.advance(settleMs + 1);
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    ASSERT_TRUE(waitForScans(3));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("late.png")});
+}
+
+TEST_F(ScreenshotTimingTest, ScansNeverOverlapSoAFileIsNotTakenTwice)
+{
+    watcher->start();
+    clock.advance(10'000);
+    saveAt(QStringLiteral("once.png"), start().addSecs(1));
+    scanner->holdListings();
+    ASSERT_TRUE(waitUntil([&] { return scanner->listingCount() == 1; }));
+    // Many ticks pass while the first scan is held.
+    QTest::qWait(100);
+    EXPECT_EQ(scanner->listingCount(), 1);
+    EXPECT_TRUE(watcher->isScanning());
+
+    scanner->releaseListings();
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    ASSERT_TRUE(waitForScans(3));
+    EXPECT_EQ(found.size(), 1);
+}
+
+TEST_F(ScreenshotTimingTest, ARestartDuringAScanKeepsTheNewMarker)
+{
+    watcher->start();
+    clock.advance(10'000);
+    scanner->holdListings();
+    ASSERT_TRUE(waitUntil([&] { return scanner->listingCount() == 1; }));
+    clock.advance(10'000);
+    const QDateTime restart = clock.now();
+    watcher->start();
+    scanner->releaseListings();
+    ASSERT_TRUE(waitForScans(1));
+    // The held scan would have set the marker back to its own, earlier,
+    // time, and a file saved before the restart would then be taken.
+    EXPECT_EQ(scanner->markerTime(marker), restart);
+    saveAt(QStringLiteral("before-restart.png"), restart.addMSecs(-1));
+    clock.advance(5000);
+    ASSERT_TRUE(waitForScans(3));
+    EXPECT_TRUE(found.isEmpty());
+}
+
+TEST_F(ScreenshotTimingTest, AWatcherDestroyedDuringAScanIsLeftAlone)
+{
+    watcher->start();
+    clock.advance(10'000);
+    saveAt(QStringLiteral("orphan.png"), start().addSecs(1));
+    scanner->holdListings();
+    ASSERT_TRUE(waitUntil([&] { return scanner->listingCount() == 1; }));
+    watcher.reset();
+    scanner->releaseListings();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(found.isEmpty());
+}
+
+} // namespace
