@@ -4,12 +4,14 @@
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
 #include "app/PickerDialogState.h"
+#include "app/StatusMenu.h"
 #include "app/Theme.h"
 #include "app/Toast.h"
 #include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
 #include "platform/LoginItem.h"
 #include "platform/ScreenLockWatcher.h"
+#include "platform/GlobalKeyboard.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "settings/backup/HistoryArchive.h"
@@ -293,10 +295,43 @@ void AppDelegate::setUpStatusItem()
 {
     m_statusItem = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/icons/quorvane.svg")));
     m_statusMenu = std::make_unique<QMenu>();
-    m_statusMenu->addAction(QStringLiteral("Quit Quorvane"), qApp, &QCoreApplication::quit);
+    m_statusMenuBuilder = new StatusMenu(this);
+    connect(m_statusMenuBuilder, &StatusMenu::openPickerRequested, this, &AppDelegate::showPicker);
+    connect(m_statusMenuBuilder, &StatusMenu::inputControlHelpRequested, this, [this] {
+        if (m_services.notifyUser && m_services.session)
+            m_services.notifyUser(QStringLiteral("Quorvane"), m_services.session->explanation());
+    });
+    connect(m_statusMenuBuilder, &StatusMenu::pauseRequested, this, [this](int seconds) {
+        m_clipboardManager->pauseCapture(seconds < 0 ? std::nullopt : std::optional<double>(seconds));
+        rebuildMenu();
+    });
+    connect(m_statusMenuBuilder, &StatusMenu::resumeRequested, this, [this] {
+        m_clipboardManager->resumeCapture();
+        rebuildMenu();
+    });
+    connect(m_statusMenuBuilder, &StatusMenu::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Built again each time it opens, so that it shows the state of then.
+    connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
+    rebuildMenu();
     m_statusItem->setContextMenu(m_statusMenu.get());
     m_statusItem->setToolTip(QStringLiteral("Quorvane"));
     m_statusItem->show();
+}
+
+void AppDelegate::rebuildMenu()
+{
+    if (!m_statusMenu)
+        return;
+    StatusMenu::State state;
+    state.inputControlGranted = m_services.session && m_services.session->isInputControlGranted();
+    if (m_services.keyboard && m_services.keyboard->isAvailable())
+        state.keyboardBlocked = m_services.keyboard->otherWindowHoldsKeyboardGrab().value_or(false);
+    if (m_clipboardManager) {
+        state.captureSnoozed = m_clipboardManager->isCaptureSnoozed();
+        state.snoozedUntil = m_clipboardManager->captureSnoozedUntil();
+        state.now = m_clipboardManager->clock().now();
+    }
+    m_statusMenuBuilder->build(*m_statusMenu, state);
 }
 
 bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds)

@@ -20,6 +20,7 @@ class KeyboardMonitor;
 class PickerWindow;
 class PointerWatcher;
 class ScreenLockWatcher;
+class StatusMenu;
 class LoginItem;
 class Pasteboard;
 class SessionInfo;
@@ -89,6 +90,7 @@ private:
     void checkAccessibilityAndStart();
     void startKeyboardMonitor();
     void setUpStatusItem();
+    void rebuildMenu();
     void offerAppRestart(const QString& reason);
 
     Services m_services;
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<PickerWindow> m_popoverWindow;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;
+    StatusMenu* m_statusMenuBuilder = nullptr;
 };
 
 } // namespace quorvane
