@@ -7,6 +7,7 @@
 #include "store/CaptureFilter.h"
 #include "store/CodeDetector.h"
 #include "store/ItemClassifier.h"
+#include "store/ScreenshotWatcher.h"
 #include "store/DiagnosticLogger.h"
 #include "store/MarkdownDetector.h"
 #include "store/PerceivedText.h"
@@ -117,7 +118,26 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     m_retentionTimer.setInterval(m_services.timings.retentionSweepMs);
     connect(&m_retentionTimer, &QTimer::timeout, this, &ClipboardManager::sweepExpiredItems);
     m_retentionTimer.start();
+    if (m_services.timings.screenshotScanMs > 0)
+        startScreenshotMonitoring();
     scheduleSave();
+}
+
+void ClipboardManager::startScreenshotMonitoring()
+{
+    if (!m_screenshotWatcher) {
+        ScreenshotWatcher::Services watch =
+            ScreenshotWatcher::systemServices(m_services.supportDir, [this] { return isCaptureSnoozed(); });
+        // File times are the file system's: they are compared with the
+        // real clock, whatever clock the store keeps.
+        watch.intervalMs = qMax(1, m_services.timings.screenshotScanMs);
+        m_screenshotWatcher = new ScreenshotWatcher(watch, this);
+        connect(m_screenshotWatcher, &ScreenshotWatcher::screenshotFound, this, [this](ClipboardItem item) {
+            categorize(item);
+            insertImage(std::move(item));
+        });
+    }
+    m_screenshotWatcher->start();
 }
 
 void ClipboardManager::sweepExpiredItems()

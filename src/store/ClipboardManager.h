@@ -25,6 +25,7 @@ namespace quorvane {
 class Clock;
 class FrontApplication;
 class Pasteboard;
+class ScreenshotWatcher;
 class UserDefaults;
 struct PasteboardContents;
 
@@ -41,6 +42,7 @@ public:
         int contextMatchMs = 3000;   // a late window title still fits a top item this young
         int clearUndoMs = 10000;     // a picker clear can be undone this long
         int retentionSweepMs = 3600 * 1000; // how often aged items are looked for
+        int screenshotScanMs = 3000;  // how often the screenshot folder is looked at; 0: never
     };
 
     struct Services {
@@ -195,6 +197,10 @@ public:
     // single text is returned as it is, and no text at all gives none.
     std::optional<ClipboardItem> mergeItems(const QList<ClipboardItem>& items, const QString& separator);
 
+    // Looks at the screenshot folder every few seconds from now on and
+    // takes each new picture saved there into the history.
+    void startScreenshotMonitoring();
+
     // Forgets the items older than the retention period, on a later turn.
     void sweepExpiredItems();
     // History saving was turned off: the history folder is emptied; the
@@ -274,6 +280,7 @@ private:
     OneShotTimer m_snoozeTimer;
     OneShotTimer m_sessionTimer;
     QTimer m_retentionTimer;
+    ScreenshotWatcher* m_screenshotWatcher = nullptr;
     ClearUndoStash m_clearUndoStash;
     DismissedSuggestions m_dismissedSuggestions;
     std::unique_ptr<HistoryFile> m_historyFile;

@@ -22,6 +22,7 @@ public:
         DiagnosticLogger::shared().setLogDirectory(dir.path());
         ClipboardManager::Timings timings;
         timings.pollMs = 3600 * 1000;
+        timings.screenshotScanMs = 0;
         timings.saveDelayMs = 3600 * 1000;
         store = std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(), timings});

@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 
 #include <QDir>
+#include <QImage>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -85,6 +86,35 @@ TEST_F(RetentionTest, TurningSavingOffEmptiesTheFolderButNotTheList)
     EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_EQ(contents(*store), QStringList{QStringLiteral("kept in memory")});
     EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_DISK_WIPED | trigger=memory_only_enabled")));
+}
+
+} // namespace
+
+namespace {
+
+using ScreenshotCaptureTest = StoreFixture;
+
+// The store takes a picture saved into the screenshot folder as an image
+// item, categorised like any capture.
+TEST_F(ScreenshotCaptureTest, APictureSavedIntoTheScreenshotFolderJoinsTheHistory)
+{
+    const QString folder = QDir::home().filePath(QStringLiteral("Pictures/Screenshots"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    defaults.set(QStringLiteral("aiFeaturesEnabled"), true);
+    defaults.set(QStringLiteral("autoCategorizeEnabled"), true);
+    timings.screenshotScanMs = 50;
+    auto store = makeStore();
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("Screenshot from today.png"))));
+
+    ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 8000));
+    const ClipboardItem& item = store->items().first();
+    EXPECT_TRUE(item.isImage);
+    EXPECT_EQ(item.sourceApp, QStringLiteral("Screenshot"));
+    EXPECT_EQ(item.category, ItemCategory::image);
+    EXPECT_TRUE(log().contains(QStringLiteral("CLIPBOARD_CAPTURE")));
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

@@ -28,6 +28,7 @@ protected:
     {
         DiagnosticLogger::shared().setLogDirectory(dir.path());
         timings.pollMs = 3600 * 1000;
+        timings.screenshotScanMs = 0;
         timings.saveDelayMs = 3600 * 1000;
     }
 
