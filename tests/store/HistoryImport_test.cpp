@@ -9,17 +9,11 @@ namespace {
 
 class HistoryImportTest : public StoreFixture {
 protected:
-    ClipboardItem textAged(const QString& content, qint64 seconds)
-    {
-        ClipboardItem item = ClipboardItem::makeText(content);
-        item.timestamp = clock.now().addSecs(-seconds);
-        return item;
-    }
     QList<ClipboardItem> aged(const QString& stem, int n, qint64 firstAge)
     {
         QList<ClipboardItem> out;
         for (int i = 0; i < n; ++i)
-            out << textAged(QStringLiteral("%1 %2").arg(stem).arg(i), firstAge + i * 60);
+            out << textAt(QStringLiteral("%1 %2").arg(stem).arg(i), firstAge + i * 60);
         return out;
     }
     void setMax(ClipboardManager& store, int max)
@@ -64,12 +58,12 @@ TEST_F(HistoryImportTest, TheSameBackupTwiceAddsNothingTheSecondTime)
 
 TEST_F(HistoryImportTest, IdentityDecidesForItemsAndContentForPinsAndSnippets)
 {
-    const ClipboardItem current = textAged(QStringLiteral("same text"), 100);
+    const ClipboardItem current = textAt(QStringLiteral("same text"), 100);
     store->setItems({current});
     store->setQuickPins({pin(QStringLiteral("pinned"))});
     store->setPinnedItems({snippet(QStringLiteral("Title"), QStringLiteral("snippet text"))});
 
-    ClipboardItem sameTextOtherId = textAged(QStringLiteral("same text"), 100);
+    ClipboardItem sameTextOtherId = textAt(QStringLiteral("same text"), 100);
     ClipboardItem sameIdOtherText = current;
     sameIdOtherText.content = QStringLiteral("changed");
     const Summary summary = store->mergeImportedHistory(
@@ -83,7 +77,7 @@ TEST_F(HistoryImportTest, IdentityDecidesForItemsAndContentForPinsAndSnippets)
 
 TEST_F(HistoryImportTest, AnItemHeldForUndoIsPresentAndComesBackWithUndo)
 {
-    const ClipboardItem held = textAged(QStringLiteral("held"), 30);
+    const ClipboardItem held = textAt(QStringLiteral("held"), 30);
     store->setItems({held});
     store->clearAllFromPicker();
     ASSERT_TRUE(store->items().isEmpty());
@@ -115,7 +109,7 @@ TEST_F(HistoryImportTest, OldImportsAreCountedForTheNextSweepButKept)
     s.retentionPeriod = RetentionPeriod::oneDay;
     store->setSettings(s);
     const Summary summary =
-        store->mergeImportedHistory({textAged(QStringLiteral("three days"), 3 * 86400), textAged(QStringLiteral("today"), 60)},
+        store->mergeImportedHistory({textAt(QStringLiteral("three days"), 3 * 86400), textAt(QStringLiteral("today"), 60)},
                                     {}, {});
     EXPECT_EQ(summary.imported, 2);
     EXPECT_EQ(summary.retentionAtRisk, 1);

@@ -12,12 +12,6 @@ namespace {
 
 class RetentionTest : public StoreFixture {
 protected:
-    ClipboardItem aged(const QString& text, qint64 seconds)
-    {
-        ClipboardItem item = ClipboardItem::makeText(text);
-        item.timestamp = clock.now().addSecs(-seconds);
-        return item;
-    }
     void setPeriod(ClipboardManager& store, RetentionPeriod period)
     {
         StoreSettings s = store.settings();
@@ -36,8 +30,8 @@ protected:
 TEST_F(RetentionTest, OnlyItemsOlderThanThePeriodGo)
 {
     auto store = makeStore();
-    store->setItems({aged(QStringLiteral("fresh"), 86399), aged(QStringLiteral("at the cut-off"), 86400),
-                     aged(QStringLiteral("a day and a second"), 86401), aged(QStringLiteral("a week"), 7 * 86400)});
+    store->setItems({textAt(QStringLiteral("fresh"), 86399), textAt(QStringLiteral("at the cut-off"), 86400),
+                     textAt(QStringLiteral("a day and a second"), 86401), textAt(QStringLiteral("a week"), 7 * 86400)});
     store->sweepExpiredItems();
     nextTurn();
     EXPECT_EQ(contents(*store).size(), 4) << "never keeps everything";
@@ -59,7 +53,7 @@ TEST_F(RetentionTest, TheStartAndTheHourlyTimerSweep)
 {
     {
         auto first = makeStore();
-        first->setItems({aged(QStringLiteral("new"), 60), aged(QStringLiteral("old"), 10 * 86400)});
+        first->setItems({textAt(QStringLiteral("new"), 60), textAt(QStringLiteral("old"), 10 * 86400)});
         first->saveClipboardHistory();
     }
     defaults.set(QStringLiteral("retentionPeriod"), QStringLiteral("1w"));
@@ -76,7 +70,7 @@ TEST_F(RetentionTest, TheStartAndTheHourlyTimerSweep)
 TEST_F(RetentionTest, TurningSavingOffEmptiesTheFolderButNotTheList)
 {
     auto store = makeStore();
-    store->setItems({aged(QStringLiteral("kept in memory"), 10)});
+    store->setItems({textAt(QStringLiteral("kept in memory"), 10)});
     store->saveClipboardHistory();
     const QDir folder(dir.filePath(QStringLiteral("ClipboardHistory")));
     ASSERT_FALSE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
