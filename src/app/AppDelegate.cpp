@@ -4,6 +4,9 @@
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
 #include "app/PickerDialogState.h"
+#include "app/QuickWipeShortcut.h"
+#include "app/SecureInputWatchdog.h"
+#include "app/StatusIcon.h"
 #include "app/StatusMenu.h"
 #include "app/Theme.h"
 #include "app/Toast.h"
@@ -113,6 +116,21 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
 
     setUpStatusItem();
+    startSecureInputWatchdog();
+
+    // The quick wipe follows its setting, from the stored value on.
+    QuickWipeShortcut::Services wipe;
+    wipe.store = m_clipboardManager;
+    wipe.confirm = m_services.confirmClearAll;
+    m_quickWipe = std::make_unique<QuickWipeShortcut>(wipe);
+    const auto followQuickWipeSetting = [this] {
+        if (m_clipboardManager->settings().quickWipeShortcutEnabled)
+            startQuickWipeMonitor();
+        else
+            stopQuickWipeMonitor();
+    };
+    connect(m_clipboardManager, &ClipboardManager::settingsChanged, this, followQuickWipeSetting);
+    followQuickWipeSetting();
 
     if (!defaults.boolValue(kHasSetInitialLoginItem).value_or(false)) {
         if (m_services.loginItem && !m_services.programPath.isEmpty())
@@ -220,6 +238,11 @@ void AppDelegate::startKeyboardMonitor()
         self->m_shortcutTakenReported = true;
         self->m_services.notifyUser(QStringLiteral("Shortcut Taken"), message);
     };
+    m_keyMonitor->onQuickWipe = [self] {
+        if (self && self->m_quickWipe)
+            self->m_quickWipe->presentConfirmation();
+    };
+    m_keyMonitor->setQuickWipeWatched(m_quickWipe && m_quickWipe->isWatching());
 
     const bool ok = m_keyMonitor->startMonitoring();
     DiagnosticLogger::shared().logEventTapResult(ok, m_eventTapRetryCount);
@@ -293,7 +316,7 @@ void AppDelegate::offerAppRestart(const QString& reason)
 
 void AppDelegate::setUpStatusItem()
 {
-    m_statusItem = std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+    m_statusItem = std::make_unique<QSystemTrayIcon>();
     m_statusMenu = std::make_unique<QMenu>();
     m_statusMenuBuilder = new StatusMenu(this);
     connect(m_statusMenuBuilder, &StatusMenu::openPickerRequested, this, &AppDelegate::showPicker);
@@ -314,8 +337,53 @@ void AppDelegate::setUpStatusItem()
     connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
     rebuildMenu();
     m_statusItem->setContextMenu(m_statusMenu.get());
-    m_statusItem->setToolTip(QStringLiteral("Quorvane"));
+    updateMenuBarIcon();
     m_statusItem->show();
+}
+
+void AppDelegate::updateMenuBarIcon()
+{
+    if (!m_statusItem)
+        return;
+    const bool blocked = m_secureInputWatchdog && m_secureInputWatchdog->isWarningActive();
+    m_statusItem->setIcon(StatusIcon::icon(blocked));
+    m_statusItem->setToolTip(StatusIcon::toolTip(blocked, KeyboardMonitor::secureInputHolderName()));
+}
+
+void AppDelegate::startSecureInputWatchdog()
+{
+    SecureInputWatchdog::Probes probes;
+    probes.clock = m_services.clock;
+    probes.timings.interval = std::chrono::milliseconds(m_services.secureInputCheckMs);
+    // Each look takes the keyboard for an instant, which is why it comes
+    // only every few seconds.
+    probes.keyboardHeld = [this] {
+        GlobalKeyboard* keyboard = m_services.keyboard;
+        return keyboard && keyboard->isAvailable() && keyboard->otherWindowHoldsKeyboardGrab().value_or(false);
+    };
+    probes.grabInPlace = [this]() -> std::optional<bool> {
+        if (!m_keyMonitor)
+            return std::nullopt;
+        return m_keyMonitor->isGrabInPlace();
+    };
+    probes.inputControlGranted = [this] { return m_services.session && m_services.session->isInputControlGranted(); };
+    m_secureInputWatchdog = std::make_unique<SecureInputWatchdog>(probes);
+    connect(m_secureInputWatchdog.get(), &SecureInputWatchdog::warningChanged, this, &AppDelegate::updateMenuBarIcon);
+    m_secureInputWatchdog->start();
+}
+
+void AppDelegate::startQuickWipeMonitor()
+{
+    m_quickWipe->start();
+    if (m_keyMonitor)
+        m_keyMonitor->setQuickWipeWatched(true);
+}
+
+void AppDelegate::stopQuickWipeMonitor()
+{
+    m_quickWipe->stop();
+    if (m_keyMonitor)
+        m_keyMonitor->setQuickWipeWatched(false);
 }
 
 void AppDelegate::rebuildMenu()
@@ -326,6 +394,7 @@ void AppDelegate::rebuildMenu()
     state.inputControlGranted = m_services.session && m_services.session->isInputControlGranted();
     if (m_services.keyboard && m_services.keyboard->isAvailable())
         state.keyboardBlocked = m_services.keyboard->otherWindowHoldsKeyboardGrab().value_or(false);
+    state.keyboardHolder = KeyboardMonitor::secureInputHolderName();
     if (m_clipboardManager) {
         state.captureSnoozed = m_clipboardManager->isCaptureSnoozed();
         state.snoozedUntil = m_clipboardManager->captureSnoozedUntil();

@@ -13,13 +13,16 @@ class QMenu;
 namespace quorvane {
 
 class ClipboardManager;
+class Clock;
 class FrontApplication;
 class CompositorProbe;
 class GlobalKeyboard;
 class KeyboardMonitor;
 class PickerWindow;
 class PointerWatcher;
+class QuickWipeShortcut;
 class ScreenLockWatcher;
+class SecureInputWatchdog;
 class StatusMenu;
 class LoginItem;
 class Pasteboard;
@@ -27,8 +30,8 @@ class SessionInfo;
 class UserDefaults;
 
 // The spine of the running application: the start-up sequence, the wait
-// for the session's input permission, and the one way the program restarts
-// itself.
+// for the session's input permission, the one way the program restarts
+// itself, and the tray icon with its warning of a held keyboard.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +62,14 @@ public:
         std::function<bool(const QString& program, const QStringList& args)> spawn;
         // Ends this process after a relaunch was spawned.
         std::function<void()> quit;
+        // Asks before the quick wipe clears the history; true means "Clear
+        // All". Defaults to a modal warning.
+        std::function<bool(const QString& message, const QString& informative)> confirmClearAll;
+        // The keyboard-hold watchdog's clock; the system clock by default.
+        const Clock* clock = nullptr;
+        // How often the watchdog looks whether another program holds the
+        // keyboard.
+        int secureInputCheckMs = 10000;
     };
 
     explicit AppDelegate(const Services& services, QObject* parent = nullptr);
@@ -75,6 +86,9 @@ public:
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
     PickerWindow* pickerWindow() const { return m_popoverWindow.get(); }
+    QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
+    SecureInputWatchdog* secureInputWatchdog() const { return m_secureInputWatchdog.get(); }
+    QuickWipeShortcut* quickWipe() const { return m_quickWipe.get(); }
 
     // Opens the picker over the front application; made on first use and
     // kept for the rest of the run.
@@ -91,6 +105,10 @@ private:
     void startKeyboardMonitor();
     void setUpStatusItem();
     void rebuildMenu();
+    void updateMenuBarIcon();
+    void startSecureInputWatchdog();
+    void startQuickWipeMonitor();
+    void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
 
     Services m_services;
@@ -105,6 +123,8 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;
     StatusMenu* m_statusMenuBuilder = nullptr;
+    std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
+    std::unique_ptr<QuickWipeShortcut> m_quickWipe;
 };
 
 } // namespace quorvane

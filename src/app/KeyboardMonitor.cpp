@@ -2,6 +2,7 @@
 
 #include "app/PasteQueue.h"
 #include "app/PickerDialogState.h"
+#include "app/QuickWipeShortcut.h"
 #include "boards/BoardSession.h"
 #include "platform/Pasteboard.h"
 #include "store/ClipboardManager.h"
@@ -108,7 +109,30 @@ bool KeyboardMonitor::startMonitoring()
         return false; // refreshGrabs() found Ctrl+V taken and stopped again
 
     DiagnosticLogger::shared().log(QStringLiteral("EVENT_TAP_ACTIVE"));
+    logSecureInputStatus(m_keyboard);
     return true;
+}
+
+bool KeyboardMonitor::isGrabInPlace() const
+{
+    if (!m_monitoring)
+        return false;
+    const QList<GrabResult> grabs = m_keyboard.grabs();
+    return std::any_of(grabs.cbegin(), grabs.cend(), [](const GrabResult& g) {
+        return g.chord == kCtrlV && g.status == GrabStatus::Grabbed;
+    });
+}
+
+void KeyboardMonitor::setQuickWipeWatched(bool watched)
+{
+    m_quickWipeWatched = watched;
+    refreshGrabs();
+}
+
+void KeyboardMonitor::logSecureInputStatus(GlobalKeyboard& keyboard)
+{
+    if (keyboard.otherWindowHoldsKeyboardGrab().value_or(false))
+        DiagnosticLogger::shared().log(QStringLiteral("SECURE_INPUT_ACTIVE"), {{QStringLiteral("active"), QStringLiteral("true")}});
 }
 
 void KeyboardMonitor::stopMonitoring()
@@ -184,6 +208,8 @@ QList<KeyChord> KeyboardMonitor::wantedChords() const
         chords.append(kEscape);
     if (boardActive())
         chords.append(boardChords());
+    if (m_quickWipeWatched)
+        chords.append(QuickWipeShortcut::chord());
     return chords;
 }
 
@@ -529,6 +555,11 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
 
 void KeyboardMonitor::handlePress(const KeyEvent& event)
 {
+    if (m_quickWipeWatched && QuickWipeShortcut::matches(event.key, event.modifiers)) {
+        if (!event.isAutoRepeat)
+            onMain([this] { call(onQuickWipe); });
+        return;
+    }
     if (event.key == Qt::Key_Escape) {
         if (queueActive()) {
             onMain([this] {

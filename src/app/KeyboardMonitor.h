@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,14 +32,15 @@ class PickerDialogState;
 // hold closes it. Ctrl+Shift+V pastes the clipboard's text without its
 // formatting; Ctrl+V while the paste queue runs pastes the next queued
 // item; Escape stops the queue, else closes an open picker dialog, else the
-// picker; Super+Alt with 1-9, 0 or A-Z pastes an item of the open board.
+// picker; Super+Alt with 1-9, 0 or A-Z pastes an item of the open board;
+// Ctrl+Alt+Shift+Backspace asks for the quick wipe while that is on.
 //
 // Keys arrive on the keyboard's own thread and are decided there, from
 // flags kept under one lock; everything that touches windows, the
 // clipboard, the queue or the board is handed to the main thread, where all
 // callbacks run. Only the chords the routing needs are grabbed: Escape only
 // while the queue runs or the picker is open, the board chords only while a
-// board is open.
+// board is open, the quick-wipe chord only while its setting is on.
 class KeyboardMonitor : public QObject {
     Q_OBJECT
 public:
@@ -89,6 +91,8 @@ public:
     // Another program holds Ctrl+V: a sentence to show the user. Called when
     // starting fails for that reason, or when the grab is lost later.
     std::function<void(const QString& message)> onShortcutTaken;
+    // The quick-wipe chord was pressed somewhere on the desktop.
+    std::function<void()> onQuickWipe;
 
     // Grabs the chords and starts routing. False when the keyboard cannot
     // be watched or Ctrl+V belongs to another program (see startFailure()).
@@ -98,6 +102,21 @@ public:
     bool isMonitoring() const { return m_monitoring; }
     StartFailure startFailure() const { return m_startFailure; }
     QString startFailureMessage() const { return m_startFailureMessage; }
+    // Whether the Ctrl+V grab is in place now, as the keyboard reports it:
+    // without it the gesture hears nothing.
+    bool isGrabInPlace() const;
+
+    // Grabs the quick-wipe chord too while on, so that it works whichever
+    // program has the focus.
+    void setQuickWipeWatched(bool watched);
+
+    // Who holds the keyboard when another program does. The X server does
+    // not tell which client owns an active grab, so there is never a name;
+    // callers use their wording for "another app".
+    static std::optional<QString> secureInputHolderName() { return std::nullopt; }
+    // Records that another program holds the keyboard, when it does: our
+    // grabs are then in place but hear nothing.
+    static void logSecureInputStatus(GlobalKeyboard& keyboard);
 
     // The picker went away for a reason of its own: forget the gesture.
     void resetPickerState();
@@ -167,6 +186,9 @@ private:
     OwnTextFocus m_focus;
     SyntheticPaste m_paste;
     std::shared_ptr<HandlerGuard> m_guard;
+
+    // Written on the main thread, read on the keyboard thread.
+    std::atomic<bool> m_quickWipeWatched{false};
 
     // Main thread.
     bool m_monitoring = false;
