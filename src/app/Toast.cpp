@@ -1,5 +1,6 @@
 #include "app/Toast.h"
 
+#include "app/TimingCurves.h"
 #include "app/ToastWindow.h"
 #include "platform/x11/X11CompositorProbe.h"
 
@@ -7,30 +8,6 @@
 #include <QScreen>
 
 namespace quorvane {
-
-namespace {
-
-// The standard ease-out and ease-in timing curves.
-QEasingCurve cubicBezier(QPointF c1, QPointF c2)
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
-    return curve;
-}
-
-const QEasingCurve& easeOut()
-{
-    static const QEasingCurve curve = cubicBezier(QPointF(0, 0), QPointF(0.58, 1));
-    return curve;
-}
-
-const QEasingCurve& easeIn()
-{
-    static const QEasingCurve curve = cubicBezier(QPointF(0.42, 0), QPointF(1, 1));
-    return curve;
-}
-
-} // namespace
 
 Toast::Toast()
 {
@@ -78,12 +55,12 @@ void Toast::showNow(const QString& message)
     const bool fades = composited();
     auto* window = new ToastWindow(message, fades);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        window->placeCard(screen->availableGeometry(), screenMargin);
+        window->placeCard(screen->availableGeometry(), screenMargin, screenMargin);
     window->setWindowOpacity(fades ? 0.0 : 1.0);
     window->show();
     m_window = window;
     if (fades)
-        window->fadeTo(1.0, m_timings.fadeInMs, easeOut());
+        window->fadeTo(1.0, m_timings.fadeInMs, TimingCurves::easeOut());
     m_dismissTimer.start(m_timings.visibleMs);
 }
 
@@ -99,7 +76,7 @@ void Toast::dismiss()
             m_window = nullptr;
     };
     if (composited())
-        window->fadeTo(0.0, m_timings.fadeOutMs, easeIn(), remove);
+        window->fadeTo(0.0, m_timings.fadeOutMs, TimingCurves::easeIn(), remove);
     else
         remove();
 }

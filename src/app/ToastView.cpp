@@ -1,7 +1,7 @@
 #include "app/ToastView.h"
 
+#include "app/CheckDisc.h"
 #include "app/GlassCard.h"
-#include "app/SymbolIcons.h"
 #include "app/Theme.h"
 
 #include <QFontMetrics>
@@ -15,7 +15,6 @@ constexpr int horizontalMargin = 14;
 constexpr int verticalMargin = 10;
 constexpr int spacing = 10;
 constexpr int symbolSide = 20;
-constexpr int checkSide = 12;
 
 QFont messageFont()
 {
@@ -53,14 +52,7 @@ void ToastView::paintEvent(QPaintEvent*)
     const QSize text = textSize();
     const int middle = height() / 2;
 
-    const QRectF disc(horizontalMargin, middle - symbolSide / 2.0, symbolSide, symbolSide);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::success());
-    painter.drawEllipse(disc);
-    const QPixmap check = SymbolIcons::pixmap(QStringLiteral("checkmark"), QSize(checkSide, checkSide),
-                                              Qt::white, devicePixelRatioF());
-    painter.drawPixmap(QPointF(disc.center().x() - checkSide / 2.0, disc.center().y() - checkSide / 2.0),
-                       check);
+    CheckDisc::paint(painter, QRectF(horizontalMargin, middle - symbolSide / 2.0, symbolSide, symbolSide));
 
     const QRect textRect(horizontalMargin + symbolSide + spacing, middle - text.height() / 2, text.width(),
                          text.height());

@@ -1,0 +1,144 @@
+#include "app/QueueBadgeWindow.h"
+
+#include "app/FloatingCardWindow.h"
+#include "app/PasteQueue.h"
+#include "app/QueueBadgeView.h"
+#include "app/TimingCurves.h"
+#include "platform/x11/X11CompositorProbe.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace quorvane {
+
+QueueBadgeWindow::QueueBadgeWindow()
+{
+    m_doneTimer.setSingleShot(true);
+    m_doneTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_doneTimer, &QTimer::timeout, this, &QueueBadgeWindow::dismiss);
+}
+
+QueueBadgeWindow::~QueueBadgeWindow() = default;
+
+QueueBadgeWindow& QueueBadgeWindow::shared()
+{
+    static QueueBadgeWindow* badge = new QueueBadgeWindow; // lives as long as the application
+    return *badge;
+}
+
+int QueueBadgeWindow::cardHeight(int itemCount)
+{
+    return std::min(40 * itemCount + 62, 450);
+}
+
+PasteQueue& QueueBadgeWindow::queue() const
+{
+    return m_queue ? *m_queue : PasteQueue::shared();
+}
+
+bool QueueBadgeWindow::composited()
+{
+    if (!m_compositor) {
+        if (!m_ownCompositor)
+            m_ownCompositor = std::make_unique<X11CompositorProbe>();
+        m_compositor = m_ownCompositor.get();
+    }
+    return m_compositor->isCompositing();
+}
+
+void QueueBadgeWindow::createWindow(bool composited)
+{
+    auto* view = new QueueBadgeView(queue());
+    // A utility window the window manager keeps above others but never
+    // focuses: clicks on the cancel button leave the keyboard in front.
+    auto* window = new FloatingCardWindow(view, composited, Qt::Tool);
+    window->setObjectName(QStringLiteral("QuorvaneQueueBadge"));
+    window->setWindowTitle(QStringLiteral("Quorvane"));
+    window->setCardSize(QSize(QueueBadgeView::cardWidth, initialHeight));
+    window->move(0, 0);
+    m_window = window;
+    m_view = view;
+}
+
+void QueueBadgeWindow::show()
+{
+    // A new queue's badge is not taken away by the end of the last one.
+    m_doneTimer.stop();
+    const bool fades = composited();
+    if (m_window && m_window->isComposited() != fades) {
+        // Translucency is fixed when a window is made; the compositor came
+        // or went since this one was.
+        m_window->hide();
+        m_window->deleteLater();
+        m_window = nullptr;
+    }
+    if (!m_window)
+        createWindow(fades);
+
+    QPointer<QueueBadgeWindow> self(this);
+    m_view->setOnCancel([self] {
+        if (self)
+            self->cancel();
+    });
+    m_view->setScrollDurationMs(m_timings.scrollMs);
+    m_view->setShowDone(false);
+    m_view->reload();
+    positionWindow();
+
+    m_window->setWindowOpacity(fades ? 0.0 : 1.0);
+    m_window->show();
+    m_window->raise();
+    // Also stops a fade-out still running, before its end removes the badge.
+    m_window->fadeTo(1.0, fades ? m_timings.fadeInMs : 0, TimingCurves::easeOut());
+}
+
+void QueueBadgeWindow::update()
+{
+    if (!m_view)
+        return;
+    m_view->setShowDone(false);
+    m_view->reload(/*animated=*/true);
+}
+
+void QueueBadgeWindow::showDone()
+{
+    if (m_view)
+        m_view->setShowDone(true);
+    m_doneTimer.start(m_timings.doneVisibleMs);
+}
+
+void QueueBadgeWindow::dismiss()
+{
+    FloatingCardWindow* window = m_window;
+    if (!window)
+        return;
+    auto remove = [this, window] {
+        window->hide();
+        window->deleteLater();
+        if (m_window == window) {
+            m_window = nullptr;
+            m_view = nullptr;
+        }
+    };
+    if (window->isComposited())
+        window->fadeTo(0.0, m_timings.fadeOutMs, TimingCurves::easeIn(), remove);
+    else
+        remove();
+}
+
+void QueueBadgeWindow::cancel()
+{
+    dismiss();
+    queue().stop();
+}
+
+void QueueBadgeWindow::positionWindow()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    m_window->setCardSize(QSize(QueueBadgeView::cardWidth, cardHeight(int(queue().items().size()))));
+    m_window->placeCard(screen->availableGeometry(), rightMargin, topMargin);
+}
+
+} // namespace quorvane
