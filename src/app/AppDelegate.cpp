@@ -4,6 +4,7 @@
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
 #include "app/PickerDialogState.h"
+#include "app/QueueBadgeWindow.h"
 #include "app/QuickWipeShortcut.h"
 #include "app/SecureInputWatchdog.h"
 #include "app/StatusIcon.h"
@@ -102,8 +103,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     Theme::apply(m_clipboardManager->settings().appearanceMode);
     connect(m_clipboardManager, &ClipboardManager::settingsChanged, this,
             [this] { Theme::apply(m_clipboardManager->settings().appearanceMode); });
-    if (m_services.compositor)
+    if (m_services.compositor) {
         Toast::shared().setCompositor(m_services.compositor);
+        QueueBadgeWindow::shared().setCompositor(m_services.compositor);
+    }
     connect(m_clipboardManager, &ClipboardManager::noticeRequested, this, [](const QString& text) { Toast::show(text); });
 
     // The store decides from its setting whether a lock clears the clipboard.
@@ -223,6 +226,11 @@ void AppDelegate::startKeyboardMonitor()
         if (self && self->m_popoverWindow)
             self->m_popoverWindow->dismissDialogs();
     };
+    // The badge follows the queue's steps: on to the next item, done, or
+    // cancelled with Escape.
+    m_keyMonitor->onQueueAdvanced = [] { QueueBadgeWindow::shared().update(); };
+    m_keyMonitor->onQueueCompleted = [] { QueueBadgeWindow::shared().showDone(); };
+    m_keyMonitor->onQueueStopped = [] { QueueBadgeWindow::shared().dismiss(); };
     m_keyMonitor->onAccessibilityRevoked = [self] {
         if (!self)
             return;
@@ -281,6 +289,7 @@ void AppDelegate::showPicker()
         s.defaults = m_services.defaults;
         s.pasteQueue = &PasteQueue::shared();
         s.showToast = [](const QString& text) { Toast::show(text); };
+        s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);

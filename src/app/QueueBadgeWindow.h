@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/FloatingCardWindow.h"
+#include "app/QueueBadgeView.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -8,9 +11,7 @@
 namespace quorvane {
 
 class CompositorProbe;
-class FloatingCardWindow;
 class PasteQueue;
-class QueueBadgeView;
 
 // The small floating badge of a running paste queue, in the top-right
 // corner of the primary screen: which items are pasted, which one the next
