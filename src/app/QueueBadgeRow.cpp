@@ -22,12 +22,6 @@ constexpr int labelLength = 35;
 constexpr qreal hintPaddingX = 6;
 constexpr qreal hintPaddingY = 2;
 
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 QFont numberFont() { return Theme::font(12, QFont::Bold); }
 QFont hintFont() { return Theme::font(10, QFont::DemiBold); }
 
@@ -114,7 +108,7 @@ void QueueBadgeRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool done = m_state == State::done;
-    const QColor dimmed = withOpacity(Theme::metadataText(), 0.4);
+    const QColor dimmed = Theme::withOpacity(Theme::metadataText(), 0.4);
 
     if (m_state == State::current) {
         const QRectF frame(rect());
@@ -168,7 +162,7 @@ void QueueBadgeRow::paintEvent(QPaintEvent*)
     if (!hint.isNull()) {
         GlassPill::paintBackground(painter, hint);
         painter.setFont(hintFont());
-        painter.setPen(withOpacity(Theme::accent(), 0.8));
+        painter.setPen(Theme::withOpacity(Theme::accent(), 0.8));
         painter.drawText(hint, Qt::AlignCenter, keyHint());
     }
 }

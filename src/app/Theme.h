@@ -70,6 +70,12 @@ public:
 
     // Following the appearance.
     static QColor windowBackground() { return colors().windowBackground; }
+    // A token "at 40 %": the colour with its own alpha scaled by `opacity`.
+    static QColor withOpacity(QColor color, qreal opacity)
+    {
+        color.setAlphaF(color.alphaF() * opacity);
+        return color;
+    }
     static QColor surfaceElevated() { return colors().surfaceElevated; }
     static QColor glassActionContainer() { return colors().glassActionContainer; }
     static QColor codeBlockBackground() { return colors().codeBlockBackground; }

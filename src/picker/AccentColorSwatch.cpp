@@ -47,8 +47,7 @@ void AccentColorSwatch::paintEvent(QPaintEvent*)
         painter.setBrush(ItemRowModel::accentColorValue(*m_color));
         painter.drawEllipse(QPointF(), kDot / 2, kDot / 2);
     } else {
-        QColor mark = Theme::metadataText();
-        mark.setAlphaF(mark.alphaF() * kNoColorOpacity);
+        const QColor mark = Theme::withOpacity(Theme::metadataText(), kNoColorOpacity);
         painter.setPen(QPen(mark, kStroke));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QPointF(), kDot / 2, kDot / 2);

@@ -111,9 +111,7 @@ void ActionButtonView::paintEvent(QPaintEvent*)
     if (m_baseFill.alpha() > 0)
         painter.fillPath(square, m_baseFill);
     if (m_fillLevel > 0) {
-        QColor fill = hoverFill();
-        fill.setAlphaF(fill.alphaF() * m_fillLevel);
-        painter.fillPath(square, fill);
+        painter.fillPath(square, Theme::withOpacity(hoverFill(), m_fillLevel));
     }
 
     const int pixels = std::max(1, int(std::lround(RowStyle::symbolPixels(m_pointSize))));

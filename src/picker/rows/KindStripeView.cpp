@@ -1,5 +1,6 @@
 #include "picker/rows/KindStripeView.h"
 
+#include "app/Theme.h"
 #include "picker/rows/RowStyle.h"
 
 #include <QPainter>
@@ -17,9 +18,7 @@ KindStripeView::KindStripeView(const ItemRowModel::Stripe& stripe, QWidget* pare
 
 QColor KindStripeView::paintedColor() const
 {
-    QColor color = RowStyle::color(m_stripe.color);
-    color.setAlphaF(color.alphaF() * m_stripe.opacity);
-    return color;
+    return Theme::withOpacity(RowStyle::color(m_stripe.color), m_stripe.opacity);
 }
 
 void KindStripeView::paintEvent(QPaintEvent*)
