@@ -341,6 +341,10 @@ void AppDelegate::setUpStatusItem()
         m_clipboardManager->resumeCapture();
         rebuildMenu();
     });
+    connect(m_statusMenuBuilder, &StatusMenu::checkForUpdatesRequested, this, [this] {
+        if (m_services.notifyUser)
+            m_services.notifyUser(QStringLiteral("Check for Updates"), StatusMenu::updatesText());
+    });
     connect(m_statusMenuBuilder, &StatusMenu::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // Built again each time it opens, so that it shows the state of then.
     connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);

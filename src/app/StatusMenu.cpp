@@ -72,6 +72,9 @@ void StatusMenu::build(QMenu& menu, const State& state)
                 &StatusMenu::resumeRequested);
     }
     menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("Check for Updates...")), &QAction::triggered, this,
+            &StatusMenu::checkForUpdatesRequested);
+    menu.addSeparator();
     QAction* quit = menu.addAction(QStringLiteral("Quit Quorvane"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(quit, &QAction::triggered, this, &StatusMenu::quitRequested);

@@ -36,6 +36,11 @@ public:
 
     // "Resume capture (paused — 1m 1s left)" and its kin.
     static QString resumeTitle(const std::optional<QDateTime>& snoozedUntil, const QDateTime& now);
+    // What "Check for Updates..." answers: there is no updater of our own.
+    static QString updatesText()
+    {
+        return QStringLiteral("Quorvane is updated by your system's package manager; it does not update itself.");
+    }
 
 Q_SIGNALS:
     void openPickerRequested();
@@ -43,6 +48,7 @@ Q_SIGNALS:
     // Seconds to pause, or untilResumed.
     void pauseRequested(int seconds);
     void resumeRequested();
+    void checkForUpdatesRequested();
     void quitRequested();
 };
 

@@ -59,6 +59,7 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     builder.build(menu, state);
     EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Open Quorvane"), QStringLiteral("---"),
                                          QStringLiteral("Pause capture"), QStringLiteral("---"),
+                                         QStringLiteral("Check for Updates..."), QStringLiteral("---"),
                                          QStringLiteral("Quit Quorvane")}));
 
     state.inputControlGranted = false;
@@ -67,7 +68,7 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     state.snoozedUntil = kNow.addSecs(61);
     builder.build(menu, state);
     const QStringList shown = titles(menu);
-    ASSERT_EQ(shown.size(), 10);
+    ASSERT_EQ(shown.size(), 12);
     EXPECT_EQ(shown.at(2), QStringLiteral("---"));
     EXPECT_EQ(shown.at(3), QStringLiteral("\u26A0 Keyboard Input Is Blocked by Another App"));
     EXPECT_EQ(shown.at(4).trimmed(), QStringLiteral("Lock and unlock your screen to clear it"));
@@ -96,6 +97,9 @@ TEST(StatusMenuTest, EntriesAskForTheirAction)
         asked << pause.takeLast().at(0).toInt();
     }
     EXPECT_EQ(asked, (QList<int>{300, 900, 3600, StatusMenu::untilResumed}));
+    QSignalSpy updates(&builder, &StatusMenu::checkForUpdatesRequested);
+    find(menu, QStringLiteral("Check for Updates..."))->trigger();
+    EXPECT_EQ(updates.count(), 1);
     find(menu, QStringLiteral("Quit Quorvane"))->trigger();
     EXPECT_EQ(open.count(), 1);
     EXPECT_EQ(quit.count(), 1);
