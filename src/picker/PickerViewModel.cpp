@@ -585,14 +585,14 @@ void PickerViewModel::openTranslationSettings()
 void PickerViewModel::setProcessing(const QUuid& itemId, const std::optional<QString>& label)
 {
     m_processingId = itemId;
-    m_processingLabel = label.value_or(defaultProcessingLabel());
+    m_processingLabel = label.value_or(ClipboardItemRowState::defaultProcessingLabel());
     Q_EMIT rowsChanged();
 }
 
 void PickerViewModel::processingDone()
 {
     m_processingId.reset();
-    m_processingLabel = defaultProcessingLabel();
+    m_processingLabel = ClipboardItemRowState::defaultProcessingLabel();
     Q_EMIT rowsChanged();
 }
 

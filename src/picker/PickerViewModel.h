@@ -214,7 +214,6 @@ Q_SIGNALS:
     void snippetSavedFlashChanged(bool shown);
 
 private:
-    static QString defaultProcessingLabel() { return QStringLiteral("Processing..."); }
     void pasteRow(const NavigableRow& row);
     bool pasteHovered(const QUuid& id);
     bool pasteFirstRowOfTab();
@@ -238,7 +237,7 @@ private:
     QString m_saveSnippetContent;
     std::optional<LabelEditing> m_labelEditing;
     std::optional<QUuid> m_processingId;
-    QString m_processingLabel = defaultProcessingLabel();
+    QString m_processingLabel = ClipboardItemRowState::defaultProcessingLabel();
 
     std::optional<QUuid> m_actionHighlightId;
     std::optional<QString> m_actionErrorMessage;

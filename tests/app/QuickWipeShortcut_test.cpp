@@ -1,6 +1,7 @@
 // The quick wipe: which chord it is, the question it asks, what "Clear All"
 // and "Cancel" do, and that the chord typed into our own windows is caught
 // there and goes no further.
+#include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "app/QuickWipeShortcut.h"
 #include "platform/Clock.h"
@@ -52,8 +53,7 @@ protected:
     void SetUp() override
     {
         DiagnosticLogger::shared().setLogDirectory(m_dir.path());
-        ClipboardManager::Timings timings;
-        timings.pollMs = 3600 * 1000;
+        const ClipboardManager::Timings timings = test::quietStoreTimings();
         store = std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), timings});
         QuickWipeShortcut::Services s;

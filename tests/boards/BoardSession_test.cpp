@@ -1,5 +1,6 @@
 // Board hotkey pastes: which item goes to the clipboard, the debounce of a
 // bouncing key, and the paste asked for once the item is there.
+#include "QuietStoreTimings.h"
 #include "boards/BoardSession.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -24,8 +25,7 @@ protected:
     void SetUp() override
     {
         DiagnosticLogger::shared().setLogDirectory(m_dir.path());
-        ClipboardManager::Timings timings;
-        timings.pollMs = 3600 * 1000;
+        const ClipboardManager::Timings timings = test::quietStoreTimings();
         store = std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), timings});
         session = std::make_unique<BoardSession>(store.get(), &clock);

@@ -1,6 +1,7 @@
 #pragma once
 
 // A store on fake ports, filled by the test, for the picker's tests.
+#include "QuietStoreTimings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeFrontApplication.h"
@@ -20,9 +21,7 @@ public:
     PickerStoreFixture()
     {
         DiagnosticLogger::shared().setLogDirectory(dir.path());
-        ClipboardManager::Timings timings;
-        timings.pollMs = 3600 * 1000;
-        timings.screenshotScanMs = 0;
+        ClipboardManager::Timings timings = quietStoreTimings();
         timings.saveDelayMs = 3600 * 1000;
         store = std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(), timings});

@@ -1,6 +1,7 @@
 // The picker against a real X session (Xvfb and openbox): it opens over
 // another program's window, a pick with Down and Return lands in that
 // program as a real paste, and Escape or a click elsewhere closes it.
+#include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 #include "app/KeyboardMonitor.h"
@@ -37,8 +38,7 @@ protected:
     void SetUp() override
     {
         DiagnosticLogger::shared().setLogDirectory(m_dir.path());
-        ClipboardManager::Timings timings;
-        timings.pollMs = 3600 * 1000;
+        const ClipboardManager::Timings timings = quietStoreTimings();
         m_store = std::make_unique<ClipboardManager>(ClipboardManager::Services{
             &m_pasteboard, &m_front, &m_defaults, &Clock::system(), m_dir.path(), timings});
         QList<ClipboardItem> items;

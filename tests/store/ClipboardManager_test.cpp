@@ -1,6 +1,7 @@
 // The capture pipeline and the history insert, driven through the fake
 // clipboard: what each kind of copy becomes, what is skipped, and how the
 // history keeps one entry per text.
+#include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -61,8 +62,7 @@ protected:
 
     std::unique_ptr<ClipboardManager> makeStore()
     {
-        ClipboardManager::Timings timings;
-        timings.pollMs = 3600 * 1000; // the tests tick by hand
+        ClipboardManager::Timings timings = test::quietStoreTimings();
         timings.saveDelayMs = 20;
         return std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), timings});

@@ -4,6 +4,7 @@
 // clipboard and settings, a clock moved by hand, the history folder and the
 // event log in a folder of the test's own. The poll and the delayed save
 // are an hour away, so only the saves an operation makes itself reach disk.
+#include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -27,8 +28,6 @@ protected:
     StoreFixture() : clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC))
     {
         DiagnosticLogger::shared().setLogDirectory(dir.path());
-        timings.pollMs = 3600 * 1000;
-        timings.screenshotScanMs = 0;
         timings.saveDelayMs = 3600 * 1000;
     }
 
@@ -79,7 +78,7 @@ protected:
     FakeFrontApplication front;
     UserDefaults defaults;
     ManualClock clock;
-    ClipboardManager::Timings timings;
+    ClipboardManager::Timings timings = quietStoreTimings();
 };
 
 inline QStringList contents(const QList<ClipboardItem>& items)

@@ -33,13 +33,15 @@ struct ClipboardItemRowState {
     bool isPinned = false;              // the item's text is a quick pin
     std::optional<int> selectionOrder;  // 1-based place in the selection order
     bool isProcessing = false;          // a tool works on the item
-    QString processingLabel = QStringLiteral("Processing...");
+    QString processingLabel = defaultProcessingLabel();
     bool showCategoryBadge = false;     // AI categories are on
     bool showTranslation = false;       // translation is on
     bool showTransform = false;         // text transforms are on
     bool isSuggested = false;           // the item qualifies as a snippet suggestion
 
     bool operator==(const ClipboardItemRowState&) const = default;
+    // What the activity shows when the tool at work gives no text.
+    static QString defaultProcessingLabel() { return QStringLiteral("Processing..."); }
 };
 
 // One history item in the picker's clipboard list: the position mark (or
