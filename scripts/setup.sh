@@ -5,13 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config git ccache
   # Qt 6 and its plugins
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
   # X11
   libx11-dev libxfixes-dev libxtst-dev libxi-dev libxres-dev
   # crypto, archives
-  libssl-dev libzip-dev
+  libssl-dev libzip-dev libxxhash-dev
   # tests and benchmarks (dbus-daemon: private buses for the D-Bus backend's tests)
   libgtest-dev libgmock-dev libbenchmark-dev dbus-daemon
   # X11 test tools
