@@ -3,14 +3,14 @@
 #include "app/AppInfo.h"
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
-#include "app/PickerDialogState.h"
+#include "picker/PickerDialogState.h"
 #include "app/QueueBadgeWindow.h"
 #include "app/QuickWipeShortcut.h"
 #include "app/SecureInputWatchdog.h"
 #include "app/StatusIcon.h"
 #include "app/StatusMenu.h"
-#include "app/Theme.h"
-#include "app/Toast.h"
+#include "ui/Theme.h"
+#include "ui/Toast.h"
 #include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
 #include "platform/LoginItem.h"
@@ -33,6 +33,20 @@
 namespace quorvane {
 
 namespace {
+
+Appearance appearanceFor(AppearanceMode mode)
+{
+    switch (mode) {
+    case AppearanceMode::light:
+        return Appearance::light;
+    case AppearanceMode::dark:
+        return Appearance::dark;
+    case AppearanceMode::system:
+        break;
+    }
+    return Appearance::system;
+}
+
 const QString kLastBootedBuildVersion = QStringLiteral("lastBootedBuildVersion");
 const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
 const QString kHasSetInitialLoginItem = QStringLiteral("hasSetInitialLoginItem");
@@ -100,9 +114,9 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.
-    Theme::apply(m_clipboardManager->settings().appearanceMode);
+    Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode));
     connect(m_clipboardManager, &ClipboardManager::settingsChanged, this,
-            [this] { Theme::apply(m_clipboardManager->settings().appearanceMode); });
+            [this] { Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode)); });
     if (m_services.compositor) {
         Toast::shared().setCompositor(m_services.compositor);
         QueueBadgeWindow::shared().setCompositor(m_services.compositor);
@@ -209,7 +223,7 @@ void AppDelegate::startKeyboardMonitor()
     s.pickerWindowVisible = &PickerWindow::isActuallyVisible;
     m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
     if (m_popoverWindow)
-        m_popoverWindow->setKeyboardMonitor(m_keyMonitor.get());
+        m_popoverWindow->setPasteScheduler(m_keyMonitor->pasteScheduler());
 
     QPointer<AppDelegate> self(this);
     m_keyMonitor->onShowPicker = [self] {
@@ -287,7 +301,7 @@ void AppDelegate::showPicker()
         s.pointerWatcher = m_services.pointerWatcher;
         s.compositor = m_services.compositor;
         s.defaults = m_services.defaults;
-        s.pasteQueue = &PasteQueue::shared();
+        s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };
         s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
         ClipboardManager* store = m_clipboardManager;
@@ -295,7 +309,8 @@ void AppDelegate::showPicker()
             return store->mergeItems(items, separator);
         };
         m_popoverWindow = std::make_unique<PickerWindow>(s);
-        m_popoverWindow->setKeyboardMonitor(m_keyMonitor.get());
+        if (m_keyMonitor)
+            m_popoverWindow->setPasteScheduler(m_keyMonitor->pasteScheduler());
         QPointer<AppDelegate> self(this);
         m_popoverWindow->onDismiss = [self] {
             if (self && self->m_keyMonitor)

@@ -1,7 +1,7 @@
 #include "app/KeyboardMonitor.h"
 
 #include "app/PasteQueue.h"
-#include "app/PickerDialogState.h"
+#include "picker/PickerDialogState.h"
 #include "app/QuickWipeShortcut.h"
 #include "boards/BoardSession.h"
 #include "platform/Pasteboard.h"
@@ -11,6 +11,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -745,6 +746,15 @@ void KeyboardMonitor::postSyntheticPaste(bool forceExternal)
         return;
     }
     m_paste.post(forceExternal);
+}
+
+std::function<void(std::chrono::milliseconds)> KeyboardMonitor::pasteScheduler()
+{
+    QPointer<KeyboardMonitor> guarded(this);
+    return [guarded](std::chrono::milliseconds delay) {
+        if (guarded)
+            guarded->schedulePendingPaste(delay);
+    };
 }
 
 void KeyboardMonitor::schedulePendingPaste(std::chrono::milliseconds delay)

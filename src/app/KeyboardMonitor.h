@@ -132,6 +132,8 @@ public:
     // Pastes after `delay` unless another schedule or a cancel comes first.
     // Every schedule and every cancel supersedes what was scheduled before.
     void schedulePendingPaste(std::chrono::milliseconds delay);
+    // schedulePendingPaste as a function that outlives this monitor safely.
+    std::function<void(std::chrono::milliseconds)> pasteScheduler();
     void cancelPendingPaste();
 
     void setBoardPanelWindow(QWidget* window) { m_paste.setBoardPanelWindow(window); }

@@ -1,9 +1,9 @@
 #include "app/QueueBadgeRow.h"
 
-#include "app/CheckDisc.h"
-#include "app/GlassPill.h"
-#include "app/SymbolIcons.h"
-#include "app/Theme.h"
+#include "ui/CheckDisc.h"
+#include "ui/GlassPill.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 #include "store/PerceivedText.h"
 
 #include <QFontMetricsF>

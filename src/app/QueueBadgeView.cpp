@@ -1,12 +1,12 @@
 #include "app/QueueBadgeView.h"
 
-#include "app/CheckDisc.h"
-#include "app/GlassCard.h"
-#include "app/GlassSeparator.h"
+#include "ui/CheckDisc.h"
+#include "ui/GlassCard.h"
+#include "ui/GlassSeparator.h"
 #include "app/PasteQueue.h"
-#include "app/SymbolIcons.h"
-#include "app/Theme.h"
-#include "app/TimingCurves.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+#include "ui/TimingCurves.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>

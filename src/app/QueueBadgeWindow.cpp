@@ -1,9 +1,9 @@
 #include "app/QueueBadgeWindow.h"
 
-#include "app/FloatingCardWindow.h"
+#include "ui/FloatingCardWindow.h"
 #include "app/PasteQueue.h"
 #include "app/QueueBadgeView.h"
-#include "app/TimingCurves.h"
+#include "ui/TimingCurves.h"
 #include "platform/x11/X11CompositorProbe.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "app/QuickWipeShortcut.h"
 
-#include "app/Toast.h"
+#include "ui/Toast.h"
 #include "store/ClipboardManager.h"
 
 #include <QApplication>

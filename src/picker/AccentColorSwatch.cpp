@@ -1,6 +1,6 @@
 #include "picker/AccentColorSwatch.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/rows/ItemRowModel.h"
 
 #include <QPainter>

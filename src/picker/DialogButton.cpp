@@ -1,6 +1,6 @@
 #include "picker/DialogButton.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

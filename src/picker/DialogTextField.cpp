@@ -1,6 +1,6 @@
 #include "picker/DialogTextField.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

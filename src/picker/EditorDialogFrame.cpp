@@ -1,6 +1,6 @@
 #include "picker/EditorDialogFrame.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "picker/ErrorCapsule.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "picker/LabelEditorDialog.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/AccentColorPicker.h"
 #include "picker/DialogButton.h"
 #include "picker/DialogTextField.h"

@@ -1,6 +1,6 @@
 #include "picker/PickerDialogLayers.h"
 
-#include "app/PickerDialogState.h"
+#include "picker/PickerDialogState.h"
 
 #include <algorithm>
 

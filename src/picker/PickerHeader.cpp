@@ -1,6 +1,6 @@
 #include "picker/PickerHeader.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/BarTransition.h"
 #include "picker/PickerPainting.h"
 #include "picker/PickerSearchBox.h"

@@ -1,7 +1,7 @@
 #include "picker/PickerPainting.h"
 
-#include "app/SymbolIcons.h"
-#include "app/Theme.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "picker/PickerRowDelegate.h"
 
-#include "app/GlassSeparator.h"
-#include "app/Theme.h"
+#include "ui/GlassSeparator.h"
+#include "ui/Theme.h"
 #include "picker/InlineCodeText.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerListView.h"

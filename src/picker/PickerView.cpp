@@ -1,7 +1,7 @@
 #include "picker/PickerView.h"
 
-#include "app/GlassSeparator.h"
-#include "app/Theme.h"
+#include "ui/GlassSeparator.h"
+#include "ui/Theme.h"
 #include "picker/BarTransition.h"
 #include "picker/EmptyStateView.h"
 #include "picker/ErrorCapsule.h"

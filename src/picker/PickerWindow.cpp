@@ -1,7 +1,5 @@
 #include "picker/PickerWindow.h"
 
-#include "app/KeyboardMonitor.h"
-#include "app/PasteQueue.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerNavState.h"
 #include "picker/PickerView.h"
@@ -104,19 +102,6 @@ PickerView* PickerWindow::view() const
 PickerViewModel* PickerWindow::viewModel() const
 {
     return m_model;
-}
-
-void PickerWindow::setKeyboardMonitor(KeyboardMonitor* monitor)
-{
-    if (!monitor) {
-        m_schedulePaste = nullptr;
-        return;
-    }
-    QPointer<KeyboardMonitor> guarded(monitor);
-    m_schedulePaste = [guarded](std::chrono::milliseconds delay) {
-        if (guarded)
-            guarded->schedulePendingPaste(delay);
-    };
 }
 
 void PickerWindow::setPasteScheduler(std::function<void(std::chrono::milliseconds)> schedule)
@@ -456,8 +441,8 @@ void PickerWindow::startQueue(const QList<ClipboardItem>& items)
 {
     if (items.isEmpty())
         return;
-    PasteQueue& queue = m_services.pasteQueue ? *m_services.pasteQueue : PasteQueue::shared();
-    queue.start(items);
+    if (m_services.startPasteQueue)
+        m_services.startPasteQueue(items);
     handOffClose();
     // No paste of our own: each Ctrl+V of the user takes the next item.
     if (m_services.showQueueBadge)

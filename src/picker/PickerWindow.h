@@ -23,8 +23,6 @@ namespace quorvane {
 
 class ClipboardManager;
 class CompositorProbe;
-class KeyboardMonitor;
-class PasteQueue;
 class PickerKeyFilter;
 class PickerNavState;
 class PickerViewModel;
@@ -67,7 +65,8 @@ public:
         PointerWatcher* pointerWatcher = nullptr;      // clicks outside close the picker
         CompositorProbe* compositor = nullptr;         // fades only where they show
         UserDefaults* defaults = nullptr;              // the remembered tab; standard when null
-        PasteQueue* pasteQueue = nullptr;              // PasteQueue::shared() when null
+        // Starts the paste queue with the chosen items.
+        std::function<void(const QList<ClipboardItem>&)> startPasteQueue;
         // Joins text items into a new history item (the store's merge).
         std::function<std::optional<ClipboardItem>(const QList<ClipboardItem>&, const QString& separator)> mergeItems;
         BoardHandOff board;
@@ -89,9 +88,7 @@ public:
     explicit PickerWindow(const Services& services, QObject* parent = nullptr);
     ~PickerWindow() override;
 
-    // The keyboard monitor that types the delayed paste after a pick.
-    void setKeyboardMonitor(KeyboardMonitor* monitor);
-    // The same, as a function (tests, other wiring).
+    // Types the delayed paste after a pick (the keyboard monitor's).
     void setPasteScheduler(std::function<void(std::chrono::milliseconds)> schedule);
     // Called after every close of the picker, whatever its reason.
     std::function<void()> onDismiss;

@@ -1,6 +1,6 @@
 #include "picker/SymbolButton.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/PickerPainting.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "boards/BoardAccentColor.h"
+#include "store/BoardAccentColor.h"
 #include "platform/Clock.h"
 #include "platform/ImageHandle.h"
 #include "store/ItemCategory.h"

@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
-#include "app/PickerDialogState.h"
+#include "picker/PickerDialogState.h"
 #include "boards/BoardSession.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"

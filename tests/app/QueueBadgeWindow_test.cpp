@@ -3,12 +3,12 @@
 // dismissal, the window's size and place, and a window that never asks
 // for focus.
 #include "TestEnvironment.h"
-#include "app/FloatingCardWindow.h"
+#include "ui/FloatingCardWindow.h"
 #include "app/PasteQueue.h"
 #include "app/QueueBadgeRow.h"
 #include "app/QueueBadgeView.h"
 #include "app/QueueBadgeWindow.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeCompositorProbe.h"

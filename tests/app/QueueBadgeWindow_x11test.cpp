@@ -2,7 +2,7 @@
 // the keyboard with the window in front when it appears, when it is
 // dragged and when its cancel button is clicked: the queued pastes go to
 // that window.
-#include "app/FloatingCardWindow.h"
+#include "ui/FloatingCardWindow.h"
 #include "app/PasteQueue.h"
 #include "app/QueueBadgeView.h"
 #include "app/QueueBadgeWindow.h"

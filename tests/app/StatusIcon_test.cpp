@@ -1,6 +1,6 @@
 // The tray icon's warning badge and tooltip.
 #include "app/StatusIcon.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -4,7 +4,7 @@
 // for a person to look at.
 #include "ItemKindSamples.h"
 #include "PickerViewFixture.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/PickerNavState.h"
 #include "picker/rows/ClipboardItemRowView.h"
 #include "store/RichPreviewBuilder.h"
@@ -59,7 +59,7 @@ protected:
         services.togglePreview = [](const ClipboardItem&) {};
     }
 
-    void TearDown() override { Theme::apply(AppearanceMode::system); }
+    void TearDown() override { Theme::apply(Appearance::system); }
 
     void save(const QImage& image, const QString& name)
     {
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(PickerScreenshots, OpenPickerInLightAndDark)
 {
-    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(rawValue(mode).toStdString());
         Theme::apply(mode);
         open();
@@ -93,7 +93,7 @@ TEST_F(PickerScreenshots, OpenPickerInLightAndDark)
         EXPECT_EQ(pixel(image, {1, 1}).alpha(), 0) << "the corners lie outside the rounded panel";
         EXPECT_EQ(pixel(image, {300, 300}).alpha(), 255);
         const QColor panel = pixel(image, {picker->window()->width() / 2, picker->window()->height() - 40});
-        EXPECT_EQ(panel.lightness() < 128, mode == AppearanceMode::dark) << "the panel follows the appearance";
+        EXPECT_EQ(panel.lightness() < 128, mode == Appearance::dark) << "the panel follows the appearance";
 
         // Further down: the picture, the file and the older texts.
         list().scrollToEntry(list().listModel().rowCount() - 1, QAbstractItemView::PositionAtBottom, 0);
@@ -111,7 +111,7 @@ TEST_F(PickerScreenshots, OneItemOfEachKind)
     store->setQuickPins({});
     store->setPinnedItems({});
 
-    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(rawValue(mode).toStdString());
         Theme::apply(mode);
         open();
@@ -145,7 +145,7 @@ TEST_F(PickerScreenshots, OneItemOfEachKind)
 
 TEST_F(PickerScreenshots, SearchWithSnippetsSelectionAndError)
 {
-    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(rawValue(mode).toStdString());
         Theme::apply(mode);
         open();
@@ -164,7 +164,7 @@ TEST_F(PickerScreenshots, SearchWithSnippetsSelectionAndError)
 
 TEST_F(PickerScreenshots, LabelEditorOverThePicker)
 {
-    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(rawValue(mode).toStdString());
         Theme::apply(mode);
         open();
@@ -185,7 +185,7 @@ TEST_F(PickerScreenshots, EmptyStatesOfTheThreeTabs)
     store->setItems({});
     store->setQuickPins({});
     store->setPinnedItems({});
-    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         Theme::apply(mode);
         for (const PickerTab tab : allPickerTabs()) {
             SCOPED_TRACE(rawValue(tab).toStdString());

@@ -4,7 +4,7 @@
 // at.
 #include "ItemKindSamples.h"
 #include "PickerViewFixture.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,7 +18,7 @@ namespace {
 
 class PickerScreenshotsX11 : public ::testing::Test, protected PickerViewFixture {
 protected:
-    void TearDown() override { Theme::apply(AppearanceMode::system); }
+    void TearDown() override { Theme::apply(Appearance::system); }
 
     // What the X server shows where the picker is.
     QImage grab() const
@@ -61,7 +61,7 @@ TEST_F(PickerScreenshotsX11, OneItemOfEachKindAsTheServerShowsIt)
     const QString shots = qEnvironmentVariable("QUORVANE_SHOT_DIR");
 
     QList<QImage> grabs;
-    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(rawValue(mode).toStdString());
         Theme::apply(mode);
         open();

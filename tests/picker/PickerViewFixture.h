@@ -4,7 +4,7 @@
 // helpers that reach its list the way a user does: by pointer and keys.
 #include "PickerFixture.h"
 #include "TestEnvironment.h"
-#include "app/PickerDialogState.h"
+#include "picker/PickerDialogState.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerListView.h"
 #include "picker/PickerRowDelegate.h"

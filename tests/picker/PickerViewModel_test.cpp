@@ -3,7 +3,7 @@
 // the list, and the clear notice.
 #include "PickerFixture.h"
 #include "TestEnvironment.h"
-#include "app/PickerDialogState.h"
+#include "picker/PickerDialogState.h"
 #include "picker/PickerNavState.h"
 #include "picker/PickerViewModel.h"
 #include "picker/SnippetTranslateProgress.h"

@@ -4,7 +4,7 @@
 // and error capsule, and what later work of a view does once the picker is
 // rebuilt.
 #include "PickerViewFixture.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/BarTransition.h"
 #include "picker/EmptyStateView.h"
 #include "picker/ErrorCapsule.h"

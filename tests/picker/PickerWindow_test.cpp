@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
-#include "app/PickerDialogState.h"
+#include "picker/PickerDialogState.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerNavState.h"
 #include "picker/PickerView.h"
@@ -63,7 +63,7 @@ protected:
         services.pointerWatcher = &pointer;
         services.compositor = &compositor;
         services.defaults = &defaults;
-        services.pasteQueue = queue.get();
+        services.startPasteQueue = [q = queue.get()](const QList<ClipboardItem>& items) { q->start(items); };
         services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
             mergeCalls.append(items);
             QStringList parts;
@@ -146,7 +146,7 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     KeyboardMonitor monitor(services);
     timings.pasteDelay = 40ms;
     makePicker();
-    picker->setKeyboardMonitor(&monitor);
+    picker->setPasteScheduler(monitor.pasteScheduler());
     store->setItems(texts(2));
 
     picker->showPicker();

@@ -58,7 +58,7 @@ protected:
         services.compositor = &m_compositor;
         services.defaults = &m_defaults;
         m_picker = std::make_unique<PickerWindow>(services);
-        m_picker->setKeyboardMonitor(m_monitor.get());
+        m_picker->setPasteScheduler(m_monitor->pasteScheduler());
         m_picker->onDismiss = [this] { ++m_dismissals; };
     }
 

@@ -1,7 +1,7 @@
 #include "picker/rows/ActionBarView.h"
 #include "picker/rows/HairlinePanel.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/rows/ActionButtonView.h"
 #include "picker/rows/RowStyle.h"
 

@@ -1,6 +1,6 @@
 #include "picker/rows/ActivitySpinner.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "picker/rows/ClipboardItemRowView.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/PickerNavState.h"
 #include "picker/rows/ActionBarView.h"
 #include "picker/rows/ActivitySpinner.h"

@@ -1,7 +1,7 @@
 #include "picker/rows/CodeBlockView.h"
 #include "picker/rows/HairlinePanel.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/rows/StyledTextLabel.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "picker/rows/ContextLineView.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/rows/MetadataLine.h"
 #include "picker/rows/StyledTextLabel.h"
 

@@ -1,6 +1,6 @@
 #include "picker/rows/ItemContentColumn.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/rows/CodeBlockView.h"
 #include "picker/rows/CodePreview.h"
 #include "picker/rows/ContextLineView.h"

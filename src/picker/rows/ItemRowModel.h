@@ -1,6 +1,6 @@
 #pragma once
 
-#include "boards/BoardAccentColor.h"
+#include "store/BoardAccentColor.h"
 #include "picker/rows/StyledText.h"
 #include "store/ClipboardItem.h"
 

@@ -1,6 +1,6 @@
 #include "picker/rows/KindStripeView.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/rows/RowStyle.h"
 
 #include <QPainter>

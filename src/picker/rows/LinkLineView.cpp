@@ -1,6 +1,6 @@
 #include "picker/rows/LinkLineView.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

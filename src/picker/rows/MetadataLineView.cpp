@@ -1,7 +1,7 @@
 #include "picker/rows/MetadataLineView.h"
 
-#include "app/SymbolIcons.h"
-#include "app/Theme.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 #include "picker/rows/RowStyle.h"
 
 #include <QFontMetricsF>

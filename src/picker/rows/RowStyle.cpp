@@ -1,6 +1,6 @@
 #include "picker/rows/RowStyle.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "picker/rows/StatusLineView.h"
 #include "picker/rows/HairlinePanel.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/rows/AccentTextButton.h"
 #include "picker/rows/ActivitySpinner.h"
 #include "picker/rows/StyledTextLabel.h"

@@ -1,6 +1,6 @@
 #include "picker/rows/StyledTextLabel.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/rows/StyledTextLayout.h"
 
 #include <QPainter>

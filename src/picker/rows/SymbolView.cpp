@@ -1,6 +1,6 @@
 #include "picker/rows/SymbolView.h"
 
-#include "app/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 #include "picker/rows/RowStyle.h"
 
 #include <QPainter>

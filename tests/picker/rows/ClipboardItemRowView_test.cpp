@@ -1,7 +1,7 @@
 // The history row as a widget: what it shows for each kind and state, what
 // its clicks and hover do, and that it renders.
 #include "TestEnvironment.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/PickerNavState.h"
 #include "picker/rows/AccentTextButton.h"
 #include "picker/rows/ActionBarView.h"
@@ -107,8 +107,8 @@ std::optional<QPixmap> fakeIcon(const QString& name)
 
 class RowTest : public ::testing::Test {
 protected:
-    void SetUp() override { Theme::apply(AppearanceMode::light); }
-    void TearDown() override { Theme::apply(AppearanceMode::system); }
+    void SetUp() override { Theme::apply(Appearance::light); }
+    void TearDown() override { Theme::apply(Appearance::system); }
 
     ClipboardItemRowView* makeRow(const ClipboardItem& item, const ClipboardItemRowState& state = {},
                                   const ItemRowModel::OfferedActions& offered = allOffered())
@@ -202,7 +202,7 @@ TEST_F(RowTest, RendersEveryKindInBothAppearances)
     labelled.customLabel = QStringLiteral("Invoices");
     labelled.customLabelColor = BoardAccentColor::green;
 
-    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         Theme::apply(mode);
         for (const ClipboardItem& item : {textItem("plain"), code, merged, labelled, imageItem(), fileItem()}) {
             ClipboardItemRowView* row = makeRow(item);
@@ -542,7 +542,7 @@ TEST_F(RowTest, Gallery)
         {merged, rowState([](S& s) { s.index = 7; s.isProcessing = true; })},
         {labelled, rowState([](S& s) { s.index = 9; s.showCategoryBadge = s.isSuggested = true; })},
     };
-    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         Theme::apply(mode);
         QWidget sheet;
         sheet.setAutoFillBackground(true);
@@ -564,7 +564,7 @@ TEST_F(RowTest, Gallery)
         sheet.resize(620, column->totalHeightForWidth(620));
         QCoreApplication::processEvents();
         const QString file =
-            QDir(folder).filePath(mode == AppearanceMode::dark ? "rows-dark.png" : "rows-light.png");
+            QDir(folder).filePath(mode == Appearance::dark ? "rows-dark.png" : "rows-light.png");
         ASSERT_TRUE(sheet.grab().save(file));
     }
 }

@@ -1,6 +1,6 @@
 // Laying out a styled preview: line limit, the cut with its ellipsis, and
 // the rounded shapes behind code.
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "picker/rows/InlinePreview.h"
 #include "picker/rows/StyledTextLayout.h"
 

@@ -1,6 +1,6 @@
 // The appearance decides every appearance-dependent token and the palette of
 // every window; fixed colours stay.
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -15,7 +15,7 @@ namespace {
 
 class ThemeTest : public ::testing::Test {
 protected:
-    void TearDown() override { Theme::apply(AppearanceMode::system); }
+    void TearDown() override { Theme::apply(Appearance::system); }
 };
 
 struct DynamicToken {
@@ -66,9 +66,9 @@ TEST_F(ThemeTest, AppearanceDependentTokensAnswerForTheAppearanceInUse)
 {
     for (const DynamicToken& token : dynamicTokens()) {
         SCOPED_TRACE(token.name);
-        Theme::apply(AppearanceMode::dark);
+        Theme::apply(Appearance::dark);
         EXPECT_EQ(token.get().rgba(), token.dark.rgba());
-        Theme::apply(AppearanceMode::light);
+        Theme::apply(Appearance::light);
         EXPECT_EQ(token.get().rgba(), token.light.rgba());
     }
 }
@@ -80,7 +80,7 @@ TEST_F(ThemeTest, FixedColoursStayInEveryAppearance)
         {Theme::success, QColor("#4CB782")}, {Theme::warning, QColor("#F2C94C")},
         {Theme::orange, QColor("#F2994A")},  {Theme::mergedAccent, QColor("#F2994A")},
     };
-    for (AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light}) {
+    for (Appearance mode : {Appearance::dark, Appearance::light}) {
         Theme::apply(mode);
         for (const auto& [get, expected] : fixed)
             EXPECT_EQ(get(), expected) << rawValue(mode).toStdString() << " " << expected.name().toStdString();
@@ -92,7 +92,7 @@ TEST_F(ThemeTest, ApplyingAnAppearanceRecoloursOpenWindows)
     QWidget open;
     open.show();
 
-    Theme::apply(AppearanceMode::dark);
+    Theme::apply(Appearance::dark);
     QCoreApplication::processEvents(); // widgets take the new palette on a posted event
     EXPECT_TRUE(Theme::isDark());
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor("#1E1E1E"));
@@ -101,7 +101,7 @@ TEST_F(ThemeTest, ApplyingAnAppearanceRecoloursOpenWindows)
     EXPECT_EQ(open.palette().color(QPalette::Window), QColor("#1E1E1E"));
     EXPECT_EQ(open.palette().color(QPalette::Text), QColor(Qt::white));
 
-    Theme::apply(AppearanceMode::light);
+    Theme::apply(Appearance::light);
     QCoreApplication::processEvents();
     EXPECT_FALSE(Theme::isDark());
     EXPECT_EQ(open.palette().color(QPalette::Window), QColor(Qt::white));
@@ -111,19 +111,19 @@ TEST_F(ThemeTest, ApplyingAnAppearanceRecoloursOpenWindows)
 
 TEST_F(ThemeTest, SystemAppearanceHandsTheWindowsBackToTheDesktopPalette)
 {
-    Theme::apply(AppearanceMode::system);
+    Theme::apply(Appearance::system);
     const QColor desktopWindow = QApplication::palette().color(QPalette::Window);
 
-    Theme::apply(AppearanceMode::dark);
-    Theme::apply(AppearanceMode::system);
-    EXPECT_EQ(Theme::appearanceMode(), AppearanceMode::system);
+    Theme::apply(Appearance::dark);
+    Theme::apply(Appearance::system);
+    EXPECT_EQ(Theme::appearance(), Appearance::system);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktopWindow);
     EXPECT_EQ(Theme::isDark(), Theme::paletteIsDark(QApplication::palette()));
 }
 
 TEST_F(ThemeTest, SystemAppearanceFollowsTheDesktopPaletteWhileRunning)
 {
-    Theme::apply(AppearanceMode::system);
+    Theme::apply(Appearance::system);
     ASSERT_FALSE(Theme::isDark()) << "the headless desktop palette is light";
     QSignalSpy changed(&Theme::shared(), &Theme::appearanceChanged);
 
@@ -137,26 +137,26 @@ TEST_F(ThemeTest, SystemAppearanceFollowsTheDesktopPaletteWhileRunning)
     EXPECT_TRUE(changed.at(0).at(0).toBool());
 
     // With a fixed appearance the desktop no longer decides.
-    Theme::apply(AppearanceMode::light);
+    Theme::apply(Appearance::light);
     QApplication::setPalette(desktopDark);
     EXPECT_FALSE(Theme::isDark());
 }
 
 TEST_F(ThemeTest, SignalsOnlyWhenTheEffectiveAppearanceChanges)
 {
-    Theme::apply(AppearanceMode::light);
+    Theme::apply(Appearance::light);
     QSignalSpy changed(&Theme::shared(), &Theme::appearanceChanged);
 
-    Theme::apply(AppearanceMode::dark);
-    Theme::apply(AppearanceMode::dark);
+    Theme::apply(Appearance::dark);
+    Theme::apply(Appearance::dark);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_TRUE(changed.at(0).at(0).toBool());
 
-    Theme::apply(AppearanceMode::system); // light headless desktop
+    Theme::apply(Appearance::system); // light headless desktop
     ASSERT_EQ(changed.count(), 2);
     EXPECT_FALSE(changed.at(1).at(0).toBool());
 
-    Theme::apply(AppearanceMode::light); // same appearance, other mode
+    Theme::apply(Appearance::light); // same appearance, other mode
     EXPECT_EQ(changed.count(), 2);
 }
 

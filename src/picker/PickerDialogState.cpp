@@ -1,4 +1,4 @@
-#include "app/PickerDialogState.h"
+#include "picker/PickerDialogState.h"
 
 namespace quorvane {
 

@@ -1,6 +1,6 @@
-#include "app/FloatingCardWindow.h"
+#include "ui/FloatingCardWindow.h"
 
-#include "app/GlassCard.h"
+#include "ui/GlassCard.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPropertyAnimation>

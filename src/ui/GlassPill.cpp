@@ -1,6 +1,6 @@
-#include "app/GlassPill.h"
+#include "ui/GlassPill.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ToastWindow.h"
+#include "ui/ToastWindow.h"
 
 #include <QObject>
 #include <QPointer>

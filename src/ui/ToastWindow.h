@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FloatingCardWindow.h"
+#include "ui/FloatingCardWindow.h"
 
 namespace quorvane {
 

@@ -1,6 +1,6 @@
-#include "app/GlassSeparator.h"
+#include "ui/GlassSeparator.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 

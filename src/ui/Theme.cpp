@@ -1,4 +1,4 @@
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -93,30 +93,43 @@ Theme::Theme()
     qApp->installEventFilter(this);
 }
 
+QString rawValue(Appearance appearance)
+{
+    switch (appearance) {
+    case Appearance::light:
+        return QStringLiteral("light");
+    case Appearance::dark:
+        return QStringLiteral("dark");
+    case Appearance::system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
 Theme& Theme::shared()
 {
     static Theme* theme = new Theme; // lives as long as the application
     return *theme;
 }
 
-void Theme::apply(AppearanceMode mode)
+void Theme::apply(Appearance mode)
 {
     Theme& theme = shared();
     theme.m_mode = mode;
-    if (mode == AppearanceMode::system) {
+    if (mode == Appearance::system) {
         // An empty palette resolves against the desktop's, and keeps
         // following it when the desktop theme changes.
         QApplication::setPalette(QPalette());
         theme.setDark(paletteIsDark(QApplication::palette()));
         return;
     }
-    const bool dark = mode == AppearanceMode::dark;
+    const bool dark = mode == Appearance::dark;
     // Tokens first: widgets repaint on the palette change and read them.
     theme.setDark(dark);
     QApplication::setPalette(palette(dark));
 }
 
-AppearanceMode Theme::appearanceMode()
+Appearance Theme::appearance()
 {
     return shared().m_mode;
 }
@@ -137,7 +150,7 @@ void Theme::setDark(bool dark)
 bool Theme::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange
-        && m_mode == AppearanceMode::system)
+        && m_mode == Appearance::system)
         setDark(paletteIsDark(QApplication::palette()));
     return QObject::eventFilter(watched, event);
 }

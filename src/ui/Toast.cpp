@@ -1,7 +1,7 @@
-#include "app/Toast.h"
+#include "ui/Toast.h"
 
-#include "app/TimingCurves.h"
-#include "app/ToastWindow.h"
+#include "ui/TimingCurves.h"
+#include "ui/ToastWindow.h"
 #include "platform/x11/X11CompositorProbe.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "app/CheckDisc.h"
+#include "ui/CheckDisc.h"
 
-#include "app/SymbolIcons.h"
-#include "app/Theme.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 

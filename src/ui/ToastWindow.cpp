@@ -1,6 +1,6 @@
-#include "app/ToastWindow.h"
+#include "ui/ToastWindow.h"
 
-#include "app/ToastView.h"
+#include "ui/ToastView.h"
 
 namespace quorvane {
 

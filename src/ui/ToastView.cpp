@@ -1,8 +1,8 @@
-#include "app/ToastView.h"
+#include "ui/ToastView.h"
 
-#include "app/CheckDisc.h"
-#include "app/GlassCard.h"
-#include "app/Theme.h"
+#include "ui/CheckDisc.h"
+#include "ui/GlassCard.h"
+#include "ui/Theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

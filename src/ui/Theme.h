@@ -1,13 +1,15 @@
 #pragma once
 
-#include "store/ItemCategory.h"
-
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QPalette>
 
 namespace quorvane {
+
+// Which colours the windows wear: the desktop's choice, or one fixed.
+enum class Appearance { system, light, dark };
+QString rawValue(Appearance appearance); // "system", "light", "dark"
 
 // The colours that follow the appearance, one set for light and one for
 // dark. One colour type serves widgets, painted views and rich text alike.
@@ -50,8 +52,8 @@ public:
     static Theme& shared();
 
     // Sets the appearance and re-colours every open window.
-    static void apply(AppearanceMode mode);
-    static AppearanceMode appearanceMode();
+    static void apply(Appearance mode);
+    static Appearance appearance();
     static bool isDark();
 
     static bool paletteIsDark(const QPalette& palette);
@@ -123,7 +125,7 @@ private:
     Theme();
     void setDark(bool dark);
 
-    AppearanceMode m_mode = AppearanceMode::system;
+    Appearance m_mode = Appearance::system;
     bool m_dark = false;
 };
 

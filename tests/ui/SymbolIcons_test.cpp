@@ -1,5 +1,5 @@
 // Symbols come from our resources by name, in the colour asked for.
-#include "app/SymbolIcons.h"
+#include "ui/SymbolIcons.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

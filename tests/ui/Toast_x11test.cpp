@@ -1,7 +1,7 @@
 // On a real X server a toast neither takes the keyboard from the window in
 // front nor catches clicks meant for what lies beneath it.
-#include "app/Toast.h"
-#include "app/ToastWindow.h"
+#include "ui/Toast.h"
+#include "ui/ToastWindow.h"
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"

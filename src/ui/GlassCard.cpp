@@ -1,6 +1,6 @@
-#include "app/GlassCard.h"
+#include "ui/GlassCard.h"
 
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

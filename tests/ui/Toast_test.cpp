@@ -1,8 +1,8 @@
 // One toast at a time, in the top-right corner, never focused, gone after
 // its time; fades only where a compositor shows them.
-#include "app/Toast.h"
-#include "app/ToastView.h"
-#include "app/ToastWindow.h"
+#include "ui/Toast.h"
+#include "ui/ToastView.h"
+#include "ui/ToastWindow.h"
 #include "platform/fake/FakeCompositorProbe.h"
 
 #include "TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "app/TimingCurves.h"
+#include "ui/TimingCurves.h"
 
 #include <QPointF>
 

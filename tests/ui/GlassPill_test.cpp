@@ -1,8 +1,8 @@
 // The pill's fill and hairline stay inside the content's frame; the border
 // lies over the content; the separator is half a pixel.
-#include "app/GlassPill.h"
-#include "app/GlassSeparator.h"
-#include "app/Theme.h"
+#include "ui/GlassPill.h"
+#include "ui/GlassSeparator.h"
+#include "ui/Theme.h"
 
 #include <QImage>
 #include <QLabel>
@@ -34,10 +34,10 @@ QImage canvas(QSize logical)
                                          << " is not " << expected.name().toStdString();
 }
 
-class GlassTest : public ::testing::TestWithParam<AppearanceMode> {
+class GlassTest : public ::testing::TestWithParam<Appearance> {
 protected:
     void SetUp() override { Theme::apply(GetParam()); }
-    void TearDown() override { Theme::apply(AppearanceMode::system); }
+    void TearDown() override { Theme::apply(Appearance::system); }
 };
 
 TEST_P(GlassTest, PillFillsTheCapsuleAndDrawsItsBorderInsideTheEdge)
@@ -83,12 +83,12 @@ TEST_P(GlassTest, SeparatorIsAHalfPixelRuleAcrossTheWidth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, GlassTest, ::testing::Values(AppearanceMode::light, AppearanceMode::dark),
+INSTANTIATE_TEST_SUITE_P(Appearances, GlassTest, ::testing::Values(Appearance::light, Appearance::dark),
                          [](const auto& info) { return rawValue(info.param).toStdString(); });
 
 TEST(GlassPillWidget, TakesItsContentsSizeAndDrawsTheBorderOverIt)
 {
-    Theme::apply(AppearanceMode::light);
+    Theme::apply(Appearance::light);
     auto* content = new QLabel(QStringLiteral("Code"));
     content->setContentsMargins(8, 3, 8, 3);
     content->setAutoFillBackground(true);
@@ -110,7 +110,7 @@ TEST(GlassPillWidget, TakesItsContentsSizeAndDrawsTheBorderOverIt)
     const QRgb edge = image.pixel(midX, 0);
     EXPECT_GT(qGreen(edge), 60) << QColor::fromRgba(edge).name().toStdString();
     EXPECT_GT(qRed(edge), qGreen(edge)) << "blended with the content beneath";
-    Theme::apply(AppearanceMode::system);
+    Theme::apply(Appearance::system);
 }
 
 } // namespace
