@@ -350,11 +350,12 @@ void AppDelegate::setUpStatusItem()
     });
     connect(m_statusMenuBuilder, &StatusMenu::pauseRequested, this, [this](int seconds) {
         m_clipboardManager->pauseCapture(seconds < 0 ? std::nullopt : std::optional<double>(seconds));
-        rebuildMenu();
+        // Not from inside the menu's own signal: the entry is still delivering its click.
+        QMetaObject::invokeMethod(this, &AppDelegate::rebuildMenu, Qt::QueuedConnection);
     });
     connect(m_statusMenuBuilder, &StatusMenu::resumeRequested, this, [this] {
         m_clipboardManager->resumeCapture();
-        rebuildMenu();
+        QMetaObject::invokeMethod(this, &AppDelegate::rebuildMenu, Qt::QueuedConnection);
     });
     connect(m_statusMenuBuilder, &StatusMenu::checkForUpdatesRequested, this, [this] {
         if (m_services.notifyUser)

@@ -35,9 +35,14 @@ QString StatusMenu::resumeTitle(const std::optional<QDateTime>& snoozedUntil, co
 
 void StatusMenu::build(QMenu& menu, const State& state)
 {
-    // clear() leaves submenus alive; the old pause submenu goes with them.
+    // clear() leaves submenus alive; the old pause submenu goes with them,
+    // later: a rebuild may run inside that submenu's own triggered signal,
+    // while it is still delivering the click.
     menu.clear();
-    qDeleteAll(menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    for (QMenu* old : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     connect(menu.addAction(QStringLiteral("Open Quorvane")), &QAction::triggered, this,
             &StatusMenu::openPickerRequested);
     if (!state.inputControlGranted) {

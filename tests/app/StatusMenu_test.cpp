@@ -2,7 +2,9 @@
 #include "app/StatusMenu.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -109,4 +111,31 @@ TEST(StatusMenuTest, EntriesAskForTheirAction)
     QSignalSpy resume(&builder, &StatusMenu::resumeRequested);
     find(menu, QStringLiteral("Resume capture (paused until you resume)"))->trigger();
     EXPECT_EQ(resume.count(), 1);
+}
+
+// Choosing a pause rebuilds the menu while the pause submenu is still
+// delivering the click; the submenu must outlive its own signal.
+TEST(StatusMenuTest, RebuildFromInsideTheSubmenusClickKeepsTheSubmenuUntilItReturns)
+{
+    StatusMenu builder;
+    QMenu menu;
+    StatusMenu::State state;
+    state.now = kNow;
+    builder.build(menu, state);
+    QPointer<QMenu> sub = find(menu, QStringLiteral("Pause capture"))->menu();
+    ASSERT_TRUE(sub);
+    bool aliveInsideSignal = false;
+    QObject::connect(&builder, &StatusMenu::pauseRequested, &builder, [&] {
+        builder.build(menu, state);
+        aliveInsideSignal = !sub.isNull();
+    });
+
+    sub->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sub.data()));
+    QAction* fiveMinutes = find(*sub, QStringLiteral("5 minutes"));
+    QTest::mouseClick(sub.data(), Qt::LeftButton, {}, sub->actionGeometry(fiveMinutes).center());
+
+    EXPECT_TRUE(aliveInsideSignal);
+    QTRY_VERIFY(sub.isNull());
+    EXPECT_TRUE(find(menu, QStringLiteral("Pause capture"))->menu()) << "the new menu has its own submenu";
 }
