@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -36,11 +37,15 @@ public:
         using Result = std::invoke_result_t<Work>;
         auto entry = std::make_shared<Entry>();
         m_entries.push_back(entry);
-        QtConcurrent::run(std::move(work)).then(this, [this, entry, finish = std::move(finish)](Result result) {
-            entry->step = [finish, result = std::move(result)] { finish(result); };
+        // Owned by the queue: gone with it, and with it the step.
+        auto* watcher = new QFutureWatcher<Result>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, entry, finish = std::move(finish)] {
+            entry->step = [finish, result = watcher->result()] { finish(result); };
             entry->ready = true;
+            watcher->deleteLater();
             scheduleRun();
         });
+        watcher->setFuture(QtConcurrent::run(std::move(work)));
     }
 
     // Steps queued and not yet run, waiting ones included.

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -480,6 +481,25 @@ TEST_F(ClipboardManagerTest, CopiesReachTheHistoryInTheOrderTheyWereMade)
     ASSERT_EQ(store->items().size(), 2);
     EXPECT_EQ(store->items().at(0).content, QStringLiteral("copied after the picture"));
     EXPECT_TRUE(store->items().at(1).isImage);
+}
+
+TEST_F(ClipboardManagerTest, AStoreEndedWhileAPictureDecodesIsLeftAlone)
+{
+    auto store = makeStore();
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "PNG");
+    pasteboard.simulateCopy(imageCopy(png));
+    store->checkClipboard();
+    ASSERT_TRUE(store->hasCapturesInProgress());
+    store.reset();
+    // The decode finishes on its own; its result goes nowhere.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ClipboardManagerTest, TheSamePictureAgainIsARepeatWhateverItsEncoding)
