@@ -145,10 +145,11 @@ TEST_F(CopySourceTest, ACopyInAnExcludedProgramStaysOutThoughAnotherWindowCameFo
                       {QStringLiteral("--window"), QStringLiteral("QvVault"), QStringLiteral("--text"),
                        QStringLiteral("correct horse battery staple")},
                       "ready");
-        ASSERT_NE(vault.window(), 0u);
+        ASSERT_TRUE(becomesActive(dpy, vault.window()));
         switchTo(*other);
 
-        ASSERT_TRUE(waitUntil([] { return loggedText().contains(QStringLiteral("CAPTURE_SKIPPED")); }, 10000));
+        ASSERT_TRUE(waitUntil([] { return loggedText().contains(QStringLiteral("CAPTURE_SKIPPED")); }, 10000))
+            << loggedText().toStdString();
         EXPECT_TRUE(loggedText().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=QvVault reason=custom_excluded")))
             << loggedText().toStdString();
         EXPECT_TRUE(store->items().isEmpty());

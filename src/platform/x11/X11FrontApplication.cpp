@@ -149,6 +149,12 @@ void X11FrontApplication::handleEvent(XEvent* event)
         noteActiveWindow(event->xproperty.time);
 }
 
+void X11FrontApplication::takeInReportedActivations()
+{
+    XSync(m_display, False);
+    m_connection->drain();
+}
+
 void X11FrontApplication::noteActiveWindow(quint64 time)
 {
     const Window window = activeWindow();
@@ -157,10 +163,15 @@ void X11FrontApplication::noteActiveWindow(quint64 time)
     if (!m_foreignActivations.empty() && m_foreignActivations.back().app.windowId == window)
         return;
     if (const auto app = describe(window)) {
-        m_foreignActivations.push_back({time, *app});
+        m_foreignActivations.push_back({time, *app, ++m_records});
         while (m_foreignActivations.size() > keptActivations)
             m_foreignActivations.pop_front();
     }
+}
+
+void X11FrontApplication::noteSighting(const FrontApp& app)
+{
+    m_lastSighting = Activation{0, app, ++m_records};
 }
 
 std::optional<qint64> X11FrontApplication::pidOf(unsigned long window)
@@ -285,10 +296,18 @@ std::optional<FrontApp> X11FrontApplication::frontmost()
 {
     if (!m_display)
         return std::nullopt;
+    // Activations the server reported are taken in first: the caller may
+    // be about to bring one of our windows forward (the picker does), and
+    // the window it leaves must be on record by then.
+    takeInReportedActivations();
     const Window window = activeWindow();
     if (window == None)
         return std::nullopt;
-    return describe(window);
+    auto app = describe(window);
+    // Seen in front, though perhaps not yet reported as activated.
+    if (app && isForeign(window))
+        noteSighting(*app);
+    return app;
 }
 
 std::optional<FrontApp> X11FrontApplication::describe(unsigned long window)
@@ -379,8 +398,7 @@ std::optional<FrontApp> X11FrontApplication::foreignFrontAt(std::optional<quint6
     if (!m_display)
         return std::nullopt;
     // Activations the server made before now are taken in first.
-    XSync(m_display, False);
-    m_connection->drain();
+    takeInReportedActivations();
     if (time) {
         for (auto it = m_foreignActivations.crbegin(); it != m_foreignActivations.crend(); ++it)
             if (it->time == 0 || serverTimeNotAfter(it->time, *time))
@@ -388,12 +406,18 @@ std::optional<FrontApp> X11FrontApplication::foreignFrontAt(std::optional<quint6
     }
     // No time, or one before anything was followed: the foreign window
     // active now, else the last one that was.
-    if (const Window window = activeWindow(); window != None && isForeign(window))
-        if (auto app = describe(window))
+    if (const Window window = activeWindow(); window != None && isForeign(window)) {
+        if (auto app = describe(window)) {
+            noteSighting(*app);
             return app;
-    if (m_foreignActivations.empty())
+        }
+    }
+    const Activation* last = m_foreignActivations.empty() ? nullptr : &m_foreignActivations.back();
+    if (m_lastSighting && (!last || m_lastSighting->record > last->record))
+        last = &*m_lastSighting;
+    if (!last)
         return std::nullopt;
-    return m_foreignActivations.back().app;
+    return last->app;
 }
 
 std::optional<FrontApp> X11FrontApplication::applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid)
@@ -408,13 +432,28 @@ std::optional<FrontApp> X11FrontApplication::applicationOfOwner(quint64 ownerWin
 
 unsigned long X11FrontApplication::clientOfOwner(unsigned long owner, std::optional<qint64> ownerPid)
 {
-    // A client window that took the clipboard itself.
+    // A client window that took the clipboard itself, or a window inside
+    // one (a widget with a native window of its own).
     const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
-    if (hasProperty(owner, wmState))
-        return owner;
     const bool managed = hasEwmhWindowManager();
-    if (!managed && hasProperty(owner, XA_WM_CLASS) && isViewable(m_display, owner))
-        return owner;
+    const Window root = DefaultRootWindow(m_display);
+    for (Window w = owner; w != None && w != root;) {
+        if (hasProperty(w, wmState))
+            return w;
+        if (!managed && hasProperty(w, XA_WM_CLASS) && isViewable(m_display, w))
+            return w;
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        X11ErrorTrap trap(m_display);
+        const Status ok = XQueryTree(m_display, w, &rootReturn, &parent, &children, &count);
+        if (children)
+            XFree(children);
+        if (!ok || trap.errorCode() != 0)
+            break;
+        w = parent;
+    }
 
     const QList<Window> clients = topLevelClients();
     // A hidden window of a program names the program's leader window, as

@@ -47,10 +47,13 @@ private:
     struct Activation {
         quint64 time = 0; // server time; 0: before anything was followed
         FrontApp app;
+        quint64 record = 0; // the order in which we learnt of it
     };
 
     void handleEvent(XEvent* event);
+    void takeInReportedActivations();
     void noteActiveWindow(quint64 time);
+    void noteSighting(const FrontApp& app);
     std::optional<FrontApp> describe(unsigned long window);
     std::optional<qint64> pidOf(unsigned long window);
     bool isForeign(unsigned long window);
@@ -67,7 +70,11 @@ private:
     Display* m_display = nullptr;
     std::shared_ptr<DesktopEntryIndex> m_desktopEntries;
     unsigned long m_activeAtom = 0;
-    std::deque<Activation> m_foreignActivations; // oldest first
+    std::deque<Activation> m_foreignActivations; // as reported, oldest first
+    // A foreign window last seen in front by a look of our own: its time of
+    // activation is unknown, but it may be newer than any reported.
+    std::optional<Activation> m_lastSighting;
+    quint64 m_records = 0;
 };
 
 } // namespace quorvane
