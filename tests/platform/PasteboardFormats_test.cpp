@@ -130,6 +130,8 @@ TEST(PasteboardFormats, FileListsYieldLocalFilesOnly)
         {"NUL byte", uriList, "file:///tmp/a%00.png\nfile:///tmp/b\n", list({"/tmp/b"})},
         {"invalid UTF-8", uriList, "file:///tmp/%FF%FE\nfile:///tmp/%C3%A4\n", list({"/tmp/\u00e4"})},
         {"overlong encoding of a slash", uriList, "file:///tmp/%C0%AFetc\n", {}},
+        {"query, fragment and bad escapes", uriList, "file:///tmp/q?x=1\nfile:///tmp/f#top\nfile:///tmp/%zz\n",
+         list({"/tmp/q", "/tmp/f"})},
     };
     for (const auto& c : cases) {
         QStringList paths;
