@@ -24,6 +24,7 @@ class QuickWipeShortcut;
 class ScreenLockWatcher;
 class SecureInputWatchdog;
 class StatusMenu;
+class StorageNotices;
 class LoginItem;
 class Pasteboard;
 class SessionInfo;
@@ -54,6 +55,10 @@ public:
         // Shows a message to the user without blocking start-up; tests
         // record it. Defaults to a non-modal message box.
         std::function<void(const QString& title, const QString& text)> notifyUser;
+        // A notice from the tray icon (a problem with the stored files).
+        // Defaults to the tray's message, or notifyUser where the tray
+        // cannot show one.
+        std::function<void(const QString& title, const QString& text)> notifyTray;
         // Asks whether to restart; true means "Restart Now". Defaults to a
         // modal question.
         std::function<bool(const QString& title, const QString& text)> askRestart;
@@ -110,6 +115,7 @@ private:
     void startQuickWipeMonitor();
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
+    void watchStoredFiles();
 
     Services m_services;
     QDateTime m_launchedAt;
@@ -125,6 +131,7 @@ private:
     StatusMenu* m_statusMenuBuilder = nullptr;
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
+    std::unique_ptr<StorageNotices> m_storageNotices;
 };
 
 } // namespace quorvane

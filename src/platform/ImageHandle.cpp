@@ -248,6 +248,9 @@ QByteArray ImageHandle::pngData() const
     bool isPng;
     {
         QMutexLocker lock(&d->mutex);
+        // A stored picture learns its format from its header when first asked.
+        if (d->format.isEmpty() && !d->path.isEmpty())
+            d->format = QImageReader::imageFormat(d->path);
         isPng = d->format == "png";
     }
     if (isPng)
@@ -301,6 +304,79 @@ void ImageHandle::adoptFile(const QString& path) const
     d->path = QFileInfo(path).absoluteFilePath();
     d->bytes.clear();
     d->format = QImageReader::imageFormat(d->path);
+}
+
+ImageHandle ImageHandle::fromStoredFile(const QString& path, const QSize& size, const QImage& thumbnail)
+{
+    if (path.isEmpty())
+        return {};
+    auto data = std::make_shared<Data>();
+    data->path = QFileInfo(path).absoluteFilePath();
+    data->size = size;
+    if (!data->size.isValid()) {
+        withReader(QByteArray(), data->path, [&](QImageReader& reader) {
+            data->format = reader.format();
+            data->size = headerSize(reader);
+            return 0;
+        });
+    }
+    if (!thumbnail.isNull()) {
+        data->thumb = thumbnail;
+        data->thumbSide = 120;
+    }
+    ImageHandle handle;
+    handle.d = std::move(data);
+    return handle;
+}
+
+QImage ImageHandle::thumbnailOfFile(const QString& path, int maxSide)
+{
+    const QSize size = withReader(QByteArray(), path, [](QImageReader& reader) { return headerSize(reader); });
+    if (!size.isValid())
+        return {};
+    return decodeThumbnail(QByteArray(), path, size, maxSide);
+}
+
+QImage ImageHandle::cachedThumbnail(int maxSide) const
+{
+    if (!d)
+        return {};
+    QMutexLocker lock(&d->mutex);
+    return d->thumbSide == maxSide ? d->thumb : QImage();
+}
+
+void ImageHandle::adoptThumbnail(const QImage& thumbnail, int maxSide) const
+{
+    if (!d || thumbnail.isNull())
+        return;
+    QMutexLocker lock(&d->mutex);
+    d->thumb = thumbnail;
+    d->thumbSide = maxSide;
+}
+
+bool ImageHandle::loadIntoMemory() const
+{
+    if (!d)
+        return false;
+    QString path;
+    {
+        QMutexLocker lock(&d->mutex);
+        if (d->path.isEmpty())
+            return true;
+        path = d->path;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return false;
+    QMutexLocker lock(&d->mutex);
+    if (d->format.isEmpty())
+        d->format = QImageReader::imageFormat(path);
+    d->bytes = bytes;
+    d->path.clear();
+    return true;
 }
 
 } // namespace quorvane
