@@ -23,6 +23,7 @@ struct ImageHandle::Data {
     QSize size;         // as displayed, EXIF orientation applied
     QImage thumb;
     int thumbSide = 0;
+    QString thumbPath;  // a stored thumbnail, read when first asked for
     QByteArray digest;
 };
 
@@ -32,6 +33,9 @@ namespace {
 // screenshot already is: the thumbnail would load and the paste would not.
 // Full decodes are short-lived, so a larger limit is safe.
 constexpr int decodeLimitMiB = 1024;
+
+// The side of the thumbnails stored beside the pictures.
+constexpr int storedThumbnailSide = 120;
 
 void configure(QImageReader& reader)
 {
@@ -275,6 +279,14 @@ QImage ImageHandle::thumbnail(int maxSide) const
     QMutexLocker lock(&d->mutex);
     if (d->thumbSide == maxSide)
         return d->thumb;
+    if (maxSide == storedThumbnailSide && !d->thumbPath.isEmpty()) {
+        QImage stored;
+        if (stored.load(d->thumbPath, "png")) {
+            d->thumb = stored;
+            d->thumbSide = maxSide;
+            return stored;
+        }
+    }
     QImage thumb = decodeThumbnail(d->bytes, d->path, d->size, maxSide);
     if (!thumb.isNull()) {
         d->thumb = thumb;
@@ -306,12 +318,13 @@ void ImageHandle::adoptFile(const QString& path) const
     d->format = QImageReader::imageFormat(d->path);
 }
 
-ImageHandle ImageHandle::fromStoredFile(const QString& path, const QSize& size, const QImage& thumbnail)
+ImageHandle ImageHandle::fromStoredFile(const QString& path, const QSize& size, const QString& thumbnailPath)
 {
     if (path.isEmpty())
         return {};
     auto data = std::make_shared<Data>();
     data->path = QFileInfo(path).absoluteFilePath();
+    data->thumbPath = thumbnailPath;
     data->size = size;
     if (!data->size.isValid()) {
         withReader(QByteArray(), data->path, [&](QImageReader& reader) {
@@ -319,10 +332,6 @@ ImageHandle ImageHandle::fromStoredFile(const QString& path, const QSize& size, 
             data->size = headerSize(reader);
             return 0;
         });
-    }
-    if (!thumbnail.isNull()) {
-        data->thumb = thumbnail;
-        data->thumbSide = 120;
     }
     ImageHandle handle;
     handle.d = std::move(data);

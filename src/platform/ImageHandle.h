@@ -47,10 +47,11 @@ public:
 
     // A picture in a file the program wrote itself, taken on trust without
     // reading it: `size` as recorded (the file's header is read only when
-    // it is not valid, and the size stays invalid when that fails too) and
-    // the thumbnail kept beside the picture (null: it is made on first use).
+    // it is not valid, and the size stays invalid when that fails too).
+    // thumbnail() reads the 120-pixel thumbnail from `thumbnailPath` when
+    // that file holds one, and decodes the picture only when it does not.
     // A file that cannot be read for now still gets a handle.
-    static ImageHandle fromStoredFile(const QString& path, const QSize& size, const QImage& thumbnail);
+    static ImageHandle fromStoredFile(const QString& path, const QSize& size, const QString& thumbnailPath = {});
     // The thumbnail of this size when it is cached; never decodes.
     QImage cachedThumbnail(int maxSide = 120) const;
     // Caches a thumbnail made elsewhere (read from its own file, or made

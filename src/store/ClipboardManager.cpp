@@ -837,8 +837,8 @@ void ClipboardManager::historyImagesChecked(const QList<HistoryFile::ImageCheck>
             ++unreadable;
             break;
         case HistoryFile::ImageState::Whole:
-            if (!check.madeThumbnail.isNull())
-                thumbnails.insert(check.id, check.madeThumbnail);
+            if (!check.thumbnail.isNull())
+                thumbnails.insert(check.id, check.thumbnail);
             break;
         }
     }
@@ -846,12 +846,18 @@ void ClipboardManager::historyImagesChecked(const QList<HistoryFile::ImageCheck>
         DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMAGES_CHECKED"),
                                        {{QStringLiteral("lost"), QString::number(lost.size())},
                                         {QStringLiteral("unreadable"), QString::number(unreadable)}});
-    // Thumbnails are not part of the saved record: no save for them.
-    for (ClipboardItem& item : m_items)
-        if (const auto it = thumbnails.constFind(item.id); it != thumbnails.cend())
+    // The rows show their pictures from now on. Thumbnails are not part of
+    // the saved record: no save for them.
+    bool shown = false;
+    for (ClipboardItem& item : m_items) {
+        const auto it = thumbnails.constFind(item.id);
+        if (it != thumbnails.cend() && item.thumbnail.isNull()) {
             item.thumbnail = *it;
+            shown = true;
+        }
+    }
     if (lost.isEmpty()) {
-        if (!thumbnails.isEmpty())
+        if (shown)
             Q_EMIT itemsChanged();
         return;
     }

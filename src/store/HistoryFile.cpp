@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
 #include <cmath>
@@ -116,19 +115,17 @@ Rebuilt rebuildStoredImage(const PersistentClipboardItem& record, const QString&
             return out;
         // Not gone, only out of reach for now: the record stays.
         out.unreadableImage = true;
-        out.item = record.toImageItem(ImageHandle::fromStoredFile(path, recordedSize(record), {}));
+        out.item = record.toImageItem(ImageHandle::fromStoredFile(path, recordedSize(record)));
         return out;
     }
     // A link could point anywhere, a folder is no picture.
     if (!S_ISREG(info.st_mode))
         return out;
 
+    // Even the thumbnail is read later, when the list first needs it or
+    // the check after start-up comes to it.
     const QString thumbPath = QDir(imageDir).filePath(HistoryFile::thumbnailFileNameFor(*name));
-    QImage thumbnail;
-    if (QFileInfo::exists(thumbPath))
-        thumbnail.load(thumbPath, "png");
-    const QSize size = recordedSize(record);
-    const ImageHandle image = ImageHandle::fromStoredFile(path, size, thumbnail);
+    const ImageHandle image = ImageHandle::fromStoredFile(path, recordedSize(record), thumbPath);
     if (!image.size().isValid()) {
         // No recorded size and no readable header: a picture that cannot be
         // opened stays; one that opens but is no picture is dropped.
@@ -141,19 +138,18 @@ Rebuilt rebuildStoredImage(const PersistentClipboardItem& record, const QString&
     return out;
 }
 
-// Image records read their small thumbnails, in parallel; the others stay
-// on the calling thread, where the icon theme may be read for file icons.
+// An image record costs a look at its file and the read of a small
+// thumbnail: little enough to stay on the calling thread, which a pool of
+// threads would only delay on a busy machine.
 QList<Rebuilt> rebuildAll(const QList<PersistentClipboardItem>& records, const QString& imageDir)
 {
     QList<Rebuilt> rebuilt(records.size());
-    QList<qsizetype> imageIndexes;
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (records[i].isImage)
-            imageIndexes.append(i);
+            rebuilt[i] = rebuildStoredImage(records[i], imageDir);
         else
             rebuilt[i].item = records[i].toClipboardItem(imageDir);
     }
-    QtConcurrent::blockingMap(imageIndexes, [&](qsizetype i) { rebuilt[i] = rebuildStoredImage(records[i], imageDir); });
     return rebuilt;
 }
 
@@ -564,17 +560,20 @@ QList<HistoryFile::ImageCheck> HistoryFile::checkImages(const QList<ClipboardIte
         if (check.state == ImageState::Whole) {
             QFile::setPermissions(path, AtomicFileWriter::privateFile);
             const QString thumbPath = QDir(images).filePath(thumbnailFileNameFor(*name));
-            if (item.image.cachedThumbnail().isNull()) {
-                const QImage thumbnail = ImageHandle::thumbnailOfFile(path);
-                if (thumbnail.isNull()) {
-                    check.state = ImageState::Damaged;
-                } else {
-                    AtomicFileWriter::write(thumbPath, encodePng(thumbnail));
-                    item.image.adoptThumbnail(thumbnail);
-                    check.madeThumbnail = thumbnail;
-                }
-            } else {
+            QImage thumbnail = item.image.cachedThumbnail();
+            if (thumbnail.isNull() && thumbnail.load(thumbPath, "png")) {
                 QFile::setPermissions(thumbPath, AtomicFileWriter::privateFile);
+            } else if (thumbnail.isNull()) {
+                // An older history kept no thumbnails: made once, here.
+                thumbnail = ImageHandle::thumbnailOfFile(path);
+                if (thumbnail.isNull())
+                    check.state = ImageState::Damaged;
+                else
+                    AtomicFileWriter::write(thumbPath, encodePng(thumbnail));
+            }
+            if (!thumbnail.isNull()) {
+                item.image.adoptThumbnail(thumbnail);
+                check.thumbnail = thumbnail;
             }
         }
         if (check.state == ImageState::Unreadable)

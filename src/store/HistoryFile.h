@@ -27,8 +27,8 @@ namespace quorvane {
 //   any could not be read.
 // - Writes are whole or not at all; a failed one says why.
 //
-// The load reads records and the small thumbnails only; the pictures are
-// checked afterwards, off the main thread (checkImages). Everything but the
+// The load reads the records only; the pictures and their thumbnails are
+// looked at afterwards, off the main thread (checkImages). Everything but the
 // load may run on a worker thread, one call at a time.
 class HistoryFile {
 public:
@@ -74,12 +74,12 @@ public:
     struct ImageCheck {
         QUuid id;
         ImageState state = ImageState::Whole;
-        QImage madeThumbnail; // a thumbnail the picture lacked, now made and stored
+        QImage thumbnail; // the list thumbnail of a whole picture, read or newly made
     };
     // Looks at the pictures of the loaded items without decoding them (the
-    // header, the size, a PNG's end), makes the thumbnails an older
-    // history lacks, narrows the files to the user and clears out pictures
-    // a clear left for an undo that can no longer come.
+    // header, the size, a PNG's end), reads their stored thumbnails (making
+    // and storing those an older history lacks) and narrows the files to
+    // the user.
     QList<ImageCheck> checkImages(const QList<ClipboardItem>& items);
 
     // While a clear can be undone, the cleared items' pictures wait in

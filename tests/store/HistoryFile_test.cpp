@@ -352,15 +352,16 @@ TEST_F(HistoryFileTest, ThumbnailsAreStoredBesideThePicturesAndLoadedInsteadOfTh
     EXPECT_EQ(QImage(thumbPath).size(), QSize(120, 60));
 
     // The picture itself is not read at load: its file may even have gone
-    // bad without the load noticing.
+    // bad without the load noticing. The list takes the stored thumbnail.
     writeFile(imagePath(picture), readFile(imagePath(picture)).left(200));
     const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
     ASSERT_EQ(loaded.items.size(), 1);
     const ClipboardItem& item = loaded.items.first();
     EXPECT_EQ(item.imageSize, QSizeF(400, 200));
     EXPECT_EQ(item.preview, QStringLiteral("Image \u2014 400 \u00D7 200"));
-    EXPECT_EQ(item.thumbnail.size(), QSize(120, 60));
     EXPECT_EQ(item.image.filePath(), imagePath(picture));
+    EXPECT_EQ(item.image.thumbnail().size(), QSize(120, 60));
+    EXPECT_EQ(item.image.thumbnail().pixelColor(100, 50), QColor(Qt::yellow));
 }
 
 // After start-up the pictures are looked at without decoding them: a file
@@ -382,7 +383,6 @@ TEST_F(HistoryFileTest, CheckFindsDamagedPicturesAndMakesMissingThumbnails)
     const QList<ClipboardItem> loaded = history.load().items;
     ASSERT_EQ(loaded.size(), 5);
     QFile::remove(imagePath(deleted)); // gone between the load and the check
-    EXPECT_TRUE(loaded[3].thumbnail.isNull());
 
     const QList<HistoryFile::ImageCheck> checks = history.checkImages(loaded);
     ASSERT_EQ(checks.size(), 5);
@@ -392,8 +392,8 @@ TEST_F(HistoryFileTest, CheckFindsDamagedPicturesAndMakesMissingThumbnails)
     EXPECT_EQ(checks[2].state, State::Damaged);
     EXPECT_EQ(checks[3].state, State::Whole);
     EXPECT_EQ(checks[4].state, State::Gone);
-    EXPECT_TRUE(checks[0].madeThumbnail.isNull()); // it had one
-    EXPECT_EQ(checks[3].madeThumbnail.size(), QSize(120, 60));
+    EXPECT_EQ(checks[0].thumbnail.size(), QSize(120, 120)); // read from its file
+    EXPECT_EQ(checks[3].thumbnail.size(), QSize(120, 60));  // made from the picture
     EXPECT_EQ(loaded[3].image.cachedThumbnail().size(), QSize(120, 60));
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/images/")
                               + HistoryFile::thumbnailFileNameFor(HistoryFile::imageFileNameFor(old))));
