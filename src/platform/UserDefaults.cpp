@@ -229,6 +229,8 @@ void UserDefaults::load()
     if (!file.exists())
         return;
 
+    // Settings written by an earlier version may be readable by others.
+    QFile::setPermissions(m_path, AtomicFileWriter::privateFile);
     bool readable = file.open(QIODevice::ReadOnly);
     QJsonObject values;
     if (readable) {

@@ -375,8 +375,13 @@ QString HistoryFile::moveAside()
     if (QFile::rename(source, target))
         return target;
     // Renaming can fail where copying does not (a file we may not delete).
-    if (QFile::copy(source, target))
-        return target;
+    QFile file(source);
+    QString error;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray data = file.readAll();
+        if (file.error() == QFileDevice::NoError && AtomicFileWriter::write(target, data, &error))
+            return target;
+    }
     return {};
 }
 

@@ -314,3 +314,12 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedAndTheFileKeepsItsValues)
     EXPECT_FALSE(d.lastWriteError());
     EXPECT_EQ(UserDefaults(path()).stringValue(QStringLiteral("kept")), QStringLiteral("new"));
 }
+
+TEST_F(UserDefaultsTest, SettingsOthersCouldReadBecomePrivateAtLoad)
+{
+    UserDefaults(path()).set(QStringLiteral("a"), true);
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    UserDefaults reloaded(path());
+    EXPECT_EQ(reloaded.boolValue(QStringLiteral("a")), true);
+    EXPECT_EQ(QFileInfo(path()).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
