@@ -55,7 +55,8 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
     }
     if (!m_services.notifyTray) {
         m_services.notifyTray = [this](const QString& title, const QString& text) {
-            if (m_statusItem && m_statusItem->isVisible() && QSystemTrayIcon::supportsMessages())
+            if (m_statusItem && m_statusItem->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()
+                && QSystemTrayIcon::supportsMessages())
                 m_statusItem->showMessage(title, text, QSystemTrayIcon::Warning);
             else
                 m_services.notifyUser(title, text);

@@ -39,15 +39,20 @@ bool AtomicFileWriter::writeAll(QIODevice& device, const QByteArray& data, QStri
     const char* bytes = data.constData();
     qint64 left = data.size();
     while (left > 0) {
-        const qint64 chunk = std::min(left, chunkBytes);
-        const qint64 written = device.write(bytes, chunk);
-        if (written != chunk) {
-            setError(error, device.errorString().isEmpty() ? QStringLiteral("the write was cut short")
-                                                           : device.errorString());
+        // A short write is followed by another for the rest: if the disk is
+        // full, that one fails and says so.
+        const qint64 written = device.write(bytes, std::min(left, chunkBytes));
+        if (written <= 0) {
+            const QString reason = device.errorString();
+            setError(error, reason.isEmpty() || reason == QLatin1String("Unknown error")
+                                ? QStringLiteral("only %1 of %2 bytes could be written")
+                                      .arg(data.size() - left)
+                                      .arg(data.size())
+                                : reason);
             return false;
         }
-        bytes += chunk;
-        left -= chunk;
+        bytes += written;
+        left -= written;
     }
     if (auto* file = qobject_cast<QFileDevice*>(&device)) {
         if (!file->flush() || file->error() != QFileDevice::NoError) {

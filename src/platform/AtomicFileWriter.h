@@ -29,8 +29,7 @@ public:
                       QFileDevice::Permissions permissions = privateFile);
 
     // Writes all of `data` to an open device in chunks, checking each one;
-    // false as soon as a chunk does not go through whole or the device
-    // reports an error.
+    // false as soon as the device takes no more bytes or reports an error.
     static bool writeAll(QIODevice& device, const QByteArray& data, QString* error);
 };
 
