@@ -33,8 +33,9 @@ bool PrivateFolder::ensure(const QString& path)
     struct stat info;
     if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
-    if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != privateMode)
-        ::chmod(native.constData(), privateMode);
+    // Only what others may do is taken away; the owner's own bits stay.
+    if (info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(native.constData(), info.st_mode & S_IRWXU);
     return true;
 }
 

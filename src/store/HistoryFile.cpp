@@ -432,10 +432,14 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
         if (item.isImage && !item.image.isNull()) {
             const QString name = imageFileNameFor(item);
             const QString path = QDir(images).filePath(name);
-            const QFileInfo existing(path);
-            // Image files are written once; one already there is kept as it is.
-            if (existing.exists() || existing.isSymLink()) {
+            struct stat info;
+            const bool there = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+            // Image files are written once; one already there is kept as it
+            // is. One out of reach for now is still there: its name stays.
+            if (there || !isGoneError(errno)) {
                 imageName = name;
+                if (!there)
+                    m_unreadableImages.insert(name);
             } else {
                 const QByteArray png = item.image.pngData();
                 QString error;
