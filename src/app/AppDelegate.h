@@ -26,6 +26,7 @@ class QuickWipeShortcut;
 class ScreenLockWatcher;
 class SecureInputWatchdog;
 class StatusMenu;
+class StorageNotices;
 class LoginItem;
 class Pasteboard;
 class SessionInfo;
@@ -57,6 +58,10 @@ public:
         // record it. Defaults to a non-modal message box whose icon fits
         // the kind.
         std::function<void(NoticeKind kind, const QString& title, const QString& text)> notifyUser;
+        // A notice from the tray icon (a problem with the stored files).
+        // Defaults to the tray's message, or notifyUser where the tray
+        // cannot show one.
+        std::function<void(const QString& title, const QString& text)> notifyTray;
         // Asks whether to restart; true means "Restart Now". Defaults to a
         // modal question.
         std::function<bool(const QString& title, const QString& text)> askRestart;
@@ -122,6 +127,7 @@ private:
     void startQuickWipeMonitor();
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
+    void watchStoredFiles();
 
     Services m_services;
     QDateTime m_launchedAt;
@@ -137,6 +143,7 @@ private:
     StatusMenu* m_statusMenuBuilder = nullptr;
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
+    std::unique_ptr<StorageNotices> m_storageNotices;
 };
 
 } // namespace quorvane

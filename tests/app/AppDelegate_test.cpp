@@ -1,6 +1,7 @@
 // The start-up sequence: what it records, what it registers once, when it
 // relaunches, and that a failed relaunch leaves the program running; the
 // tray icon's clicks, a second start, and the kinds of its messages.
+#include "FullDisk.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "platform/LoginItem.h"
@@ -17,6 +18,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -49,7 +51,7 @@ protected:
         AppDelegate::Services s;
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
-        s.defaults = &defaults;
+        s.defaults = settings;
         s.session = &session;
         s.loginItem = &loginItem;
         s.supportDir = m_dir.path() + QStringLiteral("/support");
@@ -64,6 +66,7 @@ protected:
             notices.append(title + QStringLiteral(": ") + text);
             noticeKinds.append(kind);
         };
+        s.notifyTray = [this](const QString& title, const QString& text) { trayNotices.append(title + QStringLiteral(": ") + text); };
         s.askRestart = [this](const QString& title, const QString&) {
             restartOffers.append(title);
             return false;
@@ -85,11 +88,13 @@ protected:
     FakePasteboard pasteboard;
     FakeFrontApplication front;
     UserDefaults defaults;
+    UserDefaults* settings = &defaults;
     FakeSession session;
     FakeGlobalKeyboard keyboard;
     FakeScreenLockWatcher lockWatcher;
     QStringList notices;
     QList<NoticeKind> noticeKinds;
+    QStringList trayNotices;
     QStringList restartOffers;
     LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
     QStringList spawned;
@@ -128,6 +133,72 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
     ClipboardManager::destroyShared();
     makeDelegate()->applicationDidFinishLaunching();
     EXPECT_FALSE(loginItem.isRegistered());
+}
+
+// An autostart entry that could not be written is not marked as done: the
+// next start tries again.
+TEST_F(AppDelegateTest, AutostartThatCannotBeWrittenIsTriedAgainAtTheNextStart)
+{
+    QFile blocker(m_dir.path() + QStringLiteral("/autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    makeDelegate()->applicationDidFinishLaunching();
+    EXPECT_FALSE(loginItem.isRegistered());
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("hasSetInitialLoginItem")).value_or(false));
+    EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=login_item_register")));
+
+    QFile::remove(blocker.fileName());
+    ClipboardManager::destroyShared();
+    makeDelegate()->applicationDidFinishLaunching();
+    EXPECT_TRUE(loginItem.isRegistered());
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSetInitialLoginItem")), true);
+}
+
+// Problems with the stored files reach the user from the tray, in plain
+// words naming the file kept aside, once per kind of problem.
+TEST_F(AppDelegateTest, StoredFileProblemsAreToldFromTheTrayOncePerKind)
+{
+    const QString settingsFile = m_dir.path() + QStringLiteral("/config/settings.json");
+    QDir().mkpath(m_dir.path() + QStringLiteral("/config"));
+    QFile damagedSettings(settingsFile);
+    ASSERT_TRUE(damagedSettings.open(QIODevice::WriteOnly));
+    damagedSettings.write("{ not json");
+    damagedSettings.close();
+    const QString historyDir = m_dir.path() + QStringLiteral("/support/ClipboardHistory");
+    QDir().mkpath(historyDir);
+    QFile damagedHistory(historyDir + QStringLiteral("/history.json"));
+    ASSERT_TRUE(damagedHistory.open(QIODevice::WriteOnly));
+    damagedHistory.write("[{\"id\"");
+    damagedHistory.close();
+
+    UserDefaults fileSettings(settingsFile);
+    settings = &fileSettings;
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(test::waitUntil([&] { return trayNotices.size() == 2; }));
+    const QString joined = trayNotices.join(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(*fileSettings.loadProblem())) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(*delegate->clipboardManager()->historyKeptAsidePath())) << joined.toStdString();
+
+    // The disk fills: each failing save would tell again, but only the
+    // first does, for the history as for the settings.
+    ClipboardManager* store = delegate->clipboardManager();
+    store->setItems({ClipboardItem::makeText(QStringLiteral("x").repeated(10000))});
+    {
+        test::FileSizeLimit limit(1024);
+        for (int i = 0; i < 3; ++i) {
+            store->saveClipboardHistory();
+            store->waitForHistoryWrites();
+            fileSettings.set(QStringLiteral("filler"), QStringLiteral("y").repeated(2000 + i));
+        }
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return trayNotices.size() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(trayNotices.size(), 4);
+    EXPECT_TRUE(trayNotices[2].startsWith(QStringLiteral("Clipboard History Not Saved: ")) ||
+                trayNotices[3].startsWith(QStringLiteral("Clipboard History Not Saved: ")));
+    EXPECT_TRUE(trayNotices.join(QString()).contains(QStringLiteral("Settings Not Saved: ")));
+    EXPECT_TRUE(notices.isEmpty()) << "no message box for these";
 }
 
 TEST_F(AppDelegateTest, ChangedBuildRelaunchesOnceAfterThisProcessEnds)
