@@ -8,10 +8,11 @@
 #include "picker/PickerNavState.h"
 #include "picker/PickerPainting.h"
 #include "picker/PickerViewModel.h"
+#include "picker/rows/InlinePreview.h"
+#include "picker/rows/StyledTextLayout.h"
 #include "store/ClipboardManager.h"
 #include "store/RelativeTime.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +28,8 @@ constexpr int kTextGap = 10;       // between the leading box and the text
 constexpr int kButtonSpacing = 2;
 constexpr int kButtonStripPad = 3;
 constexpr int kRowRadius = 8;
+constexpr int kPinLineLimit = 2;
+constexpr qreal kPinLineSpacing = 2;
 
 QFont metaFont()
 {
@@ -41,14 +44,6 @@ QFont headerFont()
 QFont snippetTitleFont()
 {
     return Theme::font(13, QFont::DemiBold);
-}
-
-QFont monospaceFont(qreal points)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(points);
-    font.setWeight(QFont::Normal);
-    return font;
 }
 
 int lineHeight(const QFont& font)
@@ -100,10 +95,18 @@ PickerRowDelegate::PickerRowDelegate(PickerViewModel& model, PickerListView& lis
     m_stamp.setClock(&model.manager().clock());
 }
 
-RoundedCodeText::Style PickerRowDelegate::previewStyle()
+StyledText PickerRowDelegate::pinText(const QString& content)
 {
-    return {Theme::Typography::body(), monospaceFont(12), Theme::primaryText(), Theme::inlineCodeText(),
-            Theme::inlineCodeBackground()};
+    const InlineCodeText parsed = InlineCodeText::parse(ClipboardItem::textPreview(content));
+    StyledText styled;
+    int cursor = 0;
+    for (const InlineCodeText::Span& span : parsed.codeSpans) {
+        styled.append({parsed.text.mid(cursor, span.start - cursor), FontRole::body, ColorRole::primaryText, {}});
+        InlinePreview::appendCodeSpan(styled, parsed.text.mid(span.start, span.length));
+        cursor = span.start + span.length;
+    }
+    styled.append({parsed.text.mid(cursor), FontRole::body, ColorRole::primaryText, {}});
+    return styled;
 }
 
 QRect PickerRowDelegate::rowRect(const QRect& entryRect)
@@ -135,7 +138,7 @@ int PickerRowDelegate::rowHeight(const PickerListEntry& entry) const
         return m_stamp.knownHeight(*row.item(), historyRowWidth()).value_or(m_stamp.estimatedHeight(*row.item()))
             + rowGap;
     case NavigableRow::Kind::pin:
-        content = RoundedCodeText::preferredHeight(previewStyle(), 2);
+        content = int(StyledTextLayout::reservedHeight(kPinLineLimit, kPinLineSpacing));
         break;
     case NavigableRow::Kind::snippet:
         content = lineHeight(snippetTitleFont()) + 2 + lineHeight(metaFont());
@@ -195,7 +198,7 @@ void PickerRowDelegate::paintHeader(QPainter& p, const QRect& rect, const Picker
 {
     const bool pinned = entry.kind == PickerListEntry::Kind::pinnedHeader;
     const QRect content = rect.adjusted(listInset + 14, 2, -(listInset + 14), -4);
-    const qreal symbolSize = PickerPainting::pointsToPixels(9);
+    const qreal symbolSize = 9;
     PickerPainting::drawSymbol(p, pinned ? QStringLiteral("pin.fill") : QStringLiteral("text.quote"),
                                QRectF(content.left(), content.top(), symbolSize, content.height()), symbolSize,
                                Theme::subtleText(), pinned ? 45 : 0);
@@ -288,13 +291,10 @@ void PickerRowDelegate::paintPinBody(QPainter& p, const QRect& row, const QuickP
     paintLeadingBox(p, box, QImage(), QStringLiteral("pin.fill"), 45);
     const int left = box.right() + 1 + kTextGap;
     const int width = std::max(row.right() - rowPadding - trailingReserve - left, 20);
-    const RoundedCodeText::Style style = previewStyle();
-    RoundedCodeText text(InlineCodeText::parse(ClipboardItem::textPreview(pin.content)), style, 2);
+    StyledTextLayout text(pinText(pin.content), kPinLineLimit, kPinLineSpacing);
     text.layout(width);
     // A pin row has no second line of its own: its text sits in the middle.
-    const int shown = text.shownLineCount() * RoundedCodeText::linePitch(style)
-        + (text.shownLineCount() - 1) * RoundedCodeText::lineGap;
-    text.paint(p, QPointF(left, row.top() + (row.height() - shown) / 2));
+    text.paint(p, QPointF(left, row.top() + (row.height() - text.height()) / 2));
 }
 
 void PickerRowDelegate::paintSnippetBody(QPainter& p, const QRect& row, const PinnedSnippet& snippet, bool showsDigit,

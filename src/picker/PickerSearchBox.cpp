@@ -23,7 +23,7 @@ constexpr qreal kRadius = 10;
 
 qreal glassPixels()
 {
-    return PickerPainting::pointsToPixels(12);
+    return 12;
 }
 
 } // namespace
@@ -31,7 +31,7 @@ qreal glassPixels()
 PickerSearchBox::PickerSearchBox(const QString& placeholder, QWidget* parent)
     : QWidget(parent)
     , m_field(new QLineEdit(this))
-    , m_clear(new SymbolButton(QStringLiteral("xmark.circle.fill"), PickerPainting::pointsToPixels(11), this))
+    , m_clear(new SymbolButton(QStringLiteral("xmark.circle.fill"), 11, this))
 {
     setMaximumWidth(maximumWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -44,7 +44,7 @@ PickerSearchBox::PickerSearchBox(const QString& placeholder, QWidget* parent)
     m_field->setFocusPolicy(Qt::ClickFocus);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
 
-    m_clear->setFrameSize(int(std::ceil(PickerPainting::pointsToPixels(11))) + 2);
+    m_clear->setFrameSize(11 + 2);
     m_clear->setToolTip(QStringLiteral("Clear"));
     m_clear->hide();
 

@@ -2,7 +2,6 @@
 
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
-#include "picker/rows/RowStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,13 +12,13 @@
 
 namespace quorvane {
 
-ActionButtonView::ActionButtonView(const QString& icon, const QColor& color, qreal rotation, qreal pointSize,
+ActionButtonView::ActionButtonView(const QString& icon, const QColor& color, qreal rotation, qreal size,
                                    bool isDestructive, QWidget* parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_color(color)
     , m_rotation(rotation)
-    , m_pointSize(pointSize)
+    , m_size(size)
     , m_destructive(isDestructive)
     , m_fade(new QVariantAnimation(this))
 {
@@ -114,7 +113,7 @@ void ActionButtonView::paintEvent(QPaintEvent*)
         painter.fillPath(square, Theme::withOpacity(hoverFill(), m_fillLevel));
     }
 
-    const int pixels = std::max(1, int(std::lround(RowStyle::symbolPixels(m_pointSize))));
+    const int pixels = std::max(1, int(std::lround(m_size)));
     const QPixmap symbol =
         SymbolIcons::pixmap(m_icon, QSize(pixels, pixels), m_color, painter.device()->devicePixelRatioF());
     if (symbol.isNull())

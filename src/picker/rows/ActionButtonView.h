@@ -23,7 +23,7 @@ public:
     static constexpr qreal cornerRadius = 7;
     static constexpr int fadeMs = 120;
 
-    ActionButtonView(const QString& icon, const QColor& color, qreal rotation = 0, qreal pointSize = 12,
+    ActionButtonView(const QString& icon, const QColor& color, qreal rotation = 0, qreal size = 12,
                      bool isDestructive = false, QWidget* parent = nullptr);
 
     QString icon() const { return m_icon; }
@@ -66,7 +66,7 @@ private:
     QString m_icon;
     QColor m_color;
     qreal m_rotation;
-    qreal m_pointSize;
+    qreal m_size;
     bool m_destructive;
     bool m_hovered = false;
     bool m_pressed = false;

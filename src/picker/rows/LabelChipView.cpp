@@ -26,7 +26,7 @@ QFont labelFont()
 
 qreal tagPixels()
 {
-    return std::round(RowStyle::symbolPixels(9));
+    return 9;
 }
 
 qreal fixedWidth()
