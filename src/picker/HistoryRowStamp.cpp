@@ -79,14 +79,15 @@ int HistoryRowStamp::estimatedHeight(const ClipboardItem& item) const
     return m_firstHeightOfKind.value(kindKey(item), column == ItemRowModel::Column::image ? 110 : 64);
 }
 
-int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowState& rowState, int width)
+int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowState& rowState,
+                            const ItemRowModel::OfferedActions& offered, int width)
 {
     const QPair<QUuid, int> key(item.id, width);
     if (const auto found = m_heights.constFind(key); found != m_heights.constEnd())
         return *found;
     ClipboardItemRowState state = rowState;
     state.isKeyboardHighlighted = true;
-    prepare(QSize(width, m_row->height()), item, state, {}, false);
+    prepare(QSize(width, m_row->height()), item, state, offered, false);
     int height = m_row->hasHeightForWidth() ? m_row->heightForWidth(width) : -1;
     if (height < 0)
         height = m_row->sizeHint().height();

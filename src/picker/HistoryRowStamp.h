@@ -28,9 +28,12 @@ public:
 
     void setClock(const Clock* clock);
 
-    // The row's height at `width` in `state`, measured with its bar shown:
-    // a row must not grow under the pointer.
-    int height(const ClipboardItem& item, const ClipboardItemRowState& state, int width);
+    // The row's height at `width` in `state`, measured with its bar shown
+    // as it will be painted, with the buttons `offered`: a row must not
+    // grow under the pointer, and the bar's width decides how its text
+    // wraps.
+    int height(const ClipboardItem& item, const ClipboardItemRowState& state,
+               const ItemRowModel::OfferedActions& offered, int width);
     std::optional<int> knownHeight(const ClipboardItem& item, int width) const;
     int estimatedHeight(const ClipboardItem& item) const;
     // `pointer` is where the pointer is, in the painter's coordinates; the

@@ -268,7 +268,9 @@ bool PickerRowDelegate::measureRow(int row) const
     if (!item || m_stamp.knownHeight(*item, width))
         return false;
     const int estimate = m_stamp.estimatedHeight(*item);
-    if (m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex), width) == estimate)
+    if (m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex),
+                       m_model.offeredActions(*entry->row), width)
+        == estimate)
         return false;
     Q_EMIT const_cast<PickerRowDelegate*>(this)->sizeHintChanged(m_list.listModel().index(row));
     return true;

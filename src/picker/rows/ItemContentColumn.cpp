@@ -130,13 +130,13 @@ void ItemContentColumn::buildText()
         m_previewView = m_link;
         break;
     case ItemRowModel::Preview::markdown: {
-        auto* label = new StyledTextLabel(previewLineLimit, previewLineSpacing, true, this);
+        auto* label = new StyledTextLabel(previewLineLimit, previewLineSpacing, this);
         label->setStyledText(MarkdownPreview::build(m_item.preview));
         m_previewView = label;
         break;
     }
     case ItemRowModel::Preview::styled: {
-        auto* label = new StyledTextLabel(previewLineLimit, previewLineSpacing, true, this);
+        auto* label = new StyledTextLabel(previewLineLimit, previewLineSpacing, this);
         label->setStyledText(InlinePreview::styled(ItemRowModel::styledPreviewSource(m_item)));
         m_previewView = label;
         break;
