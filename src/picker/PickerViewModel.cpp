@@ -307,6 +307,10 @@ void PickerViewModel::toggleSelection(const QUuid& id)
 
 void PickerViewModel::selectAll()
 {
+    // A dialog over the list has the keyboard; the rows beneath stay as
+    // they are.
+    if (m_dialogs.blocksList())
+        return;
     const QList<ClipboardItem> shown = lists().filteredItems;
     const bool allSelected = std::all_of(shown.begin(), shown.end(),
                                          [&](const ClipboardItem& item) { return m_selectedIds.contains(item.id); });
@@ -638,7 +642,7 @@ void PickerViewModel::setSnippetSavedFlash(bool shown)
 
 void PickerViewModel::mergeSelected()
 {
-    if (m_selectedIds.isEmpty())
+    if (m_selectedIds.isEmpty() || m_dialogs.blocksList())
         return;
     QList<ClipboardItem> texts;
     for (const ClipboardItem& item : selectedItems())

@@ -313,17 +313,32 @@ void PickerWindow::removeMonitors()
         m_services.pointerWatcher->stop();
 }
 
+QRect PickerWindow::panelGeometry() const
+{
+    return m_window->frameGeometry();
+}
+
+bool PickerWindow::isOwnWorkingWindow(const QPoint& globalPos) const
+{
+    // A panel or dialog of ours that takes input (the board panel, a
+    // preview, a file dialog) carries on the picker's work: a click there
+    // is not a click outside. Notices that never take the keyboard (the
+    // toast, the queue badge) are not such windows.
+    const QWindow* window = QGuiApplication::topLevelAt(globalPos);
+    if (!window || !window->isVisible() || window == m_window->windowHandle())
+        return false;
+    return !(window->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput));
+}
+
 void PickerWindow::handleOutsidePress(int button, QPoint globalPos)
 {
     if (!m_monitorsInstalled || button != 1)
         return;
-    if (!m_window->isVisible() || m_window->frameGeometry().contains(globalPos))
+    // The picker's own panel decides, not whichever window lies on top
+    // there.
+    if (!m_window->isVisible() || panelGeometry().contains(globalPos))
         return;
-    // A click into another window of ours (the board panel, a preview, a
-    // file dialog) is not a click outside.
-    if (QWindow* window = QGuiApplication::topLevelAt(globalPos); window && window->isVisible())
-        return;
-    if (QApplication::activeModalWidget())
+    if (isOwnWorkingWindow(globalPos) || QApplication::activeModalWidget())
         return;
     dismiss(QStringLiteral("click-outside"));
 }
@@ -334,6 +349,7 @@ PickerKeyContext PickerWindow::keyContext() const
     context.textFocus = textFocusOf(m_window->focusWidget());
     context.searchComposing = m_view && m_view->isSearchComposing();
     context.dialogOpen = m_model && m_model->dialogs().anyEditorOpen();
+    context.confirmationShown = m_model && m_model->dialogs().clearAllConfirmShown();
     context.previewShowing = m_services.isPreviewShowing && m_services.isPreviewShowing();
     return context;
 }
@@ -351,6 +367,10 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
         break;
     case PickerKeyCommand::dismissDialogs:
         dismissDialogs();
+        break;
+    case PickerKeyCommand::dismissConfirmation:
+        if (m_model)
+            m_model->dialogs().setClearAllConfirmShown(false);
         break;
     case PickerKeyCommand::closePreview:
         if (m_services.closePreviews)

@@ -147,6 +147,8 @@ private:
     void handOffClose();
     void schedulePaste();
     void handleOutsidePress(int button, QPoint globalPos);
+    QRect panelGeometry() const;
+    bool isOwnWorkingWindow(const QPoint& globalPos) const;
     PickerKeyContext keyContext() const;
     void applyKeyDecision(const PickerKeyDecision& decision);
     bool fades() const;
