@@ -2,6 +2,7 @@
 
 #include "picker/PickerNavState.h"
 #include "store/ClipboardManager.h"
+#include "store/PerceivedText.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ PickerFeatures PickerViewModel::features() const
     features.preview = bool(m_callbacks.onPreview);
     features.extractText = bool(m_callbacks.onExtractText);
     features.pickColor = bool(m_callbacks.onPickColor);
-    features.snippetEditors = m_snippetEditorsAvailable;
+    features.snippetEditor = m_snippetEditorsAvailable;
     return features;
 }
 
@@ -353,7 +354,7 @@ QList<RowButton> PickerViewModel::rowButtons(const NavigableRow& row) const
     case NavigableRow::Kind::item:
         return itemRowButtons(*row.item(), isItemPinned(*row.item()), f);
     case NavigableRow::Kind::pin:
-        return pinRowButtons(f);
+        return pinRowButtons();
     case NavigableRow::Kind::snippet:
         return snippetRowButtons(f);
     }
@@ -441,7 +442,7 @@ void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
             togglePin(*item);
             break;
         case RowButton::saveSnippet:
-            openSaveSnippetEditor(item->content);
+            saveAsSnippet(item->content);
             break;
         case RowButton::pastePlain:
             pasteAsPlainText(item->content);
@@ -464,7 +465,7 @@ void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
     } else if (const QuickPin* pin = row.pin()) {
         switch (button) {
         case RowButton::saveSnippet:
-            openSaveSnippetEditor(pin->content);
+            saveAsSnippet(pin->content);
             break;
         case RowButton::pastePlain:
             // A pin holds plain text already.
@@ -535,6 +536,21 @@ void PickerViewModel::removePin(const QUuid& pinId)
 void PickerViewModel::removeSnippet(const QUuid& snippetId)
 {
     m_manager.removeSnippet(snippetId);
+}
+
+QString PickerViewModel::defaultSnippetTitle(const QString& content)
+{
+    return PerceivedText::left(content.simplified(), 50);
+}
+
+void PickerViewModel::saveAsSnippet(const QString& content)
+{
+    if (m_snippetEditorsAvailable) {
+        openSaveSnippetEditor(content);
+        return;
+    }
+    m_manager.addSnippet(defaultSnippetTitle(content), content, std::nullopt);
+    flashSnippetSaved();
 }
 
 void PickerViewModel::openSaveSnippetEditor(const QString& content)

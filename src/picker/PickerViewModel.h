@@ -159,8 +159,13 @@ public:
     void pasteAsPlainText(const QString& text);
     void removePin(const QUuid& pinId);
     void removeSnippet(const QUuid& snippetId);
-    // The save-as-snippet editor opens with `content`.
+    // "Save as Snippet": the save-as-snippet editor opens with `content`
+    // where the overlay has one; otherwise the text is saved at once, named
+    // by its first words, and the header shows that it was saved.
+    void saveAsSnippet(const QString& content);
     void openSaveSnippetEditor(const QString& content);
+    // The name a snippet saved without its editor gets.
+    static QString defaultSnippetTitle(const QString& content);
     QString saveSnippetContent() const { return m_saveSnippetContent; }
 
     // What the label editor starts from: the item's own label and colour

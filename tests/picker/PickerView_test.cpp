@@ -279,6 +279,28 @@ TEST_F(PickerViewTest, ThePinButtonPinsATextAndUnpinsItAgain)
     EXPECT_TRUE(picker->window()->isVisible());
 }
 
+TEST_F(PickerViewTest, SaveAsSnippetIsOfferedOnTextAndPinRowsAndSavesTheText)
+{
+    ClipboardItem picture = image();
+    store->setItems({text(QStringLiteral("  Deploy steps:\n  build, test, ship  ")), picture});
+    store->setQuickPins({pin(QStringLiteral("pinned words"))});
+    open();
+    EXPECT_FALSE(buttonPos(rowOf(picture.preview), RowButton::saveSnippet)) << "pictures are not snippets";
+
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Deploy steps:\n  build, test, ship")), RowButton::saveSnippet));
+    ASSERT_EQ(store->pinnedItems().size(), 1);
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("  Deploy steps:\n  build, test, ship  "));
+    EXPECT_EQ(store->pinnedItems().first().title, QStringLiteral("Deploy steps: build, test, ship"));
+    EXPECT_FALSE(view().header()->savedMark()->isHidden()) << "the header says it was saved";
+    EXPECT_EQ(pasteboard.writeCount(), 0) << "saving pastes nothing";
+    EXPECT_TRUE(picker->window()->isVisible());
+
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("pinned words")), RowButton::saveSnippet));
+    ASSERT_EQ(store->pinnedItems().size(), 2);
+    EXPECT_EQ(store->pinnedItems().last().content, QStringLiteral("pinned words"));
+    EXPECT_FALSE(PickerDialogState::shared().isOpen()) << "no editor waits for keys that nobody sees";
+}
+
 TEST_F(PickerViewTest, PinRowsUnpinAndRemoveAlike)
 {
     store->setItems(texts(1));
