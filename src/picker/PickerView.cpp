@@ -2,6 +2,7 @@
 
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
+#include "ui/TimingCurves.h"
 #include "picker/BarTransition.h"
 #include "picker/EmptyStateView.h"
 #include "picker/ErrorCapsule.h"
@@ -196,7 +197,7 @@ void PickerView::scrollToResult()
     const int row = m_list->listModel().rowOfId(*target);
     if (row >= 0)
         m_list->scrollToEntry(row, QAbstractItemView::PositionAtTop, m_timings.list.resultScrollMs,
-                              QEasingCurve::InOutCubic);
+                              TimingCurves::easeInOut());
     m_model.setOcrScrollTarget(std::nullopt);
 }
 

@@ -618,6 +618,14 @@ void PickerViewModel::processingDone()
 
 // --- Results of actions -----------------------------------------------------
 
+void PickerViewModel::confirmAction(const QUuid& itemId)
+{
+    m_navState.setSelectedIndex(0);
+    setOcrScrollTarget(itemId);
+    setActionHighlightId(itemId);
+    QTimer::singleShot(m_timings.actionHighlightMs, this, [this] { setActionHighlightId(std::nullopt); });
+}
+
 void PickerViewModel::setActionHighlightId(const std::optional<QUuid>& id)
 {
     if (m_actionHighlightId == id)

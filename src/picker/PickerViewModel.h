@@ -51,6 +51,7 @@ public:
 
     struct Timings {
         int snippetSavedFlashMs = 1500;
+        int actionHighlightMs = 2000;
     };
 
     PickerViewModel(ClipboardManager& manager, PickerNavState& navState, Callbacks callbacks,
@@ -194,6 +195,11 @@ public:
 
     // --- Results of actions ----------------------------------------------
 
+    // An action made this item (a merge, a tool's result): the keyboard
+    // selection goes to the first row, the list scrolls the item's row to
+    // its top and outlines it for a moment. Each confirmation ends the
+    // outline shown by then, whichever item it is on.
+    void confirmAction(const QUuid& itemId);
     // The history row of this item carries the green outline.
     std::optional<QUuid> actionHighlightId() const { return m_actionHighlightId; }
     void setActionHighlightId(const std::optional<QUuid>& id);

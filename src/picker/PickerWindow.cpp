@@ -82,8 +82,14 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
     if (m_services.pointerWatcher)
         m_pointerConnection = connect(m_services.pointerWatcher, &PointerWatcher::buttonPressed, this,
                                       &PickerWindow::handleOutsidePress);
-    // A merged item goes to the top of the list: the selection follows it.
-    connect(this, &PickerWindow::actionConfirmed, this, [this] { m_navState->setSelectedIndex(0); });
+    // A merged item goes to the top of the list: the selection follows it,
+    // and the list shows it outlined.
+    connect(this, &PickerWindow::actionConfirmed, this, [this](const QUuid& id) {
+        if (m_model)
+            m_model->confirmAction(id);
+        else
+            m_navState->setSelectedIndex(0);
+    });
 }
 
 PickerWindow::~PickerWindow()
@@ -174,7 +180,8 @@ void PickerWindow::buildView()
     callbacks.onPickColor = m_services.pickColor;
     callbacks.onItemMenu = m_services.showItemMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
-    m_model->setTimings({int(m_services.timings.snippetSavedFlash.count())});
+    m_model->setTimings(
+        {int(m_services.timings.snippetSavedFlash.count()), int(m_services.timings.actionHighlight.count())});
     m_view = new PickerView(*m_model, m_window.get());
     m_view->setTimings(m_services.timings.view);
     m_window->layout()->addWidget(m_view);

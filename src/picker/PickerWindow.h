@@ -48,6 +48,7 @@ public:
         std::chrono::milliseconds pasteDelay{300};
         std::chrono::milliseconds mergeConfirmDelay{100};
         std::chrono::milliseconds snippetSavedFlash{1500};
+        std::chrono::milliseconds actionHighlight{2000};
         PickerView::Timings view;
     };
 

@@ -589,6 +589,37 @@ TEST_F(PickerViewTest, WhatAViewStartedEndsWithItWhenThePickerIsBuiltAgain)
     EXPECT_FALSE(list().errorCapsule().isVisible());
 }
 
+TEST_F(PickerViewTest, AMergedItemIsScrolledToAndOutlinedForAMoment)
+{
+    services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
+        return store->mergeItems(items, separator);
+    };
+    timings.mergeConfirmDelay = std::chrono::milliseconds(20);
+    timings.actionHighlight = std::chrono::milliseconds(300);
+    makePicker();
+    store->setItems(texts(40));
+    open();
+    list().scrollToEntry(rowOf(QStringLiteral("item 30")), QAbstractItemView::PositionAtTop, 0);
+    ASSERT_GT(list().verticalScrollBar()->value(), 0);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_EQ(picker->navState().selectedIndex(), 2);
+
+    picker->mergeSelectedItems({store->items().at(30), store->items().at(31)});
+    ASSERT_TRUE(waitUntil([&] { return model().actionHighlightId().has_value(); }, 2000));
+    const ClipboardItem merged = store->items().first();
+    EXPECT_TRUE(merged.isMerged);
+    EXPECT_EQ(model().actionHighlightId(), merged.id);
+    EXPECT_EQ(picker->navState().selectedIndex(), 0);
+    const int row = list().listModel().rowOfId(merged.id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list().entryRect(row).top(), 0) << "its row at the top of the list";
+    EXPECT_FALSE(model().ocrScrollTarget().has_value());
+
+    EXPECT_TRUE(waitUntil([&] { return !model().actionHighlightId().has_value(); }, 2000)) << "the outline goes";
+}
+
 TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst)
 {
     services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
