@@ -121,6 +121,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         Toast::shared().setCompositor(m_services.compositor);
         QueueBadgeWindow::shared().setCompositor(m_services.compositor);
     }
+    QueueBadgeWindow::shared().setWindowDesktops(m_services.windowDesktops);
     connect(m_clipboardManager, &ClipboardManager::noticeRequested, this, [](const QString& text) { Toast::show(text); });
 
     // The store decides from its setting whether a lock clears the clipboard.
@@ -300,6 +301,7 @@ void AppDelegate::showPicker()
         s.frontApplication = m_services.frontApplication;
         s.pointerWatcher = m_services.pointerWatcher;
         s.compositor = m_services.compositor;
+        s.desktops = m_services.windowDesktops;
         s.defaults = m_services.defaults;
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };

@@ -6,10 +6,12 @@
 #include "picker/PickerViewModel.h"
 #include "platform/CompositorProbe.h"
 #include "platform/PointerWatcher.h"
+#include "platform/WindowDesktops.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainterPath>
@@ -208,13 +210,34 @@ void PickerWindow::rememberFrontApplication()
     m_previousApp = front;
 }
 
+QScreen* PickerWindow::targetScreen() const
+{
+    // The screen of the window the pick goes to, which is where the user
+    // is looking; else the one under the pointer.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (m_previousApp && !m_previousApp->geometry.isEmpty()) {
+        QList<QRect> native;
+        for (const QScreen* screen : screens) {
+            // A screen keeps its top-left corner in X pixels; its size is
+            // scaled by the device pixel ratio.
+            const QRect logical = screen->geometry();
+            native.append(QRect(logical.topLeft(), logical.size() * screen->devicePixelRatio()));
+        }
+        if (const int at = PickerGeometry::screenHolding(native, m_previousApp->geometry); at >= 0)
+            return screens.at(at);
+    }
+    if (QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos()))
+        return underPointer;
+    return QGuiApplication::primaryScreen();
+}
+
 void PickerWindow::showPicker()
 {
     rememberFrontApplication();
     m_navState->resetForShowing();
     buildView();
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    if (QScreen* screen = targetScreen())
         m_window->setGeometry(
             PickerGeometry::frameFor(screen->availableGeometry(), int(m_services.store->items().size())));
 
@@ -225,6 +248,9 @@ void PickerWindow::showPicker()
     const bool fade = fades();
     m_window->setWindowOpacity(fade ? 0.0 : 1.0);
     m_window->show();
+    // Over whichever virtual desktop the user is on.
+    if (m_services.desktops)
+        m_services.desktops->showOnAllDesktops(quint64(m_window->winId()));
     m_window->raise();
     m_window->activateWindow();
     setActuallyVisible(true);

@@ -14,6 +14,7 @@
 #include "platform/fake/FakeCompositorProbe.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePointerWatcher.h"
+#include "platform/fake/FakeWindowDesktops.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -62,6 +63,7 @@ protected:
         services.frontApplication = &recordingFront;
         services.pointerWatcher = &pointer;
         services.compositor = &compositor;
+        services.desktops = &desktops;
         services.defaults = &defaults;
         services.startPasteQueue = [q = queue.get()](const QList<ClipboardItem>& items) { q->start(items); };
         services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
@@ -106,6 +108,7 @@ protected:
     RecordingFront recordingFront;
     FakePointerWatcher pointer;
     FakeCompositorProbe compositor{false};
+    FakeWindowDesktops desktops;
     std::unique_ptr<PasteQueue> queue;
     PickerWindow::Timings timings;
     std::unique_ptr<PickerWindow> picker;
@@ -301,6 +304,16 @@ TEST_F(PickerWindowTest, ReopeningWhileShownKeepsTheWindowToPasteInto)
     recordingFront.setFrontmost(kBrowser);
     picker->showPicker();
     EXPECT_EQ(picker->previousApp()->windowId, kEditor.windowId);
+}
+
+TEST_F(PickerWindowTest, EveryShowingPutsThePickerOnEveryDesktop)
+{
+    picker->showPicker();
+    const quint64 id = quint64(picker->window()->winId());
+    EXPECT_EQ(desktops.asked(), QList<quint64>{id});
+    picker->hidePicker();
+    picker->showPicker();
+    EXPECT_EQ(desktops.asked(), (QList<quint64>{id, id})) << "asked again: a hidden window is forgotten";
 }
 
 TEST_F(PickerWindowTest, ThePickerNeverRecordsItselfAsTheWindowToPasteInto)
