@@ -9,10 +9,41 @@
 #include "platform/Clock.h"
 #include "store/RelativeTime.h"
 
+#include <QAccessibleWidget>
 #include <QLayout>
 #include <QPainter>
 
 namespace quorvane {
+
+namespace {
+
+const char* const kStampProperty = "quorvaneRowStamp";
+
+// The stamp's row is a window of its own that never reaches the screen; a
+// screen reader finds the rows in the list, so to it this one is not there.
+class HiddenStampAccessible : public QAccessibleWidget {
+public:
+    explicit HiddenStampAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.offscreen = true;
+        return state;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+QAccessibleInterface* stampAccessible(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->property(kStampProperty).toBool())
+        return new HiddenStampAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 HistoryRowStamp::HistoryRowStamp()
     : m_row(std::make_unique<ClipboardItemRowView>(ClipboardItem(), ClipboardItemRowState(),
@@ -21,6 +52,12 @@ HistoryRowStamp::HistoryRowStamp()
     // Shown, but never on screen: a visible row lays out its nested parts
     // at once when resized, which a hidden one postpones until shown.
     m_row->setAttribute(Qt::WA_DontShowOnScreen);
+    static const bool hiddenFromScreenReaders = [] {
+        QAccessible::installFactory(stampAccessible);
+        return true;
+    }();
+    Q_UNUSED(hiddenFromScreenReaders);
+    m_row->setProperty(kStampProperty, true);
     m_row->setBarFadeEnabled(false);
     m_row->show();
 }

@@ -102,6 +102,8 @@ PickerHeader::PickerHeader(const QString& searchPlaceholder, QWidget* parent)
     , m_close(new SymbolButton(QStringLiteral("xmark"), 12, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Dragging the header moves the picker.
+    setAccessibleName(QStringLiteral("Move Picker"));
 
     auto* group = new TabGroup(this);
     auto* groupLayout = new QHBoxLayout(group);

@@ -37,6 +37,10 @@ PickerSearchBox::PickerSearchBox(const QString& placeholder, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_field->setPlaceholderText(placeholder);
+    // Clicking anywhere on the box searches: the box and its field are both
+    // "Search" to a screen reader.
+    setAccessibleName(QStringLiteral("Search"));
+    m_field->setAccessibleName(QStringLiteral("Search"));
     m_field->setFrame(false);
     m_field->setFont(Theme::font(12));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);

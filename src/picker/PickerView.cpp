@@ -142,6 +142,7 @@ void PickerView::showActiveTab()
         m_list->setEntries({});
     } else {
         m_content->setCurrentWidget(m_list);
+        m_list->setAccessibleName(tab == PickerTab::snippets ? QStringLiteral("Snippets") : QStringLiteral("Clipboard"));
         rebuildList();
         m_list->scrollToEntry(0, QAbstractItemView::PositionAtTop, 0);
     }

@@ -34,6 +34,7 @@ AccentTextButton::AccentTextButton(const QString& icon, const QString& text, QWi
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text);
 }
 
 QSize AccentTextButton::sizeHint() const

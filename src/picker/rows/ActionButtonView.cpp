@@ -101,6 +101,13 @@ void ActionButtonView::mouseDoubleClickEvent(QMouseEvent* event)
     mousePressEvent(event);
 }
 
+bool ActionButtonView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QWidget::event(event);
+}
+
 void ActionButtonView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

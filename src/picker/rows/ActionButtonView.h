@@ -14,7 +14,8 @@ namespace quorvane {
 // ends inside the square. The whole square takes the click, and the click
 // stops here: it never also counts as a click on the row around it.
 //
-// No text and no tooltip of its own; callers set one.
+// No text and no tooltip of its own; callers set one, which is also the
+// name a screen reader reads out.
 class ActionButtonView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool hovered READ isHovered NOTIFY hoveredChanged)
@@ -53,6 +54,7 @@ Q_SIGNALS:
     void hoveredChanged(bool hovered);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -41,6 +41,8 @@ LabelChipView::LabelChipView(const ItemRowModel::LabelChip& chip, QWidget* paren
     , m_chip(chip)
 {
     setToolTip(chip.label);
+    setAccessibleName(chip.label);
+    setAccessibleDescription(QStringLiteral("Double-click to edit the label"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
