@@ -9,10 +9,12 @@
 #include "app/SecureInputWatchdog.h"
 #include "app/StatusIcon.h"
 #include "app/StatusMenu.h"
+#include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
 #include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
+#include "platform/DesktopAnimations.h"
 #include "platform/LoginItem.h"
 #include "platform/ScreenLockWatcher.h"
 #include "platform/GlobalKeyboard.h"
@@ -115,6 +117,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.
     Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode));
+    // A desktop with its animations turned off gets no motion from us either.
+    Motion::setAnimationsOff(DesktopAnimations().areTurnedOff());
     connect(m_clipboardManager, &ClipboardManager::settingsChanged, this,
             [this] { Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode)); });
     if (m_services.compositor) {

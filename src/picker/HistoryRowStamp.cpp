@@ -1,5 +1,6 @@
 #include "picker/HistoryRowStamp.h"
 
+#include "ui/Theme.h"
 #include "picker/rows/ActionBarView.h"
 #include "picker/rows/AccentTextButton.h"
 #include "picker/rows/ActionButtonView.h"
@@ -142,14 +143,64 @@ void HistoryRowStamp::paint(QPainter& painter, const QRect& rect, const Clipboar
 {
     prepare(rect.size(), item, state, offered, hovered);
     lightButtonAt(hovered ? pointer - rect.topLeft() : QPoint(-1, -1));
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(rect.topLeft(), picture(rect.size(), ratio));
+}
+
+QPixmap HistoryRowStamp::picture(const QSize& size, qreal ratio) const
+{
     // Through a picture of the row at the device's resolution: rendering
     // straight into the list's painter loses the first row of each pass.
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QPixmap picture(rect.size() * ratio);
+    QPixmap picture(size * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     m_row->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.drawPixmap(rect.topLeft(), picture);
+    return picture;
+}
+
+void HistoryRowStamp::paintFading(QPainter& painter, const QRect& rect, const ClipboardItem& item,
+                                  const ClipboardItemRowState& state, const ItemRowModel::OfferedActions& offered,
+                                  const RowHoverFades::Look& look, const QPoint& pointer)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    prepare(rect.size(), item, state, offered, false);
+    const QPixmap plain = picture(rect.size(), ratio);
+    prepare(rect.size(), item, state, offered, true);
+    lightButtonAt(pointer.x() >= 0 ? pointer - rect.topLeft() : QPoint(-1, -1));
+    const QPixmap lit = picture(rect.size(), ratio);
+
+    QRect barRect;
+    QPixmap bar;
+    if (ActionBarView* view = m_row->actionBar(); view && view->isVisible()) {
+        barRect = view->geometry().translated(rect.topLeft());
+        bar = QPixmap(view->size() * ratio);
+        bar.setDevicePixelRatio(ratio);
+        bar.fill(Qt::transparent);
+        view->render(&bar, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+
+    painter.save();
+    painter.setOpacity(1 - look.background);
+    painter.drawPixmap(rect.topLeft(), plain);
+    painter.setOpacity(look.background);
+    if (bar.isNull()) {
+        painter.drawPixmap(rect.topLeft(), lit);
+    } else {
+        // The lit row without its bar: where the bar lies, the row's own
+        // ground; the bar comes and goes on its own.
+        painter.setClipRegion(QRegion(rect) - QRegion(barRect));
+        painter.drawPixmap(rect.topLeft(), lit);
+        painter.setClipping(false);
+        painter.fillRect(barRect, Theme::glassRowHover());
+        painter.setOpacity(look.buttons);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre = QRectF(barRect).center();
+        painter.translate(centre);
+        painter.scale(look.buttonScale, look.buttonScale);
+        painter.translate(-centre);
+        painter.drawPixmap(barRect.topLeft(), bar);
+    }
+    painter.restore();
 }
 
 void HistoryRowStamp::lightButtonAt(const QPoint& rowPoint)

@@ -8,6 +8,7 @@
 #include "picker/PickerNavState.h"
 #include "picker/PickerPainting.h"
 #include "picker/PickerViewModel.h"
+#include "picker/RowHoverFades.h"
 #include "picker/rows/InlinePreview.h"
 #include "picker/rows/StyledTextLayout.h"
 #include "store/ClipboardManager.h"
@@ -224,20 +225,26 @@ void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const Pick
         return;
     }
 
+    // While the pointer comes or goes, the light and the buttons fade.
+    const std::optional<RowHoverFades::Look> fading = m_list.hoverFades().look(navRow.rowId());
+    const qreal light = fading ? fading->background : (hovered ? 1.0 : 0.0);
+    const qreal buttonsShown = fading ? fading->buttons : (hovered ? 1.0 : 0.0);
+
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(row), kRowRadius, kRowRadius);
     if (m_model.isKeyboardHighlighted(entry.navigableIndex))
         p.fillPath(shape, Theme::glassRowSelected());
-    else if (hovered)
-        p.fillPath(shape, Theme::glassRowHover());
+    else if (light > 0)
+        p.fillPath(shape, Theme::withOpacity(Theme::glassRowHover(), light));
     p.restore();
 
-    const QList<RowButton> buttons = hovered ? m_model.rowButtons(navRow) : QList<RowButton>();
+    const QList<RowButton> buttons = buttonsShown > 0 ? m_model.rowButtons(navRow) : QList<RowButton>();
     const QList<QRect> buttonBoxes = buttonRects(row, int(buttons.size()));
     int trailing = 0;
-    if (!buttonBoxes.isEmpty())
+    // The text keeps clear of the buttons only while they are fully there.
+    if (!buttonBoxes.isEmpty() && (hovered || buttonsShown >= 1))
         trailing = row.right() - buttonBoxes.first().left() + kButtonStripPad + 4;
 
     switch (navRow.kind()) {
@@ -251,8 +258,18 @@ void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const Pick
         break;
     }
 
-    if (!buttons.isEmpty())
+    if (!buttons.isEmpty()) {
+        p.save();
+        p.setOpacity(buttonsShown);
+        if (fading && fading->buttonScale != 1) {
+            const QPointF centre = QRectF(QRect(buttonBoxes.first().topLeft(), buttonBoxes.last().bottomRight())).center();
+            p.translate(centre);
+            p.scale(fading->buttonScale, fading->buttonScale);
+            p.translate(-centre);
+        }
         paintButtons(p, row, buttons);
+        p.restore();
+    }
 }
 
 int PickerRowDelegate::historyRowWidth() const
@@ -279,8 +296,14 @@ bool PickerRowDelegate::measureRow(int row) const
 void PickerRowDelegate::paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const
 {
     const ClipboardItem& item = *entry.row->item();
-    m_stamp.paint(p, row, item, m_model.itemRowState(item, entry.position, entry.navigableIndex),
-                  m_model.offeredActions(*entry.row), hovered, m_list.hoverPos());
+    const ClipboardItemRowState state = m_model.itemRowState(item, entry.position, entry.navigableIndex);
+    const std::optional<RowHoverFades::Look> fading = m_list.hoverFades().look(item.id);
+    // A selected or keyboard-lit row is lit whatever the pointer does.
+    if (fading && !state.isSelected && !state.isKeyboardHighlighted)
+        m_stamp.paintFading(p, row, item, state, m_model.offeredActions(*entry.row), *fading,
+                            hovered ? m_list.hoverPos() : QPoint(-1, -1));
+    else
+        m_stamp.paint(p, row, item, state, m_model.offeredActions(*entry.row), hovered, m_list.hoverPos());
     if (m_stamp.showsRunningClock())
         m_list.scheduleClockTick();
     if (m_model.actionHighlightId() == item.id)

@@ -1,5 +1,8 @@
 #include "picker/PickerWindow.h"
 
+#include "ui/Motion.h"
+#include "ui/PanelShadow.h"
+#include "ui/TimingCurves.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerNavState.h"
 #include "picker/PickerView.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -53,6 +57,43 @@ private:
 namespace {
 
 const QString kPickerClose = QStringLiteral("PICKER_CLOSE");
+
+// The picker's window: the panel (the view) and, where a compositor blends
+// windows, the panel's soft shadow in the room around it.
+class PickerPanelWindow : public QWidget {
+public:
+    PickerPanelWindow()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    {
+    }
+
+    void setShadowShown(bool shown)
+    {
+        m_shadowShown = shown;
+        layout()->setContentsMargins(shadowRoom());
+        update();
+    }
+    QMargins shadowRoom() const { return m_shadowShown ? m_shadow.room() : QMargins(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_shadowShown)
+            return;
+        QPainter painter(this);
+        m_shadow.paint(painter, rect().marginsRemoved(shadowRoom()));
+    }
+
+private:
+    // Black at 15 %, blurred by 20, 8 down.
+    PanelShadow m_shadow{PickerView::cornerRadius, QColor(0, 0, 0, 38), 20, QPoint(0, 8)};
+    bool m_shadowShown = false;
+};
+
+PickerPanelWindow* panelWindow(const std::unique_ptr<QWidget>& window)
+{
+    return static_cast<PickerPanelWindow*>(window.get());
+}
 
 void logClose(const QString& reason)
 {
@@ -122,11 +163,9 @@ void PickerWindow::setupWindow()
     // A tool window rather than a popup: a popup grabs the pointer and
     // keyboard, which would keep the keyboard monitor's keys and the
     // clicks in other windows from ever reaching them.
-    m_window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_window = std::make_unique<PickerPanelWindow>();
     m_window->setObjectName(QStringLiteral("QuorvanePicker"));
     m_window->setWindowTitle(QStringLiteral("Quorvane"));
-    m_window->setMinimumSize(480, 360);
-    m_window->setMaximumSize(1200, 800);
     m_window->resize(PickerGeometry::width, PickerGeometry::minimumHeight);
     m_window->setFocusPolicy(Qt::StrongFocus);
     // The panel has rounded corners: what lies outside them is see-through
@@ -134,6 +173,7 @@ void PickerWindow::setupWindow()
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    sizePanel(false);
     m_window->winId(); // the native window exists from now on, for the key filter
     m_window->windowHandle()->installEventFilter(m_keyFilter.get());
 }
@@ -191,7 +231,18 @@ void PickerWindow::buildView()
 
 bool PickerWindow::fades() const
 {
-    return m_services.compositor && m_services.compositor->isCompositing();
+    return m_services.compositor && m_services.compositor->isCompositing() && !Motion::animationsOff();
+}
+
+void PickerWindow::sizePanel(bool composited)
+{
+    // The panel keeps its size limits; the shadow's room comes on top.
+    PickerPanelWindow* window = panelWindow(m_window);
+    window->setShadowShown(composited);
+    const QMargins room = window->shadowRoom();
+    const QSize around(room.left() + room.right(), room.top() + room.bottom());
+    window->setMinimumSize(QSize(480, 360) + around);
+    window->setMaximumSize(QSize(1200, 800) + around);
 }
 
 void PickerWindow::rememberFrontApplication()
@@ -237,11 +288,14 @@ void PickerWindow::showPicker()
     m_navState->resetForShowing();
     buildView();
 
+    const bool composited = m_services.compositor && m_services.compositor->isCompositing();
+    sizePanel(composited);
     if (QScreen* screen = targetScreen())
         m_window->setGeometry(
-            PickerGeometry::frameFor(screen->availableGeometry(), int(m_services.store->items().size())));
+            PickerGeometry::frameFor(screen->availableGeometry(), int(m_services.store->items().size()))
+                .marginsAdded(panelWindow(m_window)->shadowRoom()));
 
-    shapeWindow();
+    shapeWindow(composited);
 
     if (m_fade)
         m_fade->stop();
@@ -301,9 +355,9 @@ void PickerWindow::dismissDialogs()
         m_model->dialogs().closeAllEditors();
 }
 
-void PickerWindow::shapeWindow()
+void PickerWindow::shapeWindow(bool composited)
 {
-    if (fades()) {
+    if (composited) {
         m_window->clearMask();
         return;
     }
@@ -323,7 +377,7 @@ void PickerWindow::fadeTo(qreal opacity, std::function<void()> done)
     animation->setDuration(int(m_services.timings.fade.count()));
     animation->setStartValue(m_window->windowOpacity());
     animation->setEndValue(opacity);
-    animation->setEasingCurve(opacity > 0.5 ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    animation->setEasingCurve(opacity > 0.5 ? TimingCurves::easeOut() : TimingCurves::easeIn());
     if (done)
         connect(animation, &QPropertyAnimation::finished, this, std::move(done));
     m_fade = animation;
@@ -348,7 +402,7 @@ void PickerWindow::removeMonitors()
 
 QRect PickerWindow::panelGeometry() const
 {
-    return m_window->frameGeometry();
+    return m_window->frameGeometry().marginsRemoved(panelWindow(m_window)->shadowRoom());
 }
 
 bool PickerWindow::isOwnWorkingWindow(const QPoint& globalPos) const

@@ -148,10 +148,12 @@ private:
     void installMonitors();
     void removeMonitors();
     void fadeTo(qreal opacity, std::function<void()> done);
-    void shapeWindow();
+    void sizePanel(bool composited);
+    void shapeWindow(bool composited);
     void handOffClose();
     void schedulePaste();
     void handleOutsidePress(int button, QPoint globalPos);
+    // The panel on the screen, without the shadow's room around it.
     QRect panelGeometry() const;
     bool isOwnWorkingWindow(const QPoint& globalPos) const;
     PickerKeyContext keyContext() const;

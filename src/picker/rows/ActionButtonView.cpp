@@ -2,6 +2,7 @@
 
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/TimingCurves.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,7 +27,7 @@ ActionButtonView::ActionButtonView(const QString& icon, const QColor& color, qre
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);
     m_fade->setDuration(fadeMs);
-    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    m_fade->setEasingCurve(TimingCurves::easeOut());
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_fillLevel = value.toReal();
         update();
