@@ -55,7 +55,8 @@ public:
     void paint(QPainter& painter, const QPointF& topLeft) const;
 
     // The height of `lineLimit` lines of the body font with their spacing:
-    // what a preview reserves whatever it holds, so rows of a kind align.
+    // what a quick pin's row keeps for its text whatever it holds, so that
+    // the pin rows align.
     static qreal reservedHeight(int lineLimit, qreal lineSpacing);
 
 private:
