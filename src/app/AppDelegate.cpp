@@ -11,10 +11,12 @@
 #include "app/StatusMenu.h"
 #include "app/StorageNotices.h"
 #include "ui/AppIcon.h"
+#include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
 #include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
+#include "platform/DesktopAnimations.h"
 #include "platform/LoginItem.h"
 #include "platform/ScreenLockWatcher.h"
 #include "platform/GlobalKeyboard.h"
@@ -137,12 +139,15 @@ void AppDelegate::finishLaunching()
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.
     Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode));
+    // A desktop with its animations turned off gets no motion from us either.
+    Motion::setAnimationsOff(DesktopAnimations().areTurnedOff());
     connect(m_clipboardManager, &ClipboardManager::settingsChanged, this,
             [this] { Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode)); });
     if (m_services.compositor) {
         Toast::shared().setCompositor(m_services.compositor);
         QueueBadgeWindow::shared().setCompositor(m_services.compositor);
     }
+    QueueBadgeWindow::shared().setWindowDesktops(m_services.windowDesktops);
     connect(m_clipboardManager, &ClipboardManager::noticeRequested, this, [](const QString& text) { Toast::show(text); });
 
     // The store decides from its setting whether a lock clears the clipboard.
@@ -333,6 +338,7 @@ void AppDelegate::showPicker()
         s.frontApplication = m_services.frontApplication;
         s.pointerWatcher = m_services.pointerWatcher;
         s.compositor = m_services.compositor;
+        s.desktops = m_services.windowDesktops;
         s.defaults = m_services.defaults;
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };

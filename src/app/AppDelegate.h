@@ -31,6 +31,7 @@ class LoginItem;
 class Pasteboard;
 class SessionInfo;
 class UserDefaults;
+class WindowDesktops;
 
 // The spine of the running application: the start-up sequence, the wait
 // for the session's input permission, the one way the program restarts
@@ -44,6 +45,7 @@ public:
         GlobalKeyboard* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;   // clicks outside close the picker
         CompositorProbe* compositor = nullptr;      // whether fades can show
+        WindowDesktops* windowDesktops = nullptr;   // the picker and badge on every desktop
         ScreenLockWatcher* screenLockWatcher = nullptr;   // locks reach the store
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;

@@ -1329,10 +1329,13 @@ void ClipboardManager::removeQuickPin(const QUuid& id)
 
 void ClipboardManager::unpinContent(const QString& content)
 {
-    QList<QuickPin> pins = m_quickPins;
-    pins.removeIf([&](const QuickPin& p) { return PerceivedText::equal(p.content, content); });
-    setQuickPins(pins);
-    saveQuickPins();
+    // The first pin of the text, and that pin only: a second pin of the
+    // same text (brought by a backup) stays until it is unpinned in turn.
+    const auto first = std::find_if(m_quickPins.cbegin(), m_quickPins.cend(),
+                                    [&](const QuickPin& p) { return PerceivedText::equal(p.content, content); });
+    if (first == m_quickPins.cend())
+        return;
+    removeQuickPin(first->id);
 }
 
 // --- Snippets -------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeScreenLockWatcher.h"
+#include "platform/fake/FakeWindowDesktops.h"
+#include "picker/PickerWindow.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
@@ -24,6 +26,9 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -61,6 +66,7 @@ protected:
         s.accessibilityPollMs = 10;
         s.keyboard = &keyboard;
         s.screenLockWatcher = &lockWatcher;
+        s.windowDesktops = &desktops;
         s.keyboardRetryStepMs = 5;
         s.notifyUser = [this](NoticeKind kind, const QString& title, const QString& text) {
             notices.append(title + QStringLiteral(": ") + text);
@@ -92,6 +98,7 @@ protected:
     FakeSession session;
     FakeGlobalKeyboard keyboard;
     FakeScreenLockWatcher lockWatcher;
+    FakeWindowDesktops desktops;
     QStringList notices;
     QList<NoticeKind> noticeKinds;
     QStringList trayNotices;
@@ -279,6 +286,48 @@ TEST_F(AppDelegateTest, KeyboardMonitorStartsAndAHoldAsksForThePicker)
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
+}
+
+// The running composition, with fakes only at the platform ports: the
+// picker that a held Ctrl+V opens works on the program's store, and a pick
+// goes through the store's paste to the window the user came from, where
+// the keyboard monitor types Ctrl+V.
+TEST_F(AppDelegateTest, APickFromThePickerTheHoldOpensIsWrittenAndPastedIntoTheFrontWindow)
+{
+    const FrontApp editor{7001, QStringLiteral("Text Editor"), QStringLiteral("TextEditor"),
+                          QStringLiteral("texteditor"), 42};
+    front.addWindow(editor);
+    front.setFrontmost(editor);
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ClipboardManager* store = delegate->clipboardManager();
+    ASSERT_NE(store, nullptr);
+    store->setItems({ClipboardItem::makeText(QStringLiteral("the newest")),
+                     ClipboardItem::makeText(QStringLiteral("an older one"))});
+
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return delegate->pickerWindow() && delegate->pickerWindow()->window()->isVisible();
+    }, 3000));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+    PickerWindow* picker = delegate->pickerWindow();
+    EXPECT_EQ(picker->previousApp()->windowId, editor.windowId);
+    EXPECT_EQ(desktops.asked(), QList<quint64>{quint64(picker->window()->winId())});
+    keyboard.clearPostedStrokes();
+
+    QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 3000))
+        << "the keyboard monitor types the paste";
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
+    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("an older one")) << "written by the program's store";
+    EXPECT_EQ(front.activations(), QList<quint64>{editor.windowId});
+    EXPECT_FALSE(picker->window()->isVisible());
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("PICKER_CLOSE | reason=select")));
+    EXPECT_LT(text.indexOf(QStringLiteral("PICKER_CLOSE | reason=select")), text.indexOf(QStringLiteral("PASTE_FIRE")));
 }
 
 TEST_F(AppDelegateTest, ShortcutTakenIsReportedRetriedAndEndsInARestartOffer)
