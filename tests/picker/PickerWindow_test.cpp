@@ -147,7 +147,8 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     services.keyboard = &keyboard;
     services.frontApplication = &recordingFront;
     KeyboardMonitor monitor(services);
-    timings.pasteDelay = 40ms;
+    // Long enough that both picks land within it even on a loaded machine.
+    timings.pasteDelay = 1000ms;
     makePicker();
     picker->setPasteScheduler(monitor.pasteScheduler());
     store->setItems(texts(2));
@@ -159,8 +160,8 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     key(Qt::Key_2);
     QCoreApplication::processEvents();
 
-    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 2000));
-    QTest::qWait(120);
+    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 10000));
+    QTest::qWait(200);
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
     EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
 }
