@@ -1,13 +1,17 @@
 #pragma once
 
 #include "app/UserNotice.h"
+#include "report/BugReportWindow.h"
 
 #include <QDateTime>
+#include <QPointer>
+#include <QRect>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 class QMenu;
@@ -32,6 +36,12 @@ class Pasteboard;
 class SessionInfo;
 class UserDefaults;
 class WindowDesktops;
+class MachineFacts;
+class MailLauncher;
+class OnboardingShell;
+class WelcomeWindow;
+class FirstUseHintWindow;
+class QuickGuideWindow;
 
 // The spine of the running application: the start-up sequence, the wait
 // for the session's input permission, the one way the program restarts
@@ -80,6 +90,14 @@ public:
         // How often the watchdog looks whether another program holds the
         // keyboard.
         int secureInputCheckMs = 10000;
+        // What a problem report says about the machine, and how its e-mail
+        // draft reaches the mail program. Without them the report names no
+        // machine facts and offers no draft.
+        MachineFacts* machine = nullptr;
+        MailLauncher* mail = nullptr;
+        // Where the first-use hint points: the tray icon's place on screen,
+        // when the tray tells it. Defaults to the tray icon's geometry.
+        std::function<std::optional<QRect>()> trayIconGeometry;
     };
 
     explicit AppDelegate(const Services& services, QObject* parent = nullptr);
@@ -113,9 +131,40 @@ public:
     void hidePicker();
     ClipboardManager* clipboardManager() const { return m_clipboardManager; }
 
+    // The first-run window; made anew on each call, replacing an earlier one.
+    void showWelcome(bool startAtReady);
+    WelcomeWindow* welcomeWindow() const { return m_welcomeWindow.get(); }
+    // The practice step asks that holds of Ctrl+V come to it instead of
+    // opening the picker. Only an open first-run window may ask.
+    void handleOnboardingGestureModeOn();
+    void handleOnboardingGestureModeOff();
+    bool onboardingGestureMode() const { return m_onboardingGestureMode; }
+    bool needsRelaunchForCleanEventTap() const { return m_needsRelaunchForCleanEventTap; }
+
+    // After a quick tap of Ctrl+V: the one-time hint, until the user has
+    // held Ctrl+V or closed the hint.
+    void showFirstUseHintIfNeeded();
+    FirstUseHintWindow* firstUseHint() const { return m_firstUseHint.get(); }
+    // "How to Use Quorvane": made once, then shown again.
+    void showQuickGuide();
+    QuickGuideWindow* guideWindow() const { return m_guideWindow.get(); }
+    // "Report a Problem…": a fresh form each time, an earlier one closed.
+    void openBugReport();
+    BugReportWindow* bugReportWindow() const { return m_bugReportWindow.data(); }
+    // "Re-run Setup": the next start shows the first-run window again.
+    void handleRerunOnboarding();
+    // Board archives handed to the program (a file opened with it).
+    void openFiles(const QStringList& paths);
+    QStringList boardArchivesWaitingForOnboarding() const { return m_pendingBoardArchives; }
+
+    // The health snapshot a problem report carries.
+    QString stateSnapshot() const;
+
 Q_SIGNALS:
     // The session allows the keyboard gesture; the monitor is starting.
     void inputControlGranted();
+    // Board archives are to be imported into the board library.
+    void boardArchivesOpened(const QStringList& paths);
 
 private:
     // Everything after the build check: the store, the tray, the keyboard.
@@ -130,6 +179,10 @@ private:
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
     void watchStoredFiles();
+    void completeOnboarding();
+    void relaunchBeforePractice();
+    QString gestureProblem() const;
+    void releaseBoardArchives();
 
     Services m_services;
     QDateTime m_launchedAt;
@@ -146,6 +199,13 @@ private:
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
     std::unique_ptr<StorageNotices> m_storageNotices;
+    std::unique_ptr<OnboardingShell> m_onboardingShell;
+    std::unique_ptr<WelcomeWindow> m_welcomeWindow;
+    bool m_onboardingGestureMode = false;
+    std::unique_ptr<FirstUseHintWindow> m_firstUseHint;
+    std::unique_ptr<QuickGuideWindow> m_guideWindow;
+    QPointer<BugReportWindow> m_bugReportWindow;
+    QStringList m_pendingBoardArchives;
 };
 
 } // namespace quorvane

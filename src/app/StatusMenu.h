@@ -13,7 +13,8 @@ namespace quorvane {
 // The tray icon's menu, built afresh each time it opens so that its titles
 // show the state of that moment: the way into the picker, the warnings of
 // a missing input permission and of a keyboard held by another program,
-// pausing or resuming capture, and quitting. Its entries only ask; the
+// pausing or resuming capture, the quick guide, the problem report, and
+// quitting. Its entries only ask; the
 // application decides.
 class StatusMenu : public QObject {
     Q_OBJECT
@@ -48,6 +49,8 @@ Q_SIGNALS:
     // Seconds to pause, or untilResumed.
     void pauseRequested(int seconds);
     void resumeRequested();
+    void quickGuideRequested();
+    void reportProblemRequested();
     void checkForUpdatesRequested();
     void quitRequested();
 };

@@ -14,6 +14,8 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11PointerWatcher.h"
 #include "platform/x11/X11WindowDesktops.h"
+#include "platform/x11/X11MachineFacts.h"
+#include "platform/XdgMailLauncher.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
@@ -87,6 +89,8 @@ int main(int argc, char** argv)
     X11WindowDesktops windowDesktops;
     DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
+    X11MachineFacts machine;
+    XdgMailLauncher mail;
 
     AppDelegate::Services services;
     services.pasteboard = &pasteboard;
@@ -99,6 +103,8 @@ int main(int argc, char** argv)
     services.defaults = &defaults;
     services.session = &SessionInfo::system();
     services.loginItem = &loginItem;
+    services.machine = &machine;
+    services.mail = &mail;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
     services.buildNumber = AppInfo::buildNumber();
@@ -121,10 +127,14 @@ int main(int argc, char** argv)
 
     // A later start of the program (a click on its menu entry) hands over
     // to this one, which answers by showing itself.
-    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::handleReopen);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, [&delegate](const QStringList& arguments) {
+        delegate.handleReopen();
+        delegate.openFiles(arguments);
+    });
 
     // When start-up stops early for a relaunch, the loop still runs until
     // the relaunch fires; should the relaunch fail, start-up finishes then.
-    delegate.applicationDidFinishLaunching();
+    if (delegate.applicationDidFinishLaunching())
+        delegate.openFiles(args.mid(1));
     return app.exec();
 }

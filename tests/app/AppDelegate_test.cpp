@@ -8,6 +8,7 @@
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "app/KeyboardMonitor.h"
+#include "onboarding/WelcomeWindow.h"
 #include "picker/PickerWindow.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
@@ -123,7 +124,7 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
 
     const QString text = log();
     const QStringList order{QStringLiteral("] APP_START |"), QStringLiteral("] APP_LAUNCH |"),
-                            QStringLiteral("] ONBOARDING | step=no_welcome_window"),
+                            QStringLiteral("] ONBOARDING | step=showing_welcome"),
                             QStringLiteral("] ACCESSIBILITY | status=granted")};
     qsizetype at = 0;
     for (const QString& line : order) {
@@ -132,8 +133,8 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
         at = found;
     }
     EXPECT_FALSE(text.contains(QStringLiteral("VERSION_CHANGE")));
-    // No welcome window exists, and the log does not claim one.
-    EXPECT_FALSE(text.contains(QStringLiteral("showing_welcome")));
+    ASSERT_NE(delegate->welcomeWindow(), nullptr);
+    EXPECT_TRUE(delegate->welcomeWindow()->isVisible());
 
     // The user removed the autostart entry: a later start leaves it removed.
     loginItem.unregister();

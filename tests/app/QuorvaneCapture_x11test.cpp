@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "platform/UserDefaults.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -58,6 +60,8 @@ class Quorvane {
 public:
     Quorvane()
     {
+        // A user past the first-run window: nothing else takes the focus.
+        quorvane::UserDefaults().set(QStringLiteral("hasCompletedOnboarding"), true);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
         m_proc.waitForStarted(5000);

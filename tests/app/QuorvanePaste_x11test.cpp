@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include "platform/UserDefaults.h"
+
 #include <QProcess>
 #include <QThread>
 #include "PasteTarget.h"
@@ -56,6 +58,8 @@ class Quorvane {
 public:
     Quorvane()
     {
+        // A user past the first-run window: nothing else takes the focus.
+        quorvane::UserDefaults().set(QStringLiteral("hasCompletedOnboarding"), true);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
         m_proc.waitForStarted(5000);

@@ -61,6 +61,7 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     builder.build(menu, state);
     EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Open Quorvane"), QStringLiteral("---"),
                                          QStringLiteral("Pause capture"), QStringLiteral("---"),
+                                         QStringLiteral("How to Use Quorvane"), QStringLiteral("Report a Problem\u2026"),
                                          QStringLiteral("Check for Updates..."), QStringLiteral("---"),
                                          QStringLiteral("Quit Quorvane")}));
 
@@ -70,7 +71,7 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     state.snoozedUntil = kNow.addSecs(61);
     builder.build(menu, state);
     const QStringList shown = titles(menu);
-    ASSERT_EQ(shown.size(), 12);
+    ASSERT_EQ(shown.size(), 14);
     EXPECT_EQ(shown.at(2), QStringLiteral("---"));
     EXPECT_EQ(shown.at(3), QStringLiteral("\u26A0 Keyboard Input Is Blocked by Another App"));
     EXPECT_EQ(shown.at(4).trimmed(), QStringLiteral("Lock and unlock your screen to clear it"));
@@ -102,6 +103,12 @@ TEST(StatusMenuTest, EntriesAskForTheirAction)
     QSignalSpy updates(&builder, &StatusMenu::checkForUpdatesRequested);
     find(menu, QStringLiteral("Check for Updates..."))->trigger();
     EXPECT_EQ(updates.count(), 1);
+    QSignalSpy guide(&builder, &StatusMenu::quickGuideRequested);
+    QSignalSpy report(&builder, &StatusMenu::reportProblemRequested);
+    find(menu, QStringLiteral("How to Use Quorvane"))->trigger();
+    find(menu, QStringLiteral("Report a Problem\u2026"))->trigger();
+    EXPECT_EQ(guide.count(), 1);
+    EXPECT_EQ(report.count(), 1);
     find(menu, QStringLiteral("Quit Quorvane"))->trigger();
     EXPECT_EQ(open.count(), 1);
     EXPECT_EQ(quit.count(), 1);
