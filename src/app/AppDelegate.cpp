@@ -785,14 +785,17 @@ void AppDelegate::openFiles(const QStringList& paths)
                 m_pendingBoardArchives.append(path);
         return;
     }
-    Q_EMIT boardArchivesOpened(boards);
+    deliverBoardArchives(boards);
 }
 
 void AppDelegate::releaseBoardArchives()
 {
-    if (m_pendingBoardArchives.isEmpty())
-        return;
-    const QStringList boards = std::exchange(m_pendingBoardArchives, {});
+    if (!m_pendingBoardArchives.isEmpty())
+        deliverBoardArchives(std::exchange(m_pendingBoardArchives, {}));
+}
+
+void AppDelegate::deliverBoardArchives(const QStringList& boards)
+{
     if (isSignalConnected(QMetaMethod::fromSignal(&AppDelegate::boardArchivesOpened))) {
         Q_EMIT boardArchivesOpened(boards);
         return;

@@ -183,6 +183,7 @@ private:
     void relaunchBeforePractice();
     QString gestureProblem() const;
     void releaseBoardArchives();
+    void deliverBoardArchives(const QStringList& boards);
 
     Services m_services;
     QDateTime m_launchedAt;

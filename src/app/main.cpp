@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -68,7 +69,13 @@ int main(int argc, char** argv)
     paths.ensureExists();
 
     SingleInstance instance(paths.tempDir());
-    if (!instance.claim(args.mid(1)))
+    // Files named on the command line are handed on with their full paths:
+    // the running instance may sit in another folder.
+    QStringList handedOn = args.mid(1);
+    for (QString& arg : handedOn)
+        if (!arg.startsWith(QLatin1Char('-')) && QFileInfo::exists(arg))
+            arg = QFileInfo(arg).absoluteFilePath();
+    if (!instance.claim(handedOn))
         return 0;
 
     DiagnosticLogger::setAppVersion(AppInfo::appVersion());
@@ -135,6 +142,6 @@ int main(int argc, char** argv)
     // When start-up stops early for a relaunch, the loop still runs until
     // the relaunch fires; should the relaunch fail, start-up finishes then.
     if (delegate.applicationDidFinishLaunching())
-        delegate.openFiles(args.mid(1));
+        delegate.openFiles(handedOn);
     return app.exec();
 }

@@ -593,6 +593,17 @@ TEST_F(AppDelegateTest, BoardArchivesOpenedDuringTheFirstRunAreNotLost)
     EXPECT_TRUE(delegate->boardArchivesWaitingForOnboarding().isEmpty());
 }
 
+TEST_F(AppDelegateTest, BoardArchivesNothingCanImportAreNamedToTheUser)
+{
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    delegate->openFiles({QStringLiteral("/tmp/Team.qvboard")});
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Boards Not Imported: ")));
+    EXPECT_TRUE(notices.last().contains(QStringLiteral("Team.qvboard")));
+}
+
 TEST_F(AppDelegateTest, TheTrayOpensTheQuickGuideOnceAndAFreshReportFormEachTime)
 {
     defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
