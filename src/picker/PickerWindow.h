@@ -144,7 +144,9 @@ private:
     void removeMonitors();
     void fadeTo(qreal opacity, std::function<void()> done);
     void shapeWindow();
-    void handOffClose();
+    // Closes the picker and goes back to the window it was opened over;
+    // false when no such window is known.
+    bool handOffClose();
     void schedulePaste();
     void handleOutsidePress(int button, QPoint globalPos);
     PickerKeyContext keyContext() const;
