@@ -117,8 +117,9 @@ public:
     virtual std::optional<bool> otherWindowHoldsKeyboardGrab() = 0;
 
 Q_SIGNALS:
-    // The keyboard layout changed: keys may sit on other key codes now, so
-    // the chords were grabbed again. Emitted from the keyboard thread.
+    // The keyboard layout changed and keys of our chords sit on other key
+    // codes now, so the chords were grabbed again. Emitted from the
+    // keyboard thread.
     void grabsReestablished(const QList<quorvane::GrabResult>& results);
 };
 

@@ -147,10 +147,13 @@ std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
     auto owner = std::make_unique<ForeignClient>(
         QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
         text);
-    waitUntil([&] {
-        return runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")})
-               == text;
-    });
+    waitUntil(
+        [&] {
+            return runTool(QStringLiteral("xclip"),
+                           {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")})
+                   == text;
+        },
+        30000);
     return owner;
 }
 
@@ -218,16 +221,22 @@ protected:
         std::lock_guard lock(mutex);
         received.clear();
     }
-    bool waitForEvents(qsizetype n, int timeoutMs = 5000)
+    // Generous: keys typed by another process, on a machine that may be busy.
+    static constexpr int kWaitMs = 30000;
+
+    bool waitForEvents(qsizetype n, int timeoutMs = kWaitMs)
     {
         return waitUntil([&] { return events().size() >= n; }, timeoutMs);
     }
-    bool waitForRelease(Qt::Key key)
+    bool waitForRelease(Qt::Key key, int timeoutMs = kWaitMs)
     {
-        return waitUntil([&] {
-            const QList<KeyEvent> got = events();
-            return std::any_of(got.begin(), got.end(), [&](const KeyEvent& e) { return e.isRelease() && e.key == key; });
-        });
+        return waitUntil(
+            [&] {
+                const QList<KeyEvent> got = events();
+                return std::any_of(got.begin(), got.end(),
+                                   [&](const KeyEvent& e) { return e.isRelease() && e.key == key; });
+            },
+            timeoutMs);
     }
     // Lets the events that are on their way arrive.
     static void settle(int ms = 150)
@@ -587,9 +596,27 @@ TEST_F(X11GlobalKeyboardTest, LayoutChangeGrabsTheChordsWhereTheKeysNowAre)
     QList<QList<GrabResult>> regrabbed;
     QObject::connect(&keyboard, &GlobalKeyboard::grabsReestablished, &receiver,
                      [&](const QList<GrabResult>& results) { regrabbed.append(results); });
+
+    // A new mapping that moves none of our keys leaves the grabs alone:
+    // lifting them even briefly lets a chord through to the focused window.
+    {
+        Connection x;
+        int minCode = 0, maxCode = 0;
+        XDisplayKeycodes(x.dpy, &minCode, &maxCode);
+        KeySym unused = XK_F20;
+        XChangeKeyboardMapping(x.dpy, maxCode, 1, &unused, 1);
+        XSync(x.dpy, False);
+    }
+    // The notice comes before the keys typed after it.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitForRelease(Qt::Key_V));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(regrabbed.isEmpty());
+    clearEvents();
+
     {
         const KeyboardLayout dvorak(QStringLiteral("dvorak"));
-        ASSERT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); }, kWaitMs));
         EXPECT_EQ(regrabbed.last(), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
         settle();
 
@@ -600,5 +627,5 @@ TEST_F(X11GlobalKeyboardTest, LayoutChangeGrabsTheChordsWhereTheKeysNowAre)
         EXPECT_NE(press.nativeKeycode, usKeycode);
         regrabbed.clear();
     }
-    EXPECT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); })) << "not grabbed again on the way back";
+    EXPECT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); }, kWaitMs)) << "not grabbed again on the way back";
 }

@@ -67,6 +67,7 @@ public:
     void grab(const QList<Grab*>& wanted);
     void ungrab(const Grab& g);
     void lookUp(Grab& g) const;
+    bool remapGrabs();
     KeysDown releaseHeldKeys();
     void typeStroke(const KeyStrokePlan& plan);
     QList<GrabResult> results() const;
@@ -208,17 +209,9 @@ void X11GlobalKeyboard::Private::run()
                 return;
             if (mappingChanged) {
                 mappingChanged = false;
-                remapped = true;
-                for (const Grab& g : std::as_const(grabList))
-                    ungrab(g);
-                keyMap = X11KeyMap::read(dpy);
-                QList<Grab*> all;
-                for (Grab& g : grabList) {
-                    lookUp(g);
-                    all.append(&g);
-                }
-                grab(all);
-                regrabbed = results();
+                remapped = remapGrabs();
+                if (remapped)
+                    regrabbed = results();
             }
         }
         if (remapped)
@@ -418,6 +411,40 @@ void X11GlobalKeyboard::Private::lookUp(Grab& g) const
     const std::optional<unsigned> mask = keyMap.maskFor(g.chord.keyboardModifiers());
     g.mask = mask.value_or(0);
     g.status = g.keycode != 0 && mask ? GrabStatus::Grabbed : GrabStatus::Unavailable;
+}
+
+// The server announces a new mapping far more often than keys move: each
+// time the keyboard that typed last changes (a second keyboard, a program
+// typing through XTest), whatever the layout. While our grabs are lifted a
+// chord slips through to the focused window, so they are lifted only when
+// a key of ours moved, and taken again in the same flush. False when
+// nothing had to change.
+bool X11GlobalKeyboard::Private::remapGrabs()
+{
+    X11KeyMap next = X11KeyMap::read(dpy); // round trips, with every grab still in place
+    std::swap(keyMap, next);
+    QList<Grab> moved = grabList;
+    for (Grab& g : moved)
+        lookUp(g);
+    std::swap(keyMap, next);
+    const bool same = keyMap.lockVariants() == next.lockVariants()
+        && std::equal(moved.cbegin(), moved.cend(), grabList.cbegin(), grabList.cend(), [](const Grab& a, const Grab& b) {
+               return a.keycode == b.keycode && a.mask == b.mask
+                   && (a.status == GrabStatus::Unavailable) == (b.status == GrabStatus::Unavailable);
+           });
+    if (same) {
+        keyMap = std::move(next);
+        return false;
+    }
+    for (const Grab& g : std::as_const(grabList))
+        ungrab(g); // by the old map's lock states
+    keyMap = std::move(next);
+    grabList = moved;
+    QList<Grab*> all;
+    for (Grab& g : grabList)
+        all.append(&g);
+    grab(all);
+    return true;
 }
 
 // Grabs each chord in every lock state, all or nothing, in one round trip:
