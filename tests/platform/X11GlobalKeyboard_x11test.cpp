@@ -1,11 +1,13 @@
 // The session keyboard against a real X server: grabs driven by xdotool,
 // strokes typed into a Qt line edit of another process.
 #include "platform/x11/X11GlobalKeyboard.h"
+#include "platform/x11/X11ConnectionLoss.h"
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 
 #include "PasteTarget.h"
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -628,4 +630,25 @@ TEST_F(X11GlobalKeyboardTest, LayoutChangeGrabsTheChordsWhereTheKeysNowAre)
         regrabbed.clear();
     }
     EXPECT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); }, kWaitMs)) << "not grabbed again on the way back";
+}
+
+TEST(X11GlobalKeyboardServerLoss, TheKeyboardStopsWithoutEndingTheProcessWhenItsServerGoesAway)
+{
+    const QByteArray ownDisplay = qgetenv("DISPLAY");
+    XvfbServer session; // a server of its own, to be closed under the keyboard
+    ASSERT_TRUE(session.start(/*withWindowManager=*/false));
+    qputenv("DISPLAY", ownDisplay);
+    QSignalSpy lost(&X11ConnectionLoss::shared(), &X11ConnectionLoss::lost);
+
+    X11GlobalKeyboard keyboard(session.display().toLatin1());
+    ASSERT_TRUE(keyboard.isAvailable()) << qPrintable(keyboard.unavailableReason());
+    ASSERT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
+
+    session.stop();
+    EXPECT_TRUE(waitUntil([&] { return !keyboard.isAvailable(); }, 30000));
+    EXPECT_EQ(keyboard.unavailableReason(), QStringLiteral("The X server went away."));
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::nullopt);
+    EXPECT_FALSE(keyboard.postPaste(PasteStroke::CtrlV));
+    EXPECT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Unavailable}}));
+    EXPECT_TRUE(waitUntil([&] { return lost.count() == 1; }, 30000)) << "told on the main thread";
 }

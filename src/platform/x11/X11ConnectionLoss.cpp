@@ -51,6 +51,10 @@ int ioErrorHandler(Display*)
 // marked broken, so that every later call on it fails at once.
 void exitHandler(Display* display, void*)
 {
+    // Xlib locks the display for the thread that noticed, for good, since
+    // the process was to end: any other thread closing or using the display
+    // later would wait forever.
+    XUnlockDisplay(display);
     g_lost = true;
     std::function<void()> onLost;
     {
