@@ -145,5 +145,8 @@ int main(int argc, char** argv)
         logLoss();
         endInOrder();
     });
-    return app.exec();
+    const int status = app.exec();
+    // Said on the way out of the loop; what they use goes from here on.
+    displayLoss.setLastWords({});
+    return status;
 }

@@ -143,10 +143,9 @@ bool X11ConnectionLoss::isLost() const
 
 void X11ConnectionLoss::setLastWords(std::function<void()> lastWords)
 {
-    const bool first = !g_lastWords;
+    static const bool registered = std::atexit(endAfterLoss) == 0;
+    Q_UNUSED(registered);
     g_lastWords = std::move(lastWords);
-    if (first)
-        std::atexit(endAfterLoss);
 }
 
 } // namespace quorvane

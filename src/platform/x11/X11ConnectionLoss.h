@@ -39,7 +39,8 @@ public:
 
     // What has to happen before the process ends once the server is gone,
     // also when Qt ends the process by itself. Runs at most once, on the
-    // main thread; set it once.
+    // main thread. Set it as late as possible before the event loop runs,
+    // and clear it once they were said, before what it uses is gone.
     void setLastWords(std::function<void()> lastWords);
 
 Q_SIGNALS:
