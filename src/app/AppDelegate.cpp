@@ -9,10 +9,14 @@
 #include "app/SecureInputWatchdog.h"
 #include "app/StatusIcon.h"
 #include "app/StatusMenu.h"
+#include "app/StorageNotices.h"
+#include "ui/AppIcon.h"
+#include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
 #include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
+#include "platform/DesktopAnimations.h"
 #include "platform/LoginItem.h"
 #include "platform/ScreenLockWatcher.h"
 #include "platform/GlobalKeyboard.h"
@@ -23,10 +27,8 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QApplication>
-#include <QIcon>
+#include <QCursor>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -51,7 +53,6 @@ const QString kLastBootedBuildVersion = QStringLiteral("lastBootedBuildVersion")
 const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
 const QString kHasSetInitialLoginItem = QStringLiteral("hasSetInitialLoginItem");
 const QString kHasSeenHoldCmdVHint = QStringLiteral("hasSeenHoldCmdVHint");
-const QString kOnboardingAwaitingGesture = QStringLiteral("onboardingAwaitingGesture");
 constexpr int kMaxKeyboardRetries = 5;
 } // namespace
 
@@ -59,26 +60,33 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
     : QObject(parent), m_services(services), m_launchedAt(QDateTime::currentDateTimeUtc())
 {
     m_accessibilityCheckTimer.setInterval(m_services.accessibilityPollMs);
-    if (!m_services.notifyUser) {
-        m_services.notifyUser = [](const QString& title, const QString& text) {
-            auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
+    if (!m_services.notifyUser)
+        m_services.notifyUser = &UserNotice::show;
+    if (!m_services.askRestart)
+        m_services.askRestart = &UserNotice::askRestart;
+    // Every window's frame, the window switcher and the task bar show the
+    // logo.
+    QApplication::setWindowIcon(AppIcon::icon());
+    if (!m_services.notifyTray) {
+        m_services.notifyTray = [this](const QString& title, const QString& text) {
+            if (m_statusItem && m_statusItem->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()
+                && QSystemTrayIcon::supportsMessages())
+                m_statusItem->showMessage(title, text, QSystemTrayIcon::Warning);
+            else
+                m_services.notifyUser(NoticeKind::warning, title, text);
         };
     }
-    if (!m_services.askRestart) {
-        m_services.askRestart = [](const QString& title, const QString& text) {
-            QMessageBox box(QMessageBox::Warning, title, text);
-            QPushButton* restart = box.addButton(QStringLiteral("Restart Now"), QMessageBox::AcceptRole);
-            box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
-            box.exec();
-            return box.clickedButton() == static_cast<QAbstractButton*>(restart);
-        };
-    }
+    // Told once the tray is up: problems found early in start-up wait for it.
+    m_storageNotices = std::make_unique<StorageNotices>([this](const QString& title, const QString& text) {
+        QMetaObject::invokeMethod(this, [this, title, text] { m_services.notifyTray(title, text); },
+                                  Qt::QueuedConnection);
+    });
 }
 
 AppDelegate::~AppDelegate()
 {
+    if (m_services.defaults)
+        m_services.defaults->setWriteFailureHandler({});
     if (m_keyMonitor)
         m_keyMonitor->stopMonitoring();
     // The picker holds the monitor; it goes first.
@@ -91,6 +99,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     UserDefaults& defaults = *m_services.defaults;
 
     logger.logStartup();
+    watchStoredFiles();
     HistoryArchive::sweepStaleTempArtifacts(m_services.tempDir);
     logger.log(QStringLiteral("APP_LAUNCH"), {{QStringLiteral("version"), AppInfo::appVersion()},
                                               {QStringLiteral("translocated"), QStringLiteral("no")}});
@@ -101,16 +110,31 @@ bool AppDelegate::applicationDidFinishLaunching()
     defaults.set(kLastBootedBuildVersion, current);
     if (stored && *stored != current) {
         logger.log(QStringLiteral("VERSION_CHANGE"), {{QStringLiteral("from"), *stored}, {QStringLiteral("to"), current}});
-        if (relaunchApp(QStringLiteral("version_change"), 0.5))
+        // Should the new process not start, this one carries on: it holds
+        // the single-instance socket, so it must be the whole program.
+        if (relaunchApp(QStringLiteral("version_change"), 0.5, [this] { finishLaunching(); }))
             return false;
     }
+    finishLaunching();
+    return true;
+}
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+void AppDelegate::finishLaunching()
+{
+    DiagnosticLogger& logger = DiagnosticLogger::shared();
+    UserDefaults& defaults = *m_services.defaults;
 
     m_clipboardManager = &ClipboardManager::create({m_services.pasteboard, m_services.frontApplication,
                                                     m_services.defaults, nullptr, m_services.supportDir, {}});
 
     m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
+    if (const auto keptAside = m_clipboardManager->historyKeptAsidePath())
+        m_storageNotices->historyKeptAside(*keptAside);
+    connect(m_clipboardManager, &ClipboardManager::historyKeptAside, this,
+            [this](const QString& path) { m_storageNotices->historyKeptAside(path); });
+    connect(m_clipboardManager, &ClipboardManager::historySaveFailed, this, [this](const QString& error) {
+        m_storageNotices->historyNotSaved(error, m_clipboardManager->clipboardHistoryDir());
+    });
     // A board item on the clipboard is pasted into the front window, like a
     // pick; the board has already waited its moment.
     connect(&BoardSession::shared(), &BoardSession::pasteRequested, this, [this] {
@@ -121,12 +145,15 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.
     Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode));
+    // A desktop with its animations turned off gets no motion from us either.
+    Motion::setAnimationsOff(DesktopAnimations().areTurnedOff());
     connect(m_clipboardManager, &ClipboardManager::settingsChanged, this,
             [this] { Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode)); });
     if (m_services.compositor) {
         Toast::shared().setCompositor(m_services.compositor);
         QueueBadgeWindow::shared().setCompositor(m_services.compositor);
     }
+    QueueBadgeWindow::shared().setWindowDesktops(m_services.windowDesktops);
     connect(m_clipboardManager, &ClipboardManager::noticeRequested, this, [](const QString& text) { Toast::show(text); });
 
     // The store decides from its setting whether a lock clears the clipboard.
@@ -155,10 +182,15 @@ bool AppDelegate::applicationDidFinishLaunching()
     connect(m_clipboardManager, &ClipboardManager::settingsChanged, this, followQuickWipeSetting);
     followQuickWipeSetting();
 
-    if (!defaults.boolValue(kHasSetInitialLoginItem).value_or(false)) {
-        if (m_services.loginItem && !m_services.programPath.isEmpty())
-            m_services.loginItem->registerProgram(m_services.programPath);
-        defaults.set(kHasSetInitialLoginItem, true);
+    // Marked done only once the entry is written: a failure (a full disk, a
+    // folder we may not write) is tried again at the next start.
+    if (!defaults.boolValue(kHasSetInitialLoginItem).value_or(false) && m_services.loginItem
+        && !m_services.programPath.isEmpty()) {
+        QString error;
+        if (m_services.loginItem->registerProgram(m_services.programPath, &error))
+            defaults.set(kHasSetInitialLoginItem, true);
+        else
+            logger.logError(QStringLiteral("login_item_register"), error);
     }
 
     const bool onboarded = defaults.boolValue(kHasCompletedOnboarding).value_or(false);
@@ -167,16 +199,22 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     if (onboarded) {
         logger.log(QStringLiteral("STARTUP_CHECK"), {{QStringLiteral("onboarding"), QStringLiteral("completed")}});
-        checkAccessibilityAndStart();
     } else {
-        const bool resume = defaults.boolValue(kOnboardingAwaitingGesture).value_or(false)
-                            && m_services.session->isInputControlGranted();
-        logger.log(QStringLiteral("ONBOARDING"),
-                   {{QStringLiteral("step"), resume ? QStringLiteral("resuming_at_ready_after_relaunch")
-                                                    : QStringLiteral("showing_welcome")}});
-        checkAccessibilityAndStart();
+        // There is no welcome window to open: the log says so rather than
+        // claim one is showing.
+        logger.log(QStringLiteral("ONBOARDING"), {{QStringLiteral("step"), QStringLiteral("no_welcome_window")}});
     }
-    return true;
+    checkAccessibilityAndStart();
+}
+
+void AppDelegate::watchStoredFiles()
+{
+    UserDefaults& defaults = *m_services.defaults;
+    if (const auto problem = defaults.loadProblem())
+        m_storageNotices->settingsKeptAside(*problem, defaults.filePath());
+    defaults.setWriteFailureHandler([this, &defaults](const QString& error) {
+        m_storageNotices->settingsNotSaved(error, defaults.filePath());
+    });
 }
 
 void AppDelegate::checkAccessibilityAndStart()
@@ -264,7 +302,7 @@ void AppDelegate::startKeyboardMonitor()
         if (!self || self->m_shortcutTakenReported)
             return;
         self->m_shortcutTakenReported = true;
-        self->m_services.notifyUser(QStringLiteral("Shortcut Taken"), message);
+        self->m_services.notifyUser(NoticeKind::warning, QStringLiteral("Shortcut Taken"), message);
     };
     m_keyMonitor->onQuickWipe = [self] {
         if (self && self->m_quickWipe)
@@ -306,6 +344,7 @@ void AppDelegate::showPicker()
         s.frontApplication = m_services.frontApplication;
         s.pointerWatcher = m_services.pointerWatcher;
         s.compositor = m_services.compositor;
+        s.desktops = m_services.windowDesktops;
         s.defaults = m_services.defaults;
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };
@@ -332,6 +371,19 @@ void AppDelegate::hidePicker()
         m_popoverWindow->hidePicker();
 }
 
+void AppDelegate::handleReopen()
+{
+    // Before the store exists (a relaunch is pending) there is nothing to show.
+    if (m_clipboardManager)
+        showPicker();
+}
+
+void AppDelegate::openStatusMenu()
+{
+    if (m_statusMenu)
+        m_statusMenu->popup(QCursor::pos());
+}
+
 void AppDelegate::offerAppRestart(const QString& reason)
 {
     QPointer<AppDelegate> self(this);
@@ -352,7 +404,7 @@ void AppDelegate::setUpStatusItem()
     connect(m_statusMenuBuilder, &StatusMenu::openPickerRequested, this, &AppDelegate::showPicker);
     connect(m_statusMenuBuilder, &StatusMenu::inputControlHelpRequested, this, [this] {
         if (m_services.notifyUser && m_services.session)
-            m_services.notifyUser(QStringLiteral("Quorvane"), m_services.session->explanation());
+            m_services.notifyUser(NoticeKind::warning, QStringLiteral("Quorvane"), m_services.session->explanation());
     });
     connect(m_statusMenuBuilder, &StatusMenu::pauseRequested, this, [this](int seconds) {
         m_clipboardManager->pauseCapture(seconds < 0 ? std::nullopt : std::optional<double>(seconds));
@@ -365,13 +417,20 @@ void AppDelegate::setUpStatusItem()
     });
     connect(m_statusMenuBuilder, &StatusMenu::checkForUpdatesRequested, this, [this] {
         if (m_services.notifyUser)
-            m_services.notifyUser(QStringLiteral("Check for Updates"), StatusMenu::updatesText());
+            m_services.notifyUser(NoticeKind::information, QStringLiteral("Check for Updates"), StatusMenu::updatesText());
     });
     connect(m_statusMenuBuilder, &StatusMenu::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // Built again each time it opens, so that it shows the state of then.
     connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
+    m_statusMenu->setAccessibleName(QStringLiteral("Quorvane"));
     rebuildMenu();
     m_statusItem->setContextMenu(m_statusMenu.get());
+    // A left click opens the same menu as a right click: the tray icon is
+    // the program's one way in.
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            openStatusMenu();
+    });
     updateMenuBarIcon();
     m_statusItem->show();
 }
@@ -446,15 +505,17 @@ void AppDelegate::rebuildMenu()
     m_statusMenuBuilder->build(*m_statusMenu, state);
 }
 
-bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds)
+bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds, std::function<void()> onFailure)
 {
-    QTimer::singleShot(qRound(delaySeconds * 1000), this, [this, reason] {
+    QTimer::singleShot(qRound(delaySeconds * 1000), this, [this, reason, onFailure = std::move(onFailure)] {
         // The new process waits for this one to end before it takes over
         // the clipboard and the keyboard.
         const QStringList args{QStringLiteral("--after-pid"), QString::number(QCoreApplication::applicationPid())};
         if (!m_services.spawn || !m_services.spawn(m_services.programPath, args)) {
             // Quitting now would leave the user with no clipboard manager.
             DiagnosticLogger::shared().logError(QStringLiteral("relaunch_failed"), reason);
+            if (onFailure)
+                onFailure();
             return;
         }
         DiagnosticLogger::shared().log(QStringLiteral("RELAUNCH"), {{QStringLiteral("reason"), reason}});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/UserNotice.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
@@ -25,10 +27,12 @@ class QuickWipeShortcut;
 class ScreenLockWatcher;
 class SecureInputWatchdog;
 class StatusMenu;
+class StorageNotices;
 class LoginItem;
 class Pasteboard;
 class SessionInfo;
 class UserDefaults;
+class WindowDesktops;
 
 // The spine of the running application: the start-up sequence, the wait
 // for the session's input permission, the one way the program restarts
@@ -42,6 +46,7 @@ public:
         GlobalKeyboard* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;   // clicks outside close the picker
         CompositorProbe* compositor = nullptr;      // whether fades can show
+        WindowDesktops* windowDesktops = nullptr;   // the picker and badge on every desktop
         ScreenLockWatcher* screenLockWatcher = nullptr;   // locks reach the store
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
@@ -53,8 +58,13 @@ public:
         int accessibilityPollMs = 1000;
         int keyboardRetryStepMs = 1500;   // the n-th retry waits n steps
         // Shows a message to the user without blocking start-up; tests
-        // record it. Defaults to a non-modal message box.
-        std::function<void(const QString& title, const QString& text)> notifyUser;
+        // record it. Defaults to a non-modal message box whose icon fits
+        // the kind.
+        std::function<void(NoticeKind kind, const QString& title, const QString& text)> notifyUser;
+        // A notice from the tray icon (a problem with the stored files).
+        // Defaults to the tray's message, or notifyUser where the tray
+        // cannot show one.
+        std::function<void(const QString& title, const QString& text)> notifyTray;
         // Asks whether to restart; true means "Restart Now". Defaults to a
         // modal question.
         std::function<bool(const QString& title, const QString& text)> askRestart;
@@ -80,9 +90,16 @@ public:
     bool applicationDidFinishLaunching();
 
     // Schedules a restart of the program after `delaySeconds`: spawns a new
-    // instance, then quits. A spawn that fails is logged and this process
-    // keeps running.
-    bool relaunchApp(const QString& reason, double delaySeconds);
+    // instance, then quits. A spawn that fails is logged, this process keeps
+    // running, and `onFailure` runs.
+    bool relaunchApp(const QString& reason, double delaySeconds, std::function<void()> onFailure = {});
+
+    // Another start of the program asked this one to show itself: the
+    // picker opens, unless start-up has not reached the store yet.
+    void handleReopen();
+    // The tray menu at the pointer, as a click on the tray icon opens it.
+    void openStatusMenu();
+    QMenu* statusMenu() const { return m_statusMenu.get(); }
 
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
@@ -102,6 +119,8 @@ Q_SIGNALS:
     void inputControlGranted();
 
 private:
+    // Everything after the build check: the store, the tray, the keyboard.
+    void finishLaunching();
     void checkAccessibilityAndStart();
     void startKeyboardMonitor();
     void setUpStatusItem();
@@ -112,6 +131,7 @@ private:
     void startQuickWipeMonitor();
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
+    void watchStoredFiles();
 
     Services m_services;
     QDateTime m_launchedAt;
@@ -127,6 +147,7 @@ private:
     StatusMenu* m_statusMenuBuilder = nullptr;
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
+    std::unique_ptr<StorageNotices> m_storageNotices;
 };
 
 } // namespace quorvane

@@ -14,6 +14,7 @@
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11PointerWatcher.h"
+#include "platform/x11/X11WindowDesktops.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     X11GlobalKeyboard keyboard;
     X11PointerWatcher pointerWatcher;
     X11CompositorProbe compositor;
+    X11WindowDesktops windowDesktops;
     DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
 
@@ -94,6 +96,7 @@ int main(int argc, char** argv)
     services.keyboard = &keyboard;
     services.pointerWatcher = &pointerWatcher;
     services.compositor = &compositor;
+    services.windowDesktops = &windowDesktops;
     services.screenLockWatcher = &screenLockWatcher;
     services.defaults = &defaults;
     services.session = &SessionInfo::system();
@@ -136,8 +139,12 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     });
 
+    // A later start of the program (a click on its menu entry) hands over
+    // to this one, which answers by showing itself.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::handleReopen);
+
     // When start-up stops early for a relaunch, the loop still runs until
-    // the relaunch fires.
+    // the relaunch fires; should the relaunch fail, start-up finishes then.
     delegate.applicationDidFinishLaunching();
     // Set last: when Qt ends the process itself on the loss, these run
     // before anything made so far is torn down.

@@ -58,7 +58,7 @@ bool DirectoryNewFileScanner::resetMarker(const QString& path)
     if (QFileInfo::exists(path) && !QFile::remove(path))
         return false;
     QFile marker(path);
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     marker.close();
     return true;
@@ -79,6 +79,12 @@ bool DirectoryNewFileScanner::setMarkerTime(const QString& path, const QDateTime
         times[1].tv_nsec += 1000000000;
     }
     return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+qint64 DirectoryNewFileScanner::fileSize(const QString& path) const
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
 }
 
 } // namespace quorvane

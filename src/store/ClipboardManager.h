@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/FrontApplication.h"
+#include "store/CaptureQueue.h"
 #include "store/ClearUndoStash.h"
 #include "store/ClipboardItem.h"
 #include "store/HistoryFile.h"
+#include "store/HistoryIndex.h"
+#include "store/HistorySaver.h"
 #include "store/OneShotTimer.h"
 #include "store/PasteboardWriter.h"
 #include "store/PinnedSnippet.h"
@@ -23,7 +27,6 @@
 namespace quorvane {
 
 class Clock;
-class FrontApplication;
 class Pasteboard;
 class ScreenshotWatcher;
 class UserDefaults;
@@ -38,7 +41,7 @@ class ClipboardManager : public QObject {
 public:
     struct Timings {
         int pollMs = 250;            // clipboard poll
-        int saveDelayMs = 2000;      // history save after the list last changed
+        int saveDelayMs = 2000;      // history save at most this long after the first unsaved change
         int contextMatchMs = 3000;   // a late window title still fits a top item this young
         int clearUndoMs = 10000;     // a picker clear can be undone this long
         int retentionSweepMs = 3600 * 1000; // how often aged items are looked for
@@ -136,8 +139,8 @@ public:
     // Pins a text at the top unless a pin of it exists already.
     void pinItem(const QString& content);
     bool isPinned(const QString& content) const;
-    // Unpinning, from a pin row (by id) or a history row (by its text);
-    // both save.
+    // Unpinning, from a pin row (by id) or a history row (the first pin of
+    // its text); both save.
     void removeQuickPin(const QUuid& id);
     void unpinContent(const QString& content);
 
@@ -164,9 +167,16 @@ public:
     QList<PinnedSnippet> displaySnippets() const;
 
     // (Re)starts the clipboard poll without capturing what is there now.
+    // The poll is the fallback: a change the clipboard reports is looked
+    // at as soon as it is reported.
     void startPolling();
     // One tick of the poll.
     void checkClipboard();
+    // Copies still on their way into the history (a picture being decoded).
+    bool hasCapturesInProgress() const { return !m_captureQueue.isEmpty(); }
+    // The most files one copy adds to the history: a copy of a whole folder
+    // must not push everything else out.
+    int filesPerCopyLimit() const;
 
     // Puts items back on the clipboard for another application to paste,
     // recording the new change count so the poll does not capture our own
@@ -225,10 +235,19 @@ public:
 
     QString clipboardHistoryDir() const;
     QString clipboardImageCacheDir() const;
+    // Hands the current list to the history's own thread, which writes it;
+    // returns at once.
     void saveClipboardHistory();
     void loadClipboardHistory();
-    // Writes a save still waiting for its delay (at quit).
+    // Writes a save still waiting for its delay and waits until everything
+    // handed to the history's thread is on disk (at quit).
     void flushPendingSave();
+    // Waits until everything handed to the history's thread is done,
+    // without starting a save still waiting for its delay.
+    void waitForHistoryWrites();
+    // Where the history read at start-up, or a copy of it, was kept aside
+    // because it could not be read whole; none when it could.
+    std::optional<QString> historyKeptAsidePath() const { return m_historyKeptAside; }
 
     Pasteboard& pasteboard() const { return *m_services.pasteboard; }
     const Clock& clock() const { return *m_services.clock; }
@@ -242,25 +261,44 @@ Q_SIGNALS:
     void captureSnoozeChanged();
     // A short notice for the user; the application shows it as a toast.
     void noticeRequested(const QString& text);
+    // The history file, or a copy of it, was kept aside at `path` because
+    // it could not be read whole.
+    void historyKeptAside(const QString& path);
+    // The history, or a picture of it, could not be written; `error` says why.
+    void historySaveFailed(const QString& error);
 
 private:
     void loadSettings();
     // The rule-based category, while the user has categories switched on.
     void categorize(ClipboardItem& item) const;
     void scheduleSave();
+    void saveWhenDue();
     void saveHistoryIfEnabled();
+    void historySaved(const HistoryFile::SaveResult& result);
+    void historyImagesChecked(const QList<HistoryFile::ImageCheck>& checks);
     void autoResumeCapture();
     int stashForUndo(const QList<ClipboardItem>& items);
     void redetectEditedText(ClipboardItem& item) const;
 
+    // The application a change came from, as it stood when it was made.
+    std::optional<FrontApp> copySource(const PasteboardContents& contents) const;
     void captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source);
-    bool captureImage(const PasteboardContents& contents, const std::optional<QString>& source);
+    void captureImage(const PasteboardContents& contents, const std::optional<QString>& source);
     void captureText(const PasteboardContents& contents, const std::optional<QString>& source);
+    std::optional<ClipboardItem> textItem(const PasteboardContents& contents, const std::optional<QString>& source,
+                                          const QDateTime& time) const;
+    const ClipboardItem* itemById(const QUuid& id) const;
+    ClipboardItem capturedItem(ClipboardItem item, const std::optional<QString>& source) const;
 
-    void insertFile(ClipboardItem item);
+    void insertCopiedFiles(const QList<ClipboardItem>& items);
     void insertImage(ClipboardItem item);
     void insertText(ClipboardItem item);
     void insertAtTop(ClipboardItem item);
+    bool isRepeatOfTop(const ClipboardItem& top, const ClipboardItem& item) const;
+    void putOnTop(ClipboardItem item);
+    void cutToMaximum();
+    void removeItems(const QList<QUuid>& ids);
+    void announceItemsChanged();
 
     void queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText, qint64 changeCount);
     void applyContext(qint64 changeCount, const std::optional<QString>& selectedText,
@@ -268,6 +306,8 @@ private:
 
     Services m_services;
     QList<ClipboardItem> m_items;
+    HistoryIndex m_index; // in step with m_items
+    CaptureQueue m_captureQueue;
     StoreSettings m_settings;
     qint64 m_lastChangeCount = 0;
     std::optional<QDateTime> m_captureSnoozedUntil;
@@ -284,6 +324,11 @@ private:
     ClearUndoStash m_clearUndoStash;
     DismissedSuggestions m_dismissedSuggestions;
     std::unique_ptr<HistoryFile> m_historyFile;
+    // After the file: the saver's thread works on it until the saver ends.
+    std::unique_ptr<HistorySaver> m_historySaver;
+    // When the oldest change not yet handed to the saver was made.
+    std::optional<QDateTime> m_firstUnsavedChange;
+    std::optional<QString> m_historyKeptAside;
     PasteboardWriter m_writer;
     std::function<bool()> m_pasteQueueActive;
 };

@@ -1,5 +1,7 @@
 // The start-up sequence: what it records, what it registers once, when it
-// relaunches, and that a failed relaunch leaves the program running.
+// relaunches, and that a failed relaunch leaves the program running; the
+// tray icon's clicks, a second start, and the kinds of its messages.
+#include "FullDisk.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "platform/LoginItem.h"
@@ -7,17 +9,28 @@
 #include "platform/UserDefaults.h"
 #include "app/KeyboardMonitor.h"
 #include "boards/BoardSession.h"
+#include "picker/PickerWindow.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeScreenLockWatcher.h"
+#include "platform/fake/FakeWindowDesktops.h"
+#include "picker/PickerWindow.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -45,7 +58,7 @@ protected:
         AppDelegate::Services s;
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
-        s.defaults = &defaults;
+        s.defaults = settings;
         s.session = &session;
         s.loginItem = &loginItem;
         s.supportDir = m_dir.path() + QStringLiteral("/support");
@@ -55,8 +68,13 @@ protected:
         s.accessibilityPollMs = 10;
         s.keyboard = &keyboard;
         s.screenLockWatcher = &lockWatcher;
+        s.windowDesktops = &desktops;
         s.keyboardRetryStepMs = 5;
-        s.notifyUser = [this](const QString& title, const QString& text) { notices.append(title + QStringLiteral(": ") + text); };
+        s.notifyUser = [this](NoticeKind kind, const QString& title, const QString& text) {
+            notices.append(title + QStringLiteral(": ") + text);
+            noticeKinds.append(kind);
+        };
+        s.notifyTray = [this](const QString& title, const QString& text) { trayNotices.append(title + QStringLiteral(": ") + text); };
         s.askRestart = [this](const QString& title, const QString&) {
             restartOffers.append(title);
             return false;
@@ -78,10 +96,14 @@ protected:
     FakePasteboard pasteboard;
     FakeFrontApplication front;
     UserDefaults defaults;
+    UserDefaults* settings = &defaults;
     FakeSession session;
     FakeGlobalKeyboard keyboard;
     FakeScreenLockWatcher lockWatcher;
+    FakeWindowDesktops desktops;
     QStringList notices;
+    QList<NoticeKind> noticeKinds;
+    QStringList trayNotices;
     QStringList restartOffers;
     LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
     QStringList spawned;
@@ -103,7 +125,7 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
 
     const QString text = log();
     const QStringList order{QStringLiteral("] APP_START |"), QStringLiteral("] APP_LAUNCH |"),
-                            QStringLiteral("] ONBOARDING | step=showing_welcome"),
+                            QStringLiteral("] ONBOARDING | step=no_welcome_window"),
                             QStringLiteral("] ACCESSIBILITY | status=granted")};
     qsizetype at = 0;
     for (const QString& line : order) {
@@ -112,12 +134,80 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
         at = found;
     }
     EXPECT_FALSE(text.contains(QStringLiteral("VERSION_CHANGE")));
+    // No welcome window exists, and the log does not claim one.
+    EXPECT_FALSE(text.contains(QStringLiteral("showing_welcome")));
 
     // The user removed the autostart entry: a later start leaves it removed.
     loginItem.unregister();
     ClipboardManager::destroyShared();
     makeDelegate()->applicationDidFinishLaunching();
     EXPECT_FALSE(loginItem.isRegistered());
+}
+
+// An autostart entry that could not be written is not marked as done: the
+// next start tries again.
+TEST_F(AppDelegateTest, AutostartThatCannotBeWrittenIsTriedAgainAtTheNextStart)
+{
+    QFile blocker(m_dir.path() + QStringLiteral("/autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    makeDelegate()->applicationDidFinishLaunching();
+    EXPECT_FALSE(loginItem.isRegistered());
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("hasSetInitialLoginItem")).value_or(false));
+    EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=login_item_register")));
+
+    QFile::remove(blocker.fileName());
+    ClipboardManager::destroyShared();
+    makeDelegate()->applicationDidFinishLaunching();
+    EXPECT_TRUE(loginItem.isRegistered());
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSetInitialLoginItem")), true);
+}
+
+// Problems with the stored files reach the user from the tray, in plain
+// words naming the file kept aside, once per kind of problem.
+TEST_F(AppDelegateTest, StoredFileProblemsAreToldFromTheTrayOncePerKind)
+{
+    const QString settingsFile = m_dir.path() + QStringLiteral("/config/settings.json");
+    QDir().mkpath(m_dir.path() + QStringLiteral("/config"));
+    QFile damagedSettings(settingsFile);
+    ASSERT_TRUE(damagedSettings.open(QIODevice::WriteOnly));
+    damagedSettings.write("{ not json");
+    damagedSettings.close();
+    const QString historyDir = m_dir.path() + QStringLiteral("/support/ClipboardHistory");
+    QDir().mkpath(historyDir);
+    QFile damagedHistory(historyDir + QStringLiteral("/history.json"));
+    ASSERT_TRUE(damagedHistory.open(QIODevice::WriteOnly));
+    damagedHistory.write("[{\"id\"");
+    damagedHistory.close();
+
+    UserDefaults fileSettings(settingsFile);
+    settings = &fileSettings;
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(test::waitUntil([&] { return trayNotices.size() == 2; }));
+    const QString joined = trayNotices.join(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(*fileSettings.loadProblem())) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(*delegate->clipboardManager()->historyKeptAsidePath())) << joined.toStdString();
+
+    // The disk fills: each failing save would tell again, but only the
+    // first does, for the history as for the settings.
+    ClipboardManager* store = delegate->clipboardManager();
+    store->setItems({ClipboardItem::makeText(QStringLiteral("x").repeated(10000))});
+    {
+        test::FileSizeLimit limit(1024);
+        for (int i = 0; i < 3; ++i) {
+            store->saveClipboardHistory();
+            store->waitForHistoryWrites();
+            fileSettings.set(QStringLiteral("filler"), QStringLiteral("y").repeated(2000 + i));
+        }
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return trayNotices.size() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(trayNotices.size(), 4);
+    EXPECT_TRUE(trayNotices[2].startsWith(QStringLiteral("Clipboard History Not Saved: ")) ||
+                trayNotices[3].startsWith(QStringLiteral("Clipboard History Not Saved: ")));
+    EXPECT_TRUE(trayNotices.join(QString()).contains(QStringLiteral("Settings Not Saved: ")));
+    EXPECT_TRUE(notices.isEmpty()) << "no message box for these";
 }
 
 TEST_F(AppDelegateTest, ChangedBuildRelaunchesOnceAfterThisProcessEnds)
@@ -132,6 +222,27 @@ TEST_F(AppDelegateTest, ChangedBuildRelaunchesOnceAfterThisProcessEnds)
     ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 3000));
     ASSERT_EQ(spawned.size(), 1);
     EXPECT_EQ(spawned.first(), QStringLiteral("/usr/bin/quorvane --after-pid %1").arg(QCoreApplication::applicationPid()));
+}
+
+TEST_F(AppDelegateTest, ChangedBuildWhoseRelaunchCannotStartFinishesStartingThisProcess)
+{
+    spawnSucceeds = false;
+    defaults.set(QStringLiteral("lastBootedBuildVersion"), QStringLiteral("6"));
+    auto delegate = makeDelegate(QStringLiteral("7"));
+    EXPECT_FALSE(delegate->applicationDidFinishLaunching());
+
+    // This process keeps the single-instance socket, so it must become the
+    // whole program: store, tray and keyboard.
+    ASSERT_TRUE(test::waitUntil([&] { return ClipboardManager::exists(); }, 3000));
+    EXPECT_EQ(spawned.size(), 1);
+    EXPECT_EQ(quits, 0);
+    EXPECT_NE(delegate->statusItem(), nullptr);
+    ASSERT_NE(delegate->keyMonitor(), nullptr);
+    EXPECT_TRUE(delegate->keyMonitor()->isMonitoring());
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("ERROR | context=relaunch_failed error=version_change")));
+    EXPECT_LT(text.indexOf(QStringLiteral("relaunch_failed")), text.indexOf(QStringLiteral("ACCESSIBILITY | status=granted")));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("lastBootedBuildVersion")), QStringLiteral("7"));
 }
 
 TEST_F(AppDelegateTest, RelaunchThatCannotStartKeepsThisProcessRunning)
@@ -197,6 +308,46 @@ TEST_F(AppDelegateTest, ABoardChordPastesTheBoardItemIntoTheFrontWindow)
 
     board.setActive(false);
     board.setItems({});
+// The running composition, with fakes only at the platform ports: the
+// picker that a held Ctrl+V opens works on the program's store, and a pick
+// goes through the store's paste to the window the user came from, where
+// the keyboard monitor types Ctrl+V.
+TEST_F(AppDelegateTest, APickFromThePickerTheHoldOpensIsWrittenAndPastedIntoTheFrontWindow)
+{
+    const FrontApp editor{7001, QStringLiteral("Text Editor"), QStringLiteral("TextEditor"),
+                          QStringLiteral("texteditor"), 42};
+    front.addWindow(editor);
+    front.setFrontmost(editor);
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ClipboardManager* store = delegate->clipboardManager();
+    ASSERT_NE(store, nullptr);
+    store->setItems({ClipboardItem::makeText(QStringLiteral("the newest")),
+                     ClipboardItem::makeText(QStringLiteral("an older one"))});
+
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return delegate->pickerWindow() && delegate->pickerWindow()->window()->isVisible();
+    }, 3000));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+    PickerWindow* picker = delegate->pickerWindow();
+    EXPECT_EQ(picker->previousApp()->windowId, editor.windowId);
+    EXPECT_EQ(desktops.asked(), QList<quint64>{quint64(picker->window()->winId())});
+    keyboard.clearPostedStrokes();
+
+    QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 3000))
+        << "the keyboard monitor types the paste";
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
+    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("an older one")) << "written by the program's store";
+    EXPECT_EQ(front.activations(), QList<quint64>{editor.windowId});
+    EXPECT_FALSE(picker->window()->isVisible());
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("PICKER_CLOSE | reason=select")));
+    EXPECT_LT(text.indexOf(QStringLiteral("PICKER_CLOSE | reason=select")), text.indexOf(QStringLiteral("PASTE_FIRE")));
 }
 
 TEST_F(AppDelegateTest, ShortcutTakenIsReportedRetriedAndEndsInARestartOffer)
@@ -267,6 +418,87 @@ TEST_F(AppDelegateTest, NothingToWatchForLocksIsLoggedOnceAndStartUpGoesOn)
     EXPECT_EQ(log().count(QStringLiteral("SCREEN_LOCK_WATCH")), 1);
     EXPECT_TRUE(log().contains(QStringLiteral("SCREEN_LOCK_WATCH | sources=none")));
     EXPECT_TRUE(log().contains(QStringLiteral("ACCESSIBILITY | status=granted")));
+}
+
+TEST_F(AppDelegateTest, ALeftClickOnTheTrayIconOpensTheMenu)
+{
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    QMenu* menu = delegate->statusMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(delegate->statusItem()->contextMenu(), menu);
+    EXPECT_FALSE(menu->isVisible());
+
+    Q_EMIT delegate->statusItem()->activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }, 3000));
+    // Built as it opened: the same entries a right click shows.
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Open Quorvane"));
+    menu->hide();
+}
+
+TEST_F(AppDelegateTest, TrayMenuEntriesAndTheWindowsCarryNamesAndTheLogo)
+{
+    auto delegate = makeDelegate();
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_FALSE(delegate->statusItem()->icon().isNull());
+
+    QMenu* menu = delegate->statusMenu();
+    QList<QMenu*> menus{menu};
+    for (QAction* action : menu->actions())
+        if (action->menu())
+            menus << action->menu();
+    ASSERT_EQ(menus.size(), 2) << "the pause submenu";
+    for (QMenu* m : menus) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m);
+        ASSERT_NE(iface, nullptr);
+        int named = 0;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface* child = iface->child(i);
+            if (child->role() == QAccessible::Separator)
+                continue;
+            EXPECT_FALSE(child->text(QAccessible::Name).trimmed().isEmpty()) << i;
+            ++named;
+        }
+        EXPECT_GE(named, 4);
+    }
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name).isEmpty());
+}
+
+TEST_F(AppDelegateTest, ASecondStartOpensThePickerOnceStartUpIsDone)
+{
+    // While a relaunch is pending there is no store and nothing to show.
+    defaults.set(QStringLiteral("lastBootedBuildVersion"), QStringLiteral("6"));
+    auto pending = makeDelegate(QStringLiteral("7"));
+    EXPECT_FALSE(pending->applicationDidFinishLaunching());
+    pending->handleReopen();
+    EXPECT_EQ(pending->pickerWindow(), nullptr);
+    pending.reset();
+
+    auto delegate = makeDelegate(QStringLiteral("7"));
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    delegate->handleReopen();
+    ASSERT_NE(delegate->pickerWindow(), nullptr);
+    EXPECT_TRUE(test::waitUntil([] { return PickerWindow::isActuallyVisible(); }, 3000));
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
+    delegate->hidePicker();
+}
+
+TEST_F(AppDelegateTest, MessagesCarryTheKindThatFitsThem)
+{
+    keyboard.setGrabOutcome(Qt::CTRL | Qt::Key_V, GrabStatus::TakenByAnotherProgram);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 3000));
+    EXPECT_EQ(noticeKinds.last(), NoticeKind::warning);
+
+    for (QAction* action : delegate->statusMenu()->actions())
+        if (action->text() == QStringLiteral("Check for Updates..."))
+            action->trigger();
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Check for Updates: ")));
+    EXPECT_EQ(noticeKinds.last(), NoticeKind::information);
 }
 
 } // namespace
