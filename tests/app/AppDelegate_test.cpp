@@ -308,6 +308,8 @@ TEST_F(AppDelegateTest, ABoardChordPastesTheBoardItemIntoTheFrontWindow)
 
     board.setActive(false);
     board.setItems({});
+}
+
 // The running composition, with fakes only at the platform ports: the
 // picker that a held Ctrl+V opens works on the program's store, and a pick
 // goes through the store's paste to the window the user came from, where
