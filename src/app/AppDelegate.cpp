@@ -11,7 +11,10 @@
 #include "app/StatusMenu.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
+#include "boards/Board.h"
 #include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/ui/BoardArchivePanels.h"
 #include "picker/PickerWindow.h"
 #include "platform/LoginItem.h"
 #include "platform/ScreenLockWatcher.h"
@@ -23,12 +26,14 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 namespace quorvane {
 
@@ -111,6 +116,11 @@ bool AppDelegate::applicationDidFinishLaunching()
                                                     m_services.defaults, nullptr, m_services.supportDir, {}});
 
     m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
+
+    // The board library loads now; files of boards that are gone, and of new
+    // boards never saved, are swept before anything is opened.
+    BoardStore& boards = BoardStore::create(m_services.supportDir + QStringLiteral("/Boards"));
+    boards.sweepOrphanAssetFolders({BoardSession::shared().workingBoardId()});
 
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.
@@ -304,6 +314,10 @@ void AppDelegate::showPicker()
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };
         s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
+        s.board.loadFromClipboardItems = [](const QList<ClipboardItem>& items) {
+            return BoardSession::shared().loadFromClipboardItems(items);
+        };
+        s.board.start = [] { BoardSession::shared().start(); };
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);
@@ -324,6 +338,31 @@ void AppDelegate::hidePicker()
 {
     if (m_popoverWindow)
         m_popoverWindow->hidePicker();
+}
+
+int AppDelegate::openFiles(const QStringList& arguments)
+{
+    int taken = 0;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        if (!path.endsWith(QStringLiteral(".qvboard"), Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+            continue;
+        ++taken;
+        QPointer<AppDelegate> self(this);
+        BoardArchivePanels::shared().runImport(QFileInfo(path).absoluteFilePath(), [self](const Board& board) {
+            if (self)
+                self->openBoard(board);
+        });
+    }
+    return taken;
+}
+
+void AppDelegate::openBoard(const Board& board)
+{
+    BoardSession& session = BoardSession::shared();
+    session.loadFromBoard(board);
+    session.start();
 }
 
 void AppDelegate::offerAppRestart(const QString& reason)

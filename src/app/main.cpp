@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "boards/BoardStore.h"
 #include "platform/AppPaths.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -43,6 +45,24 @@ void waitForPreviousInstance(const QStringList& args)
         QThread::msleep(50);
 }
 
+// Files named on the command line, made absolute: the running instance
+// that receives them works in another folder.
+QStringList fileArguments(const QStringList& args)
+{
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--after-pid")) {
+            ++i;
+            continue;
+        }
+        if (arg.startsWith(QLatin1Char('-')))
+            continue;
+        files.append(arg.contains(QStringLiteral("://")) ? arg : QFileInfo(arg).absoluteFilePath());
+    }
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,7 +85,8 @@ int main(int argc, char** argv)
     paths.ensureExists();
 
     SingleInstance instance(paths.tempDir());
-    if (!instance.claim(args.mid(1)))
+    const QStringList files = fileArguments(args.mid(1));
+    if (!instance.claim(files))
         return 0;
 
     DiagnosticLogger::setAppVersion(AppInfo::appVersion());
@@ -111,6 +132,9 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
         if (ClipboardManager::exists())
             ClipboardManager::shared().flushPendingSave();
+        // The last change of the board library reaches the disk.
+        if (BoardStore::exists())
+            BoardStore::shared().drain();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
         DiagnosticLogger::shared().log(QStringLiteral("APP_QUIT"));
         DiagnosticLogger::shared().flush();
@@ -118,6 +142,9 @@ int main(int argc, char** argv)
 
     // When start-up stops early for a relaunch, the loop still runs until
     // the relaunch fires.
-    delegate.applicationDidFinishLaunching();
+    // A second start hands over the files it was asked to open.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::openFiles);
+    if (delegate.applicationDidFinishLaunching())
+        delegate.openFiles(files);
     return app.exec();
 }
