@@ -140,10 +140,16 @@ int main(int argc, char** argv)
         DiagnosticLogger::shared().flush();
     });
 
+    // A later start of the program hands over to this one: the board
+    // archives it was asked to open are imported; a start without any (a
+    // click on its menu entry) shows the picker.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, [&delegate](const QStringList& args) {
+        if (delegate.openFiles(args) == 0)
+            delegate.handleReopen();
+    });
+
     // When start-up stops early for a relaunch, the loop still runs until
-    // the relaunch fires.
-    // A second start hands over the files it was asked to open.
-    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::openFiles);
+    // the relaunch fires; should the relaunch fail, start-up finishes then.
     if (delegate.applicationDidFinishLaunching())
         delegate.openFiles(files);
     return app.exec();
