@@ -3,6 +3,9 @@
 // tray icon's clicks, a second start, and the kinds of its messages.
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
+#include "boards/BoardArchive.h"
+#include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
@@ -17,7 +20,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -42,7 +48,11 @@ protected:
         DiagnosticLogger::shared().setLogDirectory(m_dir.path());
         QFile::remove(DiagnosticLogger::shared().logPath());
     }
-    void TearDown() override { ClipboardManager::destroyShared(); }
+    void TearDown() override
+    {
+        ClipboardManager::destroyShared();
+        BoardStore::destroyShared();
+    }
 
     std::unique_ptr<AppDelegate> makeDelegate(const QString& build = QStringLiteral("7"))
     {
@@ -359,6 +369,35 @@ TEST_F(AppDelegateTest, MessagesCarryTheKindThatFitsThem)
     ASSERT_EQ(notices.size(), 2);
     EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Check for Updates: ")));
     EXPECT_EQ(noticeKinds.last(), NoticeKind::information);
+}
+
+TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
+{
+    // A folder of a board that no longer exists, left from an earlier run.
+    const QString orphan = m_dir.path() + QStringLiteral("/support/Boards/assets/1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
+    ASSERT_TRUE(QDir().mkpath(orphan));
+
+    // An archive made elsewhere.
+    QTemporaryDir other;
+    Board board;
+    board.name = QStringLiteral("Shared");
+    BoardItem item;
+    item.label = item.content = QStringLiteral("from a friend");
+    board.items = {item};
+    const QString archive = other.path() + QStringLiteral("/Shared.QVBOARD");
+    ASSERT_FALSE(BoardArchive::exportBoard(board, other.path(), archive));
+
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_EQ(delegate->openFiles({QStringLiteral("notes.txt"), QUrl::fromLocalFile(archive).toString()}), 1);
+    BoardSession& session = BoardSession::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 10000));
+    ASSERT_EQ(BoardStore::shared().boards().size(), 1);
+    EXPECT_EQ(session.loadedBoardId(), BoardStore::shared().boards().first().id);
+    EXPECT_EQ(session.items().first().content, QStringLiteral("from a friend"));
+    session.setActive(false);
+    session.clear();
 }
 
 } // namespace
