@@ -243,10 +243,13 @@ TEST_F(BoardArchiveTest, MissingAndSharedFilesAreLoggedAndEveryItemStays)
     BoardItem shared = assetItem(id, BoardItemType::file, "txt", "shared");
     BoardItem twin = shared;
     twin.id = QUuid::createUuid();
+    BoardItem climbing = textItem("climbing");
+    climbing.type = BoardItemType::file;
+    climbing.assetFilename = "../../../outside/sentinel.txt";
     Board board;
     board.id = id;
     board.name = "Holes";
-    board.items = {gone, shared, twin};
+    board.items = {gone, shared, twin, climbing};
     ASSERT_FALSE(BoardArchive::exportBoard(board, library->assetsBaseDirectory(), archivePath()));
     EXPECT_TRUE(log().contains("BOARD_EXPORT_ASSET_MISSING | filename=" + *gone.assetFilename));
     EXPECT_TRUE(log().contains("BOARD_EXPORT_ASSET_COPY_FAILED | error=posix 17 filename=" + *shared.assetFilename));
@@ -254,8 +257,11 @@ TEST_F(BoardArchiveTest, MissingAndSharedFilesAreLoggedAndEveryItemStays)
     ASSERT_TRUE(reader);
     QByteArray json;
     reader->read("board.json", 1 << 20, &json);
-    EXPECT_EQ(BoardArchive::Manifest::decode(json)->items.size(), 3);
+    EXPECT_EQ(BoardArchive::Manifest::decode(json)->items.size(), 4);
     EXPECT_EQ(reader->find("assets/" + *gone.assetFilename), SafeArchiveReader::Status::missing);
+    // The name that climbs out of the board's folder read nothing.
+    EXPECT_TRUE(log().contains("BOARD_ASSET_NAME_UNSAFE | nameLen=29 use=export")) << log().toStdString();
+    EXPECT_EQ(reader->entries().size(), 3); // board.json, assets/, the shared file
 }
 
 TEST_F(BoardArchiveTest, AnExistingDestinationIsReplacedOnlyByAFinishedArchive)
