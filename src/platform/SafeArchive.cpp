@@ -118,51 +118,47 @@ std::unique_ptr<SafeArchiveReader> SafeArchiveReader::open(const QString& path, 
             entry.kind = EntryKind::other;
         else
             entry.kind = kindOf(entry.name, opsys, attributes);
-        reader->m_indexByName.insert(entry.name, reader->m_indexByName.contains(entry.name) ? -1 : i);
+        reader->m_positionByName.insert(entry.name,
+                                        reader->m_positionByName.contains(entry.name) ? -1 : reader->m_entries.size());
         reader->m_entries.append(entry);
+        reader->m_zipIndexes.append(i);
     }
     return reader;
 }
 
-SafeArchiveReader::Status SafeArchiveReader::find(const QString& name, Entry* entry) const
+SafeArchiveReader::Status SafeArchiveReader::lookup(const QString& name, const Entry** entry, qint64* index) const
 {
-    const auto it = m_indexByName.constFind(name);
-    if (it == m_indexByName.constEnd())
+    const auto it = m_positionByName.constFind(name);
+    if (it == m_positionByName.constEnd())
         return Status::missing;
     if (*it < 0)
         return Status::ambiguous;
-    if (entry) {
-        for (const Entry& e : m_entries) {
-            if (e.name == name) {
-                *entry = e;
-                break;
-            }
-        }
-    }
+    *entry = &m_entries.at(*it);
+    *index = m_zipIndexes.at(*it);
     return Status::ok;
+}
+
+SafeArchiveReader::Status SafeArchiveReader::find(const QString& name, Entry* entry) const
+{
+    const Entry* found = nullptr;
+    qint64 index = -1;
+    const Status status = lookup(name, &found, &index);
+    if (status == Status::ok && entry)
+        *entry = *found;
+    return status;
 }
 
 SafeArchiveReader::Status SafeArchiveReader::openable(const QString& name, qint64 maxBytes, qint64* index) const
 {
-    const auto it = m_indexByName.constFind(name);
-    if (it == m_indexByName.constEnd())
-        return Status::missing;
-    if (*it < 0)
-        return Status::ambiguous;
     const Entry* entry = nullptr;
-    for (const Entry& e : m_entries) {
-        if (e.name == name) {
-            entry = &e;
-            break;
-        }
-    }
-    if (!entry || entry->kind != EntryKind::regularFile)
+    if (const Status status = lookup(name, &entry, index); status != Status::ok)
+        return status;
+    if (entry->kind != EntryKind::regularFile)
         return Status::notRegularFile;
     if (entry->encrypted)
         return Status::encrypted;
     if (entry->size > maxBytes)
         return Status::tooLarge;
-    *index = *it;
     return Status::ok;
 }
 

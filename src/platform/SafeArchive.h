@@ -65,13 +65,16 @@ public:
 
 private:
     SafeArchiveReader() = default;
+    // The entry with exactly this name, or why there is none.
+    Status lookup(const QString& name, const Entry** entry, qint64* index) const;
     Status openable(const QString& name, qint64 maxBytes, qint64* index) const;
     template <typename Sink>
     Status stream(qint64 index, qint64 maxBytes, Sink sink, FileError* error);
 
     zip* m_zip = nullptr;
     QList<Entry> m_entries;
-    QHash<QString, qint64> m_indexByName; // -1: the name occurs more than once
+    QList<qint64> m_zipIndexes;              // of m_entries, in the same order
+    QHash<QString, qsizetype> m_positionByName; // in m_entries; -1: the name occurs more than once
 };
 
 // Writes a zip archive next to its destination under a temporary name and

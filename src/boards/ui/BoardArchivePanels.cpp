@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvane {
@@ -147,31 +146,27 @@ void BoardArchivePanels::runImport(const QString& path, BoardCallback then)
     using Prepared = std::variant<BoardArchive::PreparedImport, BoardArchive::ImportError>;
     auto* watcher = new QFutureWatcher<Prepared>(this);
     const QString assets = library().assetsBaseDirectory();
-    QPointer<BoardArchivePanels> self(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, then = std::move(then)] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, then = std::move(then)] {
         watcher->deleteLater();
-        if (!self)
-            return;
         const Prepared prepared = watcher->result();
         std::variant<BoardArchive::ImportResult, BoardArchive::ImportError> outcome =
             BoardArchive::ImportError{BoardArchive::ImportError::Kind::saveFailed, {}};
         if (const auto* error = std::get_if<BoardArchive::ImportError>(&prepared))
             outcome = *error;
         else
-            outcome = BoardArchive::finishImport(std::get<BoardArchive::PreparedImport>(prepared), self->library());
+            outcome = BoardArchive::finishImport(std::get<BoardArchive::PreparedImport>(prepared), library());
         if (const auto* error = std::get_if<BoardArchive::ImportError>(&outcome)) {
-            self->m_services.showError(QStringLiteral("Could not import board"), error->description());
-            Q_EMIT self->importEnded(false);
+            m_services.showError(QStringLiteral("Could not import board"), error->description());
+            Q_EMIT importEnded(false);
             return;
         }
         const BoardArchive::ImportResult& result = std::get<BoardArchive::ImportResult>(outcome);
-        self->m_services.showNotice(importNotice(result.savedBoard.name, int(result.savedBoard.items.size())));
+        m_services.showNotice(importNotice(result.savedBoard.name, int(result.savedBoard.items.size())));
         if (result.itemsSkipped > 0)
-            self->m_services.showWarning(QStringLiteral("Board imported with missing assets"),
-                                         skippedWarning(result.itemsSkipped));
+            m_services.showWarning(QStringLiteral("Board imported with missing assets"), skippedWarning(result.itemsSkipped));
         if (then)
             then(result.savedBoard);
-        Q_EMIT self->importEnded(true);
+        Q_EMIT importEnded(true);
     });
     watcher->setFuture(QtConcurrent::run([path, assets] { return BoardArchive::readArchive(path, assets); }));
 }
