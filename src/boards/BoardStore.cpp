@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <filesystem>
@@ -276,6 +277,19 @@ int BoardStore::sweepOrphanAssetFolders(const QSet<QUuid>& keep)
         kept.insert(uuidText(id));
     for (const QUuid& id : m_droppedIds)
         kept.insert(uuidText(id));
+    // Library files set aside as unreadable may still name boards whose
+    // files the user would want back.
+    static const QRegularExpression uuidPattern(
+        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
+    const QDir base(m_baseDirectory);
+    for (const QString& aside : base.entryList({QStringLiteral("boards.json.unreadable-*")}, QDir::Files | QDir::Hidden)) {
+        QFile file(base.filePath(aside));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = uuidPattern.globalMatch(text); it.hasNext();)
+            kept.insert(it.next().captured().toUpper());
+    }
     const QDir assets(assetsBaseDirectory());
     int removed = 0;
     const QStringList names =

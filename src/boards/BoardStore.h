@@ -78,8 +78,9 @@ public:
     // Stamps a stored board as used now.
     void touchUsed(const QUuid& id);
     // Start-up: removes the asset folders that belong to no stored board
-    // (nor to `keep`, the open session's) and returns how many went. Kept
-    // whole when the library file could not be read this run.
+    // (nor to `keep`, the open session's, nor to a board named in a library
+    // file set aside as unreadable) and returns how many went. Kept whole
+    // when the library file could not be read this run.
     int sweepOrphanAssetFolders(const QSet<QUuid>& keep);
 
     // --- Operations on the list -------------------------------------------

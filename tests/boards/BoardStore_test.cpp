@@ -124,6 +124,12 @@ TEST_F(BoardLibrary, OneBadRecordIsDroppedAndCountedWhileTheOthersLoad)
     EXPECT_EQ(kept.readAll(), file);
     library->sweepOrphanAssetFolders({});
     EXPECT_TRUE(QFileInfo(libraryDir() + "/assets/" + badId).isDir());
+    // Also on later starts, once the list file no longer names it.
+    addBoard("Saved since");
+    openLibrary();
+    EXPECT_FALSE(QString::fromUtf8(savedFile()).contains(badId));
+    EXPECT_EQ(library->sweepOrphanAssetFolders({}), 0);
+    EXPECT_TRUE(QFileInfo(libraryDir() + "/assets/" + badId).isDir());
 }
 
 TEST_F(BoardLibrary, UnreadableFileLeavesEveryAssetFolderInPlace)
