@@ -1,8 +1,9 @@
 #include "platform/LoginItem.h"
 
+#include "platform/AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace quorvane {
 
@@ -39,19 +40,20 @@ QString LoginItem::entryPath() const { return m_dir + QStringLiteral("/quorvane.
 
 bool LoginItem::isRegistered() const { return QFile::exists(entryPath()); }
 
-bool LoginItem::registerProgram(const QString& program)
+bool LoginItem::registerProgram(const QString& program, QString* error)
 {
-    if (!QDir().mkpath(m_dir))
+    if (!QDir().mkpath(m_dir)) {
+        if (error)
+            *error = QStringLiteral("cannot create the folder %1").arg(m_dir);
         return false;
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    }
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorvane\n"
                                          "Comment=Clipboard history\nExec=%1\nIcon=quorvane\n"
                                          "Terminal=false\nX-GNOME-Autostart-enabled=true\n")
                               .arg(quoteExec(program));
-    file.write(entry.toUtf8());
-    return file.commit();
+    // The session reads the entry as it finds it: a half-written one would
+    // start nothing, or something else.
+    return AtomicFileWriter::write(entryPath(), entry.toUtf8(), error, AtomicFileWriter::sharedReadable);
 }
 
 bool LoginItem::unregister() { return !isRegistered() || QFile::remove(entryPath()); }

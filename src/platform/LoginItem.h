@@ -12,8 +12,9 @@ public:
     explicit LoginItem(QString autostartDir = QString());
 
     bool isRegistered() const;
-    // Writes the entry that starts `program`; false when it cannot be written.
-    bool registerProgram(const QString& program);
+    // Writes the entry that starts `program`, whole or not at all; false
+    // (and why in `error`) when it cannot be written.
+    bool registerProgram(const QString& program, QString* error = nullptr);
     bool unregister();
     QString entryPath() const;
 

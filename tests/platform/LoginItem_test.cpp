@@ -25,3 +25,17 @@ TEST(LoginItemTest, RegistersAnAutostartEntryThatQuotesTheProgram)
     EXPECT_FALSE(item.isRegistered());
     EXPECT_TRUE(item.unregister());
 }
+
+TEST(LoginItemTest, EntryThatCannotBeWrittenIsReportedAndNothingHalfWrittenStays)
+{
+    QTemporaryDir dir;
+    // A file where the folder should be: nothing can be written there.
+    QFile blocker(dir.path() + QStringLiteral("/autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LoginItem item(dir.path() + QStringLiteral("/autostart"));
+    QString error;
+    EXPECT_FALSE(item.registerProgram(QStringLiteral("/usr/bin/quorvane"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(item.isRegistered());
+}

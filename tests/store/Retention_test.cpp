@@ -72,10 +72,12 @@ TEST_F(RetentionTest, TurningSavingOffEmptiesTheFolderButNotTheList)
     auto store = makeStore();
     store->setItems({textAt(QStringLiteral("kept in memory"), 10)});
     store->saveClipboardHistory();
+    store->waitForHistoryWrites();
     const QDir folder(dir.filePath(QStringLiteral("ClipboardHistory")));
     ASSERT_FALSE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
     store->wipeClipboardHistoryFromDisk();
+    store->waitForHistoryWrites();
     EXPECT_TRUE(folder.exists());
     EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_EQ(contents(*store), QStringList{QStringLiteral("kept in memory")});
