@@ -145,6 +145,11 @@ void AppDelegate::finishLaunching()
     // boards never saved, are swept before anything is opened.
     BoardStore& boards = BoardStore::create(m_services.supportDir + QStringLiteral("/Boards"));
     boards.sweepOrphanAssetFolders({BoardSession::shared().workingBoardId()});
+    if (const auto keptAside = boards.keptAsidePath())
+        m_storageNotices->boardsKeptAside(*keptAside);
+    connect(&boards, &BoardStore::saveFailed, this, [this, folder = boards.baseDirectory()](const QString& error) {
+        m_storageNotices->boardsNotSaved(error, folder);
+    });
 
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.

@@ -1,5 +1,6 @@
 #include "boards/BoardLibraryFile.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "store/DiagnosticLogger.h"
 #include "store/JsonFields.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace quorvane {
 
@@ -94,13 +94,7 @@ QByteArray BoardLibraryFile::encode(const QList<Board>& boards)
 
 bool BoardLibraryFile::write(const QString& path, const QByteArray& data, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFileWriter::write(path, data, error);
 }
 
 } // namespace quorvane

@@ -5,7 +5,10 @@
 
 namespace quorvane {
 
-BoardListWriter::BoardListWriter() : m_thread([this] { run(); }) {}
+BoardListWriter::BoardListWriter(std::function<void(const QString&)> onFailure)
+    : m_onFailure(std::move(onFailure)), m_thread([this] { run(); })
+{
+}
 
 BoardListWriter::~BoardListWriter()
 {
@@ -47,8 +50,11 @@ void BoardListWriter::run()
             m_busy = true;
         }
         QString error;
-        if (!BoardLibraryFile::write(job.path, BoardLibraryFile::encode(job.boards), &error))
+        if (!BoardLibraryFile::write(job.path, BoardLibraryFile::encode(job.boards), &error)) {
             DiagnosticLogger::shared().log(QStringLiteral("BOARD_PERSIST_FAILED"), {{QStringLiteral("error"), error}});
+            if (m_onFailure)
+                m_onFailure(error);
+        }
         {
             std::lock_guard lock(m_mutex);
             m_busy = false;

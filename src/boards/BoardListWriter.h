@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -18,7 +19,8 @@ namespace quorvane {
 // that last save is on disk (the program calls it before it quits).
 class BoardListWriter {
 public:
-    BoardListWriter();
+    // `onFailure` hears of every failed write, on the writer thread.
+    explicit BoardListWriter(std::function<void(const QString& error)> onFailure = {});
     ~BoardListWriter(); // drains, then ends the thread
     BoardListWriter(const BoardListWriter&) = delete;
     BoardListWriter& operator=(const BoardListWriter&) = delete;
@@ -33,6 +35,7 @@ private:
     };
     void run();
 
+    std::function<void(const QString&)> m_onFailure;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;

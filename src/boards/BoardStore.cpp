@@ -4,6 +4,8 @@
 #include "boards/BoardLibraryFile.h"
 #include "boards/BoardSession.h"
 #include "platform/AppPaths.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Clock.h"
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
@@ -13,8 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -57,11 +59,16 @@ QString count(qsizetype n) { return QString::number(n); }
 } // namespace
 
 BoardStore::BoardStore(const QString& baseDirectory, const Clock* clock, QObject* parent)
-    : QObject(parent), m_baseDirectory(baseDirectory), m_clock(clock ? clock : &Clock::system())
+    : QObject(parent)
+    , m_baseDirectory(baseDirectory)
+    , m_clock(clock ? clock : &Clock::system())
+    , m_writer([this](const QString& error) {
+        QMetaObject::invokeMethod(this, [this, error] { Q_EMIT saveFailed(error); }, Qt::QueuedConnection);
+    })
 {
     // A failure shows later, as failed writes that are logged.
-    QDir().mkpath(m_baseDirectory);
-    QDir().mkpath(assetsBaseDirectory());
+    PrivateFolder::ensure(m_baseDirectory);
+    PrivateFolder::ensure(assetsBaseDirectory());
     load();
 }
 
@@ -116,6 +123,8 @@ void BoardStore::load()
     // The set-aside file may still name asset folders.
     m_sweepAllowed = !result.unreadable;
     m_writesBlocked = (result.unreadable || result.droppedBoards > 0) && result.asidePath.isEmpty();
+    if (!result.asidePath.isEmpty())
+        m_keptAsidePath = result.asidePath;
 }
 
 void BoardStore::setBoards(const QList<Board>& boards)
@@ -142,9 +151,9 @@ void BoardStore::persist()
 {
     if (m_writesBlocked) {
         // The file that could not be read stays as it is.
-        DiagnosticLogger::shared().log(QStringLiteral("BOARD_PERSIST_FAILED"),
-                                       {{QStringLiteral("error"),
-                                         QStringLiteral("the unreadable library file could not be set aside")}});
+        const QString error = QStringLiteral("the unreadable library file could not be set aside");
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_PERSIST_FAILED"), {{QStringLiteral("error"), error}});
+        Q_EMIT saveFailed(error);
         return;
     }
     m_writer.save(filePath(), m_boards);
@@ -157,10 +166,9 @@ void BoardStore::drain() { m_writer.drain(); }
 std::optional<QString> BoardStore::ensureAssetDirectory(const QUuid& boardId, FileError* error) const
 {
     const QString dir = assetDirectoryPath(boardId);
-    std::error_code ec;
-    fs::create_directories(toPath(dir), ec);
-    if (ec) {
-        setError(error, errorFrom(ec));
+    errno = 0;
+    if (!PrivateFolder::ensure(dir)) {
+        setError(error, FileError::fromErrno(errno ? errno : ENOTDIR));
         return std::nullopt;
     }
     return dir;
@@ -173,9 +181,9 @@ std::optional<BoardStore::SavedAsset> BoardStore::saveAssetData(const QUuid& boa
     if (!dir)
         return std::nullopt;
     const QString name = newAssetStem() + QLatin1Char('.') + fileExtension;
-    QSaveFile file(*dir + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        setError(error, FileError{QStringLiteral("QFileDevice"), int(file.error()), file.errorString()});
+    QString writeError;
+    if (!AtomicFileWriter::write(*dir + QLatin1Char('/') + name, data, &writeError)) {
+        setError(error, FileError{QStringLiteral("AtomicFileWriter"), 1, writeError});
         return std::nullopt;
     }
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_ASSET_DATA_SAVED"),

@@ -53,6 +53,9 @@ public:
     // as missing wherever it is used (`use` names the use in the log).
     std::optional<QString> assetFilePath(const QUuid& boardId, const QString& filename, const QString& use) const;
 
+    // Where this run's load set an unreadable library file aside, if it did.
+    std::optional<QString> keptAsidePath() const { return m_keptAsidePath; }
+
     // Saves the whole list on the writer thread.
     void persist();
     // Blocks until the last save is on disk.
@@ -115,6 +118,8 @@ public:
 
 Q_SIGNALS:
     void boardsChanged();
+    // A save of the list failed (announced on the library's thread).
+    void saveFailed(const QString& error);
 
 private:
     void load();
@@ -127,6 +132,7 @@ private:
     QString m_baseDirectory;
     const Clock* m_clock;
     QList<Board> m_boards;
+    std::optional<QString> m_keptAsidePath;
     BoardListWriter m_writer;
     BoardSession* m_session = nullptr;
     QSet<QUuid> m_droppedIds;   // records dropped at load: their folders stay

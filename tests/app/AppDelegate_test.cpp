@@ -519,4 +519,21 @@ TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
     session.clear();
 }
 
+TEST_F(AppDelegateTest, ABoardLibraryThatCouldNotBeReadIsToldFromTheTray)
+{
+    const QString boards = m_dir.path() + QStringLiteral("/support/Boards");
+    QDir().mkpath(boards);
+    QFile damaged(boards + QStringLiteral("/boards.json"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[{\"id\"");
+    damaged.close();
+
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(test::waitUntil([&] { return !trayNotices.isEmpty(); }));
+    ASSERT_TRUE(BoardStore::shared().keptAsidePath());
+    EXPECT_TRUE(trayNotices.first().startsWith(QStringLiteral("Boards Kept Aside: ")));
+    EXPECT_TRUE(trayNotices.first().contains(*BoardStore::shared().keptAsidePath())) << trayNotices.first().toStdString();
+}
+
 } // namespace

@@ -1,11 +1,13 @@
 // The board library on disk: the list file and how it reads when damaged,
 // the writer thread, the asset files, and the operations on the list.
 #include "BoardFixture.h"
+#include "FullDisk.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -160,13 +162,39 @@ TEST_F(BoardLibrary, TheLastWriteIsOnDiskWhenTheLibraryCloses)
     EXPECT_TRUE(f.readAll().contains("Before quit"));
 }
 
-TEST_F(BoardLibrary, AFailedWriteIsLoggedAndTheListStays)
+TEST_F(BoardLibrary, AFailedWriteIsLoggedAnnouncedAndTheListStays)
 {
+    QSignalSpy failed(library.get(), &BoardStore::saveFailed);
     QDir().mkpath(libraryFile()); // a folder where the file should go
     addBoard("Kept");
     library->drain();
     EXPECT_TRUE(log().contains("BOARD_PERSIST_FAILED"));
     EXPECT_EQ(names(), QStringList{"Kept"});
+    EXPECT_TRUE(failed.count() == 1 || failed.wait(5000));
+}
+
+TEST_F(BoardLibrary, ADiskThatFillsUpLeavesTheLastWholeFile)
+{
+    addBoard("Small");
+    const QByteArray before = savedFile();
+    QSignalSpy failed(library.get(), &BoardStore::saveFailed);
+    {
+        FileSizeLimit limit(before.size() + 64);
+        addBoard(QString(4000, 'n'));
+        library->drain();
+    }
+    EXPECT_EQ(savedFile(), before);
+    ASSERT_TRUE(failed.count() == 1 || failed.wait(5000));
+    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+}
+
+TEST_F(BoardLibrary, AnUnreadableFileIsReportedWithWhereItWent)
+{
+    writeLibraryFile("{ broken");
+    openLibrary();
+    ASSERT_TRUE(library->keptAsidePath());
+    EXPECT_TRUE(QFileInfo::exists(*library->keptAsidePath()));
+    EXPECT_TRUE(library->keptAsidePath()->contains("boards.json.unreadable-"));
 }
 
 // --- Asset files ------------------------------------------------------------
