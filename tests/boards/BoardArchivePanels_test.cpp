@@ -133,4 +133,12 @@ TEST(ArchiveTexts, CountsReadNaturally)
     EXPECT_TRUE(BoardArchivePanels::skippedWarning(1).startsWith("1 item couldn't"));
 }
 
+// The file dialog would take a slash for a folder to go into.
+TEST(ArchiveTexts, TheProposedFileIsOneFileName)
+{
+    EXPECT_EQ(BoardArchivePanels::proposedFileName("Notes"), "Notes.qvboard");
+    EXPECT_EQ(BoardArchivePanels::proposedFileName("Q1/Q2 plans"), "Q1-Q2 plans.qvboard");
+    EXPECT_EQ(BoardArchivePanels::proposedFileName("../x"), "..-x.qvboard");
+}
+
 } // namespace

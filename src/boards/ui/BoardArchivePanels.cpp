@@ -126,6 +126,13 @@ QString BoardArchivePanels::exportNotice(const QString& name)
     return QStringLiteral("Exported \u201C") + name + QStringLiteral("\u201D");
 }
 
+QString BoardArchivePanels::proposedFileName(const QString& boardName)
+{
+    QString name = boardName;
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).remove(QChar(0));
+    return name + QStringLiteral(".qvboard");
+}
+
 void BoardArchivePanels::presentImportPanel(BoardCallback then)
 {
     const QString path = m_services.chooseImportFile(kImportTitle, kImportMessage);
@@ -136,7 +143,7 @@ void BoardArchivePanels::presentImportPanel(BoardCallback then)
 void BoardArchivePanels::presentExportPanel(const Board& board)
 {
     const QString path =
-        m_services.chooseExportFile(kExportTitle, kExportMessage, board.name + QStringLiteral(".qvboard"));
+        m_services.chooseExportFile(kExportTitle, kExportMessage, proposedFileName(board.name));
     if (!path.isEmpty())
         runExport(board, path);
 }

@@ -55,6 +55,9 @@ public:
     static QString skippedWarning(int skipped);
     // "Exported “Name”"
     static QString exportNotice(const QString& name);
+    // "Name.qvboard", as one file name: a board may be named "Q1/Q2", a
+    // file may not.
+    static QString proposedFileName(const QString& boardName);
 
 Q_SIGNALS:
     // Every outcome has been shown (tests wait for it).
