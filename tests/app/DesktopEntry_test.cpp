@@ -133,9 +133,11 @@ TEST(DesktopEntry, MenuEntryStartsTheBuiltProgramWhateverItsPath)
         EXPECT_EQ(execProgram(*exec), QFileInfo(program).canonicalFilePath()) << exec->toStdString();
         EXPECT_EQ(entry.count(QStringLiteral("\nExec=")), 1);
     }
-    // Installing again replaces the entry and leaves nothing half-written.
-    EXPECT_EQ(QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("quorvane.desktop")});
+    // Installing again replaces the entry and leaves nothing half-written
+    // (beside the desktop's own database, where its tool is present).
+    QStringList files = QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden);
+    files.removeOne(QStringLiteral("mimeinfo.cache"));
+    EXPECT_EQ(files, QStringList{QStringLiteral("quorvane.desktop")});
 }
 
 TEST(DesktopEntry, LogoIsInstalledWhereTheMenuAndAutostartEntriesFindIt)
@@ -176,6 +178,10 @@ TEST(DesktopEntry, BoardArchivesAreRegisteredAndOpenedWithQuorvane)
     // Where the desktop's database tool is present, the type is compiled in.
     if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
         EXPECT_TRUE(readFile(data + QStringLiteral("/mime/globs2")).contains(QStringLiteral("application/x-quorvane-board:*.qvboard")));
+    // File managers find the program for the type through this database.
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
+        EXPECT_TRUE(readFile(data + QStringLiteral("/applications/mimeinfo.cache"))
+                        .contains(QStringLiteral("application/x-quorvane-board=quorvane.desktop;")));
 }
 
 TEST(DesktopEntry, UnsetOrRelativeDataHomeMeansTheHomeDefault)
