@@ -14,6 +14,9 @@ PACKAGES=(
   libssl-dev libzip-dev libxxhash-dev
   # tests and benchmarks (dbus-daemon: private buses for the D-Bus backend's tests)
   libgtest-dev libgmock-dev libbenchmark-dev dbus-daemon
+  # desktop integration: registers the board archive type (update-mime-database) and
+  # tells file managers that Quorvane opens it (update-desktop-database)
+  shared-mime-info desktop-file-utils
   # X11 test tools
   xvfb xauth openbox trayer xclip xdotool x11-utils dbus-x11 fonts-dejavu-core
 )

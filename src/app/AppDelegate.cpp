@@ -14,7 +14,10 @@
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
+#include "boards/Board.h"
 #include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/ui/BoardArchivePanels.h"
 #include "picker/PickerWindow.h"
 #include "platform/DesktopAnimations.h"
 #include "platform/LoginItem.h"
@@ -28,9 +31,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 namespace quorvane {
 
@@ -140,6 +145,16 @@ void AppDelegate::finishLaunching()
     connect(&BoardSession::shared(), &BoardSession::pasteRequested, this, [this] {
         if (m_keyMonitor)
             m_keyMonitor->postSyntheticPaste(true);
+    });
+
+    // The board library loads now; files of boards that are gone, and of new
+    // boards never saved, are swept before anything is opened.
+    BoardStore& boards = BoardStore::create(m_services.supportDir + QStringLiteral("/Boards"));
+    boards.sweepOrphanAssetFolders({BoardSession::shared().workingBoardId()});
+    if (const auto keptAside = boards.keptAsidePath())
+        m_storageNotices->boardsKeptAside(*keptAside);
+    connect(&boards, &BoardStore::saveFailed, this, [this, folder = boards.baseDirectory()](const QString& error) {
+        m_storageNotices->boardsNotSaved(error, folder);
     });
 
     // The appearance follows its setting from now on; notices of the store
@@ -349,6 +364,10 @@ void AppDelegate::showPicker()
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };
         s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
+        s.board.loadFromClipboardItems = [](const QList<ClipboardItem>& items) {
+            return BoardSession::shared().loadFromClipboardItems(items);
+        };
+        s.board.start = [] { BoardSession::shared().start(); };
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);
@@ -369,6 +388,31 @@ void AppDelegate::hidePicker()
 {
     if (m_popoverWindow)
         m_popoverWindow->hidePicker();
+}
+
+int AppDelegate::openFiles(const QStringList& arguments)
+{
+    int taken = 0;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        if (!path.endsWith(QStringLiteral(".qvboard"), Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+            continue;
+        ++taken;
+        QPointer<AppDelegate> self(this);
+        BoardArchivePanels::shared().runImport(QFileInfo(path).absoluteFilePath(), [self](const Board& board) {
+            if (self)
+                self->openBoard(board);
+        });
+    }
+    return taken;
+}
+
+void AppDelegate::openBoard(const Board& board)
+{
+    BoardSession& session = BoardSession::shared();
+    session.loadFromBoard(board);
+    session.start();
 }
 
 void AppDelegate::handleReopen()

@@ -15,6 +15,7 @@ class QMenu;
 
 namespace quorvane {
 
+struct Board;
 class ClipboardManager;
 class Clock;
 class FrontApplication;
@@ -112,6 +113,13 @@ public:
     // kept for the rest of the run.
     void showPicker();
     void hidePicker();
+
+    // Files the desktop asked us to open, at start or from a second start:
+    // board archives (".qvboard", any letter case) are imported and opened.
+    // Returns how many archives were taken.
+    int openFiles(const QStringList& arguments);
+    // Opens a saved board for its hotkeys.
+    void openBoard(const Board& board);
     ClipboardManager* clipboardManager() const { return m_clipboardManager; }
 
 Q_SIGNALS:

@@ -1259,6 +1259,21 @@ void ClipboardManager::updateItemContent(const QUuid& id, const QString& newText
                                    {{QStringLiteral("len"), QString::number(PerceivedText::length(trimmed))}});
 }
 
+bool ClipboardManager::applyModelCategory(const QUuid& itemId, const QString& classifiedContent, ItemCategory category)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].id != itemId)
+            continue;
+        if (m_items[i].content != classifiedContent)
+            return false;
+        QList<ClipboardItem> list = m_items;
+        list[i].category = category;
+        setItems(list);
+        return true;
+    }
+    return false;
+}
+
 void ClipboardManager::redetectEditedText(ClipboardItem& item) const
 {
     // The code and Markdown verdicts and the category are judged afresh

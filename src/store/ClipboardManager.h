@@ -220,6 +220,10 @@ public:
     // Gives the items that have no category yet their rule-based one, on a
     // later turn, while the user has categories switched on.
     void bulkClassifyExistingItems();
+    // Stores a category the on-device model found for `classifiedContent`,
+    // but only while the item still holds exactly that text: an item edited
+    // while the model was at work keeps its own. True when written.
+    bool applyModelCategory(const QUuid& itemId, const QString& classifiedContent, ItemCategory category);
 
     // One more reuse of an item's text (copied or pasted again).
     void recordSuggestionUse(const QUuid& itemId, const std::optional<QString>& contentFallback);

@@ -108,6 +108,8 @@ QString PasteboardWriter::logType(const ClipboardItem& item)
 
 QString PasteboardWriter::logType(const QList<ClipboardItem>&) { return QStringLiteral("multi"); }
 
+void PasteboardWriter::addFileList(PasteboardPayload& payload, const QList<QUrl>& urls) { setFileList(payload, urls); }
+
 void PasteboardWriter::sweepTemporaryFiles(const QString& tempDir) { PasteImageFiles::sweep(tempDir); }
 
 PasteboardPayload PasteboardWriter::payloadFor(const ClipboardItem& item) const

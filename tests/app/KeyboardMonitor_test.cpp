@@ -76,6 +76,14 @@ private:
 
 ClipboardItem textItem(const QString& text) { return ClipboardItem::makeText(text); }
 
+BoardItem boardText(const QString& text)
+{
+    BoardItem item;
+    item.content = text;
+    item.label = text;
+    return item;
+}
+
 PasteboardContents richCopy(const QString& text)
 {
     PasteboardContents c;
@@ -412,8 +420,8 @@ protected:
     void SetUp() override
     {
         KeyboardMonitorTest::SetUp();
-        board->setItems({textItem(QStringLiteral("first")), textItem(QStringLiteral("second")),
-                         textItem(QStringLiteral("third"))});
+        board->setItems({boardText(QStringLiteral("first")), boardText(QStringLiteral("second")),
+                         boardText(QStringLiteral("third"))});
         ASSERT_TRUE(monitor->startMonitoring());
         pasteWhenTheBoardAsks();
     }
@@ -658,7 +666,7 @@ TEST_F(OwnTextField, WithPickerOpenAndFieldFocusedCtrlVGoesToTheField)
 TEST_F(OwnTextField, BoardKeysTypeIntoAFocusedFieldOfOurs)
 {
     ASSERT_TRUE(monitor->startMonitoring());
-    board->setItems({textItem(QStringLiteral("a")), textItem(QStringLiteral("b")), textItem(QStringLiteral("c"))});
+    board->setItems({boardText(QStringLiteral("a")), boardText(QStringLiteral("b")), boardText(QStringLiteral("c"))});
     board->start();
     focusField();
     press(kSuperAlt3);
