@@ -16,7 +16,12 @@ class ClipboardManager;
 class Clock;
 class FrontApplication;
 class CompositorProbe;
+class DesktopEntryIndex;
+class FileManager;
 class GlobalKeyboard;
+class SettingsOpener;
+class SettingsWindow;
+struct SettingsServices;
 class KeyboardMonitor;
 class PickerWindow;
 class PointerWatcher;
@@ -45,6 +50,8 @@ public:
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
         LoginItem* loginItem = nullptr;
+        FileManager* fileManager = nullptr;        // the settings' folder and log buttons
+        DesktopEntryIndex* applications = nullptr; // installed applications, for exclusions
         QString supportDir;
         QString tempDir;
         QString buildNumber;        // stands for the bundle's build version
@@ -70,6 +77,9 @@ public:
         // How often the watchdog looks whether another program holds the
         // keyboard.
         int secureInputCheckMs = 10000;
+        // Last say over what the settings window is given (tests answer its
+        // dialogs here).
+        std::function<void(SettingsServices&)> adjustSettingsServices;
     };
 
     explicit AppDelegate(const Services& services, QObject* parent = nullptr);
@@ -78,10 +88,25 @@ public:
     // The start-up sequence; false when it stopped early for a relaunch.
     bool applicationDidFinishLaunching();
 
-    // Schedules a restart of the program after `delaySeconds`: spawns a new
-    // instance, then quits. A spawn that fails is logged and this process
-    // keeps running.
+    // Schedules a restart of the program after `delaySeconds`: completes
+    // the pending writes, spawns a new instance, then quits. A spawn that
+    // fails is logged and this process keeps running.
     bool relaunchApp(const QString& reason, double delaySeconds);
+
+    // Writes now whatever is waiting to be written (the history's delayed
+    // save and those added below), so that nothing is lost to a relaunch
+    // or a quit.
+    void completePendingWrites();
+    void addPendingWrite(std::function<void()> write);
+
+    // The settings window, made on first use and kept; openAbout() opens
+    // it on its About tab.
+    void openSettings();
+    void openAbout();
+    // Setup runs again: the settings window goes, the program restarts
+    // into its first-run flow.
+    void handleRerunOnboarding();
+    SettingsOpener* settingsOpener() const { return m_settingsOpener.get(); }
 
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
@@ -110,6 +135,8 @@ private:
     void startQuickWipeMonitor();
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
+    void connectNotifications();
+    std::unique_ptr<SettingsWindow> makeSettingsWindow();
 
     Services m_services;
     QDateTime m_launchedAt;
@@ -125,6 +152,8 @@ private:
     StatusMenu* m_statusMenuBuilder = nullptr;
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
+    std::unique_ptr<SettingsOpener> m_settingsOpener;
+    QList<std::function<void()>> m_pendingWrites;
 };
 
 } // namespace quorvane

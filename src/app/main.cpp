@@ -4,9 +4,11 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "platform/AppPaths.h"
+#include "platform/DesktopEntryIndex.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/dbus/DBusFileManager.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11FrontApplication.h"
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
     X11CompositorProbe compositor;
     DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
+    DBusFileManager fileManager;
+    DesktopEntryIndex applications;
 
     AppDelegate::Services services;
     services.pasteboard = &pasteboard;
@@ -96,6 +100,8 @@ int main(int argc, char** argv)
     services.defaults = &defaults;
     services.session = &SessionInfo::system();
     services.loginItem = &loginItem;
+    services.fileManager = &fileManager;
+    services.applications = &applications;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
     services.buildNumber = AppInfo::buildNumber();
@@ -109,8 +115,7 @@ int main(int argc, char** argv)
     QuitSignals quitSignals; // SIGTERM and SIGINT end the program like its Quit command
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
-        if (ClipboardManager::exists())
-            ClipboardManager::shared().flushPendingSave();
+        delegate.completePendingWrites();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
         DiagnosticLogger::shared().log(QStringLiteral("APP_QUIT"));
         DiagnosticLogger::shared().flush();

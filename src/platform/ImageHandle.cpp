@@ -303,4 +303,22 @@ void ImageHandle::adoptFile(const QString& path) const
     d->format = QImageReader::imageFormat(d->path);
 }
 
+bool ImageHandle::holdInMemory() const
+{
+    if (!d)
+        return false;
+    QMutexLocker lock(&d->mutex);
+    if (d->path.isEmpty())
+        return true;
+    QFile file(d->path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return false;
+    d->bytes = bytes;
+    d->path.clear();
+    return true;
+}
+
 } // namespace quorvane

@@ -42,6 +42,10 @@ public:
     // Switches the handle to a file that holds the same picture, dropping
     // the bytes from memory (after the history file wrote them).
     void adoptFile(const QString& path) const;
+    // The opposite: reads the backing file's bytes into memory and lets the
+    // file go, so that the picture outlives it. True when the picture is
+    // held in memory afterwards.
+    bool holdInMemory() const;
 
 private:
     struct Data;

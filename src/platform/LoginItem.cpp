@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace quorvane {
@@ -37,23 +38,64 @@ LoginItem::LoginItem(QString autostartDir)
 
 QString LoginItem::entryPath() const { return m_dir + QStringLiteral("/quorvane.desktop"); }
 
-bool LoginItem::isRegistered() const { return QFile::exists(entryPath()); }
-
-bool LoginItem::registerProgram(const QString& program)
+bool LoginItem::isRegistered() const
 {
-    if (!QDir().mkpath(m_dir))
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly))
         return false;
+    // Only the main group counts; a later group may say anything.
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            if (inMainGroup)
+                break;
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString value = line.section(QLatin1Char('='), 1).trimmed();
+        if ((key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            || (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")))
+            return false;
+    }
+    return true;
+}
+
+bool LoginItem::registerProgram(const QString& program, QString* error)
+{
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!QDir().mkpath(m_dir))
+        return fail(QStringLiteral("The folder %1 cannot be created.").arg(m_dir));
     QSaveFile file(entryPath());
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail(file.errorString());
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorvane\n"
                                          "Comment=Clipboard history\nExec=%1\nIcon=quorvane\n"
                                          "Terminal=false\nX-GNOME-Autostart-enabled=true\n")
                               .arg(quoteExec(program));
-    file.write(entry.toUtf8());
-    return file.commit();
+    const QByteArray data = entry.toUtf8();
+    if (file.write(data) != data.size() || !file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
-bool LoginItem::unregister() { return !isRegistered() || QFile::remove(entryPath()); }
+bool LoginItem::unregister(QString* error)
+{
+    QFile file(entryPath());
+    if (!file.exists() && !QFileInfo(entryPath()).isSymLink())
+        return true;
+    if (file.remove())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
 
 } // namespace quorvane

@@ -11,10 +11,14 @@ public:
     // The folder is $XDG_CONFIG_HOME/autostart unless given.
     explicit LoginItem(QString autostartDir = QString());
 
+    // True when the entry exists and is not switched off (Hidden=true or
+    // X-GNOME-Autostart-enabled=false, as desktop settings write it).
     bool isRegistered() const;
-    // Writes the entry that starts `program`; false when it cannot be written.
-    bool registerProgram(const QString& program);
-    bool unregister();
+    // Writes the entry that starts `program`; false when it cannot be
+    // written, with the reason in `error`.
+    bool registerProgram(const QString& program, QString* error = nullptr);
+    // Removes the entry; false, with the reason, when it stays.
+    bool unregister(QString* error = nullptr);
     QString entryPath() const;
 
 private:

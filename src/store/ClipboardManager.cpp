@@ -163,11 +163,29 @@ void ClipboardManager::sweepExpiredItems()
         Qt::QueuedConnection);
 }
 
-void ClipboardManager::wipeClipboardHistoryFromDisk()
+bool ClipboardManager::wipeClipboardHistoryFromDisk()
 {
-    m_historyFile->wipe();
+    // Pictures already saved are read from their files; they come back
+    // into memory first, so the history keeps them and a later save writes
+    // them again.
+    const QString historyFolder = QDir(m_historyFile->historyDir()).absolutePath() + QLatin1Char('/');
+    int lost = 0;
+    // The items a picker clear holds for undo may come back too.
+    for (const QList<ClipboardItem>& list : {m_items, m_clearUndoStash.items()})
+        for (const ClipboardItem& item : list)
+            if (item.isImage && item.image.filePath().startsWith(historyFolder) && !item.image.holdInMemory())
+                ++lost;
+    if (lost > 0)
+        DiagnosticLogger::shared().logError(QStringLiteral("history_wipe_image_reload"),
+                                            QStringLiteral("%1 picture(s) could not be read back").arg(lost));
+    const HistoryFile::WipeResult result = m_historyFile->wipe();
+    if (!result.ok) {
+        DiagnosticLogger::shared().logError(QStringLiteral("history_wipe"), result.error);
+        return false;
+    }
     DiagnosticLogger::shared().log(QStringLiteral("HISTORY_DISK_WIPED"),
                                    {{QStringLiteral("trigger"), QStringLiteral("memory_only_enabled")}});
+    return true;
 }
 
 ClipboardManager::ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>& items,

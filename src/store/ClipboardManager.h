@@ -204,8 +204,9 @@ public:
     // Forgets the items older than the retention period, on a later turn.
     void sweepExpiredItems();
     // History saving was turned off: the history folder is emptied; the
-    // items in memory stay.
-    void wipeClipboardHistoryFromDisk();
+    // items in memory stay, pictures included. False (and logged) when
+    // something could not be deleted.
+    bool wipeClipboardHistoryFromDisk();
 
     // Gives the items that have no category yet their rule-based one, on a
     // later turn, while the user has categories switched on.

@@ -4,6 +4,7 @@
 #include "store/PersistentClipboardItem.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -250,10 +251,28 @@ int HistoryFile::removeOrphans(const QSet<QString>& validNames) const
     return removed;
 }
 
-void HistoryFile::wipe() const
+HistoryFile::WipeResult HistoryFile::wipe() const
 {
+    WipeResult result;
     QDir(m_dir).removeRecursively();
     historyDir();
+    // Whatever removeRecursively() could not delete is still there.
+    QStringList left;
+    QDirIterator it(m_dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileInfo().isDir() || it.fileInfo().isSymLink())
+            left.append(QDir(m_dir).relativeFilePath(it.filePath()));
+    }
+    if (!QFileInfo(m_dir).isDir())
+        result.error = QStringLiteral("the folder could not be made again");
+    else if (!left.isEmpty())
+        result.error = QStringLiteral("%1 file(s) could not be deleted").arg(left.size());
+    else if (!QDir(m_dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        result.error = QStringLiteral("folders could not be deleted");
+    result.ok = result.error.isEmpty();
+    return result;
 }
 
 } // namespace quorvane

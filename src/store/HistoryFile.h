@@ -56,9 +56,13 @@ public:
 
     static QString imageFileNameFor(const ClipboardItem& item); // "<UUID>.png"
 
+    struct WipeResult {
+        bool ok = false;  // the folder exists again and is empty
+        QString error;    // what stayed, when not
+    };
     // Deletes the history folder with everything in it and makes it again,
-    // empty. Errors are ignored: the folder is wanted empty, not reported.
-    void wipe() const;
+    // empty.
+    WipeResult wipe() const;
 
 private:
     QString moveAside();
