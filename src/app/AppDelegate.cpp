@@ -16,6 +16,7 @@
 #include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
 #include "platform/LoginItem.h"
+#include "platform/SurroundingTextReader.h"
 #include "platform/ScreenLockWatcher.h"
 #include "platform/GlobalKeyboard.h"
 #include "platform/SessionInfo.h"
@@ -136,6 +137,10 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
     s.fileManager = m_services.fileManager;
     s.supportDir = m_services.supportDir;
     s.logPath = DiagnosticLogger::shared().logPath();
+    if (SurroundingTextReader* reader = m_services.surroundingText)
+        s.surroundingTextAvailable = [reader] { return reader->isAvailable(); };
+    else
+        s.surroundingTextAvailable = [] { return false; };
     if (DesktopEntryIndex* applications = m_services.applications)
         s.chooseApplication = [applications](QWidget* parent) { return ApplicationChooser::choose(parent, *applications); };
     s.version = AppInfo::shortVersion();
@@ -171,6 +176,9 @@ void AppDelegate::completePendingWrites()
 AppDelegate::~AppDelegate()
 {
     m_settingsOpener.reset();
+    // The store outlives us; the reader it was given does not.
+    if (m_clipboardManager && ClipboardManager::exists() && &ClipboardManager::shared() == m_clipboardManager)
+        m_clipboardManager->stopSurroundingTextCapture();
     if (m_keyMonitor)
         m_keyMonitor->stopMonitoring();
     // The picker holds the monitor; it goes first.
@@ -199,8 +207,10 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
 
-    m_clipboardManager = &ClipboardManager::create({m_services.pasteboard, m_services.frontApplication,
-                                                    m_services.defaults, nullptr, m_services.supportDir, {}});
+    ClipboardManager::Services store{m_services.pasteboard, m_services.frontApplication, m_services.defaults,
+                                     nullptr, m_services.supportDir, {}};
+    store.surroundingText = m_services.surroundingText;
+    m_clipboardManager = &ClipboardManager::create(store);
 
     m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
 

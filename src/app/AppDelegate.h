@@ -21,6 +21,7 @@ class FileManager;
 class GlobalKeyboard;
 class SettingsOpener;
 class SettingsWindow;
+class SurroundingTextReader;
 struct SettingsServices;
 class KeyboardMonitor;
 class PickerWindow;
@@ -52,6 +53,7 @@ public:
         LoginItem* loginItem = nullptr;
         FileManager* fileManager = nullptr;        // the settings' folder and log buttons
         DesktopEntryIndex* applications = nullptr; // installed applications, for exclusions
+        SurroundingTextReader* surroundingText = nullptr; // the text around a copied selection
         QString supportDir;
         QString tempDir;
         QString buildNumber;        // stands for the bundle's build version

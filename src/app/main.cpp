@@ -8,6 +8,7 @@
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/atspi/AtspiSurroundingTextReader.h"
 #include "platform/dbus/DBusFileManager.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
 #include "platform/x11/X11CompositorProbe.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     LoginItem loginItem;
     DBusFileManager fileManager;
     DesktopEntryIndex applications;
+    AtspiSurroundingTextReader surroundingText;
 
     AppDelegate::Services services;
     services.pasteboard = &pasteboard;
@@ -102,6 +104,7 @@ int main(int argc, char** argv)
     services.loginItem = &loginItem;
     services.fileManager = &fileManager;
     services.applications = &applications;
+    services.surroundingText = &surroundingText;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
     services.buildNumber = AppInfo::buildNumber();

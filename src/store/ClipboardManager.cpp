@@ -13,6 +13,7 @@
 #include "store/PerceivedText.h"
 #include "store/RichPreviewBuilder.h"
 #include "store/SnippetSuggestionEngine.h"
+#include "store/SurroundingTextCapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +104,14 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     });
 
     connect(&m_snoozeTimer, &OneShotTimer::timeout, this, &ClipboardManager::autoResumeCapture);
+    if (m_services.surroundingText) {
+        m_surroundingText = new SurroundingTextCapture(m_services.surroundingText, this);
+        connect(m_surroundingText, &SurroundingTextCapture::captured, this,
+                [this](qint64 changeCount, const std::optional<QString>& selectedText,
+                       const std::optional<QString>& before, const std::optional<QString>& after) {
+                    applyContext(changeCount, selectedText, std::nullopt, before, after);
+                });
+    }
     connect(&m_sessionTimer, &OneShotTimer::timeout, this, &ClipboardManager::clearAll);
 
     loadSettings();
@@ -121,6 +130,12 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     if (m_services.timings.screenshotScanMs > 0)
         startScreenshotMonitoring();
     scheduleSave();
+}
+
+void ClipboardManager::stopSurroundingTextCapture()
+{
+    delete m_surroundingText;
+    m_surroundingText = nullptr;
 }
 
 void ClipboardManager::startScreenshotMonitoring()
@@ -499,6 +514,9 @@ void ClipboardManager::checkClipboard()
     // Copies made in our own windows get no context.
     if (front && m_settings.captureWindowTitle && front->pid != QCoreApplication::applicationPid())
         queueWindowTitle(front->windowId, contents.text, count);
+    if (front && front->pid && *front->pid != QCoreApplication::applicationPid() && m_surroundingText
+        && m_settings.captureSurroundingContext)
+        m_surroundingText->request(*front->pid, contents.text, count);
 }
 
 void ClipboardManager::captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source)
@@ -747,7 +765,8 @@ void ClipboardManager::queueWindowTitle(quint64 windowId, const std::optional<QS
 }
 
 void ClipboardManager::applyContext(qint64 changeCount, const std::optional<QString>& selectedText,
-                                    const std::optional<QString>& title)
+                                    const std::optional<QString>& title, const std::optional<QString>& before,
+                                    const std::optional<QString>& after)
 {
     if (changeCount != m_lastChangeCount || m_items.isEmpty())
         return;
@@ -756,10 +775,19 @@ void ClipboardManager::applyContext(qint64 changeCount, const std::optional<QStr
     const bool recent = top.timestamp > m_services.clock->now().addMSecs(-m_services.timings.contextMatchMs);
     if (!sameText && !recent)
         return;
-    if (top.sourceWindowTitle || !title)
+    // What the item already has is kept; an absent result clears nothing.
+    ClipboardItem filled = top;
+    if (!filled.sourceWindowTitle && title)
+        filled.sourceWindowTitle = title;
+    if (!filled.sourceContextBefore && before)
+        filled.sourceContextBefore = before;
+    if (!filled.sourceContextAfter && after)
+        filled.sourceContextAfter = after;
+    if (filled.sourceWindowTitle == top.sourceWindowTitle && filled.sourceContextBefore == top.sourceContextBefore
+        && filled.sourceContextAfter == top.sourceContextAfter)
         return;
     QList<ClipboardItem> list = m_items;
-    list.first().sourceWindowTitle = title;
+    list.first() = filled;
     setItems(list);
 }
 

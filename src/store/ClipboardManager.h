@@ -26,6 +26,8 @@ class Clock;
 class FrontApplication;
 class Pasteboard;
 class ScreenshotWatcher;
+class SurroundingTextCapture;
+class SurroundingTextReader;
 class UserDefaults;
 struct PasteboardContents;
 
@@ -52,6 +54,9 @@ public:
         const Clock* clock = nullptr;
         QString supportDir;          // history lives in supportDir/ClipboardHistory
         Timings timings;
+        // The text around a copied selection, read while the user asks
+        // for it; none: never read.
+        SurroundingTextReader* surroundingText = nullptr;
     };
 
     explicit ClipboardManager(const Services& services, QObject* parent = nullptr);
@@ -197,6 +202,10 @@ public:
     // single text is returned as it is, and no text at all gives none.
     std::optional<ClipboardItem> mergeItems(const QList<ClipboardItem>& items, const QString& separator);
 
+    // Ends the reading of the text around copies, waiting for a read under
+    // way: its reader is about to go.
+    void stopSurroundingTextCapture();
+
     // Looks at the screenshot folder every few seconds from now on and
     // takes each new picture saved there into the history.
     void startScreenshotMonitoring();
@@ -264,8 +273,11 @@ private:
     void insertAtTop(ClipboardItem item);
 
     void queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText, qint64 changeCount);
+    // Fills what the top item lacks of its source window's title and the
+    // text around its selection, while the item still fits the copy.
     void applyContext(qint64 changeCount, const std::optional<QString>& selectedText,
-                      const std::optional<QString>& title);
+                      const std::optional<QString>& title, const std::optional<QString>& before = std::nullopt,
+                      const std::optional<QString>& after = std::nullopt);
 
     Services m_services;
     QList<ClipboardItem> m_items;
@@ -282,6 +294,7 @@ private:
     OneShotTimer m_sessionTimer;
     QTimer m_retentionTimer;
     ScreenshotWatcher* m_screenshotWatcher = nullptr;
+    SurroundingTextCapture* m_surroundingText = nullptr;
     ClearUndoStash m_clearUndoStash;
     DismissedSuggestions m_dismissedSuggestions;
     std::unique_ptr<HistoryFile> m_historyFile;

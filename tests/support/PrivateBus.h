@@ -75,6 +75,8 @@ public:
         return true;
     }
 
+    QString address() const { return m_address; }
+
     // A client connection of its own.
     QDBusConnection connect()
     {
