@@ -11,6 +11,7 @@
 #include "app/SettingsOpener.h"
 #include "app/StatusIcon.h"
 #include "app/StatusMenu.h"
+#include "ui/AppIcon.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
 #include "boards/BoardSession.h"
@@ -29,13 +30,12 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QIcon>
-#include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -60,7 +60,6 @@ const QString kLastBootedBuildVersion = QStringLiteral("lastBootedBuildVersion")
 const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
 const QString kHasSetInitialLoginItem = QStringLiteral("hasSetInitialLoginItem");
 const QString kHasSeenHoldCmdVHint = QStringLiteral("hasSeenHoldCmdVHint");
-const QString kOnboardingAwaitingGesture = QStringLiteral("onboardingAwaitingGesture");
 constexpr int kMaxKeyboardRetries = 5;
 } // namespace
 
@@ -68,22 +67,14 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
     : QObject(parent), m_services(services), m_launchedAt(QDateTime::currentDateTimeUtc())
 {
     m_accessibilityCheckTimer.setInterval(m_services.accessibilityPollMs);
-    if (!m_services.notifyUser) {
-        m_services.notifyUser = [](const QString& title, const QString& text) {
-            auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        };
-    }
-    if (!m_services.askRestart) {
-        m_services.askRestart = [](const QString& title, const QString& text) {
-            QMessageBox box(QMessageBox::Warning, title, text);
-            QPushButton* restart = box.addButton(QStringLiteral("Restart Now"), QMessageBox::AcceptRole);
-            box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
-            box.exec();
-            return box.clickedButton() == static_cast<QAbstractButton*>(restart);
-        };
-    }
+    if (!m_services.notifyUser)
+        m_services.notifyUser = &UserNotice::show;
+    if (!m_services.askRestart)
+        m_services.askRestart = &UserNotice::askRestart;
+    // Every window's frame, the window switcher and the task bar show the
+    // logo.
+    QApplication::setWindowIcon(AppIcon::icon());
+
     m_settingsOpener = std::make_unique<SettingsOpener>([this] { return makeSettingsWindow(); });
     connectNotifications();
 }
@@ -201,11 +192,19 @@ bool AppDelegate::applicationDidFinishLaunching()
     defaults.set(kLastBootedBuildVersion, current);
     if (stored && *stored != current) {
         logger.log(QStringLiteral("VERSION_CHANGE"), {{QStringLiteral("from"), *stored}, {QStringLiteral("to"), current}});
-        if (relaunchApp(QStringLiteral("version_change"), 0.5))
+        // Should the new process not start, this one carries on: it holds
+        // the single-instance socket, so it must be the whole program.
+        if (relaunchApp(QStringLiteral("version_change"), 0.5, [this] { finishLaunching(); }))
             return false;
     }
+    finishLaunching();
+    return true;
+}
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.svg")));
+void AppDelegate::finishLaunching()
+{
+    DiagnosticLogger& logger = DiagnosticLogger::shared();
+    UserDefaults& defaults = *m_services.defaults;
 
     ClipboardManager::Services store{m_services.pasteboard, m_services.frontApplication, m_services.defaults,
                                      nullptr, m_services.supportDir, {}};
@@ -263,16 +262,12 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     if (onboarded) {
         logger.log(QStringLiteral("STARTUP_CHECK"), {{QStringLiteral("onboarding"), QStringLiteral("completed")}});
-        checkAccessibilityAndStart();
     } else {
-        const bool resume = defaults.boolValue(kOnboardingAwaitingGesture).value_or(false)
-                            && m_services.session->isInputControlGranted();
-        logger.log(QStringLiteral("ONBOARDING"),
-                   {{QStringLiteral("step"), resume ? QStringLiteral("resuming_at_ready_after_relaunch")
-                                                    : QStringLiteral("showing_welcome")}});
-        checkAccessibilityAndStart();
+        // There is no welcome window to open: the log says so rather than
+        // claim one is showing.
+        logger.log(QStringLiteral("ONBOARDING"), {{QStringLiteral("step"), QStringLiteral("no_welcome_window")}});
     }
-    return true;
+    checkAccessibilityAndStart();
 }
 
 void AppDelegate::checkAccessibilityAndStart()
@@ -360,7 +355,7 @@ void AppDelegate::startKeyboardMonitor()
         if (!self || self->m_shortcutTakenReported)
             return;
         self->m_shortcutTakenReported = true;
-        self->m_services.notifyUser(QStringLiteral("Shortcut Taken"), message);
+        self->m_services.notifyUser(NoticeKind::warning, QStringLiteral("Shortcut Taken"), message);
     };
     m_keyMonitor->onQuickWipe = [self] {
         if (self && self->m_quickWipe)
@@ -433,6 +428,19 @@ void AppDelegate::hidePicker()
         m_popoverWindow->hidePicker();
 }
 
+void AppDelegate::handleReopen()
+{
+    // Before the store exists (a relaunch is pending) there is nothing to show.
+    if (m_clipboardManager)
+        showPicker();
+}
+
+void AppDelegate::openStatusMenu()
+{
+    if (m_statusMenu)
+        m_statusMenu->popup(QCursor::pos());
+}
+
 void AppDelegate::offerAppRestart(const QString& reason)
 {
     QPointer<AppDelegate> self(this);
@@ -453,7 +461,7 @@ void AppDelegate::setUpStatusItem()
     connect(m_statusMenuBuilder, &StatusMenu::openPickerRequested, this, &AppDelegate::showPicker);
     connect(m_statusMenuBuilder, &StatusMenu::inputControlHelpRequested, this, [this] {
         if (m_services.notifyUser && m_services.session)
-            m_services.notifyUser(QStringLiteral("Quorvane"), m_services.session->explanation());
+            m_services.notifyUser(NoticeKind::warning, QStringLiteral("Quorvane"), m_services.session->explanation());
     });
     connect(m_statusMenuBuilder, &StatusMenu::pauseRequested, this, [this](int seconds) {
         m_clipboardManager->pauseCapture(seconds < 0 ? std::nullopt : std::optional<double>(seconds));
@@ -468,13 +476,20 @@ void AppDelegate::setUpStatusItem()
     connect(m_statusMenuBuilder, &StatusMenu::aboutRequested, this, &AppDelegate::openAbout);
     connect(m_statusMenuBuilder, &StatusMenu::checkForUpdatesRequested, this, [this] {
         if (m_services.notifyUser)
-            m_services.notifyUser(QStringLiteral("Check for Updates"), StatusMenu::updatesText());
+            m_services.notifyUser(NoticeKind::information, QStringLiteral("Check for Updates"), StatusMenu::updatesText());
     });
     connect(m_statusMenuBuilder, &StatusMenu::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // Built again each time it opens, so that it shows the state of then.
     connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
+    m_statusMenu->setAccessibleName(QStringLiteral("Quorvane"));
     rebuildMenu();
     m_statusItem->setContextMenu(m_statusMenu.get());
+    // A left click opens the same menu as a right click: the tray icon is
+    // the program's one way in.
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            openStatusMenu();
+    });
     updateMenuBarIcon();
     m_statusItem->show();
 }
@@ -541,9 +556,9 @@ void AppDelegate::rebuildMenu()
     m_statusMenuBuilder->build(*m_statusMenu, state);
 }
 
-bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds)
+bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds, std::function<void()> onFailure)
 {
-    QTimer::singleShot(qRound(delaySeconds * 1000), this, [this, reason] {
+    QTimer::singleShot(qRound(delaySeconds * 1000), this, [this, reason, onFailure = std::move(onFailure)] {
         // Everything waiting to be written is on disk before the new
         // process can read it.
         completePendingWrites();
@@ -553,6 +568,8 @@ bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds)
         if (!m_services.spawn || !m_services.spawn(m_services.programPath, args)) {
             // Quitting now would leave the user with no clipboard manager.
             DiagnosticLogger::shared().logError(QStringLiteral("relaunch_failed"), reason);
+            if (onFailure)
+                onFailure();
             return;
         }
         DiagnosticLogger::shared().log(QStringLiteral("RELAUNCH"), {{QStringLiteral("reason"), reason}});

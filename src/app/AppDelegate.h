@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/UserNotice.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
@@ -61,8 +63,9 @@ public:
         int accessibilityPollMs = 1000;
         int keyboardRetryStepMs = 1500;   // the n-th retry waits n steps
         // Shows a message to the user without blocking start-up; tests
-        // record it. Defaults to a non-modal message box.
-        std::function<void(const QString& title, const QString& text)> notifyUser;
+        // record it. Defaults to a non-modal message box whose icon fits
+        // the kind.
+        std::function<void(NoticeKind kind, const QString& title, const QString& text)> notifyUser;
         // Asks whether to restart; true means "Restart Now". Defaults to a
         // modal question.
         std::function<bool(const QString& title, const QString& text)> askRestart;
@@ -92,8 +95,15 @@ public:
 
     // Schedules a restart of the program after `delaySeconds`: completes
     // the pending writes, spawns a new instance, then quits. A spawn that
-    // fails is logged and this process keeps running.
-    bool relaunchApp(const QString& reason, double delaySeconds);
+    // fails is logged, this process keeps running, and `onFailure` runs.
+    bool relaunchApp(const QString& reason, double delaySeconds, std::function<void()> onFailure = {});
+
+    // Another start of the program asked this one to show itself: the
+    // picker opens, unless start-up has not reached the store yet.
+    void handleReopen();
+    // The tray menu at the pointer, as a click on the tray icon opens it.
+    void openStatusMenu();
+    QMenu* statusMenu() const { return m_statusMenu.get(); }
 
     // Writes now whatever is waiting to be written (the history's delayed
     // save and those added below), so that nothing is lost to a relaunch
@@ -128,6 +138,8 @@ Q_SIGNALS:
     void inputControlGranted();
 
 private:
+    // Everything after the build check: the store, the tray, the keyboard.
+    void finishLaunching();
     void checkAccessibilityAndStart();
     void startKeyboardMonitor();
     void setUpStatusItem();

@@ -13,10 +13,12 @@ namespace quorvane {
 
 namespace {
 
-QString items(int count)
+QString counted(int count, const QString& noun)
 {
-    return QStringLiteral("%1 item%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("%1 %2%3").arg(count).arg(noun, count == 1 ? QString() : QStringLiteral("s"));
 }
+
+QString items(int count) { return counted(count, QStringLiteral("item")); }
 
 // Cancel comes first and is the default: a wipe cannot be undone, so Return
 // and Escape both keep the history.
@@ -24,8 +26,13 @@ bool askModally(const QString& message, const QString& informative)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Quorvane"), message);
     box.setInformativeText(informative);
+    box.setAccessibleName(message);
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setAccessibleName(QStringLiteral("Cancel"));
+    cancel->setAccessibleDescription(QStringLiteral("Keeps the clipboard history"));
     QPushButton* clear = box.addButton(QStringLiteral("Clear All"), QMessageBox::DestructiveRole);
+    clear->setAccessibleName(QStringLiteral("Clear All"));
+    clear->setAccessibleDescription(QStringLiteral("Removes the whole clipboard history and every pin"));
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     // The picker and board panels stay on top; the question must show above
@@ -53,9 +60,11 @@ bool QuickWipeShortcut::matches(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 QString QuickWipeShortcut::confirmationMessage() { return QStringLiteral("Clear all clipboard history?"); }
 
-QString QuickWipeShortcut::confirmationDetail(int count)
+QString QuickWipeShortcut::confirmationDetail(int count, int pinCount)
 {
-    return QStringLiteral("Removes ") + items(count)
+    // The wipe takes the pins with it; the user is told before, not after.
+    const QString pins = pinCount > 0 ? QStringLiteral(" and ") + counted(pinCount, QStringLiteral("pin")) : QString();
+    return QStringLiteral("Removes ") + items(count) + pins
            + QStringLiteral(" from Quorvane's history. Snippets and Boards are not affected. This can't be undone.");
 }
 
@@ -116,8 +125,9 @@ void QuickWipeShortcut::presentConfirmation()
     // Counted before asking: what arrives while the question is open goes
     // too, but the user was told this number.
     const int count = static_cast<int>(m_services.store->items().size());
+    const int pinCount = static_cast<int>(m_services.store->quickPins().size());
     QPointer<QuickWipeShortcut> self(this);
-    const bool clear = m_services.confirm(confirmationMessage(), confirmationDetail(count));
+    const bool clear = m_services.confirm(confirmationMessage(), confirmationDetail(count, pinCount));
     if (!self)
         return;
     m_alertPresented = false;

@@ -36,8 +36,9 @@ public:
     static bool matches(Qt::Key key, Qt::KeyboardModifiers modifiers);
 
     static QString confirmationMessage();
-    // "Removes 3 items from Quorvane's history. ..."
-    static QString confirmationDetail(int count);
+    // "Removes 3 items from Quorvane's history. ...", or with pins to go:
+    // "Removes 3 items and 2 pins from Quorvane's history. ..."
+    static QString confirmationDetail(int count, int pinCount);
     // "Cleared 3 items"
     static QString clearedText(int count);
 

@@ -1,5 +1,6 @@
 #include "app/StatusIcon.h"
 
+#include "ui/AppIcon.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -10,8 +11,6 @@ namespace quorvane {
 
 namespace {
 
-const QString kAppIcon = QStringLiteral(":/icons/quorvane.svg");
-
 // Panels ask for 16 to 24 pixels, hi-dpi ones twice that; a picture drawn
 // for each keeps the small triangle crisp instead of scaled.
 constexpr int kSizes[] = {16, 22, 24, 32, 44, 48, 64};
@@ -20,7 +19,7 @@ constexpr int kSizes[] = {16, 22, 24, 32, 44, 48, 64};
 
 QIcon StatusIcon::icon(bool keyboardBlocked)
 {
-    QIcon base(kAppIcon);
+    QIcon base = AppIcon::icon();
     if (base.isNull())
         base = SymbolIcons::icon(QStringLiteral("doc.on.clipboard"));
     return keyboardBlocked ? withWarningBadge(base) : base;

@@ -9,6 +9,13 @@ namespace {
 // A snooze this far away is the store's way of saying "until resumed".
 constexpr qint64 kForeverSeconds = qint64(100) * 365 * 86400;
 
+// A name from elsewhere is shown as it is: an "&" in it marks no shortcut.
+QString literal(const QString& text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QAction* addDisabled(QMenu& menu, const QString& title)
 {
     QAction* action = menu.addAction(title);
@@ -52,11 +59,11 @@ void StatusMenu::build(QMenu& menu, const State& state)
     }
     if (state.keyboardBlocked) {
         addDisabled(menu, state.keyboardHolder
-                              ? QStringLiteral("\u26A0 Keyboard Input Is Blocked by ") + *state.keyboardHolder
+                              ? QStringLiteral("\u26A0 Keyboard Input Is Blocked by ") + literal(*state.keyboardHolder)
                               : QStringLiteral("\u26A0 Keyboard Input Is Blocked by Another App"));
         // Indented under the warning, as its remedy.
         addDisabled(menu, state.keyboardHolder
-                              ? QStringLiteral("    Quit ") + *state.keyboardHolder
+                              ? QStringLiteral("    Quit ") + literal(*state.keyboardHolder)
                                     + QStringLiteral(", or lock and unlock your screen")
                               : QStringLiteral("    Lock and unlock your screen to clear it"));
         menu.addSeparator();

@@ -124,8 +124,12 @@ int main(int argc, char** argv)
         DiagnosticLogger::shared().flush();
     });
 
+    // A later start of the program (a click on its menu entry) hands over
+    // to this one, which answers by showing itself.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::handleReopen);
+
     // When start-up stops early for a relaunch, the loop still runs until
-    // the relaunch fires.
+    // the relaunch fires; should the relaunch fail, start-up finishes then.
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

@@ -61,6 +61,16 @@ std::optional<QString> nonEmpty(const QString& s)
 }
 
 constexpr int customLabelLength = 80;
+constexpr int windowTitleLength = 80;
+
+// A window title as an item keeps it: without the spaces and line breaks
+// around it, at most 80 characters; none when nothing is left.
+std::optional<QString> cleanedWindowTitle(const std::optional<QString>& title)
+{
+    if (!title)
+        return std::nullopt;
+    return nonEmpty(PerceivedText::left(title->trimmed(), windowTitleLength));
+}
 
 // A label as stored: on one line, trimmed, at most 80 characters; none
 // when nothing is left.
@@ -756,8 +766,8 @@ void ClipboardManager::queueWindowTitle(quint64 windowId, const std::optional<QS
 {
     // Read now, while the window is surely there; applied after the insert
     // that the same tick queued, and only to the item it still fits.
-    const std::optional<QString> title = m_services.frontApplication->windowTitle(windowId);
-    if (!title || title->isEmpty())
+    const std::optional<QString> title = cleanedWindowTitle(m_services.frontApplication->windowTitle(windowId));
+    if (!title)
         return;
     QMetaObject::invokeMethod(
         this, [this, changeCount, selectedText, title] { applyContext(changeCount, selectedText, title); },

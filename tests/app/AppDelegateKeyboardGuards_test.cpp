@@ -66,7 +66,7 @@ protected:
         s.tempDir = m_dir.path() + QStringLiteral("/tmp");
         s.buildNumber = QStringLiteral("7");
         s.keyboardRetryStepMs = 50;
-        s.notifyUser = [](const QString&, const QString&) {};
+        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
         s.askRestart = [](const QString&, const QString&) { return false; };
         s.spawn = [](const QString&, const QStringList&) { return false; };
         s.confirmClearAll = [this](const QString&, const QString& informative) {

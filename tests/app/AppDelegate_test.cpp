@@ -1,11 +1,13 @@
 // The start-up sequence: what it records, what it registers once, when it
-// relaunches, and that a failed relaunch leaves the program running.
+// relaunches, and that a failed relaunch leaves the program running; the
+// tray icon's clicks, a second start, and the kinds of its messages.
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "app/KeyboardMonitor.h"
+#include "picker/PickerWindow.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
@@ -13,8 +15,12 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,7 +60,10 @@ protected:
         s.keyboard = &keyboard;
         s.screenLockWatcher = &lockWatcher;
         s.keyboardRetryStepMs = 5;
-        s.notifyUser = [this](const QString& title, const QString& text) { notices.append(title + QStringLiteral(": ") + text); };
+        s.notifyUser = [this](NoticeKind kind, const QString& title, const QString& text) {
+            notices.append(title + QStringLiteral(": ") + text);
+            noticeKinds.append(kind);
+        };
         s.askRestart = [this](const QString& title, const QString&) {
             restartOffers.append(title);
             return false;
@@ -80,6 +89,7 @@ protected:
     FakeGlobalKeyboard keyboard;
     FakeScreenLockWatcher lockWatcher;
     QStringList notices;
+    QList<NoticeKind> noticeKinds;
     QStringList restartOffers;
     LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
     QStringList spawned;
@@ -101,7 +111,7 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
 
     const QString text = log();
     const QStringList order{QStringLiteral("] APP_START |"), QStringLiteral("] APP_LAUNCH |"),
-                            QStringLiteral("] ONBOARDING | step=showing_welcome"),
+                            QStringLiteral("] ONBOARDING | step=no_welcome_window"),
                             QStringLiteral("] ACCESSIBILITY | status=granted")};
     qsizetype at = 0;
     for (const QString& line : order) {
@@ -110,6 +120,8 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
         at = found;
     }
     EXPECT_FALSE(text.contains(QStringLiteral("VERSION_CHANGE")));
+    // No welcome window exists, and the log does not claim one.
+    EXPECT_FALSE(text.contains(QStringLiteral("showing_welcome")));
 
     // The user removed the autostart entry: a later start leaves it removed.
     loginItem.unregister();
@@ -130,6 +142,27 @@ TEST_F(AppDelegateTest, ChangedBuildRelaunchesOnceAfterThisProcessEnds)
     ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 3000));
     ASSERT_EQ(spawned.size(), 1);
     EXPECT_EQ(spawned.first(), QStringLiteral("/usr/bin/quorvane --after-pid %1").arg(QCoreApplication::applicationPid()));
+}
+
+TEST_F(AppDelegateTest, ChangedBuildWhoseRelaunchCannotStartFinishesStartingThisProcess)
+{
+    spawnSucceeds = false;
+    defaults.set(QStringLiteral("lastBootedBuildVersion"), QStringLiteral("6"));
+    auto delegate = makeDelegate(QStringLiteral("7"));
+    EXPECT_FALSE(delegate->applicationDidFinishLaunching());
+
+    // This process keeps the single-instance socket, so it must become the
+    // whole program: store, tray and keyboard.
+    ASSERT_TRUE(test::waitUntil([&] { return ClipboardManager::exists(); }, 3000));
+    EXPECT_EQ(spawned.size(), 1);
+    EXPECT_EQ(quits, 0);
+    EXPECT_NE(delegate->statusItem(), nullptr);
+    ASSERT_NE(delegate->keyMonitor(), nullptr);
+    EXPECT_TRUE(delegate->keyMonitor()->isMonitoring());
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("ERROR | context=relaunch_failed error=version_change")));
+    EXPECT_LT(text.indexOf(QStringLiteral("relaunch_failed")), text.indexOf(QStringLiteral("ACCESSIBILITY | status=granted")));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("lastBootedBuildVersion")), QStringLiteral("7"));
 }
 
 TEST_F(AppDelegateTest, RelaunchThatCannotStartKeepsThisProcessRunning)
@@ -245,6 +278,87 @@ TEST_F(AppDelegateTest, NothingToWatchForLocksIsLoggedOnceAndStartUpGoesOn)
     EXPECT_EQ(log().count(QStringLiteral("SCREEN_LOCK_WATCH")), 1);
     EXPECT_TRUE(log().contains(QStringLiteral("SCREEN_LOCK_WATCH | sources=none")));
     EXPECT_TRUE(log().contains(QStringLiteral("ACCESSIBILITY | status=granted")));
+}
+
+TEST_F(AppDelegateTest, ALeftClickOnTheTrayIconOpensTheMenu)
+{
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    QMenu* menu = delegate->statusMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(delegate->statusItem()->contextMenu(), menu);
+    EXPECT_FALSE(menu->isVisible());
+
+    Q_EMIT delegate->statusItem()->activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }, 3000));
+    // Built as it opened: the same entries a right click shows.
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Open Quorvane"));
+    menu->hide();
+}
+
+TEST_F(AppDelegateTest, TrayMenuEntriesAndTheWindowsCarryNamesAndTheLogo)
+{
+    auto delegate = makeDelegate();
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_FALSE(delegate->statusItem()->icon().isNull());
+
+    QMenu* menu = delegate->statusMenu();
+    QList<QMenu*> menus{menu};
+    for (QAction* action : menu->actions())
+        if (action->menu())
+            menus << action->menu();
+    ASSERT_EQ(menus.size(), 2) << "the pause submenu";
+    for (QMenu* m : menus) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m);
+        ASSERT_NE(iface, nullptr);
+        int named = 0;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface* child = iface->child(i);
+            if (child->role() == QAccessible::Separator)
+                continue;
+            EXPECT_FALSE(child->text(QAccessible::Name).trimmed().isEmpty()) << i;
+            ++named;
+        }
+        EXPECT_GE(named, 4);
+    }
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name).isEmpty());
+}
+
+TEST_F(AppDelegateTest, ASecondStartOpensThePickerOnceStartUpIsDone)
+{
+    // While a relaunch is pending there is no store and nothing to show.
+    defaults.set(QStringLiteral("lastBootedBuildVersion"), QStringLiteral("6"));
+    auto pending = makeDelegate(QStringLiteral("7"));
+    EXPECT_FALSE(pending->applicationDidFinishLaunching());
+    pending->handleReopen();
+    EXPECT_EQ(pending->pickerWindow(), nullptr);
+    pending.reset();
+
+    auto delegate = makeDelegate(QStringLiteral("7"));
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    delegate->handleReopen();
+    ASSERT_NE(delegate->pickerWindow(), nullptr);
+    EXPECT_TRUE(test::waitUntil([] { return PickerWindow::isActuallyVisible(); }, 3000));
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
+    delegate->hidePicker();
+}
+
+TEST_F(AppDelegateTest, MessagesCarryTheKindThatFitsThem)
+{
+    keyboard.setGrabOutcome(Qt::CTRL | Qt::Key_V, GrabStatus::TakenByAnotherProgram);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 3000));
+    EXPECT_EQ(noticeKinds.last(), NoticeKind::warning);
+
+    for (QAction* action : delegate->statusMenu()->actions())
+        if (action->text() == QStringLiteral("Check for Updates..."))
+            action->trigger();
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Check for Updates: ")));
+    EXPECT_EQ(noticeKinds.last(), NoticeKind::information);
 }
 
 } // namespace

@@ -132,14 +132,46 @@ TEST_F(QuickWipeTest, ClearAllEmptiesTheHistoryAndCountsWhatWent)
     }
 }
 
+// The wipe takes the quick pins too; the question says so when there are any.
+TEST_F(QuickWipeTest, PinsThatGoWithTheWipeAreNamedInTheQuestion)
+{
+    struct Case {
+        QStringList pins;
+        QString detail;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("item 0")},
+         QStringLiteral("Removes 2 items and 1 pin from Quorvane's history. Snippets and Boards are not affected. "
+                        "This can't be undone.")},
+        {{QStringLiteral("item 0"), QStringLiteral("item 1"), QStringLiteral("gone from history")},
+         QStringLiteral("Removes 2 items and 3 pins from Quorvane's history. Snippets and Boards are not affected. "
+                        "This can't be undone.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pins.size());
+        questions.clear();
+        fill(2);
+        for (const QString& pin : c.pins)
+            store->pinItem(pin);
+        ASSERT_EQ(store->quickPins().size(), c.pins.size());
+        wipe->presentConfirmation();
+        settle();
+        EXPECT_EQ(questions, QStringList{QStringLiteral("Clear all clipboard history?|") + c.detail});
+        EXPECT_TRUE(store->quickPins().isEmpty());
+        EXPECT_TRUE(store->items().isEmpty());
+    }
+}
+
 TEST_F(QuickWipeTest, CancelKeepsEverything)
 {
     fill(2);
+    store->pinItem(QStringLiteral("item 1"));
     answer = false;
     wipe->presentConfirmation();
     settle();
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(store->items().size(), 2);
+    EXPECT_EQ(store->quickPins().size(), 1);
     EXPECT_TRUE(toasts.isEmpty());
     EXPECT_FALSE(wipe->isConfirmationOpen());
 }

@@ -8,6 +8,7 @@
 #include "app/AppNotifications.h"
 #include "app/KeyboardMonitor.h"
 #include "app/SettingsOpener.h"
+#include "app/UserNotice.h"
 #include "picker/PickerWindow.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
@@ -67,7 +68,7 @@ protected:
         s.tempDir = dir.filePath(QStringLiteral("tmp"));
         s.buildNumber = QStringLiteral("7");
         s.programPath = QStringLiteral("/usr/bin/quorvane");
-        s.notifyUser = [](const QString&, const QString&) {};
+        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
         s.spawn = [this](const QString&, const QStringList&) {
             // What a new instance would read the moment it starts.
             historyAtSpawn = savedHistory();
