@@ -22,8 +22,6 @@ public:
         setText(label);
         setAccessibleName(QStringLiteral("Auto-clear after ") + label);
         setToolTip(accessibleName());
-        setCheckable(true);
-        setAutoExclusive(true);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setMinimumWidth(10);
@@ -32,12 +30,22 @@ public:
         connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
     }
 
+    // Shown as chosen; a press of the chosen one starts its countdown again,
+    // so it stays a plain button rather than a checked one.
+    void setSelected(bool selected)
+    {
+        m_selected = selected;
+        setAccessibleDescription(selected ? QStringLiteral("chosen") : QString());
+        update();
+    }
+    bool isSelected() const { return m_selected; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = isChecked();
+        const bool selected = m_selected;
         painter.setPen(Qt::NoPen);
         painter.setBrush(selected ? Theme::accent() : Theme::glassBadgeFill());
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
@@ -50,6 +58,9 @@ protected:
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
         }
     }
+
+private:
+    bool m_selected = false;
 };
 
 } // namespace
@@ -149,8 +160,8 @@ void ClipboardTab::showStoredSessionLength()
 
 void ClipboardTab::showSelection()
 {
-    if (QAbstractButton* button = m_durationButtons.value(m_selected))
-        button->setChecked(true);
+    for (auto it = m_durationButtons.cbegin(); it != m_durationButtons.cend(); ++it)
+        static_cast<DurationButton*>(it.value())->setSelected(it.key() == m_selected);
     m_customRow->setVisible(m_selected == SessionLength::Option::custom);
     m_customStepper->setValueText(QString::number(m_customMinutes) + QStringLiteral(" min"));
 }

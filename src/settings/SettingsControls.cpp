@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -187,12 +188,18 @@ SettingsToggleRow::SettingsToggleRow(const QString& title, const QString& descri
     m_switch->setAccessibleName(title);
     m_switch->setAccessibleDescription(description);
     m_switch->setToolTip(title);
-    connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { Q_EMIT toggledByUser(on); });
+    // Toggled, not clicked: assistive tools flip a switch without a click.
+    connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) { Q_EMIT toggledByUser(on); });
 }
 
 bool SettingsToggleRow::isOn() const { return m_switch->isChecked(); }
 
-void SettingsToggleRow::setOn(bool on) { m_switch->setChecked(on); }
+void SettingsToggleRow::setOn(bool on)
+{
+    const QSignalBlocker quiet(m_switch);
+    m_switch->setChecked(on);
+    m_switch->update();
+}
 
 // --- SettingsCard ----------------------------------------------------------
 
@@ -445,7 +452,9 @@ SegmentedControl::SegmentedControl(const QStringList& labels, QWidget* parent) :
         auto* segment = new Segment(labels[i], this);
         m_segments.append(segment);
         layout->addWidget(segment);
-        connect(segment, &QAbstractButton::clicked, this, [this, i] {
+        connect(segment, &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (!on)
+                return;
             m_current = i;
             Q_EMIT chosenByUser(i);
         });
@@ -458,7 +467,11 @@ void SegmentedControl::setCurrentIndex(int index)
     if (index < 0 || index >= m_segments.size())
         return;
     m_current = index;
+    const QSignalBlocker quiet(m_segments[index]);
     m_segments[index]->setChecked(true);
+    // The one checked before lets go by itself, but quietly too.
+    for (QAbstractButton* segment : std::as_const(m_segments))
+        segment->update();
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*)
@@ -526,14 +539,17 @@ DisclosureGroup::DisclosureGroup(const QString& collapsedLabel, const QString& e
     layout->addWidget(m_header, 0, Qt::AlignLeft);
     content->setParent(this);
     layout->addWidget(content);
-    connect(m_header, &QAbstractButton::clicked, this, [this](bool on) { setExpanded(on); });
+    connect(m_header, &QAbstractButton::toggled, this, [this](bool on) { setExpanded(on); });
     setExpanded(false);
 }
 
 void DisclosureGroup::setExpanded(bool expanded)
 {
     m_expanded = expanded;
-    m_header->setChecked(expanded);
+    {
+        const QSignalBlocker quiet(m_header);
+        m_header->setChecked(expanded);
+    }
     const QString label = expanded ? m_expandedLabel : m_collapsedLabel;
     m_header->setText(label);
     m_header->setAccessibleName(label);

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -74,7 +75,11 @@ SettingsSidebar::SettingsSidebar(const QList<SettingsTab>& tabs, QWidget* parent
         auto* item = new SidebarItem(tab, this);
         m_items.insert(tab, item);
         layout->addWidget(item);
-        connect(item, &QAbstractButton::clicked, this, [this, tab] { Q_EMIT tabChosen(tab); });
+        // Toggled, not clicked: assistive tools check an entry without a click.
+        connect(item, &QAbstractButton::toggled, this, [this, tab](bool on) {
+            if (on)
+                Q_EMIT tabChosen(tab);
+        });
     }
     layout->addStretch(1);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
@@ -82,8 +87,13 @@ SettingsSidebar::SettingsSidebar(const QList<SettingsTab>& tabs, QWidget* parent
 
 void SettingsSidebar::setSelected(SettingsTab tab)
 {
-    if (SidebarItem* item = m_items.value(tab))
-        item->setChecked(true);
+    SidebarItem* item = m_items.value(tab);
+    if (!item)
+        return;
+    const QSignalBlocker quiet(item);
+    item->setChecked(true);
+    for (SidebarItem* other : std::as_const(m_items))
+        other->update();
 }
 
 void SettingsSidebar::paintEvent(QPaintEvent*)

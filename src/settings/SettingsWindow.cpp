@@ -102,12 +102,14 @@ void SettingsWindow::addPage(SettingsTab tab, QWidget* page)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(20, 20, 20, 20);
     holderLayout->addWidget(page);
     holderLayout->addStretch(1);
     scroll->setWidget(holder);
+    // The scroll area paints what it holds in the palette's window colour;
+    // the window's own background shows through instead.
+    holder->setAutoFillBackground(false);
     m_scrollAreas.insert(tab, scroll);
     m_pages.insert(tab, page);
 }
