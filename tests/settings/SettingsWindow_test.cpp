@@ -6,6 +6,7 @@
 #include "app/SettingsOpener.h"
 #include "settings/SettingsSidebar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -74,6 +75,34 @@ TEST_F(SettingsWindowTest, ClickingTheSidebarShowsThePageAndClosingKeepsIt)
     showWindow(w.selectedTab());
     EXPECT_EQ(w.selectedTab(), SettingsTab::snippets);
     EXPECT_EQ(w.snippetsTab()->contentField()->toPlainText(), QStringLiteral("half written"));
+}
+
+// Screen readers and test tools act on controls through their accessible
+// actions, which toggle a checkable button without clicking it.
+TEST_F(SettingsWindowTest, AssistiveToolsSwitchTabsAndFlipSwitches)
+{
+    SettingsWindow& w = showWindow();
+    const auto act = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        QAccessibleActionInterface* actions = accessible->actionInterface();
+        const QStringList names = actions->actionNames();
+        const QString action = names.contains(QAccessibleActionInterface::toggleAction())
+                                   ? QAccessibleActionInterface::toggleAction()
+                                   : QAccessibleActionInterface::pressAction();
+        ASSERT_TRUE(names.contains(action)) << names.join(QLatin1Char(',')).toStdString();
+        actions->doAction(action);
+    };
+    act(w.sidebar()->item(SettingsTab::privacy));
+    EXPECT_EQ(w.selectedTab(), SettingsTab::privacy);
+    EXPECT_TRUE(w.privacyTab()->isVisible());
+
+    act(w.privacyTab()->row(QStringLiteral("Capture window title"))->toggle());
+    EXPECT_EQ(stored(QStringLiteral("captureWindowTitle")), QVariant(false));
+
+    act(w.sidebar()->item(SettingsTab::clipboard));
+    act(w.clipboardTab()->durationButton(SessionLength::Option::oneHour));
+    EXPECT_TRUE(waitUntil([&] { return store->settings().sessionDuration == 3600; }));
 }
 
 TEST_F(SettingsWindowTest, TheOpenerMakesTheWindowOnceAndRemembersATabAskedForEarlier)
