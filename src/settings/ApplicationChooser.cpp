@@ -33,9 +33,16 @@ ApplicationChooser::ApplicationChooser(const QList<DesktopEntry>& applications, 
     m_list->setAccessibleName(QStringLiteral("Installed applications"));
     m_list->setIconSize(QSize(24, 24));
     m_list->setUniformItemSizes(true);
+    // Entries without an icon of their own keep their names in line.
+    QPixmap blank(m_list->iconSize());
+    blank.fill(Qt::transparent);
+    const QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"), QIcon(blank));
     for (int i = 0; i < m_applications.size(); ++i) {
         const DesktopEntry& entry = m_applications[i];
-        auto* item = new QListWidgetItem(AppIconLookup::iconForEntryValue(entry.icon), entry.name, m_list);
+        QIcon icon = AppIconLookup::iconForEntryValue(entry.icon);
+        if (icon.isNull())
+            icon = fallback;
+        auto* item = new QListWidgetItem(icon, entry.name, m_list);
         item->setData(Qt::UserRole, i);
         item->setToolTip(entry.windowClass());
     }
@@ -52,6 +59,16 @@ ApplicationChooser::ApplicationChooser(const QList<DesktopEntry>& applications, 
     connect(m_list, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* current) { m_add->setEnabled(current && !current->isHidden()); });
     connect(m_list, &QListWidget::itemActivated, this, [this] { accept(); });
+    m_search->setFocus();
+}
+
+void ApplicationChooser::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Asked for by a click in our own window: the keyboard comes along, so
+    // typing filters at once.
+    raise();
+    activateWindow();
     m_search->setFocus();
 }
 

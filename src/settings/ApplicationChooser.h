@@ -26,6 +26,9 @@ public:
     // Runs the dialog over `parent`; none when cancelled.
     static std::optional<DesktopEntry> choose(QWidget* parent, DesktopEntryIndex& applications);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void filter(const QString& text);
 

@@ -3,9 +3,13 @@
 // memory-only history wipes the history folder and brings it back, the
 // retention choice sweeps at once, and the card names the real folder.
 #include "SettingsFixture.h"
+#include "settings/ApplicationChooser.h"
 #include "settings/ExcludedApps.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
@@ -257,6 +261,34 @@ TEST_F(PrivacyTabTest, WithoutAnAccessibilityBusTheContextSwitchSaysItCannotWork
     contextAvailable = false;
     showWindow(SettingsTab::privacy);
     EXPECT_TRUE(t.contextUnavailableNote()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrivacyTabTest, TheChooserListsInstalledApplicationsAndFiltersThem)
+{
+    install(QStringLiteral("gimp"), QStringLiteral("GIMP"));
+    install(QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC"),
+            QStringLiteral("StartupWMClass=keepassxc\n"));
+    install(QStringLiteral("hidden-helper"), QStringLiteral("Hidden Helper"), QStringLiteral("NoDisplay=true\n"));
+    ApplicationChooser chooser(applications.applications());
+    ASSERT_EQ(chooser.list()->count(), 2) << "NoDisplay entries are not offered";
+    EXPECT_EQ(chooser.list()->item(0)->text(), QStringLiteral("GIMP"));
+    EXPECT_FALSE(chooser.addButton()->isEnabled());
+    EXPECT_EQ(chooser.chosen(), std::nullopt);
+
+    chooser.searchField()->setText(QStringLiteral("pass"));
+    EXPECT_TRUE(chooser.list()->item(0)->isHidden());
+    EXPECT_FALSE(chooser.list()->item(1)->isHidden());
+    EXPECT_TRUE(chooser.addButton()->isEnabled());
+    ASSERT_TRUE(chooser.chosen());
+    EXPECT_EQ(chooser.chosen()->windowClass(), QStringLiteral("keepassxc"));
+
+    chooser.searchField()->setText(QStringLiteral("nothing like it"));
+    EXPECT_FALSE(chooser.addButton()->isEnabled());
+    EXPECT_EQ(chooser.chosen(), std::nullopt);
 }
 
 } // namespace
