@@ -1,5 +1,6 @@
 // What a copy costs the store, from the clipboard change to the history
-// item: a poll tick that finds nothing new, a 1 MB text and a 4K screenshot.
+// item: a poll tick that finds nothing new, a 1 MB text, a short text into a
+// long history and a 4K screenshot.
 // The clipboard is the in-memory one, so only our own work is measured (the
 // X11 transfer is measured by the clipboard benchmark).
 #include "support/OffscreenBenchMain.h"
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 using namespace quorvane;
 
 namespace {
@@ -30,11 +33,12 @@ struct Fixture {
     UserDefaults defaults;
     std::unique_ptr<ClipboardManager> store;
 
-    Fixture()
+    explicit Fixture(int maxRemember = 50)
     {
         DiagnosticLogger::shared().setLogDirectory(dir.path());
         StoreSettings s;
         s.saveHistoryToDisk = false; // the file is measured on its own
+        s.maxRemember = maxRemember;
         s.save(defaults);
         ClipboardManager::Timings t;
         t.pollMs = 3600 * 1000;
@@ -46,7 +50,11 @@ struct Fixture {
     {
         pasteboard.simulateCopy(c);
         store->checkClipboard();
-        QCoreApplication::processEvents(); // the insert lands one turn later
+        // The insert lands one turn later, a picture's once it is decoded
+        // on a worker: the wall time counts, not only this thread's.
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        while (store->hasCapturesInProgress());
     }
 };
 
@@ -93,6 +101,27 @@ void BM_CaptureLargeText(benchmark::State& state)
 }
 BENCHMARK(BM_CaptureLargeText)->Unit(benchmark::kMillisecond);
 
+// A short text copied into a long history: finding an earlier copy of the
+// same text must not cost a walk through every item.
+void BM_CaptureTextWithLongHistory(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    Fixture f(size);
+    QList<ClipboardItem> history;
+    for (int i = 0; i < size; ++i)
+        history.append(ClipboardItem::makeText(
+            QStringLiteral("Earlier copy %1: meeting notes, an address, a bit of code { return %1; }").arg(i)));
+    f.store->setItems(history);
+    int n = 0;
+    for (auto _ : state) {
+        PasteboardContents c;
+        c.types = {QStringLiteral("text/plain")};
+        c.text = QStringLiteral("new copy %1").arg(++n);
+        f.captureOnce(c);
+    }
+}
+BENCHMARK(BM_CaptureTextWithLongHistory)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
 void BM_Capture4kImage(benchmark::State& state)
 {
     Fixture f;
@@ -105,6 +134,7 @@ void BM_Capture4kImage(benchmark::State& state)
     buf.open(QIODevice::WriteOnly);
     other.save(&buf, "PNG");
     bool flip = false;
+    const std::clock_t cpuBefore = std::clock();
     for (auto _ : state) {
         PasteboardContents c;
         c.types = {QStringLiteral("image/png")};
@@ -112,6 +142,9 @@ void BM_Capture4kImage(benchmark::State& state)
         c.imageType = QStringLiteral("image/png");
         f.captureOnce(c);
     }
+    // The decoding runs on a worker: the CPU time of every thread.
+    state.counters["process_cpu_ms"] = benchmark::Counter(
+        double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC / double(state.iterations()));
 }
 BENCHMARK(BM_Capture4kImage)->Unit(benchmark::kMillisecond);
 

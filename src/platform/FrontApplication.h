@@ -23,6 +23,21 @@ public:
     virtual std::optional<QString> windowTitle(quint64 windowId) = 0;
     // Brings the window to the front and gives it the keyboard.
     virtual bool activate(quint64 windowId) = 0;
+
+    // Where another program's copy came from. Both answers leave out our
+    // own windows and the window manager's, which never make the copies
+    // the history records.
+
+    // The application behind the window that took the clipboard
+    // (`ownerPid`: its client's process, when known). Toolkits take the
+    // clipboard with a hidden window of their own, so the owner is traced
+    // to the program's client window. None when the owner belongs to no
+    // client window (a command-line tool's) or to us.
+    virtual std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) = 0;
+    // The application whose window was active at the display server's
+    // `time` (none: now). While one of our windows or the window manager's
+    // is active, the application active before it still counts.
+    virtual std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) = 0;
 };
 
 } // namespace quorvane

@@ -1,7 +1,6 @@
 #include "platform/ImageHandle.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -10,6 +9,8 @@
 #include <QMutexLocker>
 #include <QtEndian>
 #include <algorithm>
+
+#include <xxhash.h>
 
 namespace quorvane {
 
@@ -30,8 +31,9 @@ namespace {
 
 // Qt refuses to decode pictures above 128 MB of pixels, which an 8K
 // screenshot already is: the thumbnail would load and the paste would not.
-// Full decodes are short-lived, so a larger limit is safe.
-constexpr int decodeLimitMiB = 1024;
+// The limit fits the pixel budget at 8 bytes a pixel (16-bit colour); it
+// holds for formats whose header does not state the size.
+constexpr int decodeLimitMiB = int(ImageHandle::maxPixels * 8 / (1 << 20)) + 1;
 
 void configure(QImageReader& reader)
 {
@@ -61,6 +63,13 @@ bool swapsSides(const QImageReader& reader)
     return reader.transformation() & QImageIOHandler::TransformationRotate90;
 }
 
+// The header claims more pixels than we ever decode.
+bool exceedsBudget(QImageReader& reader)
+{
+    const QSize size = reader.size();
+    return size.isValid() && !ImageHandle::isWithinPixelBudget(size);
+}
+
 // The picture's displayed size from its header, without decoding pixels.
 QSize headerSize(QImageReader& reader)
 {
@@ -81,6 +90,8 @@ QSize thumbnailSize(const QSize& size, int maxSide)
 QImage decodeThumbnail(const QByteArray& bytes, const QString& path, const QSize& size, int maxSide)
 {
     return withReader(bytes, path, [&](QImageReader& reader) {
+        if (exceedsBudget(reader))
+            return QImage();
         const QSize target = thumbnailSize(size, maxSide);
         if (target != size)
             reader.setScaledSize(swapsSides(reader) ? target.transposed() : target);
@@ -95,7 +106,15 @@ QImage decodeThumbnail(const QByteArray& bytes, const QString& path, const QSize
 
 QImage decodeFull(const QByteArray& bytes, const QString& path)
 {
-    return withReader(bytes, path, [](QImageReader& reader) { return reader.read(); });
+    return withReader(bytes, path, [](QImageReader& reader) {
+        if (exceedsBudget(reader))
+            return QImage();
+        QImage image = reader.read();
+        // A header without a size let it through; refused all the same.
+        if (!ImageHandle::isWithinPixelBudget(image.size()))
+            return QImage();
+        return image;
+    });
 }
 
 QByteArray encodePng(const QImage& image)
@@ -111,16 +130,24 @@ QByteArray encodePng(const QImage& image)
 
 QByteArray digestOf(const QImage& decoded)
 {
-    const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArrayView("ARGB32"));
+    // An opaque picture decodes as RGB32, which holds the same bytes as
+    // ARGB32 (alpha 0xff): hashed as it is, without a 33 MB copy for 4K.
+    const bool asIs = decoded.format() == QImage::Format_ARGB32 || decoded.format() == QImage::Format_RGB32;
+    const QImage image = asIs ? decoded : decoded.convertToFormat(QImage::Format_ARGB32);
+    const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), &XXH3_freeState);
+    if (!state)
+        return {};
+    XXH3_128bits_reset(state.get());
+    XXH3_128bits_update(state.get(), "ARGB32", 6);
     const quint32 sides[2] = {qToBigEndian(quint32(image.width())), qToBigEndian(quint32(image.height()))};
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(sides), sizeof sides));
+    XXH3_128bits_update(state.get(), sides, sizeof sides);
     // Line by line: the padding at the end of a scan line is not picture.
-    const qsizetype lineBytes = qsizetype(image.width()) * 4;
+    const size_t lineBytes = size_t(image.width()) * 4;
     for (int y = 0; y < image.height(); ++y)
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), lineBytes));
-    return hash.result();
+        XXH3_128bits_update(state.get(), image.constScanLine(y), lineBytes);
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state.get()));
+    return QByteArray(reinterpret_cast<const char*>(canonical.digest), sizeof canonical.digest);
 }
 
 } // namespace
@@ -131,12 +158,14 @@ ImageHandle ImageHandle::fromEncoded(const QByteArray& bytes)
         return {};
     auto data = std::make_shared<Data>();
     data->bytes = bytes;
+    bool tooLarge = false;
     withReader(bytes, QString(), [&](QImageReader& reader) {
         data->format = reader.format();
         data->size = headerSize(reader);
+        tooLarge = exceedsBudget(reader);
         return 0;
     });
-    if (data->format.isEmpty())
+    if (data->format.isEmpty() || tooLarge)
         return {};
     // The bytes come from another program: decode them once to be sure they
     // are a whole picture. The small copy this yields is the cached thumbnail.
@@ -164,14 +193,16 @@ ImageHandle ImageHandle::fromFile(const QString& path)
         return {};
     auto data = std::make_shared<Data>();
     data->path = info.absoluteFilePath();
+    bool tooLarge = false;
     withReader(QByteArray(), data->path, [&](QImageReader& reader) {
         if (reader.canRead()) {
             data->format = reader.format();
             data->size = headerSize(reader);
+            tooLarge = exceedsBudget(reader);
         }
         return 0;
     });
-    if (data->format.isEmpty())
+    if (data->format.isEmpty() || tooLarge)
         return {};
     if (!data->size.isValid()) {
         // A format whose header does not state the size: learn it by decoding.
@@ -197,6 +228,59 @@ ImageHandle ImageHandle::fromImage(const QImage& image)
     data->size = image.size();
     data->thumb = image.scaled(thumbnailSize(image.size(), 120), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     data->thumbSide = 120;
+    ImageHandle handle;
+    handle.d = std::move(data);
+    return handle;
+}
+
+bool ImageHandle::isWithinPixelBudget(const QSize& size)
+{
+    return qint64(size.width()) * qint64(size.height()) <= maxPixels;
+}
+
+ImageHandle ImageHandle::decodeOnce(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    auto data = std::make_shared<Data>();
+    data->bytes = bytes;
+    const QImage full = withReader(bytes, QString(), [&](QImageReader& reader) {
+        data->format = reader.format();
+        if (data->format.isEmpty() || exceedsBudget(reader))
+            return QImage();
+        return reader.read(); // oriented as displayed: the reader applies EXIF
+    });
+    // A header that stated no size let the decode through; the budget
+    // still holds for what is kept.
+    if (full.isNull() || !isWithinPixelBudget(full.size()))
+        return {};
+    data->size = full.size();
+    data->thumb = full.scaled(thumbnailSize(full.size(), 120), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    data->thumbSide = 120;
+    data->digest = digestOf(full);
+    ImageHandle handle;
+    handle.d = std::move(data);
+    return handle;
+}
+
+ImageHandle ImageHandle::inMemoryCopy() const
+{
+    if (!d)
+        return {};
+    const QByteArray bytes = encoded();
+    if (bytes.isEmpty())
+        return {};
+    const QByteArray digest = pixelDigest();
+    auto data = std::make_shared<Data>();
+    {
+        QMutexLocker lock(&d->mutex);
+        data->format = d->format;
+        data->size = d->size;
+        data->thumb = d->thumb;
+        data->thumbSide = d->thumbSide;
+    }
+    data->bytes = bytes;
+    data->digest = digest;
     ImageHandle handle;
     handle.d = std::move(data);
     return handle;
@@ -290,6 +374,16 @@ QByteArray ImageHandle::pixelDigest() const
         if (!image.isNull())
             d->digest = digestOf(image);
     }
+    return d->digest;
+}
+
+std::optional<QByteArray> ImageHandle::knownPixelDigest() const
+{
+    if (!d)
+        return std::nullopt;
+    QMutexLocker lock(&d->mutex);
+    if (d->digest.isEmpty())
+        return std::nullopt;
     return d->digest;
 }
 

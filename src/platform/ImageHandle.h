@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace quorvane {
 
@@ -25,6 +26,23 @@ public:
     // A decoded picture, kept as PNG.
     static ImageHandle fromImage(const QImage& image);
 
+    // Pictures larger than this are refused, judged from their header
+    // before any pixel is decoded: a file of a few kilobytes can claim a
+    // picture that takes gigabytes and seconds to decode.
+    static constexpr qint64 maxPixels = 100'000'000;
+    static bool isWithinPixelBudget(const QSize& size);
+
+    // Encoded bytes from another program, decoded once, here: the size,
+    // the thumbnail and the pixel digest all come from that one decode, and
+    // the pixels are not kept. Null when the bytes are no whole picture or
+    // exceed the pixel budget. A big picture takes a while: call it on a
+    // worker thread.
+    static ImageHandle decodeOnce(const QByteArray& bytes);
+    // A handle of its own that holds this picture's bytes in memory (read
+    // now when file-backed), taking over the size, thumbnail and digest
+    // without decoding. Null when the bytes are gone.
+    ImageHandle inMemoryCopy() const;
+
     bool isNull() const { return !d; }
     QSize size() const;                 // in pixels
     QImage toImage() const;             // full decode, not cached
@@ -34,10 +52,13 @@ public:
 
     // Scaled by min(maxSide/w, maxSide/h, 1): never enlarged. Cached.
     QImage thumbnail(int maxSide = 120) const;
-    // SHA-256 over the decoded pixels (format, size and ARGB32 data), so that
-    // the same picture encoded twice compares equal and two different
-    // pictures of one size do not. Cached.
+    // A 128-bit hash over the decoded pixels (format, size and ARGB32
+    // data), so that the same picture encoded twice compares equal and two
+    // different pictures of one size do not. It finds repeats, it guards
+    // nothing, so a fast non-cryptographic hash serves. Cached.
     QByteArray pixelDigest() const;
+    // The digest when it is known without decoding.
+    std::optional<QByteArray> knownPixelDigest() const;
 
     // Switches the handle to a file that holds the same picture, dropping
     // the bytes from memory (after the history file wrote them).

@@ -81,4 +81,10 @@ bool DirectoryNewFileScanner::setMarkerTime(const QString& path, const QDateTime
     return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
+qint64 DirectoryNewFileScanner::fileSize(const QString& path) const
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
+}
+
 } // namespace quorvane

@@ -40,6 +40,9 @@ public:
     // Moves the marker's modification time. Never creates a missing marker:
     // a deleted marker means scanning stopped. False when it failed.
     virtual bool setMarkerTime(const QString& path, const QDateTime& time) = 0;
+
+    // The file's size in bytes; -1 when it is gone.
+    virtual qint64 fileSize(const QString& path) const = 0;
 };
 
 // The real file system.
@@ -50,6 +53,7 @@ public:
     std::optional<QDateTime> markerTime(const QString& path) const override;
     bool resetMarker(const QString& path) override;
     bool setMarkerTime(const QString& path, const QDateTime& time) override;
+    qint64 fileSize(const QString& path) const override;
 };
 
 } // namespace quorvane

@@ -11,6 +11,15 @@
 
 namespace quorvane {
 
+// Who made a change of the clipboard, as the display server told when the
+// change happened (not when it was read).
+struct PasteboardOrigin {
+    quint64 ownerWindow = 0;        // the window that took the clipboard
+    std::optional<qint64> ownerPid; // the process of its client, when the server can tell
+    quint64 time = 0;               // the server's time of the change
+    bool operator==(const PasteboardOrigin&) const = default;
+};
+
 // What one change of the clipboard offered, read once when the change
 // happened. Only the formats capture needs are read; the rest are listed.
 struct PasteboardContents {
@@ -24,6 +33,7 @@ struct PasteboardContents {
     std::optional<QByteArray> image;  // encoded picture, first of imageTypes() offered
     QString imageType;                // MIME type of `image`
     QList<QUrl> fileUrls;             // local file URLs (text/uri-list or gnome-copied-files)
+    std::optional<PasteboardOrigin> origin; // none when the backend cannot tell
 
     bool hasType(const QString& type) const { return types.contains(type); }
     bool isEmpty() const { return types.isEmpty(); }
@@ -72,7 +82,8 @@ public:
     virtual bool isAvailable() const = 0;
 
 Q_SIGNALS:
-    // A new change is ready to be read through contents().
+    // A new change is ready to be read through contents(). Emitted as soon
+    // as it is, so that capture need not wait for a poll.
     void changed();
 };
 

@@ -1,5 +1,7 @@
 #include "platform/PasteboardFormats.h"
 
+#include "platform/ImageHandle.h"
+
 #include <QBuffer>
 #include <QHostInfo>
 #include <QImage>
@@ -61,6 +63,22 @@ QString fromUtf8Strict(const QByteArray& data, bool* ok)
     return text;
 }
 
+// The path of a file URL, only when it names a file unambiguously: an
+// absolute path, without NUL bytes (which would cut it short wherever it
+// reaches the system), whose bytes are valid UTF-8. A relative path would
+// be resolved against whatever folder we happen to run in.
+std::optional<QString> localPath(const QUrl& url)
+{
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!bytes.startsWith('/') || bytes.contains('\0'))
+        return std::nullopt;
+    bool ok = false;
+    const QString path = fromUtf8Strict(bytes, &ok);
+    if (!ok)
+        return std::nullopt;
+    return path;
+}
+
 QByteArray stripTrailingNuls(QByteArray data)
 {
     while (data.endsWith('\0'))
@@ -96,14 +114,17 @@ private:
     QByteArray m_image;
 };
 
-// Reads the header only.
+// Reads the header only. A picture above the pixel budget is offered as
+// its bytes but never decoded for a reader that wants another type: the
+// bytes may be another program's, and decoding a picture that claims
+// billions of pixels would stall us.
 bool isDecodableImage(const QByteArray& data)
 {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return reader.canRead() && reader.size().isValid();
+    return reader.canRead() && reader.size().isValid() && ImageHandle::isWithinPixelBudget(reader.size());
 }
 
 } // namespace
@@ -235,8 +256,10 @@ QList<QUrl> localFileUrls(const QString& target, const QByteArray& data)
         const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
         // The host part names this machine or none; toLocalFile() would
         // turn a named host into a network path.
-        if (url.isValid() && url.isLocalFile() && isOnThisHost(url))
-            urls.append(QUrl::fromLocalFile(url.path()));
+        if (!url.isValid() || !url.isLocalFile() || !isOnThisHost(url))
+            continue;
+        if (const auto path = localPath(url))
+            urls.append(QUrl::fromLocalFile(*path));
     }
     return urls;
 }

@@ -72,6 +72,43 @@ std::optional<QString> cleanedWindowTitle(const std::optional<QString>& title)
     return nonEmpty(PerceivedText::left(title->trimmed(), windowTitleLength));
 }
 
+QUuid freshId(const QSet<QUuid>& taken)
+{
+    QUuid id = QUuid::createUuid();
+    while (taken.contains(id))
+        id = QUuid::createUuid();
+    return id;
+}
+
+constexpr int maxFilesPerCopy = 100;
+
+// A picture file copied in a file manager, on a worker thread: the header
+// first (a picture within the pixel budget), then one decode. The item holds
+// the bytes, not the file, which the user may move or delete.
+ImageHandle decodePictureFile(const QString& path)
+{
+    const ImageHandle file = ImageHandle::fromFile(path);
+    if (file.isNull())
+        return {};
+    return ImageHandle::decodeOnce(file.encoded());
+}
+
+// A copied picture, on a worker thread. The same bytes as the picture on
+// top are the same picture, which needs no decoding at all; otherwise the
+// one decode gives the digest as well, and the top picture's digest, should
+// the insert need it to tell a repeat, is worked out here too.
+ImageHandle decodeCapturedPicture(const QByteArray& bytes, const ImageHandle& top)
+{
+    if (!top.isNull() && top.encoded() == bytes) {
+        if (ImageHandle copy = top.inMemoryCopy(); !copy.isNull())
+            return copy;
+    }
+    ImageHandle image = ImageHandle::decodeOnce(bytes);
+    if (!image.isNull() && !top.isNull() && top.size() == image.size())
+        top.pixelDigest();
+    return image;
+}
+
 // A label as stored: on one line, trimmed, at most 80 characters; none
 // when nothing is left.
 std::optional<QString> cleanedLabel(const std::optional<QString>& label)
@@ -103,6 +140,11 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
 
     m_pollTimer.setInterval(m_services.timings.pollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &ClipboardManager::checkClipboard);
+    // A change is looked at as soon as the clipboard reports it, not at the
+    // next tick of the poll, which stays as the fallback. Queued: the
+    // clipboard reports from inside its own event handling.
+    connect(m_services.pasteboard, &Pasteboard::changed, this, &ClipboardManager::checkClipboard,
+            Qt::QueuedConnection);
 
     // One write after a burst of changes; the first one also lands about
     // two seconds after start-up, like a change of the freshly loaded list.
@@ -119,7 +161,11 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
         connect(m_surroundingText, &SurroundingTextCapture::captured, this,
                 [this](qint64 changeCount, const std::optional<QString>& selectedText,
                        const std::optional<QString>& before, const std::optional<QString>& after) {
-                    applyContext(changeCount, selectedText, std::nullopt, before, after);
+                    // Behind the copy's own insert, which may still wait
+                    // for a picture to decode.
+                    m_captureQueue.post([this, changeCount, selectedText, before, after] {
+                        applyContext(changeCount, selectedText, std::nullopt, before, after);
+                    });
                 });
     }
     connect(&m_sessionTimer, &OneShotTimer::timeout, this, &ClipboardManager::clearAll);
@@ -255,12 +301,25 @@ ClipboardManager::ImportSummary ClipboardManager::mergeImportedHistory(const QLi
     }
     setItems(merged);
 
+    // Pins and snippets are matched by their text, canonically. An added one
+    // whose identifier is taken already (by one of ours, or by an earlier
+    // one of the same import) gets a new identifier: operations that go by
+    // identifier would otherwise reach two at once.
     QSet<QString> pinned;
-    for (const QuickPin& pin : m_quickPins)
-        pinned.insert(pin.content);
+    QSet<QUuid> pinIds;
+    for (const QuickPin& pin : m_quickPins) {
+        pinned.insert(HistoryIndex::canonical(pin.content));
+        pinIds.insert(pin.id);
+    }
     QList<QuickPin> newPins;
-    std::copy_if(pins.cbegin(), pins.cend(), std::back_inserter(newPins),
-                 [&](const QuickPin& pin) { return !pinned.contains(pin.content); });
+    for (QuickPin pin : pins) {
+        if (pinned.contains(HistoryIndex::canonical(pin.content)))
+            continue;
+        if (pinIds.contains(pin.id))
+            pin.id = freshId(pinIds);
+        pinIds.insert(pin.id);
+        newPins.append(pin);
+    }
     if (!newPins.isEmpty()) {
         setQuickPins(m_quickPins + newPins);
         saveQuickPins();
@@ -268,11 +327,20 @@ ClipboardManager::ImportSummary ClipboardManager::mergeImportedHistory(const QLi
     summary.pinsAdded = newPins.size();
 
     QSet<QString> kept;
-    for (const PinnedSnippet& snippet : m_pinnedItems)
-        kept.insert(snippet.content);
+    QSet<QUuid> snippetIds;
+    for (const PinnedSnippet& snippet : m_pinnedItems) {
+        kept.insert(HistoryIndex::canonical(snippet.content));
+        snippetIds.insert(snippet.id);
+    }
     QList<PinnedSnippet> newSnippets;
-    std::copy_if(snippets.cbegin(), snippets.cend(), std::back_inserter(newSnippets),
-                 [&](const PinnedSnippet& snippet) { return !kept.contains(snippet.content); });
+    for (PinnedSnippet snippet : snippets) {
+        if (kept.contains(HistoryIndex::canonical(snippet.content)))
+            continue;
+        if (snippetIds.contains(snippet.id))
+            snippet.id = freshId(snippetIds);
+        snippetIds.insert(snippet.id);
+        newSnippets.append(snippet);
+    }
     if (!newSnippets.isEmpty()) {
         setPinnedItems(m_pinnedItems + newSnippets);
         savePinnedItems();
@@ -374,6 +442,12 @@ void ClipboardManager::destroyShared()
 void ClipboardManager::setItems(const QList<ClipboardItem>& items)
 {
     m_items = items;
+    m_index.rebuild(m_items);
+    announceItemsChanged();
+}
+
+void ClipboardManager::announceItemsChanged()
+{
     Q_EMIT itemsChanged();
     scheduleSave();
 }
@@ -495,11 +569,10 @@ void ClipboardManager::checkClipboard()
     if (isCaptureSnoozed())
         return;
 
-    const std::optional<FrontApp> front = m_services.frontApplication->frontmost();
+    const PasteboardContents contents = pb.contents();
+    const std::optional<FrontApp> front = copySource(contents);
     const std::optional<QString> source = front ? nonEmpty(front->name) : std::nullopt;
     const std::optional<QString> bundleId = front ? nonEmpty(front->bundleId) : std::nullopt;
-
-    const PasteboardContents contents = pb.contents();
 
     if (m_settings.respectPrivacyMarkers && CaptureFilter::hasPrivacyMarker(contents)) {
         DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_SKIPPED"),
@@ -517,7 +590,9 @@ void ClipboardManager::checkClipboard()
 
     if (!contents.fileUrls.isEmpty())
         captureFiles(contents.fileUrls, source);
-    else if (!captureImage(contents, source))
+    else if (contents.image)
+        captureImage(contents, source);
+    else
         captureText(contents, source);
 
     // Queued after the inserts so that it finds the new item on top.
@@ -529,55 +604,136 @@ void ClipboardManager::checkClipboard()
         m_surroundingText->request(*front->pid, contents.text, count);
 }
 
+std::optional<FrontApp> ClipboardManager::copySource(const PasteboardContents& contents) const
+{
+    FrontApplication& apps = *m_services.frontApplication;
+    if (!contents.origin)
+        return apps.foreignFrontAt(std::nullopt);
+    // The program that took the clipboard made the copy. A tool without a
+    // window of its own (a command in a terminal) was run from the window
+    // that was active at that moment, whatever is active by now.
+    if (auto owner = apps.applicationOfOwner(contents.origin->ownerWindow, contents.origin->ownerPid))
+        return owner;
+    return apps.foreignFrontAt(contents.origin->time);
+}
+
+int ClipboardManager::filesPerCopyLimit() const
+{
+    return std::clamp(m_settings.maxRemember / 2, 1, maxFilesPerCopy);
+}
+
+ClipboardItem ClipboardManager::capturedItem(ClipboardItem item, const std::optional<QString>& source) const
+{
+    item.sourceApp = source;
+    categorize(item);
+    return item;
+}
+
 void ClipboardManager::captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source)
 {
+    // Only files that are there, and no more than the limit: a copy of a
+    // folder of 100,000 files must neither stall us nor empty the history.
+    const int limit = filesPerCopyLimit();
+    QList<QUrl> accepted;
+    qsizetype missing = 0;
     for (const QUrl& url : urls) {
+        if (accepted.size() == limit)
+            break;
+        if (QFileInfo::exists(url.toLocalFile()))
+            accepted.append(url);
+        else
+            ++missing;
+    }
+    const qsizetype leftOut = urls.size() - accepted.size() - missing;
+    if (leftOut > 0)
+        DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_FILES_LIMITED"),
+                                       {{QStringLiteral("kept"), QString::number(accepted.size())},
+                                        {QStringLiteral("leftOut"), QString::number(leftOut)}});
+    if (accepted.isEmpty())
+        return;
+
+    // Plain files become items now; picture files are decoded on a worker
+    // first. The copy reaches the history as one batch, in clipboard order.
+    const QDateTime now = m_services.clock->now();
+    QList<std::optional<ClipboardItem>> files;
+    QStringList picturePaths; // in the order of the empty places in `files`
+    for (const QUrl& url : accepted) {
         const QString path = url.toLocalFile();
         if (imageFileExtensions().contains(QFileInfo(path).suffix().toLower())) {
-            // An image file becomes an image item; one whose contents do
-            // not load yields nothing.
-            const ImageHandle image = ImageHandle::fromFile(path);
-            if (image.isNull())
-                continue;
-            ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromEncoded(image.encoded()));
-            if (item.image.isNull())
-                continue;
-            item.sourceApp = source;
-            item.timestamp = m_services.clock->now();
-            categorize(item);
-            QMetaObject::invokeMethod(this, [this, item] { insertImage(item); }, Qt::QueuedConnection);
+            files.append(std::nullopt);
+            picturePaths.append(path);
             continue;
         }
         ClipboardItem item = ClipboardItem::makeFile(url);
-        item.sourceApp = source;
-        item.timestamp = m_services.clock->now();
-        categorize(item);
-        QMetaObject::invokeMethod(this, [this, item] { insertFile(item); }, Qt::QueuedConnection);
+        item.timestamp = now;
+        files.append(capturedItem(std::move(item), source));
     }
+    if (picturePaths.isEmpty()) {
+        QList<ClipboardItem> items;
+        for (const auto& file : files)
+            items.append(*file);
+        m_captureQueue.post([this, items] { insertCopiedFiles(items); });
+        return;
+    }
+    m_captureQueue.postAfter(
+        [picturePaths] {
+            QList<ImageHandle> pictures;
+            for (const QString& path : picturePaths)
+                pictures.append(decodePictureFile(path));
+            return pictures;
+        },
+        [this, files, source, now](const QList<ImageHandle>& pictures) {
+            QList<ClipboardItem> items;
+            qsizetype next = 0;
+            for (const auto& file : files) {
+                if (file) {
+                    items.append(*file);
+                    continue;
+                }
+                // A picture file whose contents do not load yields nothing;
+                // its URL is not recorded either.
+                const ImageHandle& picture = pictures.at(next++);
+                if (picture.isNull())
+                    continue;
+                ClipboardItem item = ClipboardItem::makeImage(picture);
+                item.timestamp = now;
+                items.append(capturedItem(std::move(item), source));
+            }
+            insertCopiedFiles(items);
+        });
 }
 
-bool ClipboardManager::captureImage(const PasteboardContents& contents, const std::optional<QString>& source)
+void ClipboardManager::captureImage(const PasteboardContents& contents, const std::optional<QString>& source)
 {
-    if (!contents.image)
-        return false;
-    const ImageHandle image = ImageHandle::fromEncoded(*contents.image);
-    if (image.isNull())
-        return false; // an undecodable picture falls through to the text
-    ClipboardItem item = ClipboardItem::makeImage(image);
-    item.sourceApp = source;
-    item.timestamp = m_services.clock->now();
-    categorize(item);
-    QMetaObject::invokeMethod(this, [this, item] { insertImage(item); }, Qt::QueuedConnection);
-    return true;
+    const QDateTime now = m_services.clock->now();
+    // The picture on top, for the worker to tell a repeat of it without the
+    // main thread decoding anything.
+    const ImageHandle top = !m_items.isEmpty() && m_items.first().isImage ? m_items.first().image : ImageHandle();
+    m_captureQueue.postAfter(
+        [bytes = *contents.image, top] { return decodeCapturedPicture(bytes, top); },
+        [this, contents, source, now](const ImageHandle& image) {
+            if (image.isNull()) {
+                // An undecodable picture falls through to the text, in the
+                // same turn, so that nothing copied later overtakes it.
+                if (auto item = textItem(contents, source, now))
+                    insertText(std::move(*item));
+                return;
+            }
+            ClipboardItem item = ClipboardItem::makeImage(image);
+            item.timestamp = now;
+            insertImage(capturedItem(std::move(item), source));
+        });
 }
 
-void ClipboardManager::captureText(const PasteboardContents& contents, const std::optional<QString>& source)
+std::optional<ClipboardItem> ClipboardManager::textItem(const PasteboardContents& contents,
+                                                        const std::optional<QString>& source,
+                                                        const QDateTime& time) const
 {
     if (!contents.text || contents.text->trimmed().isEmpty())
-        return;
+        return std::nullopt;
     ClipboardItem item = ClipboardItem::makeText(*contents.text);
     item.sourceApp = source;
-    item.timestamp = m_services.clock->now();
+    item.timestamp = time;
     item.rtfData = contents.rtf;
     item.htmlData = contents.html;
     applyTextVerdicts(item, contents.types);
@@ -591,7 +747,13 @@ void ClipboardManager::captureText(const PasteboardContents& contents, const std
         }
     }
     categorize(item);
-    QMetaObject::invokeMethod(this, [this, item] { insertText(item); }, Qt::QueuedConnection);
+    return item;
+}
+
+void ClipboardManager::captureText(const PasteboardContents& contents, const std::optional<QString>& source)
+{
+    if (auto item = textItem(contents, source, m_services.clock->now()))
+        m_captureQueue.post([this, item = std::move(*item)] { insertText(item); });
 }
 
 void ClipboardManager::insertAtTop(ClipboardItem item)
@@ -600,64 +762,121 @@ void ClipboardManager::insertAtTop(ClipboardItem item)
                        : item.isImage ? QStringLiteral("image")
                                       : QStringLiteral("text");
     DiagnosticLogger::shared().logClipboardCapture(type, item.sourceApp);
-    QList<ClipboardItem> list = m_items;
-    list.prepend(std::move(item));
-    const int max = qMax(1, m_settings.maxRemember);
-    if (list.size() > max)
-        list.resize(max);
-    setItems(list);
+    putOnTop(std::move(item));
+    cutToMaximum();
+    announceItemsChanged();
 }
 
-void ClipboardManager::insertFile(ClipboardItem item)
+void ClipboardManager::putOnTop(ClipboardItem item)
 {
-    if (!m_items.isEmpty() && m_items.first().isFile && m_items.first().fileURL == item.fileURL)
+    m_index.addOnTop(item);
+    m_items.prepend(std::move(item));
+}
+
+void ClipboardManager::cutToMaximum()
+{
+    const int max = qMax(1, m_settings.maxRemember);
+    if (m_items.size() <= max)
         return;
-    insertAtTop(std::move(item));
+    for (qsizetype i = max; i < m_items.size(); ++i)
+        m_index.remove(m_items.at(i).id);
+    m_items.resize(max);
+}
+
+void ClipboardManager::removeItems(const QList<QUuid>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    const QSet<QUuid> gone(ids.cbegin(), ids.cend());
+    m_items.removeIf([&](const ClipboardItem& item) { return gone.contains(item.id); });
+    for (const QUuid& id : gone)
+        m_index.remove(id);
+}
+
+bool ClipboardManager::isRepeatOfTop(const ClipboardItem& top, const ClipboardItem& item) const
+{
+    if (item.isFile)
+        return top.isFile && top.fileURL == item.fileURL;
+    // The same size alone does not make the same picture: a second
+    // screenshot of the same area is a new item.
+    if (item.isImage)
+        return top.isImage && top.imageSize && item.imageSize && *top.imageSize == *item.imageSize
+            && !top.image.isNull() && top.image.pixelDigest() == item.image.pixelDigest();
+    return false;
+}
+
+void ClipboardManager::insertCopiedFiles(const QList<ClipboardItem>& items)
+{
+    // Each file sees the history as the one before it left it, so that the
+    // last file of the copy ends on top; the list changes, is saved and is
+    // logged once for the whole copy.
+    qsizetype added = 0;
+    qsizetype pictures = 0;
+    QString onlyType;
+    std::optional<QString> source;
+    for (const ClipboardItem& item : items) {
+        if (!m_items.isEmpty() && isRepeatOfTop(m_items.first(), item))
+            continue;
+        ++added;
+        pictures += item.isImage ? 1 : 0;
+        onlyType = item.isImage ? QStringLiteral("image") : QStringLiteral("file");
+        source = item.sourceApp;
+        putOnTop(item);
+    }
+    if (added == 0)
+        return;
+    if (added == 1) {
+        DiagnosticLogger::shared().logClipboardCapture(onlyType, source);
+    } else {
+        LogDetails details{{QStringLiteral("type"), QStringLiteral("file")},
+                           {QStringLiteral("count"), QString::number(added)}};
+        if (pictures > 0)
+            details.insert(QStringLiteral("images"), QString::number(pictures));
+        if (source)
+            details.insert(QStringLiteral("source"), *source);
+        DiagnosticLogger::shared().log(QStringLiteral("CLIPBOARD_CAPTURE"), details);
+    }
+    cutToMaximum();
+    announceItemsChanged();
 }
 
 void ClipboardManager::insertImage(ClipboardItem item)
 {
-    // The same size alone does not make the same picture: a second
-    // screenshot of the same area is a new item.
-    if (!m_items.isEmpty()) {
-        const ClipboardItem& top = m_items.first();
-        if (top.isImage && top.imageSize && item.imageSize && *top.imageSize == *item.imageSize
-            && !top.image.isNull() && top.image.pixelDigest() == item.image.pixelDigest())
-            return;
-    }
+    if (!m_items.isEmpty() && isRepeatOfTop(m_items.first(), item))
+        return;
     insertAtTop(std::move(item));
 }
 
 void ClipboardManager::insertText(ClipboardItem item)
 {
-    const QString text = item.content;
-    if (!m_items.isEmpty() && m_items.first().content == text) {
+    // Canonically equivalent texts are the same text; the item keeps the
+    // text exactly as it was copied.
+    const QString canonical = HistoryIndex::canonical(item.content);
+    if (!m_items.isEmpty() && HistoryIndex::canonical(m_items.first().content) == canonical) {
         recordSuggestionUse(m_items.first().id, std::nullopt);
         return;
     }
 
-    const QString key = SnippetSuggestionEngine::normalizedKey(text);
-    for (const ClipboardItem& earlier : m_items) {
-        if (earlier.isImage || earlier.isFile)
-            continue;
-        if (SnippetSuggestionEngine::normalizedKey(earlier.content) == key) {
-            item.suggestUseCount = earlier.suggestUseCount + 1;
-            item.suggestFirstUseAt = earlier.suggestFirstUseAt.value_or(earlier.timestamp);
+    // The history as it was before this insert.
+    if (const auto earlierId = m_index.newestTextWithKey(SnippetSuggestionEngine::normalizedKey(item.content))) {
+        if (const ClipboardItem* earlier = itemById(*earlierId)) {
+            item.suggestUseCount = earlier->suggestUseCount + 1;
+            item.suggestFirstUseAt = earlier->suggestFirstUseAt.value_or(earlier->timestamp);
             item.suggestLastUseAt = m_services.clock->now();
-            break;
         }
     }
 
-    if (m_settings.removeDuplicates) {
-        QList<ClipboardItem> kept;
-        kept.reserve(m_items.size());
-        for (const ClipboardItem& i : m_items)
-            if (i.isImage || i.content != text)
-                kept.append(i);
-        if (kept.size() != m_items.size())
-            m_items = kept;
-    }
+    if (m_settings.removeDuplicates)
+        removeItems(m_index.nonImagesWithContent(canonical));
     insertAtTop(std::move(item));
+}
+
+const ClipboardItem* ClipboardManager::itemById(const QUuid& id) const
+{
+    for (const ClipboardItem& item : m_items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
 }
 
 void ClipboardManager::paste(const ClipboardItem& item)
@@ -680,32 +899,20 @@ void ClipboardManager::pasteMultiple(const QList<ClipboardItem>& items)
 
 void ClipboardManager::recordSuggestionUse(const QUuid& itemId, const std::optional<QString>& contentFallback)
 {
-    int index = -1;
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].id == itemId) {
-            index = i;
-            break;
-        }
+    const ClipboardItem* found = itemById(itemId);
+    if (!found && contentFallback && !contentFallback->isEmpty()) {
+        if (const auto id = m_index.newestTextWithKey(SnippetSuggestionEngine::normalizedKey(*contentFallback)))
+            found = itemById(*id);
     }
-    if (index < 0 && contentFallback && !contentFallback->isEmpty()) {
-        const QString key = SnippetSuggestionEngine::normalizedKey(*contentFallback);
-        for (int i = 0; i < m_items.size(); ++i) {
-            const ClipboardItem& c = m_items[i];
-            if (c.isText() && SnippetSuggestionEngine::normalizedKey(c.content) == key) {
-                index = i;
-                break;
-            }
-        }
-    }
-    if (index < 0 || !m_items[index].isText())
+    if (!found || !found->isText())
         return;
-    QList<ClipboardItem> list = m_items;
-    ClipboardItem& it = list[index];
+    // Changed in place: the text stays, so the index stays as it is.
+    ClipboardItem& it = m_items[found - m_items.constData()];
     it.suggestUseCount += 1;
     if (!it.suggestFirstUseAt)
         it.suggestFirstUseAt = it.timestamp;
     it.suggestLastUseAt = m_services.clock->now();
-    setItems(list);
+    announceItemsChanged();
 }
 
 bool ClipboardManager::isSuggestedSnippet(const ClipboardItem& item) const
@@ -769,9 +976,7 @@ void ClipboardManager::queueWindowTitle(quint64 windowId, const std::optional<QS
     const std::optional<QString> title = cleanedWindowTitle(m_services.frontApplication->windowTitle(windowId));
     if (!title)
         return;
-    QMetaObject::invokeMethod(
-        this, [this, changeCount, selectedText, title] { applyContext(changeCount, selectedText, title); },
-        Qt::QueuedConnection);
+    m_captureQueue.post([this, changeCount, selectedText, title] { applyContext(changeCount, selectedText, title); });
 }
 
 void ClipboardManager::applyContext(qint64 changeCount, const std::optional<QString>& selectedText,
@@ -821,6 +1026,7 @@ void ClipboardManager::loadClipboardHistory()
     HistoryFile::LoadResult result = m_historyFile->load();
     if (!result.items.isEmpty()) {
         m_items = result.items;
+        m_index.rebuild(m_items);
         Q_EMIT itemsChanged();
     }
 }

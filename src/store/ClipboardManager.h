@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/FrontApplication.h"
+#include "store/CaptureQueue.h"
 #include "store/ClearUndoStash.h"
 #include "store/ClipboardItem.h"
 #include "store/HistoryFile.h"
+#include "store/HistoryIndex.h"
 #include "store/OneShotTimer.h"
 #include "store/PasteboardWriter.h"
 #include "store/PinnedSnippet.h"
@@ -23,7 +26,6 @@
 namespace quorvane {
 
 class Clock;
-class FrontApplication;
 class Pasteboard;
 class ScreenshotWatcher;
 class SurroundingTextCapture;
@@ -169,9 +171,16 @@ public:
     QList<PinnedSnippet> displaySnippets() const;
 
     // (Re)starts the clipboard poll without capturing what is there now.
+    // The poll is the fallback: a change the clipboard reports is looked
+    // at as soon as it is reported.
     void startPolling();
     // One tick of the poll.
     void checkClipboard();
+    // Copies still on their way into the history (a picture being decoded).
+    bool hasCapturesInProgress() const { return !m_captureQueue.isEmpty(); }
+    // The most files one copy adds to the history: a copy of a whole folder
+    // must not push everything else out.
+    int filesPerCopyLimit() const;
 
     // Puts items back on the clipboard for another application to paste,
     // recording the new change count so the poll does not capture our own
@@ -263,14 +272,25 @@ private:
     int stashForUndo(const QList<ClipboardItem>& items);
     void redetectEditedText(ClipboardItem& item) const;
 
+    // The application a change came from, as it stood when it was made.
+    std::optional<FrontApp> copySource(const PasteboardContents& contents) const;
     void captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source);
-    bool captureImage(const PasteboardContents& contents, const std::optional<QString>& source);
+    void captureImage(const PasteboardContents& contents, const std::optional<QString>& source);
     void captureText(const PasteboardContents& contents, const std::optional<QString>& source);
+    std::optional<ClipboardItem> textItem(const PasteboardContents& contents, const std::optional<QString>& source,
+                                          const QDateTime& time) const;
+    const ClipboardItem* itemById(const QUuid& id) const;
+    ClipboardItem capturedItem(ClipboardItem item, const std::optional<QString>& source) const;
 
-    void insertFile(ClipboardItem item);
+    void insertCopiedFiles(const QList<ClipboardItem>& items);
     void insertImage(ClipboardItem item);
     void insertText(ClipboardItem item);
     void insertAtTop(ClipboardItem item);
+    bool isRepeatOfTop(const ClipboardItem& top, const ClipboardItem& item) const;
+    void putOnTop(ClipboardItem item);
+    void cutToMaximum();
+    void removeItems(const QList<QUuid>& ids);
+    void announceItemsChanged();
 
     void queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText, qint64 changeCount);
     // Fills what the top item lacks of its source window's title and the
@@ -281,6 +301,8 @@ private:
 
     Services m_services;
     QList<ClipboardItem> m_items;
+    HistoryIndex m_index; // in step with m_items
+    CaptureQueue m_captureQueue;
     StoreSettings m_settings;
     qint64 m_lastChangeCount = 0;
     std::optional<QDateTime> m_captureSnoozedUntil;

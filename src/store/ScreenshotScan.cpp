@@ -28,8 +28,9 @@ std::optional<ClipboardItem> makeScreenshotItem(const QString& path, const QDate
     if (file.isNull())
         return std::nullopt;
     // The item holds the picture's bytes, not the file: the user may move
-    // or delete the screenshot afterwards.
-    ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromEncoded(file.encoded()));
+    // or delete the screenshot afterwards. One decode gives the thumbnail
+    // and the digest that tells a repeat, here on the scan's thread.
+    ClipboardItem item = ClipboardItem::makeImage(ImageHandle::decodeOnce(file.encoded()));
     if (item.image.isNull())
         return std::nullopt;
     item.timestamp = takenAt;
@@ -42,7 +43,7 @@ std::optional<ClipboardItem> makeScreenshotItem(const QString& path, const QDate
     return item;
 }
 
-QList<ClipboardItem> ScreenshotScan::run(NewFileScanner& scanner) const
+ScreenshotScan::Result ScreenshotScan::run(NewFileScanner& scanner) const
 {
     const std::optional<QDateTime> marker = scanner.markerTime(markerPath);
     if (!marker)
@@ -54,14 +55,31 @@ QList<ClipboardItem> ScreenshotScan::run(NewFileScanner& scanner) const
     if (settledBefore > *marker)
         scanner.setMarkerTime(markerPath, settledBefore); // a failure is retried by the next scan
 
-    QList<ClipboardItem> items;
+    Result result;
     for (const ListedFile& file : files) {
         if (file.modified > settledBefore)
             continue; // still young: listed again next time
+        if (skipped.contains(file.path))
+            continue; // being tried again already
         if (auto item = makeScreenshotItem(file.path, startedAt))
-            items.append(std::move(*item));
+            result.items.append(std::move(*item));
+        else
+            result.unreadable.append({file.path, scanner.fileSize(file.path)});
     }
-    return items;
+    return result;
+}
+
+ScreenshotScan::Result ScreenshotScan::retry(NewFileScanner& scanner, const QStringList& paths,
+                                             const QDateTime& takenAt)
+{
+    Result result;
+    for (const QString& path : paths) {
+        if (auto item = makeScreenshotItem(path, takenAt))
+            result.items.append(std::move(*item));
+        else
+            result.unreadable.append({path, scanner.fileSize(path)});
+    }
+    return result;
 }
 
 } // namespace quorvane

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -21,15 +22,32 @@ class NewFileScanner;
 // the marker moves only to the moment before which every file had settled.
 // So a file is found exactly once: not again by the next scan, and not lost
 // when it is saved while a scan runs (its time is later than the marker's).
+//
+// A settled file that still does not load as a picture is reported with
+// its size, so that it can be tried again while a slow tool finishes it.
 struct ScreenshotScan {
     QString folder;
     QString markerPath;
     QDateTime startedAt; // the items' time stamp; the settle time ends here
     qint64 settleMs = 1000;
+    QSet<QString> skipped; // files another attempt looks after
 
-    // In the order the folder lists the files. Nothing happens, and the
-    // marker stays missing, when the marker does not exist.
-    QList<ClipboardItem> run(NewFileScanner& scanner) const;
+    struct Unreadable {
+        QString path;
+        qint64 size = -1; // in bytes when it was tried; -1: gone
+    };
+    struct Result {
+        QList<ClipboardItem> items;
+        QList<Unreadable> unreadable;
+    };
+
+    // Items in the order the folder lists the files. Nothing happens, and
+    // the marker stays missing, when the marker does not exist.
+    Result run(NewFileScanner& scanner) const;
+
+    // Another attempt at files that did not load: the items of those that
+    // do now, stamped `takenAt`, and the others with their sizes now.
+    static Result retry(NewFileScanner& scanner, const QStringList& paths, const QDateTime& takenAt);
 };
 
 // The names a scan looks for, matched case-sensitively.

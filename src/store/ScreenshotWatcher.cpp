@@ -3,9 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/NewFileScanner.h"
 #include "platform/ScreenshotFolderLocator.h"
+#include "store/DiagnosticLogger.h"
 #include "store/ScreenshotScan.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvane {
@@ -33,7 +35,15 @@ ScreenshotWatcher::ScreenshotWatcher(Services services, QObject* parent)
         m_services.clock = &Clock::system();
     m_timer.setInterval(m_services.intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &ScreenshotWatcher::tick);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &ScreenshotWatcher::startRetries);
     connect(&m_scan, &QFutureWatcherBase::finished, this, &ScreenshotWatcher::finishScan);
+}
+
+const QList<qint64>& ScreenshotWatcher::retryDelaysMs()
+{
+    static const QList<qint64> delays{200, 500, 1000, 2000};
+    return delays;
 }
 
 // A scan still running finishes on its own: it holds the scanner and
@@ -63,32 +73,106 @@ void ScreenshotWatcher::tick()
     scan.markerPath = m_services.markerPath;
     scan.startedAt = m_services.clock->now();
     scan.settleMs = m_services.settleMs;
+    for (const Retry& retry : m_retries)
+        scan.skipped.insert(retry.path);
     m_scanning = true;
     m_scan.setFuture(QtConcurrent::run(
         [scanner = m_services.scanner, folder = m_services.folder, scan]() mutable {
             scan.folder = folder ? folder() : QString();
             if (scan.folder.isEmpty())
-                return QList<ClipboardItem>();
+                return ScreenshotScan::Result();
             return scan.run(*scanner);
         }));
 }
 
+void ScreenshotWatcher::startRetries()
+{
+    // Never beside a scan; the retry waits for it to end.
+    if (m_scanning || m_retries.isEmpty())
+        return;
+    const QDateTime now = m_services.clock->now();
+    QStringList paths;
+    for (qsizetype i = 0; i < m_retries.size();) {
+        if (m_retries[i].due <= now) {
+            paths.append(m_retries[i].path);
+            m_retriesRunning.append(m_retries.takeAt(i));
+        } else {
+            ++i;
+        }
+    }
+    if (paths.isEmpty()) {
+        armRetryTimer();
+        return;
+    }
+    m_scanning = true;
+    m_scan.setFuture(QtConcurrent::run([scanner = m_services.scanner, paths, now] {
+        return ScreenshotScan::retry(*scanner, paths, now);
+    }));
+}
+
 void ScreenshotWatcher::finishScan()
 {
-    const QList<ClipboardItem> items = m_scan.result();
+    const ScreenshotScan::Result result = m_scan.result();
     m_scanning = false;
+    const bool wasRetry = !m_retriesRunning.isEmpty();
     if (m_markerResetPending) {
         m_markerResetPending = false;
         m_services.scanner->resetMarker(m_services.markerPath);
     }
+    scheduleRetries(result.unreadable);
     // A receiver may delete the watcher; nothing is emitted after that.
     const QPointer<ScreenshotWatcher> alive(this);
-    for (const ClipboardItem& item : items) {
+    for (const ClipboardItem& item : result.items) {
         Q_EMIT screenshotFound(item);
         if (!alive)
             return;
     }
-    Q_EMIT scanFinished();
+    if (wasRetry)
+        Q_EMIT retryFinished();
+    else
+        Q_EMIT scanFinished();
+}
+
+void ScreenshotWatcher::scheduleRetries(const QList<ScreenshotScan::Unreadable>& unreadable)
+{
+    const QList<Retry> tried = std::exchange(m_retriesRunning, {});
+    const QDateTime now = m_services.clock->now();
+    const QList<qint64>& delays = retryDelaysMs();
+    for (const ScreenshotScan::Unreadable& file : unreadable) {
+        const auto earlier = std::find_if(tried.cbegin(), tried.cend(),
+                                          [&](const Retry& r) { return r.path == file.path; });
+        if (earlier == tried.cend()) {
+            // Found unreadable by a scan: a first retry soon.
+            m_retries.append({file.path, file.size, 0, now.addMSecs(delays.first())});
+            continue;
+        }
+        const int attempts = earlier->attempts + 1;
+        // A file whose size stood still is whole, just not a picture; one
+        // still growing gets the next, longer wait until the waits run out.
+        if (file.size >= 0 && file.size != earlier->size && attempts < delays.size()) {
+            m_retries.append({file.path, file.size, attempts, now.addMSecs(delays.at(attempts))});
+            continue;
+        }
+        DiagnosticLogger::shared().log(QStringLiteral("SCREENSHOT_UNREADABLE"),
+                                       {{QStringLiteral("attempts"), QString::number(attempts + 1)},
+                                        {QStringLiteral("bytes"), QString::number(file.size)}});
+    }
+    armRetryTimer();
+}
+
+void ScreenshotWatcher::armRetryTimer()
+{
+    if (m_retries.isEmpty()) {
+        m_retryTimer.stop();
+        return;
+    }
+    const QDateTime now = m_services.clock->now();
+    qint64 wait = std::numeric_limits<qint64>::max();
+    for (const Retry& retry : m_retries)
+        wait = std::min(wait, now.msecsTo(retry.due));
+    // Looked at again at least this often, so that a clock moved by hand
+    // is noticed too.
+    m_retryTimer.start(int(std::clamp<qint64>(wait, 0, m_services.retryCheckMs)));
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/ClipboardItem.h"
+#include "store/ScreenshotScan.h"
 
 #include <QFutureWatcher>
 #include <QList>
@@ -27,6 +28,11 @@ class NewFileScanner;
 // main thread); the listing and the picture loading run on a worker thread.
 // Scans never overlap: a tick that comes while one runs is skipped, since a
 // second listing before the marker moved would find the same files again.
+//
+// A file that has settled but does not load as a picture may still be
+// being written by a slow tool: it is tried again after 0.2, 0.5, 1 and 2
+// seconds for as long as its size keeps changing, then given up and
+// logged. Retries never overlap a scan either.
 class ScreenshotWatcher : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +49,13 @@ public:
         const Clock* clock = nullptr; // null: the system clock
         int intervalMs = 3000;
         qint64 settleMs = 1000;       // a file this young may still be being written
+        // How often, at most, a waiting retry looks at the clock (retries
+        // are timed by `clock`, which tests move by hand).
+        int retryCheckMs = 50;
     };
+
+    // The waits before each retry of a file that does not load.
+    static const QList<qint64>& retryDelaysMs();
 
     // The real file system, the folder ScreenshotFolderLocator finds for
     // this user, and the marker in `supportDir`.
@@ -65,16 +77,31 @@ Q_SIGNALS:
     void screenshotFound(const quorvane::ClipboardItem& item);
     // After each scan that ran, once its items were handed over.
     void scanFinished();
+    // After each retry of files that did not load, once it was decided.
+    void retryFinished();
 
 private:
+    struct Retry {
+        QString path;
+        qint64 size = -1;  // at the last attempt
+        int attempts = 0;  // retries made so far
+        QDateTime due;
+    };
+
     void tick();
+    void startRetries();
     void finishScan();
+    void scheduleRetries(const QList<ScreenshotScan::Unreadable>& unreadable);
+    void armRetryTimer();
 
     Services m_services;
     QTimer m_timer;
-    QFutureWatcher<QList<ClipboardItem>> m_scan;
+    QTimer m_retryTimer;
+    QFutureWatcher<ScreenshotScan::Result> m_scan;
     bool m_scanning = false;
     bool m_markerResetPending = false;
+    QList<Retry> m_retries;        // waiting
+    QList<Retry> m_retriesRunning; // being tried now
 };
 
 } // namespace quorvane

@@ -1,25 +1,30 @@
 // A foreign clipboard owner for the X11 tests: a Qt program that puts the
 // formats given on its command line on the clipboard and serves them until
-// it is killed, its standard input ends, or it reads the line "exit".
+// it is killed, its standard input ends, or it reads the line "exit". Each
+// line "copy TEXT" it reads puts TEXT on the clipboard as a new copy.
 //
 //   qvclipowner --text T --text-file PATH --set TYPE=VALUE --file TYPE=PATH
-//               --stall TYPE=MS
+//               --stall TYPE=MS --window CLASS
 //
 // --text-file takes the text from a file (command-line arguments are
 // limited to 128 KiB each).
 // --set and --file add a format (bytes of VALUE or of the file at PATH);
 // --stall makes the owner stop answering for MS milliseconds when TYPE is
-// asked for. It prints "ready" once it owns the clipboard and "served TYPE"
-// whenever a format's data is asked for.
+// asked for. --window also shows a top-level window of WM_CLASS class CLASS,
+// as a program that copies from its window has; it prints "window <id>" once
+// the window is shown. It prints "ready" once it owns the clipboard and
+// "served TYPE" whenever a format's data is asked for.
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QHash>
 #include <QMimeData>
+#include <QLabel>
 #include <QSocketNotifier>
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -53,8 +58,14 @@ bool splitPair(const QString& arg, QString* key, QString* value)
 
 int main(int argc, char** argv)
 {
+    // Qt takes WM_CLASS from the application name, which must be set before
+    // the application object exists.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--window") == 0)
+            QCoreApplication::setApplicationName(QString::fromUtf8(argv[i + 1]));
     QApplication app(argc, argv);
     auto* mime = new LoggingMimeData;
+    std::unique_ptr<QLabel> window;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         const QString& option = args[i];
@@ -80,6 +91,14 @@ int main(int argc, char** argv)
             mime->setData(key, file.readAll());
         } else if (option == QLatin1String("--stall") && splitPair(value, &key, &rest)) {
             mime->stalls.insert(key, rest.toInt());
+        } else if (option == QLatin1String("--window")) {
+            window = std::make_unique<QLabel>(value);
+            window->setWindowTitle(value);
+            window->resize(240, 60);
+            window->show();
+            window->activateWindow();
+            std::printf("window %llu\n", static_cast<unsigned long long>(window->winId()));
+            std::fflush(stdout);
         } else {
             std::fprintf(stderr, "unknown option %s\n", qPrintable(option));
             return 2;
@@ -88,12 +107,24 @@ int main(int argc, char** argv)
     QApplication::clipboard()->setMimeData(mime);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray lines;
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[256];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0 || QByteArray(buffer, int(n)).contains("exit")) {
             input.setEnabled(false);
             app.quit();
+            return;
+        }
+        lines.append(buffer, int(n));
+        for (qsizetype end = lines.indexOf('\n'); end >= 0; end = lines.indexOf('\n')) {
+            const QByteArray line = lines.left(end);
+            lines.remove(0, end + 1);
+            if (line.startsWith("copy ")) {
+                auto* copy = new LoggingMimeData;
+                copy->setText(QString::fromUtf8(line.mid(5)));
+                QApplication::clipboard()->setMimeData(copy);
+            }
         }
     });
     std::printf("ready\n");

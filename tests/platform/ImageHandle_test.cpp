@@ -1,7 +1,10 @@
 #include "platform/ImageHandle.h"
 
+#include "PictureBomb.h"
+
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -146,7 +149,7 @@ TEST(ImageHandleTest, PixelDigestComparesPicturesNotEncodings)
     QImage b = a;
     b.setPixel(89, 59, qRgb(0, 0, 0));
     const QByteArray digestPng = ImageHandle::fromEncoded(encode(a, "png")).pixelDigest();
-    EXPECT_EQ(digestPng.size(), 32);
+    EXPECT_EQ(digestPng.size(), 16);
     EXPECT_EQ(ImageHandle::fromEncoded(encode(a, "bmp")).pixelDigest(), digestPng);
     EXPECT_EQ(ImageHandle::fromImage(a).pixelDigest(), digestPng);
     EXPECT_NE(ImageHandle::fromImage(b).pixelDigest(), digestPng);
@@ -174,4 +177,61 @@ TEST(ImageHandleTest, CachesFillSafelyFromManyThreads)
         EXPECT_EQ(f.result(), digests.first().result());
     for (auto& f : thumbs)
         EXPECT_EQ(f.result().size(), QSize(120, 90));
+}
+
+TEST(ImageHandleTest, APictureAboveThePixelBudgetIsRefusedFromItsHeader)
+{
+    EXPECT_TRUE(ImageHandle::isWithinPixelBudget({10000, 10000}));
+    EXPECT_FALSE(ImageHandle::isWithinPixelBudget({10001, 10000}));
+    EXPECT_FALSE(ImageHandle::isWithinPixelBudget({1 << 30, 1 << 30})); // no overflow
+
+    // A few kilobytes that decode to a 10001 x 10000 picture.
+    const QByteArray bomb = test::pngBomb(10001, 10000);
+    ASSERT_LT(bomb.size(), 64 * 1024);
+    QBuffer buffer;
+    buffer.setData(bomb);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_EQ(QImageReader(&buffer).size(), QSize(10001, 10000)); // a picture Qt would read
+
+    EXPECT_TRUE(ImageHandle::fromEncoded(bomb).isNull());
+    EXPECT_TRUE(ImageHandle::decodeOnce(bomb).isNull());
+    QTemporaryDir dir;
+    EXPECT_TRUE(ImageHandle::fromFile(writeFile(dir, QStringLiteral("bomb.png"), bomb)).isNull());
+}
+
+TEST(ImageHandleTest, DecodeOnceGivesSizeThumbnailAndDigestFromOneDecode)
+{
+    const QImage source = picture({900, 300});
+    const QByteArray png = encode(source, "png");
+    const ImageHandle handle = ImageHandle::decodeOnce(png);
+    ASSERT_FALSE(handle.isNull());
+    EXPECT_EQ(handle.size(), QSize(900, 300));
+    EXPECT_EQ(handle.thumbnail().size(), QSize(120, 40));
+    EXPECT_EQ(handle.encoded(), png);
+    ASSERT_TRUE(handle.knownPixelDigest());
+    EXPECT_EQ(*handle.knownPixelDigest(), ImageHandle::fromImage(source).pixelDigest());
+    // The same picture in another encoding, decoded once as well.
+    EXPECT_EQ(ImageHandle::decodeOnce(encode(source, "bmp")).knownPixelDigest(), handle.knownPixelDigest());
+
+    EXPECT_FALSE(ImageHandle::fromEncoded(png).knownPixelDigest()); // worked out only when asked
+    EXPECT_TRUE(ImageHandle::decodeOnce(png.left(png.size() / 2)).isNull());
+    EXPECT_TRUE(ImageHandle::decodeOnce(QByteArrayLiteral("not a picture")).isNull());
+    EXPECT_TRUE(ImageHandle::decodeOnce(QByteArray()).isNull());
+}
+
+TEST(ImageHandleTest, AnInMemoryCopyOutlivesTheFileAndKnowsThePicture)
+{
+    QTemporaryDir dir;
+    const QByteArray png = encode(picture({200, 100}), "png");
+    const QString path = writeFile(dir, QStringLiteral("held.png"), png);
+    const ImageHandle file = ImageHandle::fromFile(path);
+    const ImageHandle copy = file.inMemoryCopy();
+    ASSERT_FALSE(copy.isNull());
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(copy.filePath().isEmpty());
+    EXPECT_EQ(copy.encoded(), png);
+    EXPECT_EQ(copy.size(), QSize(200, 100));
+    EXPECT_EQ(copy.knownPixelDigest(), file.knownPixelDigest());
+    EXPECT_TRUE(copy.knownPixelDigest());
+    EXPECT_TRUE(file.inMemoryCopy().isNull()); // its bytes are gone now
 }

@@ -2,6 +2,7 @@
 // contents and go back out again.
 #include "platform/PasteboardFormats.h"
 
+#include "PictureBomb.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/x11/X11Pasteboard.h"
 
@@ -123,6 +124,14 @@ TEST(PasteboardFormats, FileListsYieldLocalFilesOnly)
         {"gnome copy", gnome, "copy\nfile:///tmp/x\nfile:///tmp/y", list({"/tmp/x", "/tmp/y"})},
         {"gnome cut with NUL end", gnome, QByteArray("cut\nfile:///tmp/z\0", 18), list({"/tmp/z"})},
         {"gnome without action", gnome, "file:///tmp/w", list({"/tmp/w"})},
+        // Only absolute paths that are valid UTF-8 without NUL bytes name a
+        // file for certain; the good lines around a bad one still count.
+        {"relative paths", uriList, "file:../../etc/shadow\nfile:notes.txt\nfile:///tmp/ok\n", list({"/tmp/ok"})},
+        {"NUL byte", uriList, "file:///tmp/a%00.png\nfile:///tmp/b\n", list({"/tmp/b"})},
+        {"invalid UTF-8", uriList, "file:///tmp/%FF%FE\nfile:///tmp/%C3%A4\n", list({"/tmp/\u00e4"})},
+        {"overlong encoding of a slash", uriList, "file:///tmp/%C0%AFetc\n", {}},
+        {"query, fragment and bad escapes", uriList, "file:///tmp/q?x=1\nfile:///tmp/f#top\nfile:///tmp/%zz\n",
+         list({"/tmp/q", "/tmp/f"})},
     };
     for (const auto& c : cases) {
         QStringList paths;
@@ -200,6 +209,14 @@ TEST(PasteboardFormats, MimeDataOffersEveryFormatTextAndDecodedImage)
     std::unique_ptr<QMimeData> brokenMime(mimeDataFromPayload(broken));
     EXPECT_FALSE(brokenMime->hasImage());
     EXPECT_EQ(brokenMime->data(QStringLiteral("image/png")), QByteArray("not a png"));
+
+    // Kept for an owner that left: a picture claiming too many pixels is
+    // passed on as it is, never decoded for a reader that wants another type.
+    PasteboardPayload bomb;
+    bomb.set(QStringLiteral("image/png"), test::pngBomb(10001, 10000));
+    std::unique_ptr<QMimeData> bombMime(mimeDataFromPayload(bomb));
+    EXPECT_FALSE(bombMime->hasImage());
+    EXPECT_EQ(bombMime->data(QStringLiteral("image/png")), bomb.value(QStringLiteral("image/png")));
 }
 
 TEST(FakePasteboard, MarkedCopyKeepsItsTypesOnlyWhenMarkedContentsAreNotRead)

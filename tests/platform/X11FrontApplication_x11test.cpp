@@ -2,13 +2,19 @@
 // any window manager, against real foreign windows.
 #include "platform/x11/X11FrontApplication.h"
 
+#include "platform/x11/X11Pasteboard.h"
+
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -60,6 +66,83 @@ private:
     QProcess m_proc;
     QByteArray m_out;
     quint64 m_id = 0;
+};
+
+// The qvclipowner helper with a window of its own: a program that copies
+// from its window, whose clipboard is held by a hidden window Qt makes.
+// Started without running our event loop.
+class WindowedOwner {
+public:
+    WindowedOwner(const QString& className, const QString& text)
+    {
+        m_proc.start(helperPath(QStringLiteral("qvclipowner")),
+                     {QStringLiteral("--window"), className, QStringLiteral("--text"), text});
+        QDeadlineTimer deadline(10000);
+        while (!m_out.contains("ready") && !deadline.hasExpired() && m_proc.waitForReadyRead(1000))
+            m_out.append(m_proc.readAllStandardOutput());
+        const qsizetype at = m_out.indexOf("window ");
+        const qsizetype end = m_out.indexOf('\n', at);
+        if (at >= 0 && end > at)
+            m_window = m_out.mid(at + 7, end - at - 7).toULongLong();
+    }
+    ~WindowedOwner()
+    {
+        m_proc.closeWriteChannel();
+        if (!m_proc.waitForFinished(2000)) {
+            m_proc.kill();
+            m_proc.waitForFinished(1000);
+        }
+    }
+    bool ready() const { return m_out.contains("ready") && m_window != 0; }
+    quint64 window() const { return m_window; }
+    qint64 pid() const { return m_proc.processId(); }
+
+private:
+    QProcess m_proc;
+    QByteArray m_out;
+    quint64 m_window = 0;
+};
+
+// The window the manager names active, read on a connection of the test's
+// own, without running our event loop.
+class ActiveWindowProbe {
+public:
+    ActiveWindowProbe() : m_dpy(XOpenDisplay(nullptr)) {}
+    ~ActiveWindowProbe()
+    {
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+    }
+    quint64 active() const
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        quint64 window = 0;
+        if (XGetWindowProperty(m_dpy, DefaultRootWindow(m_dpy), XInternAtom(m_dpy, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                               False, XA_WINDOW, &type, &format, &count, &after, &data) == Success
+            && data && count == 1)
+            window = *reinterpret_cast<Window*>(data);
+        if (data)
+            XFree(data);
+        return window;
+    }
+    // Polls, sleeping between looks; our event loop does not run.
+    bool waitUntilActive(quint64 window) const
+    {
+        QDeadlineTimer deadline(10000);
+        while (active() != window) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+    quint64 clipboardOwner() const { return XGetSelectionOwner(m_dpy, XInternAtom(m_dpy, "CLIPBOARD", False)); }
+
+private:
+    Display* m_dpy;
 };
 
 class X11FrontApplicationTest : public ::testing::Test {
@@ -211,4 +294,91 @@ TEST_F(X11FrontApplicationTest, WithoutAWindowManagerTheInputFocusDecides)
     EXPECT_TRUE(front.activate(first.id()));
     EXPECT_TRUE(waitForFront(front, first.id()));
     XCloseDisplay(dpy);
+}
+
+// --- Where a copy came from -----------------------------------------------
+
+TEST_F(X11FrontApplicationTest, AnOwnersHiddenWindowIsTracedToItsApplication)
+{
+    X11FrontApplication front(m_index);
+    ActiveWindowProbe probe;
+    WindowedOwner vault(QStringLiteral("QvVault"), QStringLiteral("a secret"));
+    ASSERT_TRUE(vault.ready());
+    ForeignWindow other(QStringLiteral("other"), QStringLiteral("QvOther"));
+    ASSERT_TRUE(waitForFront(front, other.id()));
+
+    const quint64 owner = probe.clipboardOwner();
+    ASSERT_NE(owner, 0u);
+    ASSERT_NE(owner, vault.window()) << "Qt takes the clipboard with a hidden window";
+    const auto app = front.applicationOfOwner(owner, std::nullopt);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleId, QStringLiteral("QvVault"));
+    EXPECT_EQ(app->windowId, vault.window());
+    EXPECT_EQ(app->pid, vault.pid());
+
+    // A command-line tool has no window to trace to.
+    ForeignClient xclip(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, "tool");
+    ASSERT_TRUE(waitUntil([&] { return probe.clipboardOwner() != owner; }));
+    EXPECT_FALSE(front.applicationOfOwner(probe.clipboardOwner(), std::nullopt));
+}
+
+TEST_F(X11FrontApplicationTest, TheFrontAtAChangeIsTheOneActiveThenNotTheOneActiveNow)
+{
+    X11FrontApplication front(m_index);
+    X11Pasteboard pasteboard;
+    ASSERT_TRUE(pasteboard.isAvailable());
+    ForeignWindow terminal(QStringLiteral("terminal"), QStringLiteral("QvTerminal"));
+    ASSERT_TRUE(waitForFront(front, terminal.id()));
+
+    QSignalSpy changed(&pasteboard, &Pasteboard::changed);
+    ForeignClient xclip(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, "copied");
+    ASSERT_TRUE(changed.wait(10000));
+    const auto origin = pasteboard.contents().origin;
+    ASSERT_TRUE(origin);
+    EXPECT_NE(origin->time, 0u);
+
+    ForeignWindow browser(QStringLiteral("browser"), QStringLiteral("QvBrowser"));
+    ASSERT_TRUE(waitForFront(front, browser.id()));
+    const auto then = front.foreignFrontAt(origin->time);
+    ASSERT_TRUE(then);
+    EXPECT_EQ(then->bundleId, QStringLiteral("QvTerminal"));
+    const auto now = front.foreignFrontAt(std::nullopt);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->bundleId, QStringLiteral("QvBrowser"));
+}
+
+TEST_F(X11FrontApplicationTest, OurWindowsAndTheWindowManagersAreNeverTheForeignFront)
+{
+    X11FrontApplication front(m_index);
+    auto editor = std::make_unique<ForeignWindow>(QStringLiteral("editor"), QStringLiteral("QvEditor"));
+    ASSERT_TRUE(waitForFront(front, editor->id()));
+
+    // One of our own windows comes to the front (the picker does).
+    auto ours = std::make_unique<QWidget>();
+    ours->setWindowTitle(QStringLiteral("ours"));
+    ours->resize(200, 100);
+    ours->show();
+    const quint64 ourWindow = ours->winId();
+    ASSERT_TRUE(front.activate(ourWindow));
+    ASSERT_TRUE(waitForFront(front, ourWindow));
+    auto foreign = front.foreignFrontAt(std::nullopt);
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->bundleId, QStringLiteral("QvEditor"));
+    EXPECT_FALSE(front.applicationOfOwner(ourWindow, std::nullopt)) << "our own windows are no owner's";
+
+    // With no client window left, the manager keeps the focus itself.
+    ours.reset();
+    const quint64 editorWindow = editor->id();
+    editor.reset();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto app = front.frontmost();
+        return !app || (app->windowId != editorWindow && app->windowId != ourWindow);
+    }));
+    foreign = front.foreignFrontAt(std::nullopt);
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->bundleId, QStringLiteral("QvEditor"));
+    if (const auto managers = front.frontmost()) {
+        EXPECT_NE(managers->windowId, foreign->windowId);
+        EXPECT_NE(managers->pid, QCoreApplication::applicationPid());
+    }
 }

@@ -1,6 +1,7 @@
 // The capture pipeline and the history insert, driven through the fake
 // clipboard: what each kind of copy becomes, what is skipped, and how the
 // history keeps one entry per text.
+#include "PictureBomb.h"
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "platform/Clock.h"
@@ -15,8 +16,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -40,6 +43,14 @@ PasteboardContents textCopy(const QString& text)
     c.types = {QStringLiteral("text/plain")};
     c.text = text;
     return c;
+}
+
+QStringList contentsOf(const ClipboardManager& store)
+{
+    QStringList out;
+    for (const ClipboardItem& item : store.items())
+        out.append(item.content);
+    return out;
 }
 
 PasteboardContents imageCopy(const QByteArray& png)
@@ -68,12 +79,14 @@ protected:
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), timings});
     }
 
-    // One poll tick, then the main-queue turn in which its inserts land.
+    // One poll tick, then the main-queue turn in which its inserts land
+    // (after a picture's decoding on a worker).
     void tick(ClipboardManager& store)
     {
         store.checkClipboard();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        ASSERT_TRUE(test::waitUntil([&] { return !store.hasCapturesInProgress(); }));
     }
 
     QString log()
@@ -356,6 +369,268 @@ TEST_F(ClipboardManagerTest, HistoryStaysInMemoryWhenSavingIsOff)
     tick(*store);
     QTest::qWait(80);
     EXPECT_FALSE(QFile::exists(m_dir.path() + "/ClipboardHistory/history.json"));
+}
+
+// --- Never stall, never lose: large and hostile copies -----------------
+
+TEST_F(ClipboardManagerTest, AChangeIsCapturedAsSoonAsTheClipboardReportsIt)
+{
+    // The poll is an hour away here: only the clipboard's own report can
+    // bring the copy in.
+    auto store = makeStore();
+    pasteboard.simulateCopy(textCopy(QStringLiteral("right away")));
+    ASSERT_TRUE(test::waitUntil([&] { return !store->items().isEmpty(); }));
+    EXPECT_EQ(store->items().first().content, QStringLiteral("right away"));
+}
+
+TEST_F(ClipboardManagerTest, ACopyOfManyFilesTakesTheFilesThereUpToTheLimitInOneGo)
+{
+    QTemporaryDir files;
+    QList<QUrl> urls;
+    for (int i = 0; i < 40; ++i) {
+        QFile f(files.filePath(QStringLiteral("file%1.txt").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        urls.append(QUrl::fromLocalFile(f.fileName()));
+    }
+    // Names that no file has are no files to keep.
+    urls.insert(3, QUrl::fromLocalFile(files.filePath(QStringLiteral("gone.txt"))));
+
+    auto store = makeStore(); // keeps 50 items: one copy adds at most 25
+    ASSERT_EQ(store->filesPerCopyLimit(), 25);
+    pasteboard.simulateCopy(textCopy(QStringLiteral("earlier")));
+    tick(*store);
+    QSignalSpy changes(store.get(), &ClipboardManager::itemsChanged);
+    PasteboardContents c;
+    c.types = {QStringLiteral("text/uri-list")};
+    c.fileUrls = urls;
+    pasteboard.simulateCopy(c);
+    tick(*store);
+
+    ASSERT_EQ(store->items().size(), 26);
+    EXPECT_EQ(store->items().first().fileURL, urls.at(25)); // the 25th file there, last of the list kept
+    EXPECT_EQ(store->items().at(24).fileURL, urls.at(0));
+    EXPECT_EQ(store->items().last().content, QStringLiteral("earlier"));
+    EXPECT_EQ(changes.count(), 1);
+    const QString logged = log();
+    EXPECT_EQ(logged.count(QStringLiteral("CLIPBOARD_CAPTURE")), 2) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("CLIPBOARD_CAPTURE | count=25 source=Text Editor type=file")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("CAPTURE_FILES_LIMITED | kept=25 leftOut=15")));
+
+    // Only missing files: nothing at all.
+    c.fileUrls = {QUrl::fromLocalFile(files.filePath(QStringLiteral("never.txt")))};
+    pasteboard.simulateCopy(c);
+    tick(*store);
+    EXPECT_EQ(store->items().size(), 26);
+}
+
+TEST_F(ClipboardManagerTest, TheFileLimitStaysWellUnderTheHistorysMaximum)
+{
+    const struct {
+        int maxRemember;
+        int limit;
+    } cases[] = {{1, 1}, {2, 1}, {10, 5}, {50, 25}, {5000, 100}};
+    for (const auto& c : cases) {
+        StoreSettings s;
+        s.maxRemember = c.maxRemember;
+        s.save(defaults);
+        EXPECT_EQ(makeStore()->filesPerCopyLimit(), c.limit) << c.maxRemember;
+    }
+}
+
+TEST_F(ClipboardManagerTest, APictureClaimingTooManyPixelsIsRefusedAndTheTextIsKept)
+{
+    auto store = makeStore();
+    PasteboardContents c = imageCopy(test::pngBomb(10001, 10000));
+    c.types << QStringLiteral("text/plain");
+    c.text = QStringLiteral("alt text of a huge picture");
+    pasteboard.simulateCopy(c);
+    tick(*store);
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items().first().content, QStringLiteral("alt text of a huge picture"));
+
+    // Copied as a file, it yields nothing.
+    QTemporaryDir files;
+    QFile f(files.filePath(QStringLiteral("bomb.png")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test::pngBomb(10001, 10000));
+    f.close();
+    PasteboardContents file;
+    file.types = {QStringLiteral("text/uri-list")};
+    file.fileUrls = {QUrl::fromLocalFile(f.fileName())};
+    pasteboard.simulateCopy(file);
+    tick(*store);
+    EXPECT_EQ(store->items().size(), 1);
+}
+
+TEST_F(ClipboardManagerTest, CopiesReachTheHistoryInTheOrderTheyWereMade)
+{
+    // A large picture is still being decoded when a text is copied: the
+    // text must not overtake it.
+    auto store = makeStore();
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "PNG");
+    pasteboard.simulateCopy(imageCopy(png));
+    store->checkClipboard();
+    pasteboard.simulateCopy(textCopy(QStringLiteral("copied after the picture")));
+    store->checkClipboard();
+    ASSERT_TRUE(test::waitUntil([&] { return !store->hasCapturesInProgress(); }));
+    ASSERT_EQ(store->items().size(), 2);
+    EXPECT_EQ(store->items().at(0).content, QStringLiteral("copied after the picture"));
+    EXPECT_TRUE(store->items().at(1).isImage);
+}
+
+TEST_F(ClipboardManagerTest, AStoreEndedWhileAPictureDecodesIsLeftAlone)
+{
+    auto store = makeStore();
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "PNG");
+    pasteboard.simulateCopy(imageCopy(png));
+    store->checkClipboard();
+    ASSERT_TRUE(store->hasCapturesInProgress());
+    store.reset();
+    // The decode finishes on its own; its result goes nowhere.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(ClipboardManagerTest, TheSamePictureAgainIsARepeatWhateverItsEncoding)
+{
+    auto store = makeStore();
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    PasteboardContents asBmp = imageCopy(bmp);
+    asBmp.imageType = QStringLiteral("image/bmp");
+    pasteboard.simulateCopy(imageCopy(pngBytes(64, 48, Qt::red)));
+    tick(*store);
+    pasteboard.simulateCopy(asBmp);
+    tick(*store);
+    EXPECT_EQ(store->items().size(), 1);
+}
+
+TEST_F(ClipboardManagerTest, CanonicallyEquivalentTextsAreOneText)
+{
+    const QString composed = QStringLiteral("caf\u00e9 cr\u00e8me");
+    const QString decomposed = QStringLiteral("cafe\u0301 cre\u0300me");
+    ASSERT_NE(composed, decomposed);
+    {
+        // Copied again right away: a reuse of the item on top.
+        auto store = makeStore();
+        pasteboard.simulateCopy(textCopy(composed));
+        tick(*store);
+        pasteboard.simulateCopy(textCopy(decomposed));
+        tick(*store);
+        ASSERT_EQ(store->items().size(), 1);
+        EXPECT_EQ(store->items().first().suggestUseCount, 1);
+        EXPECT_EQ(store->items().first().content, composed);
+    }
+    QDir(m_dir.path() + QStringLiteral("/ClipboardHistory")).removeRecursively();
+    {
+        // Copied again later: the earlier copy goes, the new one keeps the
+        // text as it was copied.
+        auto store = makeStore();
+        for (const QString& text : {composed, QStringLiteral("between"), decomposed}) {
+            pasteboard.simulateCopy(textCopy(text));
+            tick(*store);
+        }
+        ASSERT_EQ(store->items().size(), 2);
+        EXPECT_EQ(store->items().first().content, decomposed);
+        EXPECT_EQ(store->items().first().suggestUseCount, 1);
+        EXPECT_EQ(store->items().last().content, QStringLiteral("between"));
+    }
+}
+
+TEST_F(ClipboardManagerTest, RepeatsAreFoundAfterEveryKindOfChangeToTheList)
+{
+    auto store = makeStore();
+    for (const char* text : {"alpha", "beta", "gamma"}) {
+        pasteboard.simulateCopy(textCopy(QString::fromLatin1(text)));
+        tick(*store);
+    }
+    // An edited text is found by its new text, not by its old one.
+    const QUuid beta = store->items().at(1).id;
+    store->updateItemContent(beta, QStringLiteral("delta"));
+    pasteboard.simulateCopy(textCopy(QStringLiteral("beta")));
+    tick(*store);
+    EXPECT_EQ(contentsOf(*store), QStringList({"beta", "gamma", "delta", "alpha"}));
+    EXPECT_EQ(store->items().first().suggestUseCount, 0);
+    pasteboard.simulateCopy(textCopy(QStringLiteral("delta")));
+    tick(*store);
+    EXPECT_EQ(contentsOf(*store), QStringList({"delta", "beta", "gamma", "alpha"}));
+    EXPECT_EQ(store->items().first().suggestUseCount, 1);
+
+    // A removed item is gone from the search too; an item put back by an
+    // undo is found again.
+    const ClipboardItem gamma = store->items().at(2);
+    store->remove(gamma);
+    QCoreApplication::processEvents();
+    pasteboard.simulateCopy(textCopy(QStringLiteral("gamma")));
+    tick(*store);
+    EXPECT_EQ(store->items().first().suggestUseCount, 0);
+    EXPECT_EQ(store->clearAllFromPicker(), 4);
+    store->undoLastClear();
+    pasteboard.simulateCopy(textCopy(QStringLiteral("alpha")));
+    tick(*store);
+    EXPECT_EQ(contentsOf(*store), QStringList({"alpha", "gamma", "delta", "beta"}));
+    EXPECT_EQ(store->items().first().suggestUseCount, 1);
+
+    // Items cut off by the maximum are no longer found.
+    StoreSettings s = store->settings();
+    s.maxRemember = 2;
+    store->setSettings(s);
+    pasteboard.simulateCopy(textCopy(QStringLiteral("epsilon")));
+    tick(*store);
+    EXPECT_EQ(contentsOf(*store), QStringList({"epsilon", "alpha"}));
+    pasteboard.simulateCopy(textCopy(QStringLiteral("beta")));
+    tick(*store);
+    EXPECT_EQ(store->items().first().suggestUseCount, 0);
+}
+
+TEST_F(ClipboardManagerTest, TheSourceIsTheOwnersApplicationElseTheOneActiveWhenTheCopyWasMade)
+{
+    const FrontApp vault{900, QStringLiteral("Vault"), QStringLiteral("Vault"), QStringLiteral("vault"), 9};
+    const FrontApp terminal{500, QStringLiteral("Terminal"), QStringLiteral("Terminal"), QStringLiteral("term"), 5};
+    const FrontApp browser{600, QStringLiteral("Browser"), QStringLiteral("Browser"), QStringLiteral("browser"), 6};
+    front.setOwnerApplication(0x4400001, vault);
+    front.recordForeignActivation(100, terminal);
+    front.recordForeignActivation(300, browser);
+    front.setFrontmost(browser); // by the time the change is looked at
+    auto store = makeStore();
+
+    const auto copyFrom = [&](quint64 owner, quint64 time, const QString& text) {
+        PasteboardContents c = textCopy(text);
+        c.origin = PasteboardOrigin{owner, std::nullopt, time};
+        pasteboard.simulateCopy(c);
+        tick(*store);
+    };
+    copyFrom(0x4400001, 250, QStringLiteral("from the vault's own window"));
+    EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("Vault"));
+    // A tool without a window, run from the terminal before the browser
+    // came to the front.
+    copyFrom(0x5500001, 250, QStringLiteral("from a tool in the terminal"));
+    EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("Terminal"));
+    copyFrom(0x5500001, 350, QStringLiteral("from a tool after the switch"));
+    EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("Browser"));
+
+    // The owner's application is the one the exclusions judge.
+    StoreSettings s = store->settings();
+    s.customExcludedBundleIDs = {QStringLiteral("Vault")};
+    store->setSettings(s);
+    copyFrom(0x4400001, 400, QStringLiteral("a secret"));
+    EXPECT_NE(store->items().first().content, QStringLiteral("a secret"));
+    EXPECT_TRUE(log().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=Vault reason=custom_excluded")));
 }
 
 } // namespace

@@ -116,4 +116,65 @@ TEST_F(HistoryImportTest, OldImportsAreCountedForTheNextSweepButKept)
     EXPECT_EQ(store->items().size(), 2);
 }
 
+TEST_F(HistoryImportTest, AnImportedPinOrSnippetWhoseIdentifierIsTakenGetsANewOne)
+{
+    const QuickPin mine = pin(QStringLiteral("my pin"));
+    const PinnedSnippet mySnippet = snippet(QStringLiteral("Mine"), QStringLiteral("my snippet"));
+    store->setQuickPins({mine});
+    store->setPinnedItems({mySnippet});
+
+    // One clashes with ours; two more share one identifier between them.
+    QuickPin clashingPin = pin(QStringLiteral("imported pin"));
+    clashingPin.id = mine.id;
+    QuickPin firstTwin = pin(QStringLiteral("first twin"));
+    QuickPin secondTwin = pin(QStringLiteral("second twin"));
+    secondTwin.id = firstTwin.id;
+    PinnedSnippet clashingSnippet = snippet(QStringLiteral("Imported"), QStringLiteral("imported snippet"));
+    clashingSnippet.id = mySnippet.id;
+    PinnedSnippet firstSnippetTwin = snippet(QStringLiteral("A"), QStringLiteral("first snippet twin"));
+    PinnedSnippet secondSnippetTwin = snippet(QStringLiteral("B"), QStringLiteral("second snippet twin"));
+    secondSnippetTwin.id = firstSnippetTwin.id;
+
+    const Summary summary = store->mergeImportedHistory({}, {clashingPin, firstTwin, secondTwin},
+                                                        {clashingSnippet, firstSnippetTwin, secondSnippetTwin});
+    EXPECT_EQ(summary.pinsAdded, 3);
+    EXPECT_EQ(summary.snippetsAdded, 3);
+
+    QSet<QUuid> pinIds;
+    for (const QuickPin& p : store->quickPins())
+        pinIds.insert(p.id);
+    EXPECT_EQ(pinIds.size(), 4);
+    EXPECT_EQ(store->quickPins().at(0), mine) << "ours keeps its identifier";
+    EXPECT_EQ(store->quickPins().at(2).id, firstTwin.id) << "the first of two keeps it";
+    EXPECT_EQ(store->quickPins().at(1).content, QStringLiteral("imported pin"));
+    EXPECT_EQ(store->quickPins().at(3).content, QStringLiteral("second twin"));
+    QSet<QUuid> snippetIds;
+    for (const PinnedSnippet& s : store->pinnedItems())
+        snippetIds.insert(s.id);
+    EXPECT_EQ(snippetIds.size(), 4);
+    EXPECT_EQ(store->pinnedItems().at(0).id, mySnippet.id);
+    EXPECT_EQ(store->pinnedItems().at(2).id, firstSnippetTwin.id);
+
+    // Operations by identifier reach one pin or snippet only, also in what
+    // was stored.
+    store->removeQuickPin(mine.id);
+    store->removeSnippet(mySnippet.id);
+    EXPECT_EQ(store->quickPins().size(), 3);
+    EXPECT_EQ(store->pinnedItems().size(), 3);
+    EXPECT_EQ(storedArray(QStringLiteral("quickPins")).size(), 3);
+    EXPECT_EQ(storedArray(QStringLiteral("pinnedItems")).size(), 3);
+}
+
+TEST_F(HistoryImportTest, PinsAndSnippetsOfCanonicallyEquivalentTextsArePresent)
+{
+    store->setQuickPins({pin(QStringLiteral("caf\u00e9"))});
+    store->setPinnedItems({snippet(QStringLiteral("Title"), QStringLiteral("cr\u00e8me"))});
+    const Summary summary = store->mergeImportedHistory(
+        {}, {pin(QStringLiteral("cafe\u0301"))}, {snippet(QStringLiteral("Other"), QStringLiteral("cre\u0300me"))});
+    EXPECT_EQ(summary.pinsAdded, 0);
+    EXPECT_EQ(summary.snippetsAdded, 0);
+    EXPECT_EQ(store->quickPins().size(), 1);
+    EXPECT_EQ(store->pinnedItems().size(), 1);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/NewFileScanner.h"
 #include "platform/fake/FakeNewFileScanner.h"
 #include "store/ScreenshotScan.h"
+#include "store/DiagnosticLogger.h"
 #include "store/ScreenshotWatcher.h"
 
 #include <QBuffer>
@@ -49,11 +50,20 @@ protected:
         services.clock = &clock;
         services.intervalMs = 10;
         services.settleMs = settleMs;
+        services.retryCheckMs = 10;
         auto watcher = std::make_unique<ScreenshotWatcher>(services);
         QObject::connect(watcher.get(), &ScreenshotWatcher::screenshotFound,
                          [this](const ClipboardItem& item) { found.append(item); });
         QObject::connect(watcher.get(), &ScreenshotWatcher::scanFinished, [this] { ++scans; });
+        QObject::connect(watcher.get(), &ScreenshotWatcher::retryFinished, [this] { ++retries; });
         return watcher;
+    }
+
+    // Waits for `count` more retries of files that did not load.
+    bool waitForRetries(int count)
+    {
+        const int target = retries + count;
+        return waitUntil([&] { return retries >= target; });
     }
 
     // Waits for `count` more scans to run to their end.
@@ -77,6 +87,7 @@ protected:
     bool paused = false;
     int pauseChecks = 0;
     int scans = 0;
+    int retries = 0;
     QList<ClipboardItem> found;
 };
 
@@ -366,6 +377,102 @@ TEST_F(ScreenshotTimingTest, AWatcherDestroyedDuringAScanIsLeftAlone)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_TRUE(found.isEmpty());
+}
+
+// A tool that writes its picture slowly: the file has settled by its time,
+// yet it is not whole.
+class SlowlyWrittenScreenshotTest : public ScreenshotTimingTest {
+protected:
+    SlowlyWrittenScreenshotTest()
+    {
+        DiagnosticLogger::shared().setLogDirectory(dir.path());
+        QImage noise(200, 200, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+    }
+
+    // The first `bytes` of the picture are in the file so far.
+    void writeUpTo(qsizetype bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(png.left(bytes));
+    }
+
+    // (Re)started, with the cut-off file found unreadable by a scan.
+    void startWithFileCutOff(const QString& name)
+    {
+        path = shots + QLatin1Char('/') + name;
+        const QDateTime started = clock.now();
+        watcher->start();
+        clock.advance(10'000);
+        written = png.size() / 5;
+        writeUpTo(written);
+        scanner->saveFile(path, started.addSecs(1));
+        ASSERT_TRUE(waitForScans(2));
+        ASSERT_TRUE(found.isEmpty());
+    }
+
+    static int givenUp() { return int(test::loggedText().count(QStringLiteral("SCREENSHOT_UNREADABLE"))); }
+
+    QByteArray png;
+    QString path;
+    qsizetype written = 0;
+};
+
+TEST_F(SlowlyWrittenScreenshotTest, ItIsTriedAgainWhileItGrowsAndTakenOnceWhole)
+{
+    startWithFileCutOff(QStringLiteral("slow.png"));
+    writeUpTo(png.size() / 2);
+    clock.advance(ScreenshotWatcher::retryDelaysMs().at(0));
+    ASSERT_TRUE(waitForRetries(1));
+    EXPECT_TRUE(found.isEmpty());
+
+    writeUpTo(png.size());
+    clock.advance(ScreenshotWatcher::retryDelaysMs().at(1));
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("slow.png")});
+    EXPECT_EQ(found.first().imageSize, QSizeF(200, 200));
+
+    clock.advance(5000);
+    ASSERT_TRUE(waitForScans(3));
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_EQ(givenUp(), 0);
+}
+
+TEST_F(SlowlyWrittenScreenshotTest, ItIsGivenUpWhenItStopsGrowingOrTheWaitsRunOut)
+{
+    const QList<qint64>& delays = ScreenshotWatcher::retryDelaysMs();
+    const struct {
+        const char* name;
+        int retries;  // made before it is given up
+        bool growing; // before each of them
+    } cases[] = {{"stopped.png", 1, false}, {"grew-through-every-wait.png", int(delays.size()), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        found.clear();
+        const int givenUpBefore = givenUp();
+        startWithFileCutOff(QLatin1String(c.name));
+        for (int i = 0; i < c.retries; ++i) {
+            if (c.growing)
+                writeUpTo(written += 100);
+            clock.advance(delays.at(i));
+            ASSERT_TRUE(waitForRetries(1));
+        }
+        EXPECT_EQ(givenUp(), givenUpBefore + 1);
+        EXPECT_TRUE(test::loggedText().contains(QStringLiteral("attempts=%1").arg(c.retries + 1)));
+
+        // Finished after all: no longer looked at.
+        writeUpTo(png.size());
+        for (const qint64 delay : delays)
+            clock.advance(delay);
+        ASSERT_TRUE(waitForScans(3));
+        EXPECT_TRUE(found.isEmpty());
+    }
 }
 
 } // namespace

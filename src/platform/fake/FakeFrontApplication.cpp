@@ -20,7 +20,7 @@ void FakeFrontApplication::removeWindow(quint64 windowId)
 
 bool FakeFrontApplication::activate(quint64 windowId)
 {
-    m_activations.append(windowId);
+    m_activationRequests.append(windowId);
     if (m_windows.isEmpty())
         return true;
     const auto it = m_windows.constFind(windowId);
@@ -28,6 +28,24 @@ bool FakeFrontApplication::activate(quint64 windowId)
         return false;
     m_front = *it;
     return true;
+}
+
+std::optional<FrontApp> FakeFrontApplication::applicationOfOwner(quint64 ownerWindow, std::optional<qint64>)
+{
+    const auto it = m_owners.constFind(ownerWindow);
+    if (it == m_owners.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<FrontApp> FakeFrontApplication::foreignFrontAt(std::optional<quint64> time)
+{
+    if (time) {
+        for (auto it = m_activations.crbegin(); it != m_activations.crend(); ++it)
+            if (it->first <= *time)
+                return it->second;
+    }
+    return m_front;
 }
 
 } // namespace quorvane

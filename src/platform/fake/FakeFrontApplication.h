@@ -4,16 +4,23 @@
 
 #include <QHash>
 #include <QList>
+#include <utility>
 
 namespace quorvane {
 
 // A front application set by the test; activate() calls are recorded and
 // make the activated window's application the front one when it is known.
+//
+// A copy's source is what the test declares: an application for an owner
+// window, and the foreign application active from a server time on;
+// without any of those, the front application stands in.
 class FakeFrontApplication : public FrontApplication {
 public:
     std::optional<FrontApp> frontmost() override { return m_front; }
     std::optional<QString> windowTitle(quint64 windowId) override;
     bool activate(quint64 windowId) override;
+    std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
+    std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;
 
     void setFrontmost(std::optional<FrontApp> app) { m_front = std::move(app); }
     void setWindowTitle(quint64 windowId, const QString& title) { m_titles.insert(windowId, title); }
@@ -21,13 +28,21 @@ public:
     // Windows activate() may bring forward; without any, every id counts.
     void addWindow(const FrontApp& app) { m_windows.insert(app.windowId, app); }
 
-    QList<quint64> activations() const { return m_activations; }
+    // The application behind a clipboard owner's window.
+    void setOwnerApplication(quint64 ownerWindow, const FrontApp& app) { m_owners.insert(ownerWindow, app); }
+    // `app` became the active foreign application at server time `time`
+    // (recorded in rising order).
+    void recordForeignActivation(quint64 time, const FrontApp& app) { m_activations.append({time, app}); }
+
+    QList<quint64> activations() const { return m_activationRequests; }
 
 private:
     std::optional<FrontApp> m_front;
     QHash<quint64, QString> m_titles;
     QHash<quint64, FrontApp> m_windows;
-    QList<quint64> m_activations;
+    QHash<quint64, FrontApp> m_owners;
+    QList<std::pair<quint64, FrontApp>> m_activations;
+    QList<quint64> m_activationRequests;
 };
 
 } // namespace quorvane

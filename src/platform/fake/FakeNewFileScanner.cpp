@@ -88,6 +88,12 @@ bool FakeNewFileScanner::resetMarker(const QString& path)
     return true;
 }
 
+qint64 FakeNewFileScanner::fileSize(const QString& path) const
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : -1;
+}
+
 bool FakeNewFileScanner::setMarkerTime(const QString& path, const QDateTime& time)
 {
     QMutexLocker lock(&m_mutex);

@@ -34,6 +34,9 @@ public:
     std::optional<QDateTime> markerTime(const QString& path) const override;
     bool resetMarker(const QString& path) override;
     bool setMarkerTime(const QString& path, const QDateTime& time) override;
+    // The size of the real file: the tests write the pictures themselves,
+    // only their listing and times are made up.
+    qint64 fileSize(const QString& path) const override;
 
 private:
     const Clock& m_clock;

@@ -10,11 +10,11 @@
 
 namespace quorvane {
 
-X11Connection::X11Connection(QObject* parent)
+X11Connection::X11Connection(QObject* parent, const QByteArray& displayName)
     : QObject(parent)
 {
     X11ErrorTrap::installHandler();
-    m_display = XOpenDisplay(nullptr);
+    m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!m_display)
         return;
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <functional>
@@ -22,8 +23,9 @@ namespace quorvane {
 class X11Connection : public QObject {
     Q_OBJECT
 public:
-    // Opens the display named by DISPLAY; isOpen() tells whether it worked.
-    explicit X11Connection(QObject* parent = nullptr);
+    // Opens the display named by DISPLAY, or `displayName` when given;
+    // isOpen() tells whether it worked.
+    explicit X11Connection(QObject* parent = nullptr, const QByteArray& displayName = {});
     ~X11Connection() override;
 
     bool isOpen() const { return m_display != nullptr; }

@@ -1,8 +1,10 @@
 #include "platform/x11/X11FrontApplication.h"
 
 #include "platform/x11/X11ClientPid.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ErrorTrap.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <X11/Xatom.h>
@@ -53,6 +55,15 @@ std::optional<Window> windowProperty(Display* dpy, Window window, Atom property)
     return *reinterpret_cast<const Window*>(p->data.constData());
 }
 
+QList<Window> windowListProperty(Display* dpy, Window window, Atom property)
+{
+    const auto p = readProperty(dpy, window, property, XA_WINDOW);
+    if (!p || p->format != 32)
+        return {};
+    const auto* ids = reinterpret_cast<const Window*>(p->data.constData());
+    return QList<Window>(ids, ids + p->count);
+}
+
 bool windowExists(Display* dpy, Window window)
 {
     if (window == None)
@@ -61,6 +72,23 @@ bool windowExists(Display* dpy, Window window)
     XWindowAttributes attributes;
     return XGetWindowAttributes(dpy, window, &attributes) != 0 && trap.errorCode() == 0;
 }
+
+bool isViewable(Display* dpy, Window window)
+{
+    X11ErrorTrap trap(dpy);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(dpy, window, &attributes) != 0 && trap.errorCode() == 0
+        && attributes.map_state == IsViewable;
+}
+
+// Server times are 32-bit milliseconds that wrap round every 49 days.
+bool serverTimeNotAfter(quint64 a, quint64 b)
+{
+    return qint32(quint32(a) - quint32(b)) <= 0;
+}
+
+// Enough to cover the switches of the few seconds a read can take.
+constexpr size_t keptActivations = 64;
 
 } // namespace
 
@@ -73,23 +101,119 @@ X11FrontApplication::X11FrontApplication(std::shared_ptr<DesktopEntryIndex> desk
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
         && QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    X11ErrorTrap::installHandler();
-    m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    m_connection = std::make_unique<X11Connection>(nullptr, displayName);
+    if (!m_connection->isOpen())
+        return;
+    m_display = m_connection->display();
+    m_activeAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    // The manager announces each activation on the root window.
+    XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
+    m_connection->setEventHandler([this](XEvent* event) { handleEvent(event); });
+    // What is active now counts from before anything was followed.
+    noteActiveWindow(0);
+    XFlush(m_display);
 }
 
-X11FrontApplication::~X11FrontApplication()
+X11FrontApplication::~X11FrontApplication() = default;
+
+namespace {
+
+struct ActiveChangeSearch {
+    Window root;
+    Atom active;
+    bool found = false;
+};
+
+Bool findActiveChange(Display*, XEvent* event, XPointer arg)
 {
-    if (m_display)
-        XCloseDisplay(m_display);
+    auto* search = reinterpret_cast<ActiveChangeSearch*>(arg);
+    if (event->type == PropertyNotify && event->xproperty.window == search->root
+        && event->xproperty.atom == search->active)
+        search->found = true;
+    return False; // only looks: nothing is taken from the queue
 }
 
-bool X11FrontApplication::hasEwmhWindowManager()
+} // namespace
+
+void X11FrontApplication::handleEvent(XEvent* event)
+{
+    if (event->type != PropertyNotify || event->xproperty.window != DefaultRootWindow(m_display)
+        || event->xproperty.atom != m_activeAtom)
+        return;
+    // The property can only be read as it is now. When a later change is
+    // already queued, what is read now belongs to that one, at its time.
+    ActiveChangeSearch search{DefaultRootWindow(m_display), m_activeAtom};
+    XEvent unused;
+    XCheckIfEvent(m_display, &unused, findActiveChange, reinterpret_cast<XPointer>(&search));
+    if (!search.found)
+        noteActiveWindow(event->xproperty.time);
+}
+
+void X11FrontApplication::takeInReportedActivations()
+{
+    XSync(m_display, False);
+    m_connection->drain();
+}
+
+void X11FrontApplication::noteActiveWindow(quint64 time)
+{
+    const Window window = activeWindow();
+    if (window == None || !isForeign(window))
+        return;
+    if (!m_foreignActivations.empty() && m_foreignActivations.back().app.windowId == window)
+        return;
+    if (const auto app = describe(window)) {
+        m_foreignActivations.push_back({time, *app, ++m_records});
+        while (m_foreignActivations.size() > keptActivations)
+            m_foreignActivations.pop_front();
+    }
+}
+
+void X11FrontApplication::noteSighting(const FrontApp& app)
+{
+    m_lastSighting = Activation{0, app, ++m_records};
+}
+
+std::optional<qint64> X11FrontApplication::pidOf(unsigned long window)
+{
+    const Atom netWmPid = XInternAtom(m_display, "_NET_WM_PID", False);
+    if (const auto pid = readProperty(m_display, window, netWmPid, XA_CARDINAL, 1);
+        pid && pid->format == 32 && pid->count == 1)
+        return qint64(*reinterpret_cast<const unsigned long*>(pid->data.constData()));
+    return clientPidOfWindow(m_display, window);
+}
+
+unsigned long X11FrontApplication::windowManagerCheckWindow()
 {
     const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
     const auto child = windowProperty(m_display, DefaultRootWindow(m_display), check);
     // After a manager exits, the root still names its destroyed window.
-    return child && *child != None && windowProperty(m_display, *child, check) == child;
+    if (child && *child != None && windowProperty(m_display, *child, check) == child)
+        return *child;
+    return None;
 }
+
+bool X11FrontApplication::isForeign(unsigned long window)
+{
+    if (window == None)
+        return false;
+    // Asked of the server, so that it holds for windows whose client set
+    // no _NET_WM_PID or set a wrong one.
+    const std::optional<qint64> pid = clientPidOfWindow(m_display, window);
+    const std::optional<qint64> claimed = pidOf(window);
+    const qint64 ours = QCoreApplication::applicationPid();
+    if (pid == ours || claimed == ours)
+        return false;
+    const Window check = windowManagerCheckWindow();
+    if (check == None)
+        return true;
+    if (window == check)
+        return false;
+    const std::optional<qint64> manager = clientPidOfWindow(m_display, check);
+    return !manager || pid != manager;
+}
+
+bool X11FrontApplication::hasEwmhWindowManager() { return windowManagerCheckWindow() != None; }
 
 unsigned long X11FrontApplication::activeWindow()
 {
@@ -172,9 +296,22 @@ std::optional<FrontApp> X11FrontApplication::frontmost()
 {
     if (!m_display)
         return std::nullopt;
+    // Activations the server reported are taken in first: the caller may
+    // be about to bring one of our windows forward (the picker does), and
+    // the window it leaves must be on record by then.
+    takeInReportedActivations();
     const Window window = activeWindow();
     if (window == None)
         return std::nullopt;
+    auto app = describe(window);
+    // Seen in front, though perhaps not yet reported as activated.
+    if (app && isForeign(window))
+        noteSighting(*app);
+    return app;
+}
+
+std::optional<FrontApp> X11FrontApplication::describe(unsigned long window)
+{
     FrontApp app;
     app.windowId = window;
     const auto wmClass = readProperty(m_display, window, XA_WM_CLASS, XA_STRING);
@@ -186,13 +323,7 @@ std::optional<FrontApp> X11FrontApplication::frontmost()
         app.instanceName = QString::fromLocal8Bit(parts.value(0));
         app.bundleId = QString::fromLocal8Bit(parts.value(1));
     }
-    const Atom netWmPid = XInternAtom(m_display, "_NET_WM_PID", False);
-    if (const auto pid = readProperty(m_display, window, netWmPid, XA_CARDINAL, 1);
-        pid && pid->format == 32 && pid->count == 1) {
-        app.pid = qint64(*reinterpret_cast<const unsigned long*>(pid->data.constData()));
-    } else {
-        app.pid = clientPidOfWindow(m_display, window);
-    }
+    app.pid = pidOf(window);
     const auto entry = m_desktopEntries->entryForWindowClass(app.bundleId);
     app.name = entry && !entry->name.isEmpty() ? entry->name : app.bundleId;
     return app;
@@ -256,6 +387,134 @@ bool X11FrontApplication::activate(quint64 windowId)
         XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
     }
     return trap.sync() == 0;
+}
+
+} // namespace quorvane
+
+namespace quorvane {
+
+std::optional<FrontApp> X11FrontApplication::foreignFrontAt(std::optional<quint64> time)
+{
+    if (!m_display)
+        return std::nullopt;
+    // Activations the server made before now are taken in first.
+    takeInReportedActivations();
+    if (time) {
+        for (auto it = m_foreignActivations.crbegin(); it != m_foreignActivations.crend(); ++it)
+            if (it->time == 0 || serverTimeNotAfter(it->time, *time))
+                return it->app;
+    }
+    // No time, or one before anything was followed: the foreign window
+    // active now, else the last one that was.
+    if (const Window window = activeWindow(); window != None && isForeign(window)) {
+        if (auto app = describe(window)) {
+            noteSighting(*app);
+            return app;
+        }
+    }
+    const Activation* last = m_foreignActivations.empty() ? nullptr : &m_foreignActivations.back();
+    if (m_lastSighting && (!last || m_lastSighting->record > last->record))
+        last = &*m_lastSighting;
+    if (!last)
+        return std::nullopt;
+    return last->app;
+}
+
+std::optional<FrontApp> X11FrontApplication::applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid)
+{
+    if (!m_display || ownerWindow == 0)
+        return std::nullopt;
+    const Window client = clientOfOwner(Window(ownerWindow), ownerPid);
+    if (client == None || !isForeign(client))
+        return std::nullopt;
+    return describe(client);
+}
+
+unsigned long X11FrontApplication::clientOfOwner(unsigned long owner, std::optional<qint64> ownerPid)
+{
+    // A client window that took the clipboard itself, or a window inside
+    // one (a widget with a native window of its own).
+    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
+    const bool managed = hasEwmhWindowManager();
+    const Window root = DefaultRootWindow(m_display);
+    for (Window w = owner; w != None && w != root;) {
+        if (hasProperty(w, wmState))
+            return w;
+        if (!managed && hasProperty(w, XA_WM_CLASS) && isViewable(m_display, w))
+            return w;
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        X11ErrorTrap trap(m_display);
+        const Status ok = XQueryTree(m_display, w, &rootReturn, &parent, &children, &count);
+        if (children)
+            XFree(children);
+        if (!ok || trap.errorCode() != 0)
+            break;
+        w = parent;
+    }
+
+    const QList<Window> clients = topLevelClients();
+    // A hidden window of a program names the program's leader window, as
+    // its client windows do.
+    const Atom leaderAtom = XInternAtom(m_display, "WM_CLIENT_LEADER", False);
+    if (const auto leader = windowProperty(m_display, owner, leaderAtom); leader && *leader != None) {
+        QList<Window> led;
+        for (const Window client : clients)
+            if (client == *leader || windowProperty(m_display, client, leaderAtom) == leader)
+                led.append(client);
+        if (const Window found = mostRecentlyActive(led); found != None)
+            return found;
+    }
+
+    // Otherwise the program's process: its client windows.
+    if (!ownerPid)
+        ownerPid = clientPidOfWindow(m_display, owner);
+    if (!ownerPid)
+        return None;
+    QList<Window> sameProcess;
+    for (const Window client : clients)
+        if (clientPidOfWindow(m_display, client) == ownerPid || pidOf(client) == ownerPid)
+            sameProcess.append(client);
+    return mostRecentlyActive(sameProcess);
+}
+
+QList<unsigned long> X11FrontApplication::topLevelClients()
+{
+    if (hasEwmhWindowManager()) {
+        const Atom clientList = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
+        QList<unsigned long> clients;
+        for (const Window w : windowListProperty(m_display, DefaultRootWindow(m_display), clientList))
+            clients.append(w);
+        return clients;
+    }
+    // Without a manager, the shown children of the root are the clients.
+    QList<unsigned long> clients;
+    Window rootReturn = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    X11ErrorTrap trap(m_display);
+    if (XQueryTree(m_display, DefaultRootWindow(m_display), &rootReturn, &parent, &children, &count)
+        && trap.errorCode() == 0) {
+        for (unsigned int i = 0; i < count; ++i)
+            if (isViewable(m_display, children[i]) && hasProperty(children[i], XA_WM_CLASS))
+                clients.append(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return clients;
+}
+
+unsigned long X11FrontApplication::mostRecentlyActive(const QList<unsigned long>& windows) const
+{
+    if (windows.isEmpty())
+        return None;
+    for (auto it = m_foreignActivations.crbegin(); it != m_foreignActivations.crend(); ++it)
+        if (windows.contains(it->app.windowId))
+            return it->app.windowId;
+    return windows.first();
 }
 
 } // namespace quorvane

@@ -4,18 +4,28 @@
 #include "platform/FrontApplication.h"
 
 #include <QByteArray>
+#include <QList>
 
+#include <deque>
 #include <memory>
 
 typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
 
 namespace quorvane {
+
+class X11Connection;
 
 // The active window of the X11 session and the application behind it.
 //
 // With an EWMH window manager (one whose _NET_SUPPORTING_WM_CHECK window
 // points to itself) the manager's _NET_ACTIVE_WINDOW names it; otherwise
 // the input focus does. Every read is guarded: windows close at any time.
+//
+// Each change of the active window is followed as the server reports it,
+// with the server's time, so that a copy is traced to the application that
+// was active when it was made, even when it is read a moment later. Our own
+// windows and the window manager's are left out of that record.
 class X11FrontApplication : public FrontApplication {
 public:
     // `displayName` empty: the session's DISPLAY.
@@ -30,15 +40,41 @@ public:
     std::optional<FrontApp> frontmost() override;
     std::optional<QString> windowTitle(quint64 windowId) override;
     bool activate(quint64 windowId) override;
+    std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
+    std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;
 
 private:
+    struct Activation {
+        quint64 time = 0; // server time; 0: before anything was followed
+        FrontApp app;
+        quint64 record = 0; // the order in which we learnt of it
+    };
+
+    void handleEvent(XEvent* event);
+    void takeInReportedActivations();
+    void noteActiveWindow(quint64 time);
+    void noteSighting(const FrontApp& app);
+    std::optional<FrontApp> describe(unsigned long window);
+    std::optional<qint64> pidOf(unsigned long window);
+    bool isForeign(unsigned long window);
+    unsigned long windowManagerCheckWindow();
     bool hasEwmhWindowManager();
     unsigned long activeWindow();
     unsigned long clientWindowOf(unsigned long window);
+    unsigned long clientOfOwner(unsigned long owner, std::optional<qint64> ownerPid);
+    QList<unsigned long> topLevelClients();
+    unsigned long mostRecentlyActive(const QList<unsigned long>& windows) const;
     bool hasProperty(unsigned long window, unsigned long property);
 
+    std::unique_ptr<X11Connection> m_connection;
     Display* m_display = nullptr;
     std::shared_ptr<DesktopEntryIndex> m_desktopEntries;
+    unsigned long m_activeAtom = 0;
+    std::deque<Activation> m_foreignActivations; // as reported, oldest first
+    // A foreign window last seen in front by a look of our own: its time of
+    // activation is unknown, but it may be newer than any reported.
+    std::optional<Activation> m_lastSighting;
+    quint64 m_records = 0;
 };
 
 } // namespace quorvane

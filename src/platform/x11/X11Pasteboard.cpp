@@ -27,8 +27,8 @@ public:
 
     void handleEvent(XEvent* event);
     void onOwnerChange(const XFixesSelectionNotifyEvent& e);
-    void startRead(Window owner, Time time, bool counted);
-    void onReadDone(Window owner, bool counted, const PasteboardContents& read);
+    void startRead(Window owner, Time time, bool counted, const std::optional<PasteboardOrigin>& origin);
+    void onReadDone(Window owner, bool counted, PasteboardContents read);
     void publish(const PasteboardContents& newContents);
     void onSaveRequest(std::function<void()> reply);
     void keepForSave();
@@ -128,7 +128,7 @@ void X11Pasteboard::Private::readInitialContents()
     currentOwner = owner;
     currentOwnerIsUs = ownedByThisProcess(owner, pid);
     if (!currentOwnerIsUs)
-        startRead(owner, CurrentTime, /*counted=*/false);
+        startRead(owner, CurrentTime, /*counted=*/false, std::nullopt);
 }
 
 void X11Pasteboard::Private::handleEvent(XEvent* event)
@@ -186,19 +186,26 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
     }
     writer->cancel(); // a newer owner than any claim of ours still repeated
     lastOwnerPid = pid;
-    startRead(e.owner, e.selection_timestamp, /*counted=*/true);
+    // Recorded now: by the time the data is read, the user may have moved
+    // on to another window.
+    const PasteboardOrigin origin{quint64(e.owner), pid, quint64(e.timestamp)};
+    startRead(e.owner, e.selection_timestamp, /*counted=*/true, origin);
     // Pending saves are answered when this read ends.
     if (!reader->isReading())
         answerPendingSaves();
 }
 
-void X11Pasteboard::Private::startRead(Window owner, Time time, bool counted)
+void X11Pasteboard::Private::startRead(Window owner, Time time, bool counted,
+                                       const std::optional<PasteboardOrigin>& origin)
 {
-    reader->start(time, readMarked,
-                  [this, owner, counted](const PasteboardContents& read) { onReadDone(owner, counted, read); });
+    reader->start(time, readMarked, [this, owner, counted, origin](const PasteboardContents& read) {
+        PasteboardContents withOrigin = read;
+        withOrigin.origin = origin;
+        onReadDone(owner, counted, std::move(withOrigin));
+    });
 }
 
-void X11Pasteboard::Private::onReadDone(Window owner, bool counted, const PasteboardContents& read)
+void X11Pasteboard::Private::onReadDone(Window owner, bool counted, PasteboardContents read)
 {
     contentsOwner = owner;
     if (counted)

@@ -1,0 +1,194 @@
+// How soon a copy made in another program is in the history: from the
+// owner's write to the new item at the top of the store's list. The whole
+// path is real (X server, our own X connection and reader, the store),
+// against an Xvfb of its own; only the history file is left out, as it is
+// measured on its own.
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/x11/X11FrontApplication.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "store/StoreSettings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "XvfbServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+using namespace quorvane;
+
+namespace {
+
+ClipboardManager* g_store = nullptr;
+
+bool topIsText(const QString& text)
+{
+    const auto& items = g_store->items();
+    return !items.isEmpty() && items.first().content == text;
+}
+
+// Runs the event loop until `text` is the newest item; the time it took.
+std::optional<double> secondsUntilTop(const QString& text, const QElapsedTimer& timer)
+{
+    QEventLoop loop;
+    QObject::connect(g_store, &ClipboardManager::itemsChanged, &loop, [&] {
+        if (topIsText(text))
+            loop.quit();
+    });
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    if (!topIsText(text))
+        loop.exec();
+    if (!topIsText(text))
+        return std::nullopt;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void reportMedian(benchmark::State& state, std::vector<double> samples)
+{
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["max_ms"] = samples.back();
+}
+
+// A Qt program that copies a new text whenever it is told to: the clock
+// starts as the line reaches it, so what is measured is its own write, our
+// notice of it, the transfer and the store's insert.
+void BM_TextCopyToHistoryItem_QtOwner(benchmark::State& state)
+{
+    QProcess owner;
+    owner.start(quorvane::test::helperPath(QStringLiteral("qvclipowner")),
+                {QStringLiteral("--text"), QStringLiteral("start")});
+    QByteArray out;
+    while (!out.contains("ready") && owner.waitForReadyRead(10000))
+        out += owner.readAllStandardOutput();
+    if (!out.contains("ready")) {
+        state.SkipWithError("qvclipowner did not start");
+        return;
+    }
+    std::vector<double> samples;
+    int n = 0;
+    for (auto _ : state) {
+        const QString text = QStringLiteral("copied by a Qt program %1").arg(++n);
+        QElapsedTimer timer;
+        timer.start();
+        owner.write("copy " + text.toUtf8() + "\n");
+        owner.waitForBytesWritten(1000);
+        const auto seconds = secondsUntilTop(text, timer);
+        if (!seconds) {
+            state.SkipWithError("the copy did not reach the history");
+            break;
+        }
+        state.SetIterationTime(*seconds);
+        samples.push_back(*seconds * 1000.0);
+    }
+    reportMedian(state, samples);
+    // On its way out a Qt owner hands its clipboard to the manager, which
+    // is us: the event loop must run meanwhile.
+    QEventLoop loop;
+    QObject::connect(&owner, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    owner.closeWriteChannel();
+    loop.exec();
+}
+BENCHMARK(BM_TextCopyToHistoryItem_QtOwner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// xclip is started and given the text first; it takes the clipboard once
+// its input ends, which is when the clock starts. Its own start-up is left
+// out, its reading to the end of its input and its taking the clipboard
+// are not.
+void BM_TextCopyToHistoryItem_Xclip(benchmark::State& state)
+{
+    std::vector<double> samples;
+    int n = 0;
+    for (auto _ : state) {
+        const QString text = QStringLiteral("copied text number %1").arg(++n);
+        QProcess owner;
+        owner.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        if (!owner.waitForStarted(5000)) {
+            state.SkipWithError("xclip did not start");
+            break;
+        }
+        owner.write(text.toUtf8());
+        while (owner.bytesToWrite() > 0)
+            owner.waitForBytesWritten(10000);
+
+        QElapsedTimer timer;
+        timer.start();
+        owner.closeWriteChannel();
+        const auto seconds = secondsUntilTop(text, timer);
+        if (!seconds) {
+            state.SkipWithError("the copy did not reach the history");
+            break;
+        }
+        state.SetIterationTime(*seconds);
+        samples.push_back(*seconds * 1000.0);
+        owner.kill();
+        owner.waitForFinished(2000);
+    }
+    reportMedian(state, samples);
+}
+BENCHMARK(BM_TextCopyToHistoryItem_Xclip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+        std::printf("CaptureLatency_bench skipped: Xvfb and xclip are needed.\n");
+        return 0;
+    }
+    quorvane::test::XvfbServer server;
+    if (!server.start(/*withWindowManager=*/true)) {
+        std::printf("CaptureLatency_bench skipped: Xvfb did not start.\n");
+        return 0;
+    }
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The helper programs are built with the tests, next to the benchmarks.
+    if (qEnvironmentVariableIsEmpty("QUORVANE_TEST_HELPERS"))
+        qputenv("QUORVANE_TEST_HELPERS", QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toLocal8Bit()
+                                              + "/../tests");
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    {
+        QApplication app(argc, argv);
+        DiagnosticLogger::shared().setLogDirectory(dir.path());
+        X11Pasteboard pasteboard;
+        X11FrontApplication front;
+        if (!pasteboard.isAvailable()) {
+            std::printf("CaptureLatency_bench skipped: the X11 clipboard is not available.\n");
+            return 0;
+        }
+        UserDefaults defaults;
+        StoreSettings settings;
+        settings.saveHistoryToDisk = false;
+        settings.save(defaults);
+        ClipboardManager::Timings timings;
+        timings.screenshotScanMs = 0;
+        ClipboardManager store({&pasteboard, &front, &defaults, &Clock::system(), dir.path(), timings});
+        g_store = &store;
+        benchmark::RunSpecifiedBenchmarks();
+        g_store = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,106 @@
+#include "store/HistoryIndex.h"
+
+#include "store/ClipboardItem.h"
+#include "store/SnippetSuggestionEngine.h"
+
+namespace quorvane {
+
+namespace {
+
+// Implicitly shared copies of one text compare without reading it.
+bool sameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace
+
+QString HistoryIndex::canonical(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
+
+HistoryIndex::Entry HistoryIndex::entryFor(const ClipboardItem& item)
+{
+    Entry entry;
+    entry.content = item.content;
+    entry.isImage = item.isImage;
+    entry.isText = item.isText();
+    if (!item.isImage)
+        entry.canonical = canonical(item.content);
+    if (entry.isText)
+        entry.key = SnippetSuggestionEngine::normalizedKey(item.content);
+    return entry;
+}
+
+void HistoryIndex::insert(const QUuid& id, Entry entry)
+{
+    if (!entry.isImage)
+        m_byContent.insert(entry.canonical, id);
+    if (entry.isText)
+        m_byKey.insert(entry.key, id);
+    m_entries.insert(id, std::move(entry));
+}
+
+void HistoryIndex::rebuild(const QList<ClipboardItem>& items)
+{
+    QHash<QUuid, Entry> previous = std::exchange(m_entries, {});
+    m_byContent.clear();
+    m_byKey.clear();
+    m_entries.reserve(items.size());
+    m_topRank = items.size();
+    qint64 rank = items.size();
+    for (const ClipboardItem& item : items) {
+        // The keys of a known item whose text is unchanged are reused: a
+        // rebuild normalises only what is new.
+        Entry entry;
+        const auto known = previous.constFind(item.id);
+        if (known != previous.constEnd() && known->isText == item.isText() && known->isImage == item.isImage
+            && sameText(known->content, item.content))
+            entry = *known;
+        else
+            entry = entryFor(item);
+        entry.rank = rank--;
+        // One id twice in a list keeps its upper place.
+        if (!m_entries.contains(item.id))
+            insert(item.id, std::move(entry));
+    }
+}
+
+void HistoryIndex::addOnTop(const ClipboardItem& item)
+{
+    remove(item.id);
+    Entry entry = entryFor(item);
+    entry.rank = ++m_topRank;
+    insert(item.id, std::move(entry));
+}
+
+void HistoryIndex::remove(const QUuid& id)
+{
+    const auto it = m_entries.constFind(id);
+    if (it == m_entries.constEnd())
+        return;
+    if (!it->isImage)
+        m_byContent.remove(it->canonical, id);
+    if (it->isText)
+        m_byKey.remove(it->key, id);
+    m_entries.erase(it);
+}
+
+QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText) const
+{
+    return m_byContent.values(canonicalText);
+}
+
+std::optional<QUuid> HistoryIndex::newestTextWithKey(const QString& key) const
+{
+    std::optional<QUuid> newest;
+    qint64 best = 0;
+    for (auto it = m_byKey.constFind(key); it != m_byKey.constEnd() && it.key() == key; ++it) {
+        const qint64 rank = m_entries.constFind(it.value())->rank;
+        if (!newest || rank > best) {
+            newest = it.value();
+            best = rank;
+        }
+    }
+    return newest;
+}
+
+} // namespace quorvane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace quorvane {
+
+struct ClipboardItem;
+
+// Finds history items by their text without walking the whole list, which
+// every copy would otherwise do twice: once for an earlier copy of the same
+// text (duplicates) and once for its reuse counters.
+//
+// Texts are compared in their canonical form, so that canonically
+// equivalent texts ("é" as one code point or as "e" and an accent) are the
+// same text. The store keeps the index in step with its list: rebuilt when
+// the list is replaced, updated when an item goes on top or leaves.
+class HistoryIndex {
+public:
+    // The form in which texts are compared (Unicode NFC).
+    static QString canonical(const QString& text);
+
+    void rebuild(const QList<ClipboardItem>& items);
+    // `item` stands above every item indexed so far.
+    void addOnTop(const ClipboardItem& item);
+    void remove(const QUuid& id);
+
+    // The text and file items whose content is canonically equal to
+    // `canonicalText` (images have no text).
+    QList<QUuid> nonImagesWithContent(const QString& canonicalText) const;
+    // The newest text item whose suggestion key is `key`.
+    std::optional<QUuid> newestTextWithKey(const QString& key) const;
+
+    qsizetype size() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        QString content;   // as stored, to tell whether the keys still fit
+        QString canonical; // text and file items only
+        QString key;       // suggestion key; text items only
+        bool isImage = false;
+        bool isText = false;
+        qint64 rank = 0;   // higher: nearer the top
+    };
+
+    static Entry entryFor(const ClipboardItem& item);
+    void insert(const QUuid& id, Entry entry);
+
+    QHash<QUuid, Entry> m_entries;
+    QMultiHash<QString, QUuid> m_byContent;
+    QMultiHash<QString, QUuid> m_byKey;
+    qint64 m_topRank = 0;
+};
+
+} // namespace quorvane
