@@ -6,7 +6,9 @@
 #include "app/SettingsOpener.h"
 #include "settings/SettingsSidebar.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QScrollBar>
 #include <QApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -103,6 +105,33 @@ TEST_F(SettingsWindowTest, AssistiveToolsSwitchTabsAndFlipSwitches)
     act(w.sidebar()->item(SettingsTab::clipboard));
     act(w.clipboardTab()->durationButton(SessionLength::Option::oneHour));
     EXPECT_TRUE(waitUntil([&] { return store->settings().sessionDuration == 3600; }));
+}
+
+TEST_F(SettingsWindowTest, EveryControlHasANameForAssistiveTools)
+{
+    services.sampleFileContent = [] { return QStringLiteral("# sample\n"); };
+    services.loadSampleBoard = [] {};
+    services.showQuickGuide = [] {};
+    store->addSnippet(QStringLiteral("Greeting"), QStringLiteral("Hello"), std::nullopt);
+    StoreSettings settings = store->settings();
+    settings.customExcludedBundleIDs = {QStringLiteral("gimp")};
+    store->setSettings(settings);
+    SettingsWindow& w = showWindow();
+    nextTurn();
+    int controls = 0;
+    for (QWidget* widget : w.findChildren<QWidget*>()) {
+        if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget))
+            continue;
+        if (qobject_cast<QScrollBar*>(widget) || qobject_cast<QAbstractScrollArea*>(widget)
+            || widget->inherits("QStackedWidget") || widget->inherits("QComboBoxPrivateContainer"))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_TRUE(accessible);
+        ++controls;
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
+    EXPECT_GT(controls, 40);
 }
 
 TEST_F(SettingsWindowTest, TheOpenerMakesTheWindowOnceAndRemembersATabAskedForEarlier)
