@@ -94,6 +94,31 @@ private:
     QPoint m_pressAt;
 };
 
+// One line of a row, cut with an ellipsis where the row ends.
+class ElidedLine : public ThemedLabel {
+public:
+    ElidedLine(const QString& text, const QFont& font, ThemeColor color, QWidget* parent)
+        : ThemedLabel(QString(), font, color, parent), m_full(text.section(QLatin1Char('\n'), 0, 0))
+    {
+        setWordWrap(false);
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(text.left(500));
+        setAccessibleName(m_full);
+        setText(m_full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        ThemedLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
 QWidget* snippetRow(const PinnedSnippet& snippet, int index, bool highlighted, SnippetListView* list)
 {
     auto* row = new RoundedPanel(8, highlighted ? &Theme::glassRowSelected : &Theme::glassBadgeFill, list);
@@ -108,18 +133,8 @@ QWidget* snippetRow(const PinnedSnippet& snippet, int index, bool highlighted, S
     auto* textLayout = new QVBoxLayout(texts);
     textLayout->setContentsMargins(0, 0, 0, 0);
     textLayout->setSpacing(2);
-    const QFontMetrics titleMetrics(Theme::font(12, QFont::Medium));
-    auto* title = new ThemedLabel(QString(), Theme::font(12, QFont::Medium), &Theme::primaryText, texts);
-    title->setWordWrap(false);
-    title->setText(snippet.title.section(QLatin1Char('\n'), 0, 0));
-    textLayout->addWidget(title);
-    auto* content = new ThemedLabel(QString(), Theme::Typography::caption(), &Theme::metadataText, texts);
-    content->setWordWrap(false);
-    content->setText(snippet.content.section(QLatin1Char('\n'), 0, 0));
-    textLayout->addWidget(content);
-    // One line each, cut where the row ends.
-    title->setMinimumWidth(1);
-    content->setMinimumWidth(1);
+    textLayout->addWidget(new ElidedLine(snippet.title, Theme::font(12, QFont::Medium), &Theme::primaryText, texts));
+    textLayout->addWidget(new ElidedLine(snippet.content, Theme::Typography::caption(), &Theme::metadataText, texts));
     texts->setMinimumWidth(1);
     layout->addWidget(texts, 1);
 
