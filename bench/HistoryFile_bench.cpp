@@ -1,6 +1,9 @@
 // Load and save of a realistic history: 200 items, 50 of them 4K
 // screenshots. The memory counter shows what holding the loaded list
 // costs: pictures stay encoded on disk, only thumbnails are decoded.
+// A load takes the pictures on trust (their thumbnails are stored beside
+// them), so it should cost little more than a history of texts alone.
+#include "support/Screenshots.h"
 #include "store/DiagnosticLogger.h"
 #include "store/HistoryFile.h"
 
@@ -8,101 +11,60 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace quorvane;
+using quorvane::bench::residentMiB;
+using quorvane::bench::screenshotFolder;
 
 namespace {
 
 constexpr int itemCount = 200;
 constexpr int imageCount = 50;
 
-double residentMiB()
+ClipboardItem textItem(int i)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
+    ClipboardItem text = ClipboardItem::makeText(QStringLiteral("Line of copied text number %1 ").arg(i).repeated(1 + i % 40));
+    text.sourceApp = QStringLiteral("Editor");
+    text.htmlData = text.content.toUtf8();
+    return text;
 }
 
-// A screenshot-like picture: gradients, blocks and noise, so that PNG has
-// real work to do and the files have a realistic size.
-QImage screenshot(int seed)
+QList<ClipboardItem> makeHistory(bool withImages = true)
 {
-    QImage image(3840, 2160, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    QPainter p(&image);
-    QLinearGradient gradient(0, 0, 3840, 2160);
-    gradient.setColorAt(0, QColor::fromHsv(seed * 7 % 360, 120, 230));
-    gradient.setColorAt(1, QColor::fromHsv(seed * 13 % 360, 200, 90));
-    p.fillRect(image.rect(), gradient);
-    for (int i = 0; i < 400; ++i) {
-        const QRect r(random.bounded(3840), random.bounded(2160), random.bounded(20, 600), random.bounded(10, 300));
-        p.fillRect(r, QColor::fromRgb(random.generate()));
-    }
-    p.end();
-    for (int y = 0; y < image.height(); y += 3) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); x += 2)
-            line[x] ^= random.generate() & 0x0f0f0f;
-    }
-    return image;
-}
-
-// The pictures take a while to encode, so they are kept between runs.
-QString screenshotFolder()
-{
-    const QString dir = QDir::temp().filePath(QStringLiteral("quorvane-bench-4k"));
-    QDir().mkpath(dir);
-    for (int i = 0; i < imageCount; ++i) {
-        const QString path = QDir(dir).filePath(QStringLiteral("shot-%1.png").arg(i));
-        if (!QFile::exists(path))
-            screenshot(i).save(path, "PNG");
-    }
-    return dir;
-}
-
-QList<ClipboardItem> makeHistory()
-{
-    const QString shots = screenshotFolder();
+    const QString shots = screenshotFolder(imageCount);
     QList<ClipboardItem> items;
     for (int i = 0; i < itemCount; ++i) {
-        if (i % 4 == 1 && i / 4 < imageCount) {
+        if (withImages && i % 4 == 1 && i / 4 < imageCount) {
             items.append(ClipboardItem::makeImage(
                 ImageHandle::fromFile(QDir(shots).filePath(QStringLiteral("shot-%1.png").arg(i / 4)))));
         } else {
-            ClipboardItem text = ClipboardItem::makeText(
-                QStringLiteral("Line of copied text number %1 ").arg(i).repeated(1 + i % 40));
-            text.sourceApp = QStringLiteral("Editor");
-            text.htmlData = text.content.toUtf8();
-            items.append(text);
+            items.append(textItem(i));
         }
     }
     return items;
 }
 
-// One saved history shared by the benchmarks.
+// One saved history shared by the benchmarks, and one of texts alone.
 struct SavedHistory {
     QTemporaryDir root;
     QString dir = root.filePath(QStringLiteral("ClipboardHistory"));
-    QList<ClipboardItem> items = makeHistory();
+    QList<ClipboardItem> items;
 
-    SavedHistory()
+    explicit SavedHistory(bool withImages) : items(makeHistory(withImages))
     {
         DiagnosticLogger::shared().setLogDirectory(root.filePath(QStringLiteral("log")));
         HistoryFile(dir).save(items);
     }
     static SavedHistory& shared()
     {
-        static SavedHistory history;
+        static SavedHistory history(true);
+        return history;
+    }
+    static SavedHistory& textsOnly()
+    {
+        static SavedHistory history(false);
         return history;
     }
 };
@@ -117,7 +79,32 @@ void BM_LoadHistory(benchmark::State& state)
         benchmark::DoNotOptimize(loaded.items);
     }
 }
-BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The yardstick for the load above: 200 texts, no pictures.
+void BM_LoadTextHistory(benchmark::State& state)
+{
+    SavedHistory& saved = SavedHistory::textsOnly();
+    for (auto _ : state) {
+        HistoryFile::LoadResult loaded = HistoryFile(saved.dir).load();
+        if (loaded.items.size() != itemCount)
+            state.SkipWithError("history did not load whole");
+        benchmark::DoNotOptimize(loaded.items);
+    }
+}
+BENCHMARK(BM_LoadTextHistory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What a start-up leaves for later, off the main thread: the look at each
+// picture's header and end.
+void BM_CheckLoadedImages(benchmark::State& state)
+{
+    SavedHistory& saved = SavedHistory::shared();
+    HistoryFile history(saved.dir);
+    const QList<ClipboardItem> items = history.load().items;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(history.checkImages(items));
+}
+BENCHMARK(BM_CheckLoadedImages)->Unit(benchmark::kMillisecond);
 
 // The steady state: a new text copy, every picture already on disk.
 void BM_SaveAfterTextCopy(benchmark::State& state)

@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppInfo.h"
-#include "app/AppNotifications.h"
+#include "ui/AppNotifications.h"
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
 #include "picker/PickerDialogState.h"
@@ -11,11 +11,14 @@
 #include "app/SettingsOpener.h"
 #include "app/StatusIcon.h"
 #include "app/StatusMenu.h"
+#include "app/StorageNotices.h"
 #include "ui/AppIcon.h"
+#include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
 #include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
+#include "platform/DesktopAnimations.h"
 #include "platform/LoginItem.h"
 #include "platform/SurroundingTextReader.h"
 #include "platform/ScreenLockWatcher.h"
@@ -74,6 +77,20 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
     // Every window's frame, the window switcher and the task bar show the
     // logo.
     QApplication::setWindowIcon(AppIcon::icon());
+    if (!m_services.notifyTray) {
+        m_services.notifyTray = [this](const QString& title, const QString& text) {
+            if (m_statusItem && m_statusItem->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()
+                && QSystemTrayIcon::supportsMessages())
+                m_statusItem->showMessage(title, text, QSystemTrayIcon::Warning);
+            else
+                m_services.notifyUser(NoticeKind::warning, title, text);
+        };
+    }
+    // Told once the tray is up: problems found early in start-up wait for it.
+    m_storageNotices = std::make_unique<StorageNotices>([this](const QString& title, const QString& text) {
+        QMetaObject::invokeMethod(this, [this, title, text] { m_services.notifyTray(title, text); },
+                                  Qt::QueuedConnection);
+    });
 
     m_settingsOpener = std::make_unique<SettingsOpener>([this] { return makeSettingsWindow(); });
     connectNotifications();
@@ -166,6 +183,8 @@ void AppDelegate::completePendingWrites()
 
 AppDelegate::~AppDelegate()
 {
+    if (m_services.defaults)
+        m_services.defaults->setWriteFailureHandler({});
     m_settingsOpener.reset();
     // The store outlives us; the reader it was given does not.
     if (m_clipboardManager && ClipboardManager::exists() && &ClipboardManager::shared() == m_clipboardManager)
@@ -182,6 +201,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     UserDefaults& defaults = *m_services.defaults;
 
     logger.logStartup();
+    watchStoredFiles();
     HistoryArchive::sweepStaleTempArtifacts(m_services.tempDir);
     logger.log(QStringLiteral("APP_LAUNCH"), {{QStringLiteral("version"), AppInfo::appVersion()},
                                               {QStringLiteral("translocated"), QStringLiteral("no")}});
@@ -212,16 +232,26 @@ void AppDelegate::finishLaunching()
     m_clipboardManager = &ClipboardManager::create(store);
 
     m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
+    if (const auto keptAside = m_clipboardManager->historyKeptAsidePath())
+        m_storageNotices->historyKeptAside(*keptAside);
+    connect(m_clipboardManager, &ClipboardManager::historyKeptAside, this,
+            [this](const QString& path) { m_storageNotices->historyKeptAside(path); });
+    connect(m_clipboardManager, &ClipboardManager::historySaveFailed, this, [this](const QString& error) {
+        m_storageNotices->historyNotSaved(error, m_clipboardManager->clipboardHistoryDir());
+    });
 
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.
     Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode));
+    // A desktop with its animations turned off gets no motion from us either.
+    Motion::setAnimationsOff(DesktopAnimations().areTurnedOff());
     connect(m_clipboardManager, &ClipboardManager::settingsChanged, this,
             [this] { Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode)); });
     if (m_services.compositor) {
         Toast::shared().setCompositor(m_services.compositor);
         QueueBadgeWindow::shared().setCompositor(m_services.compositor);
     }
+    QueueBadgeWindow::shared().setWindowDesktops(m_services.windowDesktops);
     connect(m_clipboardManager, &ClipboardManager::noticeRequested, this, [](const QString& text) { Toast::show(text); });
 
     // The store decides from its setting whether a lock clears the clipboard.
@@ -250,10 +280,15 @@ void AppDelegate::finishLaunching()
     connect(m_clipboardManager, &ClipboardManager::settingsChanged, this, followQuickWipeSetting);
     followQuickWipeSetting();
 
-    if (!defaults.boolValue(kHasSetInitialLoginItem).value_or(false)) {
-        if (m_services.loginItem && !m_services.programPath.isEmpty())
-            m_services.loginItem->registerProgram(m_services.programPath);
-        defaults.set(kHasSetInitialLoginItem, true);
+    // Marked done only once the entry is written: a failure (a full disk, a
+    // folder we may not write) is tried again at the next start.
+    if (!defaults.boolValue(kHasSetInitialLoginItem).value_or(false) && m_services.loginItem
+        && !m_services.programPath.isEmpty()) {
+        QString error;
+        if (m_services.loginItem->registerProgram(m_services.programPath, &error))
+            defaults.set(kHasSetInitialLoginItem, true);
+        else
+            logger.logError(QStringLiteral("login_item_register"), error);
     }
 
     const bool onboarded = defaults.boolValue(kHasCompletedOnboarding).value_or(false);
@@ -268,6 +303,16 @@ void AppDelegate::finishLaunching()
         logger.log(QStringLiteral("ONBOARDING"), {{QStringLiteral("step"), QStringLiteral("no_welcome_window")}});
     }
     checkAccessibilityAndStart();
+}
+
+void AppDelegate::watchStoredFiles()
+{
+    UserDefaults& defaults = *m_services.defaults;
+    if (const auto problem = defaults.loadProblem())
+        m_storageNotices->settingsKeptAside(*problem, defaults.filePath());
+    defaults.setWriteFailureHandler([this, &defaults](const QString& error) {
+        m_storageNotices->settingsNotSaved(error, defaults.filePath());
+    });
 }
 
 void AppDelegate::checkAccessibilityAndStart()
@@ -397,6 +442,7 @@ void AppDelegate::showPicker()
         s.frontApplication = m_services.frontApplication;
         s.pointerWatcher = m_services.pointerWatcher;
         s.compositor = m_services.compositor;
+        s.desktops = m_services.windowDesktops;
         s.defaults = m_services.defaults;
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };

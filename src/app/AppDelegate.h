@@ -32,10 +32,12 @@ class QuickWipeShortcut;
 class ScreenLockWatcher;
 class SecureInputWatchdog;
 class StatusMenu;
+class StorageNotices;
 class LoginItem;
 class Pasteboard;
 class SessionInfo;
 class UserDefaults;
+class WindowDesktops;
 
 // The spine of the running application: the start-up sequence, the wait
 // for the session's input permission, the one way the program restarts
@@ -49,6 +51,7 @@ public:
         GlobalKeyboard* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;   // clicks outside close the picker
         CompositorProbe* compositor = nullptr;      // whether fades can show
+        WindowDesktops* windowDesktops = nullptr;   // the picker and badge on every desktop
         ScreenLockWatcher* screenLockWatcher = nullptr;   // locks reach the store
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
@@ -66,6 +69,10 @@ public:
         // record it. Defaults to a non-modal message box whose icon fits
         // the kind.
         std::function<void(NoticeKind kind, const QString& title, const QString& text)> notifyUser;
+        // A notice from the tray icon (a problem with the stored files).
+        // Defaults to the tray's message, or notifyUser where the tray
+        // cannot show one.
+        std::function<void(const QString& title, const QString& text)> notifyTray;
         // Asks whether to restart; true means "Restart Now". Defaults to a
         // modal question.
         std::function<bool(const QString& title, const QString& text)> askRestart;
@@ -151,6 +158,7 @@ private:
     void offerAppRestart(const QString& reason);
     void connectNotifications();
     std::unique_ptr<SettingsWindow> makeSettingsWindow();
+    void watchStoredFiles();
 
     Services m_services;
     QDateTime m_launchedAt;
@@ -168,6 +176,7 @@ private:
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
     std::unique_ptr<SettingsOpener> m_settingsOpener;
     QList<std::function<void()>> m_pendingWrites;
+    std::unique_ptr<StorageNotices> m_storageNotices;
 };
 
 } // namespace quorvane

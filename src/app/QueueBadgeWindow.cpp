@@ -4,6 +4,7 @@
 #include "app/PasteQueue.h"
 #include "app/QueueBadgeView.h"
 #include "ui/TimingCurves.h"
+#include "platform/WindowDesktops.h"
 #include "platform/x11/X11CompositorProbe.h"
 
 #include <QGuiApplication>
@@ -87,6 +88,8 @@ void QueueBadgeWindow::show()
 
     m_window->setWindowOpacity(fades ? 0.0 : 1.0);
     m_window->show();
+    if (m_desktops)
+        m_desktops->showOnAllDesktops(quint64(m_window->winId()));
     m_window->raise();
     // Also stops a fade-out still running, before its end removes the badge.
     m_window->fadeTo(1.0, fades ? m_timings.fadeInMs : 0, TimingCurves::easeOut());

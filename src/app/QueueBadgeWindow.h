@@ -12,6 +12,7 @@ namespace quorvane {
 
 class CompositorProbe;
 class PasteQueue;
+class WindowDesktops;
 
 // The small floating badge of a running paste queue, in the top-right
 // corner of the primary screen: which items are pasted, which one the next
@@ -56,6 +57,9 @@ public:
     // The queue shown and stopped by the cancel button; not owned.
     // PasteQueue::shared() by default.
     void setQueue(PasteQueue* queue) { m_queue = queue; }
+    // Puts the badge on every virtual desktop; not owned. Without it the
+    // badge stays where the window manager puts it.
+    void setWindowDesktops(WindowDesktops* desktops) { m_desktops = desktops; }
 
     // The badge now shown or fading out, if any.
     FloatingCardWindow* window() const { return m_window; }
@@ -81,6 +85,7 @@ private:
     CompositorProbe* m_compositor = nullptr;
     std::unique_ptr<CompositorProbe> m_ownCompositor;
     PasteQueue* m_queue = nullptr;
+    WindowDesktops* m_desktops = nullptr;
     QPointer<FloatingCardWindow> m_window;
     QPointer<QueueBadgeView> m_view;
     QTimer m_doneTimer;

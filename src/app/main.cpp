@@ -16,6 +16,7 @@
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11PointerWatcher.h"
+#include "platform/x11/X11WindowDesktops.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     X11GlobalKeyboard keyboard;
     X11PointerWatcher pointerWatcher;
     X11CompositorProbe compositor;
+    X11WindowDesktops windowDesktops;
     DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
     DBusFileManager fileManager;
@@ -98,6 +100,7 @@ int main(int argc, char** argv)
     services.keyboard = &keyboard;
     services.pointerWatcher = &pointerWatcher;
     services.compositor = &compositor;
+    services.windowDesktops = &windowDesktops;
     services.screenLockWatcher = &screenLockWatcher;
     services.defaults = &defaults;
     services.session = &SessionInfo::system();

@@ -1,6 +1,9 @@
 #include "picker/BarTransition.h"
 
-#include <QGraphicsOpacityEffect>
+#include "ui/GrowFadeEffect.h"
+#include "ui/Motion.h"
+#include "ui/TimingCurves.h"
+
 #include <QPropertyAnimation>
 #include <QWidget>
 
@@ -18,20 +21,22 @@ void stopRunning(QWidget* widget)
     }
 }
 
-void fade(QWidget* widget, qreal from, qreal to, int ms, bool hideAtEnd)
+void animate(QWidget* widget, qreal from, qreal to, int ms, bool hideAtEnd)
 {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    auto* effect = qobject_cast<GrowFadeEffect*>(widget->graphicsEffect());
     if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        effect->setOpacity(from);
+        effect = new GrowFadeEffect(widget);
+        effect->setProgress(from);
         widget->setGraphicsEffect(effect);
     }
-    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
+    // Coming in it grows as it fades in; leaving, it only fades.
+    effect->setGrows(!hideAtEnd);
+    auto* animation = new QPropertyAnimation(effect, "progress", widget);
     animation->setObjectName(QLatin1String(kName));
     animation->setDuration(ms);
-    animation->setStartValue(effect->opacity());
+    animation->setStartValue(effect->progress());
     animation->setEndValue(to);
-    animation->setEasingCurve(to > from ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    animation->setEasingCurve(hideAtEnd ? TimingCurves::easeIn() : TimingCurves::easeOut());
     QObject::connect(animation, &QPropertyAnimation::finished, widget, [widget, hideAtEnd] {
         // An effect costs every repaint; once still, the widget paints plain.
         widget->setGraphicsEffect(nullptr);
@@ -45,21 +50,23 @@ void fade(QWidget* widget, qreal from, qreal to, int ms, bool hideAtEnd)
 
 void show(QWidget* widget, int ms)
 {
+    ms = Motion::duration(ms);
     stopRunning(widget);
     const bool wasHidden = widget->isHidden();
     widget->show();
     if (ms <= 0 || !wasHidden) {
         if (ms <= 0)
             widget->setGraphicsEffect(nullptr);
-        else if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
-            fade(widget, effect->opacity(), 1.0, ms, false); // was leaving: comes back from where it is
+        else if (auto* effect = qobject_cast<GrowFadeEffect*>(widget->graphicsEffect()))
+            animate(widget, effect->progress(), 1.0, ms, false); // was leaving: comes back from where it is
         return;
     }
-    fade(widget, 0.0, 1.0, ms, false);
+    animate(widget, 0.0, 1.0, ms, false);
 }
 
 void hide(QWidget* widget, int ms)
 {
+    ms = Motion::duration(ms);
     stopRunning(widget);
     if (widget->isHidden())
         return;
@@ -68,7 +75,7 @@ void hide(QWidget* widget, int ms)
         widget->hide();
         return;
     }
-    fade(widget, 1.0, 0.0, ms, true);
+    animate(widget, 1.0, 0.0, ms, true);
 }
 
 bool isRunning(const QWidget* widget)

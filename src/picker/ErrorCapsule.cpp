@@ -1,6 +1,8 @@
 #include "picker/ErrorCapsule.h"
 
+#include "ui/Motion.h"
 #include "ui/Theme.h"
+#include "ui/TimingCurves.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -59,17 +61,18 @@ void ErrorCapsule::animateTo(qreal target)
 {
     if (m_animation)
         m_animation->stop();
-    if (m_durationMs <= 0) {
+    const int ms = Motion::duration(m_durationMs);
+    if (ms <= 0) {
         setReveal(target);
         return;
     }
     // Owned by the capsule, which goes with its view: nothing of it runs
     // on once the picker is rebuilt.
     auto* animation = new QPropertyAnimation(this, "reveal", this);
-    animation->setDuration(m_durationMs);
+    animation->setDuration(ms);
     animation->setStartValue(m_reveal);
     animation->setEndValue(target);
-    animation->setEasingCurve(target > m_reveal ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    animation->setEasingCurve(target > m_reveal ? TimingCurves::easeOut() : TimingCurves::easeIn());
     m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

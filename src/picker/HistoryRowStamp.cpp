@@ -1,5 +1,6 @@
 #include "picker/HistoryRowStamp.h"
 
+#include "ui/Theme.h"
 #include "picker/rows/ActionBarView.h"
 #include "picker/rows/AccentTextButton.h"
 #include "picker/rows/ActionButtonView.h"
@@ -9,10 +10,41 @@
 #include "platform/Clock.h"
 #include "store/RelativeTime.h"
 
+#include <QAccessibleWidget>
 #include <QLayout>
 #include <QPainter>
 
 namespace quorvane {
+
+namespace {
+
+const char* const kStampProperty = "quorvaneRowStamp";
+
+// The stamp's row is a window of its own that never reaches the screen; a
+// screen reader finds the rows in the list, so to it this one is not there.
+class HiddenStampAccessible : public QAccessibleWidget {
+public:
+    explicit HiddenStampAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.offscreen = true;
+        return state;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+QAccessibleInterface* stampAccessible(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->property(kStampProperty).toBool())
+        return new HiddenStampAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 HistoryRowStamp::HistoryRowStamp()
     : m_row(std::make_unique<ClipboardItemRowView>(ClipboardItem(), ClipboardItemRowState(),
@@ -21,6 +53,12 @@ HistoryRowStamp::HistoryRowStamp()
     // Shown, but never on screen: a visible row lays out its nested parts
     // at once when resized, which a hidden one postpones until shown.
     m_row->setAttribute(Qt::WA_DontShowOnScreen);
+    static const bool hiddenFromScreenReaders = [] {
+        QAccessible::installFactory(stampAccessible);
+        return true;
+    }();
+    Q_UNUSED(hiddenFromScreenReaders);
+    m_row->setProperty(kStampProperty, true);
     m_row->setBarFadeEnabled(false);
     m_row->show();
 }
@@ -79,14 +117,15 @@ int HistoryRowStamp::estimatedHeight(const ClipboardItem& item) const
     return m_firstHeightOfKind.value(kindKey(item), column == ItemRowModel::Column::image ? 110 : 64);
 }
 
-int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowState& rowState, int width)
+int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowState& rowState,
+                            const ItemRowModel::OfferedActions& offered, int width)
 {
     const QPair<QUuid, int> key(item.id, width);
     if (const auto found = m_heights.constFind(key); found != m_heights.constEnd())
         return *found;
     ClipboardItemRowState state = rowState;
     state.isKeyboardHighlighted = true;
-    prepare(QSize(width, m_row->height()), item, state, {}, false);
+    prepare(QSize(width, m_row->height()), item, state, offered, false);
     int height = m_row->hasHeightForWidth() ? m_row->heightForWidth(width) : -1;
     if (height < 0)
         height = m_row->sizeHint().height();
@@ -104,14 +143,64 @@ void HistoryRowStamp::paint(QPainter& painter, const QRect& rect, const Clipboar
 {
     prepare(rect.size(), item, state, offered, hovered);
     lightButtonAt(hovered ? pointer - rect.topLeft() : QPoint(-1, -1));
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(rect.topLeft(), picture(rect.size(), ratio));
+}
+
+QPixmap HistoryRowStamp::picture(const QSize& size, qreal ratio) const
+{
     // Through a picture of the row at the device's resolution: rendering
     // straight into the list's painter loses the first row of each pass.
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QPixmap picture(rect.size() * ratio);
+    QPixmap picture(size * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     m_row->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.drawPixmap(rect.topLeft(), picture);
+    return picture;
+}
+
+void HistoryRowStamp::paintFading(QPainter& painter, const QRect& rect, const ClipboardItem& item,
+                                  const ClipboardItemRowState& state, const ItemRowModel::OfferedActions& offered,
+                                  const RowHoverFades::Look& look, const QPoint& pointer)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    prepare(rect.size(), item, state, offered, false);
+    const QPixmap plain = picture(rect.size(), ratio);
+    prepare(rect.size(), item, state, offered, true);
+    lightButtonAt(pointer.x() >= 0 ? pointer - rect.topLeft() : QPoint(-1, -1));
+    const QPixmap lit = picture(rect.size(), ratio);
+
+    QRect barRect;
+    QPixmap bar;
+    if (ActionBarView* view = m_row->actionBar(); view && view->isVisible()) {
+        barRect = view->geometry().translated(rect.topLeft());
+        bar = QPixmap(view->size() * ratio);
+        bar.setDevicePixelRatio(ratio);
+        bar.fill(Qt::transparent);
+        view->render(&bar, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+
+    painter.save();
+    painter.setOpacity(1 - look.background);
+    painter.drawPixmap(rect.topLeft(), plain);
+    painter.setOpacity(look.background);
+    if (bar.isNull()) {
+        painter.drawPixmap(rect.topLeft(), lit);
+    } else {
+        // The lit row without its bar: where the bar lies, the row's own
+        // ground; the bar comes and goes on its own.
+        painter.setClipRegion(QRegion(rect) - QRegion(barRect));
+        painter.drawPixmap(rect.topLeft(), lit);
+        painter.setClipping(false);
+        painter.fillRect(barRect, Theme::glassRowHover());
+        painter.setOpacity(look.buttons);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre = QRectF(barRect).center();
+        painter.translate(centre);
+        painter.scale(look.buttonScale, look.buttonScale);
+        painter.translate(-centre);
+        painter.drawPixmap(barRect.topLeft(), bar);
+    }
+    painter.restore();
 }
 
 void HistoryRowStamp::lightButtonAt(const QPoint& rowPoint)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picker/RowHoverFades.h"
 #include "picker/rows/ClipboardItemRowView.h"
 
 #include <QHash>
@@ -28,15 +29,24 @@ public:
 
     void setClock(const Clock* clock);
 
-    // The row's height at `width` in `state`, measured with its bar shown:
-    // a row must not grow under the pointer.
-    int height(const ClipboardItem& item, const ClipboardItemRowState& state, int width);
+    // The row's height at `width` in `state`, measured with its bar shown
+    // as it will be painted, with the buttons `offered`: a row must not
+    // grow under the pointer, and the bar's width decides how its text
+    // wraps.
+    int height(const ClipboardItem& item, const ClipboardItemRowState& state,
+               const ItemRowModel::OfferedActions& offered, int width);
     std::optional<int> knownHeight(const ClipboardItem& item, int width) const;
     int estimatedHeight(const ClipboardItem& item) const;
     // `pointer` is where the pointer is, in the painter's coordinates; the
     // bar button under it is drawn lit.
     void paint(QPainter& painter, const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
                const ItemRowModel::OfferedActions& offered, bool hovered, const QPoint& pointer = QPoint(-1, -1));
+    // A row whose hover light is fading in or out: the row without the
+    // pointer, under the row lit by it at `look.background`, its bar drawn
+    // at `look.buttons` and scaled by `look.buttonScale` about its centre.
+    void paintFading(QPainter& painter, const QRect& rect, const ClipboardItem& item,
+                     const ClipboardItemRowState& state, const ItemRowModel::OfferedActions& offered,
+                     const RowHoverFades::Look& look, const QPoint& pointer = QPoint(-1, -1));
     // Where the bar button of `action` sits on a row at `rect` in that
     // state, when the bar has one.
     std::optional<QRect> actionRect(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
@@ -79,6 +89,8 @@ private:
     void prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
                  const ItemRowModel::OfferedActions& offered, bool hovered);
     void lightButtonAt(const QPoint& rowPoint);
+    // The prepared row as a picture at the painter's resolution.
+    QPixmap picture(const QSize& size, qreal ratio) const;
     QWidget* childAt(const QRect& rect, const QPoint& pos) const;
 
     std::unique_ptr<ClipboardItemRowView> m_row;

@@ -57,6 +57,9 @@ LabelEditorDialog::LabelEditorDialog(const QString& initialText, std::optional<B
     help->setWordWrap(true);
 
     m_field->setPlaceholderText(QStringLiteral("e.g. PRODUCTION key — handle with care"));
+    m_field->setAccessibleName(QStringLiteral("Label"));
+    // The dialog answers to its title; a click beside its card cancels it.
+    setAccessibleName(m_title->text());
     m_field->setText(initialText);
     cutToMaxLength();
     connect(m_field, &QLineEdit::textChanged, this, &LabelEditorDialog::cutToMaxLength);

@@ -1,22 +1,27 @@
 #include "picker/PickerDialogOverlay.h"
 
+#include "ui/GrowFadeEffect.h"
+#include "ui/Motion.h"
+#include "ui/TimingCurves.h"
 #include "picker/LabelEditorDialog.h"
 #include "picker/PickerViewModel.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 
 namespace quorvane {
 
 namespace {
 
-// Fades `widget` through an opacity effect of its own; the animation is
-// the widget's child, so it ends with it.
-QPropertyAnimation* startFade(QWidget* widget, qreal from, qreal to, int ms, QEasingCurve::Type curve)
+// Brings `widget` in or out through an effect of its own: coming in it
+// grows from 96 % as it fades in, leaving it fades. The animation is the
+// widget's child, so it ends with it.
+QPropertyAnimation* startFade(QWidget* widget, qreal from, qreal to, int ms, const QEasingCurve& curve)
 {
-    auto* effect = new QGraphicsOpacityEffect(widget);
+    auto* effect = new GrowFadeEffect(widget);
+    effect->setGrows(to > from);
+    effect->setProgress(from);
     widget->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", widget);
+    auto* fade = new QPropertyAnimation(effect, "progress", widget);
     fade->setDuration(ms);
     fade->setStartValue(from);
     fade->setEndValue(to);
@@ -64,9 +69,10 @@ void PickerDialogOverlay::present(QWidget* dialog)
     show();
     raise();
     dialog->show();
-    if (m_timings.fadeInMs <= 0)
+    const int ms = Motion::duration(m_timings.fadeInMs);
+    if (ms <= 0)
         return;
-    QPropertyAnimation* in = startFade(dialog, 0.0, 1.0, m_timings.fadeInMs, QEasingCurve::OutCubic);
+    QPropertyAnimation* in = startFade(dialog, 0.0, 1.0, ms, TimingCurves::easeOut());
     // The effect goes when the fade ends: the card's own shadow is drawn
     // through it otherwise, at every repaint of the field.
     connect(in, &QPropertyAnimation::finished, dialog, [dialog] { dialog->setGraphicsEffect(nullptr); });
@@ -87,12 +93,13 @@ void PickerDialogOverlay::dismissShown()
     leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
     leaving->clearFocus();
     leaving->setEnabled(false);
-    if (m_timings.fadeOutMs <= 0) {
+    const int ms = Motion::duration(m_timings.fadeOutMs);
+    if (ms <= 0) {
         delete leaving;
         hide();
         return;
     }
-    QPropertyAnimation* out = startFade(leaving, 1.0, 0.0, m_timings.fadeOutMs, QEasingCurve::InCubic);
+    QPropertyAnimation* out = startFade(leaving, 1.0, 0.0, ms, TimingCurves::easeIn());
     connect(out, &QPropertyAnimation::finished, this, [this, leaving] {
         leaving->deleteLater();
         if (!m_dialog)

@@ -3,17 +3,16 @@
 #include <QPointer>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 
 namespace quorvane {
 
 class PickerViewModel;
 
-// Lies over the whole picker and shows the inline editor that the view
-// model has open, built afresh for every opening so that it starts from
-// the model's values and never from a draft abandoned earlier. An editor
-// fades in as it comes and fades out as it goes; the overlay is hidden,
+// Lies over the whole picker and shows the inline editor that the view model
+// has open, built afresh for every opening so that it starts from the
+// model's values and never from a draft abandoned earlier. An editor grows
+// from 96 % as it fades in and fades out as it goes; the overlay is hidden,
 // and lets every click through, while no editor is up.
 class PickerDialogOverlay : public QWidget {
     Q_OBJECT

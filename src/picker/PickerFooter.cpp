@@ -19,7 +19,7 @@ constexpr int kInnerSpacing = 3;
 
 qreal symbolPixels()
 {
-    return std::ceil(PickerPainting::pointsToPixels(9));
+    return 9;
 }
 
 QFont keyCapFont()

@@ -47,7 +47,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {int(std::ceil(PickerPainting::pointsToPixels(9))) + 4 + metrics.horizontalAdvance(text()),
+        return {9 + 4 + metrics.horizontalAdvance(text()),
                 metrics.height()};
     }
     static QString text() { return QStringLiteral("Saved"); }
@@ -56,7 +56,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const qreal symbol = PickerPainting::pointsToPixels(9);
+        const qreal symbol = 9;
         PickerPainting::drawSymbol(painter, QStringLiteral("checkmark"), QRectF(0, 0, std::ceil(symbol), height()),
                                    symbol, Theme::subtleText());
         painter.setFont(font());
@@ -98,10 +98,12 @@ PickerHeader::PickerHeader(const QString& searchPlaceholder, QWidget* parent)
     : WindowDragArea(parent)
     , m_saved(new SavedMark(this))
     , m_search(new PickerSearchBox(searchPlaceholder, this))
-    , m_settings(new SymbolButton(QStringLiteral("gearshape.fill"), PickerPainting::pointsToPixels(14), this))
-    , m_close(new SymbolButton(QStringLiteral("xmark"), PickerPainting::pointsToPixels(12), this))
+    , m_settings(new SymbolButton(QStringLiteral("gearshape.fill"), 14, this))
+    , m_close(new SymbolButton(QStringLiteral("xmark"), 12, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Dragging the header moves the picker.
+    setAccessibleName(QStringLiteral("Move Picker"));
 
     auto* group = new TabGroup(this);
     auto* groupLayout = new QHBoxLayout(group);

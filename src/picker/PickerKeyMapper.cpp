@@ -49,6 +49,22 @@ PickerKeyDecision passedOn()
     return {};
 }
 
+// Escape closes what covers the list, the dialogs first; nothing covering
+// it, the picker.
+PickerKeyCommand escapeCommand(const PickerKeyContext& context, PickerKeyCommand closePicker)
+{
+    if (context.dialogOpen)
+        return PickerKeyCommand::dismissDialogs;
+    if (context.confirmationShown)
+        return PickerKeyCommand::dismissConfirmation;
+    return closePicker;
+}
+
+bool listCovered(const PickerKeyContext& context)
+{
+    return context.dialogOpen || context.confirmationShown;
+}
+
 } // namespace
 
 PickerKeyInput PickerKeyInput::fromEvent(const QKeyEvent& event)
@@ -68,7 +84,7 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
         if (!input.isPress)
             return passedOn();
         if (input.key == Qt::Key_Escape)
-            return consumed(context.dialogOpen ? PickerKeyCommand::dismissDialogs : PickerKeyCommand::dismissNow);
+            return consumed(escapeCommand(context, PickerKeyCommand::dismissNow));
         if (hasCtrl(input) && atPosition(input, kKeycodeA, Qt::Key_A))
             return passedOn(); // the field selects its text
         const bool listKey = input.key == Qt::Key_Down || input.key == Qt::Key_Up || isTab(input);
@@ -76,9 +92,9 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
             return passedOn();
         if (input.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return passedOn();
-        if (context.dialogOpen || context.textFocus != PickerTextFocus::searchField || context.searchComposing)
+        if (listCovered(context) || context.textFocus != PickerTextFocus::searchField || context.searchComposing)
             return passedOn();
-        return handleLocalKey(input, context);
+        return handleLocalKey(input);
     }
 
     if (context.previewShowing) {
@@ -86,12 +102,19 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
             return consumed(PickerKeyCommand::closePreview);
         return consumed();
     }
+    if (listCovered(context)) {
+        // The list lies beneath: its keys must not reach it. The rest go to
+        // the control of the dialog that has the keyboard, if any.
+        if (input.isPress && input.key == Qt::Key_Escape)
+            return consumed(escapeCommand(context, PickerKeyCommand::dismissSoon));
+        return passedOn();
+    }
     if (!input.isPress)
         return consumed();
-    return handleLocalKey(input, context);
+    return handleLocalKey(input);
 }
 
-PickerKeyDecision PickerKeyMapper::handleLocalKey(const PickerKeyInput& input, const PickerKeyContext& context)
+PickerKeyDecision PickerKeyMapper::handleLocalKey(const PickerKeyInput& input)
 {
     const int digit = digitOf(input);
     // Holding Return or a digit must not paste again and again; holding an
@@ -109,7 +132,7 @@ PickerKeyDecision PickerKeyMapper::handleLocalKey(const PickerKeyInput& input, c
     if (isTab(input))
         return consumed(PickerKeyCommand::sendAction, PickerKeyAction::cycleTab());
     if (input.key == Qt::Key_Escape)
-        return consumed(context.dialogOpen ? PickerKeyCommand::dismissDialogs : PickerKeyCommand::dismissSoon);
+        return consumed(PickerKeyCommand::dismissSoon);
     if (input.key == Qt::Key_Down)
         return consumed(PickerKeyCommand::moveDown);
     if (input.key == Qt::Key_Up)

@@ -32,6 +32,7 @@ struct PickerKeyContext {
     PickerTextFocus textFocus = PickerTextFocus::none;
     bool searchComposing = false; // the search field holds uncommitted input-method text
     bool dialogOpen = false;      // an editor dialog is open over the list
+    bool confirmationShown = false; // the clear-all confirmation covers the list
     bool previewShowing = false;  // an item preview is shown
 };
 
@@ -40,6 +41,7 @@ enum class PickerKeyCommand {
     dismissNow,     // close the picker at once
     dismissSoon,    // close the picker on the next turn of the event loop
     dismissDialogs, // close the open editor dialogs, the picker stays
+    dismissConfirmation, // close the clear-all confirmation, the picker stays
     closePreview,
     flipSelectAll,
     flipPasteSelected,
@@ -62,7 +64,9 @@ struct PickerKeyDecision {
 //
 // With no text field focused, every key belongs to the picker and none
 // reaches any widget. In the search field the field keeps its typing, and
-// only Escape and the plain Up, Down and Tab are taken for the list. Keys
+// only Escape and the plain Up, Down and Tab are taken for the list. While
+// an editor dialog or the clear-all confirmation covers the list, keys go
+// to it alone and Escape closes it, never the picker. Keys
 // that act on a key position (Ctrl+A, Ctrl+M) follow the physical key, not
 // the letter the layout gives it; digits follow the character typed.
 class PickerKeyMapper {
@@ -70,7 +74,7 @@ public:
     static PickerKeyDecision map(const PickerKeyInput& input, const PickerKeyContext& context);
 
 private:
-    static PickerKeyDecision handleLocalKey(const PickerKeyInput& input, const PickerKeyContext& context);
+    static PickerKeyDecision handleLocalKey(const PickerKeyInput& input);
 };
 
 } // namespace quorvane

@@ -1,9 +1,12 @@
 #include "picker/PickerListView.h"
 
+#include "ui/Motion.h"
+
 #include "picker/ErrorCapsule.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerViewModel.h"
+#include "picker/RowHoverFades.h"
 #include "picker/rows/StatusLineView.h"
 
 #include <QContextMenuEvent>
@@ -23,8 +26,14 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     , m_listModel(new PickerListModel(this))
     , m_delegate(new PickerRowDelegate(model, *this))
     , m_capsule(new ErrorCapsule(this))
+    , m_hoverFades(new RowHoverFades(this))
     , m_clockTick(new QTimer(this))
 {
+    connect(m_hoverFades, &RowHoverFades::changed, this, [this](const QUuid& id) {
+        const int row = m_listModel->rowOfId(id);
+        if (row >= 0)
+            viewport()->update(entryRect(row));
+    });
     m_delegate->setParent(this);
     // Waiting translations and transforms show a clock that counts seconds.
     m_clockTick->setSingleShot(true);
@@ -69,12 +78,14 @@ void PickerListView::setTimings(const Timings& timings)
 {
     m_timings = timings;
     m_capsule->setAnimationDuration(timings.capsuleMs);
+    m_hoverFades->setTimings({timings.hoverInMs, timings.hoverOutMs, timings.buttonsOutMs});
 }
 
 void PickerListView::setEntries(PickerListEntries entries)
 {
     const int value = verticalScrollBar()->value();
     m_delegate->forgetRows();
+    m_hoverFades->clear();
     m_listModel->setEntries(std::move(entries));
     // A change of the lists keeps the place the user scrolled to; the
     // reset alone would jump back to the top.
@@ -90,8 +101,9 @@ QRect PickerListView::entryRect(int row) const
     return visualRect(m_listModel->index(row));
 }
 
-void PickerListView::scrollToEntry(int row, ScrollHint hint, int ms, QEasingCurve curve)
+void PickerListView::scrollToEntry(int row, ScrollHint hint, int ms, const QEasingCurve& curve)
 {
+    ms = Motion::duration(ms);
     if (row < 0 || row >= m_listModel->rowCount())
         return;
     executeDelayedItemsLayout();
@@ -173,8 +185,12 @@ void PickerListView::updateHover(const QPoint& pos)
         const int previous = std::exchange(m_hoveredRow, hovered);
         // Only the rows that change: a move over a long list repaints two
         // rows, not the whole list.
-        if (previous >= 0)
+        if (previous >= 0) {
+            m_hoverFades->leave(rowIdOf(previous));
             viewport()->update(entryRect(previous));
+        }
+        if (hovered >= 0)
+            m_hoverFades->enter(rowIdOf(hovered));
         if (hovered >= 0)
             m_model.pointerEnteredRow(entry->navigableIndex);
         else
@@ -189,8 +205,16 @@ void PickerListView::clearHover()
 {
     if (m_hoveredRow < 0)
         return;
-    viewport()->update(entryRect(std::exchange(m_hoveredRow, -1)));
+    const int previous = std::exchange(m_hoveredRow, -1);
+    m_hoverFades->leave(rowIdOf(previous));
+    viewport()->update(entryRect(previous));
     m_model.pointerLeftRows();
+}
+
+QUuid PickerListView::rowIdOf(int row) const
+{
+    const PickerListEntry* entry = m_listModel->entry(row);
+    return entry && entry->row ? entry->row->rowId() : QUuid();
 }
 
 void PickerListView::mouseMoveEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/TimingCurves.h"
 #include "picker/PickerListEntries.h"
 
 #include <QEasingCurve>
@@ -14,6 +15,7 @@ class QTimer;
 namespace quorvane {
 
 class ErrorCapsule;
+class RowHoverFades;
 class PickerListModel;
 class PickerRowDelegate;
 class PickerViewModel;
@@ -31,6 +33,9 @@ public:
         int scrollMs = 120;
         int resultScrollMs = 300;
         int capsuleMs = 200;
+        int hoverInMs = 150;
+        int hoverOutMs = 150;
+        int buttonsOutMs = 100;
     };
 
     explicit PickerListView(PickerViewModel& model, QWidget* parent = nullptr);
@@ -41,6 +46,8 @@ public:
     PickerListModel& listModel() const { return *m_listModel; }
     PickerRowDelegate& rowDelegate() const { return *m_delegate; }
     ErrorCapsule& errorCapsule() const { return *m_capsule; }
+    // How lit the rows the pointer just entered or left are.
+    RowHoverFades& hoverFades() const { return *m_hoverFades; }
 
     // The entry under the pointer, -1 when none, and where the pointer is.
     int hoveredRow() const { return m_hoveredRow; }
@@ -50,7 +57,7 @@ public:
 
     // Brings entry `row` into view, its top at the top or centred, in an
     // animation of `ms` (at once for 0).
-    void scrollToEntry(int row, ScrollHint hint, int ms, QEasingCurve curve = QEasingCurve::OutCubic);
+    void scrollToEntry(int row, ScrollHint hint, int ms, const QEasingCurve& curve = TimingCurves::easeOut());
     bool isScrollAnimating() const;
 
     // A row drew a running clock: the list is drawn again in a second.
@@ -75,11 +82,13 @@ private:
     void measureAfterScroll();
     void updateHover(const QPoint& pos);
     void clearHover();
+    QUuid rowIdOf(int row) const;
 
     PickerViewModel& m_model;
     PickerListModel* m_listModel;
     PickerRowDelegate* m_delegate;
     ErrorCapsule* m_capsule;
+    RowHoverFades* m_hoverFades;
     Timings m_timings;
     int m_hoveredRow = -1;
     bool m_measuring = false;

@@ -4,10 +4,8 @@
 #include "ui/Theme.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include <cmath>
 
@@ -19,7 +17,7 @@ namespace {
 // padding above and below.
 struct EmptyStateLook {
     int spacing;
-    qreal symbolPoints;
+    qreal symbolSize;
     QColor symbolColor;
     QFont titleFont;
     QColor titleColor;
@@ -53,13 +51,6 @@ EmptyStateLook lookOf(PickerEmptyState state)
 constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
 } // namespace
-
-qreal pointsToPixels(qreal points)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    return points * dpi / 72.0;
-}
 
 void drawSymbol(QPainter& painter, const QString& name, const QRectF& box, qreal size, const QColor& color,
                 qreal rotationDegrees)
@@ -106,7 +97,7 @@ int emptyStateHeight(PickerEmptyState state, int width)
     const EmptyStateLook look = lookOf(state);
     const EmptyStateText text = emptyStateText(state);
     const int textWidth = std::max(width - 2 * look.sideInset, 1);
-    int height = look.padding + int(std::ceil(pointsToPixels(look.symbolPoints))) + look.spacing;
+    int height = look.padding + int(std::ceil(look.symbolSize)) + look.spacing;
     height += QFontMetrics(look.titleFont).boundingRect(QRect(0, 0, textWidth, 10000), kTextFlags, text.title).height();
     if (!text.detail.isEmpty())
         height += look.spacing
@@ -120,7 +111,7 @@ void paintEmptyState(QPainter& painter, const QRect& rect, PickerEmptyState stat
         return;
     const EmptyStateLook look = lookOf(state);
     const EmptyStateText text = emptyStateText(state);
-    const int symbolSize = int(std::ceil(pointsToPixels(look.symbolPoints)));
+    const int symbolSize = int(std::ceil(look.symbolSize));
     const int textWidth = std::max(rect.width() - 2 * look.sideInset, 1);
     int y = rect.top() + look.padding;
 

@@ -15,12 +15,9 @@ namespace quorvane {
 // Drawing shared by the picker's widgets and its list rows.
 namespace PickerPainting {
 
-// A size given in points (the unit of the type sizes) in pixels of the
-// screen in use, so symbols keep their size next to the text.
-qreal pointsToPixels(qreal points);
-
-// A named symbol, tinted, centred in `box` at `size` pixels, optionally
-// turned about its centre.
+// A named symbol, tinted, centred in `box` at `size` pixels (the design
+// size, in the same unit as the type sizes), optionally turned about its
+// centre.
 void drawSymbol(QPainter& painter, const QString& name, const QRectF& box, qreal size, const QColor& color,
                 qreal rotationDegrees = 0);
 

@@ -1,6 +1,5 @@
 #include "picker/PickerRowButtons.h"
 
-
 namespace quorvane {
 
 QList<RowButton> itemRowButtons(const ClipboardItem& item, bool isPinned, const PickerFeatures& features)
@@ -8,10 +7,7 @@ QList<RowButton> itemRowButtons(const ClipboardItem& item, bool isPinned, const 
     QList<RowButton> buttons;
     // Pins hold text: a picture or a file is never pinned.
     if (item.isText()) {
-        buttons.append(isPinned ? RowButton::unpin : RowButton::pin);
-        if (features.snippetEditors)
-            buttons.append(RowButton::saveSnippet);
-        buttons.append(RowButton::pastePlain);
+        buttons << (isPinned ? RowButton::unpin : RowButton::pin) << RowButton::saveSnippet << RowButton::pastePlain;
     }
     if (features.preview)
         buttons.append(RowButton::preview);
@@ -23,19 +19,15 @@ QList<RowButton> itemRowButtons(const ClipboardItem& item, bool isPinned, const 
     return buttons;
 }
 
-QList<RowButton> pinRowButtons(const PickerFeatures& features)
+QList<RowButton> pinRowButtons()
 {
-    QList<RowButton> buttons;
-    if (features.snippetEditors)
-        buttons.append(RowButton::saveSnippet);
-    buttons << RowButton::pastePlain << RowButton::unpin << RowButton::remove;
-    return buttons;
+    return {RowButton::saveSnippet, RowButton::pastePlain, RowButton::unpin, RowButton::remove};
 }
 
 QList<RowButton> snippetRowButtons(const PickerFeatures& features)
 {
     QList<RowButton> buttons;
-    if (features.snippetEditors)
+    if (features.snippetEditor)
         buttons.append(RowButton::edit);
     buttons.append(RowButton::remove);
     return buttons;

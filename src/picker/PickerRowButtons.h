@@ -14,18 +14,18 @@ struct PickerFeatures {
     bool preview = false;        // the item preview window
     bool extractText = false;    // text recognition in images
     bool pickColor = false;      // the colour picker on an image
-    bool snippetEditors = false; // the dialogs that save and edit snippets
+    bool snippetEditor = false;  // the dialog that edits a snippet
 };
 
 // The hover buttons of the list rows.
 enum class RowButton { pin, unpin, saveSnippet, pastePlain, preview, extractText, pickColor, edit, remove };
 
-// Left to right, the buttons of a history row: pin or unpin and the plain
-// paste for texts, save as snippet, preview, text recognition and the
+// Left to right, the buttons of a history row: pin or unpin, save as
+// snippet and the plain paste for texts, preview, text recognition and the
 // colour picker for images, then delete.
 QList<RowButton> itemRowButtons(const ClipboardItem& item, bool isPinned, const PickerFeatures& features);
 // A quick pin: save as snippet, plain paste, unpin, remove.
-QList<RowButton> pinRowButtons(const PickerFeatures& features);
+QList<RowButton> pinRowButtons();
 // A snippet: edit, remove.
 QList<RowButton> snippetRowButtons(const PickerFeatures& features);
 

@@ -8,10 +8,12 @@
 #include "picker/PickerNavState.h"
 #include "picker/PickerPainting.h"
 #include "picker/PickerViewModel.h"
+#include "picker/RowHoverFades.h"
+#include "picker/rows/InlinePreview.h"
+#include "picker/rows/StyledTextLayout.h"
 #include "store/ClipboardManager.h"
 #include "store/RelativeTime.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +29,8 @@ constexpr int kTextGap = 10;       // between the leading box and the text
 constexpr int kButtonSpacing = 2;
 constexpr int kButtonStripPad = 3;
 constexpr int kRowRadius = 8;
+constexpr int kPinLineLimit = 2;
+constexpr qreal kPinLineSpacing = 2;
 
 QFont metaFont()
 {
@@ -41,14 +45,6 @@ QFont headerFont()
 QFont snippetTitleFont()
 {
     return Theme::font(13, QFont::DemiBold);
-}
-
-QFont monospaceFont(qreal points)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(points);
-    font.setWeight(QFont::Normal);
-    return font;
 }
 
 int lineHeight(const QFont& font)
@@ -100,10 +96,18 @@ PickerRowDelegate::PickerRowDelegate(PickerViewModel& model, PickerListView& lis
     m_stamp.setClock(&model.manager().clock());
 }
 
-RoundedCodeText::Style PickerRowDelegate::previewStyle()
+StyledText PickerRowDelegate::pinText(const QString& content)
 {
-    return {Theme::Typography::body(), monospaceFont(12), Theme::primaryText(), Theme::inlineCodeText(),
-            Theme::inlineCodeBackground()};
+    const InlineCodeText parsed = InlineCodeText::parse(ClipboardItem::textPreview(content));
+    StyledText styled;
+    int cursor = 0;
+    for (const InlineCodeText::Span& span : parsed.codeSpans) {
+        styled.append({parsed.text.mid(cursor, span.start - cursor), FontRole::body, ColorRole::primaryText, {}});
+        InlinePreview::appendCodeSpan(styled, parsed.text.mid(span.start, span.length));
+        cursor = span.start + span.length;
+    }
+    styled.append({parsed.text.mid(cursor), FontRole::body, ColorRole::primaryText, {}});
+    return styled;
 }
 
 QRect PickerRowDelegate::rowRect(const QRect& entryRect)
@@ -135,7 +139,7 @@ int PickerRowDelegate::rowHeight(const PickerListEntry& entry) const
         return m_stamp.knownHeight(*row.item(), historyRowWidth()).value_or(m_stamp.estimatedHeight(*row.item()))
             + rowGap;
     case NavigableRow::Kind::pin:
-        content = RoundedCodeText::preferredHeight(previewStyle(), 2);
+        content = int(StyledTextLayout::reservedHeight(kPinLineLimit, kPinLineSpacing));
         break;
     case NavigableRow::Kind::snippet:
         content = lineHeight(snippetTitleFont()) + 2 + lineHeight(metaFont());
@@ -195,7 +199,7 @@ void PickerRowDelegate::paintHeader(QPainter& p, const QRect& rect, const Picker
 {
     const bool pinned = entry.kind == PickerListEntry::Kind::pinnedHeader;
     const QRect content = rect.adjusted(listInset + 14, 2, -(listInset + 14), -4);
-    const qreal symbolSize = PickerPainting::pointsToPixels(9);
+    const qreal symbolSize = 9;
     PickerPainting::drawSymbol(p, pinned ? QStringLiteral("pin.fill") : QStringLiteral("text.quote"),
                                QRectF(content.left(), content.top(), symbolSize, content.height()), symbolSize,
                                Theme::subtleText(), pinned ? 45 : 0);
@@ -221,20 +225,26 @@ void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const Pick
         return;
     }
 
+    // While the pointer comes or goes, the light and the buttons fade.
+    const std::optional<RowHoverFades::Look> fading = m_list.hoverFades().look(navRow.rowId());
+    const qreal light = fading ? fading->background : (hovered ? 1.0 : 0.0);
+    const qreal buttonsShown = fading ? fading->buttons : (hovered ? 1.0 : 0.0);
+
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(row), kRowRadius, kRowRadius);
     if (m_model.isKeyboardHighlighted(entry.navigableIndex))
         p.fillPath(shape, Theme::glassRowSelected());
-    else if (hovered)
-        p.fillPath(shape, Theme::glassRowHover());
+    else if (light > 0)
+        p.fillPath(shape, Theme::withOpacity(Theme::glassRowHover(), light));
     p.restore();
 
-    const QList<RowButton> buttons = hovered ? m_model.rowButtons(navRow) : QList<RowButton>();
+    const QList<RowButton> buttons = buttonsShown > 0 ? m_model.rowButtons(navRow) : QList<RowButton>();
     const QList<QRect> buttonBoxes = buttonRects(row, int(buttons.size()));
     int trailing = 0;
-    if (!buttonBoxes.isEmpty())
+    // The text keeps clear of the buttons only while they are fully there.
+    if (!buttonBoxes.isEmpty() && (hovered || buttonsShown >= 1))
         trailing = row.right() - buttonBoxes.first().left() + kButtonStripPad + 4;
 
     switch (navRow.kind()) {
@@ -248,8 +258,18 @@ void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const Pick
         break;
     }
 
-    if (!buttons.isEmpty())
+    if (!buttons.isEmpty()) {
+        p.save();
+        p.setOpacity(buttonsShown);
+        if (fading && fading->buttonScale != 1) {
+            const QPointF centre = QRectF(QRect(buttonBoxes.first().topLeft(), buttonBoxes.last().bottomRight())).center();
+            p.translate(centre);
+            p.scale(fading->buttonScale, fading->buttonScale);
+            p.translate(-centre);
+        }
         paintButtons(p, row, buttons);
+        p.restore();
+    }
 }
 
 int PickerRowDelegate::historyRowWidth() const
@@ -265,7 +285,9 @@ bool PickerRowDelegate::measureRow(int row) const
     if (!item || m_stamp.knownHeight(*item, width))
         return false;
     const int estimate = m_stamp.estimatedHeight(*item);
-    if (m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex), width) == estimate)
+    if (m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex),
+                       m_model.offeredActions(*entry->row), width)
+        == estimate)
         return false;
     Q_EMIT const_cast<PickerRowDelegate*>(this)->sizeHintChanged(m_list.listModel().index(row));
     return true;
@@ -274,8 +296,14 @@ bool PickerRowDelegate::measureRow(int row) const
 void PickerRowDelegate::paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const
 {
     const ClipboardItem& item = *entry.row->item();
-    m_stamp.paint(p, row, item, m_model.itemRowState(item, entry.position, entry.navigableIndex),
-                  m_model.offeredActions(*entry.row), hovered, m_list.hoverPos());
+    const ClipboardItemRowState state = m_model.itemRowState(item, entry.position, entry.navigableIndex);
+    const std::optional<RowHoverFades::Look> fading = m_list.hoverFades().look(item.id);
+    // A selected or keyboard-lit row is lit whatever the pointer does.
+    if (fading && !state.isSelected && !state.isKeyboardHighlighted)
+        m_stamp.paintFading(p, row, item, state, m_model.offeredActions(*entry.row), *fading,
+                            hovered ? m_list.hoverPos() : QPoint(-1, -1));
+    else
+        m_stamp.paint(p, row, item, state, m_model.offeredActions(*entry.row), hovered, m_list.hoverPos());
     if (m_stamp.showsRunningClock())
         m_list.scheduleClockTick();
     if (m_model.actionHighlightId() == item.id)
@@ -288,13 +316,10 @@ void PickerRowDelegate::paintPinBody(QPainter& p, const QRect& row, const QuickP
     paintLeadingBox(p, box, QImage(), QStringLiteral("pin.fill"), 45);
     const int left = box.right() + 1 + kTextGap;
     const int width = std::max(row.right() - rowPadding - trailingReserve - left, 20);
-    const RoundedCodeText::Style style = previewStyle();
-    RoundedCodeText text(InlineCodeText::parse(ClipboardItem::textPreview(pin.content)), style, 2);
+    StyledTextLayout text(pinText(pin.content), kPinLineLimit, kPinLineSpacing);
     text.layout(width);
     // A pin row has no second line of its own: its text sits in the middle.
-    const int shown = text.shownLineCount() * RoundedCodeText::linePitch(style)
-        + (text.shownLineCount() - 1) * RoundedCodeText::lineGap;
-    text.paint(p, QPointF(left, row.top() + (row.height() - shown) / 2));
+    text.paint(p, QPointF(left, row.top() + (row.height() - text.height()) / 2));
 }
 
 void PickerRowDelegate::paintSnippetBody(QPainter& p, const QRect& row, const PinnedSnippet& snippet, bool showsDigit,

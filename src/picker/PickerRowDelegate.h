@@ -3,7 +3,7 @@
 #include "picker/HistoryRowStamp.h"
 #include "picker/PickerListEntries.h"
 #include "picker/PickerRowButtons.h"
-#include "picker/RoundedCodeText.h"
+#include "picker/rows/StyledText.h"
 
 #include <QStyledItemDelegate>
 
@@ -49,8 +49,8 @@ public:
     std::optional<QRect> itemPartRect(const PickerListEntry& entry, const QRect& entryRect,
                                       HistoryRowStamp::Part::Kind kind) const;
 
-    // The style of a pin row's text.
-    static RoundedCodeText::Style previewStyle();
+    // A pin row's text: its preview, inline code on rounded shapes.
+    static StyledText pinText(const QString& content);
 
     // The lists changed: history rows are measured again.
     void forgetRows() { m_stamp.invalidate(); }

@@ -23,7 +23,7 @@ constexpr qreal kRadius = 10;
 
 qreal glassPixels()
 {
-    return PickerPainting::pointsToPixels(12);
+    return 12;
 }
 
 } // namespace
@@ -31,12 +31,16 @@ qreal glassPixels()
 PickerSearchBox::PickerSearchBox(const QString& placeholder, QWidget* parent)
     : QWidget(parent)
     , m_field(new QLineEdit(this))
-    , m_clear(new SymbolButton(QStringLiteral("xmark.circle.fill"), PickerPainting::pointsToPixels(11), this))
+    , m_clear(new SymbolButton(QStringLiteral("xmark.circle.fill"), 11, this))
 {
     setMaximumWidth(maximumWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_field->setPlaceholderText(placeholder);
+    // Clicking anywhere on the box searches: the box and its field are both
+    // "Search" to a screen reader.
+    setAccessibleName(QStringLiteral("Search"));
+    m_field->setAccessibleName(QStringLiteral("Search"));
     m_field->setFrame(false);
     m_field->setFont(Theme::font(12));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -44,7 +48,7 @@ PickerSearchBox::PickerSearchBox(const QString& placeholder, QWidget* parent)
     m_field->setFocusPolicy(Qt::ClickFocus);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
 
-    m_clear->setFrameSize(int(std::ceil(PickerPainting::pointsToPixels(11))) + 2);
+    m_clear->setFrameSize(11 + 2);
     m_clear->setToolTip(QStringLiteral("Clear"));
     m_clear->hide();
 

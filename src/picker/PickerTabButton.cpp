@@ -20,7 +20,7 @@ constexpr qreal kRadius = 7;
 
 qreal symbolPixels()
 {
-    return PickerPainting::pointsToPixels(10);
+    return 10;
 }
 
 } // namespace

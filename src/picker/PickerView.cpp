@@ -2,6 +2,7 @@
 
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
+#include "ui/TimingCurves.h"
 #include "picker/BarTransition.h"
 #include "picker/EmptyStateView.h"
 #include "picker/ErrorCapsule.h"
@@ -141,6 +142,7 @@ void PickerView::showActiveTab()
         m_list->setEntries({});
     } else {
         m_content->setCurrentWidget(m_list);
+        m_list->setAccessibleName(tab == PickerTab::snippets ? QStringLiteral("Snippets") : QStringLiteral("Clipboard"));
         rebuildList();
         m_list->scrollToEntry(0, QAbstractItemView::PositionAtTop, 0);
     }
@@ -196,7 +198,7 @@ void PickerView::scrollToResult()
     const int row = m_list->listModel().rowOfId(*target);
     if (row >= 0)
         m_list->scrollToEntry(row, QAbstractItemView::PositionAtTop, m_timings.list.resultScrollMs,
-                              QEasingCurve::InOutCubic);
+                              TimingCurves::easeInOut());
     m_model.setOcrScrollTarget(std::nullopt);
 }
 

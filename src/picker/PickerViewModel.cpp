@@ -2,6 +2,7 @@
 
 #include "picker/PickerNavState.h"
 #include "store/ClipboardManager.h"
+#include "store/PerceivedText.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ PickerFeatures PickerViewModel::features() const
     features.preview = bool(m_callbacks.onPreview);
     features.extractText = bool(m_callbacks.onExtractText);
     features.pickColor = bool(m_callbacks.onPickColor);
-    features.snippetEditors = m_snippetEditorsAvailable;
+    features.snippetEditor = m_snippetEditorsAvailable;
     return features;
 }
 
@@ -307,6 +308,10 @@ void PickerViewModel::toggleSelection(const QUuid& id)
 
 void PickerViewModel::selectAll()
 {
+    // A dialog over the list has the keyboard; the rows beneath stay as
+    // they are.
+    if (m_dialogs.blocksList())
+        return;
     const QList<ClipboardItem> shown = lists().filteredItems;
     const bool allSelected = std::all_of(shown.begin(), shown.end(),
                                          [&](const ClipboardItem& item) { return m_selectedIds.contains(item.id); });
@@ -349,7 +354,7 @@ QList<RowButton> PickerViewModel::rowButtons(const NavigableRow& row) const
     case NavigableRow::Kind::item:
         return itemRowButtons(*row.item(), isItemPinned(*row.item()), f);
     case NavigableRow::Kind::pin:
-        return pinRowButtons(f);
+        return pinRowButtons();
     case NavigableRow::Kind::snippet:
         return snippetRowButtons(f);
     }
@@ -437,7 +442,7 @@ void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
             togglePin(*item);
             break;
         case RowButton::saveSnippet:
-            openSaveSnippetEditor(item->content);
+            saveAsSnippet(item->content);
             break;
         case RowButton::pastePlain:
             pasteAsPlainText(item->content);
@@ -460,7 +465,7 @@ void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
     } else if (const QuickPin* pin = row.pin()) {
         switch (button) {
         case RowButton::saveSnippet:
-            openSaveSnippetEditor(pin->content);
+            saveAsSnippet(pin->content);
             break;
         case RowButton::pastePlain:
             // A pin holds plain text already.
@@ -533,6 +538,21 @@ void PickerViewModel::removeSnippet(const QUuid& snippetId)
     m_manager.removeSnippet(snippetId);
 }
 
+QString PickerViewModel::defaultSnippetTitle(const QString& content)
+{
+    return PerceivedText::left(content.simplified(), 50);
+}
+
+void PickerViewModel::saveAsSnippet(const QString& content)
+{
+    if (m_snippetEditorsAvailable) {
+        openSaveSnippetEditor(content);
+        return;
+    }
+    m_manager.addSnippet(defaultSnippetTitle(content), content, std::nullopt);
+    flashSnippetSaved();
+}
+
 void PickerViewModel::openSaveSnippetEditor(const QString& content)
 {
     m_saveSnippetContent = content;
@@ -598,6 +618,14 @@ void PickerViewModel::processingDone()
 
 // --- Results of actions -----------------------------------------------------
 
+void PickerViewModel::confirmAction(const QUuid& itemId)
+{
+    m_navState.setSelectedIndex(0);
+    setOcrScrollTarget(itemId);
+    setActionHighlightId(itemId);
+    QTimer::singleShot(m_timings.actionHighlightMs, this, [this] { setActionHighlightId(std::nullopt); });
+}
+
 void PickerViewModel::setActionHighlightId(const std::optional<QUuid>& id)
 {
     if (m_actionHighlightId == id)
@@ -638,7 +666,7 @@ void PickerViewModel::setSnippetSavedFlash(bool shown)
 
 void PickerViewModel::mergeSelected()
 {
-    if (m_selectedIds.isEmpty())
+    if (m_selectedIds.isEmpty() || m_dialogs.blocksList())
         return;
     QList<ClipboardItem> texts;
     for (const ClipboardItem& item : selectedItems())

@@ -51,6 +51,7 @@ public:
 
     struct Timings {
         int snippetSavedFlashMs = 1500;
+        int actionHighlightMs = 2000;
     };
 
     PickerViewModel(ClipboardManager& manager, PickerNavState& navState, Callbacks callbacks,
@@ -159,8 +160,13 @@ public:
     void pasteAsPlainText(const QString& text);
     void removePin(const QUuid& pinId);
     void removeSnippet(const QUuid& snippetId);
-    // The save-as-snippet editor opens with `content`.
+    // "Save as Snippet": the save-as-snippet editor opens with `content`
+    // where the overlay has one; otherwise the text is saved at once, named
+    // by its first words, and the header shows that it was saved.
+    void saveAsSnippet(const QString& content);
     void openSaveSnippetEditor(const QString& content);
+    // The name a snippet saved without its editor gets.
+    static QString defaultSnippetTitle(const QString& content);
     QString saveSnippetContent() const { return m_saveSnippetContent; }
 
     // What the label editor starts from: the item's own label and colour
@@ -189,6 +195,11 @@ public:
 
     // --- Results of actions ----------------------------------------------
 
+    // An action made this item (a merge, a tool's result): the keyboard
+    // selection goes to the first row, the list scrolls the item's row to
+    // its top and outlines it for a moment. Each confirmation ends the
+    // outline shown by then, whichever item it is on.
+    void confirmAction(const QUuid& itemId);
     // The history row of this item carries the green outline.
     std::optional<QUuid> actionHighlightId() const { return m_actionHighlightId; }
     void setActionHighlightId(const std::optional<QUuid>& id);

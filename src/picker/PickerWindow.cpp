@@ -1,16 +1,22 @@
 #include "picker/PickerWindow.h"
 
+#include "ui/Motion.h"
+#include "ui/PanelShadow.h"
+#include "ui/TimingCurves.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerNavState.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
 #include "platform/CompositorProbe.h"
 #include "platform/PointerWatcher.h"
+#include "platform/WindowDesktops.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -52,6 +58,43 @@ namespace {
 
 const QString kPickerClose = QStringLiteral("PICKER_CLOSE");
 
+// The picker's window: the panel (the view) and, where a compositor blends
+// windows, the panel's soft shadow in the room around it.
+class PickerPanelWindow : public QWidget {
+public:
+    PickerPanelWindow()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    {
+    }
+
+    void setShadowShown(bool shown)
+    {
+        m_shadowShown = shown;
+        layout()->setContentsMargins(shadowRoom());
+        update();
+    }
+    QMargins shadowRoom() const { return m_shadowShown ? m_shadow.room() : QMargins(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_shadowShown)
+            return;
+        QPainter painter(this);
+        m_shadow.paint(painter, rect().marginsRemoved(shadowRoom()));
+    }
+
+private:
+    // Black at 15 %, blurred by 20, 8 down.
+    PanelShadow m_shadow{PickerView::cornerRadius, QColor(0, 0, 0, 38), 20, QPoint(0, 8)};
+    bool m_shadowShown = false;
+};
+
+PickerPanelWindow* panelWindow(const std::unique_ptr<QWidget>& window)
+{
+    return static_cast<PickerPanelWindow*>(window.get());
+}
+
 void logClose(const QString& reason)
 {
     DiagnosticLogger::shared().log(kPickerClose, {{QStringLiteral("reason"), reason}});
@@ -82,8 +125,14 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
     if (m_services.pointerWatcher)
         m_pointerConnection = connect(m_services.pointerWatcher, &PointerWatcher::buttonPressed, this,
                                       &PickerWindow::handleOutsidePress);
-    // A merged item goes to the top of the list: the selection follows it.
-    connect(this, &PickerWindow::actionConfirmed, this, [this] { m_navState->setSelectedIndex(0); });
+    // A merged item goes to the top of the list: the selection follows it,
+    // and the list shows it outlined.
+    connect(this, &PickerWindow::actionConfirmed, this, [this](const QUuid& id) {
+        if (m_model)
+            m_model->confirmAction(id);
+        else
+            m_navState->setSelectedIndex(0);
+    });
 }
 
 PickerWindow::~PickerWindow()
@@ -114,11 +163,9 @@ void PickerWindow::setupWindow()
     // A tool window rather than a popup: a popup grabs the pointer and
     // keyboard, which would keep the keyboard monitor's keys and the
     // clicks in other windows from ever reaching them.
-    m_window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_window = std::make_unique<PickerPanelWindow>();
     m_window->setObjectName(QStringLiteral("QuorvanePicker"));
     m_window->setWindowTitle(QStringLiteral("Quorvane"));
-    m_window->setMinimumSize(480, 360);
-    m_window->setMaximumSize(1200, 800);
     m_window->resize(PickerGeometry::width, PickerGeometry::minimumHeight);
     m_window->setFocusPolicy(Qt::StrongFocus);
     // The panel has rounded corners: what lies outside them is see-through
@@ -126,6 +173,7 @@ void PickerWindow::setupWindow()
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    sizePanel(false);
     m_window->winId(); // the native window exists from now on, for the key filter
     m_window->windowHandle()->installEventFilter(m_keyFilter.get());
 }
@@ -174,7 +222,8 @@ void PickerWindow::buildView()
     callbacks.onPickColor = m_services.pickColor;
     callbacks.onItemMenu = m_services.showItemMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
-    m_model->setTimings({int(m_services.timings.snippetSavedFlash.count())});
+    m_model->setTimings(
+        {int(m_services.timings.snippetSavedFlash.count()), int(m_services.timings.actionHighlight.count())});
     m_view = new PickerView(*m_model, m_window.get());
     m_view->setTimings(m_services.timings.view);
     m_window->layout()->addWidget(m_view);
@@ -182,7 +231,18 @@ void PickerWindow::buildView()
 
 bool PickerWindow::fades() const
 {
-    return m_services.compositor && m_services.compositor->isCompositing();
+    return m_services.compositor && m_services.compositor->isCompositing() && !Motion::animationsOff();
+}
+
+void PickerWindow::sizePanel(bool composited)
+{
+    // The panel keeps its size limits; the shadow's room comes on top.
+    PickerPanelWindow* window = panelWindow(m_window);
+    window->setShadowShown(composited);
+    const QMargins room = window->shadowRoom();
+    const QSize around(room.left() + room.right(), room.top() + room.bottom());
+    window->setMinimumSize(QSize(480, 360) + around);
+    window->setMaximumSize(QSize(1200, 800) + around);
 }
 
 void PickerWindow::rememberFrontApplication()
@@ -201,23 +261,50 @@ void PickerWindow::rememberFrontApplication()
     m_previousApp = front;
 }
 
+QScreen* PickerWindow::targetScreen() const
+{
+    // The screen of the window the pick goes to, which is where the user
+    // is looking; else the one under the pointer.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (m_previousApp && !m_previousApp->geometry.isEmpty()) {
+        QList<QRect> native;
+        for (const QScreen* screen : screens) {
+            // A screen keeps its top-left corner in X pixels; its size is
+            // scaled by the device pixel ratio.
+            const QRect logical = screen->geometry();
+            native.append(QRect(logical.topLeft(), logical.size() * screen->devicePixelRatio()));
+        }
+        if (const int at = PickerGeometry::screenHolding(native, m_previousApp->geometry); at >= 0)
+            return screens.at(at);
+    }
+    if (QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos()))
+        return underPointer;
+    return QGuiApplication::primaryScreen();
+}
+
 void PickerWindow::showPicker()
 {
     rememberFrontApplication();
     m_navState->resetForShowing();
     buildView();
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    const bool composited = m_services.compositor && m_services.compositor->isCompositing();
+    sizePanel(composited);
+    if (QScreen* screen = targetScreen())
         m_window->setGeometry(
-            PickerGeometry::frameFor(screen->availableGeometry(), int(m_services.store->items().size())));
+            PickerGeometry::frameFor(screen->availableGeometry(), int(m_services.store->items().size()))
+                .marginsAdded(panelWindow(m_window)->shadowRoom()));
 
-    shapeWindow();
+    shapeWindow(composited);
 
     if (m_fade)
         m_fade->stop();
     const bool fade = fades();
     m_window->setWindowOpacity(fade ? 0.0 : 1.0);
     m_window->show();
+    // Over whichever virtual desktop the user is on.
+    if (m_services.desktops)
+        m_services.desktops->showOnAllDesktops(quint64(m_window->winId()));
     m_window->raise();
     m_window->activateWindow();
     setActuallyVisible(true);
@@ -268,9 +355,9 @@ void PickerWindow::dismissDialogs()
         m_model->dialogs().closeAllEditors();
 }
 
-void PickerWindow::shapeWindow()
+void PickerWindow::shapeWindow(bool composited)
 {
-    if (fades()) {
+    if (composited) {
         m_window->clearMask();
         return;
     }
@@ -290,7 +377,7 @@ void PickerWindow::fadeTo(qreal opacity, std::function<void()> done)
     animation->setDuration(int(m_services.timings.fade.count()));
     animation->setStartValue(m_window->windowOpacity());
     animation->setEndValue(opacity);
-    animation->setEasingCurve(opacity > 0.5 ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    animation->setEasingCurve(opacity > 0.5 ? TimingCurves::easeOut() : TimingCurves::easeIn());
     if (done)
         connect(animation, &QPropertyAnimation::finished, this, std::move(done));
     m_fade = animation;
@@ -313,17 +400,32 @@ void PickerWindow::removeMonitors()
         m_services.pointerWatcher->stop();
 }
 
+QRect PickerWindow::panelGeometry() const
+{
+    return m_window->frameGeometry().marginsRemoved(panelWindow(m_window)->shadowRoom());
+}
+
+bool PickerWindow::isOwnWorkingWindow(const QPoint& globalPos) const
+{
+    // A panel or dialog of ours that takes input (the board panel, a
+    // preview, a file dialog) carries on the picker's work: a click there
+    // is not a click outside. Notices that never take the keyboard (the
+    // toast, the queue badge) are not such windows.
+    const QWindow* window = QGuiApplication::topLevelAt(globalPos);
+    if (!window || !window->isVisible() || window == m_window->windowHandle())
+        return false;
+    return !(window->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput));
+}
+
 void PickerWindow::handleOutsidePress(int button, QPoint globalPos)
 {
     if (!m_monitorsInstalled || button != 1)
         return;
-    if (!m_window->isVisible() || m_window->frameGeometry().contains(globalPos))
+    // The picker's own panel decides, not whichever window lies on top
+    // there.
+    if (!m_window->isVisible() || panelGeometry().contains(globalPos))
         return;
-    // A click into another window of ours (the board panel, a preview, a
-    // file dialog) is not a click outside.
-    if (QWindow* window = QGuiApplication::topLevelAt(globalPos); window && window->isVisible())
-        return;
-    if (QApplication::activeModalWidget())
+    if (isOwnWorkingWindow(globalPos) || QApplication::activeModalWidget())
         return;
     dismiss(QStringLiteral("click-outside"));
 }
@@ -334,6 +436,7 @@ PickerKeyContext PickerWindow::keyContext() const
     context.textFocus = textFocusOf(m_window->focusWidget());
     context.searchComposing = m_view && m_view->isSearchComposing();
     context.dialogOpen = m_model && m_model->dialogs().anyEditorOpen();
+    context.confirmationShown = m_model && m_model->dialogs().clearAllConfirmShown();
     context.previewShowing = m_services.isPreviewShowing && m_services.isPreviewShowing();
     return context;
 }
@@ -351,6 +454,10 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
         break;
     case PickerKeyCommand::dismissDialogs:
         dismissDialogs();
+        break;
+    case PickerKeyCommand::dismissConfirmation:
+        if (m_model)
+            m_model->dialogs().setClearAllConfirmShown(false);
         break;
     case PickerKeyCommand::closePreview:
         if (m_services.closePreviews)

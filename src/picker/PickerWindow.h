@@ -17,6 +17,7 @@
 #include <utility>
 
 class QPropertyAnimation;
+class QScreen;
 class QWidget;
 
 namespace quorvane {
@@ -28,6 +29,7 @@ class PickerNavState;
 class PickerViewModel;
 class PointerWatcher;
 class UserDefaults;
+class WindowDesktops;
 
 // The picker window and its controller: opens the picker over the current
 // application, routes its keys, closes it on Escape or a click elsewhere,
@@ -48,6 +50,7 @@ public:
         std::chrono::milliseconds pasteDelay{300};
         std::chrono::milliseconds mergeConfirmDelay{100};
         std::chrono::milliseconds snippetSavedFlash{1500};
+        std::chrono::milliseconds actionHighlight{2000};
         PickerView::Timings view;
     };
 
@@ -64,6 +67,7 @@ public:
         FrontApplication* frontApplication = nullptr;  // where a pick is pasted
         PointerWatcher* pointerWatcher = nullptr;      // clicks outside close the picker
         CompositorProbe* compositor = nullptr;         // fades only where they show
+        WindowDesktops* desktops = nullptr;            // on every virtual desktop
         UserDefaults* defaults = nullptr;              // the remembered tab; standard when null
         // Starts the paste queue with the chosen items.
         std::function<void(const QList<ClipboardItem>&)> startPasteQueue;
@@ -140,13 +144,18 @@ private:
     void setupWindow();
     void buildView();
     void rememberFrontApplication();
+    QScreen* targetScreen() const;
     void installMonitors();
     void removeMonitors();
     void fadeTo(qreal opacity, std::function<void()> done);
-    void shapeWindow();
+    void sizePanel(bool composited);
+    void shapeWindow(bool composited);
     void handOffClose();
     void schedulePaste();
     void handleOutsidePress(int button, QPoint globalPos);
+    // The panel on the screen, without the shadow's room around it.
+    QRect panelGeometry() const;
+    bool isOwnWorkingWindow(const QPoint& globalPos) const;
     PickerKeyContext keyContext() const;
     void applyKeyDecision(const PickerKeyDecision& decision);
     bool fades() const;

@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 #include "picker/PickerPainting.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace quorvane {
@@ -15,6 +16,15 @@ SymbolButton::SymbolButton(const QString& symbol, qreal symbolPixels, QWidget* p
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+bool SymbolButton::event(QEvent* event)
+{
+    // Only a symbol shows: what its tooltip says is also what a screen
+    // reader reads out.
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QAbstractButton::event(event);
 }
 
 void SymbolButton::setSymbol(const QString& symbol)

@@ -18,6 +18,7 @@ public:
     QSize sizeHint() const override { return {m_frame, m_frame}; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

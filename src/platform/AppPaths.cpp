@@ -1,5 +1,7 @@
 #include "platform/AppPaths.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <optional>
@@ -16,13 +18,6 @@ QString envDir(const char* name, const QString& fallback)
     if (!v.isEmpty() && v.startsWith('/'))
         return QString::fromLocal8Bit(v);
     return fallback;
-}
-
-bool makePrivateDir(const QString& path)
-{
-    if (!QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 std::optional<AppPaths>& override()
@@ -64,9 +59,10 @@ void AppPaths::setCurrent(const AppPaths& paths) { override() = paths; }
 
 bool AppPaths::ensureExists() const
 {
-    bool ok = makePrivateDir(m_supportDir);
-    ok = QDir().mkpath(m_configDir) && ok;
-    ok = makePrivateDir(m_tempDir) && ok;
+    // Folders made by an earlier version, or by hand, are narrowed too.
+    bool ok = PrivateFolder::ensure(m_supportDir);
+    ok = PrivateFolder::ensure(m_configDir) && ok;
+    ok = PrivateFolder::ensure(m_tempDir) && ok;
     return ok;
 }
 

@@ -6,7 +6,7 @@ namespace quorvane {
 
 // Where Quorvane keeps its files.
 //   supportDir: $XDG_DATA_HOME/Quorvane (0700) - history, log, boards
-//   configDir:  $XDG_CONFIG_HOME/Quorvane - the settings file
+//   configDir:  $XDG_CONFIG_HOME/Quorvane (0700) - the settings file
 //   tempDir:    a private 0700 folder under $XDG_RUNTIME_DIR (never the
 //               shared /tmp); its files are swept at start and quit
 class AppPaths {
@@ -24,7 +24,8 @@ public:
     const QString& configDir() const { return m_configDir; }
     const QString& tempDir() const { return m_tempDir; }
 
-    // Creates the folders (support and temp folders private to the user).
+    // Creates the three folders private to the user, or narrows them to
+    // the user when they exist.
     bool ensureExists() const;
 
 private:

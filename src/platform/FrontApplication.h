@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -13,6 +14,7 @@ struct FrontApp {
     QString bundleId;  // WM_CLASS class name; stands for the bundle identifier
     QString instanceName; // WM_CLASS instance name
     std::optional<qint64> pid; // _NET_WM_PID
+    QRect geometry;    // the window on the root window, in X pixels; empty when unknown
 };
 
 class FrontApplication {

@@ -24,6 +24,7 @@ struct ImageHandle::Data {
     QSize size;         // as displayed, EXIF orientation applied
     QImage thumb;
     int thumbSide = 0;
+    QString thumbPath;  // a stored thumbnail, read when first asked for
     QByteArray digest;
 };
 
@@ -34,6 +35,9 @@ namespace {
 // The limit fits the pixel budget at 8 bytes a pixel (16-bit colour); it
 // holds for formats whose header does not state the size.
 constexpr int decodeLimitMiB = int(ImageHandle::maxPixels * 8 / (1 << 20)) + 1;
+
+// The side of the thumbnails stored beside the pictures.
+constexpr int storedThumbnailSide = 120;
 
 void configure(QImageReader& reader)
 {
@@ -332,6 +336,9 @@ QByteArray ImageHandle::pngData() const
     bool isPng;
     {
         QMutexLocker lock(&d->mutex);
+        // A stored picture learns its format from its header when first asked.
+        if (d->format.isEmpty() && !d->path.isEmpty())
+            d->format = QImageReader::imageFormat(d->path);
         isPng = d->format == "png";
     }
     if (isPng)
@@ -356,6 +363,14 @@ QImage ImageHandle::thumbnail(int maxSide) const
     QMutexLocker lock(&d->mutex);
     if (d->thumbSide == maxSide)
         return d->thumb;
+    if (maxSide == storedThumbnailSide && !d->thumbPath.isEmpty()) {
+        QImage stored;
+        if (stored.load(d->thumbPath, "png")) {
+            d->thumb = stored;
+            d->thumbSide = maxSide;
+            return stored;
+        }
+    }
     QImage thumb = decodeThumbnail(d->bytes, d->path, d->size, maxSide);
     if (!thumb.isNull()) {
         d->thumb = thumb;
@@ -397,19 +412,71 @@ void ImageHandle::adoptFile(const QString& path) const
     d->format = QImageReader::imageFormat(d->path);
 }
 
-bool ImageHandle::holdInMemory() const
+ImageHandle ImageHandle::fromStoredFile(const QString& path, const QSize& size, const QString& thumbnailPath)
+{
+    if (path.isEmpty())
+        return {};
+    auto data = std::make_shared<Data>();
+    data->path = QFileInfo(path).absoluteFilePath();
+    data->thumbPath = thumbnailPath;
+    data->size = size;
+    if (!data->size.isValid()) {
+        withReader(QByteArray(), data->path, [&](QImageReader& reader) {
+            data->format = reader.format();
+            data->size = headerSize(reader);
+            return 0;
+        });
+    }
+    ImageHandle handle;
+    handle.d = std::move(data);
+    return handle;
+}
+
+QImage ImageHandle::thumbnailOfFile(const QString& path, int maxSide)
+{
+    const QSize size = withReader(QByteArray(), path, [](QImageReader& reader) { return headerSize(reader); });
+    if (!size.isValid())
+        return {};
+    return decodeThumbnail(QByteArray(), path, size, maxSide);
+}
+
+QImage ImageHandle::cachedThumbnail(int maxSide) const
+{
+    if (!d)
+        return {};
+    QMutexLocker lock(&d->mutex);
+    return d->thumbSide == maxSide ? d->thumb : QImage();
+}
+
+void ImageHandle::adoptThumbnail(const QImage& thumbnail, int maxSide) const
+{
+    if (!d || thumbnail.isNull())
+        return;
+    QMutexLocker lock(&d->mutex);
+    d->thumb = thumbnail;
+    d->thumbSide = maxSide;
+}
+
+bool ImageHandle::loadIntoMemory() const
 {
     if (!d)
         return false;
-    QMutexLocker lock(&d->mutex);
-    if (d->path.isEmpty())
-        return true;
-    QFile file(d->path);
+    QString path;
+    {
+        QMutexLocker lock(&d->mutex);
+        if (d->path.isEmpty())
+            return true;
+        path = d->path;
+    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
         return false;
+    QMutexLocker lock(&d->mutex);
+    if (d->format.isEmpty())
+        d->format = QImageReader::imageFormat(path);
     d->bytes = bytes;
     d->path.clear();
     return true;

@@ -63,10 +63,27 @@ public:
     // Switches the handle to a file that holds the same picture, dropping
     // the bytes from memory (after the history file wrote them).
     void adoptFile(const QString& path) const;
-    // The opposite: reads the backing file's bytes into memory and lets the
-    // file go, so that the picture outlives it. True when the picture is
-    // held in memory afterwards.
-    bool holdInMemory() const;
+
+    // --- Pictures kept in the history folder ---------------------------
+
+    // A picture in a file the program wrote itself, taken on trust without
+    // reading it: `size` as recorded (the file's header is read only when
+    // it is not valid, and the size stays invalid when that fails too).
+    // thumbnail() reads the 120-pixel thumbnail from `thumbnailPath` when
+    // that file holds one, and decodes the picture only when it does not.
+    // A file that cannot be read for now still gets a handle.
+    static ImageHandle fromStoredFile(const QString& path, const QSize& size, const QString& thumbnailPath = {});
+    // The thumbnail of this size when it is cached; never decodes.
+    QImage cachedThumbnail(int maxSide = 120) const;
+    // Caches a thumbnail made elsewhere (read from its own file, or made
+    // off the main thread).
+    void adoptThumbnail(const QImage& thumbnail, int maxSide = 120) const;
+    // A thumbnail made straight from a picture file, as thumbnail() would
+    // make it, without keeping the full pixels or touching any handle.
+    static QImage thumbnailOfFile(const QString& path, int maxSide = 120);
+    // Reads a file-backed picture back into memory, before its file goes.
+    // False when the file cannot be read; the handle is then unchanged.
+    bool loadIntoMemory() const;
 
 private:
     struct Data;

@@ -1,9 +1,10 @@
 #include "platform/LoginItem.h"
 
+#include "platform/AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace quorvane {
 
@@ -66,24 +67,18 @@ bool LoginItem::isRegistered() const
 
 bool LoginItem::registerProgram(const QString& program, QString* error)
 {
-    const auto fail = [error](const QString& reason) {
+    if (!QDir().mkpath(m_dir)) {
         if (error)
-            *error = reason;
+            *error = QStringLiteral("cannot create the folder %1").arg(m_dir);
         return false;
-    };
-    if (!QDir().mkpath(m_dir))
-        return fail(QStringLiteral("The folder %1 cannot be created.").arg(m_dir));
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    }
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorvane\n"
                                          "Comment=Clipboard history\nExec=%1\nIcon=quorvane\n"
                                          "Terminal=false\nX-GNOME-Autostart-enabled=true\n")
                               .arg(quoteExec(program));
-    const QByteArray data = entry.toUtf8();
-    if (file.write(data) != data.size() || !file.commit())
-        return fail(file.errorString());
-    return true;
+    // The session reads the entry as it finds it: a half-written one would
+    // start nothing, or something else.
+    return AtomicFileWriter::write(entryPath(), entry.toUtf8(), error, AtomicFileWriter::sharedReadable);
 }
 
 bool LoginItem::unregister(QString* error)

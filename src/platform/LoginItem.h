@@ -14,8 +14,8 @@ public:
     // True when the entry exists and is not switched off (Hidden=true or
     // X-GNOME-Autostart-enabled=false, as desktop settings write it).
     bool isRegistered() const;
-    // Writes the entry that starts `program`; false when it cannot be
-    // written, with the reason in `error`.
+    // Writes the entry that starts `program`, whole or not at all; false
+    // (and why in `error`) when it cannot be written.
     bool registerProgram(const QString& program, QString* error = nullptr);
     // Removes the entry; false, with the reason, when it stays.
     bool unregister(QString* error = nullptr);

@@ -58,7 +58,7 @@ bool DirectoryNewFileScanner::resetMarker(const QString& path)
     if (QFileInfo::exists(path) && !QFile::remove(path))
         return false;
     QFile marker(path);
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     marker.close();
     return true;

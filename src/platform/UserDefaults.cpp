@@ -1,6 +1,8 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <cmath>
@@ -228,6 +229,8 @@ void UserDefaults::load()
     if (!file.exists())
         return;
 
+    // Settings written by an earlier version may be readable by others.
+    QFile::setPermissions(m_path, AtomicFileWriter::privateFile);
     bool readable = file.open(QIODevice::ReadOnly);
     QJsonObject values;
     if (readable) {
@@ -281,19 +284,21 @@ void UserDefaults::save()
     const QJsonObject root{{QStringLiteral("version"), kFormatVersion}, {QStringLiteral("values"), values}};
 
     const QString dir = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(dir)) {
-        qWarning("Settings: cannot create folder %s", qPrintable(dir));
+    QString error;
+    bool written = false;
+    if (!PrivateFolder::ensure(dir))
+        error = QStringLiteral("cannot create the folder %1").arg(dir);
+    else
+        written = AtomicFileWriter::write(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), &error);
+    if (!written) {
+        // The values stay in memory; the next change tries the write again.
+        qWarning("Settings: cannot write %s: %s", qPrintable(m_path), qPrintable(error));
+        m_lastWriteError = error;
+        if (m_writeFailed)
+            m_writeFailed(error);
         return;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("Settings: cannot write %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
-        return;
-    }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        qWarning("Settings: cannot write %s: %s", qPrintable(m_path), qPrintable(file.errorString()));
+    m_lastWriteError.reset();
 }
 
 bool UserDefaults::contains(const QString& key) const { return m_values.contains(key); }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -12,7 +13,8 @@ namespace quorvane {
 // The typed settings file that stands for the user-defaults database:
 // $XDG_CONFIG_HOME/Quorvane/settings.json. Values keep their type across a
 // round trip (bool, integer, double, string, bytes, list of strings, and
-// lists/maps of those). Every change is written at once, atomically. A file
+// lists/maps of those). Every change is written at once, atomically, into
+// a file only the user can read. A file
 // that cannot be read is moved aside (settings.json.unreadable-<time>) and
 // reported once through loadProblem(); it is never overwritten silently.
 class UserDefaults {
@@ -49,6 +51,15 @@ public:
     // (or the file itself when it could not be moved; then nothing is
     // written this session, so the file is never overwritten).
     std::optional<QString> loadProblem() const { return m_loadProblem; }
+    // Why the last write of the file failed; none once a write succeeds.
+    // A failed write keeps the values in memory and is tried again with
+    // the next change.
+    std::optional<QString> lastWriteError() const { return m_lastWriteError; }
+    // Told of every failed write, with the reason.
+    void setWriteFailureHandler(std::function<void(const QString& error)> handler)
+    {
+        m_writeFailed = std::move(handler);
+    }
 
 private:
     void load();
@@ -58,6 +69,8 @@ private:
     QString m_path;
     QMap<QString, QVariant> m_values;
     std::optional<QString> m_loadProblem;
+    std::optional<QString> m_lastWriteError;
+    std::function<void(const QString&)> m_writeFailed;
     bool m_readOnly = false;
 };
 

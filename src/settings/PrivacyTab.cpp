@@ -246,6 +246,12 @@ PrivacyTab::PrivacyTab(const SettingsServices& services, QWidget* parent) : QWid
               &StoreSettings::quickWipeShortcutEnabled);
 
     connect(m_services.store, &ClipboardManager::settingsChanged, this, &PrivacyTab::showFromStore);
+    connect(m_services.store, &ClipboardManager::historyWipeFailed, this, [this] {
+        m_wipeNote->setText(QStringLiteral("Some history files could not be deleted from ")
+                            + displayPath(m_services.store->clipboardHistoryDir())
+                            + QStringLiteral(". Check the folder's permissions, then turn this switch off and on again."));
+        m_wipeNote->show();
+    });
     showFromStore();
 }
 
@@ -486,14 +492,10 @@ void PrivacyTab::setMemoryOnly(bool memoryOnly)
         m_services.store->saveClipboardHistory();
         return;
     }
-    if (m_services.store->wipeClipboardHistoryFromDisk()) {
-        m_wipeNote->hide();
-        return;
-    }
-    m_wipeNote->setText(QStringLiteral("Some history files could not be deleted from ")
-                        + displayPath(m_services.store->clipboardHistoryDir())
-                        + QStringLiteral(". Check the folder's permissions, then turn this switch off and on again."));
-    m_wipeNote->show();
+    // The folder is emptied off the main thread; a failure comes back as
+    // historyWipeFailed.
+    m_wipeNote->hide();
+    m_services.store->wipeClipboardHistoryFromDisk();
 }
 
 } // namespace quorvane

@@ -17,23 +17,15 @@ ClearUndoStash::ClearUndoStash(const Clock& clock, int windowMs, QObject* parent
 int ClearUndoStash::add(const QList<ClipboardItem>& items)
 {
     if (!windowOpen())
-        m_items.clear();
+        release({});
     QSet<QUuid> held;
     for (const ClipboardItem& i : m_items)
         held.insert(i.id);
-    for (ClipboardItem item : items) {
+    for (const ClipboardItem& item : items) {
         if (held.contains(item.id))
             continue;
-        // The history save that follows a clear deletes the image files of
-        // the items that left the list, so the stash keeps the picture's
-        // bytes itself; the save after an undo writes the file again.
-        if (item.isImage && !item.image.filePath().isEmpty()) {
-            const ImageHandle inMemory = ImageHandle::fromEncoded(item.image.encoded());
-            if (!inMemory.isNull())
-                item.image = inMemory;
-        }
         held.insert(item.id);
-        m_items.append(std::move(item));
+        m_items.append(item);
     }
     m_deadline = m_clock.now().addMSecs(m_expiry.interval());
     m_expiry.start();
@@ -43,15 +35,20 @@ int ClearUndoStash::add(const QList<ClipboardItem>& items)
 QList<ClipboardItem> ClearUndoStash::take()
 {
     const QList<ClipboardItem> held = items();
-    discard();
+    release(held);
     return held;
 }
 
-void ClearUndoStash::discard()
+void ClearUndoStash::discard() { release({}); }
+
+void ClearUndoStash::release(const QList<ClipboardItem>& handedBack)
 {
     m_expiry.stop();
     m_deadline.reset();
+    const QList<ClipboardItem> left = handedBack.isEmpty() ? m_items : QList<ClipboardItem>();
     m_items.clear();
+    if (!left.isEmpty())
+        Q_EMIT discarded(left);
 }
 
 QList<ClipboardItem> ClearUndoStash::items() const

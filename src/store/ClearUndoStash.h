@@ -17,6 +17,10 @@ class Clock;
 // The window is kept twice: a timer frees the items when it ends, and the
 // clock decides what is still held, so that the window also holds when the
 // event loop was busy or the machine slept through the timer.
+//
+// The stash holds the items as they are; their pictures stay in their
+// files, which the store keeps out of the way of the orphan sweep until
+// discarded() says that no undo can bring them back.
 class ClearUndoStash : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +38,15 @@ public:
     QList<ClipboardItem> items() const;
     bool isEmpty() const { return items().isEmpty(); }
 
+Q_SIGNALS:
+    // These items left the stash without an undo: the window ended, or the
+    // stash was discarded.
+    void discarded(const QList<ClipboardItem>& items);
+
 private:
     bool windowOpen() const;
+    // Forgets every item; those not handed back are announced as discarded.
+    void release(const QList<ClipboardItem>& handedBack);
 
     const Clock& m_clock;
     QList<ClipboardItem> m_items;

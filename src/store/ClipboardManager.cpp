@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QMetaObject>
 #include <QPointer>
@@ -137,6 +138,13 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     if (!m_services.clock)
         m_services.clock = &Clock::system();
     m_historyFile = std::make_unique<HistoryFile>(services.supportDir + QStringLiteral("/ClipboardHistory"));
+    m_historySaver = std::make_unique<HistorySaver>(*m_historyFile);
+    connect(m_historySaver.get(), &HistorySaver::saved, this, &ClipboardManager::historySaved);
+    connect(m_historySaver.get(), &HistorySaver::imagesChecked, this, &ClipboardManager::historyImagesChecked);
+    connect(m_historySaver.get(), &HistorySaver::wiped, this, &ClipboardManager::historyWiped);
+    // The pictures of cleared items wait on disk while an undo may come.
+    connect(&m_clearUndoStash, &ClearUndoStash::discarded, this,
+            [this](const QList<ClipboardItem>& items) { m_historySaver->removeSetAsideImages(items); });
 
     m_pollTimer.setInterval(m_services.timings.pollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &ClipboardManager::checkClipboard);
@@ -146,14 +154,11 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     connect(m_services.pasteboard, &Pasteboard::changed, this, &ClipboardManager::checkClipboard,
             Qt::QueuedConnection);
 
-    // One write after a burst of changes; the first one also lands about
-    // two seconds after start-up, like a change of the freshly loaded list.
+    // One write for a burst of changes, at most saveDelayMs after the first
+    // of them; the first one also lands about two seconds after start-up,
+    // like a change of the freshly loaded list.
     m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(m_services.timings.saveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, [this] {
-        if (m_settings.saveHistoryToDisk)
-            saveClipboardHistory();
-    });
+    connect(&m_saveTimer, &QTimer::timeout, this, &ClipboardManager::saveWhenDue);
 
     connect(&m_snoozeTimer, &OneShotTimer::timeout, this, &ClipboardManager::autoResumeCapture);
     if (m_services.surroundingText) {
@@ -234,29 +239,21 @@ void ClipboardManager::sweepExpiredItems()
         Qt::QueuedConnection);
 }
 
-bool ClipboardManager::wipeClipboardHistoryFromDisk()
+void ClipboardManager::wipeClipboardHistoryFromDisk()
 {
-    // Pictures already saved are read from their files; they come back
-    // into memory first, so the history keeps them and a later save writes
-    // them again.
-    const QString historyFolder = QDir(m_historyFile->historyDir()).absolutePath() + QLatin1Char('/');
-    int lost = 0;
-    // The items a picker clear holds for undo may come back too.
-    for (const QList<ClipboardItem>& list : {m_items, m_clearUndoStash.items()})
-        for (const ClipboardItem& item : list)
-            if (item.isImage && item.image.filePath().startsWith(historyFolder) && !item.image.holdInMemory())
-                ++lost;
-    if (lost > 0)
-        DiagnosticLogger::shared().logError(QStringLiteral("history_wipe_image_reload"),
-                                            QStringLiteral("%1 picture(s) could not be read back").arg(lost));
-    const HistoryFile::WipeResult result = m_historyFile->wipe();
+    // The items stay in memory, and so must their pictures.
+    m_historySaver->wipe(m_items + m_clearUndoStash.items());
+}
+
+void ClipboardManager::historyWiped(const HistoryFile::WipeResult& result)
+{
     if (!result.ok) {
         DiagnosticLogger::shared().logError(QStringLiteral("history_wipe"), result.error);
-        return false;
+        Q_EMIT historyWipeFailed(result.error);
+        return;
     }
     DiagnosticLogger::shared().log(QStringLiteral("HISTORY_DISK_WIPED"),
                                    {{QStringLiteral("trigger"), QStringLiteral("memory_only_enabled")}});
-    return true;
 }
 
 ClipboardManager::ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>& items,
@@ -414,6 +411,8 @@ void ClipboardManager::bulkClassifyExistingItems()
 
 ClipboardManager::~ClipboardManager()
 {
+    // What was handed to the saver reaches the disk before the store goes.
+    m_historySaver.reset();
     if (sharedInstance() == this)
         sharedInstance() = nullptr;
 }
@@ -460,7 +459,28 @@ std::optional<ClipboardItem> ClipboardManager::item(const QUuid& id) const
     return std::nullopt;
 }
 
-void ClipboardManager::scheduleSave() { m_saveTimer.start(); }
+void ClipboardManager::scheduleSave()
+{
+    const QDateTime now = m_services.clock->now();
+    if (!m_firstUnsavedChange) {
+        m_firstUnsavedChange = now;
+        m_saveTimer.start(m_services.timings.saveDelayMs);
+        return;
+    }
+    // Later changes never put the save off: a steady stream of copies would
+    // otherwise keep the history from ever reaching the disk. The clock
+    // decides too, for when the event loop was too busy for the timer.
+    if (m_firstUnsavedChange->msecsTo(now) >= m_services.timings.saveDelayMs)
+        saveWhenDue();
+}
+
+void ClipboardManager::saveWhenDue()
+{
+    m_saveTimer.stop();
+    m_firstUnsavedChange.reset();
+    if (m_settings.saveHistoryToDisk)
+        saveClipboardHistory();
+}
 
 void ClipboardManager::loadSettings()
 {
@@ -1010,25 +1030,95 @@ QString ClipboardManager::clipboardHistoryDir() const { return m_historyFile->hi
 
 QString ClipboardManager::clipboardImageCacheDir() const { return m_historyFile->imagesDir(); }
 
-void ClipboardManager::saveClipboardHistory() { m_historyFile->save(m_items); }
+void ClipboardManager::saveClipboardHistory()
+{
+    // This list holds every change so far: a save still due is covered.
+    m_saveTimer.stop();
+    m_firstUnsavedChange.reset();
+    m_historySaver->save(m_items);
+}
 
 void ClipboardManager::flushPendingSave()
 {
-    if (!m_saveTimer.isActive())
-        return;
-    m_saveTimer.stop();
-    if (m_settings.saveHistoryToDisk)
-        saveClipboardHistory();
+    if (m_saveTimer.isActive())
+        saveWhenDue();
+    waitForHistoryWrites();
 }
+
+void ClipboardManager::waitForHistoryWrites() { m_historySaver->waitUntilIdle(); }
 
 void ClipboardManager::loadClipboardHistory()
 {
     HistoryFile::LoadResult result = m_historyFile->load();
+    if (result.fileMovedAside)
+        m_historyKeptAside = result.movedAsidePath;
     if (!result.items.isEmpty()) {
         m_items = result.items;
         m_index.rebuild(m_items);
         Q_EMIT itemsChanged();
     }
+    // The pictures were taken on trust; they are looked at once start-up is
+    // over, off the main thread.
+    const bool anyImage =
+        std::any_of(m_items.cbegin(), m_items.cend(), [](const ClipboardItem& item) { return item.isImage; });
+    if (anyImage) {
+        QMetaObject::invokeMethod(this, [this] { m_historySaver->checkImages(m_items); }, Qt::QueuedConnection);
+    }
+}
+
+void ClipboardManager::historySaved(const HistoryFile::SaveResult& result)
+{
+    if (!result.keptCopyPath.isEmpty()) {
+        m_historyKeptAside = result.keptCopyPath;
+        Q_EMIT historyKeptAside(result.keptCopyPath);
+    }
+    if (!result.historyWritten || result.imageWriteFailures > 0)
+        Q_EMIT historySaveFailed(result.error);
+}
+
+void ClipboardManager::historyImagesChecked(const QList<HistoryFile::ImageCheck>& checks)
+{
+    QSet<QUuid> lost;
+    QHash<QUuid, QImage> thumbnails;
+    int unreadable = 0;
+    for (const HistoryFile::ImageCheck& check : checks) {
+        switch (check.state) {
+        case HistoryFile::ImageState::Gone:
+        case HistoryFile::ImageState::Damaged:
+            lost.insert(check.id);
+            break;
+        case HistoryFile::ImageState::Unreadable:
+            ++unreadable;
+            break;
+        case HistoryFile::ImageState::Whole:
+            if (!check.thumbnail.isNull())
+                thumbnails.insert(check.id, check.thumbnail);
+            break;
+        }
+    }
+    if (!lost.isEmpty() || unreadable > 0)
+        DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMAGES_CHECKED"),
+                                       {{QStringLiteral("lost"), QString::number(lost.size())},
+                                        {QStringLiteral("unreadable"), QString::number(unreadable)}});
+    // The rows show their pictures from now on. Thumbnails are not part of
+    // the saved record: no save for them.
+    bool shown = false;
+    for (ClipboardItem& item : m_items) {
+        const auto it = thumbnails.constFind(item.id);
+        if (it != thumbnails.cend() && item.thumbnail.isNull()) {
+            item.thumbnail = *it;
+            shown = true;
+        }
+    }
+    if (lost.isEmpty()) {
+        if (shown)
+            Q_EMIT itemsChanged();
+        return;
+    }
+    QList<ClipboardItem> kept;
+    std::copy_if(m_items.cbegin(), m_items.cend(), std::back_inserter(kept),
+                 [&](const ClipboardItem& item) { return !lost.contains(item.id); });
+    setItems(kept);
 }
 
 void ClipboardManager::saveHistoryIfEnabled()
@@ -1081,8 +1171,9 @@ int ClipboardManager::clear(const QDateTime& since)
         (i.timestamp >= since ? removed : kept).append(i);
     if (removed.isEmpty())
         return 0;
-    setItems(kept);
+    // Stashed first: the pictures are set aside before any save can sweep them.
     const int held = stashForUndo(removed);
+    setItems(kept);
     saveHistoryIfEnabled();
     DiagnosticLogger::shared().log(QStringLiteral("CLEAR_RECENT"),
                                    {{QStringLiteral("count"), QString::number(removed.size())}});
@@ -1094,8 +1185,8 @@ int ClipboardManager::clearAllFromPicker()
     if (m_items.isEmpty())
         return 0;
     const QList<ClipboardItem> removed = m_items;
-    setItems({});
     const int held = stashForUndo(removed);
+    setItems({});
     saveHistoryIfEnabled();
     startSessionTimer();
     DiagnosticLogger::shared().log(QStringLiteral("CLEAR_ALL_PICKER"),
@@ -1103,13 +1194,20 @@ int ClipboardManager::clearAllFromPicker()
     return held;
 }
 
-int ClipboardManager::stashForUndo(const QList<ClipboardItem>& items) { return m_clearUndoStash.add(items); }
+int ClipboardManager::stashForUndo(const QList<ClipboardItem>& items)
+{
+    // The pictures stay on disk, out of the orphan sweep's way, rather than
+    // coming back into memory for the undo window.
+    m_historySaver->setAsideImages(items);
+    return m_clearUndoStash.add(items);
+}
 
 void ClipboardManager::undoLastClear()
 {
     const QList<ClipboardItem> restored = m_clearUndoStash.take();
     if (restored.isEmpty())
         return;
+    m_historySaver->restoreImages(restored);
     QSet<QUuid> present;
     for (const ClipboardItem& i : m_items)
         present.insert(i.id);
@@ -1273,10 +1371,13 @@ void ClipboardManager::removeQuickPin(const QUuid& id)
 
 void ClipboardManager::unpinContent(const QString& content)
 {
-    QList<QuickPin> pins = m_quickPins;
-    pins.removeIf([&](const QuickPin& p) { return PerceivedText::equal(p.content, content); });
-    setQuickPins(pins);
-    saveQuickPins();
+    // The first pin of the text, and that pin only: a second pin of the
+    // same text (brought by a backup) stays until it is unpinned in turn.
+    const auto first = std::find_if(m_quickPins.cbegin(), m_quickPins.cend(),
+                                    [&](const QuickPin& p) { return PerceivedText::equal(p.content, content); });
+    if (first == m_quickPins.cend())
+        return;
+    removeQuickPin(first->id);
 }
 
 // --- Snippets -------------------------------------------------------------

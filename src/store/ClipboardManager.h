@@ -6,6 +6,7 @@
 #include "store/ClipboardItem.h"
 #include "store/HistoryFile.h"
 #include "store/HistoryIndex.h"
+#include "store/HistorySaver.h"
 #include "store/OneShotTimer.h"
 #include "store/PasteboardWriter.h"
 #include "store/PinnedSnippet.h"
@@ -42,7 +43,7 @@ class ClipboardManager : public QObject {
 public:
     struct Timings {
         int pollMs = 250;            // clipboard poll
-        int saveDelayMs = 2000;      // history save after the list last changed
+        int saveDelayMs = 2000;      // history save at most this long after the first unsaved change
         int contextMatchMs = 3000;   // a late window title still fits a top item this young
         int clearUndoMs = 10000;     // a picker clear can be undone this long
         int retentionSweepMs = 3600 * 1000; // how often aged items are looked for
@@ -143,8 +144,8 @@ public:
     // Pins a text at the top unless a pin of it exists already.
     void pinItem(const QString& content);
     bool isPinned(const QString& content) const;
-    // Unpinning, from a pin row (by id) or a history row (by its text);
-    // both save.
+    // Unpinning, from a pin row (by id) or a history row (the first pin of
+    // its text); both save.
     void removeQuickPin(const QUuid& id);
     void unpinContent(const QString& content);
 
@@ -221,10 +222,10 @@ public:
 
     // Forgets the items older than the retention period, on a later turn.
     void sweepExpiredItems();
-    // History saving was turned off: the history folder is emptied; the
-    // items in memory stay, pictures included. False (and logged) when
-    // something could not be deleted.
-    bool wipeClipboardHistoryFromDisk();
+    // History saving was turned off: the history folder is emptied, off the
+    // main thread; the items in memory stay, pictures included. Something
+    // that could not be deleted is logged and reported by historyWipeFailed.
+    void wipeClipboardHistoryFromDisk();
 
     // Gives the items that have no category yet their rule-based one, on a
     // later turn, while the user has categories switched on.
@@ -244,10 +245,19 @@ public:
 
     QString clipboardHistoryDir() const;
     QString clipboardImageCacheDir() const;
+    // Hands the current list to the history's own thread, which writes it;
+    // returns at once.
     void saveClipboardHistory();
     void loadClipboardHistory();
-    // Writes a save still waiting for its delay (at quit).
+    // Writes a save still waiting for its delay and waits until everything
+    // handed to the history's thread is on disk (at quit).
     void flushPendingSave();
+    // Waits until everything handed to the history's thread is done,
+    // without starting a save still waiting for its delay.
+    void waitForHistoryWrites();
+    // Where the history read at start-up, or a copy of it, was kept aside
+    // because it could not be read whole; none when it could.
+    std::optional<QString> historyKeptAsidePath() const { return m_historyKeptAside; }
 
     Pasteboard& pasteboard() const { return *m_services.pasteboard; }
     const Clock& clock() const { return *m_services.clock; }
@@ -261,13 +271,24 @@ Q_SIGNALS:
     void captureSnoozeChanged();
     // A short notice for the user; the application shows it as a toast.
     void noticeRequested(const QString& text);
+    // The history file, or a copy of it, was kept aside at `path` because
+    // it could not be read whole.
+    void historyKeptAside(const QString& path);
+    // The history, or a picture of it, could not be written; `error` says why.
+    void historySaveFailed(const QString& error);
+    // Turning saving off left files in the history folder; `error` says what.
+    void historyWipeFailed(const QString& error);
 
 private:
     void loadSettings();
     // The rule-based category, while the user has categories switched on.
     void categorize(ClipboardItem& item) const;
     void scheduleSave();
+    void saveWhenDue();
     void saveHistoryIfEnabled();
+    void historySaved(const HistoryFile::SaveResult& result);
+    void historyWiped(const HistoryFile::WipeResult& result);
+    void historyImagesChecked(const QList<HistoryFile::ImageCheck>& checks);
     void autoResumeCapture();
     int stashForUndo(const QList<ClipboardItem>& items);
     void redetectEditedText(ClipboardItem& item) const;
@@ -320,6 +341,11 @@ private:
     ClearUndoStash m_clearUndoStash;
     DismissedSuggestions m_dismissedSuggestions;
     std::unique_ptr<HistoryFile> m_historyFile;
+    // After the file: the saver's thread works on it until the saver ends.
+    std::unique_ptr<HistorySaver> m_historySaver;
+    // When the oldest change not yet handed to the saver was made.
+    std::optional<QDateTime> m_firstUnsavedChange;
+    std::optional<QString> m_historyKeptAside;
     PasteboardWriter m_writer;
     std::function<bool()> m_pasteQueueActive;
 };

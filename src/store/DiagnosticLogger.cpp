@@ -1,6 +1,7 @@
 #include "store/DiagnosticLogger.h"
 
 #include "platform/AppPaths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SystemInfo.h"
 
 #include <QDateTime>
@@ -129,10 +130,11 @@ struct DiagnosticLogger::Worker {
         if (createdDirectory == dir)
             return;
         createdDirectory = dir;
-        if (QFileInfo::exists(dir))
-            return;
-        if (QDir().mkpath(dir))
-            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        PrivateFolder::ensure(dir);
+        // A log an earlier version left readable to others is narrowed.
+        for (const QString& name : {kLogName, kOldLogName})
+            if (QFileInfo::exists(dir + QLatin1Char('/') + name))
+                QFile::setPermissions(dir + QLatin1Char('/') + name, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     static void rotateIfNeeded(const QString& logPath, const QString& oldPath)

@@ -1,18 +1,27 @@
 #include "store/HistoryFile.h"
 
+#include "platform/AtomicFileWriter.h"
+#include "platform/PrivateFolder.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PersistentClipboardItem.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
-#include <QtConcurrent/QtConcurrentMap>
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvane {
 
@@ -20,24 +29,30 @@ namespace {
 
 const QString historyFileName = QStringLiteral("history.json");
 const QString imagesFolderName = QStringLiteral("images");
+const QString clearedFolderName = QStringLiteral("cleared");
+const QString setAsidePrefix = QStringLiteral("history.json.unreadable-");
+const QString pngSuffix = QStringLiteral(".png");
+const QString thumbnailSuffix = QStringLiteral(".thumb.png");
 
 QString ensuredDir(const QString& path)
 {
-    // A failure shows up as a failed write later; nothing to do about it here.
-    QDir().mkpath(path);
+    // A failure shows up as a failed write later, which is reported there.
+    PrivateFolder::ensure(path);
     return path;
 }
 
-// Writes the whole of `data` to `path` or leaves the old file as it was.
-bool writeAtomically(const QString& path, const QByteArray& data, QString* error)
+QString yesNo(bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+QByteArray encodePng(const QImage& image)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    return writer.write(image) ? out : QByteArray();
 }
+
+bool isGoneError(int error) { return error == ENOENT || error == ENOTDIR; }
 
 struct Decoded {
     QList<PersistentClipboardItem> records;
@@ -66,21 +81,168 @@ Decoded decodeRecords(const QJsonArray& array)
     return out;
 }
 
-// Image records decode their picture once to prove it whole, which is the
-// slow part of a load; they are rebuilt in parallel. The others stay on the
-// calling thread, where the icon theme may be read for file icons.
-QList<std::optional<ClipboardItem>> rebuildAll(const QList<PersistentClipboardItem>& records, const QString& imageDir)
+// What became of one record at load.
+struct Rebuilt {
+    std::optional<ClipboardItem> item;
+    bool unreadableImage = false; // kept, but its picture could not be looked at
+    QString imageName;
+};
+
+QSize recordedSize(const PersistentClipboardItem& record)
 {
-    QList<std::optional<ClipboardItem>> items(records.size());
-    QList<qsizetype> imageIndexes;
+    if (!record.imageWidth || !record.imageHeight)
+        return {};
+    const double w = *record.imageWidth;
+    const double h = *record.imageHeight;
+    if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1 || w > 1e6 || h > 1e6)
+        return {};
+    return QSize(int(w), int(h));
+}
+
+// A picture of our own history is taken on trust: it must exist as a
+// regular file, and its recorded size and stored thumbnail stand in for
+// a decode. Whether it is whole is looked at later, off the main thread.
+Rebuilt rebuildStoredImage(const PersistentClipboardItem& record, const QString& imageDir)
+{
+    Rebuilt out;
+    const std::optional<QString> name = record.usableImageFileName();
+    if (!name)
+        return out;
+    out.imageName = *name;
+    const QString path = QDir(imageDir).filePath(*name);
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (isGoneError(errno))
+            return out;
+        // Not gone, only out of reach for now: the record stays.
+        out.unreadableImage = true;
+        out.item = record.toImageItem(ImageHandle::fromStoredFile(path, recordedSize(record)));
+        return out;
+    }
+    // A link could point anywhere, a folder is no picture.
+    if (!S_ISREG(info.st_mode))
+        return out;
+
+    // Even the thumbnail is read later, when the list first needs it or
+    // the check after start-up comes to it.
+    const QString thumbPath = QDir(imageDir).filePath(HistoryFile::thumbnailFileNameFor(*name));
+    const ImageHandle image = ImageHandle::fromStoredFile(path, recordedSize(record), thumbPath);
+    if (!image.size().isValid()) {
+        // No recorded size and no readable header: a picture that cannot be
+        // opened stays; one that opens but is no picture is dropped.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return out;
+        out.unreadableImage = true;
+    }
+    out.item = record.toImageItem(image);
+    return out;
+}
+
+// An image record costs a look at its file and the read of a small
+// thumbnail: little enough to stay on the calling thread, which a pool of
+// threads would only delay on a busy machine.
+QList<Rebuilt> rebuildAll(const QList<PersistentClipboardItem>& records, const QString& imageDir)
+{
+    QList<Rebuilt> rebuilt(records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (records[i].isImage)
-            imageIndexes.append(i);
+            rebuilt[i] = rebuildStoredImage(records[i], imageDir);
         else
-            items[i] = records[i].toClipboardItem(imageDir);
+            rebuilt[i].item = records[i].toClipboardItem(imageDir);
     }
-    QtConcurrent::blockingMap(imageIndexes, [&](qsizetype i) { items[i] = records[i].toClipboardItem(imageDir); });
-    return items;
+    return rebuilt;
+}
+
+// Every "<UUID>.png" written anywhere in `bytes`, read as damaged as it
+// may be: names in a file cut short or mangled are found all the same.
+QSet<QString> pictureNamesIn(const QByteArray& bytes)
+{
+    QSet<QString> names;
+    constexpr qsizetype uuidLength = 36;
+    const auto isHex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    for (qsizetype at = bytes.indexOf(".png"); at >= 0; at = bytes.indexOf(".png", at + 4)) {
+        if (at < uuidLength)
+            continue;
+        const QByteArray uuid = bytes.mid(at - uuidLength, uuidLength);
+        bool ok = true;
+        for (qsizetype i = 0; i < uuidLength && ok; ++i)
+            ok = (i == 8 || i == 13 || i == 18 || i == 23) ? uuid[i] == '-' : isHex(uuid[i]);
+        if (ok)
+            names.insert(QString::fromLatin1(uuid) + pngSuffix);
+    }
+    return names;
+}
+
+// A PNG file ends with its IEND chunk: the cheap proof that a picture was
+// not cut short, without decoding it.
+bool pngEndsWhole(QFile& file)
+{
+    if (file.size() < 12 || !file.seek(file.size() - 12))
+        return false;
+    const QByteArray end = file.read(12);
+    return end.size() == 12 && end.mid(4, 4) == "IEND";
+}
+
+HistoryFile::ImageState probeImage(const QString& path)
+{
+    using State = HistoryFile::ImageState;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return isGoneError(errno) ? State::Gone : State::Unreadable;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return State::Unreadable;
+    }
+    if (file.size() == 0)
+        return State::Damaged;
+    QImageReader reader(&file);
+    const QByteArray format = reader.format();
+    const QSize size = reader.size();
+    if (file.error() != QFileDevice::NoError)
+        return State::Unreadable;
+    if (format.isEmpty() || !size.isValid())
+        return State::Damaged;
+    if (format == "png") {
+        const bool whole = pngEndsWhole(file);
+        if (file.error() != QFileDevice::NoError)
+            return State::Unreadable;
+        if (!whole)
+            return State::Damaged;
+    }
+    return State::Whole;
+}
+
+// The picture's file when it lies in `folder`, else none.
+std::optional<QString> fileIn(const ImageHandle& image, const QString& folder)
+{
+    const QString path = image.filePath();
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath()))
+        return std::nullopt;
+    return info.fileName();
+}
+
+// Moves a picture and its thumbnail from one folder to another; the
+// handle follows the picture.
+void movePicture(const ImageHandle& image, const QString& from, const QString& to)
+{
+    const std::optional<QString> name = fileIn(image, from);
+    if (!name)
+        return;
+    const QString target = QDir(to).filePath(*name);
+    QFile::remove(target);
+    if (!QFile::rename(QDir(from).filePath(*name), target))
+        return;
+    image.adoptFile(target);
+    const QString thumb = HistoryFile::thumbnailFileNameFor(*name);
+    QFile::remove(QDir(to).filePath(thumb));
+    QFile::rename(QDir(from).filePath(thumb), QDir(to).filePath(thumb));
 }
 
 } // namespace
@@ -97,6 +259,11 @@ QString HistoryFile::imagesDir() const
     return ensuredDir(QDir(historyDir()).filePath(imagesFolderName));
 }
 
+QString HistoryFile::clearedImagesDir() const
+{
+    return QDir(m_dir).filePath(clearedFolderName);
+}
+
 QString HistoryFile::historyPath() const
 {
     return QDir(m_dir).filePath(historyFileName);
@@ -104,13 +271,28 @@ QString HistoryFile::historyPath() const
 
 QString HistoryFile::imageFileNameFor(const ClipboardItem& item)
 {
-    return uuidText(item.id) + QStringLiteral(".png");
+    return uuidText(item.id) + pngSuffix;
+}
+
+QString HistoryFile::thumbnailFileNameFor(const QString& imageFileName)
+{
+    const QString base = imageFileName.endsWith(pngSuffix) ? imageFileName.chopped(pngSuffix.size()) : imageFileName;
+    return base + thumbnailSuffix;
+}
+
+bool HistoryFile::cleanupAllowed() const
+{
+    return !m_historyWriteBlocked && m_unreadableImages.isEmpty();
 }
 
 HistoryFile::LoadResult HistoryFile::load()
 {
     LoadResult result;
-    QFile file(QDir(historyDir()).filePath(historyFileName));
+    const QString images = imagesDir();
+    // Nothing can undo a clear of an earlier run: its pictures go.
+    QDir(clearedImagesDir()).removeRecursively();
+
+    QFile file(historyPath());
     if (!file.exists())
         return result;
 
@@ -119,11 +301,10 @@ HistoryFile::LoadResult HistoryFile::load()
     auto unreadable = [&](const QString& reason, const QString& error) {
         result.movedAsidePath = moveAside();
         result.fileMovedAside = !result.movedAsidePath.isEmpty();
-        result.cleanupAllowed = false;
-        m_cleanupAllowed = false;
+        // Neither moved nor copied: the file must then not be overwritten.
+        m_historyWriteBlocked = !result.fileMovedAside;
         LogDetails details{{QStringLiteral("reason"), reason},
-                           {QStringLiteral("movedAside"), result.fileMovedAside ? QStringLiteral("yes")
-                                                                                : QStringLiteral("no")}};
+                           {QStringLiteral("movedAside"), yesNo(result.fileMovedAside)}};
         if (!error.isEmpty())
             details.insert(QStringLiteral("error"), error);
         DiagnosticLogger::shared().log(QStringLiteral("HISTORY_FILE_UNREADABLE"), details);
@@ -133,7 +314,10 @@ HistoryFile::LoadResult HistoryFile::load()
     if (!file.open(QIODevice::ReadOnly))
         return unreadable(QStringLiteral("open-failed"), file.errorString());
     const QByteArray data = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
     file.close();
+    if (readFailed)
+        return unreadable(QStringLiteral("read-failed"), file.errorString());
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
@@ -144,47 +328,103 @@ HistoryFile::LoadResult HistoryFile::load()
         return unreadable(QStringLiteral("not-array"), QString());
 
     const Decoded decoded = decodeRecords(document.array());
-    const QList<std::optional<ClipboardItem>> rebuilt = rebuildAll(decoded.records, imagesDir());
+    // The file still holds what did not decode; a copy is kept before a
+    // save writes the list without it.
+    m_copyBeforeSave = decoded.undecodable > 0;
+    const QList<Rebuilt> rebuilt = rebuildAll(decoded.records, images);
     int missing = 0;
-    for (const auto& item : rebuilt) {
-        if (item)
-            result.items.append(*item);
+    int unreadableImages = 0;
+    for (const Rebuilt& r : rebuilt) {
+        if (r.unreadableImage) {
+            ++unreadableImages;
+            m_unreadableImages.insert(r.imageName);
+        }
+        if (r.item)
+            result.items.append(*r.item);
         else
             ++missing;
     }
+    result.undecodableRecords = decoded.undecodable;
     result.droppedRecords = decoded.undecodable + missing;
-    if (result.droppedRecords > 0) {
+    if (result.droppedRecords > 0 || unreadableImages > 0) {
         LogDetails details{{QStringLiteral("undecodable"), QString::number(decoded.undecodable)},
                            {QStringLiteral("missing"), QString::number(missing)},
+                           {QStringLiteral("unreadableImages"), QString::number(unreadableImages)},
                            {QStringLiteral("kept"), QString::number(result.items.size())}};
         if (!decoded.firstError.isEmpty())
             details.insert(QStringLiteral("firstError"), decoded.firstError);
         DiagnosticLogger::shared().log(QStringLiteral("HISTORY_RECORDS_DROPPED"), details);
     }
-    result.cleanupAllowed = m_cleanupAllowed;
     return result;
+}
+
+QString HistoryFile::setAsideName() const
+{
+    const QString base = historyPath() + QStringLiteral(".unreadable-")
+                         + m_clock.now().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    return target;
 }
 
 QString HistoryFile::moveAside()
 {
     const QString source = historyPath();
-    const QString base = source + QStringLiteral(".unreadable-")
-                         + m_clock.now().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
+    const QString target = setAsideName();
+    m_setAsideScanned = false;
     if (QFile::rename(source, target))
         return target;
     // Renaming can fail where copying does not (a file we may not delete).
-    if (QFile::copy(source, target))
-        return target;
+    QFile file(source);
+    QString error;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray data = file.readAll();
+        if (file.error() == QFileDevice::NoError && AtomicFileWriter::write(target, data, &error))
+            return target;
+    }
     return {};
+}
+
+bool HistoryFile::keepCopyOfFile(QString* copyPath, QString* error)
+{
+    QFile file(historyPath());
+    if (!file.exists())
+        return true; // nothing left that a save could lose
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    const QString target = setAsideName();
+    if (!AtomicFileWriter::write(target, data, error))
+        return false;
+    m_setAsideScanned = false;
+    *copyPath = target;
+    DiagnosticLogger::shared().log(QStringLiteral("HISTORY_COPY_KEPT"), {{QStringLiteral("reason"), QStringLiteral("undecodable")}});
+    return true;
+}
+
+void HistoryFile::recheckUnreadable()
+{
+    for (auto it = m_unreadableImages.begin(); it != m_unreadableImages.end();) {
+        const ImageState state = probeImage(QDir(m_dir).filePath(imagesFolderName + QLatin1Char('/') + *it));
+        if (state == ImageState::Unreadable)
+            ++it;
+        else
+            it = m_unreadableImages.erase(it);
+    }
 }
 
 HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
 {
     SaveResult result;
     const QString images = imagesDir();
+    recheckUnreadable();
     QJsonArray records;
     QSet<QString> validNames;
 
@@ -193,54 +433,118 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
         if (item.isImage && !item.image.isNull()) {
             const QString name = imageFileNameFor(item);
             const QString path = QDir(images).filePath(name);
-            const QFileInfo existing(path);
-            // Image files are written once; one already there is kept as it is.
-            if (existing.exists() || existing.isSymLink()) {
+            struct stat info;
+            const bool there = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+            // Image files are written once; one already there is kept as it
+            // is. One out of reach for now is still there: its name stays.
+            if (there || !isGoneError(errno)) {
                 imageName = name;
+                if (!there)
+                    m_unreadableImages.insert(name);
             } else {
                 const QByteArray png = item.image.pngData();
                 QString error;
                 if (png.isEmpty()) {
                     error = QStringLiteral("no PNG data");
-                } else if (writeAtomically(path, png, &error)) {
+                } else if (AtomicFileWriter::write(path, png, &error)) {
                     imageName = name;
                     ++result.imagesWritten;
                     item.image.adoptFile(path);
                 }
                 if (!imageName) {
                     ++result.imageWriteFailures;
+                    if (result.error.isEmpty())
+                        result.error = error;
                     DiagnosticLogger::shared().logError(QStringLiteral("history_image_write"), error);
                 }
             }
+            // The list thumbnail goes beside it, so that a start-up need
+            // not decode the picture to show it.
+            if (imageName) {
+                const QString thumbPath = QDir(images).filePath(thumbnailFileNameFor(name));
+                const QImage thumbnail = item.thumbnail.isNull() ? item.image.cachedThumbnail() : item.thumbnail;
+                if (!thumbnail.isNull() && !QFileInfo::exists(thumbPath))
+                    AtomicFileWriter::write(thumbPath, encodePng(thumbnail));
+            }
         }
-        if (imageName)
+        if (imageName) {
             validNames.insert(*imageName);
+            validNames.insert(thumbnailFileNameFor(*imageName));
+        }
         records.append(PersistentClipboardItem::fromItem(item, imageName).toJson(DateStyle::ReferenceSeconds));
     }
 
     QString error;
-    result.historyWritten = writeAtomically(QDir(historyDir()).filePath(historyFileName),
-                                            QJsonDocument(records).toJson(QJsonDocument::Compact), &error);
-    if (!result.historyWritten)
+    if (m_historyWriteBlocked) {
+        error = QStringLiteral("the damaged history file could not be set aside, so it is not overwritten");
+    } else if (m_copyBeforeSave) {
+        if (keepCopyOfFile(&result.keptCopyPath, &error))
+            m_copyBeforeSave = false;
+        else
+            error = QStringLiteral("no copy of the damaged history could be kept (%1)").arg(error);
+    }
+    if (error.isEmpty())
+        result.historyWritten = AtomicFileWriter::write(historyPath(), QJsonDocument(records).toJson(QJsonDocument::Compact), &error);
+    if (!result.historyWritten) {
+        result.error = error;
         DiagnosticLogger::shared().logError(QStringLiteral("history_write"), error);
+    }
 
-    if (m_cleanupAllowed) {
+    if (cleanupAllowed()) {
         result.orphansRemoved = removeOrphans(validNames);
         result.cleanupRan = true;
     }
     return result;
 }
 
-int HistoryFile::removeOrphans(const QSet<QString>& validNames) const
+void HistoryFile::scanSetAsideCopies()
+{
+    m_setAsideScanned = true;
+    m_setAsideNames.clear();
+    m_setAsideCutOff = QDateTime();
+    const auto spareUpTo = [this](const QDateTime& time) {
+        if (!m_setAsideCutOff.isValid() || m_setAsideCutOff < time)
+            m_setAsideCutOff = time;
+    };
+    const QFileInfoList copies =
+        QDir(m_dir).entryInfoList({setAsidePrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& copy : copies) {
+        QFile file(copy.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            // What it names is unknown: any picture as old as it may be one.
+            spareUpTo(copy.lastModified());
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        m_setAsideNames.unite(pictureNamesIn(bytes));
+        // A copy cut short may have lost names with its end: every picture
+        // no newer than the copy is spared.
+        QJsonParseError error;
+        if (!QJsonDocument::fromJson(bytes, &error).isArray())
+            spareUpTo(copy.lastModified());
+    }
+}
+
+int HistoryFile::removeOrphans(const QSet<QString>& validNames)
 {
     const QDir dir(imagesDir());
     if (!dir.exists())
         return 0;
+    if (!m_setAsideScanned)
+        scanSetAsideCopies();
+    const auto namedBySetAsideCopy = [&](const QFileInfo& entry) {
+        QString name = entry.fileName();
+        if (name.endsWith(thumbnailSuffix))
+            name = name.chopped(thumbnailSuffix.size()) + pngSuffix;
+        if (m_setAsideNames.contains(name))
+            return true;
+        return m_setAsideCutOff.isValid() && entry.lastModified() <= m_setAsideCutOff;
+    };
     int removed = 0;
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
-        if (validNames.contains(entry.fileName()))
+        if (validNames.contains(entry.fileName()) || namedBySetAsideCopy(entry))
             continue;
         // A link goes, never what it points to.
         const bool ok = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
@@ -251,9 +555,86 @@ int HistoryFile::removeOrphans(const QSet<QString>& validNames) const
     return removed;
 }
 
-HistoryFile::WipeResult HistoryFile::wipe() const
+QList<HistoryFile::ImageCheck> HistoryFile::checkImages(const QList<ClipboardItem>& items)
+{
+    QList<ImageCheck> checks;
+    const QString images = imagesDir();
+    for (const ClipboardItem& item : items) {
+        if (!item.isImage)
+            continue;
+        const std::optional<QString> name = fileIn(item.image, images);
+        if (!name)
+            continue;
+        const QString path = QDir(images).filePath(*name);
+        ImageCheck check{item.id, probeImage(path), {}};
+        if (check.state == ImageState::Whole) {
+            QFile::setPermissions(path, AtomicFileWriter::privateFile);
+            const QString thumbPath = QDir(images).filePath(thumbnailFileNameFor(*name));
+            QImage thumbnail = item.image.cachedThumbnail();
+            if (thumbnail.isNull() && thumbnail.load(thumbPath, "png")) {
+                QFile::setPermissions(thumbPath, AtomicFileWriter::privateFile);
+            } else if (thumbnail.isNull()) {
+                // An older history kept no thumbnails: made once, here.
+                thumbnail = ImageHandle::thumbnailOfFile(path);
+                if (thumbnail.isNull())
+                    check.state = ImageState::Damaged;
+                else
+                    AtomicFileWriter::write(thumbPath, encodePng(thumbnail));
+            }
+            if (!thumbnail.isNull()) {
+                item.image.adoptThumbnail(thumbnail);
+                check.thumbnail = thumbnail;
+            }
+        }
+        if (check.state == ImageState::Unreadable)
+            m_unreadableImages.insert(*name);
+        else
+            m_unreadableImages.remove(*name);
+        checks.append(check);
+    }
+    return checks;
+}
+
+void HistoryFile::setAsideImages(const QList<ClipboardItem>& items) const
+{
+    const QString cleared = clearedImagesDir();
+    bool folderReady = false;
+    for (const ClipboardItem& item : items) {
+        if (!item.isImage || !fileIn(item.image, imagesDir()))
+            continue;
+        if (!folderReady)
+            folderReady = PrivateFolder::ensure(cleared);
+        movePicture(item.image, imagesDir(), cleared);
+    }
+}
+
+void HistoryFile::restoreImages(const QList<ClipboardItem>& items) const
+{
+    for (const ClipboardItem& item : items)
+        if (item.isImage)
+            movePicture(item.image, clearedImagesDir(), imagesDir());
+}
+
+void HistoryFile::removeSetAsideImages(const QList<ClipboardItem>& items) const
+{
+    const QString cleared = clearedImagesDir();
+    for (const ClipboardItem& item : items) {
+        if (!item.isImage)
+            continue;
+        if (const std::optional<QString> name = fileIn(item.image, cleared)) {
+            QFile::remove(QDir(cleared).filePath(*name));
+            QFile::remove(QDir(cleared).filePath(thumbnailFileNameFor(*name)));
+        }
+    }
+}
+
+HistoryFile::WipeResult HistoryFile::wipe(const QList<ClipboardItem>& stillShown) const
 {
     WipeResult result;
+    const QString root = QDir::cleanPath(QDir(m_dir).absolutePath()) + QLatin1Char('/');
+    for (const ClipboardItem& item : stillShown)
+        if (item.isImage && item.image.filePath().startsWith(root))
+            item.image.loadIntoMemory();
     QDir(m_dir).removeRecursively();
     historyDir();
     // Whatever removeRecursively() could not delete is still there.

@@ -3,74 +3,129 @@
 #include "platform/Clock.h"
 #include "store/ClipboardItem.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 
 namespace quorvane {
 
 // The history on disk: "history.json" (an array of item records, newest
-// first) and "images/" with one PNG per image item, named by its id, in
-// the history folder <support>/ClipboardHistory.
+// first) and "images/" with one PNG per image item, named by its id, and
+// its list thumbnail beside it ("<id>.thumb.png"), in the history folder
+// <support>/ClipboardHistory. Folders are private (0700), files 0600.
 //
-// One damaged record costs that record only. A file that is not a JSON
-// array at all is set aside as "history.json.unreadable-<time>" rather than
-// overwritten by the next save, and the image files are then left alone for
-// the rest of the run, since the set-aside records may still name them.
+// Nothing the user copied is lost to a damaged file or a passing error:
+// - A file that is not a JSON array is set aside as
+//   "history.json.unreadable-<time>" rather than overwritten.
+// - Records that do not decode are dropped from the list, but the file as
+//   it was is copied aside the same way before a save writes without them.
+// - Pictures named by a set-aside copy are never swept as orphans.
+// - Only a picture file that does not exist counts as gone; one that
+//   cannot be read for now keeps its record, and no picture is swept while
+//   any could not be read.
+// - Writes are whole or not at all; a failed one says why.
+//
+// The load reads the records only; the pictures and their thumbnails are
+// looked at afterwards, off the main thread (checkImages). Everything but the
+// load may run on a worker thread, one call at a time.
 class HistoryFile {
 public:
     explicit HistoryFile(const QString& historyDir, const Clock& clock = Clock::system());
 
-    QString historyDir() const;   // created on each call when missing
-    QString imagesDir() const;    // created on each call when missing
+    QString historyDir() const;       // created on each call when missing
+    QString imagesDir() const;        // created on each call when missing
+    QString clearedImagesDir() const; // pictures of items a clear holds for undo
     QString historyPath() const;
 
     struct LoadResult {
         QList<ClipboardItem> items;  // rebuilt items, in file order
-        int droppedRecords = 0;      // records that did not decode or rebuild
+        int droppedRecords = 0;      // records that did not decode, or whose picture or file is gone
+        int undecodableRecords = 0;  // of those, the ones that did not decode
         bool fileMovedAside = false; // the file was not a JSON array at all
         QString movedAsidePath;      // where it went, when it could be moved
-        // False when the orphaned-image clean-up must be skipped this run
-        // (the file could not be parsed, so its images may still be wanted).
-        bool cleanupAllowed = true;
     };
-    // Reads the file; a missing file gives an empty result. Remembers for
-    // later saves whether clean-up is allowed.
+    // Reads the file; a missing file gives an empty result. Narrows the
+    // folders to the user.
     LoadResult load();
 
     struct SaveResult {
         bool historyWritten = false;
+        QString error;               // why the history or a picture was not written
         int imagesWritten = 0;
         int imageWriteFailures = 0;  // those items are saved without an image name
         int orphansRemoved = 0;
         bool cleanupRan = false;
+        QString keptCopyPath;        // the old file, copied aside before this save dropped records
     };
-    // Writes every item and the images not yet on disk, then removes image
-    // files no record names (unless a damaged file was set aside this run).
-    // Each image written is adopted by the item's handle, so its bytes leave
+    // Writes every item and the pictures not yet on disk, then removes the
+    // files in images/ that no record (and no set-aside copy) names. Each
+    // picture written is adopted by the item's handle, so its bytes leave
     // memory.
     SaveResult save(const QList<ClipboardItem>& items);
 
-    bool cleanupAllowed() const { return m_cleanupAllowed; }
-    void setCleanupAllowed(bool allowed) { m_cleanupAllowed = allowed; }
+    enum class ImageState {
+        Whole,      // the header reads and the file is complete
+        Gone,       // the file does not exist
+        Damaged,    // it exists but is no picture, or is cut short
+        Unreadable, // it cannot be read for now (permissions, I/O error)
+    };
+    struct ImageCheck {
+        QUuid id;
+        ImageState state = ImageState::Whole;
+        QImage thumbnail; // the list thumbnail of a whole picture, read or newly made
+    };
+    // Looks at the pictures of the loaded items without decoding them (the
+    // header, the size, a PNG's end), reads their stored thumbnails (making
+    // and storing those an older history lacks) and narrows the files to
+    // the user.
+    QList<ImageCheck> checkImages(const QList<ClipboardItem>& items);
 
-    static QString imageFileNameFor(const ClipboardItem& item); // "<UUID>.png"
+    // While a clear can be undone, the cleared items' pictures wait in
+    // clearedImagesDir(), out of the orphan sweep's way; the handles follow
+    // the files. An undo puts them back; the end of the undo window
+    // removes them.
+    void setAsideImages(const QList<ClipboardItem>& items) const;
+    void restoreImages(const QList<ClipboardItem>& items) const;
+    void removeSetAsideImages(const QList<ClipboardItem>& items) const;
+
+    // The orphan sweep may run (nothing blocks it this run).
+    bool cleanupAllowed() const;
+
+    static QString imageFileNameFor(const ClipboardItem& item);           // "<UUID>.png"
+    static QString thumbnailFileNameFor(const QString& imageFileName);    // "<UUID>.thumb.png"
 
     struct WipeResult {
         bool ok = false;  // the folder exists again and is empty
         QString error;    // what stayed, when not
     };
     // Deletes the history folder with everything in it and makes it again,
-    // empty.
-    WipeResult wipe() const;
+    // empty. The pictures of `stillShown` are read back into memory first,
+    // so the items in memory keep them.
+    WipeResult wipe(const QList<ClipboardItem>& stillShown = {}) const;
 
 private:
+    QString setAsideName() const;
     QString moveAside();
-    int removeOrphans(const QSet<QString>& validNames) const;
+    bool keepCopyOfFile(QString* copyPath, QString* error);
+    void scanSetAsideCopies();
+    void recheckUnreadable();
+    int removeOrphans(const QSet<QString>& validNames);
 
     QString m_dir;
     const Clock& m_clock;
-    bool m_cleanupAllowed = true;
+    // The damaged file could not be set aside: it must not be overwritten.
+    bool m_historyWriteBlocked = false;
+    // Records were dropped as undecodable: the file is copied aside before
+    // the first save that would lose them.
+    bool m_copyBeforeSave = false;
+    // Pictures that exist but could not be read; the sweep waits for them.
+    QSet<QString> m_unreadableImages;
+    // What the set-aside copies beside the history may still name.
+    bool m_setAsideScanned = false;
+    QSet<QString> m_setAsideNames;
+    QDateTime m_setAsideCutOff; // a damaged copy may name any picture not newer than this
 };
 
 } // namespace quorvane

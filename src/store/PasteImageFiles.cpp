@@ -1,11 +1,13 @@
 #include "store/PasteImageFiles.h"
 
+#include "platform/AtomicFileWriter.h"
+#include "platform/PrivateFolder.h"
+
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace quorvane {
 
@@ -13,15 +15,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral("Quorvane_paste_");
 const QString kSuffix = QStringLiteral(".png");
-
-bool ensurePrivateDir(const QString& path)
-{
-    if (QFileInfo(path).isDir())
-        return true;
-    if (!QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 } // namespace
 
@@ -38,20 +31,15 @@ std::optional<QUrl> PasteImageFiles::write(const ClipboardItem& item) const
         DiagnosticLogger::shared().logError(QStringLiteral("paste_temp_png"), QStringLiteral("no PNG form"));
         return std::nullopt;
     }
-    if (!ensurePrivateDir(m_dir)) {
+    if (!PrivateFolder::ensure(m_dir)) {
         DiagnosticLogger::shared().logError(QStringLiteral("paste_temp_png"),
                                             QStringLiteral("temporary folder unavailable"));
         return std::nullopt;
     }
     const QString path = QDir(m_dir).filePath(fileName(item.id));
-    QSaveFile file(path);
-    // Set on the open file before any byte is written, so the picture is
-    // never readable by others, not even for a moment.
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(png) == png.size() && file.commit();
-    if (!written) {
-        DiagnosticLogger::shared().logError(QStringLiteral("paste_temp_png"), file.errorString());
+    QString error;
+    if (!AtomicFileWriter::write(path, png, &error)) {
+        DiagnosticLogger::shared().logError(QStringLiteral("paste_temp_png"), error);
         return std::nullopt;
     }
     return QUrl::fromLocalFile(path);

@@ -195,15 +195,12 @@ std::optional<QByteArray> decodeBase64(const std::optional<QString>& text)
 
 std::optional<ClipboardItem> rebuildImage(const PersistentClipboardItem& record, const QString& imageDir)
 {
-    if (!record.imageFileName)
-        return std::nullopt;
     // Only the name is used, so a stored name can never reach outside the
     // images folder.
-    const QString name = lastPathComponent(*record.imageFileName);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+    const std::optional<QString> name = record.usableImageFileName();
+    if (!name)
         return std::nullopt;
-    const QFileInfo info(QDir(imageDir).filePath(name));
+    const QFileInfo info(QDir(imageDir).filePath(*name));
     // A link is not a regular file: it could point anywhere.
     if (info.isSymLink() || !info.isFile())
         return std::nullopt;
@@ -398,6 +395,31 @@ std::optional<ClipboardItem> PersistentClipboardItem::toClipboardItem(const QStr
     item.rtfData = decodeBase64(rtfBase64);
     item.htmlData = decodeBase64(htmlBase64);
     return item;
+}
+
+std::optional<QString> PersistentClipboardItem::usableImageFileName() const
+{
+    if (!imageFileName)
+        return std::nullopt;
+    const QString name = lastPathComponent(*imageFileName);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return std::nullopt;
+    return name;
+}
+
+ClipboardItem PersistentClipboardItem::toImageItem(const ImageHandle& image) const
+{
+    ClipboardItem item;
+    item.isImage = true;
+    item.image = image;
+    // A picture that could not be looked at yet has no size to show.
+    if (image.size().isValid())
+        item.imageSize = QSizeF(image.size());
+    item.preview = ClipboardItem::imagePreview(item.imageSize.value_or(QSizeF(0, 0)));
+    item.thumbnail = image.cachedThumbnail();
+    copySourceFields(item, *this);
+    return ClipboardItem::restoreFields(item, *this);
 }
 
 ClipboardItem ClipboardItem::restoreFields(const ClipboardItem& item, const PersistentClipboardItem& record)

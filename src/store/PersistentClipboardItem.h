@@ -77,6 +77,15 @@ struct PersistentClipboardItem {
     // the image or file is gone or the picture does not decode. Reads files
     // only; safe on any thread.
     std::optional<ClipboardItem> toClipboardItem(const QString& imageDir) const;
+
+    // The image file's name as it may be used in the images folder: the
+    // last path component of "imageFileName"; none when that is missing,
+    // empty, "." or "..".
+    std::optional<QString> usableImageFileName() const;
+    // An image record rebuilt around a picture the caller found for it.
+    // Takes the handle's cached thumbnail and never decodes, so that the
+    // history file can load its own pictures on trust.
+    ClipboardItem toImageItem(const ImageHandle& image) const;
 };
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "ui/FloatingCardWindow.h"
 
 #include "ui/GlassCard.h"
+#include "ui/Motion.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPropertyAnimation>
@@ -67,6 +68,7 @@ void FloatingCardWindow::fadeTo(qreal opacity, int durationMs, const QEasingCurv
 {
     if (m_fade)
         m_fade->stop();
+    durationMs = Motion::duration(durationMs);
     if (durationMs <= 0) {
         setWindowOpacity(opacity);
         if (done)

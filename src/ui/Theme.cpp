@@ -1,6 +1,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QScreen>
 #include <QEvent>
 
@@ -64,12 +65,16 @@ qreal designPixelsToPoints(qreal size)
     return size * 72.0 / dpi;
 }
 
-QFont typeface(qreal designSize, QFont::Weight weight)
+QFont sized(QFont font, qreal designSize, QFont::Weight weight)
 {
-    QFont font = QApplication::font();
     font.setPointSizeF(designPixelsToPoints(designSize));
     font.setWeight(weight);
     return font;
+}
+
+QFont typeface(qreal designSize, QFont::Weight weight)
+{
+    return sized(QApplication::font(), designSize, weight);
 }
 
 } // namespace
@@ -194,9 +199,14 @@ QPalette Theme::palette(bool dark)
     return p;
 }
 
-QFont Theme::font(qreal pointSize, QFont::Weight weight)
+QFont Theme::font(qreal designSize, QFont::Weight weight)
 {
-    return typeface(pointSize, weight);
+    return typeface(designSize, weight);
+}
+
+QFont Theme::monospace(qreal designSize, QFont::Weight weight)
+{
+    return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), designSize, weight);
 }
 
 QFont Theme::Typography::header() { return typeface(14, QFont::DemiBold); }

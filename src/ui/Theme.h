@@ -100,19 +100,25 @@ public:
     static QColor mergedBadgeBackground() { return colors().mergedBadgeBackground; }
     static QColor cardBorder() { return colors().cardBorder; }
 
-    // The application's font family at fixed point sizes.
+    // Every design size (text, monospaced text and symbols alike) is in
+    // logical pixels: one unit, so that a 12 of code is never larger than
+    // a 13 of body text.
+
+    // The application's font family at fixed design sizes.
     struct Typography {
-        static QFont header();              // 14 pt semibold
-        static QFont body();                // 13 pt
-        static QFont caption();             // 11 pt
-        static QFont metadata();            // 10 pt
-        static QFont badge();               // 11 pt semibold
-        static QFont settingsLabel();       // 12 pt
-        static QFont settingsDescription(); // 11.5 pt
+        static QFont header();              // 14 px semibold
+        static QFont body();                // 13 px
+        static QFont caption();             // 11 px
+        static QFont metadata();            // 10 px
+        static QFont badge();               // 11 px semibold
+        static QFont settingsLabel();       // 12 px
+        static QFont settingsDescription(); // 11.5 px
     };
-    // The application font at a point size and weight, for sizes the tokens
-    // do not name.
-    static QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal);
+    // The application font at a design size and weight, for sizes the
+    // tokens do not name.
+    static QFont font(qreal designSize, QFont::Weight weight = QFont::Normal);
+    // The system's monospaced font at a design size.
+    static QFont monospace(qreal designSize, QFont::Weight weight = QFont::Normal);
 
 Q_SIGNALS:
     // The effective appearance turned light or dark.

@@ -1,6 +1,7 @@
 // The start-up sequence: what it records, what it registers once, when it
 // relaunches, and that a failed relaunch leaves the program running; the
 // tray icon's clicks, a second start, and the kinds of its messages.
+#include "FullDisk.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "platform/LoginItem.h"
@@ -12,16 +13,22 @@
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeScreenLockWatcher.h"
+#include "platform/fake/FakeWindowDesktops.h"
+#include "picker/PickerWindow.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -49,7 +56,7 @@ protected:
         AppDelegate::Services s;
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
-        s.defaults = &defaults;
+        s.defaults = settings;
         s.session = &session;
         s.loginItem = &loginItem;
         s.supportDir = m_dir.path() + QStringLiteral("/support");
@@ -59,11 +66,13 @@ protected:
         s.accessibilityPollMs = 10;
         s.keyboard = &keyboard;
         s.screenLockWatcher = &lockWatcher;
+        s.windowDesktops = &desktops;
         s.keyboardRetryStepMs = 5;
         s.notifyUser = [this](NoticeKind kind, const QString& title, const QString& text) {
             notices.append(title + QStringLiteral(": ") + text);
             noticeKinds.append(kind);
         };
+        s.notifyTray = [this](const QString& title, const QString& text) { trayNotices.append(title + QStringLiteral(": ") + text); };
         s.askRestart = [this](const QString& title, const QString&) {
             restartOffers.append(title);
             return false;
@@ -85,11 +94,14 @@ protected:
     FakePasteboard pasteboard;
     FakeFrontApplication front;
     UserDefaults defaults;
+    UserDefaults* settings = &defaults;
     FakeSession session;
     FakeGlobalKeyboard keyboard;
     FakeScreenLockWatcher lockWatcher;
+    FakeWindowDesktops desktops;
     QStringList notices;
     QList<NoticeKind> noticeKinds;
+    QStringList trayNotices;
     QStringList restartOffers;
     LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
     QStringList spawned;
@@ -128,6 +140,72 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
     ClipboardManager::destroyShared();
     makeDelegate()->applicationDidFinishLaunching();
     EXPECT_FALSE(loginItem.isRegistered());
+}
+
+// An autostart entry that could not be written is not marked as done: the
+// next start tries again.
+TEST_F(AppDelegateTest, AutostartThatCannotBeWrittenIsTriedAgainAtTheNextStart)
+{
+    QFile blocker(m_dir.path() + QStringLiteral("/autostart"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    makeDelegate()->applicationDidFinishLaunching();
+    EXPECT_FALSE(loginItem.isRegistered());
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("hasSetInitialLoginItem")).value_or(false));
+    EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=login_item_register")));
+
+    QFile::remove(blocker.fileName());
+    ClipboardManager::destroyShared();
+    makeDelegate()->applicationDidFinishLaunching();
+    EXPECT_TRUE(loginItem.isRegistered());
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSetInitialLoginItem")), true);
+}
+
+// Problems with the stored files reach the user from the tray, in plain
+// words naming the file kept aside, once per kind of problem.
+TEST_F(AppDelegateTest, StoredFileProblemsAreToldFromTheTrayOncePerKind)
+{
+    const QString settingsFile = m_dir.path() + QStringLiteral("/config/settings.json");
+    QDir().mkpath(m_dir.path() + QStringLiteral("/config"));
+    QFile damagedSettings(settingsFile);
+    ASSERT_TRUE(damagedSettings.open(QIODevice::WriteOnly));
+    damagedSettings.write("{ not json");
+    damagedSettings.close();
+    const QString historyDir = m_dir.path() + QStringLiteral("/support/ClipboardHistory");
+    QDir().mkpath(historyDir);
+    QFile damagedHistory(historyDir + QStringLiteral("/history.json"));
+    ASSERT_TRUE(damagedHistory.open(QIODevice::WriteOnly));
+    damagedHistory.write("[{\"id\"");
+    damagedHistory.close();
+
+    UserDefaults fileSettings(settingsFile);
+    settings = &fileSettings;
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(test::waitUntil([&] { return trayNotices.size() == 2; }));
+    const QString joined = trayNotices.join(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(*fileSettings.loadProblem())) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(*delegate->clipboardManager()->historyKeptAsidePath())) << joined.toStdString();
+
+    // The disk fills: each failing save would tell again, but only the
+    // first does, for the history as for the settings.
+    ClipboardManager* store = delegate->clipboardManager();
+    store->setItems({ClipboardItem::makeText(QStringLiteral("x").repeated(10000))});
+    {
+        test::FileSizeLimit limit(1024);
+        for (int i = 0; i < 3; ++i) {
+            store->saveClipboardHistory();
+            store->waitForHistoryWrites();
+            fileSettings.set(QStringLiteral("filler"), QStringLiteral("y").repeated(2000 + i));
+        }
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return trayNotices.size() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(trayNotices.size(), 4);
+    EXPECT_TRUE(trayNotices[2].startsWith(QStringLiteral("Clipboard History Not Saved: ")) ||
+                trayNotices[3].startsWith(QStringLiteral("Clipboard History Not Saved: ")));
+    EXPECT_TRUE(trayNotices.join(QString()).contains(QStringLiteral("Settings Not Saved: ")));
+    EXPECT_TRUE(notices.isEmpty()) << "no message box for these";
 }
 
 TEST_F(AppDelegateTest, ChangedBuildRelaunchesOnceAfterThisProcessEnds)
@@ -208,6 +286,48 @@ TEST_F(AppDelegateTest, KeyboardMonitorStartsAndAHoldAsksForThePicker)
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
+}
+
+// The running composition, with fakes only at the platform ports: the
+// picker that a held Ctrl+V opens works on the program's store, and a pick
+// goes through the store's paste to the window the user came from, where
+// the keyboard monitor types Ctrl+V.
+TEST_F(AppDelegateTest, APickFromThePickerTheHoldOpensIsWrittenAndPastedIntoTheFrontWindow)
+{
+    const FrontApp editor{7001, QStringLiteral("Text Editor"), QStringLiteral("TextEditor"),
+                          QStringLiteral("texteditor"), 42};
+    front.addWindow(editor);
+    front.setFrontmost(editor);
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ClipboardManager* store = delegate->clipboardManager();
+    ASSERT_NE(store, nullptr);
+    store->setItems({ClipboardItem::makeText(QStringLiteral("the newest")),
+                     ClipboardItem::makeText(QStringLiteral("an older one"))});
+
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return delegate->pickerWindow() && delegate->pickerWindow()->window()->isVisible();
+    }, 3000));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+    PickerWindow* picker = delegate->pickerWindow();
+    EXPECT_EQ(picker->previousApp()->windowId, editor.windowId);
+    EXPECT_EQ(desktops.asked(), QList<quint64>{quint64(picker->window()->winId())});
+    keyboard.clearPostedStrokes();
+
+    QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 3000))
+        << "the keyboard monitor types the paste";
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
+    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("an older one")) << "written by the program's store";
+    EXPECT_EQ(front.activations(), QList<quint64>{editor.windowId});
+    EXPECT_FALSE(picker->window()->isVisible());
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("PICKER_CLOSE | reason=select")));
+    EXPECT_LT(text.indexOf(QStringLiteral("PICKER_CLOSE | reason=select")), text.indexOf(QStringLiteral("PASTE_FIRE")));
 }
 
 TEST_F(AppDelegateTest, ShortcutTakenIsReportedRetriedAndEndsInARestartOffer)

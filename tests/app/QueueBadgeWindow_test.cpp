@@ -14,6 +14,7 @@
 #include "platform/fake/FakeCompositorProbe.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWindowDesktops.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
@@ -85,6 +86,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         badge().setQueue(nullptr);
         badge().setCompositor(nullptr);
+        badge().setWindowDesktops(nullptr);
         DiagnosticLogger::shared().flush();
     }
 
@@ -296,6 +298,19 @@ TEST_F(QueueBadgeTest, TheCurrentRowIsScrolledToTheMiddleOfALongList)
 }
 
 // --- Cancel, done and dismissal -----------------------------------------------
+
+TEST_F(QueueBadgeTest, EveryShowingPutsTheBadgeOnEveryDesktop)
+{
+    FakeWindowDesktops desktops;
+    badge().setWindowDesktops(&desktops);
+    startQueue(texts(2));
+    ASSERT_TRUE(badge().window());
+    const quint64 id = quint64(badge().window()->winId());
+    EXPECT_EQ(desktops.asked(), QList<quint64>{id});
+    badge().show();
+    EXPECT_EQ(desktops.asked(), (QList<quint64>{id, id}));
+    badge().setWindowDesktops(nullptr);
+}
 
 TEST_F(QueueBadgeTest, CancelDismissesTheBadgeThenStopsTheQueue)
 {

@@ -5,7 +5,7 @@
 // that runs now.
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
-#include "app/AppNotifications.h"
+#include "ui/AppNotifications.h"
 #include "app/KeyboardMonitor.h"
 #include "app/SettingsOpener.h"
 #include "app/UserNotice.h"

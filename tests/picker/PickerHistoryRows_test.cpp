@@ -4,6 +4,7 @@
 // and the picker know about the item (suggestion, tool at work, AI
 // switches), and a row stamped again shows the item as it is now.
 #include "PickerViewFixture.h"
+#include "ui/Theme.h"
 #include "picker/HistoryRowStamp.h"
 #include "picker/LabelEditorDialog.h"
 #include "picker/PickerDialogLayers.h"
@@ -259,6 +260,44 @@ TEST_F(PickerHistoryRowsTest, ARunningTransformKeepsTheListTickingAndNothingElse
     store->setItems({item});
     render();
     EXPECT_TRUE(list().isClockTickPending()) << "the clock of the transform moves";
+}
+
+// Rows are as high as what they show, in the fonts it is set in: a
+// one-line text keeps no room for a second line, and a code block's frame
+// ends inside its row.
+TEST_F(PickerHistoryRowsTest, RowsAreMeasuredFromWhatTheyShow)
+{
+    store->setItems({text(QStringLiteral("one line")), text(QStringLiteral("first line\nsecond line"))});
+    open();
+    auto height = [&](const QString& shownText) {
+        const int row = rowOf(shownText);
+        EXPECT_GE(row, 0) << shownText.toStdString();
+        return list().entryRect(row).height();
+    };
+    const int oneLine = height(QStringLiteral("one line"));
+    const int twoLines = height(QStringLiteral("first line\nsecond line"));
+    const qreal bodyLine = QFontMetricsF(Theme::Typography::body()).height();
+    EXPECT_NEAR(twoLines - oneLine, bodyLine + 2, 1.5) << "the second line, and the 2 between the lines";
+
+    // Measured as it is painted: hovered, with every button of its bar.
+    // Whether its middle line wraps depends on the width the bar leaves.
+    ItemRowModel::OfferedActions all;
+    all.preview = all.saveSnippet = all.pastePlain = true;
+    const int width = 560;
+    for (int length = 30; length <= 70; length += 4) {
+        ClipboardItem block = text(QStringLiteral("a = 1\n") + QString(length, QLatin1Char('b')));
+        block.isCode = true;
+        HistoryRowStamp stamp;
+        const int rowHeight = stamp.height(block, {}, all, width);
+        QImage canvas(width, rowHeight, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        stamp.paint(painter, QRect(0, 0, width, rowHeight), block, {}, all, true, QPoint(5, 5));
+        QWidget* view = stamp.row().contentColumn()->previewView();
+        ASSERT_TRUE(view);
+        const QRect frame(view->mapTo(&stamp.row(), QPoint(0, 0)), view->size());
+        EXPECT_GE(view->height(), view->heightForWidth(view->width())) << length << ": the block has the room it asks for";
+        EXPECT_LE(frame.bottom() + 9, rowHeight - 1) << length << ": the block and the row's padding fit inside the row";
+    }
 }
 
 // The stamp builds its row again for the same item when the item changed

@@ -30,6 +30,11 @@ PickerKeyContext withDialog(PickerKeyContext c)
     c.dialogOpen = true;
     return c;
 }
+PickerKeyContext withConfirmation(PickerKeyContext c)
+{
+    c.confirmationShown = true;
+    return c;
+}
 
 struct Case {
     const char* name;
@@ -113,6 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UpMoves", {Qt::Key_Up}, noText(), take(Cmd::moveUp)},
         Case{"EscapeClosesOnNextTurn", {Qt::Key_Escape}, noText(), take(Cmd::dismissSoon)},
         Case{"EscapeWithDialogClosesDialogs", {Qt::Key_Escape}, withDialog(noText()), take(Cmd::dismissDialogs)},
+        // A dialog or the confirmation over the list has the keys; Escape
+        // closes the dialogs first, then the confirmation.
+        Case{"DialogCtrlANotForTheList", {Qt::Key_A, kCtrl}, withDialog(noText()), passOn()},
+        Case{"DialogCtrlMNotForTheList", {Qt::Key_M, kCtrl}, withDialog(noText()), passOn()},
+        Case{"DialogDownNotForTheList", {Qt::Key_Down}, withDialog(noText()), passOn()},
+        Case{"DialogReturnToItsControl", {Qt::Key_Return}, withDialog(noText()), passOn()},
+        Case{"DialogDigitNotForTheList", {Qt::Key_2}, withDialog(noText()), passOn()},
+        Case{"ConfirmationEscapeClosesIt", {Qt::Key_Escape}, withConfirmation(noText()), take(Cmd::dismissConfirmation)},
+        Case{"DialogOverConfirmationEscapeClosesDialogs", {Qt::Key_Escape}, withDialog(withConfirmation(noText())),
+             take(Cmd::dismissDialogs)},
+        Case{"ConfirmationUpNotForTheList", {Qt::Key_Up}, withConfirmation(noText()), passOn()},
+        Case{"ConfirmationCtrlANotForTheList", {Qt::Key_A, kCtrl}, withConfirmation(noText()), passOn()},
+        Case{"ConfirmationSearchEscapeClosesIt", {Qt::Key_Escape}, withConfirmation(inSearch()),
+             take(Cmd::dismissConfirmation)},
+        Case{"ConfirmationSearchDownNotForTheList", {Qt::Key_Down}, withConfirmation(inSearch()), passOn()},
         Case{"CtrlASelectsAll", {Qt::Key_A, kCtrl}, noText(), take(Cmd::flipSelectAll)},
         Case{"PlainADoesNothing", {Qt::Key_A}, noText(), take()},
         Case{"CtrlMMerges", {Qt::Key_M, kCtrl}, noText(), take(Cmd::flipMerge)},

@@ -139,17 +139,16 @@ TEST(PickerRowButtons, AButtonShowsOnlyForAToolThatIsThere)
     file.isFile = true;
     const PickerFeatures none;
     PickerFeatures all;
-    all.preview = all.extractText = all.pickColor = all.snippetEditors = true;
+    all.preview = all.extractText = all.pickColor = all.snippetEditor = true;
 
     using B = RowButton;
-    EXPECT_EQ(itemRowButtons(textItem, false, none), (QList<B>{B::pin, B::pastePlain, B::remove}));
-    EXPECT_EQ(itemRowButtons(textItem, true, none), (QList<B>{B::unpin, B::pastePlain, B::remove}));
+    EXPECT_EQ(itemRowButtons(textItem, false, none), (QList<B>{B::pin, B::saveSnippet, B::pastePlain, B::remove}));
+    EXPECT_EQ(itemRowButtons(textItem, true, none), (QList<B>{B::unpin, B::saveSnippet, B::pastePlain, B::remove}));
     EXPECT_EQ(itemRowButtons(textItem, false, all), (QList<B>{B::pin, B::saveSnippet, B::pastePlain, B::preview, B::remove}));
     EXPECT_EQ(itemRowButtons(image, false, none), QList<B>{B::remove}) << "pictures are never pinned";
     EXPECT_EQ(itemRowButtons(image, false, all), (QList<B>{B::preview, B::extractText, B::pickColor, B::remove}));
     EXPECT_EQ(itemRowButtons(file, false, all), (QList<B>{B::preview, B::remove}));
-    EXPECT_EQ(pinRowButtons(none), (QList<B>{B::pastePlain, B::unpin, B::remove}));
-    EXPECT_EQ(pinRowButtons(all), (QList<B>{B::saveSnippet, B::pastePlain, B::unpin, B::remove}));
+    EXPECT_EQ(pinRowButtons(), (QList<B>{B::saveSnippet, B::pastePlain, B::unpin, B::remove}));
     EXPECT_EQ(snippetRowButtons(none), QList<B>{B::remove});
     EXPECT_EQ(snippetRowButtons(all), (QList<B>{B::edit, B::remove}));
 

@@ -103,6 +103,29 @@ TEST_F(PickerScreenshots, OpenPickerInLightAndDark)
     }
 }
 
+// Where a compositor blends windows the panel floats on its shadow; here
+// laid over a plain desktop to look at.
+TEST_F(PickerScreenshots, OnItsShadowWhereACompositorBlendsWindows)
+{
+    compositor.setCompositing(true);
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        Theme::apply(mode);
+        open();
+        ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() >= 1.0; }, 3000));
+        const QImage window = render();
+        QImage desktop(window.size(), QImage::Format_ARGB32_Premultiplied);
+        desktop.setDevicePixelRatio(window.devicePixelRatio());
+        desktop.fill(QColor(170, 180, 190));
+        QPainter(&desktop).drawImage(0, 0, window);
+        save(desktop, QStringLiteral("picker-shadow-") + rawValue(mode));
+
+        const QPoint below(picker->window()->width() / 2, view().geometry().bottom() + 6);
+        EXPECT_LT(pixel(desktop, below).lightness(), QColor(170, 180, 190).lightness()) << "a shade under the panel";
+        picker->hidePicker();
+    }
+}
+
 // One history item of every kind the row knows, each drawn by the full
 // history row: its marker, stripe, content column and metadata.
 TEST_F(PickerScreenshots, OneItemOfEachKind)

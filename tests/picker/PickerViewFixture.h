@@ -31,6 +31,9 @@ public:
         timings.view.list.scrollMs = 0;
         timings.view.list.resultScrollMs = 0;
         timings.view.list.capsuleMs = 0;
+        timings.view.list.hoverInMs = 0;
+        timings.view.list.hoverOutMs = 0;
+        timings.view.list.buttonsOutMs = 0;
         timings.view.barInMs = 0;
         timings.view.barOutMs = 0;
         timings.view.dialogs = {0, 0};

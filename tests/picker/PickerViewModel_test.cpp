@@ -434,6 +434,25 @@ TEST_F(PickerViewModelTest, ListKeysDoNothingWhileALayerCoversTheList)
     EXPECT_TRUE(press(PickerKeyAction::digit(1)));
 }
 
+TEST_F(PickerViewModelTest, UnpinningAHistoryRowTakesOnePinOfItsText)
+{
+    const ClipboardItem item = text(QStringLiteral("twice pinned"));
+    store->setItems({item});
+    const QuickPin first = pin(item.content);
+    const QuickPin second = pin(item.content);
+    const QuickPin other = pin(QStringLiteral("other"));
+    store->setQuickPins({first, second, other});
+
+    model->togglePin(item);
+    EXPECT_EQ(store->quickPins(), (QList<QuickPin>{second, other}));
+    EXPECT_TRUE(model->isItemPinned(item)) << "the other pin of the text still stands";
+    model->togglePin(item);
+    EXPECT_EQ(store->quickPins(), QList<QuickPin>{other});
+    model->togglePin(item);
+    ASSERT_EQ(store->quickPins().size(), 2) << "pinned again, on top";
+    EXPECT_EQ(store->quickPins().first().content, item.content);
+}
+
 TEST_F(PickerViewModelTest, EditorsOpenWithAFreshIdentityEachTime)
 {
     using E = PickerDialogLayers::Editor;

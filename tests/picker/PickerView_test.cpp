@@ -279,6 +279,28 @@ TEST_F(PickerViewTest, ThePinButtonPinsATextAndUnpinsItAgain)
     EXPECT_TRUE(picker->window()->isVisible());
 }
 
+TEST_F(PickerViewTest, SaveAsSnippetIsOfferedOnTextAndPinRowsAndSavesTheText)
+{
+    ClipboardItem picture = image();
+    store->setItems({text(QStringLiteral("  Deploy steps:\n  build, test, ship  ")), picture});
+    store->setQuickPins({pin(QStringLiteral("pinned words"))});
+    open();
+    EXPECT_FALSE(buttonPos(rowOf(picture.preview), RowButton::saveSnippet)) << "pictures are not snippets";
+
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Deploy steps:\n  build, test, ship")), RowButton::saveSnippet));
+    ASSERT_EQ(store->pinnedItems().size(), 1);
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("  Deploy steps:\n  build, test, ship  "));
+    EXPECT_EQ(store->pinnedItems().first().title, QStringLiteral("Deploy steps: build, test, ship"));
+    EXPECT_FALSE(view().header()->savedMark()->isHidden()) << "the header says it was saved";
+    EXPECT_EQ(pasteboard.writeCount(), 0) << "saving pastes nothing";
+    EXPECT_TRUE(picker->window()->isVisible());
+
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("pinned words")), RowButton::saveSnippet));
+    ASSERT_EQ(store->pinnedItems().size(), 2);
+    EXPECT_EQ(store->pinnedItems().last().content, QStringLiteral("pinned words"));
+    EXPECT_FALSE(PickerDialogState::shared().isOpen()) << "no editor waits for keys that nobody sees";
+}
+
 TEST_F(PickerViewTest, PinRowsUnpinAndRemoveAlike)
 {
     store->setItems(texts(1));
@@ -565,6 +587,37 @@ TEST_F(PickerViewTest, WhatAViewStartedEndsWithItWhenThePickerIsBuiltAgain)
     EXPECT_TRUE(model().snippetSavedFlash());
     EXPECT_EQ(scrollValue(), 0);
     EXPECT_FALSE(list().errorCapsule().isVisible());
+}
+
+TEST_F(PickerViewTest, AMergedItemIsScrolledToAndOutlinedForAMoment)
+{
+    services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
+        return store->mergeItems(items, separator);
+    };
+    timings.mergeConfirmDelay = std::chrono::milliseconds(20);
+    timings.actionHighlight = std::chrono::milliseconds(300);
+    makePicker();
+    store->setItems(texts(40));
+    open();
+    list().scrollToEntry(rowOf(QStringLiteral("item 30")), QAbstractItemView::PositionAtTop, 0);
+    ASSERT_GT(list().verticalScrollBar()->value(), 0);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_EQ(picker->navState().selectedIndex(), 2);
+
+    picker->mergeSelectedItems({store->items().at(30), store->items().at(31)});
+    ASSERT_TRUE(waitUntil([&] { return model().actionHighlightId().has_value(); }, 2000));
+    const ClipboardItem merged = store->items().first();
+    EXPECT_TRUE(merged.isMerged);
+    EXPECT_EQ(model().actionHighlightId(), merged.id);
+    EXPECT_EQ(picker->navState().selectedIndex(), 0);
+    const int row = list().listModel().rowOfId(merged.id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list().entryRect(row).top(), 0) << "its row at the top of the list";
+    EXPECT_FALSE(model().ocrScrollTarget().has_value());
+
+    EXPECT_TRUE(waitUntil([&] { return !model().actionHighlightId().has_value(); }, 2000)) << "the outline goes";
 }
 
 TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst)

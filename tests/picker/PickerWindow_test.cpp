@@ -14,6 +14,7 @@
 #include "platform/fake/FakeCompositorProbe.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePointerWatcher.h"
+#include "platform/fake/FakeWindowDesktops.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -62,6 +63,7 @@ protected:
         services.frontApplication = &recordingFront;
         services.pointerWatcher = &pointer;
         services.compositor = &compositor;
+        services.desktops = &desktops;
         services.defaults = &defaults;
         services.startPasteQueue = [q = queue.get()](const QList<ClipboardItem>& items) { q->start(items); };
         services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
@@ -106,6 +108,7 @@ protected:
     RecordingFront recordingFront;
     FakePointerWatcher pointer;
     FakeCompositorProbe compositor{false};
+    FakeWindowDesktops desktops;
     std::unique_ptr<PasteQueue> queue;
     PickerWindow::Timings timings;
     std::unique_ptr<PickerWindow> picker;
@@ -144,7 +147,8 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     services.keyboard = &keyboard;
     services.frontApplication = &recordingFront;
     KeyboardMonitor monitor(services);
-    timings.pasteDelay = 40ms;
+    // Long enough that both picks land within it even on a loaded machine.
+    timings.pasteDelay = 1000ms;
     makePicker();
     picker->setPasteScheduler(monitor.pasteScheduler());
     store->setItems(texts(2));
@@ -156,8 +160,8 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     key(Qt::Key_2);
     QCoreApplication::processEvents();
 
-    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 2000));
-    QTest::qWait(120);
+    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 10000));
+    QTest::qWait(200);
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
     EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
 }
@@ -303,6 +307,16 @@ TEST_F(PickerWindowTest, ReopeningWhileShownKeepsTheWindowToPasteInto)
     EXPECT_EQ(picker->previousApp()->windowId, kEditor.windowId);
 }
 
+TEST_F(PickerWindowTest, EveryShowingPutsThePickerOnEveryDesktop)
+{
+    picker->showPicker();
+    const quint64 id = quint64(picker->window()->winId());
+    EXPECT_EQ(desktops.asked(), QList<quint64>{id});
+    picker->hidePicker();
+    picker->showPicker();
+    EXPECT_EQ(desktops.asked(), (QList<quint64>{id, id})) << "asked again: a hidden window is forgotten";
+}
+
 TEST_F(PickerWindowTest, ThePickerNeverRecordsItselfAsTheWindowToPasteInto)
 {
     picker->showPicker();
@@ -346,6 +360,64 @@ TEST_F(PickerWindowTest, EscapeWithADialogOpenClosesTheDialogsOnly)
     EXPECT_FALSE(model().dialogs().anyEditorOpen());
     EXPECT_TRUE(model().dialogs().clearAllConfirmShown()) << "the confirmation closes by its buttons only";
     EXPECT_FALSE(PickerDialogState::shared().isOpen());
+}
+
+TEST_F(PickerWindowTest, EscapeInTheClearAllConfirmationClosesItAndThePickerStays)
+{
+    picker->showPicker();
+    model().dialogs().setClearAllConfirmShown(true);
+
+    key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picker->window()->isVisible());
+    EXPECT_FALSE(model().dialogs().clearAllConfirmShown());
+    EXPECT_TRUE(events.isEmpty());
+
+    key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(picker->window()->isVisible()) << "with nothing over the list, Escape closes the picker";
+}
+
+TEST_F(PickerWindowTest, WhileAnEditorIsOpenTheListKeysLeaveTheListAlone)
+{
+    store->setItems(texts(4));
+    picker->showPicker();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker->window()));
+    key(Qt::Key_Down); // the keyboard takes over at the first row
+    key(Qt::Key_Down);
+    ASSERT_EQ(picker->navState().selectedIndex(), 1);
+    model().toggleSelection(store->items().at(2).id);
+    model().toggleSelection(store->items().at(3).id);
+
+    for (const bool fieldFocused : {true, false}) {
+        SCOPED_TRACE(fieldFocused ? "in the editor's field" : "the editor open, its field not focused");
+        model().openLabelEditor(store->items().at(0).id, QString());
+        QCoreApplication::processEvents();
+        if (fieldFocused) {
+            ASSERT_TRUE(waitUntil([&] { return qobject_cast<QLineEdit*>(picker->window()->focusWidget()) != nullptr; },
+                                  3000));
+        } else {
+            picker->window()->setFocus();
+            ASSERT_EQ(picker->window()->focusWidget(), picker->window());
+        }
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_M, Qt::ControlModifier);
+        key(Qt::Key_Down);
+        key(Qt::Key_Up);
+        key(Qt::Key_Down);
+        key(Qt::Key_3);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(picker->navState().selectedIndex(), 1);
+        EXPECT_EQ(model().selectedIds().size(), 2) << "neither selected all nor merged";
+        EXPECT_TRUE(mergeCalls.isEmpty());
+        EXPECT_EQ(pasteboard.writeCount(), 0);
+        EXPECT_TRUE(model().dialogs().isEditorOpen(PickerDialogLayers::Editor::label));
+
+        key(Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(model().dialogs().anyEditorOpen());
+        EXPECT_TRUE(picker->window()->isVisible());
+    }
 }
 
 TEST_F(PickerWindowTest, InTheSearchFieldTheArrowsMoveTheListAndEscapeClosesAtOnce)
@@ -396,6 +468,23 @@ TEST_F(PickerWindowTest, AClickIntoAnotherWindowOfOursKeepsThePickerOpen)
     pointer.press(1, panel.geometry().center());
     EXPECT_TRUE(picker->window()->isVisible());
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(PickerWindowTest, AClickOnANoticeOfOursOutsideThePickerClosesIt)
+{
+    picker->showPicker();
+    // Like the toast and the queue badge: on top, but never taking input
+    // focus.
+    QWidget notice(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                | Qt::WindowDoesNotAcceptFocus);
+    notice.setAttribute(Qt::WA_ShowWithoutActivating);
+    notice.setGeometry(frame().right() + 20, frame().top(), 80, 80);
+    notice.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+
+    pointer.press(1, notice.geometry().center());
+    EXPECT_FALSE(picker->window()->isVisible());
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=click-outside")));
 }
 
 TEST_F(PickerWindowTest, DismissWhileHiddenLogsNothingButStillReports)

@@ -14,6 +14,7 @@
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11PointerWatcher.h"
+#include "platform/x11/X11WindowDesktops.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
@@ -22,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+// Xlib last: its macros clash with names in the headers above.
+#include "X11Desktops.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -56,6 +60,7 @@ protected:
         services.frontApplication = &m_front;
         services.pointerWatcher = &m_pointer;
         services.compositor = &m_compositor;
+        services.desktops = &m_desktops;
         services.defaults = &m_defaults;
         m_picker = std::make_unique<PickerWindow>(services);
         m_picker->setPasteScheduler(m_monitor->pasteScheduler());
@@ -98,6 +103,7 @@ protected:
     X11GlobalKeyboard m_keyboard;
     X11PointerWatcher m_pointer;
     X11CompositorProbe m_compositor;
+    X11WindowDesktops m_desktops;
     UserDefaults m_defaults;
     std::unique_ptr<ClipboardManager> m_store;
     std::unique_ptr<KeyboardMonitor> m_monitor;
@@ -149,6 +155,31 @@ TEST_F(PickerX11Test, AClickInsideKeepsThePickerAndAClickOutsideClosesIt)
     ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 5000));
     EXPECT_EQ(m_dismissals, 1);
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=click-outside")));
+}
+
+TEST_F(PickerX11Test, ThePickerShowsOverWhicheverDesktopIsCurrent)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    startTarget();
+    openPicker();
+    const unsigned long picker = m_picker->window()->winId();
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 5000));
+    xdotool({QStringLiteral("set_desktop"), QStringLiteral("2")});
+    QTest::qWait(200);
+    EXPECT_TRUE(isViewable(display, picker));
+
+    // Opened again from another desktop, after the manager forgot it.
+    m_picker->hidePicker();
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(display, picker); }, 5000));
+    xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")});
+    m_picker->showPicker();
+    EXPECT_TRUE(waitUntil([&] { return isViewable(display, picker); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 5000));
+    xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")});
+    QTest::qWait(200);
+    EXPECT_TRUE(isViewable(display, picker));
+    XCloseDisplay(display);
 }
 
 } // namespace

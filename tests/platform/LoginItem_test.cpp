@@ -52,14 +52,14 @@ TEST(LoginItemTest, AnEntrySwitchedOffByTheDesktopDoesNotCount)
     EXPECT_TRUE(item.isRegistered());
 }
 
-TEST(LoginItemTest, FailuresComeWithTheirReason)
+TEST(LoginItemTest, EntryThatCannotBeWrittenIsReportedAndNothingHalfWrittenStays)
 {
     QTemporaryDir dir;
-    // A file where the autostart folder belongs.
-    QFile blocker(dir.filePath(QStringLiteral("autostart")));
+    // A file where the folder should be: nothing can be written there.
+    QFile blocker(dir.path() + QStringLiteral("/autostart"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    LoginItem item(blocker.fileName());
+    LoginItem item(dir.path() + QStringLiteral("/autostart"));
     QString error;
     EXPECT_FALSE(item.registerProgram(QStringLiteral("/usr/bin/quorvane"), &error));
     EXPECT_FALSE(error.isEmpty());

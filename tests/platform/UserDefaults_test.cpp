@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
+#include "FullDisk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -253,6 +254,8 @@ TEST_F(UserDefaultsTest, WritesAtomicallyIntoAPrivateFile)
     EXPECT_EQ(QFileInfo(nested).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
               QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(UserDefaults(nested).integerValue(QStringLiteral("n")), 19);
+    EXPECT_EQ(QFileInfo(QFileInfo(nested).path()).permissions() & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // Several values at once, and readable text on disk.
     d.setValues({{QStringLiteral("a"), true}, {QStringLiteral("b"), QStringLiteral("x")}});
@@ -283,4 +286,40 @@ TEST_F(UserDefaultsTest, StandardOpensTheConfigFolderUnlessReplaced)
     EXPECT_EQ(&UserDefaults::standard(), &mine);
     UserDefaults::setStandard(nullptr);
     EXPECT_NE(&UserDefaults::standard(), &mine);
+}
+
+// The disk is full: the change stays in memory, the file keeps the values
+// it had, and the failure is told, not swallowed; the next change that
+// fits writes everything.
+TEST_F(UserDefaultsTest, FailedWriteIsReportedAndTheFileKeepsItsValues)
+{
+    UserDefaults d(path());
+    d.set(QStringLiteral("kept"), QStringLiteral("old"));
+    ASSERT_FALSE(d.lastWriteError());
+    const QByteArray before = readAll(path());
+
+    QStringList failures;
+    d.setWriteFailureHandler([&](const QString& error) { failures << error; });
+    {
+        test::FileSizeLimit limit(64);
+        d.set(QStringLiteral("kept"), QStringLiteral("new"));
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_FALSE(failures.first().isEmpty());
+    EXPECT_EQ(d.lastWriteError(), failures.first());
+    EXPECT_EQ(d.stringValue(QStringLiteral("kept")), QStringLiteral("new"));
+    EXPECT_EQ(readAll(path()), before);
+
+    d.set(QStringLiteral("other"), true);
+    EXPECT_FALSE(d.lastWriteError());
+    EXPECT_EQ(UserDefaults(path()).stringValue(QStringLiteral("kept")), QStringLiteral("new"));
+}
+
+TEST_F(UserDefaultsTest, SettingsOthersCouldReadBecomePrivateAtLoad)
+{
+    UserDefaults(path()).set(QStringLiteral("a"), true);
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    UserDefaults reloaded(path());
+    EXPECT_EQ(reloaded.boolValue(QStringLiteral("a")), true);
+    EXPECT_EQ(QFileInfo(path()).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 }

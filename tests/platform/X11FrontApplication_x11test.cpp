@@ -189,6 +189,23 @@ TEST_F(X11FrontApplicationTest, ReportsTheActiveWindowsApplication)
     EXPECT_EQ(front.windowTitle(app->windowId), QStringLiteral("Fenster ✓ eins"));
 }
 
+TEST_F(X11FrontApplicationTest, TellsWhereTheFrontWindowLies)
+{
+    X11FrontApplication front(m_index);
+    ForeignWindow window(QStringLiteral("Placed"), QStringLiteral("QvPlaced"));
+    ASSERT_TRUE(waitForFront(front, window.id()));
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window.id()), QStringLiteral("700"),
+                                        QStringLiteral("500")});
+    // The window manager moves its frame there; the window itself lies
+    // inside the frame, below the title bar.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto app = front.frontmost();
+        return app && app->geometry.x() >= 700 && app->geometry.x() < 720 && app->geometry.y() >= 500
+            && app->geometry.y() < 540;
+    }, 10000)) << front.frontmost()->geometry.x() << "," << front.frontmost()->geometry.y();
+    EXPECT_EQ(front.frontmost()->geometry.size(), QSize(300, 60));
+}
+
 TEST_F(X11FrontApplicationTest, NameFallsBackToTheDesktopFileNamedLikeTheClassThenToTheClass)
 {
     desktopFile(QStringLiteral("qvnamed.desktop"), "Name=Named By File\n");

@@ -178,6 +178,7 @@ TEST_F(PrivacyTabTest, MemoryOnlyWipesTheFolderAndTurningItOffWritesEverythingAg
     ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromImage(picture));
     store->setItems({ClipboardItem::makeText(QStringLiteral("kept in memory")), image});
     store->saveClipboardHistory();
+    store->waitForHistoryWrites();
     const QString history = store->clipboardHistoryDir();
     const QString png = QDir(store->clipboardImageCacheDir()).filePath(uuidText(image.id) + QStringLiteral(".png"));
     ASSERT_TRUE(QFileInfo::exists(png));
@@ -186,6 +187,9 @@ TEST_F(PrivacyTabTest, MemoryOnlyWipesTheFolderAndTurningItOffWritesEverythingAg
     SettingsToggleRow* memoryOnly = t.row(QStringLiteral("Don't save history to your computer"));
     click(memoryOnly->toggle());
     EXPECT_EQ(stored(QStringLiteral("saveHistoryToDisk")), QVariant(false));
+    // The folder is emptied off the main thread; its outcome comes back as a log line.
+    store->waitForHistoryWrites();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedText().contains(QStringLiteral("HISTORY_DISK_WIPED")); }, 10000));
     EXPECT_TRUE(QDir(history).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
     EXPECT_EQ(store->items().size(), 2) << "the history in memory stays";
     EXPECT_FALSE(store->items().at(1).image.toImage().isNull()) << "the picture outlived its file";
@@ -193,6 +197,7 @@ TEST_F(PrivacyTabTest, MemoryOnlyWipesTheFolderAndTurningItOffWritesEverythingAg
     EXPECT_FALSE(t.wipeFailureNote()->isVisible());
 
     click(memoryOnly->toggle());
+    store->waitForHistoryWrites();
     EXPECT_TRUE(QFileInfo::exists(QDir(history).filePath(QStringLiteral("history.json"))));
     EXPECT_TRUE(QFileInfo::exists(png)) << "the picture is written again";
     EXPECT_EQ(QImage(png).pixelColor(0, 0), QColor(Qt::red));
@@ -211,7 +216,8 @@ TEST_F(PrivacyTabTest, AWipeThatLeavesTheFolderUnusableIsLoggedAndTold)
 
     PrivacyTab& t = tab();
     click(t.row(QStringLiteral("Don't save history to your computer"))->toggle());
-    EXPECT_TRUE(t.wipeFailureNote()->isVisible());
+    store->waitForHistoryWrites();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.wipeFailureNote()->isVisible(); }, 10000));
     EXPECT_TRUE(t.wipeFailureNote()->text().startsWith(QStringLiteral("Some history files could not be deleted")));
     const QString log = loggedText();
     EXPECT_FALSE(log.contains(QStringLiteral("HISTORY_DISK_WIPED")));

@@ -2,7 +2,7 @@
 // closed, the openers that bring it forward on a tab (also when asked
 // before it exists), and the About, Shortcuts and Boards tabs.
 #include "SettingsFixture.h"
-#include "app/AppNotifications.h"
+#include "ui/AppNotifications.h"
 #include "app/SettingsOpener.h"
 #include "settings/SettingsSidebar.h"
 
@@ -162,26 +162,6 @@ TEST_F(SettingsWindowTest, TheOpenerMakesTheWindowOnceAndRemembersATabAskedForEa
     opener->openSettings();
     EXPECT_EQ(windowsMade, 2);
     EXPECT_EQ(opener->window()->selectedTab(), SettingsTab::general);
-}
-
-TEST_F(SettingsWindowTest, AppWideRequestsGoByTheirNames)
-{
-    AppNotifications& hub = AppNotifications::shared();
-    const std::pair<const char*, void (AppNotifications::*)()> named[] = {
-        {"QuorvaneOpenSettings", &AppNotifications::openSettings},
-        {"QuorvaneOpenSettingsAbout", &AppNotifications::openSettingsAbout},
-        {"QuorvaneOpenSettingsAI", &AppNotifications::openSettingsAI},
-        {"QuorvaneOpenSettingsPrivacy", &AppNotifications::openSettingsPrivacy},
-        {"QuorvaneShowQuickGuide", &AppNotifications::showQuickGuide},
-        {"QuorvaneRerunOnboarding", &AppNotifications::rerunOnboarding},
-        {"QuorvaneDismissPicker", &AppNotifications::dismissPicker},
-    };
-    for (const auto& [name, signal] : named) {
-        QSignalSpy spy(&hub, signal);
-        EXPECT_TRUE(hub.post(QString::fromLatin1(name)));
-        EXPECT_EQ(spy.count(), 1) << name;
-    }
-    EXPECT_FALSE(hub.post(QStringLiteral("QuorvaneOpenSettingsBackup")));
 }
 
 TEST_F(SettingsWindowTest, AboutShowsTheVersionAndItsButtonsAsk)

@@ -161,6 +161,7 @@ TEST_F(ClipboardManagerTest, RepeatedTextMovesToTopCarryingItsCounters)
         StoreSettings s;
         s.removeDuplicates = removeDuplicates;
         s.save(defaults);
+        QDir(m_dir.path() + QStringLiteral("/ClipboardHistory")).removeRecursively();
         auto store = makeStore();
         const QDateTime start = clock.now();
         for (const char* t : {"A", "B", "A"}) {
@@ -356,7 +357,8 @@ TEST_F(ClipboardManagerTest, HistorySurvivesARestart)
     EXPECT_TRUE(store->items().at(0).isImage);
     EXPECT_EQ(store->items().at(0).imageSize, QSizeF(32, 32));
     EXPECT_EQ(store->items().at(1).content, QStringLiteral("first"));
-    EXPECT_EQ(QDir(m_dir.path() + "/ClipboardHistory/images").entryList(QDir::Files).size(), 1);
+    // The picture and its list thumbnail.
+    EXPECT_EQ(QDir(m_dir.path() + "/ClipboardHistory/images").entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(ClipboardManagerTest, HistoryStaysInMemoryWhenSavingIsOff)

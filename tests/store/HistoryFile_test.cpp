@@ -1,3 +1,5 @@
+#include "FilePermissions.h"
+#include "FullDisk.h"
 #include "store/DiagnosticLogger.h"
 #include "store/HistoryFile.h"
 #include "store/PersistentClipboardItem.h"
@@ -96,7 +98,7 @@ TEST_F(HistoryFileTest, FirstStartCreatesOnlyTheFolderThenSaveWritesBoth)
     HistoryFile history(dir, clock);
     const HistoryFile::LoadResult loaded = history.load();
     EXPECT_TRUE(loaded.items.isEmpty());
-    EXPECT_TRUE(loaded.cleanupAllowed);
+    EXPECT_TRUE(history.cleanupAllowed());
     EXPECT_TRUE(QFileInfo(dir).isDir());
     EXPECT_FALSE(QFile::exists(history.historyPath()));
 
@@ -171,9 +173,10 @@ TEST_F(HistoryFileTest, SaveRemovesEveryImageEntryNoRecordNames)
 
     const HistoryFile::SaveResult saved = history.save({kept, ClipboardItem::makeText(QStringLiteral("t"))});
     EXPECT_TRUE(saved.cleanupRan);
-    EXPECT_EQ(saved.orphansRemoved, 5);
-    EXPECT_EQ(QDir(images).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-              QStringList{HistoryFile::imageFileNameFor(kept)});
+    EXPECT_EQ(saved.orphansRemoved, 6); // with the removed picture's thumbnail
+    const QString keptName = HistoryFile::imageFileNameFor(kept);
+    EXPECT_EQ(QDir(images).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{keptName, HistoryFile::thumbnailFileNameFor(keptName)}));
     EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("precious.txt"))));
 }
 
@@ -189,8 +192,9 @@ TEST_F(HistoryFileTest, OneBadRecordCostsOnlyThatRecord)
     const HistoryFile::LoadResult loaded = history.load();
     EXPECT_EQ(contents(loaded.items), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(loaded.droppedRecords, 3);
+    EXPECT_EQ(loaded.undecodableRecords, 2);
     EXPECT_FALSE(loaded.fileMovedAside);
-    EXPECT_TRUE(loaded.cleanupAllowed);
+    EXPECT_TRUE(history.cleanupAllowed());
 
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral("HISTORY_RECORDS_DROPPED")));
@@ -225,24 +229,23 @@ TEST_F(HistoryFileTest, UnparseableFileIsSetAsideAndImagesAreKept)
         QTemporaryDir caseRoot;
         const QString caseDir = caseRoot.filePath(QStringLiteral("ClipboardHistory"));
         QDir().mkpath(caseDir + QStringLiteral("/images"));
-        writeFile(caseDir + QStringLiteral("/history.json"), c.contents);
         const QString image = caseDir + QStringLiteral("/images/6F9619FF-8B86-D011-B42D-00C04FC964FF.png");
         writeFile(image, "still wanted by the damaged file");
+        writeFile(caseDir + QStringLiteral("/history.json"), c.contents);
 
         HistoryFile history(caseDir, clock);
         const HistoryFile::LoadResult loaded = history.load();
         EXPECT_TRUE(loaded.items.isEmpty()) << c.label;
         EXPECT_TRUE(loaded.fileMovedAside) << c.label;
-        EXPECT_FALSE(loaded.cleanupAllowed) << c.label;
         const QString aside = caseDir + QStringLiteral("/history.json.unreadable-20250301-140509");
         EXPECT_EQ(loaded.movedAsidePath, aside) << c.label;
         EXPECT_EQ(readFile(aside), c.contents) << c.label;
         EXPECT_FALSE(QFile::exists(history.historyPath())) << c.label;
 
-        // Later saves of this run write the history but leave the images.
+        // Later saves write the history but leave the pictures the damaged
+        // file may name: this one is no newer than the file.
         const HistoryFile::SaveResult saved = history.save({ClipboardItem::makeText(QStringLiteral("new"))});
         EXPECT_TRUE(saved.historyWritten) << c.label;
-        EXPECT_FALSE(saved.cleanupRan) << c.label;
         EXPECT_TRUE(QFile::exists(image)) << c.label;
         EXPECT_EQ(readFile(aside), c.contents) << c.label;
 
@@ -295,4 +298,264 @@ TEST_F(HistoryFileTest, FileItemWhoseFileWasDeletedIsMissingAfterRestart)
                                   ClipboardItem::makeText(QStringLiteral("text"))});
     QFile::remove(path);
     EXPECT_EQ(contents(HistoryFile(dir, clock).load().items), QStringList{QStringLiteral("text")});
+}
+
+// The disk fills up while the history is written: the save says it failed
+// and the history written before stays whole.
+TEST_F(HistoryFileTest, FullDiskFailsTheSaveAndKeepsThePreviousHistory)
+{
+    HistoryFile history(dir, clock);
+    ASSERT_TRUE(history.save({ClipboardItem::makeText(QStringLiteral("before"))}).historyWritten);
+    const QByteArray before = readFile(history.historyPath());
+
+    HistoryFile::SaveResult saved;
+    {
+        test::FileSizeLimit limit(4096);
+        saved = history.save({ClipboardItem::makeText(QStringLiteral("x").repeated(10000)),
+                              ClipboardItem::makeText(QStringLiteral("before"))});
+    }
+    EXPECT_FALSE(saved.historyWritten);
+    EXPECT_FALSE(saved.error.isEmpty());
+    EXPECT_EQ(readFile(history.historyPath()), before);
+    EXPECT_EQ(contents(HistoryFile(dir, clock).load().items), QStringList{QStringLiteral("before")});
+}
+
+TEST_F(HistoryFileTest, NearlyFullTmpfsFailsTheSaveAndKeepsThePreviousHistory)
+{
+    test::SmallTmpfs disk(512);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    const QString onDisk = disk.path() + QStringLiteral("/ClipboardHistory");
+    HistoryFile history(onDisk, clock);
+    const ClipboardItem picture = imageItem({64, 64});
+    ASSERT_TRUE(history.save({ClipboardItem::makeText(QStringLiteral("before")), picture}).historyWritten);
+    const QByteArray before = readFile(history.historyPath());
+    disk.fillLeaving(8);
+
+    const HistoryFile::SaveResult saved =
+        history.save({ClipboardItem::makeText(QStringLiteral("y").repeated(12000)),
+                      ClipboardItem::makeText(QStringLiteral("before")), picture});
+    EXPECT_FALSE(saved.historyWritten);
+    EXPECT_EQ(readFile(history.historyPath()), before);
+    // The picture the kept history names is still there.
+    EXPECT_EQ(HistoryFile(onDisk, clock).load().items.size(), 2);
+}
+
+// --- Pictures on disk -------------------------------------------------------
+
+TEST_F(HistoryFileTest, ThumbnailsAreStoredBesideThePicturesAndLoadedInsteadOfThem)
+{
+    const ClipboardItem picture = imageItem({400, 200}, Qt::yellow);
+    HistoryFile(dir, clock).save({picture});
+    const QString thumbPath = dir + QStringLiteral("/images/") + uuidText(picture.id) + QStringLiteral(".thumb.png");
+    ASSERT_TRUE(QFile::exists(thumbPath));
+    EXPECT_EQ(QImage(thumbPath).size(), QSize(120, 60));
+
+    // The picture itself is not read at load: its file may even have gone
+    // bad without the load noticing. The list takes the stored thumbnail.
+    writeFile(imagePath(picture), readFile(imagePath(picture)).left(200));
+    const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
+    ASSERT_EQ(loaded.items.size(), 1);
+    const ClipboardItem& item = loaded.items.first();
+    EXPECT_EQ(item.imageSize, QSizeF(400, 200));
+    EXPECT_EQ(item.preview, QStringLiteral("Image \u2014 400 \u00D7 200"));
+    EXPECT_EQ(item.image.filePath(), imagePath(picture));
+    EXPECT_EQ(item.image.thumbnail().size(), QSize(120, 60));
+    EXPECT_EQ(item.image.thumbnail().pixelColor(100, 50), QColor(Qt::yellow));
+}
+
+// After start-up the pictures are looked at without decoding them: a file
+// cut short or not a picture is found, one that is fine stays, and one an
+// older history stored without a thumbnail gets it.
+TEST_F(HistoryFileTest, CheckFindsDamagedPicturesAndMakesMissingThumbnails)
+{
+    const ClipboardItem whole = imageItem({300, 300}, Qt::blue);
+    const ClipboardItem cut = imageItem({300, 300}, Qt::green);
+    const ClipboardItem garbage = imageItem({300, 300}, Qt::magenta);
+    const ClipboardItem old = imageItem({240, 120}, Qt::red);
+    const ClipboardItem deleted = imageItem({30, 30}, Qt::gray);
+    HistoryFile(dir, clock).save({whole, cut, garbage, old, deleted});
+    writeFile(imagePath(cut), readFile(imagePath(cut)).chopped(40));
+    writeFile(imagePath(garbage), "this is no picture at all");
+    QFile::remove(dir + QStringLiteral("/images/") + HistoryFile::thumbnailFileNameFor(HistoryFile::imageFileNameFor(old)));
+
+    HistoryFile history(dir, clock);
+    const QList<ClipboardItem> loaded = history.load().items;
+    ASSERT_EQ(loaded.size(), 5);
+    QFile::remove(imagePath(deleted)); // gone between the load and the check
+
+    const QList<HistoryFile::ImageCheck> checks = history.checkImages(loaded);
+    ASSERT_EQ(checks.size(), 5);
+    using State = HistoryFile::ImageState;
+    EXPECT_EQ(checks[0].state, State::Whole);
+    EXPECT_EQ(checks[1].state, State::Damaged);
+    EXPECT_EQ(checks[2].state, State::Damaged);
+    EXPECT_EQ(checks[3].state, State::Whole);
+    EXPECT_EQ(checks[4].state, State::Gone);
+    EXPECT_EQ(checks[0].thumbnail.size(), QSize(120, 120)); // read from its file
+    EXPECT_EQ(checks[3].thumbnail.size(), QSize(120, 60));  // made from the picture
+    EXPECT_EQ(loaded[3].image.cachedThumbnail().size(), QSize(120, 60));
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/images/")
+                              + HistoryFile::thumbnailFileNameFor(HistoryFile::imageFileNameFor(old))));
+}
+
+TEST_F(HistoryFileTest, SweepKeepsTheThumbnailsOfNamedPicturesOnly)
+{
+    HistoryFile history(dir, clock);
+    const ClipboardItem kept = imageItem();
+    const ClipboardItem dropped = imageItem({20, 20});
+    history.save({kept, dropped});
+    history.save({kept});
+    const QString keptName = HistoryFile::imageFileNameFor(kept);
+    EXPECT_EQ(QDir(history.imagesDir()).entryList(QDir::Files, QDir::Name),
+              (QStringList{keptName, HistoryFile::thumbnailFileNameFor(keptName)}));
+}
+
+// A damaged history set aside still names pictures: they outlive the
+// restarts that follow, while pictures nothing names are swept.
+TEST_F(HistoryFileTest, PicturesOfASetAsideHistorySurviveLaterStarts)
+{
+    const ClipboardItem named = imageItem({50, 50}, Qt::darkGreen);
+    HistoryFile(dir, clock).save({named, ClipboardItem::makeText(QStringLiteral("text"))});
+    // The file is damaged later: a cut through its end. The name is still in it.
+    const QByteArray saved = readFile(dir + QStringLiteral("/history.json"));
+    writeFile(dir + QStringLiteral("/history.json"), saved.left(saved.indexOf("\"text\"")));
+
+    {
+        HistoryFile first(dir, clock);
+        ASSERT_TRUE(first.load().fileMovedAside);
+        first.save({});
+    }
+    ASSERT_TRUE(QFile::exists(imagePath(named)));
+
+    for (int restart = 0; restart < 2; ++restart) {
+        const ClipboardItem fresh = imageItem({10, 10}, Qt::white);
+        HistoryFile later(dir, clock);
+        EXPECT_FALSE(later.load().fileMovedAside);
+        later.save({fresh});
+        const HistoryFile::SaveResult saved = later.save({});
+        EXPECT_TRUE(saved.cleanupRan);
+        EXPECT_TRUE(QFile::exists(imagePath(named))) << restart;
+        EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/images/") + HistoryFile::thumbnailFileNameFor(
+                                                                          HistoryFile::imageFileNameFor(named))));
+        EXPECT_FALSE(QFile::exists(imagePath(fresh))) << "newer than the damaged file and named by nothing";
+    }
+}
+
+TEST_F(HistoryFileTest, UndecodableRecordsAreCopiedAsideBeforeTheSaveThatDropsThem)
+{
+    QJsonObject wrongType = textRecord(QStringLiteral("lost"));
+    wrongType.insert(QStringLiteral("isCode"), QStringLiteral("yes"));
+    writeHistory({textRecord(QStringLiteral("a")), wrongType});
+    const QByteArray original = readFile(dir + QStringLiteral("/history.json"));
+
+    HistoryFile history(dir, clock);
+    const HistoryFile::LoadResult loaded = history.load();
+    EXPECT_EQ(contents(loaded.items), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(readFile(history.historyPath()), original) << "nothing changes before a save";
+
+    const HistoryFile::SaveResult first = history.save(loaded.items);
+    const QString copy = dir + QStringLiteral("/history.json.unreadable-20250301-140509");
+    EXPECT_EQ(first.keptCopyPath, copy);
+    EXPECT_EQ(readFile(copy), original);
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(history.historyPath())).array().size(), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_COPY_KEPT")));
+
+    EXPECT_TRUE(history.save(loaded.items).keptCopyPath.isEmpty()) << "one copy, not one per save";
+}
+
+// A picture that cannot be read for now is not gone: its item stays, and
+// nothing is swept until it can be read again.
+TEST_F(HistoryFileTest, UnreadablePictureKeepsItsItemAndHoldsTheSweep)
+{
+    const ClipboardItem picture = imageItem({60, 60}, Qt::darkBlue);
+    HistoryFile(dir, clock).save({picture});
+    writeFile(dir + QStringLiteral("/images/stray.png"), "orphan");
+    QFile::setPermissions(imagePath(picture), QFileDevice::Permissions());
+
+    HistoryFile history(dir, clock);
+    {
+        test::ObeyFilePermissions obey;
+        const QList<ClipboardItem> loaded = history.load().items;
+        ASSERT_EQ(loaded.size(), 1);
+        const QList<HistoryFile::ImageCheck> checks = history.checkImages(loaded);
+        ASSERT_EQ(checks.size(), 1);
+        EXPECT_EQ(checks[0].state, HistoryFile::ImageState::Unreadable);
+
+        const HistoryFile::SaveResult saved = history.save(loaded);
+        EXPECT_TRUE(saved.historyWritten);
+        EXPECT_FALSE(saved.cleanupRan);
+        EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/images/stray.png")));
+        EXPECT_EQ(QJsonDocument::fromJson(readFile(history.historyPath())).array()[0].toObject().value("imageFileName"),
+                  HistoryFile::imageFileNameFor(picture));
+    }
+
+    QFile::setPermissions(imagePath(picture), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const HistoryFile::SaveResult later = history.save(HistoryFile(dir, clock).load().items);
+    EXPECT_TRUE(later.cleanupRan);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/images/stray.png")));
+    EXPECT_TRUE(QFile::exists(imagePath(picture)));
+}
+
+TEST_F(HistoryFileTest, FoldersAndFilesAreTheUsersAlone)
+{
+    QDir().mkpath(dir + QStringLiteral("/images"));
+    QFile::setPermissions(dir, QFileDevice::Permissions(0x7755));
+    HistoryFile history(dir, clock);
+    history.load();
+    const ClipboardItem picture = imageItem();
+    history.save({picture});
+
+    // Owner, group and others (Qt's "user" bits repeat the owner's).
+    const auto mode = [](const QString& path) { return QFileInfo(path).permissions() & 0x7077; };
+    const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions file = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    EXPECT_EQ(mode(dir), folder);
+    EXPECT_EQ(mode(dir + QStringLiteral("/images")), folder);
+    EXPECT_EQ(mode(history.historyPath()), file);
+    EXPECT_EQ(mode(imagePath(picture)), file);
+    EXPECT_EQ(mode(dir + QStringLiteral("/images/") + HistoryFile::thumbnailFileNameFor(HistoryFile::imageFileNameFor(picture))),
+              file);
+}
+
+// The pictures of cleared items wait in their own folder while an undo may
+// come: the sweep does not see them, an undo puts them back.
+TEST_F(HistoryFileTest, ClearedPicturesWaitAsideUntilRestoredOrRemoved)
+{
+    HistoryFile history(dir, clock);
+    const ClipboardItem restored = imageItem({40, 40}, Qt::red);
+    const ClipboardItem removed = imageItem({40, 40}, Qt::blue);
+    history.save({restored, removed});
+
+    history.setAsideImages({restored, removed});
+    const QString cleared = history.clearedImagesDir();
+    EXPECT_EQ(restored.image.filePath(), cleared + QLatin1Char('/') + HistoryFile::imageFileNameFor(restored));
+    history.save({});
+    EXPECT_TRUE(QDir(history.imagesDir()).isEmpty());
+    EXPECT_EQ(QDir(cleared).entryList(QDir::Files).size(), 4);
+
+    history.restoreImages({restored});
+    history.removeSetAsideImages({removed});
+    EXPECT_EQ(restored.image.filePath(), imagePath(restored));
+    EXPECT_TRUE(QDir(cleared).isEmpty());
+    EXPECT_EQ(history.save({restored}).imagesWritten, 0);
+    EXPECT_EQ(restored.image.toImage().convertToFormat(QImage::Format_ARGB32), picture({40, 40}, Qt::red));
+
+    // What a clear of an earlier run left is gone at the next start.
+    history.setAsideImages({restored});
+    HistoryFile(dir, clock).load();
+    EXPECT_FALSE(QDir(cleared).exists());
+}
+
+TEST_F(HistoryFileTest, WipeLeavesThePicturesOfShownItemsInMemory)
+{
+    HistoryFile history(dir, clock);
+    const ClipboardItem shown = imageItem({40, 40}, Qt::cyan);
+    history.save({shown});
+    ASSERT_FALSE(shown.image.filePath().isEmpty());
+
+    history.wipe({shown});
+    EXPECT_TRUE(QDir(dir).isEmpty());
+    EXPECT_TRUE(shown.image.filePath().isEmpty());
+    EXPECT_EQ(shown.image.toImage().convertToFormat(QImage::Format_ARGB32), picture({40, 40}, Qt::cyan));
 }

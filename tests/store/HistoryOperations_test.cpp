@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 using namespace quorvane;
@@ -180,25 +181,51 @@ TEST_F(HistoryOperationsTest, RemoveTakesTheItemOnALaterTurn)
     EXPECT_TRUE(store->clearUndoStash().isEmpty());
 }
 
-TEST_F(HistoryOperationsTest, AClearedPictureSurvivesTheSaveThatDeletesItsFile)
+// A picker clear keeps the cleared pictures in their files, out of the
+// way of the clear's save, rather than holding their bytes in memory; an
+// undo puts the files back, the end of the undo window deletes them.
+TEST_F(HistoryOperationsTest, ClearedPicturesWaitOnDiskForTheUndo)
 {
     auto store = makeStore();
-    ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromEncoded(pngBytes(Qt::red)));
-    picture.timestamp = clock.now();
-    store->setItems({picture});
-    store->saveClipboardHistory(); // the picture now lives in its file only
-    const QString file = QDir(store->clipboardImageCacheDir()).filePath(HistoryFile::imageFileNameFor(picture));
-    ASSERT_TRUE(QFile::exists(file));
+    QList<ClipboardItem> pictures;
+    for (QColor color : {QColor(Qt::red), QColor(Qt::green)}) {
+        ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromEncoded(pngBytes(color)));
+        picture.timestamp = clock.now();
+        pictures.append(picture);
+    }
+    store->setItems(pictures);
+    store->saveClipboardHistory();
+    store->waitForHistoryWrites();
+    const QString images = store->clipboardImageCacheDir();
+    const QString cleared = QDir(store->clipboardHistoryDir()).filePath(QStringLiteral("cleared"));
+    const auto file = [&](const QString& folder, const ClipboardItem& item) {
+        return QDir(folder).filePath(HistoryFile::imageFileNameFor(item));
+    };
+    ASSERT_TRUE(QFile::exists(file(images, pictures[0])));
 
-    ASSERT_EQ(store->clearAllFromPicker(), 1);
-    EXPECT_FALSE(QFile::exists(file)) << "the clear's save removes the orphaned file";
+    ASSERT_EQ(store->clearAllFromPicker(), 2);
+    store->waitForHistoryWrites();
+    EXPECT_FALSE(QFile::exists(file(images, pictures[0]))) << "the clear's save leaves no orphan in images";
+    EXPECT_TRUE(QFile::exists(file(cleared, pictures[0])));
+    for (const ClipboardItem& held : store->clearUndoStash())
+        EXPECT_FALSE(held.image.filePath().isEmpty()) << "held on disk, not in memory";
 
     store->undoLastClear();
-    ASSERT_EQ(store->items().size(), 1);
-    const QImage restored = store->items().first().image.toImage();
-    ASSERT_FALSE(restored.isNull());
-    EXPECT_EQ(restored.pixelColor(3, 3), QColor(Qt::red));
-    EXPECT_TRUE(QFile::exists(file)) << "the undo's save writes it again";
+    store->waitForHistoryWrites();
+    ASSERT_EQ(store->items().size(), 2);
+    EXPECT_TRUE(QFile::exists(file(images, pictures[0])));
+    EXPECT_EQ(store->items().first().image.toImage().pixelColor(3, 3), QColor(Qt::red));
+    EXPECT_EQ(savedHistory().at(0).toObject().value(QStringLiteral("imageFileName")).toString(),
+              HistoryFile::imageFileNameFor(pictures[0]));
+
+    // Cleared again, and the window passes: the files go for good.
+    ASSERT_EQ(store->clearAllFromPicker(), 2);
+    clock.advance(11000);
+    store->discardClearUndo();
+    store->waitForHistoryWrites();
+    EXPECT_FALSE(QFile::exists(file(cleared, pictures[0])));
+    EXPECT_FALSE(QFile::exists(file(cleared, pictures[1])));
+    EXPECT_FALSE(QFile::exists(file(images, pictures[1])));
 }
 
 TEST_F(HistoryOperationsTest, LabelsAreOneTrimmedLineOfAtMost80Characters)

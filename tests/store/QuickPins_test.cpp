@@ -66,7 +66,7 @@ TEST_F(QuickPinsTest, IsPinnedMatchesTheTextExactly)
     EXPECT_FALSE(store->isPinned(QStringLiteral("hello.")));
 }
 
-TEST_F(QuickPinsTest, UnpinningByTextRemovesEveryPinOfIt)
+TEST_F(QuickPinsTest, UnpinningByTextRemovesTheFirstPinOfItOnly)
 {
     auto store = makeStore();
     const QuickPin a = QuickPin::make(QStringLiteral("twice"), clock.now());
@@ -74,6 +74,12 @@ TEST_F(QuickPinsTest, UnpinningByTextRemovesEveryPinOfIt)
     const QuickPin c = QuickPin::make(QStringLiteral("once"), clock.now());
     store->setQuickPins({a, b, c});
     store->unpinContent(QStringLiteral("twice"));
+    EXPECT_EQ(store->quickPins(), (QList<QuickPin>{b, c}));
+    EXPECT_TRUE(store->isPinned(QStringLiteral("twice"))) << "the second pin of the text stays";
+    EXPECT_EQ(storedArray(key).size(), 2);
+    store->unpinContent(QStringLiteral("twice"));
+    EXPECT_EQ(store->quickPins(), QList<QuickPin>{c});
+    store->unpinContent(QStringLiteral("never pinned"));
     EXPECT_EQ(store->quickPins(), QList<QuickPin>{c});
     store->removeQuickPin(c.id);
     EXPECT_TRUE(store->quickPins().isEmpty());

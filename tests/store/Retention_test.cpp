@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSignalSpy>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -72,14 +74,17 @@ TEST_F(RetentionTest, TurningSavingOffEmptiesTheFolderButNotTheList)
     auto store = makeStore();
     store->setItems({textAt(QStringLiteral("kept in memory"), 10)});
     store->saveClipboardHistory();
+    store->waitForHistoryWrites();
     const QDir folder(dir.filePath(QStringLiteral("ClipboardHistory")));
     ASSERT_FALSE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
     store->wipeClipboardHistoryFromDisk();
+    store->waitForHistoryWrites();
     EXPECT_TRUE(folder.exists());
     EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_EQ(contents(*store), QStringList{QStringLiteral("kept in memory")});
-    EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_DISK_WIPED | trigger=memory_only_enabled")));
+    // The outcome is logged once the worker reports back.
+    EXPECT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("HISTORY_DISK_WIPED | trigger=memory_only_enabled")); }));
 }
 
 // Saved pictures live in their files; a wipe must not take them from the
@@ -98,12 +103,17 @@ TEST_F(RetentionTest, PicturesOutliveTheWipeAndAreWrittenAgainWhenSavingReturns)
     cleared.timestamp = clock.now().addSecs(-10);
     store->setItems({cleared, shown});
     store->saveClipboardHistory();
+    store->waitForHistoryWrites();
     const QDir images(store->clipboardImageCacheDir());
-    ASSERT_EQ(images.entryList(QDir::Files).size(), 2);
+    // The pictures themselves, not their thumbnails.
+    const auto pictures = [&] { return images.entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^[^.]+\\.png$"))); };
+    ASSERT_EQ(pictures().size(), 2);
     // One of them waits in the picker's undo.
     ASSERT_EQ(store->clear(cleared.timestamp), 1);
 
-    EXPECT_TRUE(store->wipeClipboardHistoryFromDisk());
+    store->wipeClipboardHistoryFromDisk();
+    store->waitForHistoryWrites();
+    EXPECT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("HISTORY_DISK_WIPED")); }));
     EXPECT_TRUE(images.entryList(QDir::Files).isEmpty());
     EXPECT_EQ(store->items().first().image.toImage().pixelColor(0, 0), QColor(Qt::red));
 
@@ -111,7 +121,8 @@ TEST_F(RetentionTest, PicturesOutliveTheWipeAndAreWrittenAgainWhenSavingReturns)
     ASSERT_EQ(store->items().size(), 2);
     EXPECT_EQ(store->items().first().image.toImage().pixelColor(0, 0), QColor(Qt::blue));
     store->saveClipboardHistory();
-    EXPECT_EQ(images.entryList(QDir::Files).size(), 2);
+    store->waitForHistoryWrites();
+    EXPECT_EQ(pictures().size(), 2);
     EXPECT_EQ(QImage(images.filePath(uuidText(shown.id) + QStringLiteral(".png"))).pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(savedHistory().size(), 2);
 }
@@ -125,7 +136,10 @@ TEST_F(RetentionTest, AWipeThatCannotEmptyTheFolderIsLoggedAsAFailure)
     ASSERT_TRUE(occupant.open(QIODevice::WriteOnly));
     occupant.close();
 
-    EXPECT_FALSE(store->wipeClipboardHistoryFromDisk());
+    QSignalSpy failed(store.get(), &ClipboardManager::historyWipeFailed);
+    store->wipeClipboardHistoryFromDisk();
+    store->waitForHistoryWrites();
+    ASSERT_TRUE(failed.count() > 0 || failed.wait(10000));
     EXPECT_FALSE(log().contains(QStringLiteral("HISTORY_DISK_WIPED")));
     EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=history_wipe error=the folder could not be made again")));
 }

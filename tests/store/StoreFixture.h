@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -33,8 +34,10 @@ protected:
 
     std::unique_ptr<ClipboardManager> makeStore()
     {
-        return std::make_unique<ClipboardManager>(
+        auto store = std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(), timings});
+        lastStore = store.get();
+        return store;
     }
 
     // Lets the work queued for a later turn of the event loop run.
@@ -49,9 +52,12 @@ protected:
         return quorvane::test::loggedText();
     }
 
-    // The history file's records, empty when it was never written.
+    // The history file's records, empty when it was never written, once
+    // the saves handed to the history's thread are done.
     QJsonArray savedHistory() const
     {
+        if (lastStore)
+            lastStore->waitForHistoryWrites();
         QFile f(dir.path() + QStringLiteral("/ClipboardHistory/history.json"));
         if (!f.open(QIODevice::ReadOnly))
             return {};
@@ -79,6 +85,7 @@ protected:
     UserDefaults defaults;
     ManualClock clock;
     ClipboardManager::Timings timings = quietStoreTimings();
+    QPointer<ClipboardManager> lastStore;
 };
 
 inline QStringList contents(const QList<ClipboardItem>& items)

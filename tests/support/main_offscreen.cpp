@@ -1,5 +1,6 @@
 // Entry point of the headless test programs: no X server, Qt's offscreen
-// platform, and a private HOME with its own XDG folders.
+// platform (one screen unless the program asks for others), and a private
+// HOME with its own XDG folders.
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -7,7 +8,10 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test program may lay out screens of its own (the offscreen
+    // platform's configuration file), named before main() runs.
+    const QByteArray screens = qgetenv("QUORVANE_TEST_OFFSCREEN_CONFIG");
+    qputenv("QT_QPA_PLATFORM", screens.isEmpty() ? QByteArray("offscreen") : "offscreen:configfile=" + screens);
     qunsetenv("DISPLAY");
     quorvane::test::SandboxedHome home;
     QApplication app(argc, argv);

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -165,7 +166,7 @@ TEST(ThemeTypography, SizesAndWeightsInTheApplicationFont)
     struct Case {
         const char* name;
         QFont font;
-        qreal pointSize;
+        qreal designSize;
         QFont::Weight weight;
     };
     const Case cases[] = {
@@ -182,9 +183,20 @@ TEST(ThemeTypography, SizesAndWeightsInTheApplicationFont)
         EXPECT_EQ(c.font.family(), QApplication::font().family());
         // Design sizes are logical pixels at the screen's DPI.
         const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
-        EXPECT_NEAR(c.font.pointSizeF() * dpi / 72.0, c.pointSize, 0.01);
+        EXPECT_NEAR(c.font.pointSizeF() * dpi / 72.0, c.designSize, 0.01);
         EXPECT_EQ(c.font.weight(), c.weight);
     }
+}
+
+TEST(ThemeTypography, MonospacedTextIsSizedInTheSameUnitAsTheRest)
+{
+    const QFont code = Theme::monospace(12);
+    EXPECT_TRUE(QFontInfo(code).fixedPitch());
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    EXPECT_NEAR(code.pointSizeF() * dpi / 72.0, 12, 0.01);
+    // What the screen draws: 12 of code no taller than 13 of body text.
+    EXPECT_LT(QFontInfo(code).pixelSize(), QFontInfo(Theme::Typography::body()).pixelSize());
+    EXPECT_EQ(QFontInfo(Theme::monospace(10)).pixelSize(), 10);
 }
 
 } // namespace

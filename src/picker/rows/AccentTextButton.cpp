@@ -2,7 +2,6 @@
 
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
-#include "picker/rows/RowStyle.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -23,7 +22,7 @@ QFont buttonFont()
 
 qreal symbolSide()
 {
-    return std::round(RowStyle::symbolPixels(10));
+    return 10;
 }
 
 } // namespace
@@ -35,6 +34,7 @@ AccentTextButton::AccentTextButton(const QString& icon, const QString& text, QWi
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text);
 }
 
 QSize AccentTextButton::sizeHint() const

@@ -2,7 +2,7 @@
 
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
-#include "picker/rows/RowStyle.h"
+#include "ui/TimingCurves.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,13 +13,13 @@
 
 namespace quorvane {
 
-ActionButtonView::ActionButtonView(const QString& icon, const QColor& color, qreal rotation, qreal pointSize,
+ActionButtonView::ActionButtonView(const QString& icon, const QColor& color, qreal rotation, qreal size,
                                    bool isDestructive, QWidget* parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_color(color)
     , m_rotation(rotation)
-    , m_pointSize(pointSize)
+    , m_size(size)
     , m_destructive(isDestructive)
     , m_fade(new QVariantAnimation(this))
 {
@@ -27,7 +27,7 @@ ActionButtonView::ActionButtonView(const QString& icon, const QColor& color, qre
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);
     m_fade->setDuration(fadeMs);
-    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    m_fade->setEasingCurve(TimingCurves::easeOut());
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_fillLevel = value.toReal();
         update();
@@ -102,6 +102,13 @@ void ActionButtonView::mouseDoubleClickEvent(QMouseEvent* event)
     mousePressEvent(event);
 }
 
+bool ActionButtonView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QWidget::event(event);
+}
+
 void ActionButtonView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -114,7 +121,7 @@ void ActionButtonView::paintEvent(QPaintEvent*)
         painter.fillPath(square, Theme::withOpacity(hoverFill(), m_fillLevel));
     }
 
-    const int pixels = std::max(1, int(std::lround(RowStyle::symbolPixels(m_pointSize))));
+    const int pixels = std::max(1, int(std::lround(m_size)));
     const QPixmap symbol =
         SymbolIcons::pixmap(m_icon, QSize(pixels, pixels), m_color, painter.device()->devicePixelRatioF());
     if (symbol.isNull())

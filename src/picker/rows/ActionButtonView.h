@@ -14,7 +14,8 @@ namespace quorvane {
 // ends inside the square. The whole square takes the click, and the click
 // stops here: it never also counts as a click on the row around it.
 //
-// No text and no tooltip of its own; callers set one.
+// No text and no tooltip of its own; callers set one, which is also the
+// name a screen reader reads out.
 class ActionButtonView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool hovered READ isHovered NOTIFY hoveredChanged)
@@ -23,7 +24,7 @@ public:
     static constexpr qreal cornerRadius = 7;
     static constexpr int fadeMs = 120;
 
-    ActionButtonView(const QString& icon, const QColor& color, qreal rotation = 0, qreal pointSize = 12,
+    ActionButtonView(const QString& icon, const QColor& color, qreal rotation = 0, qreal size = 12,
                      bool isDestructive = false, QWidget* parent = nullptr);
 
     QString icon() const { return m_icon; }
@@ -53,6 +54,7 @@ Q_SIGNALS:
     void hoveredChanged(bool hovered);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -66,7 +68,7 @@ private:
     QString m_icon;
     QColor m_color;
     qreal m_rotation;
-    qreal m_pointSize;
+    qreal m_size;
     bool m_destructive;
     bool m_hovered = false;
     bool m_pressed = false;

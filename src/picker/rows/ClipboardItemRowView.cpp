@@ -1,6 +1,7 @@
 #include "picker/rows/ClipboardItemRowView.h"
 
 #include "ui/Theme.h"
+#include "ui/TimingCurves.h"
 #include "picker/PickerNavState.h"
 #include "picker/rows/ActionBarView.h"
 #include "picker/rows/ActivitySpinner.h"
@@ -46,7 +47,7 @@ ClipboardItemRowView::ClipboardItemRowView(const ClipboardItem& item, const Clip
     setSizePolicy(policy);
 
     m_barFade->setDuration(barFadeMs);
-    m_barFade->setEasingCurve(QEasingCurve::InCubic);
+    m_barFade->setEasingCurve(TimingCurves::easeIn());
     m_barFade->setStartValue(1.0);
     m_barFade->setEndValue(0.0);
     connect(m_barFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

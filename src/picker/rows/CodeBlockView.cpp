@@ -12,7 +12,7 @@ namespace quorvane {
 
 CodeBlockView::CodeBlockView(const StyledText& code, QWidget* parent)
     : QWidget(parent)
-    , m_label(new StyledTextLabel(lineLimit, lineSpacing, false, this))
+    , m_label(new StyledTextLabel(lineLimit, lineSpacing, this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setStyledText(code);

@@ -11,7 +11,7 @@ namespace quorvane {
 
 ContextLineView::ContextLineView(const ClipboardItem& item, QWidget* parent)
     : QWidget(parent)
-    , m_label(new StyledTextLabel(2, 2, false, this))
+    , m_label(new StyledTextLabel(2, 2, this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QHBoxLayout(this);

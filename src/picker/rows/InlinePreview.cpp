@@ -22,8 +22,7 @@ const QRegularExpression& codePattern()
     return pattern;
 }
 
-// Unicode white space, the hair spaces around code spans included, ends an
-// address.
+// Unicode white space or a backtick ends an address.
 const QRegularExpression& addressPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("https?://[^\\s`]+"),
@@ -31,16 +30,27 @@ const QRegularExpression& addressPattern()
     return pattern;
 }
 
-StyledRun plainRun(const QString& text)
+// A stretch of plain text, its web addresses coloured. Found within the
+// stretch alone, an address never runs on into the code that follows it.
+void appendPlain(StyledText& styled, const QString& text)
 {
-    return {text, FontRole::body, ColorRole::primaryText, std::nullopt};
+    qsizetype cursor = 0;
+    auto addresses = addressPattern().globalMatch(text);
+    while (addresses.hasNext()) {
+        const QRegularExpressionMatch match = addresses.next();
+        styled.append({text.mid(cursor, match.capturedStart() - cursor), FontRole::body, ColorRole::primaryText,
+                       std::nullopt});
+        styled.append({match.captured(), FontRole::body, ColorRole::link, std::nullopt});
+        cursor = match.capturedEnd();
+    }
+    styled.append({text.mid(cursor), FontRole::body, ColorRole::primaryText, std::nullopt});
 }
 
 } // namespace
 
 void InlinePreview::appendCodeSpan(StyledText& styled, const QString& code, FontRole font)
 {
-    styled.append({hairSpace + code + hairSpace, font, ColorRole::inlineCodeText, ColorRole::inlineCodeBackground});
+    styled.append({code, font, ColorRole::inlineCodeText, ColorRole::inlineCodeBackground});
 }
 
 StyledText InlinePreview::build(const QString& text)
@@ -50,24 +60,12 @@ StyledText InlinePreview::build(const QString& text)
     auto matches = codePattern().globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        if (match.capturedStart() > cursor)
-            styled.append(plainRun(text.mid(cursor, match.capturedStart() - cursor)));
+        appendPlain(styled, text.mid(cursor, match.capturedStart() - cursor));
+        // Addresses inside code spans keep the code colours.
         appendCodeSpan(styled, match.captured(1));
         cursor = match.capturedEnd();
     }
-    if (cursor < text.size())
-        styled.append(plainRun(text.mid(cursor)));
-
-    // Addresses inside code spans keep the code colours.
-    const QString built = styled.text();
-    auto addresses = addressPattern().globalMatch(built);
-    while (addresses.hasNext()) {
-        const QRegularExpressionMatch match = addresses.next();
-        const StyledRun* first = styled.runAt(match.capturedStart());
-        if (!first || first->font != FontRole::body)
-            continue;
-        styled.restyle(match.capturedStart(), match.capturedLength(), [](StyledRun& run) { run.color = ColorRole::link; });
-    }
+    appendPlain(styled, text.mid(cursor));
     return styled;
 }
 

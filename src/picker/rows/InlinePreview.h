@@ -2,7 +2,6 @@
 
 #include "picker/rows/StyledText.h"
 
-#include <QChar>
 #include <QString>
 
 namespace quorvane {
@@ -10,14 +9,11 @@ namespace quorvane {
 // The styled preview of a plain text in a history row: every piece between
 // a pair of backticks becomes a code span (monospaced, tinted, on a rounded
 // background, the backticks dropped), and web addresses in the rest of the
-// text are coloured as links. Main thread only.
+// text are coloured as links. The room around a code span is the layout's
+// (StyledTextLayout), not characters of the text. Main thread only.
 class InlinePreview {
 public:
     InlinePreview() = delete;
-
-    // Set before and after the text of every code span, so that its rounded
-    // background has a little room and an address never runs into it.
-    static constexpr QChar hairSpace = QChar(0x200A);
 
     // The preview of `text`, kept in a cache of the last 200 texts: rows
     // ask again on every hover change.
@@ -25,7 +21,7 @@ public:
     // The same, built anew.
     static StyledText build(const QString& text);
 
-    // Appends a code span: hair space, the code, hair space.
+    // Appends a code span.
     static void appendCodeSpan(StyledText& styled, const QString& code, FontRole font = FontRole::code);
 
     // True when the text, trimmed, starts with "http://" or "https://" and

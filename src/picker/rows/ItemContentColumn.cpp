@@ -11,7 +11,6 @@
 #include "picker/rows/MarkdownPreview.h"
 #include "picker/rows/MetadataLine.h"
 #include "picker/rows/MetadataLineView.h"
-#include "picker/rows/RowStyle.h"
 #include "picker/rows/StatusLineView.h"
 #include "picker/rows/StyledTextLabel.h"
 #include "picker/rows/ThumbnailView.h"
@@ -103,8 +102,7 @@ void ItemContentColumn::buildImage()
     auto* top = new QHBoxLayout;
     top->setSpacing(4);
     if (m_item.imageSize) {
-        QFont monospaced = RowStyle::monospace(10);
-        top->addWidget(new ElidedLabel(ItemRowModel::dimensionsText(*m_item.imageSize), monospaced,
+        top->addWidget(new ElidedLabel(ItemRowModel::dimensionsText(*m_item.imageSize), Theme::monospace(10),
                                        Theme::metadataText(), this));
     }
     addMetadataLine(std::nullopt, top);
@@ -132,13 +130,13 @@ void ItemContentColumn::buildText()
         m_previewView = m_link;
         break;
     case ItemRowModel::Preview::markdown: {
-        auto* label = new StyledTextLabel(previewLineLimit, previewLineSpacing, true, this);
+        auto* label = new StyledTextLabel(previewLineLimit, previewLineSpacing, this);
         label->setStyledText(MarkdownPreview::build(m_item.preview));
         m_previewView = label;
         break;
     }
     case ItemRowModel::Preview::styled: {
-        auto* label = new StyledTextLabel(previewLineLimit, previewLineSpacing, true, this);
+        auto* label = new StyledTextLabel(previewLineLimit, previewLineSpacing, this);
         label->setStyledText(InlinePreview::styled(ItemRowModel::styledPreviewSource(m_item)));
         m_previewView = label;
         break;

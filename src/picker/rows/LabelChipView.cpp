@@ -26,7 +26,7 @@ QFont labelFont()
 
 qreal tagPixels()
 {
-    return std::round(RowStyle::symbolPixels(9));
+    return 9;
 }
 
 qreal fixedWidth()
@@ -41,6 +41,8 @@ LabelChipView::LabelChipView(const ItemRowModel::LabelChip& chip, QWidget* paren
     , m_chip(chip)
 {
     setToolTip(chip.label);
+    setAccessibleName(chip.label);
+    setAccessibleDescription(QStringLiteral("Double-click to edit the label"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 

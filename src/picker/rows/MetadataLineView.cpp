@@ -2,7 +2,6 @@
 
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
-#include "picker/rows/RowStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -33,7 +32,7 @@ QFont badgeFont()
 
 qreal badgeSymbolPixels()
 {
-    return std::round(RowStyle::symbolPixels(8));
+    return 8;
 }
 
 qreal badgeWidth(const QString& text)

@@ -2,7 +2,6 @@
 
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
-#include "picker/rows/RowStyle.h"
 
 #include <QPainter>
 
@@ -55,7 +54,7 @@ void RowMarkerView::paintEvent(QPaintEvent*)
             painter.setPen(onAccent);
             painter.drawText(box, Qt::AlignCenter, QString::number(m_marker.number));
         } else {
-            const int pixels = int(std::lround(RowStyle::symbolPixels(12)));
+            const int pixels = 12;
             const QPixmap check = SymbolIcons::pixmap(QStringLiteral("checkmark"), QSize(pixels, pixels), onAccent,
                                                       painter.device()->devicePixelRatioF());
             painter.drawPixmap(QRectF(box.center().x() - pixels / 2.0, box.center().y() - pixels / 2.0, pixels, pixels),

@@ -2,10 +2,6 @@
 
 #include "ui/Theme.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace quorvane::RowStyle {
 
 QColor color(ColorRole role)
@@ -42,13 +38,6 @@ QColor color(ColorRole role)
     return Theme::primaryText();
 }
 
-QFont monospace(qreal pointSize)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(pointSize);
-    return font;
-}
-
 QFont font(FontRole role)
 {
     switch (role) {
@@ -57,7 +46,7 @@ QFont font(FontRole role)
     case FontRole::heading:
         return Theme::font(14, QFont::DemiBold);
     case FontRole::code:
-        return monospace(12);
+        return Theme::monospace(12);
     case FontRole::caption:
         return Theme::Typography::caption();
     case FontRole::context: {
@@ -67,13 +56,6 @@ QFont font(FontRole role)
     }
     }
     return Theme::Typography::body();
-}
-
-qreal symbolPixels(qreal points)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    return points * dpi / 72.0;
 }
 
 } // namespace quorvane::RowStyle

@@ -13,10 +13,6 @@ namespace RowStyle {
 
 QColor color(ColorRole role);
 QFont font(FontRole role);
-// The monospaced font at a point size.
-QFont monospace(qreal pointSize);
-// A symbol given a point size, like text, in pixels of the screen in use.
-qreal symbolPixels(qreal points);
 
 } // namespace RowStyle
 

@@ -106,7 +106,7 @@ void StatusLineView::rebuild()
         first->setSpacing(6);
         first->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Theme::danger(), 11),
                          0, Qt::AlignTop);
-        m_message = new StyledTextLabel(messageLineLimit, 2, false, m_content);
+        m_message = new StyledTextLabel(messageLineLimit, 2, m_content);
         m_message->setStyledText(StyledText({{m_line.text, FontRole::caption, ColorRole::danger, {}}}));
         first->addWidget(m_message, 1);
         box->addLayout(first);

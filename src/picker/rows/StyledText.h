@@ -29,11 +29,11 @@ enum class ColorRole {
 
 // The fonts of a preview, by meaning.
 enum class FontRole {
-    body,    // 13 pt
-    heading, // 14 pt semibold
-    code,    // monospaced 12 pt
-    context, // 11 pt italic
-    caption, // 11 pt
+    body,    // 13 px
+    heading, // 14 px semibold
+    code,    // monospaced 12 px
+    context, // 11 px italic
+    caption, // 11 px
 };
 
 // One stretch of a styled text: its characters, font and colour, and

@@ -10,11 +10,10 @@
 
 namespace quorvane {
 
-StyledTextLabel::StyledTextLabel(int lineLimit, qreal lineSpacing, bool reserveAllLines, QWidget* parent)
+StyledTextLabel::StyledTextLabel(int lineLimit, qreal lineSpacing, QWidget* parent)
     : QWidget(parent)
     , m_lineLimit(lineLimit)
     , m_lineSpacing(lineSpacing)
-    , m_reserveAllLines(reserveAllLines)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -59,11 +58,7 @@ const StyledTextLayout& StyledTextLabel::textLayout() const
 
 int StyledTextLabel::heightForWidth(int width) const
 {
-    const int shown = int(std::ceil(layoutAt(width).height()));
-    if (!m_reserveAllLines)
-        return shown;
-    // A heading line is taller than the body lines the reserve counts.
-    return std::max(shown, int(StyledTextLayout::reservedHeight(m_lineLimit, m_lineSpacing)));
+    return int(std::ceil(layoutAt(width).height()));
 }
 
 QSize StyledTextLabel::sizeHint() const

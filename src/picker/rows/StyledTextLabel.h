@@ -11,13 +11,12 @@ namespace quorvane {
 class StyledTextLayout;
 
 // A label for a styled text of at most `lineLimit` lines that takes the
-// width it is given. With `reserveAllLines` it always asks for the height
-// of its whole line limit, so that previews of one kind line up; otherwise
-// it is as high as the lines it shows.
+// width it is given and is as high as the lines it shows, measured in the
+// fonts they are set in.
 class StyledTextLabel : public QWidget {
     Q_OBJECT
 public:
-    StyledTextLabel(int lineLimit, qreal lineSpacing, bool reserveAllLines, QWidget* parent = nullptr);
+    StyledTextLabel(int lineLimit, qreal lineSpacing, QWidget* parent = nullptr);
     ~StyledTextLabel() override;
 
     void setStyledText(const StyledText& text);
@@ -43,7 +42,6 @@ private:
     StyledText m_text;
     int m_lineLimit;
     qreal m_lineSpacing;
-    bool m_reserveAllLines;
     mutable std::unique_ptr<StyledTextLayout> m_layout;
 };
 

@@ -44,19 +44,41 @@ QTextCharFormat formatOf(const StyledRun& run)
     return format;
 }
 
+// Widens the advance of one character: the room kept beside a run with a
+// background is layout, not characters of the text.
+QTextCharFormat roomAfter()
+{
+    QTextCharFormat format;
+    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    format.setFontLetterSpacing(StyledTextLayout::padX);
+    return format;
+}
+
 // The format ranges of the runs inside [from, from + length), shifted to
-// start at 0.
+// start at 0, with the room on both sides of each run that has a
+// background: after the character before it and after its last one.
 QList<QTextLayout::FormatRange> formatsIn(const StyledText& text, qsizetype from, qsizetype length)
 {
     QList<QTextLayout::FormatRange> formats;
+    QList<qsizetype> widened;
     qsizetype start = 0;
     for (const StyledRun& run : text.runs()) {
+        const qsizetype runEnd = start + run.text.size();
         const qsizetype begin = std::max(start, from);
-        const qsizetype end = std::min(start + run.text.size(), from + length);
+        const qsizetype end = std::min(runEnd, from + length);
         if (begin < end)
             formats.append({int(begin - from), int(end - begin), formatOf(run)});
-        start += run.text.size();
+        if (run.background && !run.text.isEmpty()) {
+            if (start > 0)
+                widened.append(start - 1);
+            widened.append(runEnd - 1);
+        }
+        start = runEnd;
     }
+    // Appended last, so they merge into the run formats beneath them.
+    for (const qsizetype at : widened)
+        if (at >= from && at < from + length)
+            formats.append({int(at - from), 1, roomAfter()});
     return formats;
 }
 
@@ -76,6 +98,12 @@ StyledTextLayout::StyledTextLayout(StyledText text, int lineLimit, qreal lineSpa
 }
 
 StyledTextLayout::~StyledTextLayout() = default;
+
+qreal StyledTextLayout::indentAt(qsizetype pos) const
+{
+    const StyledRun* run = m_text.runAt(pos);
+    return run && run->background ? padX + growX : 0;
+}
 
 qreal StyledTextLayout::reservedHeight(int lineLimit, qreal lineSpacing)
 {
@@ -100,8 +128,9 @@ void StyledTextLayout::layout(qreal width)
         QTextLine line = m_layout->createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(std::max<qreal>(width, 1));
-        line.setPosition(QPointF(0, y));
+        const qreal indent = indentAt(line.textStart());
+        line.setLineWidth(std::max<qreal>(width - indent, 1));
+        line.setPosition(QPointF(indent, y));
         y += lineHeight(line) + m_lineSpacing;
         ++lines;
     }
@@ -134,7 +163,8 @@ void StyledTextLayout::layout(qreal width)
 
     const StyledRun* lastRun = m_text.runAt(m_tailStart + std::max<qsizetype>(0, rest.size() - 1));
     const QFont ellipsisFont = RowStyle::font(lastRun ? lastRun->font : FontRole::body);
-    const qreal room = width - QFontMetricsF(ellipsisFont).horizontalAdvance(ellipsis);
+    const qreal indent = indentAt(m_tailStart);
+    const qreal room = width - indent - QFontMetricsF(ellipsisFont).horizontalAdvance(ellipsis);
     qsizetype kept = rest.size();
     if (probeLine.naturalTextWidth() > room) {
         kept = std::clamp<qsizetype>(probeLine.xToCursor(room, QTextLine::CursorBetweenCharacters), 0, rest.size());
@@ -163,7 +193,7 @@ void StyledTextLayout::layout(qreal width)
     m_tail->beginLayout();
     QTextLine tailLine = m_tail->createLine();
     tailLine.setLineWidth(1e6);
-    tailLine.setPosition(QPointF(0, last.y()));
+    tailLine.setPosition(QPointF(indent, last.y()));
     m_tail->endLayout();
     m_height = last.y() + tailLine.height();
 }
@@ -188,8 +218,10 @@ int StyledTextLayout::shownLineCount() const
 qreal StyledTextLayout::usedWidth() const
 {
     qreal widest = 0;
-    for (const Shown& shown : shownLines())
-        widest = std::max(widest, shown.layout->lineAt(shown.line).naturalTextWidth());
+    for (const Shown& shown : shownLines()) {
+        const QTextLine line = shown.layout->lineAt(shown.line);
+        widest = std::max(widest, line.x() + line.naturalTextWidth());
+    }
     return widest;
 }
 
@@ -225,7 +257,10 @@ QList<StyledTextLayout::Shape> StyledTextLayout::shapes() const
                 const qsizetype end = std::min(runEnd, lineEnd);
                 if (begin >= end)
                     continue;
-                const qreal x1 = line.cursorToX(int(begin - shown.offset));
+                // The room before the run is part of the advance before it,
+                // the room after it part of its last character's.
+                const qreal before = begin == runStart ? padX : 0;
+                const qreal x1 = line.cursorToX(int(begin - shown.offset)) - before;
                 const qreal x2 = line.cursorToX(int(end - shown.offset));
                 const qreal top = line.y() + line.ascent() - metrics.ascent();
                 shapes.append({QRectF(std::min(x1, x2) - growX, top - growY, std::abs(x2 - x1) + 2 * growX,

@@ -16,14 +16,18 @@ namespace quorvane {
 
 // A styled text laid out in at most a few lines at a given width, the last
 // shown line cut with an ellipsis when more text follows. Runs with a
-// background are drawn on rounded shapes that reach 2 px beyond their
-// glyphs at the sides and 1 px above and below, one shape per line when a
-// run wraps; glyphs are drawn after every shape, so a grown shape never
-// covers neighbouring text. Line breaks in the text break lines.
+// background are drawn on rounded shapes, one per line when a run wraps:
+// the layout keeps `padX` of room on either side of such a run, and the
+// shape reaches `growX` beyond that room at the sides and `growY` above and
+// below the glyphs. A line that opens with such a run starts that much
+// further in, so its shape stays inside the text's box. Glyphs are drawn
+// after every shape, so a grown shape never covers neighbouring text. Line
+// breaks in the text break lines.
 //
 // Colours and fonts are taken from the theme when layout() runs.
 class StyledTextLayout {
 public:
+    static constexpr qreal padX = 1;
     static constexpr qreal growX = 2;
     static constexpr qreal growY = 1;
     static constexpr qreal radius = 4;
@@ -51,7 +55,8 @@ public:
     void paint(QPainter& painter, const QPointF& topLeft) const;
 
     // The height of `lineLimit` lines of the body font with their spacing:
-    // what a preview reserves whatever it holds, so rows of a kind align.
+    // what a quick pin's row keeps for its text whatever it holds, so that
+    // the pin rows align.
     static qreal reservedHeight(int lineLimit, qreal lineSpacing);
 
 private:
@@ -66,6 +71,8 @@ private:
         ColorRole fill;
     };
     QList<Shape> shapes() const;
+    // The indent of a line that starts at `pos` of the whole text.
+    qreal indentAt(qsizetype pos) const;
 
     StyledText m_text;
     QString m_display; // the text with its line breaks made layout breaks

@@ -1,7 +1,6 @@
 #include "picker/rows/SymbolView.h"
 
 #include "ui/SymbolIcons.h"
-#include "picker/rows/RowStyle.h"
 
 #include <QPainter>
 
@@ -9,11 +8,11 @@
 
 namespace quorvane {
 
-SymbolView::SymbolView(const QString& icon, const QColor& color, qreal pointSize, int rightPadding, QWidget* parent)
+SymbolView::SymbolView(const QString& icon, const QColor& color, qreal size, int rightPadding, QWidget* parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_color(color)
-    , m_pointSize(pointSize)
+    , m_size(size)
     , m_rightPadding(rightPadding)
 {
     // Clicks go on to the row; a tooltip set on the symbol still shows.
@@ -22,7 +21,7 @@ SymbolView::SymbolView(const QString& icon, const QColor& color, qreal pointSize
 
 int SymbolView::symbolPixels() const
 {
-    return std::max(1, int(std::lround(RowStyle::symbolPixels(m_pointSize))));
+    return std::max(1, int(std::lround(m_size)));
 }
 
 void SymbolView::setColor(const QColor& color)

@@ -6,12 +6,12 @@
 
 namespace quorvane {
 
-// One named symbol, tinted, sized like text of `pointSize`, optionally with
+// One named symbol, tinted, `size` pixels high like text of that design size, optionally with
 // an empty margin on its right. Clicks on it go on to the widget beneath.
 class SymbolView : public QWidget {
     Q_OBJECT
 public:
-    SymbolView(const QString& icon, const QColor& color, qreal pointSize, int rightPadding = 0,
+    SymbolView(const QString& icon, const QColor& color, qreal size, int rightPadding = 0,
                QWidget* parent = nullptr);
 
     QString icon() const { return m_icon; }
@@ -29,7 +29,7 @@ private:
 
     QString m_icon;
     QColor m_color;
-    qreal m_pointSize;
+    qreal m_size;
     int m_rightPadding;
 };
 

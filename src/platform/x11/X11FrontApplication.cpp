@@ -64,6 +64,21 @@ QList<Window> windowListProperty(Display* dpy, Window window, Atom property)
     return QList<Window>(ids, ids + p->count);
 }
 
+// Where the window lies on the root window; empty when it is gone.
+QRect rootGeometry(Display* dpy, Window window)
+{
+    X11ErrorTrap trap(dpy);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(dpy, window, &attributes) || trap.errorCode() != 0)
+        return {};
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(dpy, window, attributes.root, 0, 0, &x, &y, &child) || trap.errorCode() != 0)
+        return {};
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
 bool windowExists(Display* dpy, Window window)
 {
     if (window == None)
@@ -326,6 +341,7 @@ std::optional<FrontApp> X11FrontApplication::describe(unsigned long window)
     app.pid = pidOf(window);
     const auto entry = m_desktopEntries->entryForWindowClass(app.bundleId);
     app.name = entry && !entry->name.isEmpty() ? entry->name : app.bundleId;
+    app.geometry = rootGeometry(m_display, window);
     return app;
 }
 

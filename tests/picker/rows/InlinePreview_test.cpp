@@ -9,8 +9,6 @@ using namespace quorvane;
 
 namespace {
 
-const QString hs(InlinePreview::hairSpace);
-
 StyledRun plain(const QString& text)
 {
     return {text, FontRole::body, ColorRole::primaryText, std::nullopt};
@@ -18,7 +16,7 @@ StyledRun plain(const QString& text)
 
 StyledRun code(const QString& text)
 {
-    return {hs + text + hs, FontRole::code, ColorRole::inlineCodeText, ColorRole::inlineCodeBackground};
+    return {text, FontRole::code, ColorRole::inlineCodeText, ColorRole::inlineCodeBackground};
 }
 
 StyledRun link(const QString& text)
@@ -56,8 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"a lone backtick stays as typed", "it`s", {plain("it`s")}},
         PreviewCase{"an address in plain text is coloured", "see https://host/x", {plain("see "), link("https://host/x")}},
         PreviewCase{"an address between backticks is code", "`https://host/x`", {code("https://host/x")}},
-        PreviewCase{"the hair space ends an address before code", "https://host/`b`",
+        PreviewCase{"a backtick ends an address before code", "https://host/`b`",
                     {link("https://host/"), code("b")}},
+        PreviewCase{"code is its own text, without padding characters", "a `b` c",
+                    {plain("a "), code("b"), plain(" c")}},
         PreviewCase{"an address ends at Unicode white space", QStringLiteral("https://a.b/c\u00A0next"),
                     {link("https://a.b/c"), plain(QStringLiteral("\u00A0next"))}},
         PreviewCase{"upper-case schemes are not addresses", "HTTP://HOST/x", {plain("HTTP://HOST/x")}},

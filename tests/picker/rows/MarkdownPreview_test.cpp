@@ -12,8 +12,6 @@ using namespace quorvane;
 
 namespace {
 
-const QString hs(InlinePreview::hairSpace);
-
 struct ParseCase {
     QString markdown;
     QString text;
@@ -84,7 +82,7 @@ TEST(MarkdownPreview, HeadingLineTakesTheHeadingFontAndCodeKeepsItsStyle)
     const QList<StyledRun> expected{
         {"# Release notes", FontRole::heading, ColorRole::primaryText, {}},
         {"\nFixed ", FontRole::body, ColorRole::primaryText, {}},
-        {hs + "crash" + hs, FontRole::code, ColorRole::inlineCodeText, ColorRole::inlineCodeBackground},
+        {"crash", FontRole::code, ColorRole::inlineCodeText, ColorRole::inlineCodeBackground},
         {" on launch", FontRole::body, ColorRole::primaryText, {}},
     };
     EXPECT_EQ(preview.runs(), expected);
@@ -123,7 +121,7 @@ TEST(MarkdownPreview, CodeInTheHeadingTakesTheHeadingFontOnTheCodeBackground)
 {
     const StyledText preview = MarkdownPreview::build("## Use `jq` here");
     ASSERT_EQ(preview.runs().size(), 3);
-    EXPECT_EQ(preview.runs()[1].text, hs + "jq" + hs);
+    EXPECT_EQ(preview.runs()[1].text, "jq");
     EXPECT_EQ(preview.runs()[1].font, FontRole::heading);
     EXPECT_EQ(preview.runs()[1].color, ColorRole::inlineCodeText);
     EXPECT_EQ(preview.runs()[1].background, ColorRole::inlineCodeBackground);
@@ -142,7 +140,7 @@ TEST(MarkdownPreview, CodeAfterCharactersOfSeveralUnitsLandsOnTheCode)
     const StyledText preview = MarkdownPreview::build(emoji + " run `make` **now**");
     ASSERT_EQ(preview.runs().size(), 3);
     EXPECT_EQ(preview.runs()[0].text, emoji + " run ");
-    EXPECT_EQ(preview.runs()[1].text, hs + "make" + hs);
+    EXPECT_EQ(preview.runs()[1].text, "make");
     EXPECT_EQ(preview.runs()[2].text, " now");
 }
 

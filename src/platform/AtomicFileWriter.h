@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+class QIODevice;
+
+namespace quorvane {
+
+// Replaces a file with new contents as a whole, or leaves the old file as
+// it was. Every file the program writes goes through here.
+//
+// A buffered QSaveFile takes all the bytes, reports them written and then
+// commits a file cut short where the disk filled up while the buffer was
+// flushed. Here the bytes go to the temporary file unbuffered, every write
+// is checked, the temporary file's size is compared with what was meant to
+// be written, and only then is it put in place and the folder synced.
+class AtomicFileWriter {
+public:
+    static constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    static constexpr QFileDevice::Permissions sharedReadable =
+        privateFile | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+    // True when `path` now holds exactly `data` with the given permissions
+    // (set before the first byte is written). On failure the previous file,
+    // if any, is untouched and `error` says why in plain words.
+    static bool write(const QString& path, const QByteArray& data, QString* error = nullptr,
+                      QFileDevice::Permissions permissions = privateFile);
+
+    // Writes all of `data` to an open device in chunks, checking each one;
+    // false as soon as the device takes no more bytes or reports an error.
+    static bool writeAll(QIODevice& device, const QByteArray& data, QString* error);
+};
+
+} // namespace quorvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+namespace quorvane {
+
+// Whether the desktop has its animations turned off, as the user set it in
+// the desktop's own settings: KDE's animation speed at "instant"
+// (kdeglobals [KDE] AnimationDurationFactor=0), or GTK's
+// gtk-enable-animations=false (gtk-3.0 or gtk-4.0 settings.ini). The user's
+// own configuration folder wins over the system's. A desktop that keeps
+// the setting elsewhere, or none, leaves animations on.
+class DesktopAnimations {
+public:
+    // `configDirs`: the folders to look in, the user's first; empty for
+    // $XDG_CONFIG_HOME followed by $XDG_CONFIG_DIRS.
+    explicit DesktopAnimations(QStringList configDirs = {});
+
+    bool areTurnedOff() const;
+
+private:
+    QStringList m_configDirs;
+};
+
+} // namespace quorvane

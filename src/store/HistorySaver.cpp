@@ -1,0 +1,141 @@
+#include "store/HistorySaver.h"
+
+#include <QMetaObject>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace quorvane {
+
+namespace {
+
+// The encoded pictures a save hands over to their files were large blocks;
+// glibc keeps freed memory for reuse unless asked to give it back.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+HistorySaver::HistorySaver(HistoryFile& file, QObject* parent)
+    : QObject(parent), m_file(file), m_thread([this] { run(); })
+{
+}
+
+HistorySaver::~HistorySaver()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void HistorySaver::save(const QList<ClipboardItem>& items)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        // Only a save at the end of the queue may be replaced: one before a
+        // move of pictures must still run before it.
+        if (!m_jobs.empty() && m_jobs.back().kind == Kind::Save) {
+            m_jobs.back().items = items;
+            return;
+        }
+    }
+    push({Kind::Save, items});
+}
+
+void HistorySaver::checkImages(const QList<ClipboardItem>& items) { push({Kind::CheckImages, items}); }
+
+void HistorySaver::setAsideImages(const QList<ClipboardItem>& items) { push({Kind::SetAside, items}); }
+
+void HistorySaver::restoreImages(const QList<ClipboardItem>& items) { push({Kind::Restore, items}); }
+
+void HistorySaver::removeSetAsideImages(const QList<ClipboardItem>& items) { push({Kind::RemoveSetAside, items}); }
+
+void HistorySaver::wipe(const QList<ClipboardItem>& stillShown)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_jobs, [](const Job& job) { return job.kind == Kind::Save; });
+    }
+    push({Kind::Wipe, stillShown});
+}
+
+void HistorySaver::push(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void HistorySaver::waitUntilIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+void HistorySaver::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+        // Jobs still queued at the end are done before the thread ends.
+        if (m_jobs.empty() && m_stopping)
+            return;
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        lock.unlock();
+        perform(job);
+        // The job's copy of the list goes before the saver counts as idle.
+        job.items.clear();
+        lock.lock();
+        m_busy = false;
+        if (m_jobs.empty())
+            m_idle.notify_all();
+    }
+}
+
+void HistorySaver::perform(const Job& job)
+{
+    // Results are queued to this object's thread; a saver gone by then
+    // takes them with it.
+    switch (job.kind) {
+    case Kind::Save: {
+        const HistoryFile::SaveResult result = m_file.save(job.items);
+        if (result.imagesWritten > 0)
+            returnFreedMemory();
+        QMetaObject::invokeMethod(this, [this, result] { Q_EMIT saved(result); }, Qt::QueuedConnection);
+        break;
+    }
+    case Kind::CheckImages: {
+        const QList<HistoryFile::ImageCheck> checks = m_file.checkImages(job.items);
+        QMetaObject::invokeMethod(this, [this, checks] { Q_EMIT imagesChecked(checks); }, Qt::QueuedConnection);
+        break;
+    }
+    case Kind::SetAside:
+        m_file.setAsideImages(job.items);
+        break;
+    case Kind::Restore:
+        m_file.restoreImages(job.items);
+        break;
+    case Kind::RemoveSetAside:
+        m_file.removeSetAsideImages(job.items);
+        break;
+    case Kind::Wipe: {
+        const HistoryFile::WipeResult result = m_file.wipe(job.items);
+        QMetaObject::invokeMethod(this, [this, result] { Q_EMIT wiped(result); }, Qt::QueuedConnection);
+        break;
+    }
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "store/HistoryFile.h"
+
+#include <QList>
+#include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace quorvane {
+
+// Does the history file's work on a thread of its own, so that writing a
+// long history (or one very large text) never holds up the main thread:
+// the main thread hands over a copy of the list (cheap: items share their
+// data) and goes on. Jobs run one at a time, in the order given; a save
+// still waiting behind the running job is replaced by a newer one, so the
+// latest list wins and saves never overlap. Results come back on the
+// thread that made the saver.
+class HistorySaver : public QObject {
+    Q_OBJECT
+public:
+    explicit HistorySaver(HistoryFile& file, QObject* parent = nullptr);
+    // Finishes the jobs handed over so far.
+    ~HistorySaver() override;
+
+    void save(const QList<ClipboardItem>& items);
+    void checkImages(const QList<ClipboardItem>& items);
+    void setAsideImages(const QList<ClipboardItem>& items);
+    void restoreImages(const QList<ClipboardItem>& items);
+    void removeSetAsideImages(const QList<ClipboardItem>& items);
+    // Empties the history folder; saves still waiting are dropped.
+    void wipe(const QList<ClipboardItem>& stillShown);
+
+    // Blocks until every job handed over so far is done.
+    void waitUntilIdle();
+
+Q_SIGNALS:
+    void saved(const HistoryFile::SaveResult& result);
+    void imagesChecked(const QList<HistoryFile::ImageCheck>& checks);
+    void wiped(const HistoryFile::WipeResult& result);
+
+private:
+    enum class Kind { Save, CheckImages, SetAside, Restore, RemoveSetAside, Wipe };
+    struct Job {
+        Kind kind;
+        QList<ClipboardItem> items;
+    };
+
+    void push(Job job);
+    void run();
+    void perform(const Job& job);
+
+    HistoryFile& m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+} // namespace quorvane

@@ -1,0 +1,149 @@
+// Every control of the open picker has a name a screen reader can read:
+// in each state the user can reach (rows hovered, a search typed, items
+// selected, the label editor open, the clear-all confirmation up, the
+// other tabs), every widget that takes the keyboard or a click is named.
+#include "ItemKindSamples.h"
+#include "PickerViewFixture.h"
+#include "picker/PickerDialogLayers.h"
+#include "picker/PickerHeader.h"
+#include "picker/PickerSearchBox.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// Whether the widget answers a click itself: a press it accepts, handed to
+// it alone (sent, an ignored press would go on to its parents). The release
+// lands far outside, so that nothing is clicked.
+bool takesClicks(QWidget* widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    press.setAccepted(false);
+    static_cast<QObject*>(widget)->event(&press);
+    const bool accepted = press.isAccepted();
+    const QPointF away(-10000, -10000);
+    QMouseEvent release(QEvent::MouseButtonRelease, away, widget->mapToGlobal(away), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    static_cast<QObject*>(widget)->event(&release);
+    return accepted;
+}
+
+bool isControl(QWidget* widget)
+{
+    if (qobject_cast<QAbstractButton*>(widget))
+        return true;
+    if (widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus)
+        return true;
+    return takesClicks(widget);
+}
+
+QString describe(QWidget* widget)
+{
+    QString path = QString::fromLatin1(widget->metaObject()->className());
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        path = QString::fromLatin1(up->metaObject()->className()) + QStringLiteral(" > ") + path;
+    return path;
+}
+
+class PickerAccessibilityTest : public ::testing::Test, protected PickerViewFixture {
+protected:
+    void SetUp() override
+    {
+        services.togglePreview = [](const ClipboardItem&) {};
+        services.extractText = [](const ClipboardItem&) {};
+        services.pickColor = [](const ClipboardItem&) {};
+        services.showItemMenu = [](const ClipboardItem&, const QPoint&) {};
+        services.isPreviewShowing = [] { return false; };
+        services.closePreviews = [] {};
+        makePicker();
+        store->setItems(oneItemOfEachKind(clock.now(), QDir(dir.path())));
+        store->setQuickPins({pin(QStringLiteral("a pinned text"))});
+        store->setPinnedItems({snippet(QStringLiteral("Greeting"), QStringLiteral("Hello there"))});
+        open();
+    }
+
+    // The controls without a name in the state now shown, one line each.
+    std::string unnamedControls()
+    {
+        QCoreApplication::processEvents();
+        QStringList missing;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (!widget->isVisible() || widget->isWindow())
+                continue;
+            if (!isControl(widget))
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            const QString name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+            if (name.isEmpty())
+                missing.append(describe(widget));
+        }
+        missing.sort();
+        missing.removeDuplicates();
+        return missing.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // Hovers row `row` and lays its buttons out, as painting it does.
+    void hoverRow(int row)
+    {
+        hover(row);
+        const PickerListEntry* entry = list().listModel().entry(row);
+        list().rowDelegate().buttonRect(*entry, list().entryRect(row), RowButton::remove);
+        list().rowDelegate().toolTipAt(*entry, list().entryRect(row), rowCenter(row));
+    }
+};
+
+TEST_F(PickerAccessibilityTest, EveryControlIsNamedInEveryState)
+{
+    EXPECT_EQ(unnamedControls(), "") << "just opened";
+
+    for (const QString& row : {QStringLiteral("a pinned text"), QStringLiteral("Meeting moved to Thursday at 3 pm, room 4.12"),
+                               QStringLiteral("Image \u2014 480 \u00D7 320"), QStringLiteral("Quarterly report.pdf"),
+                               QStringLiteral("ghp_9f8e7d6c5b4a3f2e1d0c")}) {
+        const int at = rowOf(row);
+        ASSERT_GE(at, 0) << row.toStdString();
+        list().scrollToEntry(at, QAbstractItemView::PositionAtCenter, 0);
+        hoverRow(at);
+        EXPECT_EQ(unnamedControls(), "") << "hovering " << row.toStdString();
+    }
+
+    view().searchField()->setFocus();
+    QTest::keyClicks(view().searchField(), QStringLiteral("e"));
+    EXPECT_EQ(unnamedControls(), "") << "with a search typed (and its clear button)";
+    view().searchField()->clear();
+
+    model().toggleSelection(store->items().at(0).id);
+    model().toggleSelection(store->items().at(1).id);
+    EXPECT_EQ(unnamedControls(), "") << "with items selected";
+    model().toggleSelection(store->items().at(0).id);
+    model().toggleSelection(store->items().at(1).id);
+
+    model().setActionErrorMessage(QStringLiteral("Couldn't read any text"));
+    EXPECT_EQ(unnamedControls(), "") << "with an error shown";
+    model().setActionErrorMessage(std::nullopt);
+
+    model().openLabelEditor(store->items().at(0).id, QString());
+    EXPECT_EQ(unnamedControls(), "") << "with the label editor open";
+    model().closeLabelEditor();
+
+    model().dialogs().setClearAllConfirmShown(true);
+    EXPECT_EQ(unnamedControls(), "") << "with the clear-all confirmation up";
+    model().dialogs().setClearAllConfirmShown(false);
+
+    for (const PickerTab tab : {PickerTab::snippets, PickerTab::boards}) {
+        model().chooseTab(tab);
+        if (tab == PickerTab::snippets)
+            hoverRow(rowOf(QStringLiteral("Greeting")));
+        EXPECT_EQ(unnamedControls(), "") << "on another tab";
+    }
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// When and how the store writes its history: the save's deadline, the
+// hand-over to the history's own thread, the check of the pictures after
+// start-up, and what the store tells when the disk fails it.
+#include "FullDisk.h"
+#include "StoreFixture.h"
+
+#include "platform/ImageHandle.h"
+#include "store/HistoryFile.h"
+#include "store/PersistentClipboardItem.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+PasteboardContents textCopy(const QString& text)
+{
+    PasteboardContents c;
+    c.types = {QStringLiteral("text/plain")};
+    c.text = text;
+    return c;
+}
+
+ClipboardItem pictureItem(QColor color, QSize size = {64, 48})
+{
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(color);
+    return ClipboardItem::makeImage(ImageHandle::fromImage(img));
+}
+
+class HistorySavingTest : public StoreFixture {
+protected:
+    QString historyDir() const { return dir.filePath(QStringLiteral("ClipboardHistory")); }
+
+    void copy(ClipboardManager& store, const QString& text)
+    {
+        pasteboard.simulateCopy(textCopy(text));
+        store.checkClipboard();
+        nextTurn();
+    }
+};
+
+// Copies 0.35 s apart, for longer than a minute: the history still reaches
+// the disk at most 2 s after the first change not yet saved, rather than
+// waiting for a pause that never comes.
+TEST_F(HistorySavingTest, SteadyStreamOfCopiesIsSavedEveryTwoSeconds)
+{
+    timings.saveDelayMs = 2000;
+    auto store = makeStore();
+    store->saveClipboardHistory(); // the start-up save, out of the way
+    int longestUnsaved = 0;
+    for (int i = 1; i <= 150; ++i) {
+        clock.advance(350);
+        copy(*store, QStringLiteral("%1").arg(i));
+        const QJsonArray saved = savedHistory();
+        const int newestSaved = saved.isEmpty() ? 0 : saved.first().toObject().value(QStringLiteral("content")).toString().toInt();
+        if (i == 5)
+            EXPECT_EQ(newestSaved, 0) << "1.75 s after the first copy: not due yet";
+        longestUnsaved = std::max(longestUnsaved, i - newestSaved);
+    }
+    EXPECT_EQ(store->items().size(), 50);
+    EXPECT_EQ(savedHistory().size(), 50);
+    EXPECT_LE(longestUnsaved, 6) << "more than 2 s of copies were waiting";
+}
+
+// The main thread hands over the list as it stands; what changes afterwards
+// is not in that save, and of saves waiting their turn the latest wins.
+TEST_F(HistorySavingTest, SavesWriteTheListAsItWasHandedOverAndTheLatestWins)
+{
+    auto store = makeStore();
+    store->setItems({textAt(QStringLiteral("handed over"), 5)});
+    store->saveClipboardHistory();
+    store->setItems({textAt(QStringLiteral("later"), 1)});
+    ASSERT_EQ(savedHistory().size(), 1);
+    EXPECT_EQ(savedHistory().first().toObject().value(QStringLiteral("content")), QStringLiteral("handed over"));
+
+    for (int i = 0; i < 20; ++i) {
+        store->setItems({textAt(QStringLiteral("save %1").arg(i), 1)});
+        store->saveClipboardHistory();
+    }
+    EXPECT_EQ(savedHistory().first().toObject().value(QStringLiteral("content")), QStringLiteral("save 19"));
+}
+
+TEST_F(HistorySavingTest, QuitWritesTheSaveStillWaiting)
+{
+    auto store = makeStore();
+    store->waitForHistoryWrites();
+    store->setItems({textAt(QStringLiteral("copied just before quitting"), 1)});
+    store->flushPendingSave();
+    QFile file(historyDir() + QStringLiteral("/history.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("copied just before quitting"));
+}
+
+// A very large text is kept whole, and the save writes it all.
+TEST_F(HistorySavingTest, VeryLargeTextIsKeptWhole)
+{
+    const QString large = QStringLiteral("0123456789abcdef").repeated(4 << 20); // 64 Mi characters
+    {
+        auto store = makeStore();
+        store->setItems({textAt(large, 1)});
+        store->saveClipboardHistory();
+    }
+    auto store = makeStore();
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items().first().content.size(), large.size());
+    EXPECT_TRUE(store->items().first().content == large);
+}
+
+TEST_F(HistorySavingTest, FailedSaveIsToldWithItsReason)
+{
+    auto store = makeStore();
+    QSignalSpy failed(store.get(), &ClipboardManager::historySaveFailed);
+    store->setItems({textAt(QStringLiteral("x").repeated(10000), 1)});
+    {
+        FileSizeLimit limit(4096);
+        store->saveClipboardHistory();
+        store->waitForHistoryWrites();
+    }
+    ASSERT_TRUE(failed.count() == 1 || failed.wait(5000));
+    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+}
+
+TEST_F(HistorySavingTest, DamagedHistoryIsKeptAsideAndToldWhere)
+{
+    QDir().mkpath(historyDir());
+    QFile file(historyDir() + QStringLiteral("/history.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[{\"id\":");
+    file.close();
+
+    auto store = makeStore();
+    ASSERT_TRUE(store->historyKeptAsidePath());
+    EXPECT_TRUE(store->historyKeptAsidePath()->startsWith(historyDir() + QStringLiteral("/history.json.unreadable-")));
+    EXPECT_TRUE(QFile::exists(*store->historyKeptAsidePath()));
+}
+
+TEST_F(HistorySavingTest, RecordsThatDoNotDecodeAreCopiedAsideAtTheFirstSaveAndTold)
+{
+    QJsonObject broken = PersistentClipboardItem::fromItem(textAt(QStringLiteral("broken"), 9), std::nullopt)
+                             .toJson(DateStyle::ReferenceSeconds);
+    broken.insert(QStringLiteral("mergedCount"), QStringLiteral("three"));
+    const QJsonObject fine = PersistentClipboardItem::fromItem(textAt(QStringLiteral("fine"), 5), std::nullopt)
+                                 .toJson(DateStyle::ReferenceSeconds);
+    QDir().mkpath(historyDir());
+    QFile file(historyDir() + QStringLiteral("/history.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json({fine, broken}));
+    file.close();
+
+    auto store = makeStore();
+    EXPECT_EQ(contents(store->items()), QStringList{QStringLiteral("fine")});
+    EXPECT_FALSE(store->historyKeptAsidePath());
+    QSignalSpy keptAside(store.get(), &ClipboardManager::historyKeptAside);
+    store->saveClipboardHistory();
+    ASSERT_TRUE(keptAside.wait(5000));
+    const QString copy = keptAside.first().first().toString();
+    EXPECT_EQ(store->historyKeptAsidePath(), copy);
+    QFile kept(copy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("broken"));
+}
+
+// After start-up, pictures that went missing or bad since the last run
+// leave the history, which is then saved without them.
+TEST_F(HistorySavingTest, PicturesLostSinceTheLastRunLeaveAfterStartUp)
+{
+    const ClipboardItem kept = pictureItem(Qt::red);
+    const ClipboardItem damaged = pictureItem(Qt::green);
+    {
+        auto first = makeStore();
+        first->setItems({kept, damaged, textAt(QStringLiteral("text"), 1)});
+        first->saveClipboardHistory();
+    }
+    const QString damagedFile = historyDir() + QStringLiteral("/images/") + HistoryFile::imageFileNameFor(damaged);
+    QFile file(damagedFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() / 2);
+    file.close();
+
+    auto store = makeStore();
+    EXPECT_EQ(store->items().size(), 3) << "taken on trust at load";
+    ASSERT_TRUE(waitUntil([&] { return store->items().size() == 2; }));
+    EXPECT_EQ(store->items().first().id, kept.id);
+    store->saveClipboardHistory();
+    EXPECT_EQ(savedHistory().size(), 2);
+    EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_IMAGES_CHECKED | lost=1 unreadable=0")));
+}
+
+TEST_F(HistorySavingTest, OlderHistoryGetsItsThumbnailsAfterStartUp)
+{
+    const ClipboardItem picture = pictureItem(Qt::blue, {360, 240});
+    {
+        auto first = makeStore();
+        first->setItems({picture});
+        first->saveClipboardHistory();
+    }
+    QFile::remove(historyDir() + QStringLiteral("/images/")
+                  + HistoryFile::thumbnailFileNameFor(HistoryFile::imageFileNameFor(picture)));
+
+    auto store = makeStore();
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_TRUE(store->items().first().thumbnail.isNull());
+    QSignalSpy changed(store.get(), &ClipboardManager::itemsChanged);
+    ASSERT_TRUE(waitUntil([&] { return !store->items().first().thumbnail.isNull(); }));
+    EXPECT_EQ(store->items().first().thumbnail.size(), QSize(120, 80));
+    EXPECT_GE(changed.count(), 1);
+}
+
+} // namespace
