@@ -92,7 +92,8 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
                                   Qt::QueuedConnection);
     });
 
-    m_settingsOpener = std::make_unique<SettingsOpener>([this] { return makeSettingsWindow(); });
+    m_settingsOpener =
+        std::make_unique<SettingsOpener>([this] { return makeSettingsWindow(); }, m_services.windowDesktops);
     connectNotifications();
 }
 

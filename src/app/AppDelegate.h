@@ -51,7 +51,8 @@ public:
         GlobalKeyboard* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;   // clicks outside close the picker
         CompositorProbe* compositor = nullptr;      // whether fades can show
-        WindowDesktops* windowDesktops = nullptr;   // the picker and badge on every desktop
+        // The picker and badge on every desktop, the settings on the current one.
+        WindowDesktops* windowDesktops = nullptr;
         ScreenLockWatcher* screenLockWatcher = nullptr;   // locks reach the store
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;

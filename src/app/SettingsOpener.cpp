@@ -1,5 +1,6 @@
 #include "app/SettingsOpener.h"
 
+#include "platform/WindowDesktops.h"
 #include "settings/SettingsWindow.h"
 
 #include <QGuiApplication>
@@ -7,7 +8,10 @@
 
 namespace quorvane {
 
-SettingsOpener::SettingsOpener(Factory factory, QObject* parent) : QObject(parent), m_factory(std::move(factory)) {}
+SettingsOpener::SettingsOpener(Factory factory, WindowDesktops* desktops, QObject* parent)
+    : QObject(parent), m_factory(std::move(factory)), m_desktops(desktops)
+{
+}
 
 SettingsOpener::~SettingsOpener() = default;
 
@@ -30,6 +34,9 @@ void SettingsOpener::openSettings()
         window->move(frame.topLeft());
     }
     window->show();
+    // Left open on another desktop, it would stay out of sight there.
+    if (m_desktops)
+        m_desktops->moveToCurrentDesktop(window->winId());
     window->raise();
     window->activateWindow();
 }

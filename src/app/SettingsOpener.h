@@ -10,6 +10,7 @@
 namespace quorvane {
 
 class SettingsWindow;
+class WindowDesktops;
 
 // Brings the settings window forward: made the first time it is asked for,
 // then kept, with all its state, until setup runs again. A request to show
@@ -20,11 +21,13 @@ class SettingsOpener : public QObject {
 public:
     using Factory = std::function<std::unique_ptr<SettingsWindow>()>;
 
-    explicit SettingsOpener(Factory factory, QObject* parent = nullptr);
+    // With `desktops`, the window comes to the desktop the user is on each
+    // time it is asked for.
+    explicit SettingsOpener(Factory factory, WindowDesktops* desktops = nullptr, QObject* parent = nullptr);
     ~SettingsOpener() override;
 
-    // Makes the window when needed, centres it, raises it and gives it the
-    // keyboard.
+    // Makes the window when needed, brings it to the current desktop,
+    // centres it, raises it and gives it the keyboard.
     void openSettings();
     // The window shows `tab`: at once when it exists, else once it is made.
     void requestTab(SettingsTab tab);
@@ -36,6 +39,7 @@ public:
 
 private:
     Factory m_factory;
+    WindowDesktops* m_desktops = nullptr;
     std::unique_ptr<SettingsWindow> m_window;
     std::optional<SettingsTab> m_pendingTab;
 };

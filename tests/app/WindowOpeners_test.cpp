@@ -16,6 +16,7 @@
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWindowDesktops.h"
 #include "settings/AboutTab.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsServices.h"
@@ -64,6 +65,7 @@ protected:
         s.defaults = &defaults;
         s.session = &session;
         s.loginItem = &loginItem;
+        s.windowDesktops = &desktops;
         s.supportDir = dir.filePath(QStringLiteral("support"));
         s.tempDir = dir.filePath(QStringLiteral("tmp"));
         s.buildNumber = QStringLiteral("7");
@@ -117,6 +119,7 @@ protected:
     FakeGlobalKeyboard keyboard;
     UserDefaults defaults;
     GrantedSession session;
+    FakeWindowDesktops desktops;
     LoginItem loginItem{dir.filePath(QStringLiteral("autostart"))};
     std::unique_ptr<AppDelegate> delegate;
     QJsonArray historyAtSpawn;
@@ -138,6 +141,9 @@ TEST_F(WindowOpenersTest, TheTrayMenuOpensSettingsAndAboutOnItsTab)
     trayEntry(QStringLiteral("About Quorvane"))->trigger();
     EXPECT_TRUE(settings()->isVisible());
     EXPECT_EQ(settings()->selectedTab(), SettingsTab::about);
+    // Each time, wherever the user is.
+    ASSERT_EQ(desktops.broughtHere().size(), 2);
+    EXPECT_EQ(desktops.broughtHere().last(), settings()->winId());
     EXPECT_EQ(settings()->aboutTab()->versionLabel()->text(), QStringLiteral("Version ") + QStringLiteral(QUORVANE_VERSION));
 }
 
