@@ -220,6 +220,12 @@ TEST_F(WindowOpenersTest, ThePickerPastesThroughTheMonitorThatRunsNow)
     EXPECT_TRUE(first.isNull()) << "the old monitor is gone, with anything it had scheduled";
 
     keyboard.clearPostedStrokes();
+    // The paste goes back to the window that was in front.
+    FrontApp editor;
+    editor.windowId = 0x500001;
+    editor.name = QStringLiteral("Editor");
+    editor.bundleId = QStringLiteral("editor");
+    front.setFrontmost(editor);
     delegate->showPicker();
     delegate->pickerWindow()->selectItem(ClipboardManager::shared().items().first());
     ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 3000));

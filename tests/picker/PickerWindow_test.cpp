@@ -166,13 +166,20 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
 }
 
-TEST_F(PickerWindowTest, WithoutAPreviousWindowThePasteIsStillScheduled)
+TEST_F(PickerWindowTest, WithoutAPreviousWindowTheItemIsWrittenButNothingIsPasted)
 {
     recordingFront.setFrontmost(std::nullopt);
-    store->setItems(texts(1));
+    store->setItems(texts(2));
     picker->showPicker();
     picker->selectItem(store->items().first());
-    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("schedule 300ms")}));
+    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=1")});
+    EXPECT_EQ(writtenText(), QStringLiteral("item 0"));
+    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+
+    events.clear();
+    picker->showPicker();
+    picker->selectMultipleItems(store->items());
+    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=2")});
 }
 
 TEST_F(PickerWindowTest, MultiplePasteQueueAndBoardNeedItems)

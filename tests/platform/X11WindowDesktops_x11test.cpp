@@ -91,7 +91,7 @@ TEST_F(X11WindowDesktopsTest, AWindowLeftOnAnotherDesktopComesToTheCurrentOne)
     ASSERT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 0UL; }, 5000));
 
     switchToDesktop(3);
-    ASSERT_TRUE(waitUntil([&] { return !isViewable(m_display, id); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return currentDesktop(m_display) == 3UL && !isViewable(m_display, id); }, 5000));
     desktops.moveToCurrentDesktop(id);
     EXPECT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 3UL; }, 5000));
     EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, id); }, 5000));
@@ -100,6 +100,7 @@ TEST_F(X11WindowDesktopsTest, AWindowLeftOnAnotherDesktopComesToTheCurrentOne)
     window.hide();
     QCoreApplication::processEvents();
     switchToDesktop(1);
+    ASSERT_TRUE(waitUntil([&] { return currentDesktop(m_display) == 1UL; }, 5000));
     window.show();
     desktops.moveToCurrentDesktop(window.winId());
     EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, id) && netWmDesktop(m_display, id) == 1UL; }, 5000));
