@@ -20,7 +20,13 @@ class ClipboardManager;
 class Clock;
 class FrontApplication;
 class CompositorProbe;
+class DesktopEntryIndex;
+class FileManager;
 class GlobalKeyboard;
+class SettingsOpener;
+class SettingsWindow;
+class SurroundingTextReader;
+struct SettingsServices;
 class KeyboardMonitor;
 class PickerWindow;
 class PointerWatcher;
@@ -47,11 +53,15 @@ public:
         GlobalKeyboard* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;   // clicks outside close the picker
         CompositorProbe* compositor = nullptr;      // whether fades can show
-        WindowDesktops* windowDesktops = nullptr;   // the picker and badge on every desktop
+        // The picker and badge on every desktop, the settings on the current one.
+        WindowDesktops* windowDesktops = nullptr;
         ScreenLockWatcher* screenLockWatcher = nullptr;   // locks reach the store
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
         LoginItem* loginItem = nullptr;
+        FileManager* fileManager = nullptr;        // the settings' folder and log buttons
+        DesktopEntryIndex* applications = nullptr; // installed applications, for exclusions
+        SurroundingTextReader* surroundingText = nullptr; // the text around a copied selection
         QString supportDir;
         QString tempDir;
         QString buildNumber;        // stands for the bundle's build version
@@ -82,6 +92,9 @@ public:
         // How often the watchdog looks whether another program holds the
         // keyboard.
         int secureInputCheckMs = 10000;
+        // Last say over what the settings window is given (tests answer its
+        // dialogs here).
+        std::function<void(SettingsServices&)> adjustSettingsServices;
     };
 
     explicit AppDelegate(const Services& services, QObject* parent = nullptr);
@@ -90,9 +103,9 @@ public:
     // The start-up sequence; false when it stopped early for a relaunch.
     bool applicationDidFinishLaunching();
 
-    // Schedules a restart of the program after `delaySeconds`: spawns a new
-    // instance, then quits. A spawn that fails is logged, this process keeps
-    // running, and `onFailure` runs.
+    // Schedules a restart of the program after `delaySeconds`: completes
+    // the pending writes, spawns a new instance, then quits. A spawn that
+    // fails is logged, this process keeps running, and `onFailure` runs.
     bool relaunchApp(const QString& reason, double delaySeconds, std::function<void()> onFailure = {});
 
     // Another start of the program asked this one to show itself: the
@@ -101,6 +114,21 @@ public:
     // The tray menu at the pointer, as a click on the tray icon opens it.
     void openStatusMenu();
     QMenu* statusMenu() const { return m_statusMenu.get(); }
+
+    // Writes now whatever is waiting to be written (the history's delayed
+    // save and those added below), so that nothing is lost to a relaunch
+    // or a quit.
+    void completePendingWrites();
+    void addPendingWrite(std::function<void()> write);
+
+    // The settings window, made on first use and kept; openAbout() opens
+    // it on its About tab.
+    void openSettings();
+    void openAbout();
+    // Setup runs again: the settings window goes, the program restarts
+    // into its first-run flow.
+    void handleRerunOnboarding();
+    SettingsOpener* settingsOpener() const { return m_settingsOpener.get(); }
 
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
@@ -139,6 +167,8 @@ private:
     void startQuickWipeMonitor();
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
+    void connectNotifications();
+    std::unique_ptr<SettingsWindow> makeSettingsWindow();
     void watchStoredFiles();
 
     Services m_services;
@@ -155,6 +185,8 @@ private:
     StatusMenu* m_statusMenuBuilder = nullptr;
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
+    std::unique_ptr<SettingsOpener> m_settingsOpener;
+    QList<std::function<void()>> m_pendingWrites;
     std::unique_ptr<StorageNotices> m_storageNotices;
 };
 

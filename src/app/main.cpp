@@ -5,9 +5,12 @@
 #include "app/SingleInstance.h"
 #include "boards/BoardStore.h"
 #include "platform/AppPaths.h"
+#include "platform/DesktopEntryIndex.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/atspi/AtspiSurroundingTextReader.h"
+#include "platform/dbus/DBusFileManager.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11ConnectionLoss.h"
@@ -110,6 +113,9 @@ int main(int argc, char** argv)
     X11WindowDesktops windowDesktops;
     DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
+    DBusFileManager fileManager;
+    DesktopEntryIndex applications;
+    AtspiSurroundingTextReader surroundingText;
 
     AppDelegate::Services services;
     services.pasteboard = &pasteboard;
@@ -122,6 +128,9 @@ int main(int argc, char** argv)
     services.defaults = &defaults;
     services.session = &SessionInfo::system();
     services.loginItem = &loginItem;
+    services.fileManager = &fileManager;
+    services.applications = &applications;
+    services.surroundingText = &surroundingText;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
     services.buildNumber = AppInfo::buildNumber();
@@ -138,11 +147,7 @@ int main(int argc, char** argv)
     const auto endInOrder = [&] {
         if (std::exchange(ended, true))
             return;
-        if (ClipboardManager::exists())
-            ClipboardManager::shared().flushPendingSave();
-        // The last change of the board library reaches the disk.
-        if (BoardStore::exists())
-            BoardStore::shared().drain();
+        delegate.completePendingWrites();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
         DiagnosticLogger::shared().log(QStringLiteral("APP_QUIT"));
         DiagnosticLogger::shared().flush();

@@ -133,10 +133,11 @@ TEST(DesktopEntry, MenuEntryStartsTheBuiltProgramWhateverItsPath)
         EXPECT_EQ(execProgram(*exec), QFileInfo(program).canonicalFilePath()) << exec->toStdString();
         EXPECT_EQ(entry.count(QStringLiteral("\nExec=")), 1);
     }
-    // Installing again replaces the entry and leaves nothing half-written
-    // (beside the desktop's own database, where its tool is present).
+    // Installing again replaces the entry and leaves nothing half-written.
+    // The desktop's own cache of the folder, where update-desktop-database
+    // is installed, is no leftover of ours.
     QStringList files = QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden);
-    files.removeOne(QStringLiteral("mimeinfo.cache"));
+    files.removeAll(QStringLiteral("mimeinfo.cache"));
     EXPECT_EQ(files, QStringList{QStringLiteral("quorvane.desktop")});
 }
 
