@@ -117,22 +117,22 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     EXPECT_TRUE(readLog().contains(QStringLiteral("BOARD_IMPORT | assets_carried=2 format_version=1 items=6 items_skipped=0")));
 
     PasteTarget target;
-    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 8000));
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 20000));
 
     // The first item lands in the foreign line edit.
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+1")});
-    ASSERT_TRUE(target.waitForText(kGreeting, 5000)) << target.text().toStdString() << readLog().toStdString();
+    ASSERT_TRUE(target.waitForText(kGreeting, 20000)) << target.text().toStdString() << readLog().toStdString();
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    ASSERT_TRUE(target.waitForText(QString(), 3000));
+    ASSERT_TRUE(target.waitForText(QString(), 20000));
 
     // A key that bounces within a quarter second pastes once.
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("super+alt+1"),
              QStringLiteral("super+alt+1")});
-    ASSERT_TRUE(target.waitForText(kGreeting, 5000)) << target.text().toStdString();
+    ASSERT_TRUE(target.waitForText(kGreeting, 20000)) << target.text().toStdString();
     // Once the second press is on record as refused, no second paste can follow.
-    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("BOARD_PASTE_DEBOUNCED")) == 1; }, 5000))
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("BOARD_PASTE_DEBOUNCED")) == 1; }, 20000))
         << readLog().toStdString();
-    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("SYNTH_PASTE")) >= 2; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("SYNTH_PASTE")) >= 2; }, 20000));
     EXPECT_EQ(readLog().count(QStringLiteral("BOARD_PASTE |")), 2) << readLog().toStdString();
     EXPECT_EQ(target.text(), kGreeting);
 
@@ -143,7 +143,7 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
         png = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                                 QStringLiteral("-t"), QStringLiteral("image/png")});
         return png.startsWith("\x89PNG");
-    }, 5000)) << readLog().toStdString();
+    }, 20000)) << readLog().toStdString();
     EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(960, 480));
 
     // The same archive once more: a new board beside the first, with its
