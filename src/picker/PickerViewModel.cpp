@@ -736,8 +736,11 @@ void PickerViewModel::setProcessing(const QUuid& itemId, const std::optional<QSt
 
 void PickerViewModel::processingDone(const QUuid& itemId)
 {
-    // Another tool's spinner, on another item, is not this one's to end.
-    if (m_processingId != itemId)
+    // Another tool's spinner, on another item, is not this one's to end; a
+    // notice that names no item ends whichever shows.
+    if (!itemId.isNull() && m_processingId != itemId)
+        return;
+    if (!m_processingId)
         return;
     m_processingId.reset();
     m_processingLabel = ClipboardItemRowState::defaultProcessingLabel();
@@ -811,6 +814,37 @@ AppearanceMode PickerViewModel::nextAppearanceMode(AppearanceMode mode)
         return AppearanceMode::system;
     }
     return AppearanceMode::system;
+}
+
+AppearanceMode PickerViewModel::appearanceMode() const
+{
+    return m_manager.settings().appearanceMode;
+}
+
+QString PickerViewModel::appearanceSymbol(AppearanceMode mode)
+{
+    switch (mode) {
+    case AppearanceMode::system:
+        break;
+    case AppearanceMode::light:
+        return QStringLiteral("sun.max.fill");
+    case AppearanceMode::dark:
+        return QStringLiteral("moon.fill");
+    }
+    return QStringLiteral("circle.lefthalf.filled");
+}
+
+QString PickerViewModel::appearanceToolTip(AppearanceMode mode)
+{
+    switch (mode) {
+    case AppearanceMode::system:
+        break;
+    case AppearanceMode::light:
+        return QStringLiteral("Theme: Light");
+    case AppearanceMode::dark:
+        return QStringLiteral("Theme: Dark");
+    }
+    return QStringLiteral("Theme: System");
 }
 
 void PickerViewModel::cycleAppearance()

@@ -231,6 +231,10 @@ public:
     // choice is saved at once; the application's look follows the setting.
     void cycleAppearance();
     static AppearanceMode nextAppearanceMode(AppearanceMode mode);
+    AppearanceMode appearanceMode() const;
+    // The button shows the mode in force, not the one a click would choose.
+    static QString appearanceSymbol(AppearanceMode mode);
+    static QString appearanceToolTip(AppearanceMode mode); // "Theme: System"
 
     // Capture pause, as the store keeps it: a pause set anywhere (the tray
     // menu too) shows here.

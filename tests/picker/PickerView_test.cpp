@@ -4,6 +4,11 @@
 // and error capsule, and what later work of a view does once the picker is
 // rebuilt.
 #include "PickerViewFixture.h"
+#include "picker/DialogButton.h"
+#include "picker/DialogTextField.h"
+#include "picker/PickerBanner.h"
+#include "picker/SnippetEditorDialog.h"
+#include "picker/SymbolButton.h"
 #include "ui/Theme.h"
 #include "picker/BarTransition.h"
 #include "picker/EmptyStateView.h"
@@ -58,8 +63,12 @@ TEST_F(PickerViewTest, TheHeaderCarriesTheTabsTheSearchFieldAndItsButtons)
         << "the key routing recognises the field by it";
     EXPECT_FALSE(view().searchField()->hasFocus()) << "the keys belong to the list on opening";
     EXPECT_TRUE(header->savedMark()->isHidden());
-    EXPECT_TRUE(view().bannerArea()->isHidden()) << "no banner: the content follows the header's separator";
+    ASSERT_EQ(view().bannerArea()->shownBanners().size(), 1) << "only the pointer to the privacy settings";
+    EXPECT_EQ(view().bannerArea()->shownBanners().first(), view().bannerArea()->privacyBanner());
     EXPECT_TRUE(view().dialogOverlay()->isHidden());
+
+    view().bannerArea()->privacyBanner()->dismissButton()->click();
+    EXPECT_TRUE(view().bannerArea()->isHidden()) << "no banner: the content follows the header's separator";
 }
 
 TEST_F(PickerViewTest, ATabButtonSwitchesTheTabEmptiesTheSearchAndIsRemembered)
@@ -279,7 +288,7 @@ TEST_F(PickerViewTest, ThePinButtonPinsATextAndUnpinsItAgain)
     EXPECT_TRUE(picker->window()->isVisible());
 }
 
-TEST_F(PickerViewTest, SaveAsSnippetIsOfferedOnTextAndPinRowsAndSavesTheText)
+TEST_F(PickerViewTest, SaveAsSnippetIsOfferedOnTextAndPinRowsAndOpensTheEditorOnTheText)
 {
     ClipboardItem picture = image();
     store->setItems({text(QStringLiteral("  Deploy steps:\n  build, test, ship  ")), picture});
@@ -288,17 +297,29 @@ TEST_F(PickerViewTest, SaveAsSnippetIsOfferedOnTextAndPinRowsAndSavesTheText)
     EXPECT_FALSE(buttonPos(rowOf(picture.preview), RowButton::saveSnippet)) << "pictures are not snippets";
 
     ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Deploy steps:\n  build, test, ship")), RowButton::saveSnippet));
+    auto* editor = qobject_cast<SnippetEditorDialog*>(
+        view().dialogOverlay()->layer(PickerDialogOverlay::Layer::saveSnippet));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->contentDraft(), QStringLiteral("  Deploy steps:\n  build, test, ship  "));
+    EXPECT_TRUE(editor->titleDraft().isEmpty());
+    EXPECT_TRUE(PickerDialogState::shared().isOpen()) << "Escape now closes the editor, not the picker";
+    QTest::keyClicks(editor->nameField(), QStringLiteral("Deploy"));
+    editor->saveButton()->click();
     ASSERT_EQ(store->pinnedItems().size(), 1);
-    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("  Deploy steps:\n  build, test, ship  "));
-    EXPECT_EQ(store->pinnedItems().first().title, QStringLiteral("Deploy steps: build, test, ship"));
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("Deploy steps:\n  build, test, ship"))
+        << "handed over trimmed, inner line breaks kept";
+    EXPECT_EQ(store->pinnedItems().first().title, QStringLiteral("Deploy"));
     EXPECT_FALSE(view().header()->savedMark()->isHidden()) << "the header says it was saved";
     EXPECT_EQ(pasteboard.writeCount(), 0) << "saving pastes nothing";
     EXPECT_TRUE(picker->window()->isVisible());
+    EXPECT_FALSE(PickerDialogState::shared().isOpen());
 
     ASSERT_TRUE(clickButton(rowOf(QStringLiteral("pinned words")), RowButton::saveSnippet));
-    ASSERT_EQ(store->pinnedItems().size(), 2);
-    EXPECT_EQ(store->pinnedItems().last().content, QStringLiteral("pinned words"));
-    EXPECT_FALSE(PickerDialogState::shared().isOpen()) << "no editor waits for keys that nobody sees";
+    editor = qobject_cast<SnippetEditorDialog*>(
+        view().dialogOverlay()->layer(PickerDialogOverlay::Layer::saveSnippet));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->contentDraft(), QStringLiteral("pinned words"));
+    EXPECT_TRUE(editor->titleDraft().isEmpty()) << "a fresh editor, not the last one's name";
 }
 
 TEST_F(PickerViewTest, PinRowsUnpinAndRemoveAlike)
