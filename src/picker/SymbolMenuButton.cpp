@@ -20,6 +20,12 @@ SymbolMenuButton::SymbolMenuButton(const QString& symbol, qreal symbolPixels, QW
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
+    // A press of the pointer opens the menu by itself; a click from the
+    // keyboard or a screen reader arrives as clicked() and opens it too,
+    // once the caller has returned.
+    connect(this, &QToolButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(this, &QToolButton::showMenu, Qt::QueuedConnection);
+    });
 }
 
 bool SymbolMenuButton::event(QEvent* event)
