@@ -129,8 +129,10 @@ TEST(DesktopEntry, MenuEntryStartsTheBuiltProgramWhateverItsPath)
         EXPECT_EQ(entry.count(QStringLiteral("\nExec=")), 1);
     }
     // Installing again replaces the entry and leaves nothing half-written.
-    EXPECT_EQ(QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("quorvane.desktop")});
+    // The desktop database tool, where installed, keeps its cache beside it.
+    QStringList files = QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("mimeinfo.cache"));
+    EXPECT_EQ(files, QStringList{QStringLiteral("quorvane.desktop")});
 }
 
 TEST(DesktopEntry, LogoIsInstalledWhereTheMenuAndAutostartEntriesFindIt)
