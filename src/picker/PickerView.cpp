@@ -127,9 +127,9 @@ void PickerView::connectHeaderControls()
     connect(&m_model, &PickerViewModel::capturePauseChanged, this,
             [this] { m_header->setCapturePaused(m_model.isCapturePaused()); });
     // Filled as they open: the entries follow the store at that moment.
-    QMenu* pause = m_header->pauseButton()->menu();
+    QMenu* pause = m_header->pauseButton()->popupMenu();
     connect(pause, &QMenu::aboutToShow, this, [this, pause] { PickerHeaderMenus::fillPauseMenu(*pause, m_model); });
-    QMenu* clear = m_header->clearButton()->menu();
+    QMenu* clear = m_header->clearButton()->popupMenu();
     connect(clear, &QMenu::aboutToShow, this, [this, clear] { PickerHeaderMenus::fillClearMenu(*clear, m_model); });
     PickerHeaderMenus::fillPauseMenu(*pause, m_model);
     PickerHeaderMenus::fillClearMenu(*clear, m_model);

@@ -13,19 +13,20 @@ SymbolMenuButton::SymbolMenuButton(const QString& symbol, qreal symbolPixels, QW
     : QToolButton(parent)
     , m_symbol(symbol)
     , m_symbolPixels(symbolPixels)
+    , m_menu(new QMenu(this))
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAutoRaise(true);
-    setPopupMode(QToolButton::InstantPopup);
-    setMenu(new QMenu(this));
-    // A press of the pointer opens the menu by itself; a click from the
-    // keyboard or a screen reader arrives as clicked() and opens it too,
-    // once the caller has returned.
-    connect(this, &QToolButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(this, &QToolButton::showMenu, Qt::QueuedConnection);
-    });
+    // Not the tool button's own menu: a screen reader cannot open one that
+    // pops up on the press, while a click reaches every user alike.
+    connect(this, &QToolButton::clicked, this, &SymbolMenuButton::openMenu);
+}
+
+void SymbolMenuButton::openMenu()
+{
+    m_menu->popup(mapToGlobal(QPoint(0, height() + 2)));
 }
 
 bool SymbolMenuButton::event(QEvent* event)

@@ -3,12 +3,15 @@
 #include <QColor>
 #include <QToolButton>
 
+class QMenu;
+
 #include <optional>
 
 namespace quorvane {
 
-// A header button that is one symbol and opens a menu when pressed, with no
-// menu arrow: drawn like the other header symbols (quiet, in the text
+// A header button that is one symbol and opens its menu below itself when
+// clicked (by the pointer, the keyboard or a screen reader), with no menu
+// arrow: drawn like the other header symbols (quiet, in the text
 // colour under the pointer), or in a tint of its own that marks a state.
 // The menu is the owner's to fill, best when it is about to show.
 class SymbolMenuButton : public QToolButton {
@@ -22,6 +25,9 @@ public:
     void setTint(const std::optional<QColor>& tint);
     std::optional<QColor> tint() const { return m_tint; }
 
+    QMenu* popupMenu() const { return m_menu; }
+    void openMenu();
+
     QSize sizeHint() const override { return {20, 20}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -33,6 +39,7 @@ private:
     QString m_symbol;
     qreal m_symbolPixels;
     std::optional<QColor> m_tint;
+    QMenu* m_menu;
 };
 
 } // namespace quorvane

@@ -317,7 +317,7 @@ namespace {
 // a window of its own, drawn onto the picker's picture where it opened.
 QImage withMenu(QImage picker, QWidget* window, SymbolMenuButton* button)
 {
-    QMenu* menu = button->menu();
+    QMenu* menu = button->popupMenu();
     Q_EMIT menu->aboutToShow();
     menu->ensurePolished();
     menu->adjustSize();

@@ -711,7 +711,7 @@ TEST_F(PickerViewTest, TheHeaderButtonsCycleTheLookPauseAndClearOnTheClipboardTa
     header->appearanceButton()->click();
     EXPECT_EQ(header->appearanceButton()->toolTip(), QStringLiteral("Theme: System"));
 
-    QMenu* clear = header->clearButton()->menu();
+    QMenu* clear = header->clearButton()->popupMenu();
     EXPECT_EQ(menuTexts(clear), (QStringList{QStringLiteral("Clear Last 15 Minutes"), QStringLiteral("Clear Last Hour"),
                                             QStringLiteral("Clear Today"), QStringLiteral("--"),
                                             QStringLiteral("Clear All")}));
@@ -720,7 +720,7 @@ TEST_F(PickerViewTest, TheHeaderButtonsCycleTheLookPauseAndClearOnTheClipboardTa
     menuAction(clear, QStringLiteral("Clear All"))->trigger();
     EXPECT_TRUE(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::clearAllConfirmation));
 
-    QMenu* pause = header->pauseButton()->menu();
+    QMenu* pause = header->pauseButton()->popupMenu();
     EXPECT_EQ(header->pauseButton()->toolTip(), QStringLiteral("Pause clipboard capture"));
     menuAction(pause, QStringLiteral("Pause for 1 hour"))->trigger();
     EXPECT_EQ(header->pauseButton()->toolTip(), QStringLiteral("Capture paused \u2014 click to manage"));
