@@ -4,13 +4,15 @@
 
 namespace quorvane {
 
-// A text button of an editor card's button row: either quiet text
-// ("Cancel") or the prominent action on an accent capsule ("Save").
+// A text button of an editor card's button row: quiet text ("Cancel"),
+// the prominent action on an accent capsule ("Save"), a destructive one on
+// a danger capsule ("Clear All"), or the small accent capsule of a notice
+// ("Undo").
 // Buttons never take the keyboard, which stays in the card's text field.
 class DialogButton : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class Look { plain, prominent };
+    enum class Look { plain, prominent, destructive, compact };
 
     DialogButton(const QString& text, Look look, QWidget* parent = nullptr);
 

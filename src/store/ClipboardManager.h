@@ -83,6 +83,11 @@ public:
     void setSettings(const StoreSettings& settings);
     void saveSettings();
 
+    // The tab the picker opens on next, once ("clipboard", "snippets",
+    // "boards"): set by whoever shows the picker for a purpose of its own.
+    std::optional<QString> pickerInitialTab() const { return m_pickerInitialTab; }
+    void setPickerInitialTab(const std::optional<QString>& tab) { m_pickerInitialTab = tab; }
+
     // The clipboard's change count last seen or written by us.
     qint64 lastChangeCount() const { return m_lastChangeCount; }
     void setLastChangeCount(qint64 count) { m_lastChangeCount = count; }
@@ -331,6 +336,7 @@ private:
     StoreSettings m_settings;
     qint64 m_lastChangeCount = 0;
     std::optional<QDateTime> m_captureSnoozedUntil;
+    std::optional<QString> m_pickerInitialTab;
     QList<QuickPin> m_quickPins;
     QList<PinnedSnippet> m_pinnedItems;
     StoredJsonList m_storedQuickPins;
