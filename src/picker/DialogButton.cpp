@@ -13,6 +13,8 @@ namespace {
 
 constexpr qreal kCapsulePadX = 14;
 constexpr qreal kCapsulePadY = 6;
+constexpr qreal kCompactPadX = 10;
+constexpr qreal kCompactPadY = 4;
 constexpr qreal kPressedOpacity = 0.7;
 constexpr qreal kDisabledOpacity = 0.5;
 
@@ -27,9 +29,16 @@ DialogButton::DialogButton(const QString& text, Look look, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void DialogButton::setCompact(bool compact)
+{
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
 QFont DialogButton::textFont() const
 {
-    return Theme::font(12, m_look == Look::prominent ? QFont::DemiBold : QFont::Normal);
+    return Theme::font(m_compact ? 11 : 12, m_look == Look::prominent ? QFont::DemiBold : QFont::Normal);
 }
 
 QSize DialogButton::sizeHint() const
@@ -37,7 +46,7 @@ QSize DialogButton::sizeHint() const
     const QFontMetricsF metrics(textFont());
     QSizeF size(metrics.horizontalAdvance(text()), metrics.height());
     if (m_look == Look::prominent)
-        size += QSizeF(2 * kCapsulePadX, 2 * kCapsulePadY);
+        size += m_compact ? QSizeF(2 * kCompactPadX, 2 * kCompactPadY) : QSizeF(2 * kCapsulePadX, 2 * kCapsulePadY);
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 

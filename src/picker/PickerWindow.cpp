@@ -221,6 +221,7 @@ void PickerWindow::buildView()
     callbacks.onExtractText = m_services.extractText;
     callbacks.onPickColor = m_services.pickColor;
     callbacks.onItemMenu = m_services.showItemMenu;
+    callbacks.onPinMenu = m_services.showPinMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
     m_model->setTimings(
         {int(m_services.timings.snippetSavedFlash.count()), int(m_services.timings.actionHighlight.count())});
