@@ -487,7 +487,7 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
 
 // --- Hand-offs ---------------------------------------------------------------
 
-void PickerWindow::handOffClose()
+bool PickerWindow::handOffClose()
 {
     removeMonitors();
     setActuallyVisible(false);
@@ -499,8 +499,10 @@ void PickerWindow::handOffClose()
     if (onDismiss)
         onDismiss();
     const std::optional<FrontApp> previous = std::exchange(m_previousApp, std::nullopt);
-    if (previous && m_services.frontApplication)
-        m_services.frontApplication->activate(previous->windowId);
+    if (!previous || !m_services.frontApplication)
+        return false;
+    m_services.frontApplication->activate(previous->windowId);
+    return true;
 }
 
 void PickerWindow::schedulePaste()
@@ -513,8 +515,10 @@ void PickerWindow::selectItem(const ClipboardItem& item)
 {
     logClose(QStringLiteral("select"));
     m_services.store->paste(item);
-    handOffClose();
-    schedulePaste();
+    // With no window to go back to, a paste would land wherever the focus
+    // happens to be: the item waits on the clipboard instead.
+    if (handOffClose())
+        schedulePaste();
 }
 
 void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
@@ -523,8 +527,8 @@ void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
         return;
     logClose(QStringLiteral("select-multi"));
     m_services.store->pasteMultiple(items);
-    handOffClose();
-    schedulePaste();
+    if (handOffClose())
+        schedulePaste();
 }
 
 void PickerWindow::mergeSelectedItems(const QList<ClipboardItem>& items)
