@@ -37,7 +37,7 @@ PickerDragOut::PickerDragOut(PickerViewModel& model, QWidget& source, QObject* p
     : QObject(parent)
     , m_model(model)
     , m_source(source)
-    , m_runner([](QDrag& drag) { return drag.exec(Qt::CopyAction, Qt::CopyAction); })
+    , m_runner([](QDrag& drag, Qt::DropActions actions) { return drag.exec(actions, Qt::CopyAction); })
 {
 }
 
@@ -126,7 +126,10 @@ Qt::DropAction PickerDragOut::run(std::unique_ptr<QMimeData> data, const DragPay
     if (fade == Fade::picker)
         beginFade();
     s_dragging = true;
-    const Qt::DropAction action = m_runner(*drag);
+    m_running = drag->mimeData();
+    // Always a copy: nothing dragged out is ever taken away.
+    const Qt::DropAction action = m_runner(*drag, Qt::CopyAction);
+    m_running = nullptr;
     s_dragging = false;
     if (fade == Fade::picker) {
         endFade();

@@ -40,9 +40,9 @@ public:
         int fadeMs = 180;
         int noticeDelayMs = 150;
     };
-    // Runs the drag until it ends and says how it ended; QDrag::exec() but
-    // for tests.
-    using Runner = std::function<Qt::DropAction(QDrag& drag)>;
+    // Runs the drag, offering `actions`, until it ends and says how it
+    // ended; QDrag::exec() but for tests.
+    using Runner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
 
     // `source` is the widget the drags start from (the list).
     PickerDragOut(PickerViewModel& model, QWidget& source, QObject* parent = nullptr);
@@ -60,6 +60,9 @@ public:
 
     // A drag out of the picker is running (the window must stay as it is).
     static bool isDragging() { return s_dragging; }
+    // The data of the drag this object is running, else null: a drop that
+    // carries it comes from our own list.
+    const QMimeData* runningData() const { return m_running; }
 
     // The private type of a snippet row's drag; its data is the snippet's
     // identifier.
@@ -81,6 +84,7 @@ private:
     Runner m_runner;
     QString m_tempDir;
     QPointer<QPropertyAnimation> m_fade;
+    const QMimeData* m_running = nullptr;
     static bool s_dragging;
 };
 

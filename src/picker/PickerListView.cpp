@@ -70,9 +70,10 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     setUniformItemSizes(false);
     m_capsule->setAnimationDuration(m_timings.capsuleMs);
     // Only our own snippet rows are taken as drops, to reorder snippets.
+    // The list starts its drags itself (the view's own item drags stay
+    // off).
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::NoDragDrop);
 }
 
 PickerListView::~PickerListView() = default;
@@ -414,8 +415,10 @@ void PickerListView::contextMenuEvent(QContextMenuEvent* event)
 bool PickerListView::isOwnSnippetDrag(const QDropEvent* event) const
 {
     // Foreign drags, and our own drags of anything but a snippet row, are
-    // never taken: dropping them here would do nothing.
-    return event->source() == this && event->mimeData()->hasFormat(PickerDragOut::snippetRowType())
+    // never taken: dropping them here would do nothing. Only the drag this
+    // list is running carries its very data.
+    return event->mimeData() && event->mimeData() == m_dragOut->runningData()
+        && event->mimeData()->hasFormat(PickerDragOut::snippetRowType())
         && m_model.navState().activeTab() == PickerTab::snippets;
 }
 
