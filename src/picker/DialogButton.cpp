@@ -29,16 +29,23 @@ DialogButton::DialogButton(const QString& text, Look look, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void DialogButton::setCompact(bool compact)
+{
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
 QFont DialogButton::textFont() const
 {
-    return Theme::font(12, m_look == Look::plain ? QFont::Normal : QFont::DemiBold);
+    return Theme::font(m_compact ? 11 : 12, m_look == Look::plain ? QFont::Normal : QFont::DemiBold);
 }
 
 QSize DialogButton::sizeHint() const
 {
     const QFontMetricsF metrics(textFont());
     QSizeF size(metrics.horizontalAdvance(text()), metrics.height());
-    if (m_look == Look::compact)
+    if (m_look == Look::compact || (m_compact && m_look != Look::plain))
         size += QSizeF(2 * kCompactPadX, 2 * kCompactPadY);
     else if (m_look != Look::plain)
         size += QSizeF(2 * kCapsulePadX, 2 * kCapsulePadY);

@@ -17,6 +17,10 @@ public:
     DialogButton(const QString& text, Look look, QWidget* parent = nullptr);
 
     Look look() const { return m_look; }
+    // The smaller size of a form inside the list: 11-pixel text, a
+    // tighter capsule.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
     QSize sizeHint() const override;
 
 protected:
@@ -26,6 +30,7 @@ private:
     QFont textFont() const;
 
     Look m_look;
+    bool m_compact = false;
 };
 
 } // namespace quorvane

@@ -181,7 +181,7 @@ void PickerView::rebuildList()
         return;
     const ClipboardManager& manager = m_model.manager();
     m_list->setEntries(pickerListEntries(tab, m_model.lists(), manager.items().isEmpty(),
-                                         manager.pinnedItems().isEmpty()));
+                                         manager.pinnedItems().isEmpty(), m_model.isAddingSnippetInline()));
 }
 
 void PickerView::showActiveTab()

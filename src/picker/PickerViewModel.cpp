@@ -5,6 +5,7 @@
 #include "picker/PickerNavState.h"
 #include "platform/UserDefaults.h"
 #include "store/ClipboardManager.h"
+#include "store/PasteboardWriter.h"
 #include "store/PerceivedText.h"
 
 #include <algorithm>
@@ -535,12 +536,15 @@ void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
 
 void PickerViewModel::openItemMenu(const NavigableRow& row, const QPoint& globalPos)
 {
-    if (!m_callbacks.onItemMenu)
-        return;
-    if (const ClipboardItem* item = row.item())
-        m_callbacks.onItemMenu(*item, globalPos);
-    else if (const QuickPin* pin = row.pin())
-        m_callbacks.onItemMenu(transientTextItem(pin->content, m_manager.clock().now()), globalPos);
+    if (const ClipboardItem* item = row.item()) {
+        if (m_callbacks.onItemMenu)
+            m_callbacks.onItemMenu(*item, globalPos);
+    } else if (const QuickPin* pin = row.pin()) {
+        // Never the item menu: its label and edit entries would save
+        // nothing, a pin's text being no history item.
+        if (m_callbacks.onPinMenu)
+            m_callbacks.onPinMenu(transientTextItem(pin->content, m_manager.clock().now()), globalPos);
+    }
 }
 
 int PickerViewModel::selectionOrder(const QUuid& id) const
@@ -723,6 +727,99 @@ void PickerViewModel::openTranslationSettings()
 {
     if (m_callbacks.onOpenTranslationSettings)
         m_callbacks.onOpenTranslationSettings();
+}
+
+// --- Snippets tab -------------------------------------------------------------
+
+void PickerViewModel::setAddingSnippetInline(bool adding)
+{
+    if (m_addingSnippetInline == adding)
+        return;
+    m_addingSnippetInline = adding;
+    Q_EMIT addingSnippetInlineChanged(adding);
+    Q_EMIT rowsChanged();
+}
+
+void PickerViewModel::addSnippetInline(const QString& title, const QString& content)
+{
+    m_manager.addSnippet(title, content, std::nullopt);
+    setAddingSnippetInline(false);
+}
+
+void PickerViewModel::setSnippetColor(const QUuid& snippetId, const std::optional<BoardAccentColor>& color)
+{
+    m_manager.setSnippetColor(snippetId, color);
+}
+
+// --- Reordering snippets by drag -----------------------------------------------
+
+void PickerViewModel::beginSnippetDrag(const QUuid& snippetId)
+{
+    if (m_manager.settings().sortSnippetsByUsage)
+        m_draggedSnippet.reset();
+    else
+        m_draggedSnippet = snippetId;
+}
+
+void PickerViewModel::snippetDragEntered(const QUuid& snippetId)
+{
+    if (!m_draggedSnippet || *m_draggedSnippet == snippetId)
+        return;
+    // Places in the whole library, whatever the search shows.
+    const QList<PinnedSnippet>& library = m_manager.pinnedItems();
+    const auto at = [&](const QUuid& id) {
+        for (int i = 0; i < library.size(); ++i)
+            if (library.at(i).id == id)
+                return i;
+        return -1;
+    };
+    const int from = at(*m_draggedSnippet);
+    const int to = at(snippetId);
+    if (from < 0 || to < 0)
+        return;
+    // The dragged snippet lands where the entered one was; those between
+    // move one place towards the gap.
+    m_manager.moveSnippets({from}, to > from ? to + 1 : to);
+}
+
+void PickerViewModel::dropSnippet()
+{
+    m_draggedSnippet.reset();
+}
+
+void PickerViewModel::endSnippetDrag()
+{
+    m_draggedSnippet.reset();
+}
+
+// --- Dragging items out --------------------------------------------------------
+
+QList<ClipboardItem> PickerViewModel::dragItems(const ClipboardItem& item) const
+{
+    if (!m_selectedIds.contains(item.id))
+        return {};
+    return selectedItems();
+}
+
+bool PickerViewModel::usesMultiItemDrag(const QList<ClipboardItem>& dragItems)
+{
+    return dragItems.size() >= 2
+        && std::any_of(dragItems.begin(), dragItems.end(),
+                       [](const ClipboardItem& item) { return item.isFile || item.isImage; });
+}
+
+void PickerViewModel::itemDragStarted()
+{
+    if (m_selectedIds.isEmpty())
+        return;
+    m_selectedIds.clear();
+    Q_EMIT selectionChanged();
+}
+
+void PickerViewModel::offerDraggedText(const QString& text)
+{
+    const PasteboardPayload payload = PasteboardWriter().payloadFor(transientTextItem(text, m_manager.clock().now()));
+    m_manager.setLastChangeCount(m_manager.pasteboard().write(payload));
 }
 
 // --- Tools at work ------------------------------------------------------------

@@ -49,6 +49,9 @@ public:
         std::function<void(const ClipboardItem&)> onPickColor;
         // The item menu, opened by a right click at a place on the screen.
         std::function<void(const ClipboardItem&, const QPoint&)> onItemMenu;
+        // The menu of a quick pin's text: the item menu of a text that is no
+        // history item, so it offers nothing that labels or edits an item.
+        std::function<void(const ClipboardItem&, const QPoint&)> onPinMenu;
     };
 
     struct Timings {
@@ -292,6 +295,47 @@ public:
     // hides too, without asking.
     void deleteSelection();
 
+    // --- Snippets tab ----------------------------------------------------
+
+    // The inline add form under the snippet rows; it starts closed with
+    // every showing of the picker.
+    bool isAddingSnippetInline() const { return m_addingSnippetInline; }
+    void setAddingSnippetInline(bool adding);
+    // The form saved: the snippet goes last in the library, without a
+    // colour, and the form closes.
+    void addSnippetInline(const QString& title, const QString& content);
+    // A colour of a snippet row's menu; none takes the colour away.
+    void setSnippetColor(const QUuid& snippetId, const std::optional<BoardAccentColor>& color);
+
+    // --- Reordering snippets by drag ---------------------------------------
+
+    // A snippet row of the snippets tab starts a drag: it may reorder the
+    // library, unless snippets are listed by use.
+    void beginSnippetDrag(const QUuid& snippetId);
+    // The drag entered the row of `snippetId`: the dragged snippet takes
+    // that snippet's place in the library, which is saved at once.
+    void snippetDragEntered(const QUuid& snippetId);
+    // Dropped on a snippet row: the order reached stays.
+    void dropSnippet();
+    // The drag ended, wherever that was: it reorders nothing any more.
+    void endSnippetDrag();
+    std::optional<QUuid> draggedSnippetId() const { return m_draggedSnippet; }
+
+    // --- Dragging items out ------------------------------------------------
+
+    // What a drag of this history row carries besides the row: the
+    // selected items the search shows, in the order they were chosen, when
+    // the row is selected; else none.
+    QList<ClipboardItem> dragItems(const ClipboardItem& item) const;
+    // Several items of which one at least is a picture or a file go out as
+    // one drag of them all; texts alone go out as the row's own drag.
+    static bool usesMultiItemDrag(const QList<ClipboardItem>& dragItems);
+    // A history row started a drag: the selection is emptied.
+    void itemDragStarted();
+    // The texts of a drag of several items go onto the clipboard as it
+    // starts, as our own write, so they can also be pasted.
+    void offerDraggedText(const QString& text);
+
     // --- Tools at work ---------------------------------------------------
 
     // A tool works on this item; its row shows `label` beside a spinner.
@@ -340,6 +384,8 @@ Q_SIGNALS:
     // The pause started or ended.
     void capturePauseChanged();
 
+    void addingSnippetInlineChanged(bool adding);
+
 private:
     void pasteRow(const NavigableRow& row);
     bool pasteHovered(const QUuid& id);
@@ -376,8 +422,10 @@ private:
     std::optional<QString> m_actionErrorMessage;
     std::optional<QUuid> m_ocrScrollTarget;
     bool m_snippetSavedFlash = false;
-    // Owned by the model, which goes with its view: the flash, outline or
-    // message of a picker that was rebuilt never reaches the next one.
+    bool m_addingSnippetInline = false;
+    std::optional<QUuid> m_draggedSnippet;
+    // Owned by the model, which goes with its view: the flash, outline or message of a picker
+    // that was rebuilt never reaches the next one.
     QTimer m_snippetSavedTimer;
     QTimer m_actionHighlightTimer;
     QTimer m_actionErrorTimer;

@@ -86,6 +86,9 @@ public:
         std::function<void(const ClipboardItem&)> pickColor;
         // The item menu at a place on the screen (a right click on a row).
         std::function<void(const ClipboardItem&, const QPoint&)> showItemMenu;
+        // The menu of a quick pin's text: the item menu without what would
+        // label or edit a history item.
+        std::function<void(const ClipboardItem&, const QPoint&)> showPinMenu;
         Timings timings;
     };
 

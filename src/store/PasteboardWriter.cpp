@@ -1,7 +1,7 @@
 #include "store/PasteboardWriter.h"
 
 #include "platform/AppPaths.h"
-#include "store/PasteImageFiles.h"
+#include "store/TemporaryImageFiles.h"
 #include "store/RtfJoiner.h"
 
 #include <QStringDecoder>
@@ -110,7 +110,7 @@ QString PasteboardWriter::logType(const QList<ClipboardItem>&) { return QStringL
 
 void PasteboardWriter::addFileList(PasteboardPayload& payload, const QList<QUrl>& urls) { setFileList(payload, urls); }
 
-void PasteboardWriter::sweepTemporaryFiles(const QString& tempDir) { PasteImageFiles::sweep(tempDir); }
+void PasteboardWriter::sweepTemporaryFiles(const QString& tempDir) { TemporaryImageFiles::sweep(tempDir); }
 
 PasteboardPayload PasteboardWriter::payloadFor(const ClipboardItem& item) const
 {
@@ -203,7 +203,7 @@ PasteboardPayload PasteboardWriter::allTexts(const QList<ClipboardItem>& texts) 
 
 PasteboardPayload PasteboardWriter::allImages(const QList<ClipboardItem>& images) const
 {
-    const PasteImageFiles imageFiles(tempDir());
+    const TemporaryImageFiles imageFiles(tempDir());
     QList<QUrl> urls;
     for (const ClipboardItem& item : images) {
         if (item.fileURL)
@@ -233,7 +233,7 @@ PasteboardPayload PasteboardWriter::allImages(const QList<ClipboardItem>& images
 
 PasteboardPayload PasteboardWriter::mixedWithoutTexts(const QList<ClipboardItem>& items) const
 {
-    const PasteImageFiles imageFiles(tempDir());
+    const TemporaryImageFiles imageFiles(tempDir());
     QList<QUrl> urls;
     for (const ClipboardItem& item : items) {
         if (item.fileURL) {

@@ -28,6 +28,8 @@
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -218,12 +220,15 @@ TEST_F(PickerViewTest, EmptyStatesSayWhatTheirPartsSay)
                                     QStringLiteral("Nothing copied yet\nCopy something with Ctrl+C to get started")}));
 
     model().chooseTab(PickerTab::snippets);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("Save text you reuse often\nSnippets are short pieces of text you keep "
-                                                  "on hand \u2014 email signatures, support replies, code stubs, "
-                                                  "addresses, anything you paste over and over.")});
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Add Snippet"),
+                                    QStringLiteral("Save text you reuse often\nSnippets are short pieces of text you keep "
+                                                   "on hand \u2014 email signatures, support replies, code stubs, "
+                                                   "addresses, anything you paste over and over.\nClick \uFF0B Add "
+                                                   "Snippet below, or right-click any clipboard item \u2192 Save as "
+                                                   "Snippet.")}));
     store->setPinnedItems({snippet(QStringLiteral("Greeting"), QStringLiteral("Hello"))});
     type(QStringLiteral("zz"));
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("No matching snippets")});
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Add Snippet"), QStringLiteral("No matching snippets")}));
 }
 
 TEST_F(PickerViewTest, ANewSearchStartsAtTheTop)
@@ -446,6 +451,9 @@ TEST_F(PickerViewTest, ARightClickOpensTheItemMenuOfAHistoryRowOrOfAPinsText)
     services.showItemMenu = [&](const ClipboardItem& item, const QPoint&) {
         menus.append((item.isImage ? QStringLiteral("image ") : QStringLiteral("text ")) + item.content);
     };
+    services.showPinMenu = [&](const ClipboardItem& item, const QPoint&) {
+        menus.append(QStringLiteral("pin ") + item.content);
+    };
     makePicker();
     store->setItems({image(), text(QStringLiteral("words"))});
     store->setQuickPins({pin(QStringLiteral("pinned"))});
@@ -454,11 +462,18 @@ TEST_F(PickerViewTest, ARightClickOpensTheItemMenuOfAHistoryRowOrOfAPinsText)
     type(QStringLiteral("e")); // every row matches: image, pinned, Greeting
     for (const QString& row : {QStringLiteral("Image \u2014 4 \u00D7 4"), QStringLiteral("pinned"), QStringLiteral("Greeting")}) {
         const QPoint at = rowCenter(rowOf(row));
+        // A menu of our own runs until it is closed.
+        QTimer::singleShot(0, [&menus] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menus.append(QStringLiteral("snippet ") + menu->actions().first()->text());
+                menu->close();
+            }
+        });
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list().viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(list().viewport(), &event);
     }
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("image "), QStringLiteral("text pinned")}))
-        << "a snippet row has menus of its own";
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("image "), QStringLiteral("pin pinned"), QStringLiteral("snippet Color")}))
+        << "a pin's text gets the pin menu, which labels and edits nothing; a snippet row has a menu of its own";
     EXPECT_EQ(pasteboard.writeCount(), 0);
 }
 
