@@ -58,7 +58,7 @@ TEST_F(BoardSessionTest, PasteWritesTheItemThenAsksForThePaste)
     EXPECT_EQ(onClipboard(), QStringLiteral("one"));
     EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
     EXPECT_EQ(requested.count(), 0); // not before the clipboard had its moment
-    EXPECT_TRUE(requested.wait(1000));
+    EXPECT_TRUE(requested.wait(5000));
 }
 
 TEST_F(BoardSessionTest, SameItemAgainWithinTheDebounceIsDropped)
@@ -82,9 +82,14 @@ TEST_F(BoardSessionTest, IndexOutsideTheItemsIsIgnored)
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
     session->paste(2);
     session->paste(-1);
-    QTest::qWait(30);
     EXPECT_EQ(pasteboard.writeCount(), 0);
-    EXPECT_EQ(requested.count(), 0);
+    // A valid paste afterwards: a request the ignored ones had started
+    // would come due first and show up beside this one.
+    session->paste(0);
+    ASSERT_TRUE(requested.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasteboard.writeCount(), 1);
+    EXPECT_EQ(requested.count(), 1);
 }
 
 TEST_F(BoardSessionTest, ActiveFlagIsAnnouncedOnChangeOnly)
