@@ -129,8 +129,11 @@ TEST(DesktopEntry, MenuEntryStartsTheBuiltProgramWhateverItsPath)
         EXPECT_EQ(entry.count(QStringLiteral("\nExec=")), 1);
     }
     // Installing again replaces the entry and leaves nothing half-written.
-    EXPECT_EQ(QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("quorvane.desktop")});
+    // The menu's own index, where the desktop's tools are installed to
+    // refresh it, belongs there too.
+    QStringList left = QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("mimeinfo.cache"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("quorvane.desktop")});
 }
 
 TEST(DesktopEntry, LogoIsInstalledWhereTheMenuAndAutostartEntriesFindIt)
