@@ -622,9 +622,9 @@ TEST_F(PickerViewTest, WhatAViewStartedEndsWithItWhenThePickerIsBuiltAgain)
         EXPECT_TRUE(animation.isNull()) << "an animation of the old view runs on";
 
     // The new view's own flash is not cut short by the old one's timer.
-    QTest::qWait(150);
+    ASSERT_TRUE(waitPastTimers(150));
     model().flashSnippetSaved();
-    QTest::qWait(200); // past the old flash's end
+    ASSERT_TRUE(waitPastTimers(200)); // past the old flash's end
     EXPECT_TRUE(model().snippetSavedFlash());
     EXPECT_EQ(scrollValue(), 0);
     EXPECT_FALSE(list().errorCapsule().isVisible());
@@ -680,7 +680,7 @@ TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst
 
     picker->mergeSelectedItems(store->items().mid(0, 2));
     open();
-    QTest::qWait(200);
+    ASSERT_TRUE(waitPastTimers(200));
     EXPECT_EQ(confirmed.count(), 1) << "the confirmation of a picker rebuilt since is dropped";
 }
 

@@ -161,7 +161,7 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     QCoreApplication::processEvents();
 
     ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 10000));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitPastTimers(200));
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
     EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
 }
@@ -506,18 +506,18 @@ TEST_F(PickerWindowTest, FadesRunWithACompositorAndAShowDuringTheFadeOutKeepsThe
     compositor.setCompositing(true);
     picker->showPicker();
     EXPECT_LT(picker->window()->windowOpacity(), 1.0) << "fades in";
-    ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() == 1.0; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() == 1.0; }));
 
     picker->hidePicker();
     EXPECT_TRUE(picker->window()->isVisible()) << "still fading out";
     EXPECT_FALSE(PickerWindow::isActuallyVisible());
     picker->showPicker();
-    QTest::qWait(200);
+    ASSERT_TRUE(waitPastTimers(200)); // past the cut-off fade's end
     EXPECT_TRUE(picker->window()->isVisible());
     EXPECT_EQ(picker->window()->windowOpacity(), 1.0);
 
     picker->hidePicker();
-    EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }));
 }
 
 TEST_F(PickerWindowTest, WithoutACompositorTheWindowComesAndGoesAtOnce)
