@@ -1,12 +1,14 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppInfo.h"
+#include "ui/AppNotifications.h"
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
 #include "picker/PickerDialogState.h"
 #include "app/QueueBadgeWindow.h"
 #include "app/QuickWipeShortcut.h"
 #include "app/SecureInputWatchdog.h"
+#include "app/SettingsOpener.h"
 #include "app/StatusIcon.h"
 #include "app/StatusMenu.h"
 #include "app/StorageNotices.h"
@@ -14,14 +16,21 @@
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
+#include "boards/Board.h"
 #include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/ui/BoardArchivePanels.h"
 #include "picker/PickerWindow.h"
 #include "platform/DesktopAnimations.h"
 #include "platform/LoginItem.h"
+#include "platform/SurroundingTextReader.h"
 #include "platform/ScreenLockWatcher.h"
 #include "platform/GlobalKeyboard.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "settings/ApplicationChooser.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsWindow.h"
 #include "settings/backup/HistoryArchive.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
@@ -41,14 +50,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
-#include <QUrl>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QScreen>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 namespace quorvane {
 
@@ -124,7 +133,6 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
     connect(&hub, &AppNotifications::onboardingGestureModeOn, this, &AppDelegate::handleOnboardingGestureModeOn);
     connect(&hub, &AppNotifications::onboardingGestureModeOff, this, &AppDelegate::handleOnboardingGestureModeOff);
     connect(&hub, &AppNotifications::showQuickGuide, this, &AppDelegate::showQuickGuide);
-    connect(&hub, &AppNotifications::rerunOnboarding, this, &AppDelegate::handleRerunOnboarding);
     if (!m_services.trayIconGeometry) {
         m_services.trayIconGeometry = [this]() -> std::optional<QRect> {
             if (!m_statusItem)
@@ -140,6 +148,106 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
         QMetaObject::invokeMethod(this, [this, title, text] { m_services.notifyTray(title, text); },
                                   Qt::QueuedConnection);
     });
+
+    m_settingsOpener =
+        std::make_unique<SettingsOpener>([this] { return makeSettingsWindow(); }, m_services.windowDesktops);
+    connectNotifications();
+}
+
+void AppDelegate::connectNotifications()
+{
+    AppNotifications& hub = AppNotifications::shared();
+    connect(&hub, &AppNotifications::openSettings, this, &AppDelegate::openSettings);
+    connect(&hub, &AppNotifications::openSettingsAbout, this,
+            [this] { m_settingsOpener->requestTab(SettingsTab::about); });
+    connect(&hub, &AppNotifications::openSettingsAI, this, [this] { m_settingsOpener->requestTab(SettingsTab::ai); });
+    connect(&hub, &AppNotifications::openSettingsPrivacy, this,
+            [this] { m_settingsOpener->requestTab(SettingsTab::privacy); });
+    connect(&hub, &AppNotifications::rerunOnboarding, this, &AppDelegate::handleRerunOnboarding);
+    connect(&hub, &AppNotifications::dismissPicker, this, [this] {
+        if (m_popoverWindow)
+            m_popoverWindow->dismissForAppAction();
+    });
+}
+
+void AppDelegate::openSettings()
+{
+    Q_EMIT AppNotifications::shared().dismissPicker();
+    m_settingsOpener->openSettings();
+}
+
+void AppDelegate::openAbout()
+{
+    openSettings();
+    Q_EMIT AppNotifications::shared().openSettingsAbout();
+}
+
+void AppDelegate::handleRerunOnboarding()
+{
+    m_settingsOpener->closeAndForget();
+    m_services.defaults->set(kHasCompletedOnboarding, false);
+    DiagnosticLogger::shared().log(QStringLiteral("RERUN_SETUP_RELAUNCH"));
+    relaunchApp(QStringLiteral("rerun_setup"), 0.2);
+}
+
+std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
+{
+    SettingsServices s;
+    s.store = m_clipboardManager;
+    s.defaults = m_services.defaults;
+    s.loginItem = m_services.loginItem;
+    s.programPath = m_services.programPath;
+    s.session = m_services.session;
+    s.inputCheckIntervalMs = m_services.accessibilityPollMs;
+    s.applications = m_services.applications;
+    s.fileManager = m_services.fileManager;
+    s.supportDir = m_services.supportDir;
+    s.logPath = DiagnosticLogger::shared().logPath();
+    if (SurroundingTextReader* reader = m_services.surroundingText)
+        s.surroundingTextAvailable = [reader] { return reader->isAvailable(); };
+    else
+        s.surroundingTextAvailable = [] { return false; };
+    if (DesktopEntryIndex* applications = m_services.applications)
+        s.chooseApplication = [applications](QWidget* parent) { return ApplicationChooser::choose(parent, *applications); };
+    s.version = AppInfo::shortVersion();
+    s.rerunSetup = [] { Q_EMIT AppNotifications::shared().rerunOnboarding(); };
+    s.chooseSampleFileLocation = [](QWidget* parent) -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(
+            parent, QStringLiteral("Save Sample as Text File"),
+            QDir::home().filePath(QStringLiteral("quorvane-sample.txt")), QStringLiteral("Plain text (*.txt)"));
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    s.sampleFileContent = [] { return BoardSession::sampleFileContent(); };
+    // Until the board panel exists the sample board is opened for its
+    // hotkeys alone.
+    s.loadSampleBoard = [] {
+        BoardSession& session = BoardSession::shared();
+        session.loadSampleBoard();
+        session.start();
+    };
+    s.showToast = [](const QString& message) { Toast::show(message); };
+    s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    s.showWarning = [](QWidget* parent, const QString& message, const QString& informative) {
+        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
+        box.setInformativeText(informative);
+        box.exec();
+    };
+    if (m_services.adjustSettingsServices)
+        m_services.adjustSettingsServices(s);
+    return std::make_unique<SettingsWindow>(s);
+}
+
+void AppDelegate::addPendingWrite(std::function<void()> write) { m_pendingWrites.append(std::move(write)); }
+
+void AppDelegate::completePendingWrites()
+{
+    if (m_clipboardManager)
+        m_clipboardManager->flushPendingSave();
+    // The last change of the board library reaches the disk.
+    if (BoardStore::exists())
+        BoardStore::shared().drain();
+    for (const auto& write : std::as_const(m_pendingWrites))
+        write();
 }
 
 AppDelegate::~AppDelegate()
@@ -150,6 +258,10 @@ AppDelegate::~AppDelegate()
     m_welcomeWindow.reset();
     if (m_services.defaults)
         m_services.defaults->setWriteFailureHandler({});
+    m_settingsOpener.reset();
+    // The store outlives us; the reader it was given does not.
+    if (m_clipboardManager && ClipboardManager::exists() && &ClipboardManager::shared() == m_clipboardManager)
+        m_clipboardManager->stopSurroundingTextCapture();
     if (m_keyMonitor)
         m_keyMonitor->stopMonitoring();
     // The picker holds the monitor; it goes first.
@@ -187,8 +299,10 @@ void AppDelegate::finishLaunching()
     DiagnosticLogger& logger = DiagnosticLogger::shared();
     UserDefaults& defaults = *m_services.defaults;
 
-    m_clipboardManager = &ClipboardManager::create({m_services.pasteboard, m_services.frontApplication,
-                                                    m_services.defaults, nullptr, m_services.supportDir, {}});
+    ClipboardManager::Services store{m_services.pasteboard, m_services.frontApplication, m_services.defaults,
+                                     nullptr, m_services.supportDir, {}};
+    store.surroundingText = m_services.surroundingText;
+    m_clipboardManager = &ClipboardManager::create(store);
 
     m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
     if (const auto keptAside = m_clipboardManager->historyKeptAsidePath())
@@ -197,6 +311,22 @@ void AppDelegate::finishLaunching()
             [this](const QString& path) { m_storageNotices->historyKeptAside(path); });
     connect(m_clipboardManager, &ClipboardManager::historySaveFailed, this, [this](const QString& error) {
         m_storageNotices->historyNotSaved(error, m_clipboardManager->clipboardHistoryDir());
+    });
+    // A board item on the clipboard is pasted into the front window, like a
+    // pick; the board has already waited its moment.
+    connect(&BoardSession::shared(), &BoardSession::pasteRequested, this, [this] {
+        if (m_keyMonitor)
+            m_keyMonitor->postSyntheticPaste(true);
+    });
+
+    // The board library loads now; files of boards that are gone, and of new
+    // boards never saved, are swept before anything is opened.
+    BoardStore& boards = BoardStore::create(m_services.supportDir + QStringLiteral("/Boards"));
+    boards.sweepOrphanAssetFolders({BoardSession::shared().workingBoardId()});
+    if (const auto keptAside = boards.keptAsidePath())
+        m_storageNotices->boardsKeptAside(*keptAside);
+    connect(&boards, &BoardStore::saveFailed, this, [this, folder = boards.baseDirectory()](const QString& error) {
+        m_storageNotices->boardsNotSaved(error, folder);
     });
 
     // The appearance follows its setting from now on; notices of the store
@@ -426,6 +556,10 @@ void AppDelegate::showPicker()
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };
         s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
+        s.board.loadFromClipboardItems = [](const QList<ClipboardItem>& items) {
+            return BoardSession::shared().loadFromClipboardItems(items);
+        };
+        s.board.start = [] { BoardSession::shared().start(); };
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);
@@ -438,6 +572,11 @@ void AppDelegate::showPicker()
             if (self && self->m_keyMonitor)
                 self->m_keyMonitor->resetPickerState();
         };
+        connect(m_popoverWindow.get(), &PickerWindow::openSettingsRequested, this, &AppDelegate::openSettings);
+        connect(m_popoverWindow.get(), &PickerWindow::openTranslationSettingsRequested, this, [this] {
+            openSettings();
+            Q_EMIT AppNotifications::shared().openSettingsAI();
+        });
     }
     m_popoverWindow->showPicker();
 }
@@ -446,6 +585,46 @@ void AppDelegate::hidePicker()
 {
     if (m_popoverWindow)
         m_popoverWindow->hidePicker();
+}
+
+int AppDelegate::openFiles(const QStringList& arguments)
+{
+    const bool onboarding = !m_services.defaults->boolValue(kHasCompletedOnboarding).value_or(false);
+    int taken = 0;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        if (!path.endsWith(QStringLiteral(".qvboard"), Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+            continue;
+        ++taken;
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (onboarding) {
+            // Kept until the first-run window is done, then imported.
+            if (!m_pendingBoardArchives.contains(absolute))
+                m_pendingBoardArchives.append(absolute);
+            continue;
+        }
+        importBoardArchive(absolute);
+    }
+    if (onboarding && taken > 0)
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_IMPORT_DEFERRED_ONBOARDING"));
+    return taken;
+}
+
+void AppDelegate::importBoardArchive(const QString& path)
+{
+    QPointer<AppDelegate> self(this);
+    BoardArchivePanels::shared().runImport(path, [self](const Board& board) {
+        if (self)
+            self->openBoard(board);
+    });
+}
+
+void AppDelegate::openBoard(const Board& board)
+{
+    BoardSession& session = BoardSession::shared();
+    session.loadFromBoard(board);
+    session.start();
 }
 
 void AppDelegate::handleReopen()
@@ -492,6 +671,8 @@ void AppDelegate::setUpStatusItem()
         m_clipboardManager->resumeCapture();
         QMetaObject::invokeMethod(this, &AppDelegate::rebuildMenu, Qt::QueuedConnection);
     });
+    connect(m_statusMenuBuilder, &StatusMenu::settingsRequested, this, &AppDelegate::openSettings);
+    connect(m_statusMenuBuilder, &StatusMenu::aboutRequested, this, &AppDelegate::openAbout);
     connect(m_statusMenuBuilder, &StatusMenu::checkForUpdatesRequested, this, [this] {
         if (m_services.notifyUser)
             m_services.notifyUser(NoticeKind::information, QStringLiteral("Check for Updates"), StatusMenu::updatesText());
@@ -528,12 +709,7 @@ void AppDelegate::startSecureInputWatchdog()
     SecureInputWatchdog::Probes probes;
     probes.clock = m_services.clock;
     probes.timings.interval = std::chrono::milliseconds(m_services.secureInputCheckMs);
-    // Each look takes the keyboard for an instant, which is why it comes
-    // only every few seconds.
-    probes.keyboardHeld = [this] {
-        GlobalKeyboard* keyboard = m_services.keyboard;
-        return keyboard && keyboard->isAvailable() && keyboard->otherWindowHoldsKeyboardGrab().value_or(false);
-    };
+    probes.keyboardHeld = [this] { return keyboardHeldByAnotherProgram(); };
     probes.grabInPlace = [this]() -> std::optional<bool> {
         if (!m_keyMonitor)
             return std::nullopt;
@@ -543,6 +719,20 @@ void AppDelegate::startSecureInputWatchdog()
     m_secureInputWatchdog = std::make_unique<SecureInputWatchdog>(probes);
     connect(m_secureInputWatchdog.get(), &SecureInputWatchdog::warningChanged, this, &AppDelegate::updateMenuBarIcon);
     m_secureInputWatchdog->start();
+}
+
+std::optional<bool> AppDelegate::keyboardHeldByAnotherProgram() const
+{
+    GlobalKeyboard* keyboard = m_services.keyboard;
+    if (!keyboard || !keyboard->isAvailable())
+        return false;
+    // Our own menus take the whole keyboard while they are open, as every
+    // menu does on X11, and the keyboard cannot tell them from another
+    // program's: while one of our windows or menus is in use, nothing is
+    // concluded.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget() || QApplication::activeWindow())
+        return std::nullopt;
+    return keyboard->otherWindowHoldsKeyboardGrab();
 }
 
 void AppDelegate::startQuickWipeMonitor()
@@ -565,8 +755,7 @@ void AppDelegate::rebuildMenu()
         return;
     StatusMenu::State state;
     state.inputControlGranted = m_services.session && m_services.session->isInputControlGranted();
-    if (m_services.keyboard && m_services.keyboard->isAvailable())
-        state.keyboardBlocked = m_services.keyboard->otherWindowHoldsKeyboardGrab().value_or(false);
+    state.keyboardBlocked = keyboardHeldByAnotherProgram().value_or(false);
     state.keyboardHolder = KeyboardMonitor::secureInputHolderName();
     if (m_clipboardManager) {
         state.captureSnoozed = m_clipboardManager->isCaptureSnoozed();
@@ -579,6 +768,9 @@ void AppDelegate::rebuildMenu()
 bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds, std::function<void()> onFailure)
 {
     QTimer::singleShot(qRound(delaySeconds * 1000), this, [this, reason, onFailure = std::move(onFailure)] {
+        // Everything waiting to be written is on disk before the new
+        // process can read it.
+        completePendingWrites();
         // The new process waits for this one to end before it takes over
         // the clipboard and the keyboard.
         const QStringList args{QStringLiteral("--after-pid"), QString::number(QCoreApplication::applicationPid())};
@@ -762,52 +954,10 @@ void AppDelegate::openBugReport()
     window->present();
 }
 
-void AppDelegate::handleRerunOnboarding()
-{
-    m_services.defaults->set(kHasCompletedOnboarding, false);
-    DiagnosticLogger::shared().log(QStringLiteral("RERUN_SETUP_RELAUNCH"));
-    relaunchApp(QStringLiteral("rerun_setup"), 0.2);
-}
-
-void AppDelegate::openFiles(const QStringList& paths)
-{
-    QStringList boards;
-    for (const QString& path : paths)
-        if (QFileInfo(path).suffix().compare(QStringLiteral("qvboard"), Qt::CaseInsensitive) == 0)
-            boards.append(QFileInfo(path).absoluteFilePath());
-    if (boards.isEmpty())
-        return;
-    if (!m_services.defaults->boolValue(kHasCompletedOnboarding).value_or(false)) {
-        // Kept until the first-run window is done, then imported.
-        DiagnosticLogger::shared().log(QStringLiteral("BOARD_IMPORT_DEFERRED_ONBOARDING"));
-        for (const QString& path : std::as_const(boards))
-            if (!m_pendingBoardArchives.contains(path))
-                m_pendingBoardArchives.append(path);
-        return;
-    }
-    deliverBoardArchives(boards);
-}
-
 void AppDelegate::releaseBoardArchives()
 {
-    if (!m_pendingBoardArchives.isEmpty())
-        deliverBoardArchives(std::exchange(m_pendingBoardArchives, {}));
-}
-
-void AppDelegate::deliverBoardArchives(const QStringList& boards)
-{
-    if (isSignalConnected(QMetaMethod::fromSignal(&AppDelegate::boardArchivesOpened))) {
-        Q_EMIT boardArchivesOpened(boards);
-        return;
-    }
-    // Nothing here can take a board in: the user hears which files were not
-    // imported rather than have them vanish.
-    QStringList names;
-    for (const QString& path : boards)
-        names.append(QFileInfo(path).fileName());
-    m_services.notifyUser(NoticeKind::warning, QStringLiteral("Boards Not Imported"),
-                          QStringLiteral("This version of Quorvane cannot import boards, so these files were not imported: ")
-                              + names.join(QStringLiteral(", ")));
+    for (const QString& path : std::exchange(m_pendingBoardArchives, {}))
+        importBoardArchive(path);
 }
 
 QString AppDelegate::stateSnapshot() const

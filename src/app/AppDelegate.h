@@ -18,11 +18,18 @@ class QMenu;
 
 namespace quorvane {
 
+struct Board;
 class ClipboardManager;
 class Clock;
 class FrontApplication;
 class CompositorProbe;
+class DesktopEntryIndex;
+class FileManager;
 class GlobalKeyboard;
+class SettingsOpener;
+class SettingsWindow;
+class SurroundingTextReader;
+struct SettingsServices;
 class KeyboardMonitor;
 class PickerWindow;
 class PointerWatcher;
@@ -55,11 +62,15 @@ public:
         GlobalKeyboard* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;   // clicks outside close the picker
         CompositorProbe* compositor = nullptr;      // whether fades can show
-        WindowDesktops* windowDesktops = nullptr;   // the picker and badge on every desktop
+        // The picker and badge on every desktop, the settings on the current one.
+        WindowDesktops* windowDesktops = nullptr;
         ScreenLockWatcher* screenLockWatcher = nullptr;   // locks reach the store
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
         LoginItem* loginItem = nullptr;
+        FileManager* fileManager = nullptr;        // the settings' folder and log buttons
+        DesktopEntryIndex* applications = nullptr; // installed applications, for exclusions
+        SurroundingTextReader* surroundingText = nullptr; // the text around a copied selection
         QString supportDir;
         QString tempDir;
         QString buildNumber;        // stands for the bundle's build version
@@ -98,6 +109,9 @@ public:
         // Where the first-use hint points: the tray icon's place on screen,
         // when the tray tells it. Defaults to the tray icon's geometry.
         std::function<std::optional<QRect>()> trayIconGeometry;
+        // Last say over what the settings window is given (tests answer its
+        // dialogs here).
+        std::function<void(SettingsServices&)> adjustSettingsServices;
     };
 
     explicit AppDelegate(const Services& services, QObject* parent = nullptr);
@@ -106,9 +120,9 @@ public:
     // The start-up sequence; false when it stopped early for a relaunch.
     bool applicationDidFinishLaunching();
 
-    // Schedules a restart of the program after `delaySeconds`: spawns a new
-    // instance, then quits. A spawn that fails is logged, this process keeps
-    // running, and `onFailure` runs.
+    // Schedules a restart of the program after `delaySeconds`: completes
+    // the pending writes, spawns a new instance, then quits. A spawn that
+    // fails is logged, this process keeps running, and `onFailure` runs.
     bool relaunchApp(const QString& reason, double delaySeconds, std::function<void()> onFailure = {});
 
     // Another start of the program asked this one to show itself: the
@@ -117,6 +131,21 @@ public:
     // The tray menu at the pointer, as a click on the tray icon opens it.
     void openStatusMenu();
     QMenu* statusMenu() const { return m_statusMenu.get(); }
+
+    // Writes now whatever is waiting to be written (the history's delayed
+    // save and those added below), so that nothing is lost to a relaunch
+    // or a quit.
+    void completePendingWrites();
+    void addPendingWrite(std::function<void()> write);
+
+    // The settings window, made on first use and kept; openAbout() opens
+    // it on its About tab.
+    void openSettings();
+    void openAbout();
+    // Setup runs again: the settings window goes, the program restarts
+    // into its first-run flow.
+    void handleRerunOnboarding();
+    SettingsOpener* settingsOpener() const { return m_settingsOpener.get(); }
 
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
@@ -129,6 +158,14 @@ public:
     // kept for the rest of the run.
     void showPicker();
     void hidePicker();
+
+    // Files the desktop asked us to open, at start or from a second start:
+    // board archives (".qvboard", any letter case) are imported and opened,
+    // those opened during the first run once it is done. Returns how many
+    // archives were taken.
+    int openFiles(const QStringList& arguments);
+    // Opens a saved board for its hotkeys.
+    void openBoard(const Board& board);
     ClipboardManager* clipboardManager() const { return m_clipboardManager; }
 
     // The first-run window; made anew on each call, replacing an earlier one.
@@ -151,10 +188,8 @@ public:
     // "Report a Problem…": a fresh form each time, an earlier one closed.
     void openBugReport();
     BugReportWindow* bugReportWindow() const { return m_bugReportWindow.data(); }
-    // "Re-run Setup": the next start shows the first-run window again.
-    void handleRerunOnboarding();
-    // Board archives handed to the program (a file opened with it).
-    void openFiles(const QStringList& paths);
+    // Board archives opened while the first-run window is up; imported
+    // once it is done.
     QStringList boardArchivesWaitingForOnboarding() const { return m_pendingBoardArchives; }
 
     // The health snapshot a problem report carries.
@@ -163,8 +198,6 @@ public:
 Q_SIGNALS:
     // The session allows the keyboard gesture; the monitor is starting.
     void inputControlGranted();
-    // Board archives are to be imported into the board library.
-    void boardArchivesOpened(const QStringList& paths);
 
 private:
     // Everything after the build check: the store, the tray, the keyboard.
@@ -175,15 +208,18 @@ private:
     void rebuildMenu();
     void updateMenuBarIcon();
     void startSecureInputWatchdog();
+    std::optional<bool> keyboardHeldByAnotherProgram() const;
     void startQuickWipeMonitor();
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
+    void connectNotifications();
+    std::unique_ptr<SettingsWindow> makeSettingsWindow();
     void watchStoredFiles();
     void completeOnboarding();
     void relaunchBeforePractice();
     QString gestureProblem() const;
     void releaseBoardArchives();
-    void deliverBoardArchives(const QStringList& boards);
+    void importBoardArchive(const QString& path);
 
     Services m_services;
     QDateTime m_launchedAt;
@@ -199,6 +235,8 @@ private:
     StatusMenu* m_statusMenuBuilder = nullptr;
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
+    std::unique_ptr<SettingsOpener> m_settingsOpener;
+    QList<std::function<void()>> m_pendingWrites;
     std::unique_ptr<StorageNotices> m_storageNotices;
     std::unique_ptr<OnboardingShell> m_onboardingShell;
     std::unique_ptr<WelcomeWindow> m_welcomeWindow;

@@ -3,12 +3,17 @@
 #include "app/AppInfo.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "boards/BoardStore.h"
 #include "platform/AppPaths.h"
+#include "platform/DesktopEntryIndex.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/atspi/AtspiSurroundingTextReader.h"
+#include "platform/dbus/DBusFileManager.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
 #include "platform/x11/X11CompositorProbe.h"
+#include "platform/x11/X11ConnectionLoss.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -28,6 +33,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -45,6 +51,24 @@ void waitForPreviousInstance(const QStringList& args)
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
         QThread::msleep(50);
+}
+
+// Files named on the command line, made absolute: the running instance
+// that receives them works in another folder.
+QStringList fileArguments(const QStringList& args)
+{
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--after-pid")) {
+            ++i;
+            continue;
+        }
+        if (arg.startsWith(QLatin1Char('-')))
+            continue;
+        files.append(arg.contains(QStringLiteral("://")) ? arg : QFileInfo(arg).absoluteFilePath());
+    }
+    return files;
 }
 
 } // namespace
@@ -69,13 +93,8 @@ int main(int argc, char** argv)
     paths.ensureExists();
 
     SingleInstance instance(paths.tempDir());
-    // Files named on the command line are handed on with their full paths:
-    // the running instance may sit in another folder.
-    QStringList handedOn = args.mid(1);
-    for (QString& arg : handedOn)
-        if (!arg.startsWith(QLatin1Char('-')) && QFileInfo::exists(arg))
-            arg = QFileInfo(arg).absoluteFilePath();
-    if (!instance.claim(handedOn))
+    const QStringList files = fileArguments(args.mid(1));
+    if (!instance.claim(files))
         return 0;
 
     DiagnosticLogger::setAppVersion(AppInfo::appVersion());
@@ -98,6 +117,9 @@ int main(int argc, char** argv)
     LoginItem loginItem;
     X11MachineFacts machine;
     XdgMailLauncher mail;
+    DBusFileManager fileManager;
+    DesktopEntryIndex applications;
+    AtspiSurroundingTextReader surroundingText;
 
     AppDelegate::Services services;
     services.pasteboard = &pasteboard;
@@ -112,6 +134,9 @@ int main(int argc, char** argv)
     services.loginItem = &loginItem;
     services.machine = &machine;
     services.mail = &mail;
+    services.fileManager = &fileManager;
+    services.applications = &applications;
+    services.surroundingText = &surroundingText;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
     services.buildNumber = AppInfo::buildNumber();
@@ -124,24 +149,51 @@ int main(int argc, char** argv)
     AppDelegate delegate(services);
     QuitSignals quitSignals; // SIGTERM and SIGINT end the program like its Quit command
 
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
-        if (ClipboardManager::exists())
-            ClipboardManager::shared().flushPendingSave();
+    bool ended = false;
+    const auto endInOrder = [&] {
+        if (std::exchange(ended, true))
+            return;
+        delegate.completePendingWrites();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
         DiagnosticLogger::shared().log(QStringLiteral("APP_QUIT"));
         DiagnosticLogger::shared().flush();
+    };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, endInOrder);
+
+    // The session ended or the display was closed: the program ends like
+    // its Quit command, with the history saved.
+    X11ConnectionLoss& displayLoss = X11ConnectionLoss::shared();
+    displayLoss.watchApplicationConnection();
+    bool lossLogged = false;
+    const auto logLoss = [&] {
+        if (!std::exchange(lossLogged, true))
+            DiagnosticLogger::shared().log(QStringLiteral("DISPLAY_LOST"), {{QStringLiteral("action"), QStringLiteral("quit")}});
+    };
+    QObject::connect(&displayLoss, &X11ConnectionLoss::lost, &app, [&] {
+        logLoss();
+        QCoreApplication::exit(0);
     });
 
-    // A later start of the program (a click on its menu entry) hands over
-    // to this one, which answers by showing itself.
-    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, [&delegate](const QStringList& arguments) {
-        delegate.handleReopen();
-        delegate.openFiles(arguments);
+    // A later start of the program hands over to this one: the board
+    // archives it was asked to open are imported; a start without any (a
+    // click on its menu entry) shows the picker.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, [&delegate](const QStringList& args) {
+        if (delegate.openFiles(args) == 0)
+            delegate.handleReopen();
     });
 
     // When start-up stops early for a relaunch, the loop still runs until
     // the relaunch fires; should the relaunch fail, start-up finishes then.
     if (delegate.applicationDidFinishLaunching())
-        delegate.openFiles(handedOn);
-    return app.exec();
+        delegate.openFiles(files);
+    // Set last: when Qt ends the process itself on the loss, these run
+    // before anything made so far is torn down.
+    displayLoss.setLastWords([&] {
+        logLoss();
+        endInOrder();
+    });
+    const int status = app.exec();
+    // Said on the way out of the loop; what they use goes from here on.
+    displayLoss.setLastWords({});
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "picker/PickerWindow.h"
 
+#include "ui/AppNotifications.h"
+
 #include "ui/Motion.h"
 #include "ui/PanelShadow.h"
 #include "ui/TimingCurves.h"
@@ -125,6 +127,11 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
     if (m_services.pointerWatcher)
         m_pointerConnection = connect(m_services.pointerWatcher, &PointerWatcher::buttonPressed, this,
                                       &PickerWindow::handleOutsidePress);
+    // Another window (or a drag out of the list) is done with the picker.
+    connect(&AppNotifications::shared(), &AppNotifications::dismissPicker, this, [this] {
+        if (m_window->isVisible())
+            dismissForAppAction();
+    });
     // A merged item goes to the top of the list: the selection follows it,
     // and the list shows it outlined.
     connect(this, &PickerWindow::actionConfirmed, this, [this](const QUuid& id) {
@@ -221,6 +228,7 @@ void PickerWindow::buildView()
     callbacks.onExtractText = m_services.extractText;
     callbacks.onPickColor = m_services.pickColor;
     callbacks.onItemMenu = m_services.showItemMenu;
+    callbacks.onPinMenu = m_services.showPinMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
     m_model->setTimings(
         {int(m_services.timings.snippetSavedFlash.count()), int(m_services.timings.actionHighlight.count())});
@@ -486,7 +494,7 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
 
 // --- Hand-offs ---------------------------------------------------------------
 
-void PickerWindow::handOffClose()
+bool PickerWindow::handOffClose()
 {
     removeMonitors();
     setActuallyVisible(false);
@@ -498,8 +506,10 @@ void PickerWindow::handOffClose()
     if (onDismiss)
         onDismiss();
     const std::optional<FrontApp> previous = std::exchange(m_previousApp, std::nullopt);
-    if (previous && m_services.frontApplication)
-        m_services.frontApplication->activate(previous->windowId);
+    if (!previous || !m_services.frontApplication)
+        return false;
+    m_services.frontApplication->activate(previous->windowId);
+    return true;
 }
 
 void PickerWindow::schedulePaste()
@@ -512,8 +522,10 @@ void PickerWindow::selectItem(const ClipboardItem& item)
 {
     logClose(QStringLiteral("select"));
     m_services.store->paste(item);
-    handOffClose();
-    schedulePaste();
+    // With no window to go back to, a paste would land wherever the focus
+    // happens to be: the item waits on the clipboard instead.
+    if (handOffClose())
+        schedulePaste();
 }
 
 void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
@@ -522,8 +534,8 @@ void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
         return;
     logClose(QStringLiteral("select-multi"));
     m_services.store->pasteMultiple(items);
-    handOffClose();
-    schedulePaste();
+    if (handOffClose())
+        schedulePaste();
 }
 
 void PickerWindow::mergeSelectedItems(const QList<ClipboardItem>& items)

@@ -86,6 +86,9 @@ public:
         std::function<void(const ClipboardItem&)> pickColor;
         // The item menu at a place on the screen (a right click on a row).
         std::function<void(const ClipboardItem&, const QPoint&)> showItemMenu;
+        // The menu of a quick pin's text: the item menu without what would
+        // label or edit a history item.
+        std::function<void(const ClipboardItem&, const QPoint&)> showPinMenu;
         Timings timings;
     };
 
@@ -150,7 +153,9 @@ private:
     void fadeTo(qreal opacity, std::function<void()> done);
     void sizePanel(bool composited);
     void shapeWindow(bool composited);
-    void handOffClose();
+    // Closes the picker and goes back to the window it was opened over;
+    // false when no such window is known.
+    bool handOffClose();
     void schedulePaste();
     void handleOutsidePress(int button, QPoint globalPos);
     // The panel on the screen, without the shadow's room around it.

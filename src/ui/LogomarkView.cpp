@@ -7,11 +7,11 @@
 
 namespace quorvane {
 
-LogomarkView::LogomarkView(int side, QWidget* parent)
-    : QWidget(parent), m_side(side)
+LogomarkView::LogomarkView(int size, QWidget* parent) : QWidget(parent), m_size(size)
 {
-    setFixedSize(side, side);
+    setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     // A picture, not a control: screen readers name it once.
     setAccessibleName(QStringLiteral("Quorvane logo"));
 }
@@ -26,7 +26,10 @@ void LogomarkView::setLogoScale(qreal scale)
 
 void LogomarkView::paintEvent(QPaintEvent*)
 {
-    static QSvgRenderer renderer(AppIcon::resourcePath());
+    // AppIcon registers the resources the mark lives in.
+    QSvgRenderer renderer(AppIcon::resourcePath());
+    if (!renderer.isValid())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -34,7 +37,7 @@ void LogomarkView::paintEvent(QPaintEvent*)
     painter.translate(centre);
     painter.scale(m_scale, m_scale);
     painter.translate(-centre);
-    renderer.render(&painter, QRectF(0, 0, m_side, m_side));
+    renderer.render(&painter, QRectF(rect()));
 }
 
 } // namespace quorvane

@@ -4,6 +4,8 @@
 #include "FullDisk.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
+#include "boards/BoardArchive.h"
+#include "boards/BoardStore.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
@@ -13,7 +15,7 @@
 #include "onboarding/QuickGuideWindow.h"
 #include "onboarding/WelcomeWindow.h"
 #include "ui/AppNotifications.h"
-#include "picker/PickerWindow.h"
+#include "boards/BoardSession.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
@@ -22,11 +24,14 @@
 #include "picker/PickerWindow.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "store/PasteboardWriter.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -39,6 +44,14 @@
 using namespace quorvane;
 
 namespace {
+
+BoardItem boardText(const QString& text)
+{
+    BoardItem item;
+    item.content = text;
+    item.label = text;
+    return item;
+}
 
 class FakeSession : public SessionInfo {
 public:
@@ -54,7 +67,11 @@ protected:
         DiagnosticLogger::shared().setLogDirectory(m_dir.path());
         QFile::remove(DiagnosticLogger::shared().logPath());
     }
-    void TearDown() override { ClipboardManager::destroyShared(); }
+    void TearDown() override
+    {
+        ClipboardManager::destroyShared();
+        BoardStore::destroyShared();
+    }
 
     std::unique_ptr<AppDelegate> makeDelegate(const QString& build = QStringLiteral("7"))
     {
@@ -291,6 +308,26 @@ TEST_F(AppDelegateTest, KeyboardMonitorStartsAndAHoldAsksForThePicker)
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
+}
+
+TEST_F(AppDelegateTest, ABoardChordPastesTheBoardItemIntoTheFrontWindow)
+{
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(delegate->keyMonitor() && delegate->keyMonitor()->isMonitoring());
+    BoardSession& board = BoardSession::shared();
+    board.setItems({boardText(QStringLiteral("first")), boardText(QStringLiteral("second"))});
+    board.start();
+
+    ASSERT_TRUE(keyboard.tap(Qt::META | Qt::ALT | Qt::Key_2));
+    EXPECT_TRUE(quorvane::test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 5000));
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
+    const auto written = pasteboard.lastWritten();
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->value(PasteboardWriter::plainTextType()), QByteArray("second"));
+
+    board.setActive(false);
+    board.setItems({});
 }
 
 // The running composition, with fakes only at the platform ports: the
@@ -572,36 +609,41 @@ TEST_F(AppDelegateTest, AQuickTapShowsTheHintOnlyAfterOnboardingAndUntilSeen)
 }
 
 // A board archive opened while the first run is on screen is held until it
-// ends; with nothing that can import boards the user is told which files.
-TEST_F(AppDelegateTest, BoardArchivesOpenedDuringTheFirstRunAreNotLost)
+// ends, then imported and opened like any other.
+TEST_F(AppDelegateTest, BoardArchivesOpenedDuringTheFirstRunAreImportedWhenItEnds)
 {
+    QTemporaryDir other;
+    Board board;
+    board.name = QStringLiteral("Team");
+    BoardItem item;
+    item.label = item.content = QStringLiteral("standup notes");
+    board.items = {item};
+    const QString archive = other.path() + QStringLiteral("/Team.qvboard");
+    ASSERT_FALSE(BoardArchive::exportBoard(board, other.path(), archive));
+
     auto delegate = makeDelegate();
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
-    delegate->openFiles({QStringLiteral("/tmp/Team.qvboard"), QStringLiteral("/tmp/notes.txt")});
-    EXPECT_EQ(delegate->boardArchivesWaitingForOnboarding(), QStringList{QStringLiteral("/tmp/Team.qvboard")});
+    EXPECT_EQ(delegate->openFiles({archive, other.path() + QStringLiteral("/notes.txt")}), 1);
+    EXPECT_EQ(delegate->boardArchivesWaitingForOnboarding(), QStringList{archive});
     EXPECT_TRUE(log().contains(QStringLiteral("BOARD_IMPORT_DEFERRED_ONBOARDING")));
+    EXPECT_TRUE(BoardStore::shared().boards().isEmpty()) << "nothing imported behind the welcome";
 
-    QSignalSpy opened(delegate.get(), &AppDelegate::boardArchivesOpened);
     WelcomeWindow* window = delegate->welcomeWindow();
+    ASSERT_NE(window, nullptr);
     window->flow().getStarted();
     QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 5000);
     Q_EMIT AppNotifications::shared().onboardingGestureDetected();
     window->flow().gotIt();
     ASSERT_TRUE(test::waitUntil([&] { return delegate->welcomeWindow() == nullptr; }, 3000));
-    EXPECT_EQ(opened.count(), 1);
-    EXPECT_EQ(opened.at(0).at(0).toStringList(), QStringList{QStringLiteral("/tmp/Team.qvboard")});
     EXPECT_TRUE(delegate->boardArchivesWaitingForOnboarding().isEmpty());
-}
 
-TEST_F(AppDelegateTest, BoardArchivesNothingCanImportAreNamedToTheUser)
-{
-    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
-    auto delegate = makeDelegate();
-    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
-    delegate->openFiles({QStringLiteral("/tmp/Team.qvboard")});
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Boards Not Imported: ")));
-    EXPECT_TRUE(notices.last().contains(QStringLiteral("Team.qvboard")));
+    BoardSession& session = BoardSession::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 10000));
+    ASSERT_EQ(BoardStore::shared().boards().size(), 1);
+    EXPECT_EQ(BoardStore::shared().boards().first().name, QStringLiteral("Team"));
+    EXPECT_EQ(session.items().first().content, QStringLiteral("standup notes"));
+    session.setActive(false);
+    session.clear();
 }
 
 TEST_F(AppDelegateTest, TheTrayOpensTheQuickGuideOnceAndAFreshReportFormEachTime)
@@ -634,6 +676,53 @@ TEST_F(AppDelegateTest, TheTrayOpensTheQuickGuideOnceAndAFreshReportFormEachTime
     EXPECT_NE(delegate->bugReportWindow(), first.data());
     EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 3000)) << "the earlier form is discarded";
     EXPECT_TRUE(delegate->stateSnapshot().contains(QStringLiteral("Ctrl+V grab: active")));
+}
+
+TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
+{
+    // A folder of a board that no longer exists, left from an earlier run.
+    const QString orphan = m_dir.path() + QStringLiteral("/support/Boards/assets/1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
+    ASSERT_TRUE(QDir().mkpath(orphan));
+
+    // An archive made elsewhere.
+    QTemporaryDir other;
+    Board board;
+    board.name = QStringLiteral("Shared");
+    BoardItem item;
+    item.label = item.content = QStringLiteral("from a friend");
+    board.items = {item};
+    const QString archive = other.path() + QStringLiteral("/Shared.QVBOARD");
+    ASSERT_FALSE(BoardArchive::exportBoard(board, other.path(), archive));
+
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_EQ(delegate->openFiles({QStringLiteral("notes.txt"), QUrl::fromLocalFile(archive).toString()}), 1);
+    BoardSession& session = BoardSession::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 10000));
+    ASSERT_EQ(BoardStore::shared().boards().size(), 1);
+    EXPECT_EQ(session.loadedBoardId(), BoardStore::shared().boards().first().id);
+    EXPECT_EQ(session.items().first().content, QStringLiteral("from a friend"));
+    session.setActive(false);
+    session.clear();
+}
+
+TEST_F(AppDelegateTest, ABoardLibraryThatCouldNotBeReadIsToldFromTheTray)
+{
+    const QString boards = m_dir.path() + QStringLiteral("/support/Boards");
+    QDir().mkpath(boards);
+    QFile damaged(boards + QStringLiteral("/boards.json"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[{\"id\"");
+    damaged.close();
+
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(test::waitUntil([&] { return !trayNotices.isEmpty(); }));
+    ASSERT_TRUE(BoardStore::shared().keptAsidePath());
+    EXPECT_TRUE(trayNotices.first().startsWith(QStringLiteral("Boards Kept Aside: ")));
+    EXPECT_TRUE(trayNotices.first().contains(*BoardStore::shared().keptAsidePath())) << trayNotices.first().toStdString();
 }
 
 } // namespace

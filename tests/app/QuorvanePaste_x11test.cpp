@@ -3,6 +3,7 @@
 // pasting, a pick lands in the window the user came from, and the lock keys
 // change nothing.
 #include "TestEnvironment.h"
+#include "ProgramFiles.h"
 #include "XvfbServer.h"
 
 #include <QDir>
@@ -20,13 +21,7 @@ using namespace quorvane::test;
 
 namespace {
 
-QString supportDir() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Quorvane"); }
 
-QString readLog()
-{
-    QFile f(supportDir() + QStringLiteral("/quorvane.log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 void xdotool(const QStringList& args)
 {
@@ -61,7 +56,7 @@ public:
         // A user past the first-run window: nothing else takes the focus.
         quorvane::UserDefaults().set(QStringLiteral("hasCompletedOnboarding"), true);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
+        m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);
     }
     ~Quorvane()

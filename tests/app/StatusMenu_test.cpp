@@ -61,9 +61,11 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     builder.build(menu, state);
     EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Open Quorvane"), QStringLiteral("---"),
                                          QStringLiteral("Pause capture"), QStringLiteral("---"),
+                                         QStringLiteral("Settings..."), QStringLiteral("---"),
                                          QStringLiteral("How to Use Quorvane"), QStringLiteral("Report a Problem\u2026"),
-                                         QStringLiteral("Check for Updates..."), QStringLiteral("---"),
-                                         QStringLiteral("Quit Quorvane")}));
+                                         QStringLiteral("About Quorvane"), QStringLiteral("Check for Updates..."),
+                                         QStringLiteral("---"), QStringLiteral("Quit Quorvane")}));
+    EXPECT_EQ(find(menu, QStringLiteral("Settings..."))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
 
     state.inputControlGranted = false;
     state.keyboardBlocked = true;
@@ -71,7 +73,7 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     state.snoozedUntil = kNow.addSecs(61);
     builder.build(menu, state);
     const QStringList shown = titles(menu);
-    ASSERT_EQ(shown.size(), 14);
+    ASSERT_EQ(shown.size(), 17);
     EXPECT_EQ(shown.at(2), QStringLiteral("---"));
     EXPECT_EQ(shown.at(3), QStringLiteral("\u26A0 Keyboard Input Is Blocked by Another App"));
     EXPECT_EQ(shown.at(4).trimmed(), QStringLiteral("Lock and unlock your screen to clear it"));
@@ -109,6 +111,12 @@ TEST(StatusMenuTest, EntriesAskForTheirAction)
     find(menu, QStringLiteral("Report a Problem\u2026"))->trigger();
     EXPECT_EQ(guide.count(), 1);
     EXPECT_EQ(report.count(), 1);
+    QSignalSpy settings(&builder, &StatusMenu::settingsRequested);
+    QSignalSpy about(&builder, &StatusMenu::aboutRequested);
+    find(menu, QStringLiteral("Settings..."))->trigger();
+    find(menu, QStringLiteral("About Quorvane"))->trigger();
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_EQ(about.count(), 1);
     find(menu, QStringLiteral("Quit Quorvane"))->trigger();
     EXPECT_EQ(open.count(), 1);
     EXPECT_EQ(quit.count(), 1);

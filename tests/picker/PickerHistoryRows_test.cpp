@@ -229,7 +229,7 @@ TEST_F(PickerHistoryRowsTest, RowStatesFollowTheStoreAndTheToolAtWork)
     EXPECT_FALSE(state(reusedRow).isProcessing);
     model().setProcessing(plain.id, std::nullopt);
     EXPECT_EQ(state(plainRow).processingLabel, QStringLiteral("Processing..."));
-    model().processingDone();
+    model().processingDone(plain.id);
     EXPECT_FALSE(state(plainRow).isProcessing);
     EXPECT_EQ(rows.count(), 3);
 

@@ -161,18 +161,25 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     QCoreApplication::processEvents();
 
     ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 10000));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitPastTimers(200));
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
     EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
 }
 
-TEST_F(PickerWindowTest, WithoutAPreviousWindowThePasteIsStillScheduled)
+TEST_F(PickerWindowTest, WithoutAPreviousWindowTheItemIsWrittenButNothingIsPasted)
 {
     recordingFront.setFrontmost(std::nullopt);
-    store->setItems(texts(1));
+    store->setItems(texts(2));
     picker->showPicker();
     picker->selectItem(store->items().first());
-    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("schedule 300ms")}));
+    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=1")});
+    EXPECT_EQ(writtenText(), QStringLiteral("item 0"));
+    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+
+    events.clear();
+    picker->showPicker();
+    picker->selectMultipleItems(store->items());
+    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=2")});
 }
 
 TEST_F(PickerWindowTest, MultiplePasteQueueAndBoardNeedItems)
@@ -499,18 +506,18 @@ TEST_F(PickerWindowTest, FadesRunWithACompositorAndAShowDuringTheFadeOutKeepsThe
     compositor.setCompositing(true);
     picker->showPicker();
     EXPECT_LT(picker->window()->windowOpacity(), 1.0) << "fades in";
-    ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() == 1.0; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() == 1.0; }));
 
     picker->hidePicker();
     EXPECT_TRUE(picker->window()->isVisible()) << "still fading out";
     EXPECT_FALSE(PickerWindow::isActuallyVisible());
     picker->showPicker();
-    QTest::qWait(200);
+    ASSERT_TRUE(waitPastTimers(200)); // past the cut-off fade's end
     EXPECT_TRUE(picker->window()->isVisible());
     EXPECT_EQ(picker->window()->windowOpacity(), 1.0);
 
     picker->hidePicker();
-    EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }));
 }
 
 TEST_F(PickerWindowTest, WithoutACompositorTheWindowComesAndGoesAtOnce)
