@@ -34,15 +34,27 @@
 #include "settings/backup/HistoryArchive.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "onboarding/FirstUseHintWindow.h"
+#include "onboarding/OnboardingShell.h"
+#include "onboarding/QuickGuideWindow.h"
+#include "onboarding/WelcomeWindow.h"
+#include "platform/MachineFacts.h"
+#include "report/BugReportWindow.h"
+#include "report/core/HealthSnapshot.h"
+#include "report/core/ReportEndpoint.h"
+#include "ui/AppNotifications.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMenu>
+#include <QScreen>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -68,7 +80,33 @@ const QString kLastBootedBuildVersion = QStringLiteral("lastBootedBuildVersion")
 const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
 const QString kHasSetInitialLoginItem = QStringLiteral("hasSetInitialLoginItem");
 const QString kHasSeenHoldCmdVHint = QStringLiteral("hasSeenHoldCmdVHint");
+const QString kOnboardingAwaitingGesture = QStringLiteral("onboardingAwaitingGesture");
+const QString kOnboardingReachedPermission = QStringLiteral("onboardingReachedPermission");
 constexpr int kMaxKeyboardRetries = 5;
+
+// What the first-run window asks of the running program.
+class DelegateOnboardingShell : public OnboardingShell {
+public:
+    DelegateOnboardingShell(std::function<bool()> granted, std::function<QString()> problem,
+                            std::function<bool()> shouldRelaunch, std::function<void()> relaunch,
+                            std::function<void()> done)
+        : m_granted(std::move(granted)), m_problem(std::move(problem)), m_shouldRelaunch(std::move(shouldRelaunch))
+        , m_relaunch(std::move(relaunch)), m_done(std::move(done))
+    {
+    }
+    bool inputControlGranted() override { return m_granted(); }
+    QString gestureProblem() override { return m_problem(); }
+    bool shouldRelaunchBeforeReady() override { return m_shouldRelaunch(); }
+    void needRelaunchBeforeReady() override { m_relaunch(); }
+    void getStarted() override { m_done(); }
+
+private:
+    std::function<bool()> m_granted;
+    std::function<QString()> m_problem;
+    std::function<bool()> m_shouldRelaunch;
+    std::function<void()> m_relaunch;
+    std::function<void()> m_done;
+};
 } // namespace
 
 AppDelegate::AppDelegate(const Services& services, QObject* parent)
@@ -89,6 +127,20 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
                 m_statusItem->showMessage(title, text, QSystemTrayIcon::Warning);
             else
                 m_services.notifyUser(NoticeKind::warning, title, text);
+        };
+    }
+    AppNotifications& hub = AppNotifications::shared();
+    connect(&hub, &AppNotifications::onboardingGestureModeOn, this, &AppDelegate::handleOnboardingGestureModeOn);
+    connect(&hub, &AppNotifications::onboardingGestureModeOff, this, &AppDelegate::handleOnboardingGestureModeOff);
+    connect(&hub, &AppNotifications::showQuickGuide, this, &AppDelegate::showQuickGuide);
+    if (!m_services.trayIconGeometry) {
+        m_services.trayIconGeometry = [this]() -> std::optional<QRect> {
+            if (!m_statusItem)
+                return std::nullopt;
+            const QRect geometry = m_statusItem->geometry();
+            if (!geometry.isValid() || geometry.isEmpty())
+                return std::nullopt;
+            return geometry;
         };
     }
     // Told once the tray is up: problems found early in start-up wait for it.
@@ -200,6 +252,10 @@ void AppDelegate::completePendingWrites()
 
 AppDelegate::~AppDelegate()
 {
+    if (m_bugReportWindow)
+        delete m_bugReportWindow.data();
+    // The first-run window turns the practice off as it goes.
+    m_welcomeWindow.reset();
     if (m_services.defaults)
         m_services.defaults->setWriteFailureHandler({});
     m_settingsOpener.reset();
@@ -330,12 +386,18 @@ void AppDelegate::finishLaunching()
 
     if (onboarded) {
         logger.log(QStringLiteral("STARTUP_CHECK"), {{QStringLiteral("onboarding"), QStringLiteral("completed")}});
-    } else {
-        // There is no welcome window to open: the log says so rather than
-        // claim one is showing.
-        logger.log(QStringLiteral("ONBOARDING"), {{QStringLiteral("step"), QStringLiteral("no_welcome_window")}});
+        checkAccessibilityAndStart();
+        return;
     }
+    // A relaunch made for the practice opens there, if the session still
+    // allows the gesture.
+    const bool resume = defaults.boolValue(kOnboardingAwaitingGesture).value_or(false)
+                        && m_services.session->isInputControlGranted();
+    logger.log(QStringLiteral("ONBOARDING"),
+               {{QStringLiteral("step"),
+                 resume ? QStringLiteral("resuming_at_ready_after_relaunch") : QStringLiteral("showing_welcome")}});
     checkAccessibilityAndStart();
+    showWelcome(resume);
 }
 
 void AppDelegate::watchStoredFiles()
@@ -405,7 +467,13 @@ void AppDelegate::startKeyboardMonitor()
         if (!self)
             return;
         self->m_services.defaults->set(kHasSeenHoldCmdVHint, true);
+        if (self->m_firstUseHint)
+            self->m_firstUseHint->dismiss();
         self->showPicker();
+    };
+    m_keyMonitor->onCmdVTap = [self] {
+        if (self)
+            self->showFirstUseHintIfNeeded();
     };
     m_keyMonitor->onHidePicker = [self] {
         if (self)
@@ -468,6 +536,14 @@ void AppDelegate::startKeyboardMonitor()
 
 void AppDelegate::showPicker()
 {
+    if (m_onboardingGestureMode) {
+        // The hold belongs to the practice step: it is told, the picker stays shut.
+        DiagnosticLogger::shared().log(QStringLiteral("ONBOARDING_GESTURE_DETECTED"));
+        if (m_keyMonitor)
+            m_keyMonitor->resetPickerState();
+        Q_EMIT AppNotifications::shared().onboardingGestureDetected();
+        return;
+    }
     DiagnosticLogger::shared().logPickerOpened(static_cast<int>(m_clipboardManager->items().size()));
     if (!m_popoverWindow) {
         PickerWindow::Services s;
@@ -513,6 +589,7 @@ void AppDelegate::hidePicker()
 
 int AppDelegate::openFiles(const QStringList& arguments)
 {
+    const bool onboarding = !m_services.defaults->boolValue(kHasCompletedOnboarding).value_or(false);
     int taken = 0;
     for (const QString& argument : arguments) {
         const QUrl url(argument);
@@ -520,13 +597,27 @@ int AppDelegate::openFiles(const QStringList& arguments)
         if (!path.endsWith(QStringLiteral(".qvboard"), Qt::CaseInsensitive) || !QFileInfo(path).isFile())
             continue;
         ++taken;
-        QPointer<AppDelegate> self(this);
-        BoardArchivePanels::shared().runImport(QFileInfo(path).absoluteFilePath(), [self](const Board& board) {
-            if (self)
-                self->openBoard(board);
-        });
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (onboarding) {
+            // Kept until the first-run window is done, then imported.
+            if (!m_pendingBoardArchives.contains(absolute))
+                m_pendingBoardArchives.append(absolute);
+            continue;
+        }
+        importBoardArchive(absolute);
     }
+    if (onboarding && taken > 0)
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_IMPORT_DEFERRED_ONBOARDING"));
     return taken;
+}
+
+void AppDelegate::importBoardArchive(const QString& path)
+{
+    QPointer<AppDelegate> self(this);
+    BoardArchivePanels::shared().runImport(path, [self](const Board& board) {
+        if (self)
+            self->openBoard(board);
+    });
 }
 
 void AppDelegate::openBoard(const Board& board)
@@ -586,6 +677,8 @@ void AppDelegate::setUpStatusItem()
         if (m_services.notifyUser)
             m_services.notifyUser(NoticeKind::information, QStringLiteral("Check for Updates"), StatusMenu::updatesText());
     });
+    connect(m_statusMenuBuilder, &StatusMenu::quickGuideRequested, this, &AppDelegate::showQuickGuide);
+    connect(m_statusMenuBuilder, &StatusMenu::reportProblemRequested, this, &AppDelegate::openBugReport);
     connect(m_statusMenuBuilder, &StatusMenu::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // Built again each time it opens, so that it shows the state of then.
     connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
@@ -693,6 +786,216 @@ bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds, std::f
             m_services.quit();
     });
     return true;
+}
+
+void AppDelegate::showWelcome(bool startAtReady)
+{
+    if (!m_onboardingShell) {
+        QPointer<AppDelegate> self(this);
+        m_onboardingShell = std::make_unique<DelegateOnboardingShell>(
+            [self] { return self && self->m_services.session->isInputControlGranted(); },
+            [self] { return self ? self->gestureProblem() : QString(); },
+            [self] { return self && self->m_needsRelaunchForCleanEventTap; },
+            [self] {
+                if (self)
+                    self->relaunchBeforePractice();
+            },
+            [self] {
+                // Not from inside the window's own button.
+                if (self)
+                    QMetaObject::invokeMethod(self, &AppDelegate::completeOnboarding, Qt::QueuedConnection);
+            });
+    }
+    m_welcomeWindow.reset();
+    m_welcomeWindow = std::make_unique<WelcomeWindow>(*m_onboardingShell, m_services.defaults, startAtReady);
+    // Closed by the user: the practice may not keep holds for it.
+    connect(m_welcomeWindow.get(), &WelcomeWindow::closed, this, &AppDelegate::handleOnboardingGestureModeOff);
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()) ? QGuiApplication::screenAt(QCursor::pos())
+                                                                    : QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), m_welcomeWindow->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        m_welcomeWindow->move(frame.topLeft());
+    }
+    m_welcomeWindow->show();
+    m_welcomeWindow->raise();
+    m_welcomeWindow->activateWindow();
+}
+
+// Why the hold of Ctrl+V cannot reach the practice now; empty when it can.
+QString AppDelegate::gestureProblem() const
+{
+    if (!m_services.session->isInputControlGranted())
+        return m_services.session->explanation();
+    if (!m_keyMonitor || !m_keyMonitor->isGrabInPlace()) {
+        const QString failure = m_keyMonitor ? m_keyMonitor->startFailureMessage() : QString();
+        return failure.isEmpty() ? QStringLiteral("Quorvane is still setting up its Ctrl+V shortcut.") : failure;
+    }
+    return {};
+}
+
+void AppDelegate::relaunchBeforePractice()
+{
+    DiagnosticLogger::shared().log(QStringLiteral("ACCESSIBILITY_RELAUNCH"),
+                                   {{QStringLiteral("reason"), QStringLiteral("pre_ready_gesture")}});
+    m_services.defaults->set(kOnboardingAwaitingGesture, true);
+    relaunchApp(QStringLiteral("pre_ready_gesture"), 0.2);
+}
+
+void AppDelegate::completeOnboarding()
+{
+    UserDefaults& defaults = *m_services.defaults;
+    DiagnosticLogger::shared().log(QStringLiteral("ONBOARDING"), {{QStringLiteral("step"), QStringLiteral("completed")}});
+    defaults.set(kHasCompletedOnboarding, true);
+    defaults.set(kHasSeenHoldCmdVHint, true);
+    defaults.remove(kOnboardingReachedPermission);
+    defaults.remove(kOnboardingAwaitingGesture);
+    m_onboardingGestureMode = false;
+    if (m_welcomeWindow) {
+        m_welcomeWindow->disconnect(this);
+        m_welcomeWindow->close();
+        m_welcomeWindow.release()->deleteLater();
+    }
+    // A monitor already holding its grab is kept; otherwise it starts now
+    // (or its wait for the session does).
+    if (!m_keyMonitor || !m_keyMonitor->isGrabInPlace())
+        checkAccessibilityAndStart();
+    rebuildMenu();
+    releaseBoardArchives();
+}
+
+void AppDelegate::handleOnboardingGestureModeOn()
+{
+    // Only the open first-run window may ask; anything else would leave
+    // holds swallowed with nobody to tell.
+    if (!m_welcomeWindow || !m_welcomeWindow->isVisible())
+        return;
+    m_onboardingGestureMode = true;
+    DiagnosticLogger::shared().log(QStringLiteral("ONBOARDING_GESTURE_MODE"), {{QStringLiteral("state"), QStringLiteral("on")}});
+}
+
+void AppDelegate::handleOnboardingGestureModeOff()
+{
+    if (!m_onboardingGestureMode)
+        return;
+    m_onboardingGestureMode = false;
+    DiagnosticLogger::shared().log(QStringLiteral("ONBOARDING_GESTURE_MODE"), {{QStringLiteral("state"), QStringLiteral("off")}});
+}
+
+void AppDelegate::showFirstUseHintIfNeeded()
+{
+    const UserDefaults& defaults = *m_services.defaults;
+    if (!defaults.boolValue(kHasCompletedOnboarding).value_or(false)
+        || defaults.boolValue(kHasSeenHoldCmdVHint).value_or(false))
+        return;
+    if (!m_firstUseHint) {
+        FirstUseHintWindow::Services s;
+        s.defaults = m_services.defaults;
+        s.compositor = m_services.compositor;
+        s.desktops = m_services.windowDesktops;
+        s.clock = m_services.clock;
+        m_firstUseHint = std::make_unique<FirstUseHintWindow>(s);
+    }
+    m_firstUseHint->show(m_services.trayIconGeometry());
+}
+
+void AppDelegate::showQuickGuide()
+{
+    if (!m_guideWindow) {
+        QPointer<AppDelegate> self(this);
+        m_guideWindow = std::make_unique<QuickGuideWindow>([self] {
+            // "Got it" drops the window; the next request makes a new one.
+            if (self && self->m_guideWindow) {
+                self->m_guideWindow->close();
+                self->m_guideWindow.release()->deleteLater();
+            }
+        });
+    }
+    m_guideWindow->present();
+}
+
+void AppDelegate::openBugReport()
+{
+    Q_EMIT AppNotifications::shared().dismissPicker();
+    hidePicker();
+    if (m_bugReportWindow)
+        m_bugReportWindow->discard();
+
+    BugReportForm::Services s;
+    QPointer<AppDelegate> self(this);
+    MachineFacts* machine = m_services.machine;
+    const QString logPath = DiagnosticLogger::shared().logPath();
+    s.mailFacts.appVersion = AppInfo::appVersion();
+    s.mailFacts.operatingSystem = machine ? machine->operatingSystem() : QStringLiteral("Linux");
+    s.mailFacts.hardware = machine ? machine->hardwareModel() : QStringLiteral("unknown");
+    const MailDraft::Facts mailFacts = s.mailFacts;
+    UserDefaults* defaults = m_services.defaults;
+    s.facts = [self, mailFacts, logPath, defaults] {
+        ReportDelivery::Facts facts;
+        facts.appVersion = mailFacts.appVersion;
+        facts.operatingSystem = mailFacts.operatingSystem;
+        facts.hardware = mailFacts.hardware;
+        facts.logPath = logPath;
+        facts.state = self ? self->stateSnapshot() : QString();
+        facts.endpoint = ReportEndpoint::current(defaults);
+        return facts;
+    };
+    s.logPath = logPath;
+    s.mail = m_services.mail;
+    s.openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    s.chooseFiles = [] {
+        return QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Choose screenshots to attach \u2014 you decide exactly what we see."),
+                                             QDir::homePath(),
+                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp)"));
+    };
+    s.showToast = [](const QString& text) { Toast::show(text); };
+
+    auto* window = new BugReportWindow(s, m_services.defaults);
+    m_bugReportWindow = window;
+    window->present();
+}
+
+void AppDelegate::releaseBoardArchives()
+{
+    for (const QString& path : std::exchange(m_pendingBoardArchives, {}))
+        importBoardArchive(path);
+}
+
+QString AppDelegate::stateSnapshot() const
+{
+    HealthSnapshot::Facts f;
+    f.programPath = m_services.programPath;
+    f.homePath = QDir::homePath();
+    f.inputControlGranted = m_services.session && m_services.session->isInputControlGranted();
+    if (!m_keyMonitor)
+        f.grab = HealthSnapshot::GrabState::monitorMissing;
+    else
+        f.grab = m_keyMonitor->isGrabInPlace() ? HealthSnapshot::GrabState::active : HealthSnapshot::GrabState::inactive;
+    f.keyboardBlocked = m_secureInputWatchdog && m_secureInputWatchdog->isWarningActive();
+    if (f.keyboardBlocked)
+        f.keyboardHolder = KeyboardMonitor::secureInputHolderName();
+    f.now = QDateTime::currentDateTimeUtc();
+    if (m_clipboardManager) {
+        const StoreSettings& settings = m_clipboardManager->settings();
+        f.items = m_clipboardManager->items().size();
+        f.pins = m_clipboardManager->quickPins().size();
+        f.snippets = m_clipboardManager->pinnedItems().size();
+        f.captureSnoozedUntil = m_clipboardManager->captureSnoozedUntil();
+        f.now = m_clipboardManager->clock().now();
+        f.saveHistoryToDisk = settings.saveHistoryToDisk;
+        f.retention = rawValue(settings.retentionPeriod);
+        f.respectPrivacyMarkers = settings.respectPrivacyMarkers;
+        f.excludePasswordManagers = settings.excludePasswordManagers;
+        f.clearOnScreenLock = settings.clearOnScreenLock;
+        f.quickWipe = settings.quickWipeShortcutEnabled;
+        f.ai = settings.aiFeaturesEnabled;
+        f.suggestions = settings.suggestSnippets;
+    }
+    f.autostart = m_services.loginItem && m_services.loginItem->isRegistered();
+    if (m_services.machine)
+        f.keyboardLayout = m_services.machine->keyboardLayout();
+    f.locale = QLocale().name();
+    f.launchedAt = m_launchedAt;
+    return HealthSnapshot::text(f);
 }
 
 } // namespace quorvane

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/UserNotice.h"
+#include "report/BugReportWindow.h"
 
 #include <QDateTime>
+#include <QPointer>
+#include <QRect>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -40,6 +43,12 @@ class Pasteboard;
 class SessionInfo;
 class UserDefaults;
 class WindowDesktops;
+class MachineFacts;
+class MailLauncher;
+class OnboardingShell;
+class WelcomeWindow;
+class FirstUseHintWindow;
+class QuickGuideWindow;
 
 // The spine of the running application: the start-up sequence, the wait
 // for the session's input permission, the one way the program restarts
@@ -92,6 +101,14 @@ public:
         // How often the watchdog looks whether another program holds the
         // keyboard.
         int secureInputCheckMs = 10000;
+        // What a problem report says about the machine, and how its e-mail
+        // draft reaches the mail program. Without them the report names no
+        // machine facts and offers no draft.
+        MachineFacts* machine = nullptr;
+        MailLauncher* mail = nullptr;
+        // Where the first-use hint points: the tray icon's place on screen,
+        // when the tray tells it. Defaults to the tray icon's geometry.
+        std::function<std::optional<QRect>()> trayIconGeometry;
         // Last say over what the settings window is given (tests answer its
         // dialogs here).
         std::function<void(SettingsServices&)> adjustSettingsServices;
@@ -143,12 +160,40 @@ public:
     void hidePicker();
 
     // Files the desktop asked us to open, at start or from a second start:
-    // board archives (".qvboard", any letter case) are imported and opened.
-    // Returns how many archives were taken.
+    // board archives (".qvboard", any letter case) are imported and opened,
+    // those opened during the first run once it is done. Returns how many
+    // archives were taken.
     int openFiles(const QStringList& arguments);
     // Opens a saved board for its hotkeys.
     void openBoard(const Board& board);
     ClipboardManager* clipboardManager() const { return m_clipboardManager; }
+
+    // The first-run window; made anew on each call, replacing an earlier one.
+    void showWelcome(bool startAtReady);
+    WelcomeWindow* welcomeWindow() const { return m_welcomeWindow.get(); }
+    // The practice step asks that holds of Ctrl+V come to it instead of
+    // opening the picker. Only an open first-run window may ask.
+    void handleOnboardingGestureModeOn();
+    void handleOnboardingGestureModeOff();
+    bool onboardingGestureMode() const { return m_onboardingGestureMode; }
+    bool needsRelaunchForCleanEventTap() const { return m_needsRelaunchForCleanEventTap; }
+
+    // After a quick tap of Ctrl+V: the one-time hint, until the user has
+    // held Ctrl+V or closed the hint.
+    void showFirstUseHintIfNeeded();
+    FirstUseHintWindow* firstUseHint() const { return m_firstUseHint.get(); }
+    // "How to Use Quorvane": made once, then shown again.
+    void showQuickGuide();
+    QuickGuideWindow* guideWindow() const { return m_guideWindow.get(); }
+    // "Report a Problem…": a fresh form each time, an earlier one closed.
+    void openBugReport();
+    BugReportWindow* bugReportWindow() const { return m_bugReportWindow.data(); }
+    // Board archives opened while the first-run window is up; imported
+    // once it is done.
+    QStringList boardArchivesWaitingForOnboarding() const { return m_pendingBoardArchives; }
+
+    // The health snapshot a problem report carries.
+    QString stateSnapshot() const;
 
 Q_SIGNALS:
     // The session allows the keyboard gesture; the monitor is starting.
@@ -170,6 +215,11 @@ private:
     void connectNotifications();
     std::unique_ptr<SettingsWindow> makeSettingsWindow();
     void watchStoredFiles();
+    void completeOnboarding();
+    void relaunchBeforePractice();
+    QString gestureProblem() const;
+    void releaseBoardArchives();
+    void importBoardArchive(const QString& path);
 
     Services m_services;
     QDateTime m_launchedAt;
@@ -188,6 +238,13 @@ private:
     std::unique_ptr<SettingsOpener> m_settingsOpener;
     QList<std::function<void()>> m_pendingWrites;
     std::unique_ptr<StorageNotices> m_storageNotices;
+    std::unique_ptr<OnboardingShell> m_onboardingShell;
+    std::unique_ptr<WelcomeWindow> m_welcomeWindow;
+    bool m_onboardingGestureMode = false;
+    std::unique_ptr<FirstUseHintWindow> m_firstUseHint;
+    std::unique_ptr<QuickGuideWindow> m_guideWindow;
+    QPointer<BugReportWindow> m_bugReportWindow;
+    QStringList m_pendingBoardArchives;
 };
 
 } // namespace quorvane

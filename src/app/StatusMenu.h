@@ -15,8 +15,9 @@ namespace quorvane {
 // The tray icon's menu, built afresh each time it opens so that its titles
 // show the state of that moment: the way into the picker, the warnings of
 // a missing input permission and of a keyboard held by another program,
-// pausing or resuming capture, the settings and about windows, and
-// quitting. Its entries only ask; the application decides.
+// pausing or resuming capture, the settings window, the quick guide, the
+// problem report, the about page, and quitting. Its entries only ask; the
+// application decides.
 class StatusMenu : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ Q_SIGNALS:
     // Seconds to pause, or untilResumed.
     void pauseRequested(int seconds);
     void resumeRequested();
+    void quickGuideRequested();
+    void reportProblemRequested();
     void settingsRequested();
     void aboutRequested();
     void checkForUpdatesRequested();

@@ -19,6 +19,8 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11PointerWatcher.h"
 #include "platform/x11/X11WindowDesktops.h"
+#include "platform/x11/X11MachineFacts.h"
+#include "platform/XdgMailLauncher.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
@@ -113,6 +115,8 @@ int main(int argc, char** argv)
     X11WindowDesktops windowDesktops;
     DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
+    X11MachineFacts machine;
+    XdgMailLauncher mail;
     DBusFileManager fileManager;
     DesktopEntryIndex applications;
     AtspiSurroundingTextReader surroundingText;
@@ -128,6 +132,8 @@ int main(int argc, char** argv)
     services.defaults = &defaults;
     services.session = &SessionInfo::system();
     services.loginItem = &loginItem;
+    services.machine = &machine;
+    services.mail = &mail;
     services.fileManager = &fileManager;
     services.applications = &applications;
     services.surroundingText = &surroundingText;

@@ -1,5 +1,7 @@
 #include "platform/DesktopAnimations.h"
 
+#include "platform/GnomeAnimationsSetting.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -47,9 +49,11 @@ std::optional<bool> gtkTurnsOff(const QString& dir)
 
 } // namespace
 
-DesktopAnimations::DesktopAnimations(QStringList configDirs)
-    : m_configDirs(std::move(configDirs))
+DesktopAnimations::DesktopAnimations(QStringList configDirs, GnomeSetting gnome)
+    : m_configDirs(std::move(configDirs)), m_gnome(std::move(gnome))
 {
+    if (!m_gnome)
+        m_gnome = [] { return GnomeAnimationsSetting::read(); };
     if (m_configDirs.isEmpty())
         m_configDirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
 }
@@ -66,7 +70,8 @@ bool DesktopAnimations::areTurnedOff() const
             }
         }
     }
-    return false;
+    const std::optional<bool> gnomeAnimates = m_gnome();
+    return gnomeAnimates && !*gnomeAnimates;
 }
 
 } // namespace quorvane

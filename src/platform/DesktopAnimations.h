@@ -2,24 +2,33 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace quorvane {
 
 // Whether the desktop has its animations turned off, as the user set it in
 // the desktop's own settings: KDE's animation speed at "instant"
 // (kdeglobals [KDE] AnimationDurationFactor=0), or GTK's
-// gtk-enable-animations=false (gtk-3.0 or gtk-4.0 settings.ini). The user's
+// gtk-enable-animations=false (gtk-3.0 or gtk-4.0 settings.ini), or GNOME's
+// enable-animations=false where GNOME's settings are installed. The user's
 // own configuration folder wins over the system's. A desktop that keeps
 // the setting elsewhere, or none, leaves animations on.
 class DesktopAnimations {
 public:
+    // GNOME's setting: true or false, or none where it cannot be read.
+    using GnomeSetting = std::function<std::optional<bool>()>;
+
     // `configDirs`: the folders to look in, the user's first; empty for
-    // $XDG_CONFIG_HOME followed by $XDG_CONFIG_DIRS.
-    explicit DesktopAnimations(QStringList configDirs = {});
+    // $XDG_CONFIG_HOME followed by $XDG_CONFIG_DIRS. `gnome`: how GNOME's
+    // setting is read; GSettings by default.
+    explicit DesktopAnimations(QStringList configDirs = {}, GnomeSetting gnome = {});
 
     bool areTurnedOff() const;
 
 private:
     QStringList m_configDirs;
+    GnomeSetting m_gnome;
 };
 
 } // namespace quorvane

@@ -10,6 +10,11 @@
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "app/KeyboardMonitor.h"
+#include "onboarding/FirstUseHintWindow.h"
+#include "ui/FloatingCardWindow.h"
+#include "onboarding/QuickGuideWindow.h"
+#include "onboarding/WelcomeWindow.h"
+#include "ui/AppNotifications.h"
 #include "boards/BoardSession.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
@@ -140,7 +145,7 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
 
     const QString text = log();
     const QStringList order{QStringLiteral("] APP_START |"), QStringLiteral("] APP_LAUNCH |"),
-                            QStringLiteral("] ONBOARDING | step=no_welcome_window"),
+                            QStringLiteral("] ONBOARDING | step=showing_welcome"),
                             QStringLiteral("] ACCESSIBILITY | status=granted")};
     qsizetype at = 0;
     for (const QString& line : order) {
@@ -149,8 +154,8 @@ TEST_F(AppDelegateTest, FirstStartRecordsTheBuildRegistersAutostartOnceAndStarts
         at = found;
     }
     EXPECT_FALSE(text.contains(QStringLiteral("VERSION_CHANGE")));
-    // No welcome window exists, and the log does not claim one.
-    EXPECT_FALSE(text.contains(QStringLiteral("showing_welcome")));
+    ASSERT_NE(delegate->welcomeWindow(), nullptr);
+    EXPECT_TRUE(delegate->welcomeWindow()->isVisible());
 
     // The user removed the autostart entry: a later start leaves it removed.
     loginItem.unregister();
@@ -518,6 +523,161 @@ TEST_F(AppDelegateTest, MessagesCarryTheKindThatFitsThem)
     EXPECT_EQ(noticeKinds.last(), NoticeKind::information);
 }
 
+// The whole first run as the shell sees it: the window opens on a new
+// profile, the practice takes the hold instead of the picker, "Got it"
+// records the onboarding and closes the window, and the next start shows
+// none.
+TEST_F(AppDelegateTest, FirstRunPracticeTakesTheHoldAndGotItFinishesTheOnboarding)
+{
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    WelcomeWindow* window = delegate->welcomeWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+
+    window->flow().getStarted();
+    ASSERT_EQ(window->flow().step(), OnboardingStep::ready);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 5000);
+
+    QSignalSpy detected(&AppNotifications::shared(), &AppNotifications::onboardingGestureDetected);
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] { return detected.count() == 1; }, 3000));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(delegate->pickerWindow(), nullptr) << "the practice hold opens no picker";
+    EXPECT_TRUE(window->flow().hasDemonstratedHold());
+
+    window->flow().gotIt();
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->welcomeWindow() == nullptr; }, 3000));
+    EXPECT_FALSE(delegate->onboardingGestureMode());
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasCompletedOnboarding")), true);
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
+    EXPECT_TRUE(log().contains(QStringLiteral("ONBOARDING | step=completed")));
+
+    // Holds open the picker again.
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->pickerWindow() != nullptr; }, 3000));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+
+    delegate.reset();
+    ClipboardManager::destroyShared();
+    auto second = makeDelegate();
+    ASSERT_TRUE(second->applicationDidFinishLaunching());
+    EXPECT_EQ(second->welcomeWindow(), nullptr);
+}
+
+// Holds are kept back only for an open first-run window: a stray request,
+// or one that outlives its window, never leaves the picker unreachable.
+TEST_F(AppDelegateTest, GestureModeNeedsAnOpenFirstRunWindow)
+{
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    Q_EMIT AppNotifications::shared().onboardingGestureModeOn();
+    EXPECT_FALSE(delegate->onboardingGestureMode());
+
+    delegate->showWelcome(/*startAtReady=*/true);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 5000);
+    delegate->welcomeWindow()->close();
+    EXPECT_FALSE(delegate->onboardingGestureMode());
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    EXPECT_TRUE(test::waitUntil([&] { return delegate->pickerWindow() != nullptr; }, 3000));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+}
+
+TEST_F(AppDelegateTest, AQuickTapShowsTheHintOnlyAfterOnboardingAndUntilSeen)
+{
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(keyboard.tap(Qt::CTRL | Qt::Key_V));
+    QTest::qWait(100);
+    EXPECT_EQ(delegate->firstUseHint(), nullptr) << "not during the first run";
+
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    defaults.set(QStringLiteral("hasSeenHoldCmdVHint"), false);
+    ASSERT_TRUE(keyboard.tap(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->firstUseHint() && delegate->firstUseHint()->isShown(); }, 3000));
+
+    // The hold: the hint goes and is not shown again.
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] { return !delegate->firstUseHint()->isShown(); }, 3000));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+    delegate->hidePicker();
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
+    ASSERT_TRUE(keyboard.tap(Qt::CTRL | Qt::Key_V));
+    QTest::qWait(100);
+    EXPECT_FALSE(delegate->firstUseHint()->isShown());
+}
+
+// A board archive opened while the first run is on screen is held until it
+// ends, then imported and opened like any other.
+TEST_F(AppDelegateTest, BoardArchivesOpenedDuringTheFirstRunAreImportedWhenItEnds)
+{
+    QTemporaryDir other;
+    Board board;
+    board.name = QStringLiteral("Team");
+    BoardItem item;
+    item.label = item.content = QStringLiteral("standup notes");
+    board.items = {item};
+    const QString archive = other.path() + QStringLiteral("/Team.qvboard");
+    ASSERT_FALSE(BoardArchive::exportBoard(board, other.path(), archive));
+
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_EQ(delegate->openFiles({archive, other.path() + QStringLiteral("/notes.txt")}), 1);
+    EXPECT_EQ(delegate->boardArchivesWaitingForOnboarding(), QStringList{archive});
+    EXPECT_TRUE(log().contains(QStringLiteral("BOARD_IMPORT_DEFERRED_ONBOARDING")));
+    EXPECT_TRUE(BoardStore::shared().boards().isEmpty()) << "nothing imported behind the welcome";
+
+    WelcomeWindow* window = delegate->welcomeWindow();
+    ASSERT_NE(window, nullptr);
+    window->flow().getStarted();
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 5000);
+    Q_EMIT AppNotifications::shared().onboardingGestureDetected();
+    window->flow().gotIt();
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->welcomeWindow() == nullptr; }, 3000));
+    EXPECT_TRUE(delegate->boardArchivesWaitingForOnboarding().isEmpty());
+
+    BoardSession& session = BoardSession::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 10000));
+    ASSERT_EQ(BoardStore::shared().boards().size(), 1);
+    EXPECT_EQ(BoardStore::shared().boards().first().name, QStringLiteral("Team"));
+    EXPECT_EQ(session.items().first().content, QStringLiteral("standup notes"));
+    session.setActive(false);
+    session.clear();
+}
+
+TEST_F(AppDelegateTest, TheTrayOpensTheQuickGuideOnceAndAFreshReportFormEachTime)
+{
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    const auto trigger = [&](const QString& title) {
+        Q_EMIT delegate->statusMenu()->aboutToShow();
+        for (QAction* action : delegate->statusMenu()->actions())
+            if (action->text() == title) {
+                action->trigger();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(trigger(QStringLiteral("How to Use Quorvane")));
+    ASSERT_NE(delegate->guideWindow(), nullptr);
+    QuickGuideWindow* guide = delegate->guideWindow();
+    EXPECT_TRUE(guide->isVisible());
+    guide->close();
+    ASSERT_TRUE(trigger(QStringLiteral("How to Use Quorvane")));
+    EXPECT_EQ(delegate->guideWindow(), guide) << "closed from its title bar, shown again";
+
+    ASSERT_TRUE(trigger(QStringLiteral("Report a Problem\u2026")));
+    QPointer<BugReportWindow> first = delegate->bugReportWindow();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Report a Problem"));
+    ASSERT_TRUE(trigger(QStringLiteral("Report a Problem\u2026")));
+    EXPECT_NE(delegate->bugReportWindow(), first.data());
+    EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 3000)) << "the earlier form is discarded";
+    EXPECT_TRUE(delegate->stateSnapshot().contains(QStringLiteral("Ctrl+V grab: active")));
+}
+
 TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
 {
     // A folder of a board that no longer exists, left from an earlier run.
@@ -534,6 +694,7 @@ TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
     const QString archive = other.path() + QStringLiteral("/Shared.QVBOARD");
     ASSERT_FALSE(BoardArchive::exportBoard(board, other.path(), archive));
 
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
     auto delegate = makeDelegate();
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     EXPECT_FALSE(QFileInfo::exists(orphan));

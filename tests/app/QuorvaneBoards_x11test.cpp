@@ -9,6 +9,7 @@
 #include "boards/BoardArchive.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,8 @@ class Quorvane {
 public:
     Quorvane()
     {
+        // A user past the first-run window: boards are imported at once.
+        quorvane::UserDefaults::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
         m_proc.waitForStarted(5000);

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "platform/UserDefaults.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -44,6 +46,8 @@ class Quorvane {
 public:
     Quorvane()
     {
+        // A user past the first-run window: nothing else takes the focus.
+        quorvane::UserDefaults().set(QStringLiteral("hasCompletedOnboarding"), true);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);

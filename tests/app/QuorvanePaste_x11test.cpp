@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include "platform/UserDefaults.h"
+
 #include <QProcess>
 #include <QThread>
 #include "PasteTarget.h"
@@ -51,6 +53,8 @@ class Quorvane {
 public:
     Quorvane()
     {
+        // A user past the first-run window: nothing else takes the focus.
+        quorvane::UserDefaults().set(QStringLiteral("hasCompletedOnboarding"), true);
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);

@@ -62,6 +62,7 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Open Quorvane"), QStringLiteral("---"),
                                          QStringLiteral("Pause capture"), QStringLiteral("---"),
                                          QStringLiteral("Settings..."), QStringLiteral("---"),
+                                         QStringLiteral("How to Use Quorvane"), QStringLiteral("Report a Problem\u2026"),
                                          QStringLiteral("About Quorvane"), QStringLiteral("Check for Updates..."),
                                          QStringLiteral("---"), QStringLiteral("Quit Quorvane")}));
     EXPECT_EQ(find(menu, QStringLiteral("Settings..."))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
@@ -72,7 +73,7 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     state.snoozedUntil = kNow.addSecs(61);
     builder.build(menu, state);
     const QStringList shown = titles(menu);
-    ASSERT_EQ(shown.size(), 15);
+    ASSERT_EQ(shown.size(), 17);
     EXPECT_EQ(shown.at(2), QStringLiteral("---"));
     EXPECT_EQ(shown.at(3), QStringLiteral("\u26A0 Keyboard Input Is Blocked by Another App"));
     EXPECT_EQ(shown.at(4).trimmed(), QStringLiteral("Lock and unlock your screen to clear it"));
@@ -104,6 +105,12 @@ TEST(StatusMenuTest, EntriesAskForTheirAction)
     QSignalSpy updates(&builder, &StatusMenu::checkForUpdatesRequested);
     find(menu, QStringLiteral("Check for Updates..."))->trigger();
     EXPECT_EQ(updates.count(), 1);
+    QSignalSpy guide(&builder, &StatusMenu::quickGuideRequested);
+    QSignalSpy report(&builder, &StatusMenu::reportProblemRequested);
+    find(menu, QStringLiteral("How to Use Quorvane"))->trigger();
+    find(menu, QStringLiteral("Report a Problem\u2026"))->trigger();
+    EXPECT_EQ(guide.count(), 1);
+    EXPECT_EQ(report.count(), 1);
     QSignalSpy settings(&builder, &StatusMenu::settingsRequested);
     QSignalSpy about(&builder, &StatusMenu::aboutRequested);
     find(menu, QStringLiteral("Settings..."))->trigger();

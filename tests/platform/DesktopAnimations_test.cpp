@@ -1,6 +1,8 @@
 // Whether the desktop has its animations turned off, read from KDE's and
-// GTK's own settings files, the user's folder before the system's.
+// GTK's own settings files, the user's folder before the system's, and from
+// GNOME's setting where it can be read.
 #include "platform/DesktopAnimations.h"
+#include "platform/GnomeAnimationsSetting.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +41,8 @@ TEST_P(DesktopAnimationsCases, ReadsTheDesktopsSetting)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(file.text);
     }
-    EXPECT_EQ(DesktopAnimations({user, system}).areTurnedOff(), GetParam().off) << GetParam().name;
+    const auto noGnome = [] { return std::optional<bool>(); };
+    EXPECT_EQ(DesktopAnimations({user, system}, noGnome).areTurnedOff(), GetParam().off) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,5 +62,32 @@ INSTANTIATE_TEST_SUITE_P(
               {"system", "kdeglobals", "[KDE]\nAnimationDurationFactor=0\n"}},
              false}),
     [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+
+TEST(DesktopAnimations, GnomesSettingTurnsAnimationsOffOnlyWhenItSaysFalse)
+{
+    QTemporaryDir empty;
+    const QStringList dirs{empty.path()};
+    EXPECT_TRUE(DesktopAnimations(dirs, [] { return std::optional<bool>(false); }).areTurnedOff());
+    EXPECT_FALSE(DesktopAnimations(dirs, [] { return std::optional<bool>(true); }).areTurnedOff());
+    EXPECT_FALSE(DesktopAnimations(dirs, [] { return std::optional<bool>(); }).areTurnedOff());
+
+    // GNOME's on does not undo another desktop's off.
+    QDir(empty.path()).mkpath(QStringLiteral("gtk-3.0"));
+    QFile gtk(empty.filePath(QStringLiteral("gtk-3.0/settings.ini")));
+    ASSERT_TRUE(gtk.open(QIODevice::WriteOnly));
+    gtk.write("[Settings]\ngtk-enable-animations=false\n");
+    gtk.close();
+    EXPECT_TRUE(DesktopAnimations(dirs, [] { return std::optional<bool>(true); }).areTurnedOff());
+}
+
+TEST(GnomeAnimationsSetting, ReadsOnlyWhatGsettingsPrintsForABoolean)
+{
+    EXPECT_EQ(GnomeAnimationsSetting::parse("true\n"), true);
+    EXPECT_EQ(GnomeAnimationsSetting::parse("false\n"), false);
+    EXPECT_EQ(GnomeAnimationsSetting::parse("No such schema \u201corg.gnome.desktop.interface\u201d\n"), std::nullopt);
+    EXPECT_EQ(GnomeAnimationsSetting::parse(""), std::nullopt);
+    // A desktop without the program reads as "not known", never as off.
+    EXPECT_EQ(GnomeAnimationsSetting::read(QStringLiteral("quorvane-no-such-gsettings")), std::nullopt);
+}
 
 } // namespace

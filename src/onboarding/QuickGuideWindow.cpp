@@ -1,0 +1,41 @@
+#include "onboarding/QuickGuideWindow.h"
+
+#include "onboarding/QuickGuideView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+QuickGuideWindow::QuickGuideWindow(std::function<void()> onDismiss, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint
+                          | Qt::WindowStaysOnTopHint)
+    , m_view(new QuickGuideView(std::move(onDismiss)))
+{
+    setWindowTitle(QStringLiteral("How to Use Quorvane"));
+    setObjectName(QStringLiteral("QuorvaneQuickGuide"));
+    setAccessibleName(windowTitle());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFixedSize(m_view->size());
+}
+
+void QuickGuideWindow::present()
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace quorvane

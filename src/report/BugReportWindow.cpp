@@ -1,0 +1,79 @@
+#include "report/BugReportWindow.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+BugReportWindow::BugReportWindow(const BugReportForm::Services& services, UserDefaults* defaults, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint
+                          | Qt::CustomizeWindowHint)
+    , m_defaults(defaults)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Report a Problem"));
+    setObjectName(QStringLiteral("QuorvaneBugReport"));
+    setAccessibleName(windowTitle());
+    QPointer<BugReportWindow> self(this);
+    m_form = new BugReportForm(services, [self] {
+        if (self)
+            self->close();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_form);
+    const QSize initial = sizeHint();
+    setMinimumSize(std::max(initial.width(), 440), std::max(initial.height(), 360));
+    resize(minimumSize());
+}
+
+BugReportWindow::~BugReportWindow() = default;
+
+void BugReportWindow::present()
+{
+    bool placed = false;
+    if (m_defaults) {
+        if (const std::optional<QString> saved = m_defaults->stringValue(frameKey()))
+            placed = restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
+    }
+    if (!placed) {
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame(QPoint(), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void BugReportWindow::discard()
+{
+    m_keepFrame = false;
+    close();
+}
+
+void BugReportWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_keepFrame)
+        saveFrame();
+    QWidget::closeEvent(event);
+}
+
+void BugReportWindow::saveFrame()
+{
+    if (m_defaults && isVisible())
+        m_defaults->set(frameKey(), QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+} // namespace quorvane

@@ -1,0 +1,48 @@
+#include "report/core/ScreenshotIntake.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+QSize reducedSize(const QSize& size)
+{
+    const double factor = double(ScreenshotIntake::maxDimension) / std::max(size.width(), size.height());
+    if (factor >= 1)
+        return size;
+    return QSize(std::max(1, int(std::floor(size.width() * factor))),
+                 std::max(1, int(std::floor(size.height() * factor))));
+}
+
+} // namespace
+
+std::optional<QImage> ScreenshotIntake::fromFile(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // Reduced while decoding where the format allows it. The bound is the
+    // same whichever way the picture is turned.
+    const QSize stored = reader.size();
+    if (stored.isValid() && reducedSize(stored) != stored)
+        reader.setScaledSize(reducedSize(stored));
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return fromImage(image);
+}
+
+std::optional<QImage> ScreenshotIntake::fromImage(const QImage& image)
+{
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return std::nullopt;
+    const QSize target = reducedSize(image.size());
+    if (target == image.size())
+        return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace quorvane

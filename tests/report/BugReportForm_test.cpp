@@ -1,0 +1,202 @@
+// The report form: what it lets through, what a failed send leaves on
+// screen (the e-mail way out and its two outcomes), a delivered report
+// closing the window, and the mail program's answer read from its exit.
+#include "platform/XdgMailLauncher.h"
+#include "platform/fake/FakeMailLauncher.h"
+#include "report/BugReportForm.h"
+#include "report/core/MailDraft.h"
+#include "report/core/ReportAttachments.h"
+#include "report/core/ReportValidation.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+TEST(ReportValidation, ReplyAddresses)
+{
+    const QString at200 = QString(188, QLatin1Char('a')) + QStringLiteral("@example.org");
+    ASSERT_EQ(at200.size(), 200);
+    const QList<std::pair<QString, bool>> cases{
+        {QString(), true},
+        {QStringLiteral("   "), true},
+        {QStringLiteral("me@example.org"), true},
+        {QStringLiteral("  me@example.org\t"), true},
+        {at200, true},
+        {QStringLiteral("a") + at200, false},
+        {QStringLiteral("me@example.o"), false},
+        {QStringLiteral("me@example"), false},
+        {QStringLiteral("m e@example.org"), false},
+        {QStringLiteral("@example.org"), false},
+        {QStringLiteral("j\u00F6rg@example.org"), false},
+    };
+    for (const auto& [email, ok] : cases)
+        EXPECT_EQ(ReportValidation::emailAcceptable(email), ok) << email.toStdString();
+}
+
+TEST(ReportValidation, DescriptionsCountTrimmedUtf16Units)
+{
+    EXPECT_FALSE(ReportValidation::canSend(QStringLiteral(" \n\t "), QString(), false));
+    EXPECT_TRUE(ReportValidation::canSend(QStringLiteral("x"), QString(), false));
+    EXPECT_FALSE(ReportValidation::canSend(QStringLiteral("x"), QString(), /*isSending=*/true));
+    EXPECT_FALSE(ReportValidation::canSend(QStringLiteral("x"), QStringLiteral("nope"), false));
+    const QString exact = QStringLiteral("\n  ") + QString(5000, QLatin1Char('a')) + QStringLiteral("  \n");
+    EXPECT_TRUE(ReportValidation::canSend(exact, QString(), false));
+    EXPECT_TRUE(ReportValidation::descriptionTooLong(QString(5001, QLatin1Char('a'))));
+    QString emoji;
+    for (int i = 0; i < 2500; ++i)
+        emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(ReportValidation::descriptionLength(emoji), 5000);
+    EXPECT_FALSE(ReportValidation::descriptionTooLong(emoji));
+    EXPECT_TRUE(ReportValidation::descriptionTooLong(emoji + QStringLiteral("a")));
+}
+
+TEST(MailDraft, BodyNamesWhatCouldNotBeAttached)
+{
+    const MailDraft::Facts facts{QStringLiteral("1.0 (2)"), QStringLiteral("Debian 12"), QStringLiteral("X1")};
+    const QString none = MailDraft::body(QStringLiteral("It broke"), QString(), 0, false, facts);
+    EXPECT_EQ(none, QStringLiteral("It broke\n\n\u2014\nQuorvane 1.0 (2) \u00B7 Debian 12 \u00B7 X1\n"
+                                   "(Sent by email because the in-app report couldn't be sent automatically.)\n"));
+    const QString one = MailDraft::body(QStringLiteral("x"), QStringLiteral("  "), 1, true, facts);
+    EXPECT_TRUE(one.startsWith(QStringLiteral("Reply to:   \nx")));
+    EXPECT_TRUE(one.contains(QStringLiteral(" The diagnostic log could not be attached automatically.)\n")));
+    EXPECT_TRUE(one.contains(QStringLiteral("Your 1 screenshot couldn't be attached automatically \u2014 you can drag the same image into")));
+    EXPECT_TRUE(MailDraft::body(QStringLiteral("x"), QString(), 3, false, facts)
+                    .contains(QStringLiteral("Your 3 screenshots couldn't be attached automatically \u2014 you can drag the same images into")));
+
+    // A "&" or "=" in the text cannot end the body early.
+    const QUrl url = MailDraft::url(QStringLiteral("a&body=b"), QString(), 0, false, facts);
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(url.path(), MailDraft::contactAddress());
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Quorvane bug report"));
+    EXPECT_TRUE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).startsWith(QStringLiteral("a&body=b\n")));
+}
+
+class BugReportFormTest : public ::testing::Test {
+protected:
+    std::unique_ptr<BugReportForm> make(const QUrl& endpoint)
+    {
+        BugReportForm::Services s;
+        s.facts = [endpoint] {
+            ReportDelivery::Facts facts;
+            facts.endpoint = endpoint;
+            return facts;
+        };
+        s.mail = &mail;
+        s.showToast = [this](const QString& text) { toasts.append(text); };
+        return std::make_unique<BugReportForm>(s, [this] { ++closes; });
+    }
+
+    FakeMailLauncher mail;
+    QStringList toasts;
+    int closes = 0;
+};
+
+TEST_F(BugReportFormTest, AFailedSendKeepsEverythingAndOffersTheMailDraft)
+{
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/bug-report").arg(gone.serverPort()));
+    gone.close();
+    auto form = make(url);
+    form->show();
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    form->descriptionEdit()->setPlainText(QStringLiteral("It broke"));
+    form->attachments().append(QImage(QSize(10, 10), QImage::Format_RGB32));
+    ASSERT_TRUE(form->sendButton()->isEnabled());
+
+    form->sendButton()->click();
+    EXPECT_EQ(form->sendButton()->text(), QStringLiteral("Sending\u2026"));
+    EXPECT_FALSE(form->cancelButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(form->sendFailed(), 10000);
+    EXPECT_TRUE(form->failureRow()->isVisible());
+    EXPECT_EQ(form->descriptionEdit()->toPlainText(), QStringLiteral("It broke"));
+    EXPECT_EQ(form->attachments().count(), 1);
+    EXPECT_EQ(closes, 0);
+
+    // No mail program, then one: both lines stay until the next Send.
+    mail.opens = false;
+    form->mailButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form->mailFailedLine()->isVisible(), 5000);
+    EXPECT_TRUE(form->mailFailedLine()->text().startsWith(QStringLiteral("No mail app found")));
+    mail.opens = true;
+    form->mailButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form->mailOpenedLine()->isVisible(), 5000);
+    EXPECT_TRUE(form->mailFailedLine()->isVisible());
+    ASSERT_EQ(mail.drafts.size(), 2);
+    EXPECT_TRUE(QUrlQuery(mail.drafts.last()).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+                    .contains(QStringLiteral("Your 1 screenshot")));
+
+    form->sendButton()->click();
+    EXPECT_FALSE(form->failureRow()->isVisible());
+    EXPECT_FALSE(form->mailFailedLine()->isVisible());
+    EXPECT_FALSE(form->mailOpenedLine()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(form->sendFailed(), 10000);
+}
+
+TEST_F(BugReportFormTest, ADeliveredReportThanksAndCloses)
+{
+    QTcpServer service;
+    ASSERT_TRUE(service.listen(QHostAddress::LocalHost));
+    QObject::connect(&service, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = service.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+        });
+    });
+    auto form = make(QUrl(QStringLiteral("http://127.0.0.1:%1/api/bug-report").arg(service.serverPort())));
+    form->descriptionEdit()->setPlainText(QStringLiteral("It broke"));
+    form->sendReport();
+    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 10000);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Thanks! Your report is on its way.")});
+    EXPECT_FALSE(form->sendFailed());
+}
+
+TEST_F(BugReportFormTest, WarningsFollowTheFields)
+{
+    auto form = make(QUrl());
+    form->show();
+    form->descriptionEdit()->setPlainText(QString(5001, QLatin1Char('a')));
+    EXPECT_TRUE(form->lengthWarning()->isVisible());
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    form->descriptionEdit()->setPlainText(QStringLiteral("ok"));
+    EXPECT_FALSE(form->lengthWarning()->isVisible());
+    form->emailEdit()->setText(QStringLiteral("me@"));
+    EXPECT_TRUE(form->emailWarning()->isVisible());
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    form->emailEdit()->setText(QStringLiteral("me@example.org"));
+    EXPECT_FALSE(form->emailWarning()->isVisible());
+    EXPECT_TRUE(form->sendButton()->isEnabled());
+}
+
+// The mail program's exit status decides: 0 opened a draft, anything else
+// (or no program at all) did not.
+TEST(XdgMailLauncher, TheToolsExitStatusDecides)
+{
+    const QUrl draft(QStringLiteral("mailto:support@example.org?subject=x"));
+    const QList<std::pair<QString, bool>> cases{{QStringLiteral("true"), true},
+                                                {QStringLiteral("false"), false},
+                                                {QStringLiteral("quorvane-no-such-mail-tool"), false}};
+    for (const auto& [program, expected] : cases) {
+        XdgMailLauncher launcher(program, 60000);
+        std::optional<bool> answer;
+        launcher.openDraft(draft, [&](bool opened) { answer = opened; });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+        EXPECT_EQ(*answer, expected) << program.toStdString();
+    }
+}
+
+} // namespace
