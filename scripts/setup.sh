@@ -12,6 +12,8 @@ PACKAGES=(
   libx11-dev libxfixes-dev libxtst-dev libxi-dev libxres-dev
   # crypto, archives
   libssl-dev libzip-dev libxxhash-dev
+  # item tools: text recognition, barcodes, the applications that open a file, e-mail drafts
+  libtesseract-dev tesseract-ocr-eng libzxing-dev libglib2.0-dev xdg-utils
   # tests and benchmarks (dbus-daemon: private buses for the D-Bus backend's tests)
   libgtest-dev libgmock-dev libbenchmark-dev dbus-daemon
   # X11 test tools

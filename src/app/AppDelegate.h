@@ -14,8 +14,13 @@ class QMenu;
 
 namespace quorvane {
 
+class ApplicationOpener;
+class BarcodeReader;
 class ClipboardManager;
 class Clock;
+class ItemTools;
+class MailComposer;
+class TextRecognizer;
 class FrontApplication;
 class CompositorProbe;
 class GlobalKeyboard;
@@ -50,6 +55,11 @@ public:
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
         LoginItem* loginItem = nullptr;
+        // The item tools' services; a tool without its service is not offered.
+        TextRecognizer* textRecognizer = nullptr;
+        BarcodeReader* barcodeReader = nullptr;
+        ApplicationOpener* applicationOpener = nullptr;
+        MailComposer* mailComposer = nullptr;
         QString supportDir;
         QString tempDir;
         QString buildNumber;        // stands for the bundle's build version
@@ -103,6 +113,8 @@ public:
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
     PickerWindow* pickerWindow() const { return m_popoverWindow.get(); }
+    // The item menu, preview and image tools; made with the picker.
+    ItemTools* itemTools() const { return m_itemTools.get(); }
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     SecureInputWatchdog* secureInputWatchdog() const { return m_secureInputWatchdog.get(); }
     QuickWipeShortcut* quickWipe() const { return m_quickWipe.get(); }
@@ -139,6 +151,7 @@ private:
     int m_eventTapRetryCount = 0;
     bool m_shortcutTakenReported = false;
     std::unique_ptr<KeyboardMonitor> m_keyMonitor;
+    std::unique_ptr<ItemTools> m_itemTools;
     std::unique_ptr<PickerWindow> m_popoverWindow;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;

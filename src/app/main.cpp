@@ -3,17 +3,22 @@
 #include "app/AppInfo.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "picker/actions/ToolTempFiles.h"
 #include "platform/AppPaths.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
+#include "platform/gio/GioApplicationOpener.h"
+#include "platform/tesseract/TesseractTextRecognizer.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11PointerWatcher.h"
 #include "platform/x11/X11WindowDesktops.h"
+#include "platform/xdg/XdgEmailComposer.h"
+#include "platform/zxing/ZxingBarcodeReader.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
@@ -78,6 +83,7 @@ int main(int argc, char** argv)
         DiagnosticLogger::shared().logError(QStringLiteral("settings_unreadable"), *problem);
 
     PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
+    ToolTempFiles::sweep(paths.tempDir());
 
     X11Pasteboard pasteboard;
     X11FrontApplication frontApplication;
@@ -87,6 +93,10 @@ int main(int argc, char** argv)
     X11WindowDesktops windowDesktops;
     DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
+    TesseractTextRecognizer textRecognizer;
+    ZxingBarcodeReader barcodeReader;
+    GioApplicationOpener applicationOpener;
+    XdgEmailComposer mailComposer;
 
     AppDelegate::Services services;
     services.pasteboard = &pasteboard;
@@ -99,6 +109,10 @@ int main(int argc, char** argv)
     services.defaults = &defaults;
     services.session = &SessionInfo::system();
     services.loginItem = &loginItem;
+    services.textRecognizer = &textRecognizer;
+    services.barcodeReader = &barcodeReader;
+    services.applicationOpener = &applicationOpener;
+    services.mailComposer = &mailComposer;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
     services.buildNumber = AppInfo::buildNumber();
@@ -115,6 +129,7 @@ int main(int argc, char** argv)
         if (ClipboardManager::exists())
             ClipboardManager::shared().flushPendingSave();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
+        ToolTempFiles::sweep(paths.tempDir());
         DiagnosticLogger::shared().log(QStringLiteral("APP_QUIT"));
         DiagnosticLogger::shared().flush();
     });

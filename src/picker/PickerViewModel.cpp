@@ -378,8 +378,10 @@ ClipboardItemRowState PickerViewModel::itemRowState(const ClipboardItem& item, i
     state.showTranslation = settings.aiFeaturesEnabled && settings.translateEnabled;
     state.showTransform = settings.aiFeaturesEnabled && settings.transformEnabled;
     state.isSuggested = m_manager.isSuggestedSnippet(item);
-    state.isProcessing = m_processingId == item.id;
-    state.processingLabel = m_processingLabel;
+    if (const auto busy = m_processing.constFind(item.id); busy != m_processing.cend()) {
+        state.isProcessing = true;
+        state.processingLabel = *busy;
+    }
     return state;
 }
 
@@ -604,16 +606,14 @@ void PickerViewModel::openTranslationSettings()
 
 void PickerViewModel::setProcessing(const QUuid& itemId, const std::optional<QString>& label)
 {
-    m_processingId = itemId;
-    m_processingLabel = label.value_or(ClipboardItemRowState::defaultProcessingLabel());
+    m_processing.insert(itemId, label.value_or(ClipboardItemRowState::defaultProcessingLabel()));
     Q_EMIT rowsChanged();
 }
 
-void PickerViewModel::processingDone()
+void PickerViewModel::processingDone(const QUuid& itemId)
 {
-    m_processingId.reset();
-    m_processingLabel = ClipboardItemRowState::defaultProcessingLabel();
-    Q_EMIT rowsChanged();
+    if (m_processing.remove(itemId) > 0)
+        Q_EMIT rowsChanged();
 }
 
 // --- Results of actions -----------------------------------------------------

@@ -8,6 +8,7 @@
 #include "picker/rows/ClipboardItemRowView.h"
 
 #include <QLocale>
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
@@ -188,10 +189,11 @@ public:
     // --- Tools at work ---------------------------------------------------
 
     // A tool works on this item; its row shows `label` beside a spinner.
+    // Each item keeps its own mark: a tool that ends clears only its item's,
+    // so two tools at work never clear each other's.
     void setProcessing(const QUuid& itemId, const std::optional<QString>& label);
-    void processingDone();
-    std::optional<QUuid> processingItemId() const { return m_processingId; }
-    QString processingLabel() const { return m_processingLabel; }
+    void processingDone(const QUuid& itemId);
+    bool isProcessing(const QUuid& itemId) const { return m_processing.contains(itemId); }
 
     // --- Results of actions ----------------------------------------------
 
@@ -247,8 +249,7 @@ private:
     bool m_snippetEditorsAvailable = false;
     QString m_saveSnippetContent;
     std::optional<LabelEditing> m_labelEditing;
-    std::optional<QUuid> m_processingId;
-    QString m_processingLabel = ClipboardItemRowState::defaultProcessingLabel();
+    QHash<QUuid, QString> m_processing; // item -> its busy text
 
     std::optional<QUuid> m_actionHighlightId;
     std::optional<QString> m_actionErrorMessage;
