@@ -137,6 +137,12 @@ void AppDelegate::finishLaunching()
     connect(m_clipboardManager, &ClipboardManager::historySaveFailed, this, [this](const QString& error) {
         m_storageNotices->historyNotSaved(error, m_clipboardManager->clipboardHistoryDir());
     });
+    // A board item on the clipboard is pasted into the front window, like a
+    // pick; the board has already waited its moment.
+    connect(&BoardSession::shared(), &BoardSession::pasteRequested, this, [this] {
+        if (m_keyMonitor)
+            m_keyMonitor->postSyntheticPaste(true);
+    });
 
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.
@@ -465,12 +471,7 @@ void AppDelegate::startSecureInputWatchdog()
     SecureInputWatchdog::Probes probes;
     probes.clock = m_services.clock;
     probes.timings.interval = std::chrono::milliseconds(m_services.secureInputCheckMs);
-    // Each look takes the keyboard for an instant, which is why it comes
-    // only every few seconds.
-    probes.keyboardHeld = [this] {
-        GlobalKeyboard* keyboard = m_services.keyboard;
-        return keyboard && keyboard->isAvailable() && keyboard->otherWindowHoldsKeyboardGrab().value_or(false);
-    };
+    probes.keyboardHeld = [this] { return keyboardHeldByAnotherProgram(); };
     probes.grabInPlace = [this]() -> std::optional<bool> {
         if (!m_keyMonitor)
             return std::nullopt;
@@ -480,6 +481,20 @@ void AppDelegate::startSecureInputWatchdog()
     m_secureInputWatchdog = std::make_unique<SecureInputWatchdog>(probes);
     connect(m_secureInputWatchdog.get(), &SecureInputWatchdog::warningChanged, this, &AppDelegate::updateMenuBarIcon);
     m_secureInputWatchdog->start();
+}
+
+std::optional<bool> AppDelegate::keyboardHeldByAnotherProgram() const
+{
+    GlobalKeyboard* keyboard = m_services.keyboard;
+    if (!keyboard || !keyboard->isAvailable())
+        return false;
+    // Our own menus take the whole keyboard while they are open, as every
+    // menu does on X11, and the keyboard cannot tell them from another
+    // program's: while one of our windows or menus is in use, nothing is
+    // concluded.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget() || QApplication::activeWindow())
+        return std::nullopt;
+    return keyboard->otherWindowHoldsKeyboardGrab();
 }
 
 void AppDelegate::startQuickWipeMonitor()
@@ -502,8 +517,7 @@ void AppDelegate::rebuildMenu()
         return;
     StatusMenu::State state;
     state.inputControlGranted = m_services.session && m_services.session->isInputControlGranted();
-    if (m_services.keyboard && m_services.keyboard->isAvailable())
-        state.keyboardBlocked = m_services.keyboard->otherWindowHoldsKeyboardGrab().value_or(false);
+    state.keyboardBlocked = keyboardHeldByAnotherProgram().value_or(false);
     state.keyboardHolder = KeyboardMonitor::secureInputHolderName();
     if (m_clipboardManager) {
         state.captureSnoozed = m_clipboardManager->isCaptureSnoozed();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 class QMenu;
@@ -138,6 +139,7 @@ private:
     void rebuildMenu();
     void updateMenuBarIcon();
     void startSecureInputWatchdog();
+    std::optional<bool> keyboardHeldByAnotherProgram() const;
     void startQuickWipeMonitor();
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);

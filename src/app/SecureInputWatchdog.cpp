@@ -45,8 +45,9 @@ void SecureInputWatchdog::tick()
     }
     m_lastTick = now;
 
-    const bool held = m_probes.keyboardHeld && m_probes.keyboardHeld();
-    if (!held) {
+    // When nothing can be told now, a hold neither begins nor ends.
+    const std::optional<bool> held = m_probes.keyboardHeld ? m_probes.keyboardHeld() : std::optional<bool>(false);
+    if (held && !*held) {
         if (m_observedSince)
             logger.log(QStringLiteral("SECURE_INPUT_ENDED"),
                        {{QStringLiteral("heldSeconds"), wholeSeconds(*m_observedSince, now)}});
@@ -56,7 +57,7 @@ void SecureInputWatchdog::tick()
             logger.log(QStringLiteral("SECURE_INPUT_RELEASED"));
             Q_EMIT warningChanged(false);
         }
-    } else {
+    } else if (held) {
         if (!m_observedSince) {
             logger.log(QStringLiteral("SECURE_INPUT_BEGAN"));
             m_observedSince = now;

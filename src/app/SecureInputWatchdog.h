@@ -33,8 +33,9 @@ public:
 
     struct Probes {
         const Clock* clock = nullptr;               // the system clock when unset
-        // Whether another program holds the keyboard now.
-        std::function<bool()> keyboardHeld;
+        // Whether another program holds the keyboard now; empty when that
+        // cannot be told at the moment, which leaves the hold as it was.
+        std::function<std::optional<bool>()> keyboardHeld;
         // Whether our Ctrl+V grab is in place; empty while there is no
         // keyboard monitor to ask.
         std::function<std::optional<bool>()> grabInPlace;

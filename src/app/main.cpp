@@ -12,6 +12,7 @@
 #include "platform/gio/GioApplicationOpener.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
 #include "platform/x11/X11CompositorProbe.h"
+#include "platform/x11/X11ConnectionLoss.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -30,6 +31,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -125,13 +127,31 @@ int main(int argc, char** argv)
     AppDelegate delegate(services);
     QuitSignals quitSignals; // SIGTERM and SIGINT end the program like its Quit command
 
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
+    bool ended = false;
+    const auto endInOrder = [&] {
+        if (std::exchange(ended, true))
+            return;
         if (ClipboardManager::exists())
             ClipboardManager::shared().flushPendingSave();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
         ToolTempFiles::sweep(paths.tempDir());
         DiagnosticLogger::shared().log(QStringLiteral("APP_QUIT"));
         DiagnosticLogger::shared().flush();
+    };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, endInOrder);
+
+    // The session ended or the display was closed: the program ends like
+    // its Quit command, with the history saved.
+    X11ConnectionLoss& displayLoss = X11ConnectionLoss::shared();
+    displayLoss.watchApplicationConnection();
+    bool lossLogged = false;
+    const auto logLoss = [&] {
+        if (!std::exchange(lossLogged, true))
+            DiagnosticLogger::shared().log(QStringLiteral("DISPLAY_LOST"), {{QStringLiteral("action"), QStringLiteral("quit")}});
+    };
+    QObject::connect(&displayLoss, &X11ConnectionLoss::lost, &app, [&] {
+        logLoss();
+        QCoreApplication::exit(0);
     });
 
     // A later start of the program (a click on its menu entry) hands over
@@ -141,5 +161,14 @@ int main(int argc, char** argv)
     // When start-up stops early for a relaunch, the loop still runs until
     // the relaunch fires; should the relaunch fail, start-up finishes then.
     delegate.applicationDidFinishLaunching();
-    return app.exec();
+    // Set last: when Qt ends the process itself on the loss, these run
+    // before anything made so far is torn down.
+    displayLoss.setLastWords([&] {
+        logLoss();
+        endInOrder();
+    });
+    const int status = app.exec();
+    // Said on the way out of the loop; what they use goes from here on.
+    displayLoss.setLastWords({});
+    return status;
 }

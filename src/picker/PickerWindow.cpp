@@ -486,7 +486,7 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
 
 // --- Hand-offs ---------------------------------------------------------------
 
-void PickerWindow::handOffClose()
+bool PickerWindow::handOffClose()
 {
     removeMonitors();
     setActuallyVisible(false);
@@ -498,8 +498,10 @@ void PickerWindow::handOffClose()
     if (onDismiss)
         onDismiss();
     const std::optional<FrontApp> previous = std::exchange(m_previousApp, std::nullopt);
-    if (previous && m_services.frontApplication)
-        m_services.frontApplication->activate(previous->windowId);
+    if (!previous || !m_services.frontApplication)
+        return false;
+    m_services.frontApplication->activate(previous->windowId);
+    return true;
 }
 
 void PickerWindow::schedulePaste()
@@ -512,8 +514,10 @@ void PickerWindow::selectItem(const ClipboardItem& item)
 {
     logClose(QStringLiteral("select"));
     m_services.store->paste(item);
-    handOffClose();
-    schedulePaste();
+    // With no window to go back to, a paste would land wherever the focus
+    // happens to be: the item waits on the clipboard instead.
+    if (handOffClose())
+        schedulePaste();
 }
 
 void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
@@ -522,8 +526,8 @@ void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
         return;
     logClose(QStringLiteral("select-multi"));
     m_services.store->pasteMultiple(items);
-    handOffClose();
-    schedulePaste();
+    if (handOffClose())
+        schedulePaste();
 }
 
 void PickerWindow::mergeSelectedItems(const QList<ClipboardItem>& items)

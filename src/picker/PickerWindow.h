@@ -150,7 +150,9 @@ private:
     void fadeTo(qreal opacity, std::function<void()> done);
     void sizePanel(bool composited);
     void shapeWindow(bool composited);
-    void handOffClose();
+    // Closes the picker and goes back to the window it was opened over;
+    // false when no such window is known.
+    bool handOffClose();
     void schedulePaste();
     void handleOutsidePress(int button, QPoint globalPos);
     // The panel on the screen, without the shadow's room around it.

@@ -108,14 +108,18 @@ public:
     bool postPaste(PasteStroke stroke) { return postStroke(chordFor(stroke)); }
 
     // Whether another program holds the whole keyboard (a password prompt,
-    // a screen locker): our grabs receive nothing then. The holder is
-    // unknown. Each check takes the keyboard for an instant, so the focused
-    // window sees a focus flicker: ask rarely. Empty when unavailable.
+    // a menu, a screen locker), as far as it kept a grabbed chord from us:
+    // our grabs receive nothing then. True from a chord press that never
+    // reached us for as long as that program keeps the keyboard; the holder
+    // is unknown. Asking takes nothing from the focused window. Our own
+    // process's menus hold the keyboard too and count like any other
+    // program's. Empty when it cannot be told.
     virtual std::optional<bool> otherWindowHoldsKeyboardGrab() = 0;
 
 Q_SIGNALS:
-    // The keyboard layout changed: keys may sit on other key codes now, so
-    // the chords were grabbed again. Emitted from the keyboard thread.
+    // The keyboard layout changed and keys of our chords sit on other key
+    // codes now, so the chords were grabbed again. Emitted from the
+    // keyboard thread.
     void grabsReestablished(const QList<quorvane::GrabResult>& results);
 };
 

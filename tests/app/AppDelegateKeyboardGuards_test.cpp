@@ -18,7 +18,9 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +152,33 @@ TEST_F(KeyboardGuardsTest, AKeyboardHeldForAMinuteBadgesTheTrayIconUntilItIsLetG
     EXPECT_TRUE(log.contains(QStringLiteral("SECURE_INPUT_STUCK | heldSeconds=60")));
     EXPECT_TRUE(log.contains(QStringLiteral("SECURE_INPUT_ENDED | heldSeconds=70")));
     EXPECT_TRUE(log.contains(QStringLiteral("SECURE_INPUT_RELEASED")));
+}
+
+TEST_F(KeyboardGuardsTest, OurOwnOpenMenuNeverCountsAsAnotherProgramHoldingTheKeyboard)
+{
+    launch();
+    SecureInputWatchdog* watchdog = delegate->secureInputWatchdog();
+    QMenu* menu = delegate->statusItem()->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(20, 20));
+    ASSERT_TRUE(test::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    // An open menu holds the whole keyboard, and the keyboard cannot tell
+    // whose menu it is.
+    keyboard.setOtherWindowHoldsKeyboardGrab(true);
+
+    for (int seconds = 0; seconds <= 70; seconds += 10) {
+        watchdog->tick();
+        clock.advance(10 * 1000);
+    }
+    EXPECT_FALSE(watchdog->heldSince());
+    EXPECT_FALSE(watchdog->isWarningActive());
+    EXPECT_FALSE(trayIconBadged());
+    EXPECT_FALSE(test::loggedText().contains(QStringLiteral("SECURE_INPUT_")));
+
+    menu->close();
+    ASSERT_TRUE(test::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+    watchdog->tick();
+    EXPECT_TRUE(watchdog->heldSince()) << "with our menu closed, a hold is another program's";
 }
 
 TEST_F(KeyboardGuardsTest, LosingTheCtrlVGrabAndGettingItBackAreRecorded)

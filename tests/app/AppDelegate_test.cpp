@@ -8,6 +8,7 @@
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "app/KeyboardMonitor.h"
+#include "boards/BoardSession.h"
 #include "picker/PickerWindow.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
@@ -17,6 +18,7 @@
 #include "picker/PickerWindow.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "store/PasteboardWriter.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -286,6 +288,26 @@ TEST_F(AppDelegateTest, KeyboardMonitorStartsAndAHoldAsksForThePicker)
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
+}
+
+TEST_F(AppDelegateTest, ABoardChordPastesTheBoardItemIntoTheFrontWindow)
+{
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(delegate->keyMonitor() && delegate->keyMonitor()->isMonitoring());
+    BoardSession& board = BoardSession::shared();
+    board.setItems({ClipboardItem::makeText(QStringLiteral("first")), ClipboardItem::makeText(QStringLiteral("second"))});
+    board.start();
+
+    ASSERT_TRUE(keyboard.tap(Qt::META | Qt::ALT | Qt::Key_2));
+    EXPECT_TRUE(quorvane::test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 5000));
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
+    const auto written = pasteboard.lastWritten();
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->value(PasteboardWriter::plainTextType()), QByteArray("second"));
+
+    board.setActive(false);
+    board.setItems({});
 }
 
 // The running composition, with fakes only at the platform ports: the

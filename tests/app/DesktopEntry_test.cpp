@@ -128,9 +128,11 @@ TEST(DesktopEntry, MenuEntryStartsTheBuiltProgramWhateverItsPath)
         EXPECT_EQ(execProgram(*exec), QFileInfo(program).canonicalFilePath()) << exec->toStdString();
         EXPECT_EQ(entry.count(QStringLiteral("\nExec=")), 1);
     }
-    // Installing again replaces the entry and leaves nothing half-written.
-    EXPECT_EQ(QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("quorvane.desktop")});
+    // Installing again replaces the entry and leaves nothing half-written
+    // (the desktop database's own cache appears where its tool is installed).
+    QStringList files = QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("mimeinfo.cache"));
+    EXPECT_EQ(files, QStringList{QStringLiteral("quorvane.desktop")});
 }
 
 TEST(DesktopEntry, LogoIsInstalledWhereTheMenuAndAutostartEntriesFindIt)

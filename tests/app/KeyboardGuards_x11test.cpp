@@ -91,28 +91,35 @@ TEST_F(KeyboardGuardsX11Test, QuickWipeChordIsCaughtOnlyWhileWatched)
     EXPECT_EQ(wipes, 1);
 }
 
-TEST_F(KeyboardGuardsX11Test, AnotherClientsKeyboardGrabIsSeenAndTimed)
+TEST_F(KeyboardGuardsX11Test, AnotherClientsHoldIsTimedOnceItKeepsCtrlVFromUs)
 {
     ManualClock clock;
     SecureInputWatchdog::Probes probes;
     probes.clock = &clock;
-    probes.keyboardHeld = [this] { return keyboard.otherWindowHoldsKeyboardGrab().value_or(false); };
+    probes.keyboardHeld = [this] { return keyboard.otherWindowHoldsKeyboardGrab(); };
     SecureInputWatchdog watchdog(probes);
+    ASSERT_TRUE(monitor->startMonitoring());
 
     watchdog.tick();
     EXPECT_FALSE(watchdog.heldSince());
 
     ForeignKeyboardGrab grab;
     ASSERT_TRUE(grab.grabbed());
-    // The monitor notes the hold when it starts: its grabs hear nothing now.
-    ASSERT_TRUE(monitor->startMonitoring());
-    EXPECT_TRUE(loggedText().contains(QStringLiteral("SECURE_INPUT_ACTIVE | active=true")));
+    clock.advance(10000);
+    watchdog.tick();
+    EXPECT_FALSE(watchdog.heldSince()) << "nothing of ours was kept from us yet";
+
+    // The user's Ctrl+V goes to the other program instead of the gesture.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
     clock.advance(10000);
     watchdog.tick();
     EXPECT_TRUE(watchdog.heldSince());
+    // A monitor that starts meanwhile notes the hold: its grabs hear nothing.
+    monitor->stopMonitoring();
+    ASSERT_TRUE(monitor->startMonitoring());
+    EXPECT_TRUE(loggedText().contains(QStringLiteral("SECURE_INPUT_ACTIVE | active=true")));
 
     grab.release();
-    settle(50);
     clock.advance(10000);
     watchdog.tick();
     EXPECT_FALSE(watchdog.heldSince());

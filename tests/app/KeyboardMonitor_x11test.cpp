@@ -1,8 +1,12 @@
 // The gesture against a real X server: keys typed by xdotool, the clipboard
 // owned by xclip, and the paste landing in a Qt line edit of another process.
 #include "app/KeyboardMonitor.h"
+#include "boards/BoardSession.h"
+#include "platform/UserDefaults.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11GlobalKeyboard.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
 #include "TestEnvironment.h"
@@ -50,9 +54,13 @@ std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
     const QStringList selection{QStringLiteral("-selection"), QStringLiteral("clipboard")};
     auto owner = std::make_unique<ForeignClient>(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-i")},
                                                  text);
-    waitUntil([&] { return runTool(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-o")}) == text; });
+    waitUntil([&] { return runTool(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-o")}) == text; },
+              30000);
     return owner;
 }
+
+// Generous: keys typed by another process, on a machine that may be busy.
+constexpr int kWaitMs = 30000;
 
 class KeyboardMonitorX11Test : public ::testing::Test {
 protected:
@@ -60,14 +68,27 @@ protected:
     {
         DiagnosticLogger::shared().setLogDirectory(m_dir.path());
         ASSERT_TRUE(keyboard.isAvailable()) << qPrintable(keyboard.unavailableReason());
-        KeyboardMonitor::Services services;
         services.keyboard = &keyboard;
         services.frontApplication = &front;
+        makeMonitor();
+    }
+
+    void makeMonitor()
+    {
         monitor = std::make_unique<KeyboardMonitor>(services);
         monitor->onShowPicker = [this] { ++shows; };
         monitor->onHidePicker = [this] { ++hides; };
         monitor->onCmdVTap = [this] { ++taps; };
+        monitor->onQuickWipe = [this] { ++wipes; };
         monitor->onShortcutTaken = [this](const QString& message) { taken.append(message); };
+    }
+
+    // However slowly the keys come, a press and release is a tap: the 0.3 s
+    // rule itself is the in-memory tests' business.
+    void tapsOnly()
+    {
+        services.timings.hold = std::chrono::minutes(1);
+        makeMonitor();
     }
 
     void TearDown() override
@@ -84,46 +105,53 @@ protected:
     // Lets keys on their way arrive and their effects show.
     static void settle(int ms) { waitUntil([] { return false; }, ms); }
 
-    void holdCtrlV(int ms)
+    // Holds Ctrl+V until the picker is asked for (the main thread must run
+    // meanwhile for the hold to fire).
+    bool holdCtrlVUntilThePickerOpens()
     {
+        const int before = shows;
         xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-        settle(ms); // the main thread must run for the hold to fire
+        const bool opened = waitUntil([&] { return shows > before; }, kWaitMs);
         xdotool({QStringLiteral("keyup"), QStringLiteral("v")});
         xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+        return opened;
     }
 
     QTemporaryDir m_dir;
     X11GlobalKeyboard keyboard;
     X11FrontApplication front;
+    KeyboardMonitor::Services services;
     std::unique_ptr<KeyboardMonitor> monitor;
-    int shows = 0, hides = 0, taps = 0;
+    int shows = 0, hides = 0, taps = 0, wipes = 0;
     QStringList taken;
 };
 
 TEST_F(KeyboardMonitorX11Test, QuickCtrlVPastesTheClipboardIntoTheFocusedWindow)
 {
+    tapsOnly();
     PasteTarget target;
-    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), kWaitMs));
     const auto owner = ownClipboard("pasted by a tap");
     ASSERT_TRUE(monitor->startMonitoring()) << qPrintable(monitor->startFailureMessage());
 
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
-    EXPECT_TRUE(target.waitForLine(QStringLiteral("text pasted by a tap")));
-    EXPECT_TRUE(waitUntil([&] { return taps == 1; }));
+    EXPECT_TRUE(target.waitForLine(QStringLiteral("text pasted by a tap"), kWaitMs))
+        << qPrintable(target.lines().join(QLatin1Char('|')));
+    EXPECT_TRUE(waitUntil([&] { return taps == 1; }, kWaitMs)) << qPrintable(loggedText());
     EXPECT_EQ(shows, 0);
 }
 
 TEST_F(KeyboardMonitorX11Test, KeyTypedBeforeVIsReleasedLandsAfterThePaste)
 {
+    tapsOnly();
     PasteTarget target;
-    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), kWaitMs));
     const auto owner = ownClipboard("rolled");
     ASSERT_TRUE(monitor->startMonitoring());
 
-    // One xdotool run: well inside the 0.3 s hold.
     xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v"), QStringLiteral("keyup"), QStringLiteral("ctrl"),
              QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("keyup"), QStringLiteral("v")});
-    EXPECT_TRUE(target.waitForLine(QStringLiteral("text rolledb")))
+    EXPECT_TRUE(target.waitForLine(QStringLiteral("text rolledb"), kWaitMs))
         << qPrintable(target.lines().join(QLatin1Char('|')));
     EXPECT_EQ(target.texts().first(), QStringLiteral("text rolled"));
     EXPECT_EQ(shows, 0);
@@ -132,12 +160,11 @@ TEST_F(KeyboardMonitorX11Test, KeyTypedBeforeVIsReleasedLandsAfterThePaste)
 TEST_F(KeyboardMonitorX11Test, HoldAsksForThePickerAndPastesNothing)
 {
     PasteTarget target;
-    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), kWaitMs));
     const auto owner = ownClipboard("must not appear");
     ASSERT_TRUE(monitor->startMonitoring());
 
-    holdCtrlV(500);
-    EXPECT_TRUE(waitUntil([&] { return shows == 1; }));
+    ASSERT_TRUE(holdCtrlVUntilThePickerOpens());
     settle(300);
     EXPECT_EQ(taps, 0);
     EXPECT_TRUE(target.texts().isEmpty()) << qPrintable(target.lines().join(QLatin1Char('|')));
@@ -145,28 +172,56 @@ TEST_F(KeyboardMonitorX11Test, HoldAsksForThePickerAndPastesNothing)
 
     // Escape is ours while the picker is open, and closes it.
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    EXPECT_TRUE(waitUntil([&] { return hides == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return hides == 1; }, kWaitMs));
     EXPECT_FALSE(monitor->isPickerMarkedVisible());
 }
 
-TEST_F(KeyboardMonitorX11Test, NumLockAndCapsLockChangeNothing)
+// Each kind of chord, typed with Caps Lock and Num Lock both on.
+TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
 {
-    PasteTarget target;
-    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
-    const auto owner = ownClipboard("locks");
+    X11Pasteboard pasteboard;
+    UserDefaults defaults(m_dir.filePath(QStringLiteral("settings.json")));
+    ClipboardManager::Timings storeTimings;
+    storeTimings.pollMs = 3600 * 1000;
+    storeTimings.screenshotScanMs = 0;
+    ClipboardManager store({&pasteboard, &front, &defaults, nullptr, m_dir.path(), storeTimings});
+    BoardSession board(&store);
+    board.setItems({ClipboardItem::makeText(QStringLiteral(" and the board"))});
+    services.clipboardManager = &store;
+    services.boardSession = &board;
+    makeMonitor();
+    QObject::connect(&board, &BoardSession::pasteRequested, monitor.get(), [this] { monitor->postSyntheticPaste(true); });
+    monitor->setQuickWipeWatched(true);
     ASSERT_TRUE(monitor->startMonitoring());
+
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), kWaitMs));
+    store.paste(ClipboardItem::makeText(QStringLiteral("locks")));
     xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
     xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock")});
     ASSERT_EQ(lockedModifiers() & (LockMask | Mod2Mask), unsigned(LockMask | Mod2Mask));
 
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
-    EXPECT_TRUE(target.waitForLine(QStringLiteral("text locks")));
-    EXPECT_TRUE(waitUntil([&] { return taps == 1; }));
+    // Plain-text paste.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
+    EXPECT_TRUE(target.waitForText(QStringLiteral("locks"), kWaitMs)) << qPrintable(target.lines().join(QLatin1Char('|')));
 
-    holdCtrlV(500);
-    EXPECT_TRUE(waitUntil([&] { return shows == 1; }));
+    // Quick wipe.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+BackSpace")});
+    EXPECT_TRUE(waitUntil([&] { return wipes == 1; }, kWaitMs));
+
+    // Board chord: the item is pasted into the focused window.
+    board.start();
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+1")});
+    EXPECT_TRUE(target.waitForText(QStringLiteral("locks and the board"), kWaitMs))
+        << qPrintable(target.lines().join(QLatin1Char('|')));
+    board.setActive(false);
+
+    // The gesture: a hold asks for the picker, and pastes nothing.
+    const qsizetype textsBefore = target.texts().size();
+    EXPECT_TRUE(holdCtrlVUntilThePickerOpens());
     settle(200);
-    EXPECT_EQ(target.texts(), QStringList{QStringLiteral("text locks")});
+    EXPECT_EQ(target.texts().size(), textsBefore);
+    EXPECT_EQ(taps, 0);
 }
 
 TEST_F(KeyboardMonitorX11Test, CtrlVHeldByAnotherProgramIsReportedAsTaken)

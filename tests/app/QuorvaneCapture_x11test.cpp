@@ -100,11 +100,14 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
     auto app = std::make_unique<Quorvane>();
     ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] ACCESSIBILITY")); }, 10000))
         << readLog().toStdString();
-    QThread::msleep(300);
 
-    // Plain text from xclip (it offers only UTF8_STRING).
-    copyWithXclip(QString(), "plain text from xclip");
-    ASSERT_TRUE(waitForRecord([](const QJsonObject& o) { return o.value("content").toString() == "plain text from xclip"; }));
+    // Plain text from xclip (it offers only UTF8_STRING). What is on the
+    // clipboard when the watch starts is never taken, so on a slow start
+    // the copy is made again until it is seen.
+    ASSERT_TRUE(waitUntil([] {
+        copyWithXclip(QString(), "plain text from xclip");
+        return waitForRecord([](const QJsonObject& o) { return o.value("content").toString() == "plain text from xclip"; }, 3000);
+    }, 30000));
 
     // Text with HTML and RTF from a Qt program.
     {
@@ -164,7 +167,9 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
         ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("reason=preset_password_manager")); }));
     }
 
-    QThread::msleep(2600); // the history is written after two seconds of quiet
+    // Skips are decided when the copy is seen, so once the four kept items
+    // are saved the skipped ones can no longer appear.
+    ASSERT_TRUE(waitUntil([] { return readHistory().size() == 4; }, 10000)) << readHistory().size();
     EXPECT_FALSE(findRecord([](const QJsonObject& o) { return o.value("content").toString().contains("s3cret"); }));
     EXPECT_FALSE(findRecord([](const QJsonObject& o) { return o.value("content").toString() == "vault entry"; }));
     const int itemCount = readHistory().size();
@@ -187,8 +192,9 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
     app->stop();
     const QJsonArray before = readHistory();
     app = std::make_unique<Quorvane>();
-    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("] APP_START")) == 2; }, 10000));
-    QThread::msleep(2600);
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("] ACCESSIBILITY")) == 2; }, 10000));
+    // Quitting writes what was loaded back out.
+    app->stop();
     const QJsonArray after = readHistory();
     ASSERT_EQ(after.size(), before.size());
     for (int i = 0; i < after.size(); ++i)

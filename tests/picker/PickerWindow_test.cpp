@@ -147,7 +147,8 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     services.keyboard = &keyboard;
     services.frontApplication = &recordingFront;
     KeyboardMonitor monitor(services);
-    timings.pasteDelay = 40ms;
+    // Long enough that both picks land within it even on a loaded machine.
+    timings.pasteDelay = 1000ms;
     makePicker();
     picker->setPasteScheduler(monitor.pasteScheduler());
     store->setItems(texts(2));
@@ -159,19 +160,26 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     key(Qt::Key_2);
     QCoreApplication::processEvents();
 
-    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 2000));
-    QTest::qWait(120);
+    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 10000));
+    QTest::qWait(200);
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
     EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
 }
 
-TEST_F(PickerWindowTest, WithoutAPreviousWindowThePasteIsStillScheduled)
+TEST_F(PickerWindowTest, WithoutAPreviousWindowTheItemIsWrittenButNothingIsPasted)
 {
     recordingFront.setFrontmost(std::nullopt);
-    store->setItems(texts(1));
+    store->setItems(texts(2));
     picker->showPicker();
     picker->selectItem(store->items().first());
-    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("schedule 300ms")}));
+    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=1")});
+    EXPECT_EQ(writtenText(), QStringLiteral("item 0"));
+    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+
+    events.clear();
+    picker->showPicker();
+    picker->selectMultipleItems(store->items());
+    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=2")});
 }
 
 TEST_F(PickerWindowTest, MultiplePasteQueueAndBoardNeedItems)

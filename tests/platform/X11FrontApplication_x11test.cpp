@@ -77,9 +77,7 @@ public:
     {
         m_proc.start(helperPath(QStringLiteral("qvclipowner")),
                      {QStringLiteral("--window"), className, QStringLiteral("--text"), text});
-        QDeadlineTimer deadline(10000);
-        while (!m_out.contains("ready") && !deadline.hasExpired() && m_proc.waitForReadyRead(1000))
-            m_out.append(m_proc.readAllStandardOutput());
+        readOutputUntil(m_proc, m_out, "ready");
         const qsizetype at = m_out.indexOf("window ");
         const qsizetype end = m_out.indexOf('\n', at);
         if (at >= 0 && end > at)

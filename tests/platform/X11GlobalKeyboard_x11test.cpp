@@ -1,17 +1,20 @@
 // The session keyboard against a real X server: grabs driven by xdotool,
 // strokes typed into a Qt line edit of another process.
 #include "platform/x11/X11GlobalKeyboard.h"
+#include "platform/x11/X11ConnectionLoss.h"
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 
 #include "PasteTarget.h"
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <mutex>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 using namespace quorvane;
@@ -52,16 +55,107 @@ struct Connection {
 };
 
 
+// Another client taking the whole keyboard, as a password prompt or an
+// open menu does.
+class ForeignKeyboardGrab {
+public:
+    ForeignKeyboardGrab() { grab(); }
+    bool grab()
+    {
+        const bool ok = XGrabKeyboard(m_connection.dpy, DefaultRootWindow(m_connection.dpy), False, GrabModeAsync,
+                                      GrabModeAsync, CurrentTime) == GrabSuccess;
+        XSync(m_connection.dpy, False);
+        return ok;
+    }
+    void release()
+    {
+        XUngrabKeyboard(m_connection.dpy, CurrentTime);
+        XSync(m_connection.dpy, False);
+    }
+
+private:
+    Connection m_connection;
+};
+
+// A text field of another client, as the X server sees it: a window with
+// the keyboard focus that records the focus changes and the keys it gets.
+class ForeignField {
+public:
+    ForeignField()
+    {
+        Display* dpy = m_connection.dpy;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.event_mask = FocusChangeMask | KeyPressMask | StructureNotifyMask;
+        m_window = XCreateWindow(dpy, DefaultRootWindow(dpy), 10, 10, 300, 40, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+        XMapRaised(dpy, m_window);
+        XSync(dpy, False);
+        waitUntil([&] {
+            read();
+            return m_mapped;
+        });
+        XSetInputFocus(dpy, m_window, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        waitUntil([&] { return focused(); });
+        read();
+        m_focusChanges.clear();
+    }
+
+    bool focused() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_connection.dpy, &focus, &revert);
+        return focus == m_window;
+    }
+
+    // Takes in what the server has sent so far.
+    void read()
+    {
+        Display* dpy = m_connection.dpy;
+        XSync(dpy, False);
+        while (XPending(dpy) > 0) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == MapNotify)
+                m_mapped = true;
+            else if (ev.type == FocusIn || ev.type == FocusOut)
+                m_focusChanges.append(QStringLiteral("%1 mode %2")
+                                          .arg(ev.type == FocusIn ? QStringLiteral("in") : QStringLiteral("out"))
+                                          .arg(ev.xfocus.mode));
+            else if (ev.type == KeyPress) {
+                char text[8] = {};
+                const int n = XLookupString(&ev.xkey, text, sizeof text, nullptr, nullptr);
+                m_typed += QString::fromLatin1(text, n);
+            }
+        }
+    }
+
+    QStringList focusChanges() const { return m_focusChanges; }
+    QString typed() const { return m_typed; }
+
+private:
+    Connection m_connection;
+    Window m_window = 0;
+    bool m_mapped = false;
+    QStringList m_focusChanges;
+    QString m_typed;
+};
+
 // xclip owns the clipboard with `text` until it ends.
 std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
 {
     auto owner = std::make_unique<ForeignClient>(
         QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
         text);
-    waitUntil([&] {
-        return runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")})
-               == text;
-    });
+    waitUntil(
+        [&] {
+            return runTool(QStringLiteral("xclip"),
+                           {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")})
+                   == text;
+        },
+        30000);
     return owner;
 }
 
@@ -129,16 +223,22 @@ protected:
         std::lock_guard lock(mutex);
         received.clear();
     }
-    bool waitForEvents(qsizetype n, int timeoutMs = 5000)
+    // Generous: keys typed by another process, on a machine that may be busy.
+    static constexpr int kWaitMs = 30000;
+
+    bool waitForEvents(qsizetype n, int timeoutMs = kWaitMs)
     {
         return waitUntil([&] { return events().size() >= n; }, timeoutMs);
     }
-    bool waitForRelease(Qt::Key key)
+    bool waitForRelease(Qt::Key key, int timeoutMs = kWaitMs)
     {
-        return waitUntil([&] {
-            const QList<KeyEvent> got = events();
-            return std::any_of(got.begin(), got.end(), [&](const KeyEvent& e) { return e.isRelease() && e.key == key; });
-        });
+        return waitUntil(
+            [&] {
+                const QList<KeyEvent> got = events();
+                return std::any_of(got.begin(), got.end(),
+                                   [&](const KeyEvent& e) { return e.isRelease() && e.key == key; });
+            },
+            timeoutMs);
     }
     // Lets the events that are on their way arrive.
     static void settle(int ms = 150)
@@ -384,19 +484,89 @@ TEST_F(X11GlobalKeyboardTest, ReplacingTheGrabsLetsDroppedChordsThrough)
     EXPECT_EQ(target.count(QStringLiteral("key Ctrl+B")), 0);
 }
 
-TEST_F(X11GlobalKeyboardTest, AnotherClientsKeyboardGrabIsSeen)
+TEST_F(X11GlobalKeyboardTest, AnotherClientsHoldCountsOnceItKeepsAGrabbedChordFromUs)
 {
+    keyboard.setGrabs({kCtrlV});
     EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
 
-    Connection other;
-    ASSERT_EQ(XGrabKeyboard(other.dpy, DefaultRootWindow(other.dpy), False, GrabModeAsync, GrabModeAsync, CurrentTime),
-              GrabSuccess);
-    XSync(other.dpy, False);
+    ForeignKeyboardGrab other;
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false))
+        << "a hold that kept nothing of ours from us, like an open menu, is no block";
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+b")});
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false)) << "Ctrl+B is not ours";
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(true));
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(true)) << "for as long as it holds";
+    EXPECT_TRUE(events().isEmpty());
+
+    other.release();
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+
+    // A new hold counts again only once it keeps a chord from us.
+    ASSERT_TRUE(other.grab());
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
     EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(true));
 
-    XUngrabKeyboard(other.dpy, CurrentTime);
-    XSync(other.dpy, False);
+    // A chord that reaches us again shows nobody holds the keyboard.
+    other.release();
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitForRelease(Qt::Key_V));
     EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+}
+
+TEST_F(X11GlobalKeyboardTest, OurOwnStrokesAreNeverTakenForChordsKeptFromUs)
+{
+    keyboard.setGrabs({kCtrlV, kCtrlShiftV});
+    // Our strokes go to the other client, past our own lifted grabs.
+    ForeignKeyboardGrab other;
+    EXPECT_TRUE(keyboard.postPaste(PasteStroke::CtrlV));
+    EXPECT_TRUE(keyboard.postPaste(PasteStroke::CtrlShiftV));
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+}
+
+TEST_F(X11GlobalKeyboardTest, AskingNeverMovesTheFocusOfAnotherClientsFieldNorTakesItsKeys)
+{
+    keyboard.setGrabs({kCtrlV});
+    ForeignField field;
+    ASSERT_TRUE(field.focused());
+
+    // A chord kept from us first, so that asking goes as far as it ever
+    // does: whether the other client still holds the keyboard.
+    {
+        ForeignKeyboardGrab other;
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+        EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(true));
+        other.release();
+    }
+    field.read();
+    const QStringList byTheOtherClient = field.focusChanges(); // its grab and its letting go
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+
+    // The user types on while we ask, far more often than the watchdog does.
+    const QString text = QStringLiteral("the quick brown fox jumps over the lazy dog 0123456789 ").repeated(3);
+    ForeignClient typist(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                     QStringLiteral("8"), text});
+    int asked = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+            ++asked;
+            field.read();
+            return !typist.running();
+        },
+        60000));
+    waitUntil(
+        [&] {
+            field.read();
+            return field.typed().size() >= text.size();
+        },
+        30000);
+    EXPECT_GT(asked, 20);
+    EXPECT_EQ(field.typed(), text) << "keys were lost";
+    EXPECT_EQ(field.focusChanges(), byTheOtherClient) << "asking moved the focus";
+    EXPECT_TRUE(field.focused());
 }
 
 TEST_F(X11GlobalKeyboardTest, ProbingDuringOurOwnHoldKeepsTheHold)
@@ -428,9 +598,27 @@ TEST_F(X11GlobalKeyboardTest, LayoutChangeGrabsTheChordsWhereTheKeysNowAre)
     QList<QList<GrabResult>> regrabbed;
     QObject::connect(&keyboard, &GlobalKeyboard::grabsReestablished, &receiver,
                      [&](const QList<GrabResult>& results) { regrabbed.append(results); });
+
+    // A new mapping that moves none of our keys leaves the grabs alone:
+    // lifting them even briefly lets a chord through to the focused window.
+    {
+        Connection x;
+        int minCode = 0, maxCode = 0;
+        XDisplayKeycodes(x.dpy, &minCode, &maxCode);
+        KeySym unused = XK_F20;
+        XChangeKeyboardMapping(x.dpy, maxCode, 1, &unused, 1);
+        XSync(x.dpy, False);
+    }
+    // The notice comes before the keys typed after it.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitForRelease(Qt::Key_V));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(regrabbed.isEmpty());
+    clearEvents();
+
     {
         const KeyboardLayout dvorak(QStringLiteral("dvorak"));
-        ASSERT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); }, kWaitMs));
         EXPECT_EQ(regrabbed.last(), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
         settle();
 
@@ -441,5 +629,26 @@ TEST_F(X11GlobalKeyboardTest, LayoutChangeGrabsTheChordsWhereTheKeysNowAre)
         EXPECT_NE(press.nativeKeycode, usKeycode);
         regrabbed.clear();
     }
-    EXPECT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); })) << "not grabbed again on the way back";
+    EXPECT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); }, kWaitMs)) << "not grabbed again on the way back";
+}
+
+TEST(X11GlobalKeyboardServerLoss, TheKeyboardStopsWithoutEndingTheProcessWhenItsServerGoesAway)
+{
+    const QByteArray ownDisplay = qgetenv("DISPLAY");
+    XvfbServer session; // a server of its own, to be closed under the keyboard
+    ASSERT_TRUE(session.start(/*withWindowManager=*/false));
+    qputenv("DISPLAY", ownDisplay);
+    QSignalSpy lost(&X11ConnectionLoss::shared(), &X11ConnectionLoss::lost);
+
+    X11GlobalKeyboard keyboard(session.display().toLatin1());
+    ASSERT_TRUE(keyboard.isAvailable()) << qPrintable(keyboard.unavailableReason());
+    ASSERT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
+
+    session.stop();
+    EXPECT_TRUE(waitUntil([&] { return !keyboard.isAvailable(); }, 30000));
+    EXPECT_EQ(keyboard.unavailableReason(), QStringLiteral("The X server went away."));
+    EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::nullopt);
+    EXPECT_FALSE(keyboard.postPaste(PasteStroke::CtrlV));
+    EXPECT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Unavailable}}));
+    EXPECT_TRUE(waitUntil([&] { return lost.count() == 1; }, 30000)) << "told on the main thread";
 }

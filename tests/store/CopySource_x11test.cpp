@@ -34,9 +34,7 @@ public:
     Program(const QString& path, const QStringList& args, const QByteArray& readyLine)
     {
         m_proc.start(path, args);
-        QDeadlineTimer deadline(10000);
-        while (!m_out.contains(readyLine) && !deadline.hasExpired() && m_proc.waitForReadyRead(1000))
-            m_out.append(m_proc.readAllStandardOutput());
+        readOutputUntil(m_proc, m_out, readyLine);
     }
     ~Program()
     {

@@ -187,4 +187,18 @@ QString helperPath(const QString& name)
     return QString::fromLocal8Bit(dir) + QLatin1Char('/') + name;
 }
 
+bool readOutputUntil(QProcess& proc, QByteArray& out, const QByteArray& marker, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!out.contains(marker)) {
+        if (deadline.hasExpired() || proc.state() == QProcess::NotRunning) {
+            out.append(proc.readAllStandardOutput());
+            return out.contains(marker);
+        }
+        proc.waitForReadyRead(200);
+        out.append(proc.readAllStandardOutput());
+    }
+    return true;
+}
+
 } // namespace quorvane::test

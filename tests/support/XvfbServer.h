@@ -58,4 +58,9 @@ private:
 // Path of a helper program built with the tests (tests/helpers).
 QString helperPath(const QString& name);
 
+// Reads `proc`'s output into `out` until it holds `marker`, without running
+// the event loop; false when the program ended or `timeoutMs` passed first.
+// A slow start on a busy machine is no reason to stop waiting.
+bool readOutputUntil(QProcess& proc, QByteArray& out, const QByteArray& marker, int timeoutMs = 30000);
+
 } // namespace quorvane::test

@@ -1,6 +1,7 @@
 #include "platform/x11/X11GlobalKeyboard.h"
 
 #include "platform/x11/KeyStrokePlan.h"
+#include "platform/x11/X11ConnectionLoss.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11KeyMap.h"
 
@@ -20,6 +21,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 namespace quorvane {
@@ -58,13 +60,19 @@ public:
     // All of the following need xMutex held.
     void readEvents();
     void translate(const XKeyEvent& ev);
+    void selectRawKeys();
+    void noteRawKey(const XIRawEvent& raw, bool press);
+    void settleUnansweredPress();
+    unsigned rawModifierState() const;
     void grab(const QList<Grab*>& wanted);
     void ungrab(const Grab& g);
     void lookUp(Grab& g) const;
+    bool remapGrabs();
     KeysDown releaseHeldKeys();
     void typeStroke(const KeyStrokePlan& plan);
     QList<GrabResult> results() const;
     bool matchesGrab(unsigned keycode, unsigned state) const;
+    bool usable() const { return dpy && !lost; }
 
     void post(KeyEvent event);
     void deliverPending();
@@ -84,6 +92,20 @@ public:
     unsigned holdingKeycode = 0;
     KeysDown keysDown;
     Qt::KeyboardModifiers lastModifiers;
+
+    // Another client's hold of the keyboard, seen without taking it: the
+    // server reports every key to raw-event listeners whoever holds the
+    // keyboard, so a press of a grabbed chord that arrives raw but never
+    // through our grab was kept from us. rawDown are the keys down as the
+    // raw events tell, for the modifiers of such a press.
+    int xiOpcode = -1;
+    KeysDown rawDown;
+    unsigned unansweredPress = 0; // key code of a chord press not yet answered by our grab
+    bool typingOurStroke = false; // raw presses read now are our own stroke's
+    bool pressWasKeptFromUs = false;
+    Window probeWindow = 0;       // never mapped: a grab on it can never succeed
+
+    std::atomic<bool> lost{false}; // the X server is gone
 
     std::mutex deliveryMutex;
     std::deque<KeyEvent> pending;
@@ -106,6 +128,12 @@ bool X11GlobalKeyboard::Private::open(const QByteArray& displayName)
         reason = QStringLiteral("No X11 display could be opened.");
         return false;
     }
+    // The keyboard thread must never end the process when the server goes
+    // away: it stops, and the main thread ends the program in order.
+    X11ConnectionLoss::watch(dpy, [this] {
+        lost = true;
+        wake();
+    });
     int event, error, major, minor;
     if (!XTestQueryExtension(dpy, &event, &error, &major, &minor)) {
         reason = QStringLiteral("The X server has no XTEST extension, so no key strokes can be typed.");
@@ -129,6 +157,7 @@ bool X11GlobalKeyboard::Private::open(const QByteArray& displayName)
     }
     root = DefaultRootWindow(dpy);
     keyMap = X11KeyMap::read(dpy);
+    selectRawKeys();
     thread = std::thread([this] { run(); });
     return true;
 }
@@ -142,8 +171,11 @@ void X11GlobalKeyboard::Private::close()
     }
     std::lock_guard lock(xMutex);
     if (dpy) {
-        for (const Grab& g : std::as_const(grabList))
-            ungrab(g);
+        if (!lost) {
+            for (const Grab& g : std::as_const(grabList))
+                ungrab(g);
+        }
+        X11ConnectionLoss::unwatch(dpy);
         XCloseDisplay(dpy);
         dpy = nullptr;
     }
@@ -170,22 +202,16 @@ void X11GlobalKeyboard::Private::run()
         bool remapped = false;
         {
             std::lock_guard lock(xMutex);
-            if (stopping)
+            if (stopping || lost)
                 return;
             readEvents();
+            if (lost)
+                return;
             if (mappingChanged) {
                 mappingChanged = false;
-                remapped = true;
-                for (const Grab& g : std::as_const(grabList))
-                    ungrab(g);
-                keyMap = X11KeyMap::read(dpy);
-                QList<Grab*> all;
-                for (Grab& g : grabList) {
-                    lookUp(g);
-                    all.append(&g);
-                }
-                grab(all);
-                regrabbed = results();
+                remapped = remapGrabs();
+                if (remapped)
+                    regrabbed = results();
             }
         }
         if (remapped)
@@ -194,7 +220,7 @@ void X11GlobalKeyboard::Private::run()
 
         {
             std::lock_guard lock(xMutex);
-            if (stopping)
+            if (stopping || lost)
                 return;
             // A round trip made by another thread may have queued events
             // that no longer show on the socket.
@@ -232,6 +258,13 @@ void X11GlobalKeyboard::Private::readEvents()
                 mappingChanged = true;
             }
             break;
+        case GenericEvent:
+            if (ev.xcookie.extension == xiOpcode && XGetEventData(dpy, &ev.xcookie)) {
+                if (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease)
+                    noteRawKey(*static_cast<const XIRawEvent*>(ev.xcookie.data), ev.xcookie.evtype == XI_RawKeyPress);
+                XFreeEventData(dpy, &ev.xcookie);
+            }
+            break;
         default:
             break;
         }
@@ -245,6 +278,70 @@ bool X11GlobalKeyboard::Private::matchesGrab(unsigned keycode, unsigned state) c
         if (g.status == GrabStatus::Grabbed && g.keycode == keycode && g.mask == held)
             return true;
     return false;
+}
+
+// Raw key events come from XInput 2.1 on: earlier versions send them only
+// to the client that holds the keyboard. Without them, holds by others
+// cannot be seen.
+void X11GlobalKeyboard::Private::selectRawKeys()
+{
+    int event = 0, error = 0;
+    if (!XQueryExtension(dpy, "XInputExtension", &xiOpcode, &event, &error)) {
+        xiOpcode = -1;
+        return;
+    }
+    int major = 2, minor = 2;
+    if (XIQueryVersion(dpy, &major, &minor) != Success || (major == 2 && minor < 1)) {
+        xiOpcode = -1;
+        return;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    XISelectEvents(dpy, root, &mask, 1);
+
+    XSetWindowAttributes attributes{};
+    probeWindow = XCreateWindow(dpy, root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+}
+
+// Modifiers held as the raw events tell: raw events carry none.
+unsigned X11GlobalKeyboard::Private::rawModifierState() const
+{
+    unsigned state = 0;
+    for (int index = 0; index < X11KeyMap::ModifierCount; ++index)
+        for (unsigned code : keyMap.modifierKeys(index))
+            if (code < rawDown.size() && rawDown.test(code))
+                state |= 1u << index;
+    return state;
+}
+
+// The raw event of a press comes just before the press our grab delivers,
+// both made at once: a chord press still unanswered when anything after it
+// arrives was kept from us.
+void X11GlobalKeyboard::Private::settleUnansweredPress()
+{
+    if (unansweredPress != 0)
+        pressWasKeptFromUs = true;
+    unansweredPress = 0;
+}
+
+void X11GlobalKeyboard::Private::noteRawKey(const XIRawEvent& raw, bool press)
+{
+    const unsigned code = unsigned(raw.detail) & 0xff;
+    if (!press) {
+        settleUnansweredPress();
+        rawDown.reset(code);
+        return;
+    }
+    const bool repeat = rawDown.test(code);
+    settleUnansweredPress();
+    const unsigned state = rawModifierState();
+    rawDown.set(code);
+    // Presses during our own hold, and our own strokes (typed while their
+    // grabs are lifted), never come through the grab.
+    if (!repeat && !typingOurStroke && holdingKeycode == 0 && matchesGrab(code, state))
+        unansweredPress = code;
 }
 
 void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
@@ -265,6 +362,9 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
         if (holdingKeycode == 0 && matchesGrab(code, ev.state)) {
             holdingKeycode = code;
             keysDown.reset();
+            // It reached us, so nobody else holds the keyboard.
+            unansweredPress = 0;
+            pressWasKeptFromUs = false;
         }
         event.isAutoRepeat = holdingKeycode != 0 && keysDown.test(code);
         if (holdingKeycode != 0)
@@ -311,6 +411,40 @@ void X11GlobalKeyboard::Private::lookUp(Grab& g) const
     const std::optional<unsigned> mask = keyMap.maskFor(g.chord.keyboardModifiers());
     g.mask = mask.value_or(0);
     g.status = g.keycode != 0 && mask ? GrabStatus::Grabbed : GrabStatus::Unavailable;
+}
+
+// The server announces a new mapping far more often than keys move: each
+// time the keyboard that typed last changes (a second keyboard, a program
+// typing through XTest), whatever the layout. While our grabs are lifted a
+// chord slips through to the focused window, so they are lifted only when
+// a key of ours moved, and taken again in the same flush. False when
+// nothing had to change.
+bool X11GlobalKeyboard::Private::remapGrabs()
+{
+    X11KeyMap next = X11KeyMap::read(dpy); // round trips, with every grab still in place
+    std::swap(keyMap, next);
+    QList<Grab> moved = grabList;
+    for (Grab& g : moved)
+        lookUp(g);
+    std::swap(keyMap, next);
+    const bool same = keyMap.lockVariants() == next.lockVariants()
+        && std::equal(moved.cbegin(), moved.cend(), grabList.cbegin(), grabList.cend(), [](const Grab& a, const Grab& b) {
+               return a.keycode == b.keycode && a.mask == b.mask
+                   && (a.status == GrabStatus::Unavailable) == (b.status == GrabStatus::Unavailable);
+           });
+    if (same) {
+        keyMap = std::move(next);
+        return false;
+    }
+    for (const Grab& g : std::as_const(grabList))
+        ungrab(g); // by the old map's lock states
+    keyMap = std::move(next);
+    grabList = moved;
+    QList<Grab*> all;
+    for (Grab& g : grabList)
+        all.append(&g);
+    grab(all);
+    return true;
 }
 
 // Grabs each chord in every lock state, all or nothing, in one round trip:
@@ -429,12 +563,14 @@ X11GlobalKeyboard::~X11GlobalKeyboard() { d->close(); }
 bool X11GlobalKeyboard::isAvailable() const
 {
     std::lock_guard lock(d->xMutex);
-    return d->dpy != nullptr;
+    return d->usable();
 }
 
 QString X11GlobalKeyboard::unavailableReason() const
 {
     std::lock_guard lock(d->xMutex);
+    if (d->dpy && d->lost)
+        return QStringLiteral("The X server went away.");
     return d->reason;
 }
 
@@ -449,7 +585,7 @@ QList<GrabResult> X11GlobalKeyboard::setGrabs(const QList<KeyChord>& chords)
     QList<GrabResult> out;
     {
         std::lock_guard lock(d->xMutex);
-        if (!d->dpy) {
+        if (!d->usable()) {
             for (const KeyChord& chord : chords)
                 out.append({chord, GrabStatus::Unavailable});
             return out;
@@ -503,7 +639,7 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
     QList<GrabResult> regrabbed;
     {
         std::lock_guard lock(d->xMutex);
-        if (!d->dpy)
+        if (!d->usable())
             return false;
         const unsigned keycode = d->keyMap.keycodeFor(chord.key());
         const std::optional<unsigned> mask = d->keyMap.maskFor(chord.keyboardModifiers());
@@ -539,6 +675,12 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         typed = trap.sync() == 0;
 
         d->grab(lifted);
+        // The stroke's raw events are in by now (the server handled it
+        // before answering the round trips); none of them counts as a press
+        // kept from us.
+        d->typingOurStroke = true;
+        d->readEvents();
+        d->typingOurStroke = false;
         for (const Grab* g : std::as_const(lifted))
             lostGrabs |= g->status != GrabStatus::Grabbed;
         if (lostGrabs)
@@ -556,17 +698,24 @@ std::optional<bool> X11GlobalKeyboard::otherWindowHoldsKeyboardGrab()
     bool held = false;
     {
         std::lock_guard lock(d->xMutex);
-        if (!d->dpy)
+        if (!d->usable() || d->xiOpcode < 0)
             return std::nullopt;
-        // While a chord press holds the keyboard for us, nobody else holds
-        // it, and probing would end our hold.
+        // Whatever the server sent before now is read, so the press of a
+        // chord and its delivery through our grab are both in, or neither.
+        XSync(d->dpy, False);
         d->readEvents();
-        if (d->holdingKeycode == 0) {
-            const int result = XGrabKeyboard(d->dpy, d->root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        d->settleUnansweredPress();
+        if (d->pressWasKeptFromUs) {
+            // Whether the other client still holds the keyboard: a grab on
+            // a window that is not mapped is refused either way, and the
+            // answer tells which refusal it was. Nothing is taken, so no
+            // window sees its focus move.
+            const int result =
+                XGrabKeyboard(d->dpy, d->probeWindow, False, GrabModeAsync, GrabModeAsync, CurrentTime);
             if (result == GrabSuccess)
                 XUngrabKeyboard(d->dpy, CurrentTime);
-            XSync(d->dpy, False);
             held = result == AlreadyGrabbed || result == GrabFrozen;
+            d->pressWasKeptFromUs = held;
         }
     }
     d->wake();
