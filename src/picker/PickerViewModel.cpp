@@ -634,6 +634,12 @@ void PickerViewModel::setActionHighlightId(const std::optional<QUuid>& id)
     Q_EMIT actionHighlightChanged();
 }
 
+void PickerViewModel::showActionError(const QString& message)
+{
+    setActionErrorMessage(message);
+    QTimer::singleShot(m_timings.actionErrorMs, this, [this] { setActionErrorMessage(std::nullopt); });
+}
+
 void PickerViewModel::setActionErrorMessage(const std::optional<QString>& message)
 {
     if (m_actionErrorMessage == message)

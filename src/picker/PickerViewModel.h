@@ -53,6 +53,7 @@ public:
     struct Timings {
         int snippetSavedFlashMs = 1500;
         int actionHighlightMs = 2000;
+        int actionErrorMs = 2500;
     };
 
     PickerViewModel(ClipboardManager& manager, PickerNavState& navState, Callbacks callbacks,
@@ -208,6 +209,9 @@ public:
     // The error capsule over the bottom of the list shows this text.
     std::optional<QString> actionErrorMessage() const { return m_actionErrorMessage; }
     void setActionErrorMessage(const std::optional<QString>& message);
+    // A tool failed: the capsule tells why for a moment. Each message ends
+    // whatever message is shown by then.
+    void showActionError(const QString& message);
     // The list scrolls this row to its top once, then clears it.
     std::optional<QUuid> ocrScrollTarget() const { return m_ocrScrollTarget; }
     void setOcrScrollTarget(const std::optional<QUuid>& id);

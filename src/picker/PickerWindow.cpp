@@ -1,5 +1,6 @@
 #include "picker/PickerWindow.h"
 
+#include "ui/AppNotifications.h"
 #include "ui/Motion.h"
 #include "ui/PanelShadow.h"
 #include "ui/TimingCurves.h"
@@ -133,6 +134,41 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
         else
             m_navState->setSelectedIndex(0);
     });
+    observeToolNotifications();
+}
+
+void PickerWindow::observeToolNotifications()
+{
+    AppNotifications& hub = AppNotifications::shared();
+    connect(&hub, &AppNotifications::actionConfirmed, this, &PickerWindow::actionConfirmed);
+    connect(&hub, &AppNotifications::actionError, this, [this](const QString& message) {
+        if (m_model)
+            m_model->showActionError(message);
+    });
+    // The marks are kept here as well, so that a picker opened again while
+    // a tool still works shows its row busy.
+    connect(&hub, &AppNotifications::processing, this, [this](const QUuid& id, const QString& label) {
+        m_processing.insert(id, label);
+        if (m_model)
+            m_model->setProcessing(id, label);
+    });
+    connect(&hub, &AppNotifications::processingDone, this, [this](const QUuid& id) {
+        m_processing.remove(id);
+        if (m_model)
+            m_model->processingDone(id);
+    });
+    connect(&hub, &AppNotifications::showLabelEditor, this, [this](const QUuid& id, const QString& existing) {
+        if (m_model && !id.isNull())
+            m_model->openLabelEditor(id, existing);
+    });
+    connect(&hub, &AppNotifications::showSnippetSaver, this, [this](const QString& content) {
+        if (m_model && !content.isEmpty())
+            m_model->saveAsSnippet(content);
+    });
+    connect(&hub, &AppNotifications::dismissDialogs, this, [this] {
+        if (m_model)
+            m_model->dialogs().closeAllEditors();
+    });
 }
 
 PickerWindow::~PickerWindow()
@@ -222,8 +258,12 @@ void PickerWindow::buildView()
     callbacks.onPickColor = m_services.pickColor;
     callbacks.onItemMenu = m_services.showItemMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
-    m_model->setTimings(
-        {int(m_services.timings.snippetSavedFlash.count()), int(m_services.timings.actionHighlight.count())});
+    m_model->setTimings({int(m_services.timings.snippetSavedFlash.count()),
+                         int(m_services.timings.actionHighlight.count()),
+                         int(m_services.timings.actionError.count())});
+    // A tool may still be at work from an earlier showing.
+    for (auto busy = m_processing.cbegin(); busy != m_processing.cend(); ++busy)
+        m_model->setProcessing(busy.key(), busy.value());
     m_view = new PickerView(*m_model, m_window.get());
     m_view->setTimings(m_services.timings.view);
     m_window->layout()->addWidget(m_view);

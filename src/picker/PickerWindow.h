@@ -5,6 +5,7 @@
 #include "platform/FrontApplication.h"
 #include "store/ClipboardItem.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -51,6 +52,7 @@ public:
         std::chrono::milliseconds mergeConfirmDelay{100};
         std::chrono::milliseconds snippetSavedFlash{1500};
         std::chrono::milliseconds actionHighlight{2000};
+        std::chrono::milliseconds actionError{2500};
         PickerView::Timings view;
     };
 
@@ -143,6 +145,8 @@ private:
 
     void setupWindow();
     void buildView();
+    // The item tools' progress, results, errors and editor requests.
+    void observeToolNotifications();
     void rememberFrontApplication();
     QScreen* targetScreen() const;
     void installMonitors();
@@ -176,6 +180,7 @@ private:
     bool m_monitorsInstalled = false;
     std::optional<FrontApp> m_previousApp;
     std::function<void(std::chrono::milliseconds)> m_schedulePaste;
+    QHash<QUuid, QString> m_processing; // items a tool works on -> busy text
 };
 
 } // namespace quorvane
