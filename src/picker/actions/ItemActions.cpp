@@ -28,6 +28,8 @@ QList<ItemAction> ItemActions::unavailableActions() const
         missing.append(ItemAction::copyQRContent);
     if (!m_services.colorPicker)
         missing.append(ItemAction::pickColor);
+    if (!m_services.contentEditor)
+        missing.append(ItemAction::editContent);
     return missing;
 }
 

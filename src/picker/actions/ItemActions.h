@@ -30,6 +30,8 @@ public:
         OCRHelper* ocr = nullptr;
         BarcodeHelper* barcodes = nullptr;
         ColorPickerPanel* colorPicker = nullptr;
+        // The picker can open its content editor for "Edit…".
+        bool contentEditor = false;
     };
 
     explicit ItemActions(Services services, QObject* parent = nullptr);

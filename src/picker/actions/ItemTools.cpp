@@ -43,6 +43,7 @@ ItemTools::ItemTools(const Services& services, QObject* parent)
     actions.ocr = m_ocr.get();
     actions.barcodes = m_barcodes.get();
     actions.colorPicker = m_colorPicker.get();
+    actions.contentEditor = services.contentEditor;
     m_actions = std::make_unique<ItemActions>(actions);
 
     m_menu = std::make_unique<ItemContextMenu>(

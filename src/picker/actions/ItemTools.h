@@ -43,6 +43,7 @@ public:
         ApplicationOpener* opener = nullptr;        // none: no "Open in", no default application
         MailComposer* mail = nullptr;               // none: no e-mail sharing
         QString tempDir;                            // empty: the application's private one
+        bool contentEditor = false;                 // the picker has a content editor for "Edit…"
         // The picker's window while it is on screen.
         std::function<QWindow*()> pickerWindow;
     };
