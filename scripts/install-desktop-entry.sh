@@ -2,6 +2,8 @@
 # Puts Quorvane into the desktop's application menu for this user: the menu
 # entry (started from the given binary) and the logo, under $XDG_DATA_HOME.
 # The autostart entry and window switchers find the logo by the same name.
+# The board archive type (*.qvboard) is registered too, so that file
+# managers open those files with Quorvane.
 set -euo pipefail
 
 if [ "$#" -ne 1 ] || [ ! -x "$1" ]; then
@@ -29,6 +31,7 @@ exec_arg="${exec_arg//\$/\\\$}"
 exec_arg="${exec_arg//\\/\\\\}"
 exec_arg="${exec_arg//%/%%}"
 exec_arg="\"$exec_arg\""
+# %F: the files a file manager asks us to open (board archives).
 
 apps="$data/applications"
 icons="$data/icons/hicolor/scalable/apps"
@@ -40,7 +43,7 @@ tmp="$(mktemp "$apps/.quorvane.desktop.XXXXXX")"
 trap 'rm -f "$tmp"' EXIT
 while IFS= read -r line || [ -n "$line" ]; do
   case "$line" in
-    Exec=*) printf 'Exec=%s\n' "$exec_arg" ;;
+    Exec=*) printf 'Exec=%s %%F\n' "$exec_arg" ;;
     *) printf '%s\n' "$line" ;;
   esac
 done < "$root/resources/quorvane.desktop" > "$tmp"
@@ -51,6 +54,12 @@ trap - EXIT
 install -m 0644 "$root/resources/icons/quorvane.svg" "$icons/quorvane.svg"
 # Icon caches notice a new file by the folder's time.
 touch "$data/icons/hicolor"
+mime="$data/mime"
+mkdir -p "$mime/packages"
+install -m 0644 "$root/resources/quorvane-board.xml" "$mime/packages/quorvane-board.xml"
+if command -v update-mime-database >/dev/null 2>&1; then
+  update-mime-database "$mime" >/dev/null 2>&1 || true
+fi
 if command -v update-desktop-database >/dev/null 2>&1; then
   update-desktop-database -q "$apps" 2>/dev/null || true
 fi

@@ -10,12 +10,17 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
   # X11
   libx11-dev libxfixes-dev libxtst-dev libxi-dev libxres-dev
+  # the text around a copied selection, where an accessibility bus runs
+  libatspi2.0-dev at-spi2-core
   # crypto, archives
   libssl-dev libzip-dev libxxhash-dev
   # item tools: text recognition, barcodes, the applications that open a file, e-mail drafts
   libtesseract-dev tesseract-ocr-eng libzxing-dev libglib2.0-dev xdg-utils
   # tests and benchmarks (dbus-daemon: private buses for the D-Bus backend's tests)
   libgtest-dev libgmock-dev libbenchmark-dev dbus-daemon
+  # desktop integration: registers the board archive type (update-mime-database) and
+  # tells file managers that Quorvane opens it (update-desktop-database)
+  shared-mime-info desktop-file-utils
   # X11 test tools
   xvfb xauth openbox trayer xclip xdotool x11-utils dbus-x11 fonts-dejavu-core
 )

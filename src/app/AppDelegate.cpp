@@ -1,12 +1,14 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppInfo.h"
+#include "ui/AppNotifications.h"
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
 #include "picker/PickerDialogState.h"
 #include "app/QueueBadgeWindow.h"
 #include "app/QuickWipeShortcut.h"
 #include "app/SecureInputWatchdog.h"
+#include "app/SettingsOpener.h"
 #include "app/StatusIcon.h"
 #include "app/StatusMenu.h"
 #include "app/StorageNotices.h"
@@ -14,25 +16,38 @@
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
+#include "boards/Board.h"
 #include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/ui/BoardArchivePanels.h"
 #include "picker/PickerWindow.h"
 #include "picker/actions/ItemTools.h"
 #include "platform/DesktopAnimations.h"
 #include "platform/LoginItem.h"
+#include "platform/SurroundingTextReader.h"
 #include "platform/ScreenLockWatcher.h"
 #include "platform/GlobalKeyboard.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "settings/ApplicationChooser.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsWindow.h"
 #include "settings/backup/HistoryArchive.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <QUrl>
 
 namespace quorvane {
 
@@ -83,12 +98,116 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
         QMetaObject::invokeMethod(this, [this, title, text] { m_services.notifyTray(title, text); },
                                   Qt::QueuedConnection);
     });
+
+    m_settingsOpener =
+        std::make_unique<SettingsOpener>([this] { return makeSettingsWindow(); }, m_services.windowDesktops);
+    connectNotifications();
+}
+
+void AppDelegate::connectNotifications()
+{
+    AppNotifications& hub = AppNotifications::shared();
+    connect(&hub, &AppNotifications::openSettings, this, &AppDelegate::openSettings);
+    connect(&hub, &AppNotifications::openSettingsAbout, this,
+            [this] { m_settingsOpener->requestTab(SettingsTab::about); });
+    connect(&hub, &AppNotifications::openSettingsAI, this, [this] { m_settingsOpener->requestTab(SettingsTab::ai); });
+    connect(&hub, &AppNotifications::openSettingsPrivacy, this,
+            [this] { m_settingsOpener->requestTab(SettingsTab::privacy); });
+    connect(&hub, &AppNotifications::rerunOnboarding, this, &AppDelegate::handleRerunOnboarding);
+    connect(&hub, &AppNotifications::dismissPicker, this, [this] {
+        if (m_popoverWindow)
+            m_popoverWindow->dismissForAppAction();
+    });
+}
+
+void AppDelegate::openSettings()
+{
+    Q_EMIT AppNotifications::shared().dismissPicker();
+    m_settingsOpener->openSettings();
+}
+
+void AppDelegate::openAbout()
+{
+    openSettings();
+    Q_EMIT AppNotifications::shared().openSettingsAbout();
+}
+
+void AppDelegate::handleRerunOnboarding()
+{
+    m_settingsOpener->closeAndForget();
+    m_services.defaults->set(kHasCompletedOnboarding, false);
+    DiagnosticLogger::shared().log(QStringLiteral("RERUN_SETUP_RELAUNCH"));
+    relaunchApp(QStringLiteral("rerun_setup"), 0.2);
+}
+
+std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
+{
+    SettingsServices s;
+    s.store = m_clipboardManager;
+    s.defaults = m_services.defaults;
+    s.loginItem = m_services.loginItem;
+    s.programPath = m_services.programPath;
+    s.session = m_services.session;
+    s.inputCheckIntervalMs = m_services.accessibilityPollMs;
+    s.applications = m_services.applications;
+    s.fileManager = m_services.fileManager;
+    s.supportDir = m_services.supportDir;
+    s.logPath = DiagnosticLogger::shared().logPath();
+    if (SurroundingTextReader* reader = m_services.surroundingText)
+        s.surroundingTextAvailable = [reader] { return reader->isAvailable(); };
+    else
+        s.surroundingTextAvailable = [] { return false; };
+    if (DesktopEntryIndex* applications = m_services.applications)
+        s.chooseApplication = [applications](QWidget* parent) { return ApplicationChooser::choose(parent, *applications); };
+    s.version = AppInfo::shortVersion();
+    s.rerunSetup = [] { Q_EMIT AppNotifications::shared().rerunOnboarding(); };
+    s.chooseSampleFileLocation = [](QWidget* parent) -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(
+            parent, QStringLiteral("Save Sample as Text File"),
+            QDir::home().filePath(QStringLiteral("quorvane-sample.txt")), QStringLiteral("Plain text (*.txt)"));
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    s.sampleFileContent = [] { return BoardSession::sampleFileContent(); };
+    // Until the board panel exists the sample board is opened for its
+    // hotkeys alone.
+    s.loadSampleBoard = [] {
+        BoardSession& session = BoardSession::shared();
+        session.loadSampleBoard();
+        session.start();
+    };
+    s.showToast = [](const QString& message) { Toast::show(message); };
+    s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    s.showWarning = [](QWidget* parent, const QString& message, const QString& informative) {
+        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
+        box.setInformativeText(informative);
+        box.exec();
+    };
+    if (m_services.adjustSettingsServices)
+        m_services.adjustSettingsServices(s);
+    return std::make_unique<SettingsWindow>(s);
+}
+
+void AppDelegate::addPendingWrite(std::function<void()> write) { m_pendingWrites.append(std::move(write)); }
+
+void AppDelegate::completePendingWrites()
+{
+    if (m_clipboardManager)
+        m_clipboardManager->flushPendingSave();
+    // The last change of the board library reaches the disk.
+    if (BoardStore::exists())
+        BoardStore::shared().drain();
+    for (const auto& write : std::as_const(m_pendingWrites))
+        write();
 }
 
 AppDelegate::~AppDelegate()
 {
     if (m_services.defaults)
         m_services.defaults->setWriteFailureHandler({});
+    m_settingsOpener.reset();
+    // The store outlives us; the reader it was given does not.
+    if (m_clipboardManager && ClipboardManager::exists() && &ClipboardManager::shared() == m_clipboardManager)
+        m_clipboardManager->stopSurroundingTextCapture();
     if (m_keyMonitor)
         m_keyMonitor->stopMonitoring();
     // The picker holds the monitor; it goes first.
@@ -126,8 +245,10 @@ void AppDelegate::finishLaunching()
     DiagnosticLogger& logger = DiagnosticLogger::shared();
     UserDefaults& defaults = *m_services.defaults;
 
-    m_clipboardManager = &ClipboardManager::create({m_services.pasteboard, m_services.frontApplication,
-                                                    m_services.defaults, nullptr, m_services.supportDir, {}});
+    ClipboardManager::Services store{m_services.pasteboard, m_services.frontApplication, m_services.defaults,
+                                     nullptr, m_services.supportDir, {}};
+    store.surroundingText = m_services.surroundingText;
+    m_clipboardManager = &ClipboardManager::create(store);
 
     m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
     if (const auto keptAside = m_clipboardManager->historyKeptAsidePath())
@@ -142,6 +263,16 @@ void AppDelegate::finishLaunching()
     connect(&BoardSession::shared(), &BoardSession::pasteRequested, this, [this] {
         if (m_keyMonitor)
             m_keyMonitor->postSyntheticPaste(true);
+    });
+
+    // The board library loads now; files of boards that are gone, and of new
+    // boards never saved, are swept before anything is opened.
+    BoardStore& boards = BoardStore::create(m_services.supportDir + QStringLiteral("/Boards"));
+    boards.sweepOrphanAssetFolders({BoardSession::shared().workingBoardId()});
+    if (const auto keptAside = boards.keptAsidePath())
+        m_storageNotices->boardsKeptAside(*keptAside);
+    connect(&boards, &BoardStore::saveFailed, this, [this, folder = boards.baseDirectory()](const QString& error) {
+        m_storageNotices->boardsNotSaved(error, folder);
     });
 
     // The appearance follows its setting from now on; notices of the store
@@ -351,6 +482,10 @@ void AppDelegate::showPicker()
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };
         s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
+        s.board.loadFromClipboardItems = [](const QList<ClipboardItem>& items) {
+            return BoardSession::shared().loadFromClipboardItems(items);
+        };
+        s.board.start = [] { BoardSession::shared().start(); };
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);
@@ -362,6 +497,7 @@ void AppDelegate::showPicker()
         tools.opener = m_services.applicationOpener;
         tools.mail = m_services.mailComposer;
         tools.tempDir = m_services.tempDir;
+        tools.contentEditor = true; // "Edit…" opens the picker's content editor
         tools.pickerWindow = [this]() -> QWindow* {
             QWidget* picker = m_popoverWindow ? m_popoverWindow->window() : nullptr;
             return picker && picker->isVisible() ? picker->windowHandle() : nullptr;
@@ -373,6 +509,7 @@ void AppDelegate::showPicker()
             s.extractText = [itemTools](const ClipboardItem& item) { itemTools->extractText(item); };
         s.pickColor = [itemTools](const ClipboardItem& item) { itemTools->pickColor(item); };
         s.showItemMenu = [itemTools](const ClipboardItem& item, const QPoint& at) { itemTools->showItemMenu(item, at); };
+        s.showPinMenu = [itemTools](const ClipboardItem& item, const QPoint& at) { itemTools->showPinMenu(item, at); };
         s.isPreviewShowing = [itemTools] { return itemTools->isPreviewShowing(); };
         s.closePreviews = [itemTools] { itemTools->closePreviews(); };
         m_popoverWindow = std::make_unique<PickerWindow>(s);
@@ -383,6 +520,11 @@ void AppDelegate::showPicker()
             if (self && self->m_keyMonitor)
                 self->m_keyMonitor->resetPickerState();
         };
+        connect(m_popoverWindow.get(), &PickerWindow::openSettingsRequested, this, &AppDelegate::openSettings);
+        connect(m_popoverWindow.get(), &PickerWindow::openTranslationSettingsRequested, this, [this] {
+            openSettings();
+            Q_EMIT AppNotifications::shared().openSettingsAI();
+        });
     }
     m_popoverWindow->showPicker();
 }
@@ -391,6 +533,31 @@ void AppDelegate::hidePicker()
 {
     if (m_popoverWindow)
         m_popoverWindow->hidePicker();
+}
+
+int AppDelegate::openFiles(const QStringList& arguments)
+{
+    int taken = 0;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        if (!path.endsWith(QStringLiteral(".qvboard"), Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+            continue;
+        ++taken;
+        QPointer<AppDelegate> self(this);
+        BoardArchivePanels::shared().runImport(QFileInfo(path).absoluteFilePath(), [self](const Board& board) {
+            if (self)
+                self->openBoard(board);
+        });
+    }
+    return taken;
+}
+
+void AppDelegate::openBoard(const Board& board)
+{
+    BoardSession& session = BoardSession::shared();
+    session.loadFromBoard(board);
+    session.start();
 }
 
 void AppDelegate::handleReopen()
@@ -437,6 +604,8 @@ void AppDelegate::setUpStatusItem()
         m_clipboardManager->resumeCapture();
         QMetaObject::invokeMethod(this, &AppDelegate::rebuildMenu, Qt::QueuedConnection);
     });
+    connect(m_statusMenuBuilder, &StatusMenu::settingsRequested, this, &AppDelegate::openSettings);
+    connect(m_statusMenuBuilder, &StatusMenu::aboutRequested, this, &AppDelegate::openAbout);
     connect(m_statusMenuBuilder, &StatusMenu::checkForUpdatesRequested, this, [this] {
         if (m_services.notifyUser)
             m_services.notifyUser(NoticeKind::information, QStringLiteral("Check for Updates"), StatusMenu::updatesText());
@@ -530,6 +699,9 @@ void AppDelegate::rebuildMenu()
 bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds, std::function<void()> onFailure)
 {
     QTimer::singleShot(qRound(delaySeconds * 1000), this, [this, reason, onFailure = std::move(onFailure)] {
+        // Everything waiting to be written is on disk before the new
+        // process can read it.
+        completePendingWrites();
         // The new process waits for this one to end before it takes over
         // the clipboard and the keyboard.
         const QStringList args{QStringLiteral("--after-pid"), QString::number(QCoreApplication::applicationPid())};

@@ -17,6 +17,7 @@ namespace quorvane {
 
 class ApplicationOpener;
 class BarcodeReader;
+struct Board;
 class ClipboardManager;
 class Clock;
 class ItemTools;
@@ -24,7 +25,13 @@ class MailComposer;
 class TextRecognizer;
 class FrontApplication;
 class CompositorProbe;
+class DesktopEntryIndex;
+class FileManager;
 class GlobalKeyboard;
+class SettingsOpener;
+class SettingsWindow;
+class SurroundingTextReader;
+struct SettingsServices;
 class KeyboardMonitor;
 class PickerWindow;
 class PointerWatcher;
@@ -51,7 +58,8 @@ public:
         GlobalKeyboard* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;   // clicks outside close the picker
         CompositorProbe* compositor = nullptr;      // whether fades can show
-        WindowDesktops* windowDesktops = nullptr;   // the picker and badge on every desktop
+        // The picker and badge on every desktop, the settings on the current one.
+        WindowDesktops* windowDesktops = nullptr;
         ScreenLockWatcher* screenLockWatcher = nullptr;   // locks reach the store
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
@@ -61,6 +69,9 @@ public:
         BarcodeReader* barcodeReader = nullptr;
         ApplicationOpener* applicationOpener = nullptr;
         MailComposer* mailComposer = nullptr;
+        FileManager* fileManager = nullptr;        // the settings' folder and log buttons
+        DesktopEntryIndex* applications = nullptr; // installed applications, for exclusions
+        SurroundingTextReader* surroundingText = nullptr; // the text around a copied selection
         QString supportDir;
         QString tempDir;
         QString buildNumber;        // stands for the bundle's build version
@@ -91,6 +102,9 @@ public:
         // How often the watchdog looks whether another program holds the
         // keyboard.
         int secureInputCheckMs = 10000;
+        // Last say over what the settings window is given (tests answer its
+        // dialogs here).
+        std::function<void(SettingsServices&)> adjustSettingsServices;
     };
 
     explicit AppDelegate(const Services& services, QObject* parent = nullptr);
@@ -99,9 +113,9 @@ public:
     // The start-up sequence; false when it stopped early for a relaunch.
     bool applicationDidFinishLaunching();
 
-    // Schedules a restart of the program after `delaySeconds`: spawns a new
-    // instance, then quits. A spawn that fails is logged, this process keeps
-    // running, and `onFailure` runs.
+    // Schedules a restart of the program after `delaySeconds`: completes
+    // the pending writes, spawns a new instance, then quits. A spawn that
+    // fails is logged, this process keeps running, and `onFailure` runs.
     bool relaunchApp(const QString& reason, double delaySeconds, std::function<void()> onFailure = {});
 
     // Another start of the program asked this one to show itself: the
@@ -110,6 +124,21 @@ public:
     // The tray menu at the pointer, as a click on the tray icon opens it.
     void openStatusMenu();
     QMenu* statusMenu() const { return m_statusMenu.get(); }
+
+    // Writes now whatever is waiting to be written (the history's delayed
+    // save and those added below), so that nothing is lost to a relaunch
+    // or a quit.
+    void completePendingWrites();
+    void addPendingWrite(std::function<void()> write);
+
+    // The settings window, made on first use and kept; openAbout() opens
+    // it on its About tab.
+    void openSettings();
+    void openAbout();
+    // Setup runs again: the settings window goes, the program restarts
+    // into its first-run flow.
+    void handleRerunOnboarding();
+    SettingsOpener* settingsOpener() const { return m_settingsOpener.get(); }
 
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
@@ -124,6 +153,13 @@ public:
     // kept for the rest of the run.
     void showPicker();
     void hidePicker();
+
+    // Files the desktop asked us to open, at start or from a second start:
+    // board archives (".qvboard", any letter case) are imported and opened.
+    // Returns how many archives were taken.
+    int openFiles(const QStringList& arguments);
+    // Opens a saved board for its hotkeys.
+    void openBoard(const Board& board);
     ClipboardManager* clipboardManager() const { return m_clipboardManager; }
 
 Q_SIGNALS:
@@ -143,6 +179,8 @@ private:
     void startQuickWipeMonitor();
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
+    void connectNotifications();
+    std::unique_ptr<SettingsWindow> makeSettingsWindow();
     void watchStoredFiles();
 
     Services m_services;
@@ -160,6 +198,8 @@ private:
     StatusMenu* m_statusMenuBuilder = nullptr;
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
+    std::unique_ptr<SettingsOpener> m_settingsOpener;
+    QList<std::function<void()>> m_pendingWrites;
     std::unique_ptr<StorageNotices> m_storageNotices;
 };
 

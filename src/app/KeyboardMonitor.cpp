@@ -65,6 +65,11 @@ KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
 {
     if (!m_services.clock)
         m_services.clock = [] { return std::chrono::steady_clock::now(); };
+    if (!m_services.startTimer) {
+        m_services.startTimer = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
+            QTimer::singleShot(delay, Qt::PreciseTimer, this, std::move(fire));
+        };
+    }
     connect(&m_keyboard, &GlobalKeyboard::grabsReestablished, this, &KeyboardMonitor::onGrabsReestablished,
             Qt::QueuedConnection);
     if (m_services.pasteQueue)
@@ -396,7 +401,7 @@ void KeyboardMonitor::scheduleAction(Action action, const KeyEvent& event)
     const auto remaining = std::clamp(m_services.timings.hold - elapsed, std::chrono::milliseconds(0),
                                       m_services.timings.hold);
     onMain([this, action, token, remaining] {
-        QTimer::singleShot(remaining, Qt::PreciseTimer, this, [this, action, token] { fireAction(action, token); });
+        m_services.startTimer(remaining, [this, action, token] { fireAction(action, token); });
     });
 }
 
@@ -724,7 +729,7 @@ void KeyboardMonitor::plainTextPaste()
 void KeyboardMonitor::queueStep()
 {
     postSyntheticPaste(false);
-    QTimer::singleShot(m_services.timings.queueAdvance, Qt::PreciseTimer, this, [this] {
+    m_services.startTimer(m_services.timings.queueAdvance, [this] {
         {
             std::lock_guard lock(m_lock);
             m_queueAdvancePending = false;
@@ -772,7 +777,7 @@ void KeyboardMonitor::schedulePendingPaste(std::chrono::milliseconds delay)
         QStringLiteral("PASTE_SCHEDULE"),
         {{QStringLiteral("gen"), QString::number(generation)},
          {QStringLiteral("delay"), QString::asprintf("%.2f", std::chrono::duration<double>(delay).count())}});
-    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, generation] {
+    m_services.startTimer(delay, [this, generation] {
         bool current;
         {
             std::lock_guard lock(m_lock);

@@ -66,6 +66,9 @@ public:
         Timings timings;
         // The clock of KeyEvent::receivedAt; steady_clock by default.
         std::function<TimePoint()> clock;
+        // Runs `fire` on the main thread once `delay` has passed; a precise
+        // QTimer by default. Tests put in timers they move by hand.
+        std::function<void(std::chrono::milliseconds delay, std::function<void()> fire)> startTimer;
     };
 
     enum class StartFailure {

@@ -84,6 +84,11 @@ void StatusMenu::build(QMenu& menu, const State& state)
                 &StatusMenu::resumeRequested);
     }
     menu.addSeparator();
+    QAction* settings = menu.addAction(QStringLiteral("Settings..."));
+    settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    connect(settings, &QAction::triggered, this, &StatusMenu::settingsRequested);
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("About Quorvane")), &QAction::triggered, this, &StatusMenu::aboutRequested);
     connect(menu.addAction(QStringLiteral("Check for Updates...")), &QAction::triggered, this,
             &StatusMenu::checkForUpdatesRequested);
     menu.addSeparator();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlatformFeatures.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -13,8 +15,8 @@ namespace quorvane {
 // The tray icon's menu, built afresh each time it opens so that its titles
 // show the state of that moment: the way into the picker, the warnings of
 // a missing input permission and of a keyboard held by another program,
-// pausing or resuming capture, and quitting. Its entries only ask; the
-// application decides.
+// pausing or resuming capture, the settings and about windows, and
+// quitting. Its entries only ask; the application decides.
 class StatusMenu : public QObject {
     Q_OBJECT
 public:
@@ -37,10 +39,7 @@ public:
     // "Resume capture (paused — 1m 1s left)" and its kin.
     static QString resumeTitle(const std::optional<QDateTime>& snoozedUntil, const QDateTime& now);
     // What "Check for Updates..." answers: there is no updater of our own.
-    static QString updatesText()
-    {
-        return QStringLiteral("Quorvane is updated by your system's package manager; it does not update itself.");
-    }
+    static QString updatesText() { return PlatformFeatures::softwareUpdateExplanation(); }
 
 Q_SIGNALS:
     void openPickerRequested();
@@ -48,6 +47,8 @@ Q_SIGNALS:
     // Seconds to pause, or untilResumed.
     void pauseRequested(int seconds);
     void resumeRequested();
+    void settingsRequested();
+    void aboutRequested();
     void checkForUpdatesRequested();
     void quitRequested();
 };

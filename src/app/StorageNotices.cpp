@@ -52,6 +52,22 @@ void StorageNotices::settingsNotSaved(const QString& error, const QString& setti
              .arg(reason(error), settingsFile));
 }
 
+void StorageNotices::boardsKeptAside(const QString& path)
+{
+    tell(Kind::BoardsKeptAside, QStringLiteral("Boards Kept Aside"),
+         QStringLiteral("Quorvane could not read all of your boards. The file as it was is kept as \u201C%1\u201D, "
+                        "and Quorvane goes on with the boards it could read.")
+             .arg(path));
+}
+
+void StorageNotices::boardsNotSaved(const QString& error, const QString& folder)
+{
+    tell(Kind::BoardsNotSaved, QStringLiteral("Boards Not Saved"),
+         QStringLiteral("Quorvane cannot save your boards%1. Your changes are kept until Quorvane quits. Check "
+                        "that the disk has free space and that \u201C%2\u201D can be written.")
+             .arg(reason(error), folder));
+}
+
 void StorageNotices::tell(Kind kind, const QString& title, const QString& text)
 {
     if (m_told.contains(int(kind)) || !m_show)

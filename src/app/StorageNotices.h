@@ -7,8 +7,8 @@
 namespace quorvane {
 
 // Tells the user, in plain words and once per kind of problem per run,
-// that the history or the settings could not be read whole and were kept
-// aside, or that they cannot be saved. Repeated failures (a full disk
+// that the history, the settings or the boards could not be read whole and
+// were kept aside, or that they cannot be saved. Repeated failures (a full disk
 // fails every save) stay quiet after the first notice.
 class StorageNotices {
 public:
@@ -21,9 +21,11 @@ public:
     // settings file itself, it could not be moved and is left untouched.
     void settingsKeptAside(const QString& path, const QString& settingsFile);
     void settingsNotSaved(const QString& error, const QString& settingsFile);
+    void boardsKeptAside(const QString& path);
+    void boardsNotSaved(const QString& error, const QString& folder);
 
 private:
-    enum class Kind { HistoryKeptAside, HistoryNotSaved, SettingsKeptAside, SettingsNotSaved };
+    enum class Kind { HistoryKeptAside, HistoryNotSaved, SettingsKeptAside, SettingsNotSaved, BoardsKeptAside, BoardsNotSaved };
     void tell(Kind kind, const QString& title, const QString& text);
 
     Show m_show;

@@ -4,10 +4,14 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "picker/actions/ToolTempFiles.h"
+#include "boards/BoardStore.h"
 #include "platform/AppPaths.h"
+#include "platform/DesktopEntryIndex.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/atspi/AtspiSurroundingTextReader.h"
+#include "platform/dbus/DBusFileManager.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
 #include "platform/gio/GioApplicationOpener.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
@@ -26,6 +30,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -51,6 +56,24 @@ void waitForPreviousInstance(const QStringList& args)
         QThread::msleep(50);
 }
 
+// Files named on the command line, made absolute: the running instance
+// that receives them works in another folder.
+QStringList fileArguments(const QStringList& args)
+{
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--after-pid")) {
+            ++i;
+            continue;
+        }
+        if (arg.startsWith(QLatin1Char('-')))
+            continue;
+        files.append(arg.contains(QStringLiteral("://")) ? arg : QFileInfo(arg).absoluteFilePath());
+    }
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,7 +96,8 @@ int main(int argc, char** argv)
     paths.ensureExists();
 
     SingleInstance instance(paths.tempDir());
-    if (!instance.claim(args.mid(1)))
+    const QStringList files = fileArguments(args.mid(1));
+    if (!instance.claim(files))
         return 0;
 
     DiagnosticLogger::setAppVersion(AppInfo::appVersion());
@@ -99,6 +123,9 @@ int main(int argc, char** argv)
     ZxingBarcodeReader barcodeReader;
     GioApplicationOpener applicationOpener;
     XdgEmailComposer mailComposer;
+    DBusFileManager fileManager;
+    DesktopEntryIndex applications;
+    AtspiSurroundingTextReader surroundingText;
 
     AppDelegate::Services services;
     services.pasteboard = &pasteboard;
@@ -115,6 +142,9 @@ int main(int argc, char** argv)
     services.barcodeReader = &barcodeReader;
     services.applicationOpener = &applicationOpener;
     services.mailComposer = &mailComposer;
+    services.fileManager = &fileManager;
+    services.applications = &applications;
+    services.surroundingText = &surroundingText;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
     services.buildNumber = AppInfo::buildNumber();
@@ -131,8 +161,7 @@ int main(int argc, char** argv)
     const auto endInOrder = [&] {
         if (std::exchange(ended, true))
             return;
-        if (ClipboardManager::exists())
-            ClipboardManager::shared().flushPendingSave();
+        delegate.completePendingWrites();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
         ToolTempFiles::sweep(paths.tempDir());
         DiagnosticLogger::shared().log(QStringLiteral("APP_QUIT"));
@@ -154,13 +183,18 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     });
 
-    // A later start of the program (a click on its menu entry) hands over
-    // to this one, which answers by showing itself.
-    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::handleReopen);
+    // A later start of the program hands over to this one: the board
+    // archives it was asked to open are imported; a start without any (a
+    // click on its menu entry) shows the picker.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, [&delegate](const QStringList& args) {
+        if (delegate.openFiles(args) == 0)
+            delegate.handleReopen();
+    });
 
     // When start-up stops early for a relaunch, the loop still runs until
     // the relaunch fires; should the relaunch fail, start-up finishes then.
-    delegate.applicationDidFinishLaunching();
+    if (delegate.applicationDidFinishLaunching())
+        delegate.openFiles(files);
     // Set last: when Qt ends the process itself on the loss, these run
     // before anything made so far is torn down.
     displayLoss.setLastWords([&] {

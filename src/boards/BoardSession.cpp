@@ -1,12 +1,52 @@
 #include "boards/BoardSession.h"
 
+#include "boards/Board.h"
+#include "boards/BoardFileTypes.h"
+#include "boards/BoardPasteWriter.h"
+#include "boards/BoardStore.h"
+#include "boards/SampleBoard.h"
 #include "platform/Clock.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "store/PerceivedText.h"
+#include "store/TextLines.h"
 
+#include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 namespace quorvane {
+
+namespace {
+
+QString number(qsizetype n) { return QString::number(n); }
+
+// The first line (of several) that holds more than spaces and tabs.
+std::optional<QStringView> firstWordyLine(const QString& text)
+{
+    std::optional<QStringView> found;
+    TextLines::forEachLine(text, [&](QStringView line) {
+        if (TextLines::trimmedSpacesAndTabs(line).isEmpty())
+            return true;
+        found = line;
+        return false;
+    });
+    return found;
+}
+
+// A text item of an already trimmed, non-empty text: labelled with the
+// first 40 characters of its first line with words.
+BoardItem makeTextItem(const QString& text)
+{
+    BoardItem item;
+    item.type = BoardItemType::text;
+    item.content = text;
+    const std::optional<QStringView> line = firstWordyLine(text);
+    item.label = PerceivedText::left(line ? line->toString() : text, 40);
+    return item;
+}
+
+} // namespace
 
 BoardSession::BoardSession(ClipboardManager* store, const Clock* clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(clock ? clock : &Clock::system())
@@ -19,7 +59,80 @@ BoardSession& BoardSession::shared()
     return session;
 }
 
+void BoardSession::setBoardStore(BoardStore* library)
+{
+    m_library = library;
+    if (library)
+        library->setSession(this);
+}
+
 ClipboardManager& BoardSession::store() const { return m_store ? *m_store : ClipboardManager::shared(); }
+
+BoardStore& BoardSession::library() const { return m_library ? *m_library : BoardStore::shared(); }
+
+// --- State -------------------------------------------------------------------
+
+void BoardSession::setItems(const QList<BoardItem>& items) { setItemsAndNotify(items); }
+
+void BoardSession::setItemsAndNotify(QList<BoardItem> items)
+{
+    m_items = std::move(items);
+    Q_EMIT itemsChanged();
+}
+
+void BoardSession::setLastPastedIndex(std::optional<int> index)
+{
+    if (m_lastPastedIndex == index)
+        return;
+    m_lastPastedIndex = index;
+    Q_EMIT lastPastedIndexChanged();
+}
+
+void BoardSession::setHasUnsavedChanges(bool changed)
+{
+    if (m_hasUnsavedChanges == changed)
+        return;
+    m_hasUnsavedChanges = changed;
+    Q_EMIT hasUnsavedChangesChanged(changed);
+}
+
+void BoardSession::setWorkingBoardId(const QUuid& id)
+{
+    if (m_workingBoardId == id)
+        return;
+    m_workingBoardId = id;
+    Q_EMIT workingBoardIdChanged();
+}
+
+void BoardSession::setLoadedBoard(const std::optional<QUuid>& id, const std::optional<QString>& name)
+{
+    if (m_loadedBoardId == id && m_loadedBoardName == name)
+        return;
+    m_loadedBoardId = id;
+    m_loadedBoardName = name;
+    Q_EMIT loadedBoardChanged();
+}
+
+// --- Opening, activity, paste ----------------------------------------------------
+
+void BoardSession::loadFromBoard(const Board& board)
+{
+    setItemsAndNotify(board.items);
+    setLastPastedIndex(std::nullopt);
+    setLoadedBoard(board.id, board.name);
+    setWorkingBoardId(board.id);
+    setHasUnsavedChanges(false);
+    library().touchUsed(board.id);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_LOAD"), {{QStringLiteral("count"), number(board.items.size())},
+                                                                   {QStringLiteral("format"), QStringLiteral("board")},
+                                                                   {QStringLiteral("name"), board.name}});
+}
+
+void BoardSession::start()
+{
+    setActive(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_START"), {{QStringLiteral("count"), number(m_items.size())}});
+}
 
 bool BoardSession::isActiveThreadSafe() const
 {
@@ -35,13 +148,24 @@ void BoardSession::setActive(bool active)
             return;
         m_isActive = active;
     }
-    Q_EMIT activeChanged(active);
+    if (QThread::currentThread() == thread())
+        Q_EMIT activeChanged(active);
+    else
+        QMetaObject::invokeMethod(this, [this, active] { Q_EMIT activeChanged(active); }, Qt::QueuedConnection);
 }
 
-void BoardSession::start()
+void BoardSession::clear()
 {
-    setActive(true);
-    DiagnosticLogger::shared().log(QStringLiteral("BOARD_START"));
+    if (m_loadedBoardId)
+        library().pruneOrphanAssets(*m_loadedBoardId);
+    else
+        library().deleteAssetDirectory(m_workingBoardId);
+    setItemsAndNotify({});
+    setLastPastedIndex(std::nullopt);
+    setLoadedBoard(std::nullopt, std::nullopt);
+    setWorkingBoardId(QUuid::createUuid());
+    setHasUnsavedChanges(false);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_CLEAR"));
 }
 
 void BoardSession::paste(int index)
@@ -49,16 +173,392 @@ void BoardSession::paste(int index)
     if (index < 0 || index >= m_items.size())
         return;
     const QDateTime now = m_clock->now();
-    if (m_lastPasteIndex == index && m_lastPasteAt.isValid()
-        && m_lastPasteAt.msecsTo(now) < m_timings.debounceMs) {
-        DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_DEBOUNCED"),
-                                       {{QStringLiteral("index"), QString::number(index)}});
+    if (m_lastPasteStarted.isValid() && m_lastPasteStartedIndex == index
+        && m_lastPasteStarted.msecsTo(now) < m_timings.debounceMs) {
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_DEBOUNCED"));
         return;
     }
-    m_lastPasteIndex = index;
-    m_lastPasteAt = now;
-    store().paste(m_items.at(index));
-    QTimer::singleShot(m_timings.pasteDelayMs, this, &BoardSession::pasteRequested);
+    m_lastPasteStarted = now;
+    m_lastPasteStartedIndex = index;
+    const BoardItem item = m_items.at(index);
+    QMetaObject::invokeMethod(this, [this, item, index] { writeAndPaste(item, index); }, Qt::QueuedConnection);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE"),
+                                   {{QStringLiteral("index"), number(index + 1) + QLatin1Char('/') + number(m_items.size())},
+                                    {QStringLiteral("type"), rawValue(item.type)}});
 }
+
+void BoardSession::writeAndPaste(const BoardItem& item, int index)
+{
+    std::optional<QString> path;
+    if (item.assetFilename)
+        path = library().assetFilePath(m_workingBoardId, *item.assetFilename, QStringLiteral("paste"));
+    const BoardPasteWriter::Result result = BoardPasteWriter(store()).write(item, path);
+    if (result == BoardPasteWriter::Result::written) {
+        QTimer::singleShot(m_timings.pasteDelayMs, this, [this] { Q_EMIT pasteRequested(); });
+    } else {
+        // Pasting now would hand the front program whatever the clipboard
+        // held before.
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_FAILED"),
+                                       {{QStringLiteral("reason"), BoardPasteWriter::reason(result)}});
+    }
+    setLastPastedIndex(index);
+}
+
+void BoardSession::flashIndex(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    setLastPastedIndex(index);
+    QTimer::singleShot(m_timings.flashMs, this, [this, index] {
+        if (m_lastPastedIndex == index)
+            setLastPastedIndex(std::nullopt);
+    });
+}
+
+std::optional<QString> BoardSession::assetPath(const BoardItem& item) const
+{
+    if (!item.assetFilename)
+        return std::nullopt;
+    return library().assetFilePath(m_workingBoardId, *item.assetFilename, QStringLiteral("read"));
+}
+
+// --- Editing ---------------------------------------------------------------------
+
+void BoardSession::addItems(const QStringList& contents)
+{
+    QList<BoardItem> items = m_items;
+    for (const QString& content : contents) {
+        const QString trimmed = content.trimmed();
+        if (!trimmed.isEmpty())
+            items.append(makeTextItem(trimmed));
+    }
+    setItemsAndNotify(items);
+    setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_BULK"), {{QStringLiteral("added"), number(contents.size())},
+                                                                       {QStringLiteral("total"), number(m_items.size())}});
+}
+
+void BoardSession::replace(int index, const QStringList& contents)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    QStringList texts;
+    for (const QString& content : contents)
+        if (const QString trimmed = content.trimmed(); !trimmed.isEmpty())
+            texts.append(trimmed);
+    if (texts.isEmpty())
+        return;
+    if (texts.size() == 1) {
+        update(index, texts.first());
+        return;
+    }
+    QList<BoardItem> items = m_items;
+    items.removeAt(index);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        items.insert(index + i, makeTextItem(texts.at(i)));
+    setItemsAndNotify(items);
+    setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_REPLACE_SPLIT"), {{QStringLiteral("at"), number(index + 1)},
+                                                                           {QStringLiteral("into"), number(texts.size())}});
+}
+
+void BoardSession::update(int index, const QString& content)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    const QString trimmed = content.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const BoardItem& old = m_items.at(index);
+    BoardItem item = makeTextItem(trimmed);
+    item.id = old.id;
+    item.customLabel = old.customLabel;
+    QList<BoardItem> items = m_items;
+    items[index] = item;
+    setItemsAndNotify(items);
+    setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_EDIT_ITEM"), {{QStringLiteral("index"), number(index + 1)}});
+}
+
+void BoardSession::setCustomLabel(const QUuid& itemId, const std::optional<QString>& label)
+{
+    int index = -1;
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).id == itemId) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+        return;
+    std::optional<QString> newLabel;
+    if (label) {
+        QString text = *label;
+        text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        text = PerceivedText::left(text.trimmed(), 80);
+        if (!text.isEmpty())
+            newLabel = text;
+    }
+    if (newLabel == m_items.at(index).customLabel)
+        return;
+    QList<BoardItem> items = m_items;
+    items[index].customLabel = newLabel;
+    setItemsAndNotify(items);
+    setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_ITEM_LABEL_SET"),
+                                   {{QStringLiteral("index"), number(index + 1)},
+                                    {QStringLiteral("set"), newLabel ? QStringLiteral("yes") : QStringLiteral("no")}});
+}
+
+void BoardSession::duplicate(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    const BoardItem& source = m_items.at(index);
+    BoardItem copy = source;
+    copy.id = QUuid::createUuid();
+    if (source.isAsset()) {
+        if (!source.assetFilename)
+            return;
+        FileError error{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")};
+        std::optional<BoardStore::SavedAsset> saved;
+        if (const auto path = library().assetFilePath(m_workingBoardId, *source.assetFilename, QStringLiteral("duplicate")))
+            saved = library().saveAsset(m_workingBoardId, *path, &error);
+        if (!saved) {
+            DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ASSET_FAILED"),
+                                           {{QStringLiteral("error"), error.logText()}});
+            return;
+        }
+        copy.assetFilename = saved->filename;
+        copy.fileSize = saved->size;
+    } else {
+        copy.assetFilename.reset();
+        copy.mimeType.reset();
+        copy.fileSize.reset();
+    }
+    QList<BoardItem> items = m_items;
+    items.insert(index + 1, copy);
+    setItemsAndNotify(items);
+    setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ITEM"), {{QStringLiteral("index"), number(index + 1)},
+                                                                            {QStringLiteral("type"), rawValue(copy.type)}});
+}
+
+void BoardSession::deleteRemovedAssets(const QList<BoardItem>& removed)
+{
+    // A saved board's folder still serves its stored record until the
+    // change is saved; pruning removes those files after a save.
+    if (m_loadedBoardId)
+        return;
+    for (const BoardItem& item : removed)
+        if (item.assetFilename)
+            library().deleteAsset(m_workingBoardId, *item.assetFilename);
+}
+
+void BoardSession::remove(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    QList<BoardItem> items = m_items;
+    const BoardItem removed = items.takeAt(index);
+    setItemsAndNotify(items);
+    deleteRemovedAssets({removed});
+    setLastPastedIndex(std::nullopt);
+    setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_REMOVE"), {{QStringLiteral("index"), number(index + 1)},
+                                                                    {QStringLiteral("remaining"), number(m_items.size())},
+                                                                    {QStringLiteral("type"), rawValue(removed.type)}});
+}
+
+int BoardSession::remove(const QSet<QUuid>& ids, bool markDirty)
+{
+    if (ids.isEmpty())
+        return 0;
+    QList<BoardItem> kept;
+    QList<BoardItem> removed;
+    for (const BoardItem& item : m_items)
+        (ids.contains(item.id) ? removed : kept).append(item);
+    if (removed.isEmpty())
+        return 0;
+    setItemsAndNotify(kept);
+    deleteRemovedAssets(removed);
+    setLastPastedIndex(std::nullopt);
+    if (markDirty)
+        setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_REMOVE_BULK"),
+                                   {{QStringLiteral("count"), number(removed.size())},
+                                    {QStringLiteral("remaining"), number(m_items.size())},
+                                    {QStringLiteral("markDirty"), markDirty ? QStringLiteral("yes") : QStringLiteral("no")}});
+    return int(removed.size());
+}
+
+void BoardSession::move(int from, int to)
+{
+    if (from < 0 || from >= m_items.size() || from == to)
+        return;
+    QList<BoardItem> items = m_items;
+    const BoardItem moved = items.takeAt(from);
+    items.insert(std::clamp<int>(to, 0, int(items.size())), moved);
+    setItemsAndNotify(items);
+    setLastPastedIndex(std::nullopt);
+    setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_REORDER"), {{QStringLiteral("from"), number(from + 1)},
+                                                                     {QStringLiteral("to"), number(to + 1)}});
+}
+
+bool BoardSession::addAssetItem(BoardItemType type, const QString& sourcePath, const std::optional<QString>& mimeType,
+                                const std::optional<QString>& label)
+{
+    FileError error;
+    const std::optional<BoardStore::SavedAsset> saved = library().saveAsset(m_workingBoardId, sourcePath, &error);
+    if (!saved) {
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_ASSET_FAILED"),
+                                       {{QStringLiteral("type"), rawValue(type)}, {QStringLiteral("error"), error.logText()}});
+        return false;
+    }
+    BoardItem item;
+    item.type = type;
+    item.label = label ? *label : QFileInfo(sourcePath).completeBaseName();
+    item.assetFilename = saved->filename;
+    item.mimeType = mimeType;
+    item.fileSize = saved->size;
+    QList<BoardItem> items = m_items;
+    items.append(item);
+    setItemsAndNotify(items);
+    setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_ASSET"), {{QStringLiteral("type"), rawValue(type)},
+                                                                       {QStringLiteral("size"), number(saved->size)},
+                                                                       {QStringLiteral("total"), number(m_items.size())}});
+    return true;
+}
+
+void BoardSession::setUnsavedName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    setLoadedBoard(m_loadedBoardId, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+}
+
+void BoardSession::renameLoadedBoard(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (!m_loadedBoardId || trimmed.isEmpty())
+        return;
+    library().rename(*m_loadedBoardId, trimmed);
+    setLoadedBoard(m_loadedBoardId, trimmed);
+}
+
+void BoardSession::attachToSavedBoard(const QUuid& id, const QString& name) { setLoadedBoard(id, name); }
+
+// --- Saving ------------------------------------------------------------------------
+
+BoardSession::SaveOutcome BoardSession::save(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return SaveOutcome::refused;
+    if (m_loadedBoardId && library().update(*m_loadedBoardId, trimmed, m_items)) {
+        library().pruneOrphanAssets(*m_loadedBoardId);
+        setLoadedBoard(m_loadedBoardId, trimmed);
+        setHasUnsavedChanges(false);
+        return SaveOutcome::updated;
+    }
+    // A new board, or one the library no longer has: stored under the
+    // working id, whose folder holds this session's files.
+    Board board;
+    board.id = m_workingBoardId;
+    board.name = trimmed;
+    board.items = m_items;
+    board.createdAt = board.updatedAt = m_clock->now();
+    library().addNewBoard(board);
+    attachToSavedBoard(board.id, trimmed);
+    setHasUnsavedChanges(false);
+    return SaveOutcome::savedAsNew;
+}
+
+QString BoardSession::updatedNotice(const QString& name)
+{
+    return QStringLiteral("Updated \u201C") + name + QStringLiteral("\u201D");
+}
+
+// --- New boards -----------------------------------------------------------------------
+
+std::pair<int, int> BoardSession::loadFromClipboardItems(const QList<ClipboardItem>& clipboardItems)
+{
+    if (clipboardItems.isEmpty())
+        return {0, 0};
+    setLastPastedIndex(std::nullopt);
+    setLoadedBoard(std::nullopt, std::nullopt);
+    setWorkingBoardId(QUuid::createUuid());
+    setHasUnsavedChanges(false);
+
+    DiagnosticLogger& log = DiagnosticLogger::shared();
+    QList<BoardItem> items;
+    int skipped = 0;
+    for (int p = 0; p < clipboardItems.size(); ++p) {
+        const ClipboardItem& source = clipboardItems.at(p);
+        BoardItem item;
+        if (source.isImage && !source.image.isNull()) {
+            const QByteArray png = source.image.pngData();
+            if (png.isEmpty()) {
+                log.log(QStringLiteral("BOARD_LOAD_IMAGE_NO_DATA"), {{QStringLiteral("index"), number(p + 1)}});
+                ++skipped;
+                continue;
+            }
+            FileError error;
+            const auto saved = library().saveAssetData(m_workingBoardId, png, QStringLiteral("png"), &error);
+            if (!saved) {
+                log.log(QStringLiteral("BOARD_LOAD_IMAGE_FAILED"), {{QStringLiteral("error"), error.logText()}});
+                ++skipped;
+                continue;
+            }
+            item.type = BoardItemType::image;
+            item.label = QStringLiteral("Image ") + number(p + 1);
+            item.assetFilename = saved->filename;
+            item.mimeType = QStringLiteral("image/png");
+            item.fileSize = saved->size;
+        } else if (source.isFile && source.fileURL) {
+            const QString path = source.fileURL->toLocalFile();
+            const QString extension = QFileInfo(path).suffix().toLower();
+            FileError error;
+            const auto saved = library().saveAsset(m_workingBoardId, path, &error);
+            if (!saved) {
+                log.log(QStringLiteral("BOARD_LOAD_FILE_FAILED"), {{QStringLiteral("error"), error.logText()}});
+                ++skipped;
+                continue;
+            }
+            item.type = BoardFileTypes::itemType(BoardFileTypes::category(extension));
+            item.label = QFileInfo(path).completeBaseName();
+            item.assetFilename = saved->filename;
+            item.mimeType = BoardFileTypes::mimeType(extension);
+            item.fileSize = saved->size;
+        } else {
+            item.type = BoardItemType::text;
+            item.content = source.content;
+            const std::optional<QStringView> line = firstWordyLine(source.content);
+            item.label = line ? PerceivedText::left(TextLines::trimmedSpacesAndTabs(*line).toString(), 40)
+                              : QStringLiteral("Item ") + number(p + 1);
+        }
+        items.append(item);
+    }
+    setItemsAndNotify(items);
+    log.log(QStringLiteral("BOARD_LOAD"), {{QStringLiteral("count"), number(items.size())},
+                                           {QStringLiteral("format"), QStringLiteral("picker")},
+                                           {QStringLiteral("skipped"), number(skipped)}});
+    return {int(items.size()), skipped};
+}
+
+void BoardSession::loadSampleBoard()
+{
+    setLastPastedIndex(std::nullopt);
+    setLoadedBoard(std::nullopt, QStringLiteral("Sample Board"));
+    setWorkingBoardId(QUuid::createUuid());
+    setHasUnsavedChanges(false);
+    setItemsAndNotify(SampleBoard::items(library(), m_workingBoardId));
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_SAMPLE_LOADED"), {{QStringLiteral("total"), number(m_items.size())}});
+}
+
+QList<BoardItem> BoardSession::sampleItems() { return SampleBoard::textItems(); }
+
+QString BoardSession::sampleFileContent() { return SampleBoard::fileContent(); }
 
 } // namespace quorvane

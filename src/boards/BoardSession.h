@@ -1,67 +1,183 @@
 #pragma once
 
+#include "boards/BoardItem.h"
 #include "store/ClipboardItem.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
 
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace quorvane {
 
+struct Board;
+class BoardStore;
 class ClipboardManager;
 class Clock;
 
-// The open board: its items, and whether the board hotkeys (Super+Alt with
-// 1-9, 0, A-Z) paste them. The keyboard monitor reads the active flag on its
-// keyboard thread for every key, so it is written under a lock.
+// The open board: its items, whether it is a saved board or a new one,
+// whether it has unsaved changes, and which row was pasted last. While the
+// session is active the board hotkeys (Super+Alt with 1-9, 0, A-Z) paste
+// its items: the item goes to the clipboard, and a moment later the paste
+// is asked for. The keyboard monitor reads the active flag on its keyboard
+// thread for every key, so that flag is kept under a lock; everything else
+// belongs to the main thread.
+//
+// The asset files of the open board live in the library's asset folder
+// named by workingBoardId(): the saved board's own folder, or a fresh one
+// for a new board.
 class BoardSession : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive NOTIFY activeChanged)
+    Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges WRITE setHasUnsavedChanges NOTIFY hasUnsavedChangesChanged)
 public:
     struct Timings {
         int debounceMs = 250;   // the same item asked for again this soon is dropped
         int pasteDelayMs = 100; // from writing the item to asking for the paste
+        int flashMs = 1500;     // a flashed row stays highlighted this long
     };
 
     // Items go to the clipboard through `store`, or the shared store when
-    // none is given.
+    // none is given; asset files live in the shared library unless
+    // setBoardStore() names another.
     explicit BoardSession(ClipboardManager* store = nullptr, const Clock* clock = nullptr,
                           QObject* parent = nullptr);
     void setTimings(const Timings& timings) { m_timings = timings; }
+    void setBoardStore(BoardStore* library);
 
     static BoardSession& shared();
 
-    const QList<ClipboardItem>& items() const { return m_items; }
-    void setItems(const QList<ClipboardItem>& items) { m_items = items; }
+    // --- State -------------------------------------------------------------
 
+    const QList<BoardItem>& items() const { return m_items; }
+    // Replaces the items as they stand (tests, and the panel's own saves).
+    void setItems(const QList<BoardItem>& items);
+    std::optional<int> lastPastedIndex() const { return m_lastPastedIndex; }
+    void setLastPastedIndex(std::optional<int> index);
+    std::optional<QString> loadedBoardName() const { return m_loadedBoardName; }
+    std::optional<QUuid> loadedBoardId() const { return m_loadedBoardId; }
+    QUuid workingBoardId() const { return m_workingBoardId; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    void setHasUnsavedChanges(bool changed);
+
+    // --- Opening, activity, paste ------------------------------------------
+
+    // Opens a saved board (and stamps it as used). The caller starts the
+    // session.
+    void loadFromBoard(const Board& board);
     // Marks the session active: the board hotkeys apply from now on.
     void start();
+    // Callable from any thread: the locked flag changes at once, the
+    // announcement follows on the main thread.
     void setActive(bool active);
     bool isActive() const { return isActiveThreadSafe(); }
     bool isActiveThreadSafe() const;
+    // Empties the session for a new board with a fresh asset folder; a new
+    // board's files go, a saved board keeps those it still names.
+    void clear();
 
-    // Puts item `index` (0-35) on the clipboard and, shortly after, asks for
-    // it to be pasted. An index past the end is ignored; the same index again
-    // within the debounce time is dropped, so a bouncing key pastes once.
+    // Puts item `index` on the clipboard on the next turn of the event loop
+    // and, pasteDelayMs later, asks for it to be pasted. An index past the
+    // end is ignored; the same index again within the debounce time is
+    // dropped, so a bouncing key pastes once. When the item could not be
+    // written (its file is missing, the clipboard is unavailable) no paste
+    // is asked for.
     void paste(int index);
+    // Highlights a row for a moment.
+    void flashIndex(int index);
+    // The item's asset file in this session; none when it has none, or its
+    // name is not a safe file name.
+    std::optional<QString> assetPath(const BoardItem& item) const;
+
+    // --- Editing ------------------------------------------------------------
+
+    // One text item per non-blank string, trimmed.
+    void addItems(const QStringList& contents);
+    // One or more text items in place of one item.
+    void replace(int index, const QStringList& contents);
+    // Rewrites an item as a text item, keeping its id and user label.
+    void update(int index, const QString& content);
+    // Sets or (with none, or a blank one) clears an item's user label.
+    void setCustomLabel(const QUuid& itemId, const std::optional<QString>& label);
+    // A copy (with its own copy of the asset file) right after the item.
+    void duplicate(int index);
+    void remove(int index);
+    // Removes the items with these ids and returns how many went.
+    int remove(const QSet<QUuid>& ids, bool markDirty);
+    // Moves one item to another position.
+    void move(int from, int to);
+    // Copies a file into the board's folder and appends an item for it.
+    bool addAssetItem(BoardItemType type, const QString& sourcePath, const std::optional<QString>& mimeType,
+                      const std::optional<QString>& label);
+    // Names a board not saved yet.
+    void setUnsavedName(const QString& name);
+    // Renames the open saved board in the library.
+    void renameLoadedBoard(const QString& name);
+    // The board just stored under workingBoardId() is the open one now.
+    void attachToSavedBoard(const QUuid& id, const QString& name);
+
+    // --- Saving -------------------------------------------------------------
+
+    enum class SaveOutcome { updated, savedAsNew, refused };
+    // The Save of an open board. A saved board is updated with `name` and
+    // the items and its unused files are removed; when the library no
+    // longer holds it (deleted meanwhile), or refuses the update, the items
+    // are stored as a new board instead so nothing is lost. A new board is
+    // stored as such. Refused only for a blank name.
+    SaveOutcome save(const QString& name);
+    // The notice for an update that succeeded.
+    static QString updatedNotice(const QString& name);
+
+    // --- New boards ---------------------------------------------------------
+
+    // Replaces the session by a new, unsaved board made from history items;
+    // returns how many items were made and how many could not be.
+    std::pair<int, int> loadFromClipboardItems(const QList<ClipboardItem>& items);
+
+    // Replaces the session by the sample board (texts, a drawn image, a
+    // drawn PDF).
+    void loadSampleBoard();
+    // The texts of the sample text file, and the file itself.
+    static QList<BoardItem> sampleItems();
+    static QString sampleFileContent();
 
 Q_SIGNALS:
     void activeChanged(bool active);
     // The item is on the clipboard: paste it into the front window.
     void pasteRequested();
+    void itemsChanged();
+    void lastPastedIndexChanged();
+    void loadedBoardChanged();
+    void workingBoardIdChanged();
+    void hasUnsavedChangesChanged(bool changed);
 
 private:
     ClipboardManager& store() const;
+    BoardStore& library() const;
+    void setItemsAndNotify(QList<BoardItem> items);
+    void setWorkingBoardId(const QUuid& id);
+    void setLoadedBoard(const std::optional<QUuid>& id, const std::optional<QString>& name);
+    void deleteRemovedAssets(const QList<BoardItem>& removed);
+    void writeAndPaste(const BoardItem& item, int index);
 
     ClipboardManager* m_store;
+    BoardStore* m_library = nullptr;
     const Clock* m_clock;
     Timings m_timings;
-    QList<ClipboardItem> m_items;
-    std::optional<int> m_lastPasteIndex;
-    QDateTime m_lastPasteAt;
+    QList<BoardItem> m_items;
+    std::optional<int> m_lastPastedIndex;
+    std::optional<int> m_lastPasteStartedIndex;
+    QDateTime m_lastPasteStarted;
+    std::optional<QString> m_loadedBoardName;
+    std::optional<QUuid> m_loadedBoardId;
+    QUuid m_workingBoardId = QUuid::createUuid();
+    bool m_hasUnsavedChanges = false;
     mutable std::mutex m_lock; // guards m_isActive
     bool m_isActive = false;
 };

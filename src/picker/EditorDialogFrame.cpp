@@ -13,7 +13,6 @@ namespace quorvane {
 namespace {
 
 constexpr qreal kBackdropRadius = 22; // the picker panel's own corners
-constexpr int kOuterPadding = 24;
 constexpr int kCardPadding = 20;
 constexpr int kCardSpacing = 10;
 
@@ -74,11 +73,26 @@ void EditorDialogFrame::resizeEvent(QResizeEvent* event)
     placeCard();
 }
 
+void EditorDialogFrame::setBackdropOpacity(qreal opacity)
+{
+    m_backdropOpacity = opacity;
+    update();
+}
+
+void EditorDialogFrame::setOuterPadding(int padding)
+{
+    m_outerPadding = padding;
+    placeCard();
+}
+
 void EditorDialogFrame::placeCard()
 {
-    const int width = std::max(0, std::min(m_maxCardWidth, this->width() - 2 * kOuterPadding));
+    const int width = std::max(0, std::min(m_maxCardWidth, this->width() - 2 * m_outerPadding));
     const int wrapped = m_card->heightForWidth(width);
-    const int height = wrapped >= 0 ? wrapped : m_card->sizeHint().height();
+    // A card taller than the picker leaves would reach past its edges: it
+    // is squeezed to fit, and its text editors scroll.
+    const int fitting = std::max(m_card->minimumSizeHint().height(), this->height() - 2 * m_outerPadding);
+    const int height = std::min(wrapped >= 0 ? wrapped : m_card->sizeHint().height(), fitting);
     m_card->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
 }
 
@@ -88,7 +102,7 @@ void EditorDialogFrame::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath backdrop;
     backdrop.addRoundedRect(QRectF(rect()), kBackdropRadius, kBackdropRadius);
-    painter.fillPath(backdrop, QColor(0, 0, 0, qRound(255 * 0.30)));
+    painter.fillPath(backdrop, QColor(0, 0, 0, qRound(255 * m_backdropOpacity)));
 }
 
 bool EditorDialogFrame::onBackdrop(const QPointF& position) const

@@ -18,6 +18,10 @@ public:
     explicit EditorDialogFrame(int maxCardWidth, QWidget* parent = nullptr);
 
     QWidget* card() const { return m_card; }
+    // How dark the backdrop is (30 % by default) and how far the card keeps
+    // from the picker's edges (24 by default).
+    void setBackdropOpacity(qreal opacity);
+    void setOuterPadding(int padding);
     // Where the editor stacks its rows.
     QVBoxLayout* cardLayout() const { return m_cardLayout; }
 
@@ -38,6 +42,8 @@ private:
     bool onBackdrop(const QPointF& position) const;
 
     int m_maxCardWidth;
+    qreal m_backdropOpacity = 0.30;
+    int m_outerPadding = 24;
     QWidget* m_card;
     QVBoxLayout* m_cardLayout;
     bool m_backdropPressed = false;

@@ -1,6 +1,7 @@
 #include "picker/HistoryRowStamp.h"
 
-#include "ui/Theme.h"
+#include "picker/RowStampPainting.h"
+
 #include "picker/rows/ActionBarView.h"
 #include "picker/rows/AccentTextButton.h"
 #include "picker/rows/ActionButtonView.h"
@@ -10,41 +11,10 @@
 #include "platform/Clock.h"
 #include "store/RelativeTime.h"
 
-#include <QAccessibleWidget>
 #include <QLayout>
 #include <QPainter>
 
 namespace quorvane {
-
-namespace {
-
-const char* const kStampProperty = "quorvaneRowStamp";
-
-// The stamp's row is a window of its own that never reaches the screen; a
-// screen reader finds the rows in the list, so to it this one is not there.
-class HiddenStampAccessible : public QAccessibleWidget {
-public:
-    explicit HiddenStampAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.invisible = true;
-        state.offscreen = true;
-        return state;
-    }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-};
-
-QAccessibleInterface* stampAccessible(const QString&, QObject* object)
-{
-    if (object && object->isWidgetType() && object->property(kStampProperty).toBool())
-        return new HiddenStampAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-} // namespace
 
 HistoryRowStamp::HistoryRowStamp()
     : m_row(std::make_unique<ClipboardItemRowView>(ClipboardItem(), ClipboardItemRowState(),
@@ -53,12 +23,7 @@ HistoryRowStamp::HistoryRowStamp()
     // Shown, but never on screen: a visible row lays out its nested parts
     // at once when resized, which a hidden one postpones until shown.
     m_row->setAttribute(Qt::WA_DontShowOnScreen);
-    static const bool hiddenFromScreenReaders = [] {
-        QAccessible::installFactory(stampAccessible);
-        return true;
-    }();
-    Q_UNUSED(hiddenFromScreenReaders);
-    m_row->setProperty(kStampProperty, true);
+    RowStampPainting::hideFromScreenReaders(*m_row);
     m_row->setBarFadeEnabled(false);
     m_row->show();
 }
@@ -149,13 +114,7 @@ void HistoryRowStamp::paint(QPainter& painter, const QRect& rect, const Clipboar
 
 QPixmap HistoryRowStamp::picture(const QSize& size, qreal ratio) const
 {
-    // Through a picture of the row at the device's resolution: rendering
-    // straight into the list's painter loses the first row of each pass.
-    QPixmap picture(size * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    m_row->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    return picture;
+    return RowStampPainting::picture(*m_row, size, ratio);
 }
 
 void HistoryRowStamp::paintFading(QPainter& painter, const QRect& rect, const ClipboardItem& item,
@@ -169,38 +128,7 @@ void HistoryRowStamp::paintFading(QPainter& painter, const QRect& rect, const Cl
     lightButtonAt(pointer.x() >= 0 ? pointer - rect.topLeft() : QPoint(-1, -1));
     const QPixmap lit = picture(rect.size(), ratio);
 
-    QRect barRect;
-    QPixmap bar;
-    if (ActionBarView* view = m_row->actionBar(); view && view->isVisible()) {
-        barRect = view->geometry().translated(rect.topLeft());
-        bar = QPixmap(view->size() * ratio);
-        bar.setDevicePixelRatio(ratio);
-        bar.fill(Qt::transparent);
-        view->render(&bar, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
-
-    painter.save();
-    painter.setOpacity(1 - look.background);
-    painter.drawPixmap(rect.topLeft(), plain);
-    painter.setOpacity(look.background);
-    if (bar.isNull()) {
-        painter.drawPixmap(rect.topLeft(), lit);
-    } else {
-        // The lit row without its bar: where the bar lies, the row's own
-        // ground; the bar comes and goes on its own.
-        painter.setClipRegion(QRegion(rect) - QRegion(barRect));
-        painter.drawPixmap(rect.topLeft(), lit);
-        painter.setClipping(false);
-        painter.fillRect(barRect, Theme::glassRowHover());
-        painter.setOpacity(look.buttons);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QPointF centre = QRectF(barRect).center();
-        painter.translate(centre);
-        painter.scale(look.buttonScale, look.buttonScale);
-        painter.translate(-centre);
-        painter.drawPixmap(barRect.topLeft(), bar);
-    }
-    painter.restore();
+    RowStampPainting::paintFading(painter, rect, plain, lit, m_row->actionBar(), look);
 }
 
 void HistoryRowStamp::lightButtonAt(const QPoint& rowPoint)

@@ -24,7 +24,7 @@ void PickerDialogLayers::openEditor(Editor editor)
     // already finds the dialog.
     m_published.setOpen(true);
     m_open[index(editor)] = true;
-    ++m_editorOpenToken;
+    m_identities[index(editor)] = ++m_editorOpenToken;
     Q_EMIT changed();
 }
 

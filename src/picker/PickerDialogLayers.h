@@ -26,7 +26,8 @@ public:
     ~PickerDialogLayers() override;
 
     // Opening counts a new editor identity, so an editor opened twice for
-    // the same thing starts from fresh values.
+    // the same thing starts from fresh values. Opening one editor leaves
+    // the identity of the others, and so their drafts, alone.
     void openEditor(Editor editor);
     void closeEditor(Editor editor);
     // Closes every editor; the confirmation stays.
@@ -34,6 +35,8 @@ public:
     bool isEditorOpen(Editor editor) const { return m_open[index(editor)]; }
     bool anyEditorOpen() const;
     int editorOpenToken() const { return m_editorOpenToken; }
+    // The identity of the editor's present opening.
+    int editorIdentity(Editor editor) const { return m_identities[index(editor)]; }
 
     void setClearAllConfirmShown(bool shown);
     bool clearAllConfirmShown() const { return m_clearAllConfirm; }
@@ -50,6 +53,7 @@ private:
 
     PickerDialogState& m_published;
     std::array<bool, 4> m_open{};
+    std::array<int, 4> m_identities{};
     bool m_clearAllConfirm = false;
     int m_editorOpenToken = 0;
 };

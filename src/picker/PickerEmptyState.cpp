@@ -17,7 +17,9 @@ EmptyStateText emptyStateText(PickerEmptyState state)
     case PickerEmptyState::noSnippetsYet:
         return {QStringLiteral("text.quote"), QStringLiteral("Save text you reuse often"),
                 QStringLiteral("Snippets are short pieces of text you keep on hand \u2014 email signatures, support "
-                               "replies, code stubs, addresses, anything you paste over and over.")};
+                               "replies, code stubs, addresses, anything you paste over and over."),
+                QStringLiteral("Click \uFF0B Add Snippet below, or right-click any clipboard item \u2192 Save as "
+                               "Snippet.")};
     case PickerEmptyState::noBoardsYet:
         return {QStringLiteral("rectangle.on.rectangle.angled"), QStringLiteral("Build your first board"),
                 QStringLiteral("A board is a collection of pre-loaded items you can paste during live demos, sales "

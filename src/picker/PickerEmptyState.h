@@ -18,6 +18,7 @@ struct EmptyStateText {
     QString symbol;
     QString title;
     QString detail; // may be empty
+    QString hint;   // a last, smaller line; may be empty
 };
 
 EmptyStateText emptyStateText(PickerEmptyState state);

@@ -6,6 +6,7 @@
 #include "picker/PickerSearchBox.h"
 #include "picker/PickerTabButton.h"
 #include "picker/SymbolButton.h"
+#include "picker/SymbolMenuButton.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -98,7 +99,10 @@ PickerHeader::PickerHeader(const QString& searchPlaceholder, QWidget* parent)
     : WindowDragArea(parent)
     , m_saved(new SavedMark(this))
     , m_search(new PickerSearchBox(searchPlaceholder, this))
+    , m_appearance(new SymbolButton(QStringLiteral("circle.lefthalf.filled"), 14, this))
+    , m_pause(new SymbolMenuButton(QStringLiteral("pause.circle"), 14, this))
     , m_settings(new SymbolButton(QStringLiteral("gearshape.fill"), 14, this))
+    , m_clear(new SymbolMenuButton(QStringLiteral("trash.fill"), 14, this))
     , m_close(new SymbolButton(QStringLiteral("xmark"), 12, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -122,13 +126,20 @@ PickerHeader::PickerHeader(const QString& searchPlaceholder, QWidget* parent)
 
     m_settings->setToolTip(QStringLiteral("Settings"));
     m_close->setToolTip(QStringLiteral("Close"));
+    setCapturePaused(false);
+    // The clear menu has no tooltip; a screen reader still needs its name.
+    m_clear->setAccessibleName(QStringLiteral("Clear History"));
+    connect(m_appearance, &SymbolButton::clicked, this, &PickerHeader::appearanceClicked);
     connect(m_settings, &SymbolButton::clicked, this, &PickerHeader::settingsClicked);
     connect(m_close, &SymbolButton::clicked, this, &PickerHeader::closeClicked);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
+    buttons->addWidget(m_appearance);
+    buttons->addWidget(m_pause);
     buttons->addWidget(m_settings);
+    buttons->addWidget(m_clear);
     buttons->addWidget(m_close);
 
     auto* layout = new QHBoxLayout(this);
@@ -154,6 +165,21 @@ void PickerHeader::setActiveTab(PickerTab tab)
 {
     for (PickerTabButton* button : m_tabs)
         button->setActive(button->tab() == tab);
+    m_clear->setVisible(tab == PickerTab::clipboard);
+}
+
+void PickerHeader::setAppearanceLook(const QString& symbol, const QString& toolTip)
+{
+    m_appearance->setSymbol(symbol);
+    m_appearance->setToolTip(toolTip);
+}
+
+void PickerHeader::setCapturePaused(bool paused)
+{
+    m_pause->setSymbol(paused ? QStringLiteral("pause.circle.fill") : QStringLiteral("pause.circle"));
+    m_pause->setTint(paused ? std::optional<QColor>(Theme::accent()) : std::nullopt);
+    m_pause->setToolTip(paused ? QStringLiteral("Capture paused \u2014 click to manage")
+                               : QStringLiteral("Pause clipboard capture"));
 }
 
 void PickerHeader::setSavedMarkShown(bool shown, int transitionMs)

@@ -69,16 +69,22 @@ PickerListEntries clipboardEntries(const PickerLists& lists, bool historyIsEmpty
     return entries;
 }
 
-PickerListEntries snippetEntries(const PickerLists& lists, bool libraryIsEmpty)
+PickerListEntries snippetEntries(const PickerLists& lists, bool libraryIsEmpty, bool isAdding)
 {
     PickerListEntries entries;
     const int count = int(lists.filteredSnippets.size());
-    entries.reserve(count + 1);
+    entries.reserve(count + 2);
     for (int k = 0; k < count; ++k) {
         PickerListEntry entry = row(lists.filteredSnippets.at(k), k, k);
         entry.showsDigit = k <= 8;
         entries.append(entry);
     }
+    PickerListEntry add;
+    add.kind = isAdding ? PickerListEntry::Kind::addSnippetForm : PickerListEntry::Kind::addSnippetButton;
+    entries.append(add);
+    // The form fills the place the explanations would take.
+    if (isAdding)
+        return entries;
     if (libraryIsEmpty)
         entries.append(emptyState(PickerEmptyState::noSnippetsYet));
     else if (count == 0)
@@ -89,13 +95,13 @@ PickerListEntries snippetEntries(const PickerLists& lists, bool libraryIsEmpty)
 } // namespace
 
 PickerListEntries pickerListEntries(PickerTab tab, const PickerLists& lists, bool historyIsEmpty,
-                                    bool snippetLibraryIsEmpty)
+                                    bool snippetLibraryIsEmpty, bool isAddingSnippet)
 {
     switch (tab) {
     case PickerTab::clipboard:
         return clipboardEntries(lists, historyIsEmpty);
     case PickerTab::snippets:
-        return snippetEntries(lists, snippetLibraryIsEmpty);
+        return snippetEntries(lists, snippetLibraryIsEmpty, isAddingSnippet);
     case PickerTab::boards:
         break;
     }

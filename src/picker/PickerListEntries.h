@@ -10,9 +10,10 @@
 namespace quorvane {
 
 // One line of a picker list, top to bottom: a section header, a row the
-// keyboard reaches, a hairline between sections, or the empty state.
+// keyboard reaches, a hairline between sections, the empty state, or the
+// snippets tab's "Add Snippet" button or its inline add form.
 struct PickerListEntry {
-    enum class Kind { pinnedHeader, snippetHeader, row, separator, emptyState };
+    enum class Kind { pinnedHeader, snippetHeader, row, separator, emptyState, addSnippetButton, addSnippetForm };
 
     Kind kind = Kind::separator;
     std::optional<NavigableRow> row; // rows only
@@ -33,12 +34,14 @@ using PickerListEntries = QList<PickerListEntry>;
 // an empty state: "No results" when nothing matches a non-empty history,
 // "Nothing copied yet" whenever the history is empty.
 //
-// Snippets tab: one row per matching snippet, the first nine with a digit,
-// then "No matching snippets" when a search hides every snippet of a
-// non-empty library, or the first-use block when the library is empty.
+// Snippets tab: one row per matching snippet, the first nine with a digit;
+// then the inline add form while it is open, else the "Add Snippet" button
+// followed, when a search hides every snippet of a non-empty library, by
+// "No matching snippets", or, when the library is empty, by the first-use
+// block.
 //
 // Boards tab: nothing; it is a view of its own.
 PickerListEntries pickerListEntries(PickerTab tab, const PickerLists& lists, bool historyIsEmpty,
-                                    bool snippetLibraryIsEmpty);
+                                    bool snippetLibraryIsEmpty, bool isAddingSnippet = false);
 
 } // namespace quorvane

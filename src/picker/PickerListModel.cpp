@@ -56,9 +56,17 @@ QString PickerListModel::entryText(const PickerListEntry& entry)
         return entry.row->displayText();
     case PickerListEntry::Kind::separator:
         return {};
+    case PickerListEntry::Kind::addSnippetButton:
+        return QStringLiteral("Add Snippet");
+    case PickerListEntry::Kind::addSnippetForm:
+        return QStringLiteral("New snippet");
     case PickerListEntry::Kind::emptyState: {
         const EmptyStateText text = emptyStateText(entry.emptyState);
-        return text.detail.isEmpty() ? text.title : text.title + QLatin1Char('\n') + text.detail;
+        QStringList lines{text.title};
+        for (const QString& more : {text.detail, text.hint})
+            if (!more.isEmpty())
+                lines.append(more);
+        return lines.join(QLatin1Char('\n'));
     }
     }
     return {};

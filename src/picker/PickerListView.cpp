@@ -2,7 +2,12 @@
 
 #include "ui/Motion.h"
 
+#include "picker/AddSnippetButton.h"
 #include "picker/ErrorCapsule.h"
+#include "picker/PickerDragOut.h"
+#include "picker/PickerNavState.h"
+#include "picker/SnippetRowMenu.h"
+#include "picker/rows/InlineSnippetAddForm.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerViewModel.h"
@@ -10,6 +15,10 @@
 #include "picker/rows/StatusLineView.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -28,6 +37,7 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     , m_capsule(new ErrorCapsule(this))
     , m_hoverFades(new RowHoverFades(this))
     , m_clockTick(new QTimer(this))
+    , m_dragOut(new PickerDragOut(model, *this, this))
 {
     connect(m_hoverFades, &RowHoverFades::changed, this, [this](const QUuid& id) {
         const int row = m_listModel->rowOfId(id);
@@ -59,6 +69,11 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     setViewportMargins(0, 8, 0, 4);
     setUniformItemSizes(false);
     m_capsule->setAnimationDuration(m_timings.capsuleMs);
+    // Only our own snippet rows are taken as drops, to reorder snippets.
+    // The list starts its drags itself (the view's own item drags stay
+    // off).
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 }
 
 PickerListView::~PickerListView() = default;
@@ -94,6 +109,75 @@ void PickerListView::setEntries(PickerListEntries entries)
     measureShownRows();
     if (m_hoveredRow >= m_listModel->rowCount())
         m_hoveredRow = -1;
+    placeEntryWidgets();
+}
+
+int PickerListView::entryWidgetHeight(const PickerListEntry& entry) const
+{
+    switch (entry.kind) {
+    case PickerListEntry::Kind::addSnippetButton:
+        return m_addButton ? m_addButton->sizeHint().height() : AddSnippetButton().sizeHint().height();
+    case PickerListEntry::Kind::addSnippetForm:
+        return m_addForm ? m_addForm->sizeHint().height() : InlineSnippetAddForm().sizeHint().height();
+    default:
+        return 0;
+    }
+}
+
+void PickerListView::placeEntryWidgets()
+{
+    int buttonRow = -1;
+    int formRow = -1;
+    for (int row = 0; row < m_listModel->rowCount(); ++row) {
+        const PickerListEntry* entry = m_listModel->entry(row);
+        if (entry->kind == PickerListEntry::Kind::addSnippetButton)
+            buttonRow = row;
+        else if (entry->kind == PickerListEntry::Kind::addSnippetForm)
+            formRow = row;
+    }
+    const auto place = [this](QWidget* widget, int row) {
+        const QRect rect = PickerRowDelegate::rowRect(entryRect(row));
+        widget->setGeometry(rect);
+        widget->show();
+    };
+
+    if (buttonRow >= 0) {
+        if (!m_addButton) {
+            m_addButton = new AddSnippetButton(viewport());
+            connect(m_addButton, &AddSnippetButton::clicked, &m_model,
+                    [this] { m_model.setAddingSnippetInline(true); });
+        }
+        place(m_addButton, buttonRow);
+    } else if (m_addButton) {
+        m_addButton->hide();
+    }
+
+    if (formRow >= 0) {
+        if (!m_addForm) {
+            m_addForm = new InlineSnippetAddForm(viewport());
+            connect(m_addForm, &InlineSnippetAddForm::saveRequested, &m_model, &PickerViewModel::addSnippetInline);
+            connect(m_addForm, &InlineSnippetAddForm::cancelRequested, &m_model,
+                    [this] { m_model.setAddingSnippetInline(false); });
+        }
+        place(m_addForm, formRow);
+    } else if (m_addForm) {
+        // Closed: the next form starts with empty drafts. Out of sight on
+        // another tab, the open form keeps what was typed.
+        if (m_model.isAddingSnippetInline()) {
+            m_addForm->hide();
+        } else {
+            // Later: the form may be closing from within its own button.
+            m_addForm->hide();
+            m_addForm->deleteLater();
+            m_addForm = nullptr;
+        }
+    }
+}
+
+void PickerListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    placeEntryWidgets();
 }
 
 QRect PickerListView::entryRect(int row) const
@@ -219,8 +303,32 @@ QUuid PickerListView::rowIdOf(int row) const
 
 void PickerListView::mouseMoveEvent(QMouseEvent* event)
 {
-    updateHover(event->position().toPoint());
+    const QPoint pos = event->position().toPoint();
+    // Beyond 3 pixels from the press, a press on a row becomes its drag.
+    if (m_pressedRow >= 0 && event->buttons().testFlag(Qt::LeftButton)) {
+        const QPoint moved = pos - m_pressPos;
+        if (moved.x() * moved.x() + moved.y() * moved.y() > 9) {
+            startDrag(pos);
+            return;
+        }
+    }
+    updateHover(pos);
     QListView::mouseMoveEvent(event);
+}
+
+void PickerListView::startDrag(const QPoint& pos)
+{
+    Q_UNUSED(pos);
+    const int pressed = std::exchange(m_pressedRow, -1);
+    const PickerListEntry* entry = m_listModel->entry(pressed);
+    if (!entry || !entry->row)
+        return;
+    // A copy: the drag may rebuild the lists, and with them the entries.
+    const NavigableRow row = *entry->row;
+    m_dragOverSnippet = QUuid();
+    m_dragOut->dragRow(row, m_model.navState().activeTab());
+    m_dragOverSnippet = QUuid();
+    clearHover();
 }
 
 void PickerListView::leaveEvent(QEvent* event)
@@ -235,6 +343,7 @@ void PickerListView::mousePressEvent(QMouseEvent* event)
     // it) still acts on the row it lands on.
     updateHover(event->position().toPoint());
     m_pressedRow = event->button() == Qt::LeftButton ? m_hoveredRow : -1;
+    m_pressPos = event->position().toPoint();
     event->accept();
 }
 
@@ -295,7 +404,77 @@ void PickerListView::contextMenuEvent(QContextMenuEvent* event)
     if (!entry || !entry->row)
         return;
     const NavigableRow row = *entry->row;
+    if (const PinnedSnippet* snippet = row.snippet()) {
+        const QUuid id = snippet->id;
+        const std::unique_ptr<QMenu> menu = SnippetRowMenu::build(
+            *snippet, [this, id](std::optional<BoardAccentColor> color) { m_model.setSnippetColor(id, color); },
+            this);
+        menu->exec(event->globalPos());
+        return;
+    }
     m_model.openItemMenu(row, event->globalPos());
+}
+
+bool PickerListView::isOwnSnippetDrag(const QDropEvent* event) const
+{
+    // Foreign drags, and our own drags of anything but a snippet row, are
+    // never taken: dropping them here would do nothing. Only the drag this
+    // list is running carries its very data.
+    return event->mimeData() && event->mimeData() == m_dragOut->runningData()
+        && event->mimeData()->hasFormat(PickerDragOut::snippetRowType())
+        && m_model.navState().activeTab() == PickerTab::snippets;
+}
+
+void PickerListView::snippetDragOver(const QPoint& pos)
+{
+    const PickerListEntry* entry = m_listModel->entry(indexAt(pos).row());
+    const PinnedSnippet* snippet = entry && entry->row ? entry->row->snippet() : nullptr;
+    const QUuid over = snippet ? snippet->id : QUuid();
+    // Each row entered moves the snippet once; moving within a row does not.
+    if (over == m_dragOverSnippet)
+        return;
+    m_dragOverSnippet = over;
+    if (snippet)
+        m_model.snippetDragEntered(over);
+}
+
+void PickerListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!isOwnSnippetDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    snippetDragOver(event->position().toPoint());
+}
+
+void PickerListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!isOwnSnippetDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    snippetDragOver(event->position().toPoint());
+}
+
+void PickerListView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_dragOverSnippet = QUuid();
+    event->accept();
+}
+
+void PickerListView::dropEvent(QDropEvent* event)
+{
+    if (!isOwnSnippetDrag(event)) {
+        event->ignore();
+        return;
+    }
+    // The order was reached on the way; the drop only ends the reorder.
+    m_model.dropSnippet();
+    m_dragOverSnippet = QUuid();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 bool PickerListView::viewportEvent(QEvent* event)
@@ -323,6 +502,7 @@ void PickerListView::resizeEvent(QResizeEvent* event)
     scheduleDelayedItemsLayout();
     executeDelayedItemsLayout();
     measureShownRows();
+    placeEntryWidgets();
     m_capsule->reposition();
 }
 

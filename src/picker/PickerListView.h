@@ -14,7 +14,10 @@ class QTimer;
 
 namespace quorvane {
 
+class AddSnippetButton;
 class ErrorCapsule;
+class InlineSnippetAddForm;
+class PickerDragOut;
 class RowHoverFades;
 class PickerListModel;
 class PickerRowDelegate;
@@ -23,8 +26,10 @@ class PickerViewModel;
 // The scrolling list of a picker tab: draws the entries it is given,
 // follows the pointer (which takes the highlight from the keyboard), turns
 // clicks on rows and their hover buttons into the view model's actions,
-// scrolls a row into view on request, and carries the error capsule over
-// its bottom edge. Every animation it runs is its own child, so none
+// drags rows out (and snippet rows over one another to reorder them),
+// scrolls a row into view on request, carries the snippets tab's add
+// button or add form in their places, and the error capsule over its
+// bottom edge. Every animation it runs is its own child, so none
 // outlives the picker view it belongs to.
 class PickerListView : public QListView {
     Q_OBJECT
@@ -60,6 +65,13 @@ public:
     void scrollToEntry(int row, ScrollHint hint, int ms, const QEasingCurve& curve = TimingCurves::easeOut());
     bool isScrollAnimating() const;
 
+    // The height of the widget that lies on an add-button or add-form entry.
+    int entryWidgetHeight(const PickerListEntry& entry) const;
+    AddSnippetButton* addSnippetButton() const { return m_addButton; }
+    // The add form while it is open, else null.
+    InlineSnippetAddForm* addSnippetForm() const { return m_addForm; }
+    PickerDragOut& dragOut() const { return *m_dragOut; }
+
     // A row drew a running clock: the list is drawn again in a second.
     void scheduleClockTick();
     bool isClockTickPending() const;
@@ -73,8 +85,20 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Puts the add button or the add form over their entries, and keeps
+    // the form while the model says it is open.
+    void placeEntryWidgets();
+    // A drag of one of our own snippet rows: the snippet row under `pos`.
+    bool isOwnSnippetDrag(const QDropEvent* event) const;
+    void snippetDragOver(const QPoint& pos);
+    void startDrag(const QPoint& pos);
     // Gives the rows in view (and entry `row`) their measured heights.
     void measureShownRows(int row = -1);
     // After a scroll: the rows that came into view are measured before they
@@ -94,6 +118,12 @@ private:
     bool m_measuring = false;
     QPoint m_hoverPos;
     int m_pressedRow = -1;
+    QPoint m_pressPos;
+    AddSnippetButton* m_addButton = nullptr;
+    InlineSnippetAddForm* m_addForm = nullptr;
+    PickerDragOut* m_dragOut;
+    // The snippet row a reorder drag passed over last.
+    QUuid m_dragOverSnippet;
     QPointer<QPropertyAnimation> m_scroll;
     QTimer* m_clockTick;
 };

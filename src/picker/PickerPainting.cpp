@@ -49,6 +49,13 @@ EmptyStateLook lookOf(PickerEmptyState state)
 }
 
 constexpr int kTextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+// The hint sits close under the detail, in the smallest type.
+constexpr int kHintGap = 2;
+
+QFont hintFont()
+{
+    return Theme::font(11);
+}
 
 } // namespace
 
@@ -102,6 +109,9 @@ int emptyStateHeight(PickerEmptyState state, int width)
     if (!text.detail.isEmpty())
         height += look.spacing
             + QFontMetrics(look.detailFont).boundingRect(QRect(0, 0, textWidth, 10000), kTextFlags, text.detail).height();
+    if (!text.hint.isEmpty())
+        height += kHintGap
+            + QFontMetrics(hintFont()).boundingRect(QRect(0, 0, textWidth, 10000), kTextFlags, text.hint).height();
     return height + look.padding;
 }
 
@@ -129,7 +139,15 @@ void paintEmptyState(QPainter& painter, const QRect& rect, PickerEmptyState stat
         y += look.spacing;
         painter.setFont(look.detailFont);
         painter.setPen(look.detailColor);
-        painter.drawText(QRect(rect.left() + look.sideInset, y, textWidth, 10000), kTextFlags, text.detail);
+        const QRect detailRect(rect.left() + look.sideInset, y, textWidth, 10000);
+        y += painter.boundingRect(detailRect, kTextFlags, text.detail).height();
+        painter.drawText(detailRect, kTextFlags, text.detail);
+    }
+    if (!text.hint.isEmpty()) {
+        y += kHintGap;
+        painter.setFont(hintFont());
+        painter.setPen(Theme::metadataText());
+        painter.drawText(QRect(rect.left() + look.sideInset, y, textWidth, 10000), kTextFlags, text.hint);
     }
     painter.restore();
 }

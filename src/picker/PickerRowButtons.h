@@ -24,12 +24,9 @@ enum class RowButton { pin, unpin, saveSnippet, pastePlain, preview, extractText
 // snippet and the plain paste for texts, preview, text recognition and the
 // colour picker for images, then delete.
 QList<RowButton> itemRowButtons(const ClipboardItem& item, bool isPinned, const PickerFeatures& features);
-// A quick pin: save as snippet, plain paste, unpin, remove.
+// A quick pin: unpin, save as snippet, plain paste, remove.
 QList<RowButton> pinRowButtons();
 // A snippet: edit, remove.
 QList<RowButton> snippetRowButtons(const PickerFeatures& features);
-
-QString rowButtonSymbol(RowButton button);
-QString rowButtonToolTip(RowButton button, bool isSuggested = false);
 
 } // namespace quorvane

@@ -2,17 +2,13 @@
 
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
-#include "picker/InlineCodeText.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerListView.h"
 #include "picker/PickerNavState.h"
 #include "picker/PickerPainting.h"
 #include "picker/PickerViewModel.h"
 #include "picker/RowHoverFades.h"
-#include "picker/rows/InlinePreview.h"
-#include "picker/rows/StyledTextLayout.h"
 #include "store/ClipboardManager.h"
-#include "store/RelativeTime.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -24,27 +20,11 @@ namespace quorvane {
 
 namespace {
 
-constexpr int kRowPaddingY = 8;
-constexpr int kTextGap = 10;       // between the leading box and the text
-constexpr int kButtonSpacing = 2;
-constexpr int kButtonStripPad = 3;
 constexpr int kRowRadius = 8;
-constexpr int kPinLineLimit = 2;
-constexpr qreal kPinLineSpacing = 2;
-
-QFont metaFont()
-{
-    return Theme::Typography::caption();
-}
 
 QFont headerFont()
 {
     return Theme::font(11, QFont::Medium);
-}
-
-QFont snippetTitleFont()
-{
-    return Theme::font(13, QFont::DemiBold);
 }
 
 int lineHeight(const QFont& font)
@@ -52,39 +32,10 @@ int lineHeight(const QFont& font)
     return QFontMetrics(font).height();
 }
 
-QString oneLine(QString text)
-{
-    for (QChar& c : text)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-            c = QLatin1Char(' ');
-    return text.simplified();
-}
-
 QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(alpha);
     return color;
-}
-
-void paintLeadingBox(QPainter& p, const QRect& box, const QImage& thumbnail, const QString& symbol,
-                     qreal symbolRotation = 0)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(box), 6, 6);
-    p.fillPath(shape, Theme::glassBadgeFill());
-    if (!thumbnail.isNull()) {
-        p.setClipPath(shape);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF fitted = QSizeF(thumbnail.size()).scaled(QSizeF(box.size()), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(box.center().x() + 1 - fitted.width() / 2, box.center().y() + 1 - fitted.height() / 2,
-                            fitted.width(), fitted.height());
-        p.drawImage(target, thumbnail);
-    } else {
-        PickerPainting::drawSymbol(p, symbol, QRectF(box), 16, Theme::subtleText(), symbolRotation);
-    }
-    p.restore();
 }
 
 } // namespace
@@ -96,56 +47,30 @@ PickerRowDelegate::PickerRowDelegate(PickerViewModel& model, PickerListView& lis
     m_stamp.setClock(&model.manager().clock());
 }
 
-StyledText PickerRowDelegate::pinText(const QString& content)
-{
-    const InlineCodeText parsed = InlineCodeText::parse(ClipboardItem::textPreview(content));
-    StyledText styled;
-    int cursor = 0;
-    for (const InlineCodeText::Span& span : parsed.codeSpans) {
-        styled.append({parsed.text.mid(cursor, span.start - cursor), FontRole::body, ColorRole::primaryText, {}});
-        InlinePreview::appendCodeSpan(styled, parsed.text.mid(span.start, span.length));
-        cursor = span.start + span.length;
-    }
-    styled.append({parsed.text.mid(cursor), FontRole::body, ColorRole::primaryText, {}});
-    return styled;
-}
-
 QRect PickerRowDelegate::rowRect(const QRect& entryRect)
 {
     return entryRect.adjusted(listInset, 0, -listInset, -rowGap);
 }
 
-QList<QRect> PickerRowDelegate::buttonRects(const QRect& row, int count)
+ListRowLook PickerRowDelegate::listRowLook(const PickerListEntry& entry) const
 {
-    QList<QRect> rects;
-    if (count <= 0)
-        return rects;
-    const int stripWidth = count * buttonSize + (count - 1) * kButtonSpacing + 2 * kButtonStripPad;
-    int x = row.right() - 8 - stripWidth + 1 + kButtonStripPad;
-    const int y = row.center().y() - buttonSize / 2 + 1;
-    for (int i = 0; i < count; ++i) {
-        rects.append(QRect(x, y, buttonSize, buttonSize));
-        x += buttonSize + kButtonSpacing;
-    }
-    return rects;
+    const NavigableRow& row = *entry.row;
+    ListRowLook look;
+    look.isKeyboardHighlighted = m_model.isKeyboardHighlighted(entry.navigableIndex);
+    look.buttons = m_model.rowButtons(row);
+    if (const QuickPin* pin = row.pin())
+        look.isSuggested = m_model.manager().isSuggestedContent(pin->content);
+    look.snippet.index = entry.position;
+    look.snippet.showsDigit = entry.showsDigit;
+    return look;
 }
 
 int PickerRowDelegate::rowHeight(const PickerListEntry& entry) const
 {
     const NavigableRow& row = *entry.row;
-    int content = 0;
-    switch (row.kind()) {
-    case NavigableRow::Kind::item:
-        return m_stamp.knownHeight(*row.item(), historyRowWidth()).value_or(m_stamp.estimatedHeight(*row.item()))
-            + rowGap;
-    case NavigableRow::Kind::pin:
-        content = int(StyledTextLayout::reservedHeight(kPinLineLimit, kPinLineSpacing));
-        break;
-    case NavigableRow::Kind::snippet:
-        content = lineHeight(snippetTitleFont()) + 2 + lineHeight(metaFont());
-        break;
-    }
-    return kRowPaddingY + std::max(leadingSize, content) + kRowPaddingY + rowGap;
+    if (const ClipboardItem* item = row.item())
+        return m_stamp.knownHeight(*item, historyRowWidth()).value_or(m_stamp.estimatedHeight(*item)) + rowGap;
+    return m_listStamp.height(row, listRowLook(entry), historyRowWidth()) + rowGap;
 }
 
 QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -164,6 +89,10 @@ QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
         return {width, PickerPainting::emptyStateHeight(entry->emptyState, width - 2 * listInset)};
     case PickerListEntry::Kind::row:
         return {width, rowHeight(*entry)};
+    case PickerListEntry::Kind::addSnippetButton:
+    case PickerListEntry::Kind::addSnippetForm:
+        // A widget of the list's own lies there; the entry makes its room.
+        return {width, m_list.entryWidgetHeight(*entry) + rowGap};
     }
     return {};
 }
@@ -191,6 +120,9 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         // lays out again and paints it once more.
         measureRow(index.row());
         paintRow(p, option.rect, *entry, index.row() == m_list.hoveredRow());
+        break;
+    case PickerListEntry::Kind::addSnippetButton:
+    case PickerListEntry::Kind::addSnippetForm:
         break;
     }
 }
@@ -225,51 +157,13 @@ void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const Pick
         return;
     }
 
-    // While the pointer comes or goes, the light and the buttons fade.
+    const ListRowLook look = listRowLook(entry);
     const std::optional<RowHoverFades::Look> fading = m_list.hoverFades().look(navRow.rowId());
-    const qreal light = fading ? fading->background : (hovered ? 1.0 : 0.0);
-    const qreal buttonsShown = fading ? fading->buttons : (hovered ? 1.0 : 0.0);
-
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(row), kRowRadius, kRowRadius);
-    if (m_model.isKeyboardHighlighted(entry.navigableIndex))
-        p.fillPath(shape, Theme::glassRowSelected());
-    else if (light > 0)
-        p.fillPath(shape, Theme::withOpacity(Theme::glassRowHover(), light));
-    p.restore();
-
-    const QList<RowButton> buttons = buttonsShown > 0 ? m_model.rowButtons(navRow) : QList<RowButton>();
-    const QList<QRect> buttonBoxes = buttonRects(row, int(buttons.size()));
-    int trailing = 0;
-    // The text keeps clear of the buttons only while they are fully there.
-    if (!buttonBoxes.isEmpty() && (hovered || buttonsShown >= 1))
-        trailing = row.right() - buttonBoxes.first().left() + kButtonStripPad + 4;
-
-    switch (navRow.kind()) {
-    case NavigableRow::Kind::item:
-        break;
-    case NavigableRow::Kind::pin:
-        paintPinBody(p, row, *navRow.pin(), trailing);
-        break;
-    case NavigableRow::Kind::snippet:
-        paintSnippetBody(p, row, *navRow.snippet(), entry.showsDigit, entry.position, trailing);
-        break;
-    }
-
-    if (!buttons.isEmpty()) {
-        p.save();
-        p.setOpacity(buttonsShown);
-        if (fading && fading->buttonScale != 1) {
-            const QPointF centre = QRectF(QRect(buttonBoxes.first().topLeft(), buttonBoxes.last().bottomRight())).center();
-            p.translate(centre);
-            p.scale(fading->buttonScale, fading->buttonScale);
-            p.translate(-centre);
-        }
-        paintButtons(p, row, buttons);
-        p.restore();
-    }
+    // A keyboard-lit row is lit whatever the pointer does.
+    if (fading && !look.isKeyboardHighlighted)
+        m_listStamp.paintFading(p, row, navRow, look, *fading, hovered ? m_list.hoverPos() : QPoint(-1, -1));
+    else
+        m_listStamp.paint(p, row, navRow, look, hovered, m_list.hoverPos());
 }
 
 int PickerRowDelegate::historyRowWidth() const
@@ -308,82 +202,6 @@ void PickerRowDelegate::paintItemRow(QPainter& p, const QRect& row, const Picker
         m_list.scheduleClockTick();
     if (m_model.actionHighlightId() == item.id)
         paintActionOutline(p, row);
-}
-
-void PickerRowDelegate::paintPinBody(QPainter& p, const QRect& row, const QuickPin& pin, int trailingReserve) const
-{
-    const QRect box(row.left() + rowPadding, row.center().y() - leadingSize / 2 + 1, leadingSize, leadingSize);
-    paintLeadingBox(p, box, QImage(), QStringLiteral("pin.fill"), 45);
-    const int left = box.right() + 1 + kTextGap;
-    const int width = std::max(row.right() - rowPadding - trailingReserve - left, 20);
-    StyledTextLayout text(pinText(pin.content), kPinLineLimit, kPinLineSpacing);
-    text.layout(width);
-    // A pin row has no second line of its own: its text sits in the middle.
-    text.paint(p, QPointF(left, row.top() + (row.height() - text.height()) / 2));
-}
-
-void PickerRowDelegate::paintSnippetBody(QPainter& p, const QRect& row, const PinnedSnippet& snippet, bool showsDigit,
-                                         int position, int trailingReserve) const
-{
-    const QRect box(row.left() + rowPadding, row.center().y() - leadingSize / 2 + 1, leadingSize, leadingSize);
-    if (showsDigit) {
-        paintLeadingBox(p, box, QImage(), QString());
-        p.save();
-        p.setFont(Theme::Typography::badge());
-        p.setPen(Theme::subtleText());
-        p.drawText(box, Qt::AlignCenter, QString::number(position + 1));
-        p.restore();
-    } else {
-        paintLeadingBox(p, box, QImage(), QStringLiteral("text.quote"));
-    }
-
-    const int left = box.right() + 1 + kTextGap;
-    const int width = std::max(row.right() - rowPadding - trailingReserve - left, 20);
-    const QString title = oneLine(snippet.title.isEmpty() ? snippet.content : snippet.title);
-    const QString detail = snippet.title.isEmpty() ? QString() : oneLine(snippet.content.left(400));
-    const int titleHeight = lineHeight(snippetTitleFont());
-    const int metaHeight = lineHeight(metaFont());
-    const int top = row.top() + (row.height() - (titleHeight + 2 + metaHeight)) / 2;
-    p.save();
-    p.setFont(snippetTitleFont());
-    p.setPen(Theme::primaryText());
-    p.drawText(QRect(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(snippetTitleFont()).elidedText(title, Qt::ElideRight, width));
-    p.setFont(metaFont());
-    p.setPen(Theme::subtleText());
-    p.drawText(QRect(left, top + titleHeight + 2, width, metaHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(metaFont()).elidedText(detail, Qt::ElideRight, width));
-    p.restore();
-}
-
-void PickerRowDelegate::paintButtons(QPainter& p, const QRect& row, const QList<RowButton>& buttons) const
-{
-    const QList<QRect> boxes = buttonRects(row, int(buttons.size()));
-    const QRect strip = QRect(boxes.first().topLeft(), boxes.last().bottomRight())
-                            .adjusted(-kButtonStripPad, -kButtonStripPad, kButtonStripPad, kButtonStripPad);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF stripF(strip);
-    QPainterPath capsule;
-    capsule.addRoundedRect(stripF, stripF.height() / 2, stripF.height() / 2);
-    p.fillPath(capsule, Theme::glassActionContainer());
-    p.setPen(QPen(Theme::glassSeparator(), 0.5));
-    p.drawPath(capsule);
-    const QPoint pointer = m_list.hoverPos();
-    for (int i = 0; i < buttons.size(); ++i) {
-        const bool under = boxes.at(i).contains(pointer);
-        const bool destructive = buttons.at(i) == RowButton::remove;
-        QColor color = under ? Theme::primaryText() : Theme::metadataText();
-        if (under && destructive)
-            color = Theme::danger();
-        if (under) {
-            QPainterPath dot;
-            dot.addEllipse(QRectF(boxes.at(i)).adjusted(1, 1, -1, -1));
-            p.fillPath(dot, Theme::glassRowHover());
-        }
-        PickerPainting::drawSymbol(p, rowButtonSymbol(buttons.at(i)), QRectF(boxes.at(i)), 14, color);
-    }
-    p.restore();
 }
 
 void PickerRowDelegate::paintActionOutline(QPainter& p, const QRect& row)
@@ -432,11 +250,7 @@ std::optional<QRect> PickerRowDelegate::buttonRect(const PickerListEntry& entry,
                 return itemActionRect(entry, entryRect, action);
         return std::nullopt;
     }
-    const QList<RowButton> buttons = m_model.rowButtons(*entry.row);
-    const qsizetype at = buttons.indexOf(button);
-    if (at < 0)
-        return std::nullopt;
-    return buttonRects(rowRect(entryRect), int(buttons.size())).at(at);
+    return m_listStamp.buttonRect(rowRect(entryRect), *entry.row, listRowLook(entry), button);
 }
 
 std::optional<RowButton> PickerRowDelegate::buttonAt(const PickerListEntry& entry, const QRect& entryRect,
@@ -448,12 +262,7 @@ std::optional<RowButton> PickerRowDelegate::buttonAt(const PickerListEntry& entr
         const HistoryRowStamp::Part part = itemPartAt(entry, entryRect, pos);
         return part.action ? m_model.rowButtonFor(*entry.row, *part.action) : std::nullopt;
     }
-    const QList<RowButton> buttons = m_model.rowButtons(*entry.row);
-    const QList<QRect> boxes = buttonRects(rowRect(entryRect), int(buttons.size()));
-    for (int i = 0; i < boxes.size(); ++i)
-        if (boxes.at(i).contains(pos))
-            return buttons.at(i);
-    return std::nullopt;
+    return m_listStamp.buttonAt(rowRect(entryRect), *entry.row, listRowLook(entry), pos);
 }
 
 std::optional<QRect> PickerRowDelegate::itemPartRect(const PickerListEntry& entry, const QRect& entryRect,
@@ -486,11 +295,7 @@ std::optional<QString> PickerRowDelegate::toolTipAt(const PickerListEntry& entry
         return m_stamp.toolTipAt(rowRect(entryRect), *item,
                                  m_model.itemRowState(*item, entry.position, entry.navigableIndex),
                                  m_model.offeredActions(*entry.row), pos);
-    const std::optional<RowButton> button = buttonAt(entry, entryRect, pos);
-    if (!button)
-        return std::nullopt;
-    const QuickPin* pin = entry.row->pin();
-    return rowButtonToolTip(*button, pin && m_model.manager().isSuggestedContent(pin->content));
+    return m_listStamp.toolTipAt(rowRect(entryRect), *entry.row, listRowLook(entry), pos);
 }
 
 } // namespace quorvane

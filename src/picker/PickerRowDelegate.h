@@ -1,9 +1,9 @@
 #pragma once
 
 #include "picker/HistoryRowStamp.h"
+#include "picker/ListRowStamp.h"
 #include "picker/PickerListEntries.h"
 #include "picker/PickerRowButtons.h"
-#include "picker/rows/StyledText.h"
 
 #include <QStyledItemDelegate>
 
@@ -16,7 +16,7 @@ class PickerListView;
 class PickerViewModel;
 
 // Paints the entries of a picker list: section headers, pin and snippet
-// rows with their hover buttons, history rows through the history row
+// rows through their row widgets (with their hover bars), history rows through the history row
 // widget (with its bar of buttons), separators and empty states. The
 // state it shows (keyboard highlight, hover, selection, the outline of an
 // action's result) comes from the view model and the list; the delegate
@@ -32,11 +32,7 @@ public:
     // Geometry shared by painting and hit-testing, from an entry's rect.
     static constexpr int rowGap = 4;       // between rows
     static constexpr int listInset = 10;   // left and right of every entry
-    static constexpr int rowPadding = 10;  // inside a row, left and right
-    static constexpr int leadingSize = 32; // thumbnail or symbol box
-    static constexpr int buttonSize = 24;
     static QRect rowRect(const QRect& entryRect);
-    static QList<QRect> buttonRects(const QRect& rowRect, int count);
 
     // The hover button of row entry `entry` under `pos`, when the row
     // offers one there.
@@ -49,11 +45,12 @@ public:
     std::optional<QRect> itemPartRect(const PickerListEntry& entry, const QRect& entryRect,
                                       HistoryRowStamp::Part::Kind kind) const;
 
-    // A pin row's text: its preview, inline code on rounded shapes.
-    static StyledText pinText(const QString& content);
-
     // The lists changed: history rows are measured again.
-    void forgetRows() { m_stamp.invalidate(); }
+    void forgetRows()
+    {
+        m_stamp.invalidate();
+        m_listStamp.invalidate();
+    }
     // Measures history row `row` when it only has an estimated height;
     // true when its height changed (the list lays out again).
     bool measureRow(int row) const;
@@ -65,11 +62,8 @@ private:
     int historyRowWidth() const;
     std::optional<QRect> itemActionRect(const PickerListEntry& entry, const QRect& entryRect,
                                         ItemRowModel::Action action) const;
-    void paintPinBody(QPainter& p, const QRect& row, const QuickPin& pin, int trailingReserve) const;
-    void paintSnippetBody(QPainter& p, const QRect& row, const PinnedSnippet& snippet, bool showsDigit, int position,
-                          int trailingReserve) const;
+    ListRowLook listRowLook(const PickerListEntry& entry) const;
     void paintHeader(QPainter& p, const QRect& rect, const PickerListEntry& entry) const;
-    void paintButtons(QPainter& p, const QRect& row, const QList<RowButton>& buttons) const;
     static void paintActionOutline(QPainter& p, const QRect& row);
 
     PickerViewModel& m_model;
@@ -77,6 +71,7 @@ private:
     // Painting and hit-testing lay the stamp out again; neither changes
     // what the delegate shows.
     mutable HistoryRowStamp m_stamp;
+    mutable ListRowStamp m_listStamp;
 };
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "picker/PickerSelectionBar.h"
 
 #include "ui/Theme.h"
+#include "picker/SelectionBarButton.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -55,22 +56,72 @@ private:
     PickerSelectionBar* m_bar;
 };
 
+// The upright rule between the selection's own buttons and the hand-offs.
+class BarSeparator : public QWidget {
+public:
+    explicit BarSeparator(QWidget* parent) : QWidget(parent) { setFixedSize(1, 20); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::glassSeparator());
+    }
+};
+
 } // namespace
 
 PickerSelectionBar::PickerSelectionBar(QWidget* parent)
     : QWidget(parent)
-    , m_actions(new QHBoxLayout)
+    , m_deselectAll(new SelectionBarButton(QString(), QStringLiteral("Deselect All"), SelectionBarButton::Look::pill, this))
+    , m_merge(new SelectionBarButton(QStringLiteral("arrow.triangle.merge"), QStringLiteral("Merge"),
+                                     SelectionBarButton::Look::pill, this))
+    , m_queue(new SelectionBarButton(QStringLiteral("text.line.first.and.arrowtriangle.forward"),
+                                     QStringLiteral("Queue"), SelectionBarButton::Look::pill, this))
+    , m_makeBoard(new SelectionBarButton(QStringLiteral("rectangle.on.rectangle.angled"), QStringLiteral("Make Board"),
+                                         SelectionBarButton::Look::pill, this))
+    , m_paste(new SelectionBarButton(QStringLiteral("doc.on.clipboard"), QStringLiteral("Paste"),
+                                     SelectionBarButton::Look::accent, this))
+    , m_delete(new SelectionBarButton(QStringLiteral("trash.fill"), QString(), SelectionBarButton::Look::danger, this))
     , m_countLabel(new SelectionCount(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_actions->setContentsMargins(0, 0, 0, 0);
-    m_actions->setSpacing(8);
+    m_delete->setToolTip(QStringLiteral("Delete selected items"));
+    m_merge->hide();
+    connect(m_deselectAll, &QAbstractButton::clicked, this, &PickerSelectionBar::deselectAllClicked);
+    connect(m_merge, &QAbstractButton::clicked, this, &PickerSelectionBar::mergeClicked);
+    connect(m_queue, &QAbstractButton::clicked, this, &PickerSelectionBar::queueClicked);
+    connect(m_makeBoard, &QAbstractButton::clicked, this, &PickerSelectionBar::makeBoardClicked);
+    connect(m_paste, &QAbstractButton::clicked, this, &PickerSelectionBar::pasteClicked);
+    connect(m_delete, &QAbstractButton::clicked, this, &PickerSelectionBar::deleteClicked);
+
+    auto* own = new QHBoxLayout;
+    own->setSpacing(4);
+    own->addWidget(m_deselectAll);
+    own->addWidget(m_merge);
+    auto* handOffs = new QHBoxLayout;
+    handOffs->setSpacing(8);
+    handOffs->addWidget(m_queue);
+    handOffs->addWidget(m_makeBoard);
+    handOffs->addWidget(m_paste);
+    auto* end = new QHBoxLayout;
+    end->setSpacing(8);
+    end->addWidget(m_countLabel);
+    end->addWidget(m_delete);
+
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(8);
-    layout->addLayout(m_actions);
+    layout->addLayout(own);
+    layout->addWidget(new BarSeparator(this));
+    layout->addLayout(handOffs);
     layout->addStretch(1);
-    layout->addWidget(m_countLabel);
+    layout->addLayout(end);
+}
+
+void PickerSelectionBar::setMergeShown(bool shown)
+{
+    m_merge->setVisible(shown);
 }
 
 void PickerSelectionBar::setCount(int count)

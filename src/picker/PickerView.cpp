@@ -4,6 +4,11 @@
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
 #include "picker/BarTransition.h"
+#include "picker/ClearToastView.h"
+#include "picker/PickerBanner.h"
+#include "picker/PickerBanners.h"
+#include "picker/PickerHeaderMenus.h"
+#include "picker/SymbolMenuButton.h"
 #include "picker/EmptyStateView.h"
 #include "picker/ErrorCapsule.h"
 #include "picker/PickerFooter.h"
@@ -19,6 +24,7 @@
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -31,20 +37,18 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_header(new PickerHeader(searchPlaceholder(), this))
-    , m_banners(new QWidget(this))
+    , m_banners(new PickerBanners(model, this))
     , m_content(new QStackedWidget(this))
     , m_list(new PickerListView(model, m_content))
     , m_boards(new EmptyStateView(PickerEmptyState::noBoardsYet, m_content))
     , m_footer(new PickerFooter(this))
     , m_selectionBar(new PickerSelectionBar(this))
     , m_overlay(new PickerDialogOverlay(m_model, this))
+    , m_clearToast(new ClearToastView(m_model.clearToast(), this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-
-    auto* bannerLayout = new QVBoxLayout(m_banners);
-    bannerLayout->setContentsMargins(0, 0, 0, 0);
-    bannerLayout->setSpacing(0);
-    m_banners->hide();
+    // The overlay draws the snippet editors, so the rows may offer them.
+    m_model.setSnippetEditorsAvailable(true);
 
     m_content->addWidget(m_list);
     m_content->addWidget(m_boards);
@@ -95,6 +99,14 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     connect(&nav, &PickerNavState::activeTabChanged, this, &PickerView::showActiveTab);
     connect(&nav, &PickerNavState::selectedIndexChanged, this, &PickerView::selectedIndexChanged);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &PickerView::applyTheme);
+    connectHeaderControls();
+    connectSelectionBar();
+    connect(m_clearToast, &ClearToastView::undoClicked, &m_model, &PickerViewModel::undoClear);
+    // The notice stays above a dialog that opens while it shows.
+    connect(&m_model.dialogs(), &PickerDialogLayers::changed, m_clearToast, [this] {
+        if (m_clearToast->isVisible())
+            m_clearToast->raise();
+    });
 
     if (m_model.snippetSavedFlash())
         m_header->setSavedMarkShown(true, 0);
@@ -105,11 +117,51 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
 
 PickerView::~PickerView() = default;
 
+void PickerView::connectHeaderControls()
+{
+    connect(m_header, &PickerHeader::appearanceClicked, &m_model, &PickerViewModel::cycleAppearance);
+    connect(&m_model.manager(), &ClipboardManager::settingsChanged, this, &PickerView::showAppearance);
+    showAppearance();
+
+    m_header->setCapturePaused(m_model.isCapturePaused());
+    connect(&m_model, &PickerViewModel::capturePauseChanged, this,
+            [this] { m_header->setCapturePaused(m_model.isCapturePaused()); });
+    // Filled as they open: the entries follow the store at that moment.
+    QMenu* pause = m_header->pauseButton()->popupMenu();
+    connect(pause, &QMenu::aboutToShow, this, [this, pause] { PickerHeaderMenus::fillPauseMenu(*pause, m_model); });
+    QMenu* clear = m_header->clearButton()->popupMenu();
+    connect(clear, &QMenu::aboutToShow, this, [this, clear] { PickerHeaderMenus::fillClearMenu(*clear, m_model); });
+    PickerHeaderMenus::fillPauseMenu(*pause, m_model);
+    PickerHeaderMenus::fillClearMenu(*clear, m_model);
+}
+
+void PickerView::showAppearance()
+{
+    const AppearanceMode mode = m_model.appearanceMode();
+    m_header->setAppearanceLook(PickerViewModel::appearanceSymbol(mode), PickerViewModel::appearanceToolTip(mode));
+}
+
+void PickerView::connectSelectionBar()
+{
+    using HandOff = PickerViewModel::SelectionHandOff;
+    PickerSelectionBar* bar = m_selectionBar;
+    connect(bar, &PickerSelectionBar::deselectAllClicked, &m_model, &PickerViewModel::deselectAll);
+    connect(bar, &PickerSelectionBar::mergeClicked, this, [this] { m_model.handOffSelection(HandOff::merge); });
+    connect(bar, &PickerSelectionBar::queueClicked, this, [this] { m_model.handOffSelection(HandOff::queue); });
+    connect(bar, &PickerSelectionBar::makeBoardClicked, this,
+            [this] { m_model.handOffSelection(HandOff::makeBoard); });
+    connect(bar, &PickerSelectionBar::pasteClicked, this, [this] { m_model.handOffSelection(HandOff::paste); });
+    connect(bar, &PickerSelectionBar::deleteClicked, &m_model, &PickerViewModel::deleteSelection);
+    // Merge follows which selected items the search shows.
+    connect(&m_model, &PickerViewModel::rowsChanged, this, &PickerView::syncBottomBar);
+}
+
 void PickerView::setTimings(const Timings& timings)
 {
     m_timings = timings;
     m_list->setTimings(timings.list);
     m_overlay->setTimings(timings.dialogs);
+    m_clearToast->setSlideMs(timings.clearToastMs);
 }
 
 QLineEdit* PickerView::searchField() const
@@ -129,7 +181,7 @@ void PickerView::rebuildList()
         return;
     const ClipboardManager& manager = m_model.manager();
     m_list->setEntries(pickerListEntries(tab, m_model.lists(), manager.items().isEmpty(),
-                                         manager.pinnedItems().isEmpty()));
+                                         manager.pinnedItems().isEmpty(), m_model.isAddingSnippetInline()));
 }
 
 void PickerView::showActiveTab()
@@ -152,6 +204,7 @@ void PickerView::syncBottomBar()
 {
     const qsizetype selected = m_model.selectedIds().size();
     m_selectionBar->setCount(int(selected));
+    m_selectionBar->setMergeShown(m_model.canMergeSelection());
     // The outgoing bar leaves at once, so the two never stack.
     if (selected > 0 && m_selectionBar->isHidden()) {
         BarTransition::hide(m_footer, 0);
@@ -239,6 +292,7 @@ void PickerView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_overlay->setGeometry(rect());
+    m_clearToast->place();
 }
 
 } // namespace quorvane

@@ -10,7 +10,9 @@ class QStackedWidget;
 
 namespace quorvane {
 
+class ClearToastView;
 class EmptyStateView;
+class PickerBanners;
 class PickerFooter;
 class PickerHeader;
 class PickerSelectionBar;
@@ -31,6 +33,7 @@ public:
         int barInMs = 120;
         int barOutMs = 100;
         PickerDialogOverlay::Timings dialogs;
+        int clearToastMs = 150;
     };
 
     explicit PickerView(PickerViewModel& model, QWidget* parent = nullptr);
@@ -44,13 +47,15 @@ public:
     PickerListView* listView() const { return m_list; }
     // Banners go here, each followed by its own separator; hidden while
     // empty, so the content follows the header's separator directly.
-    QWidget* bannerArea() const { return m_banners; }
+    PickerBanners* bannerArea() const { return m_banners; }
     QWidget* tabContent() const;
     EmptyStateView* boardsTab() const { return m_boards; }
     PickerFooter* footer() const { return m_footer; }
     PickerSelectionBar* selectionBar() const { return m_selectionBar; }
     // The inline dialogs are laid over the whole panel here.
     PickerDialogOverlay* dialogOverlay() const { return m_overlay; }
+    // The notice after a bulk clear, above everything else.
+    ClearToastView* clearToastView() const { return m_clearToast; }
 
     // The search field holds text an input method has not committed yet;
     // the arrows and Tab then belong to the input method.
@@ -73,17 +78,21 @@ private:
     void searchTextChanged(const QString& text);
     void scrollToResult();
     void applyTheme();
+    void connectHeaderControls();
+    void connectSelectionBar();
+    void showAppearance();
 
     PickerViewModel& m_model;
     Timings m_timings;
     PickerHeader* m_header;
-    QWidget* m_banners;
+    PickerBanners* m_banners;
     QStackedWidget* m_content;
     PickerListView* m_list;
     EmptyStateView* m_boards;
     PickerFooter* m_footer;
     PickerSelectionBar* m_selectionBar;
     PickerDialogOverlay* m_overlay;
+    ClearToastView* m_clearToast;
     bool m_composing = false;
 };
 

@@ -1,7 +1,11 @@
 #include "picker/PickerViewModel.h"
 
+#include "ui/AppNotifications.h"
+#include "picker/PauseCountdown.h"
 #include "picker/PickerNavState.h"
+#include "platform/UserDefaults.h"
 #include "store/ClipboardManager.h"
+#include "store/PasteboardWriter.h"
 #include "store/PerceivedText.h"
 
 #include <algorithm>
@@ -42,6 +46,38 @@ PickerViewModel::PickerViewModel(ClipboardManager& manager, PickerNavState& navS
     connect(&m_dialogs, &PickerDialogLayers::changed, this, &PickerViewModel::rowsChanged);
     m_snippetSavedTimer.setSingleShot(true);
     connect(&m_snippetSavedTimer, &QTimer::timeout, this, [this] { setSnippetSavedFlash(false); });
+    m_actionHighlightTimer.setSingleShot(true);
+    connect(&m_actionHighlightTimer, &QTimer::timeout, this, [this] { setActionHighlightId(std::nullopt); });
+    m_actionErrorTimer.setSingleShot(true);
+    connect(&m_actionErrorTimer, &QTimer::timeout, this, [this] { setActionErrorMessage(std::nullopt); });
+
+    // What the banners show follows the pause, the suggestions and the tab.
+    connect(&m_manager, &ClipboardManager::captureSnoozeChanged, this, &PickerViewModel::capturePauseChanged);
+    connect(&m_manager, &ClipboardManager::captureSnoozeChanged, this, &PickerViewModel::bannersChanged);
+    connect(&m_manager, &ClipboardManager::itemsChanged, this, &PickerViewModel::bannersChanged);
+    connect(&m_manager, &ClipboardManager::settingsChanged, this, &PickerViewModel::bannersChanged);
+    connect(&m_navState, &PickerNavState::activeTabChanged, this, &PickerViewModel::bannersChanged);
+    connectNotifications();
+}
+
+void PickerViewModel::connectNotifications()
+{
+    // The other windows, the item menu and the tools reach this picker
+    // here; the connections end with the model, and so with its showing.
+    AppNotifications& hub = AppNotifications::shared();
+    connect(&hub, &AppNotifications::showLabelEditor, this, &PickerViewModel::openLabelEditor);
+    connect(&hub, &AppNotifications::showSnippetSaver, this, [this](const QString& content) {
+        if (!content.isEmpty())
+            openSaveSnippetEditor(content);
+    });
+    connect(&hub, &AppNotifications::showContentEditor, this, &PickerViewModel::openContentEditor);
+    connect(&hub, &AppNotifications::dismissDialogs, this, &PickerViewModel::dismissDialogs);
+    connect(&hub, &AppNotifications::processing, this, [this](const QUuid& itemId, const QString& label) {
+        setProcessing(itemId, label.isEmpty() ? std::nullopt : std::optional(label));
+    });
+    connect(&hub, &AppNotifications::processingDone, this, &PickerViewModel::processingDone);
+    connect(&hub, &AppNotifications::actionConfirmed, this, &PickerViewModel::confirmAction);
+    connect(&hub, &AppNotifications::actionError, this, &PickerViewModel::showActionError);
 }
 
 PickerFeatures PickerViewModel::features() const
@@ -103,8 +139,20 @@ void PickerViewModel::syncVisibleRowCount()
 
 void PickerViewModel::appeared()
 {
+    showInitialTab();
     m_lastSignature = navListSignature();
     syncVisibleRowCount();
+}
+
+void PickerViewModel::showInitialTab()
+{
+    // Asked for once, by whoever opened the picker on a tab of its choice;
+    // not remembered as the user's own choice.
+    const std::optional<QString> initial = m_manager.pickerInitialTab();
+    if (!initial)
+        return;
+    m_navState.setActiveTab(pickerTabFromRaw(*initial).value_or(PickerTab::clipboard));
+    m_manager.setPickerInitialTab(std::nullopt);
 }
 
 void PickerViewModel::contentChanged()
@@ -378,10 +426,8 @@ ClipboardItemRowState PickerViewModel::itemRowState(const ClipboardItem& item, i
     state.showTranslation = settings.aiFeaturesEnabled && settings.translateEnabled;
     state.showTransform = settings.aiFeaturesEnabled && settings.transformEnabled;
     state.isSuggested = m_manager.isSuggestedSnippet(item);
-    if (const auto busy = m_processing.constFind(item.id); busy != m_processing.cend()) {
-        state.isProcessing = true;
-        state.processingLabel = *busy;
-    }
+    state.isProcessing = m_processingId == item.id;
+    state.processingLabel = m_processingLabel;
     return state;
 }
 
@@ -483,17 +529,22 @@ void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
     } else if (const PinnedSnippet* snippet = row.snippet()) {
         if (button == RowButton::remove)
             removeSnippet(snippet->id);
+        else if (button == RowButton::edit)
+            editSnippet(snippet->id);
     }
 }
 
 void PickerViewModel::openItemMenu(const NavigableRow& row, const QPoint& globalPos)
 {
-    if (!m_callbacks.onItemMenu)
-        return;
-    if (const ClipboardItem* item = row.item())
-        m_callbacks.onItemMenu(*item, globalPos);
-    else if (const QuickPin* pin = row.pin())
-        m_callbacks.onItemMenu(transientTextItem(pin->content, m_manager.clock().now()), globalPos);
+    if (const ClipboardItem* item = row.item()) {
+        if (m_callbacks.onItemMenu)
+            m_callbacks.onItemMenu(*item, globalPos);
+    } else if (const QuickPin* pin = row.pin()) {
+        // Never the item menu: its label and edit entries would save
+        // nothing, a pin's text being no history item.
+        if (m_callbacks.onPinMenu)
+            m_callbacks.onPinMenu(transientTextItem(pin->content, m_manager.clock().now()), globalPos);
+    }
 }
 
 int PickerViewModel::selectionOrder(const QUuid& id) const
@@ -563,6 +614,82 @@ void PickerViewModel::openSaveSnippetEditor(const QString& content)
     m_dialogs.openEditor(PickerDialogLayers::Editor::saveSnippet);
 }
 
+void PickerViewModel::saveNewSnippet(const QString& title, const QString& content,
+                                     const std::optional<BoardAccentColor>& color)
+{
+    m_manager.addSnippet(title, content, color);
+    closeSaveSnippetEditor();
+    flashSnippetSaved();
+}
+
+void PickerViewModel::closeSaveSnippetEditor()
+{
+    m_dialogs.closeEditor(PickerDialogLayers::Editor::saveSnippet);
+}
+
+void PickerViewModel::editSnippet(const QUuid& snippetId)
+{
+    const PinnedSnippet* snippet = findById(m_manager.pinnedItems(), snippetId);
+    if (!snippet)
+        return;
+    m_snippetEditing = SnippetEditing{snippet->id, snippet->title, snippet->content, snippet->color};
+    m_dialogs.openEditor(PickerDialogLayers::Editor::snippet);
+}
+
+std::optional<QUuid> PickerViewModel::editingSnippetId() const
+{
+    if (!m_snippetEditing)
+        return std::nullopt;
+    return m_snippetEditing->snippetId;
+}
+
+void PickerViewModel::saveEditedSnippet(const QString& title, const QString& content,
+                                        const std::optional<BoardAccentColor>& color)
+{
+    if (m_snippetEditing) {
+        const QUuid id = m_snippetEditing->snippetId;
+        // A snippet removed meanwhile is not brought back: the store leaves
+        // an identifier it does not know alone.
+        m_manager.updateSnippet(id, title.isEmpty() ? PerceivedText::left(content, 50) : title, content);
+        m_manager.setSnippetColor(id, color);
+    }
+    closeSnippetEditor();
+}
+
+void PickerViewModel::closeSnippetEditor()
+{
+    m_snippetEditing.reset();
+    m_dialogs.closeEditor(PickerDialogLayers::Editor::snippet);
+}
+
+void PickerViewModel::openContentEditor(const QUuid& itemId, const QString& existingText)
+{
+    const std::optional<ClipboardItem> item = m_manager.item(itemId);
+    m_contentEditing = ContentEditing{itemId, item ? item->content : existingText};
+    m_dialogs.openEditor(PickerDialogLayers::Editor::content);
+}
+
+void PickerViewModel::saveContent(const QString& text)
+{
+    if (m_contentEditing)
+        m_manager.updateItemContent(m_contentEditing->itemId, text);
+    closeContentEditor();
+}
+
+void PickerViewModel::closeContentEditor()
+{
+    m_contentEditing.reset();
+    m_dialogs.closeEditor(PickerDialogLayers::Editor::content);
+}
+
+void PickerViewModel::dismissDialogs()
+{
+    m_labelEditing.reset();
+    m_snippetEditing.reset();
+    m_contentEditing.reset();
+    m_dialogs.closeAllEditors();
+}
+
 void PickerViewModel::openLabelEditor(const QUuid& itemId, const QString& existingLabel)
 {
     LabelEditing editing{itemId, existingLabel, std::nullopt};
@@ -602,18 +729,119 @@ void PickerViewModel::openTranslationSettings()
         m_callbacks.onOpenTranslationSettings();
 }
 
+// --- Snippets tab -------------------------------------------------------------
+
+void PickerViewModel::setAddingSnippetInline(bool adding)
+{
+    if (m_addingSnippetInline == adding)
+        return;
+    m_addingSnippetInline = adding;
+    Q_EMIT addingSnippetInlineChanged(adding);
+    Q_EMIT rowsChanged();
+}
+
+void PickerViewModel::addSnippetInline(const QString& title, const QString& content)
+{
+    m_manager.addSnippet(title, content, std::nullopt);
+    setAddingSnippetInline(false);
+}
+
+void PickerViewModel::setSnippetColor(const QUuid& snippetId, const std::optional<BoardAccentColor>& color)
+{
+    m_manager.setSnippetColor(snippetId, color);
+}
+
+// --- Reordering snippets by drag -----------------------------------------------
+
+void PickerViewModel::beginSnippetDrag(const QUuid& snippetId)
+{
+    if (m_manager.settings().sortSnippetsByUsage)
+        m_draggedSnippet.reset();
+    else
+        m_draggedSnippet = snippetId;
+}
+
+void PickerViewModel::snippetDragEntered(const QUuid& snippetId)
+{
+    if (!m_draggedSnippet || *m_draggedSnippet == snippetId)
+        return;
+    // Places in the whole library, whatever the search shows.
+    const QList<PinnedSnippet>& library = m_manager.pinnedItems();
+    const auto at = [&](const QUuid& id) {
+        for (int i = 0; i < library.size(); ++i)
+            if (library.at(i).id == id)
+                return i;
+        return -1;
+    };
+    const int from = at(*m_draggedSnippet);
+    const int to = at(snippetId);
+    if (from < 0 || to < 0)
+        return;
+    // The dragged snippet lands where the entered one was; those between
+    // move one place towards the gap.
+    m_manager.moveSnippets({from}, to > from ? to + 1 : to);
+}
+
+void PickerViewModel::dropSnippet()
+{
+    m_draggedSnippet.reset();
+}
+
+void PickerViewModel::endSnippetDrag()
+{
+    m_draggedSnippet.reset();
+}
+
+// --- Dragging items out --------------------------------------------------------
+
+QList<ClipboardItem> PickerViewModel::dragItems(const ClipboardItem& item) const
+{
+    if (!m_selectedIds.contains(item.id))
+        return {};
+    return selectedItems();
+}
+
+bool PickerViewModel::usesMultiItemDrag(const QList<ClipboardItem>& dragItems)
+{
+    return dragItems.size() >= 2
+        && std::any_of(dragItems.begin(), dragItems.end(),
+                       [](const ClipboardItem& item) { return item.isFile || item.isImage; });
+}
+
+void PickerViewModel::itemDragStarted()
+{
+    if (m_selectedIds.isEmpty())
+        return;
+    m_selectedIds.clear();
+    Q_EMIT selectionChanged();
+}
+
+void PickerViewModel::offerDraggedText(const QString& text)
+{
+    const PasteboardPayload payload = PasteboardWriter().payloadFor(transientTextItem(text, m_manager.clock().now()));
+    m_manager.setLastChangeCount(m_manager.pasteboard().write(payload));
+}
+
 // --- Tools at work ------------------------------------------------------------
 
 void PickerViewModel::setProcessing(const QUuid& itemId, const std::optional<QString>& label)
 {
-    m_processing.insert(itemId, label.value_or(ClipboardItemRowState::defaultProcessingLabel()));
+    m_processingId = itemId;
+    m_processingLabel = label.value_or(ClipboardItemRowState::defaultProcessingLabel());
     Q_EMIT rowsChanged();
 }
 
 void PickerViewModel::processingDone(const QUuid& itemId)
 {
-    if (m_processing.remove(itemId) > 0)
-        Q_EMIT rowsChanged();
+    // Another tool's spinner, on another item, is not this one's to end; a
+    // notice that names no item ends whichever shows.
+    if (!itemId.isNull() && m_processingId != itemId)
+        return;
+    if (!m_processingId)
+        return;
+    m_processingId.reset();
+    m_processingLabel = ClipboardItemRowState::defaultProcessingLabel();
+    Q_EMIT rowsChanged();
 }
 
 // --- Results of actions -----------------------------------------------------
@@ -623,7 +851,13 @@ void PickerViewModel::confirmAction(const QUuid& itemId)
     m_navState.setSelectedIndex(0);
     setOcrScrollTarget(itemId);
     setActionHighlightId(itemId);
-    QTimer::singleShot(m_timings.actionHighlightMs, this, [this] { setActionHighlightId(std::nullopt); });
+    m_actionHighlightTimer.start(m_timings.actionHighlightMs);
+}
+
+void PickerViewModel::showActionError(const QString& message)
+{
+    setActionErrorMessage(message);
+    m_actionErrorTimer.start(m_timings.actionErrorMs);
 }
 
 void PickerViewModel::setActionHighlightId(const std::optional<QUuid>& id)
@@ -632,12 +866,6 @@ void PickerViewModel::setActionHighlightId(const std::optional<QUuid>& id)
         return;
     m_actionHighlightId = id;
     Q_EMIT actionHighlightChanged();
-}
-
-void PickerViewModel::showActionError(const QString& message)
-{
-    setActionErrorMessage(message);
-    QTimer::singleShot(m_timings.actionErrorMs, this, [this] { setActionErrorMessage(std::nullopt); });
 }
 
 void PickerViewModel::setActionErrorMessage(const std::optional<QString>& message)
@@ -668,6 +896,246 @@ void PickerViewModel::setSnippetSavedFlash(bool shown)
         return;
     m_snippetSavedFlash = shown;
     Q_EMIT snippetSavedFlashChanged(shown);
+}
+
+// --- Header controls ---------------------------------------------------------
+
+AppearanceMode PickerViewModel::nextAppearanceMode(AppearanceMode mode)
+{
+    switch (mode) {
+    case AppearanceMode::system:
+        return AppearanceMode::light;
+    case AppearanceMode::light:
+        return AppearanceMode::dark;
+    case AppearanceMode::dark:
+        return AppearanceMode::system;
+    }
+    return AppearanceMode::system;
+}
+
+AppearanceMode PickerViewModel::appearanceMode() const
+{
+    return m_manager.settings().appearanceMode;
+}
+
+QString PickerViewModel::appearanceSymbol(AppearanceMode mode)
+{
+    switch (mode) {
+    case AppearanceMode::system:
+        break;
+    case AppearanceMode::light:
+        return QStringLiteral("sun.max.fill");
+    case AppearanceMode::dark:
+        return QStringLiteral("moon.fill");
+    }
+    return QStringLiteral("circle.lefthalf.filled");
+}
+
+QString PickerViewModel::appearanceToolTip(AppearanceMode mode)
+{
+    switch (mode) {
+    case AppearanceMode::system:
+        break;
+    case AppearanceMode::light:
+        return QStringLiteral("Theme: Light");
+    case AppearanceMode::dark:
+        return QStringLiteral("Theme: Dark");
+    }
+    return QStringLiteral("Theme: System");
+}
+
+void PickerViewModel::cycleAppearance()
+{
+    StoreSettings settings = m_manager.settings();
+    settings.appearanceMode = nextAppearanceMode(settings.appearanceMode);
+    m_manager.setSettings(settings);
+    m_manager.saveSettings();
+}
+
+bool PickerViewModel::isCapturePaused() const
+{
+    return m_manager.isCaptureSnoozed();
+}
+
+void PickerViewModel::pauseCapture(std::optional<int> seconds)
+{
+    m_manager.pauseCapture(seconds ? std::optional<double>(*seconds) : std::nullopt);
+}
+
+void PickerViewModel::resumeCapture()
+{
+    m_manager.resumeCapture();
+}
+
+QString PickerViewModel::pauseCountdownText() const
+{
+    return PauseCountdown::menuText(m_manager.captureSnoozedUntil(), m_manager.clock().now());
+}
+
+QString PickerViewModel::pauseBannerLabel() const
+{
+    return PauseCountdown::bannerText(m_manager.captureSnoozedUntil(), m_manager.clock().now());
+}
+
+QDateTime PickerViewModel::clearRangeStart(ClearRange range) const
+{
+    return quorvane::clearRangeStart(range, m_manager.clock().now());
+}
+
+bool PickerViewModel::canClearRanges() const
+{
+    return !m_manager.items().isEmpty();
+}
+
+void PickerViewModel::clearRange(ClearRange range)
+{
+    const int held = m_manager.clear(clearRangeStart(range));
+    if (held >= 1) {
+        m_clearToast.showClearUndoToast(held);
+        return;
+    }
+    // An Undo still on offer for an earlier clear stays: "Nothing to
+    // clear" in its place would take away the only way back.
+    if (m_clearToast.message() && m_clearToast.showsUndo() && !m_manager.clearUndoStash().isEmpty())
+        return;
+    m_clearToast.showClearToast(QStringLiteral("Nothing to clear"), false);
+}
+
+void PickerViewModel::requestClearAll()
+{
+    m_dialogs.setClearAllConfirmShown(true);
+}
+
+void PickerViewModel::confirmClearAll()
+{
+    const int held = m_manager.clearAllFromPicker();
+    m_dialogs.setClearAllConfirmShown(false);
+    if (held > 0)
+        m_clearToast.showClearUndoToast(held);
+}
+
+void PickerViewModel::cancelClearAll()
+{
+    m_dialogs.setClearAllConfirmShown(false);
+}
+
+void PickerViewModel::undoClear()
+{
+    m_clearToast.hide();
+    m_manager.undoLastClear();
+}
+
+// --- Banners ------------------------------------------------------------------
+
+bool PickerViewModel::flag(const char* key) const
+{
+    return m_manager.defaults().boolValue(QString::fromLatin1(key)).value_or(false);
+}
+
+void PickerViewModel::setFlag(const char* key)
+{
+    if (flag(key))
+        return;
+    m_manager.defaults().set(QString::fromLatin1(key), true);
+    Q_EMIT bannersChanged();
+}
+
+bool PickerViewModel::showsPrivacyBanner() const
+{
+    return !flag(privacyBannerSeenKey);
+}
+
+bool PickerViewModel::showsSuggestionBanner() const
+{
+    return !flag(suggestionBannerSeenKey) && m_navState.activeTab() == PickerTab::clipboard
+        && m_manager.hasActiveSnippetSuggestion();
+}
+
+bool PickerViewModel::showsPauseBanner() const
+{
+    return m_manager.isCaptureSnoozed();
+}
+
+void PickerViewModel::openPrivacySettings()
+{
+    // The tab first: the settings window that the second request brings up
+    // finds it waiting, even when it is made only now.
+    Q_EMIT AppNotifications::shared().openSettingsPrivacy();
+    if (m_callbacks.onOpenSettings)
+        m_callbacks.onOpenSettings();
+    setFlag(privacyBannerSeenKey);
+}
+
+void PickerViewModel::dismissPrivacyBanner()
+{
+    setFlag(privacyBannerSeenKey);
+}
+
+void PickerViewModel::acknowledgeSuggestionBanner()
+{
+    setFlag(suggestionBannerSeenKey);
+}
+
+// --- Selection bar --------------------------------------------------------------
+
+namespace {
+
+QList<ClipboardItem> textItems(const QList<ClipboardItem>& items)
+{
+    QList<ClipboardItem> texts;
+    for (const ClipboardItem& item : items)
+        if (item.isText())
+            texts.append(item);
+    return texts;
+}
+
+} // namespace
+
+bool PickerViewModel::canMergeSelection() const
+{
+    return textItems(selectedItems()).size() >= 2;
+}
+
+void PickerViewModel::deselectAll()
+{
+    if (m_selectedIds.isEmpty())
+        return;
+    m_selectedIds.clear();
+    Q_EMIT selectionChanged();
+}
+
+void PickerViewModel::handOffSelection(SelectionHandOff handOff)
+{
+    // Taken before the selection goes.
+    const QList<ClipboardItem> items =
+        handOff == SelectionHandOff::merge ? textItems(selectedItems()) : selectedItems();
+    deselectAll();
+    std::function<void(const QList<ClipboardItem>&)> callback;
+    switch (handOff) {
+    case SelectionHandOff::merge:
+        callback = m_callbacks.onMerge;
+        break;
+    case SelectionHandOff::queue:
+        callback = m_callbacks.onPasteQueue;
+        break;
+    case SelectionHandOff::makeBoard:
+        callback = m_callbacks.onMakeBoard;
+        break;
+    case SelectionHandOff::paste:
+        callback = m_callbacks.onPasteMultiple;
+        break;
+    }
+    if (callback)
+        callback(items);
+}
+
+void PickerViewModel::deleteSelection()
+{
+    const QList<QUuid> ids = m_selectedIds;
+    deselectAll();
+    for (const QUuid& id : ids)
+        if (const std::optional<ClipboardItem> item = m_manager.item(id))
+            m_manager.remove(*item);
 }
 
 void PickerViewModel::mergeSelected()

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "picker/ClearRange.h"
 #include "picker/ClearToast.h"
 #include "picker/PickerDialogLayers.h"
 #include "picker/PickerKeyAction.h"
 #include "picker/PickerLists.h"
 #include "picker/PickerRowButtons.h"
 #include "picker/rows/ClipboardItemRowView.h"
+#include "store/ItemCategory.h"
 
 #include <QLocale>
-#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
@@ -48,6 +49,9 @@ public:
         std::function<void(const ClipboardItem&)> onPickColor;
         // The item menu, opened by a right click at a place on the screen.
         std::function<void(const ClipboardItem&, const QPoint&)> onItemMenu;
+        // The menu of a quick pin's text: the item menu of a text that is no
+        // history item, so it offers nothing that labels or edits an item.
+        std::function<void(const ClipboardItem&, const QPoint&)> onPinMenu;
     };
 
     struct Timings {
@@ -170,6 +174,43 @@ public:
     // The name a snippet saved without its editor gets.
     static QString defaultSnippetTitle(const QString& content);
     QString saveSnippetContent() const { return m_saveSnippetContent; }
+    // The save-as-snippet editor's save: a new snippet as the editor
+    // handed it over (a name, a text, a colour or none), then "Saved".
+    void saveNewSnippet(const QString& title, const QString& content, const std::optional<BoardAccentColor>& color);
+    void closeSaveSnippetEditor();
+
+    // The snippet editor, opened on one snippet of the library (a snippet
+    // row's Edit); an identifier the library no longer has opens nothing.
+    struct SnippetEditing {
+        QUuid snippetId;
+        QString initialTitle;
+        QString initialContent;
+        std::optional<BoardAccentColor> initialColor;
+    };
+    void editSnippet(const QUuid& snippetId);
+    const std::optional<SnippetEditing>& snippetEditing() const { return m_snippetEditing; }
+    std::optional<QUuid> editingSnippetId() const;
+    // Stores name, text and colour (none takes the colour away) on the
+    // snippet; a name left empty becomes the text's first 50 characters.
+    void saveEditedSnippet(const QString& title, const QString& content, const std::optional<BoardAccentColor>& color);
+    void closeSnippetEditor();
+
+    // The content editor of one history item: it starts from the item's
+    // whole text, else from the text the asker saw.
+    struct ContentEditing {
+        QUuid itemId;
+        QString initialText;
+    };
+    void openContentEditor(const QUuid& itemId, const QString& existingText);
+    const std::optional<ContentEditing>& contentEditing() const { return m_contentEditing; }
+    // Hands the text to the store exactly as typed (which leaves a blank or
+    // unchanged text alone) and closes the editor.
+    void saveContent(const QString& text);
+    void closeContentEditor();
+
+    // Closes the four editors at once; the clear-all confirmation and the
+    // clear notice stay.
+    void dismissDialogs();
 
     // What the label editor starts from: the item's own label and colour
     // when it still has them, else the label the asker saw.
@@ -187,31 +228,140 @@ public:
 
     void openTranslationSettings();
 
+    // --- Header controls ---------------------------------------------------
+
+    // The appearance button: system, light, dark, and round again. The
+    // choice is saved at once; the application's look follows the setting.
+    void cycleAppearance();
+    static AppearanceMode nextAppearanceMode(AppearanceMode mode);
+    AppearanceMode appearanceMode() const;
+    // The button shows the mode in force, not the one a click would choose.
+    static QString appearanceSymbol(AppearanceMode mode);
+    static QString appearanceToolTip(AppearanceMode mode); // "Theme: System"
+
+    // Capture pause, as the store keeps it: a pause set anywhere (the tray
+    // menu too) shows here.
+    bool isCapturePaused() const;
+    // For `seconds`, or until resumed when none.
+    void pauseCapture(std::optional<int> seconds);
+    void resumeCapture();
+    // The line in the pause menu and the pause banner's message, at this
+    // moment.
+    QString pauseCountdownText() const;
+    QString pauseBannerLabel() const;
+
+    // The clear menu's ranges: the items copied since the range's start go,
+    // kept for Undo for a few seconds; a notice tells how many.
+    void clearRange(ClearRange range);
+    QDateTime clearRangeStart(ClearRange range) const;
+    // The ranges have nothing to take while the history is empty.
+    bool canClearRanges() const;
+    // "Clear All" asks first; the confirmation clears or leaves it be.
+    void requestClearAll();
+    void confirmClearAll();
+    void cancelClearAll();
+    // The notice's Undo: the cleared items come back and the notice goes.
+    void undoClear();
+
+    // --- Banners -------------------------------------------------------------
+
+    // Until used once: a pointer to the privacy settings.
+    bool showsPrivacyBanner() const;
+    // On the clipboard tab while some item is worth keeping as a snippet,
+    // until acknowledged once.
+    bool showsSuggestionBanner() const;
+    // While capture is paused.
+    bool showsPauseBanner() const;
+    // The privacy banner's Open: asks for the Privacy tab first, then for
+    // the settings window, and never shows the banner again.
+    void openPrivacySettings();
+    void dismissPrivacyBanner();
+    void acknowledgeSuggestionBanner();
+
+    static constexpr const char* privacyBannerSeenKey = "hasSeenPrivacyDiscoveryBanner";
+    static constexpr const char* suggestionBannerSeenKey = "hasSeenSnippetSuggestionBanner";
+
+    // --- Selection bar ---------------------------------------------------------
+
+    // At least two of the shown selected items are texts.
+    bool canMergeSelection() const;
+    void deselectAll();
+    // The bar's hand-offs: the shown selected items (only the texts for a
+    // merge), in the order they were chosen, go to their callback, also
+    // when the search hides them all; the selection is empty afterwards.
+    enum class SelectionHandOff { merge, queue, makeBoard, paste };
+    void handOffSelection(SelectionHandOff handOff);
+    // Takes every selected item out of the history, those the search
+    // hides too, without asking.
+    void deleteSelection();
+
+    // --- Snippets tab ----------------------------------------------------
+
+    // The inline add form under the snippet rows; it starts closed with
+    // every showing of the picker.
+    bool isAddingSnippetInline() const { return m_addingSnippetInline; }
+    void setAddingSnippetInline(bool adding);
+    // The form saved: the snippet goes last in the library, without a
+    // colour, and the form closes.
+    void addSnippetInline(const QString& title, const QString& content);
+    // A colour of a snippet row's menu; none takes the colour away.
+    void setSnippetColor(const QUuid& snippetId, const std::optional<BoardAccentColor>& color);
+
+    // --- Reordering snippets by drag ---------------------------------------
+
+    // A snippet row of the snippets tab starts a drag: it may reorder the
+    // library, unless snippets are listed by use.
+    void beginSnippetDrag(const QUuid& snippetId);
+    // The drag entered the row of `snippetId`: the dragged snippet takes
+    // that snippet's place in the library, which is saved at once.
+    void snippetDragEntered(const QUuid& snippetId);
+    // Dropped on a snippet row: the order reached stays.
+    void dropSnippet();
+    // The drag ended, wherever that was: it reorders nothing any more.
+    void endSnippetDrag();
+    std::optional<QUuid> draggedSnippetId() const { return m_draggedSnippet; }
+
+    // --- Dragging items out ------------------------------------------------
+
+    // What a drag of this history row carries besides the row: the
+    // selected items the search shows, in the order they were chosen, when
+    // the row is selected; else none.
+    QList<ClipboardItem> dragItems(const ClipboardItem& item) const;
+    // Several items of which one at least is a picture or a file go out as
+    // one drag of them all; texts alone go out as the row's own drag.
+    static bool usesMultiItemDrag(const QList<ClipboardItem>& dragItems);
+    // A history row started a drag: the selection is emptied.
+    void itemDragStarted();
+    // The texts of a drag of several items go onto the clipboard as it
+    // starts, as our own write, so they can also be pasted.
+    void offerDraggedText(const QString& text);
+
     // --- Tools at work ---------------------------------------------------
 
     // A tool works on this item; its row shows `label` beside a spinner.
-    // Each item keeps its own mark: a tool that ends clears only its item's,
-    // so two tools at work never clear each other's.
+    // There is one spinner: a tool starting on another item takes it.
     void setProcessing(const QUuid& itemId, const std::optional<QString>& label);
+    // The tool on this item is done: its spinner goes, and only its own.
     void processingDone(const QUuid& itemId);
-    bool isProcessing(const QUuid& itemId) const { return m_processing.contains(itemId); }
+    std::optional<QUuid> processingItemId() const { return m_processingId; }
+    QString processingLabel() const { return m_processingLabel; }
 
     // --- Results of actions ----------------------------------------------
 
     // An action made this item (a merge, a tool's result): the keyboard
     // selection goes to the first row, the list scrolls the item's row to
-    // its top and outlines it for a moment. Each confirmation ends the
-    // outline shown by then, whichever item it is on.
+    // its top and outlines it for a moment. A later confirmation moves the
+    // outline to its item, which keeps it for the whole moment.
     void confirmAction(const QUuid& itemId);
+    // An action failed: the message shows for a moment; a later one takes
+    // its place for the whole moment.
+    void showActionError(const QString& message);
     // The history row of this item carries the green outline.
     std::optional<QUuid> actionHighlightId() const { return m_actionHighlightId; }
     void setActionHighlightId(const std::optional<QUuid>& id);
     // The error capsule over the bottom of the list shows this text.
     std::optional<QString> actionErrorMessage() const { return m_actionErrorMessage; }
     void setActionErrorMessage(const std::optional<QString>& message);
-    // A tool failed: the capsule tells why for a moment. Each message ends
-    // whatever message is shown by then.
-    void showActionError(const QString& message);
     // The list scrolls this row to its top once, then clears it.
     std::optional<QUuid> ocrScrollTarget() const { return m_ocrScrollTarget; }
     void setOcrScrollTarget(const std::optional<QUuid>& id);
@@ -229,6 +379,12 @@ Q_SIGNALS:
     void actionErrorMessageChanged();
     void ocrScrollTargetChanged();
     void snippetSavedFlashChanged(bool shown);
+    // Which banners show, or what the pause banner says, may have changed.
+    void bannersChanged();
+    // The pause started or ended.
+    void capturePauseChanged();
+
+    void addingSnippetInlineChanged(bool adding);
 
 private:
     void pasteRow(const NavigableRow& row);
@@ -237,6 +393,10 @@ private:
     bool pasteDigit(int n);
     void contentChanged();
     void setSnippetSavedFlash(bool shown);
+    void connectNotifications();
+    void showInitialTab();
+    void setFlag(const char* key);
+    bool flag(const char* key) const;
 
     ClipboardManager& m_manager;
     PickerNavState& m_navState;
@@ -253,15 +413,22 @@ private:
     bool m_snippetEditorsAvailable = false;
     QString m_saveSnippetContent;
     std::optional<LabelEditing> m_labelEditing;
-    QHash<QUuid, QString> m_processing; // item -> its busy text
+    std::optional<SnippetEditing> m_snippetEditing;
+    std::optional<ContentEditing> m_contentEditing;
+    std::optional<QUuid> m_processingId;
+    QString m_processingLabel = ClipboardItemRowState::defaultProcessingLabel();
 
     std::optional<QUuid> m_actionHighlightId;
     std::optional<QString> m_actionErrorMessage;
     std::optional<QUuid> m_ocrScrollTarget;
     bool m_snippetSavedFlash = false;
-    // Owned by the model, which goes with its view: the flash of a picker
+    bool m_addingSnippetInline = false;
+    std::optional<QUuid> m_draggedSnippet;
+    // Owned by the model, which goes with its view: the flash, outline or message of a picker
     // that was rebuilt never reaches the next one.
     QTimer m_snippetSavedTimer;
+    QTimer m_actionHighlightTimer;
+    QTimer m_actionErrorTimer;
 };
 
 } // namespace quorvane

@@ -126,6 +126,11 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
     if (m_services.pointerWatcher)
         m_pointerConnection = connect(m_services.pointerWatcher, &PointerWatcher::buttonPressed, this,
                                       &PickerWindow::handleOutsidePress);
+    // Another window (or a drag out of the list) is done with the picker.
+    connect(&AppNotifications::shared(), &AppNotifications::dismissPicker, this, [this] {
+        if (m_window->isVisible())
+            dismissForAppAction();
+    });
     // A merged item goes to the top of the list: the selection follows it,
     // and the list shows it outlined.
     connect(this, &PickerWindow::actionConfirmed, this, [this](const QUuid& id) {
@@ -139,35 +144,16 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
 
 void PickerWindow::observeToolNotifications()
 {
+    // The showing's view model answers the tools itself; the window only
+    // remembers which row is busy, so that a picker opened again while a
+    // tool still works shows it so.
     AppNotifications& hub = AppNotifications::shared();
-    connect(&hub, &AppNotifications::actionConfirmed, this, &PickerWindow::actionConfirmed);
-    connect(&hub, &AppNotifications::actionError, this, [this](const QString& message) {
-        if (m_model)
-            m_model->showActionError(message);
-    });
-    // The marks are kept here as well, so that a picker opened again while
-    // a tool still works shows its row busy.
     connect(&hub, &AppNotifications::processing, this, [this](const QUuid& id, const QString& label) {
-        m_processing.insert(id, label);
-        if (m_model)
-            m_model->setProcessing(id, label);
+        m_busy = BusyMark{id, label};
     });
     connect(&hub, &AppNotifications::processingDone, this, [this](const QUuid& id) {
-        m_processing.remove(id);
-        if (m_model)
-            m_model->processingDone(id);
-    });
-    connect(&hub, &AppNotifications::showLabelEditor, this, [this](const QUuid& id, const QString& existing) {
-        if (m_model && !id.isNull())
-            m_model->openLabelEditor(id, existing);
-    });
-    connect(&hub, &AppNotifications::showSnippetSaver, this, [this](const QString& content) {
-        if (m_model && !content.isEmpty())
-            m_model->saveAsSnippet(content);
-    });
-    connect(&hub, &AppNotifications::dismissDialogs, this, [this] {
-        if (m_model)
-            m_model->dialogs().closeAllEditors();
+        if (m_busy && (id.isNull() || m_busy->itemId == id))
+            m_busy.reset();
     });
 }
 
@@ -257,13 +243,15 @@ void PickerWindow::buildView()
     callbacks.onExtractText = m_services.extractText;
     callbacks.onPickColor = m_services.pickColor;
     callbacks.onItemMenu = m_services.showItemMenu;
+    callbacks.onPinMenu = m_services.showPinMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
     m_model->setTimings({int(m_services.timings.snippetSavedFlash.count()),
                          int(m_services.timings.actionHighlight.count()),
                          int(m_services.timings.actionError.count())});
     // A tool may still be at work from an earlier showing.
-    for (auto busy = m_processing.cbegin(); busy != m_processing.cend(); ++busy)
-        m_model->setProcessing(busy.key(), busy.value());
+    if (m_busy)
+        m_model->setProcessing(m_busy->itemId,
+                               m_busy->label.isEmpty() ? std::nullopt : std::optional(m_busy->label));
     m_view = new PickerView(*m_model, m_window.get());
     m_view->setTimings(m_services.timings.view);
     m_window->layout()->addWidget(m_view);

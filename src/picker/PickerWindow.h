@@ -5,7 +5,6 @@
 #include "platform/FrontApplication.h"
 #include "store/ClipboardItem.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -88,6 +87,9 @@ public:
         std::function<void(const ClipboardItem&)> pickColor;
         // The item menu at a place on the screen (a right click on a row).
         std::function<void(const ClipboardItem&, const QPoint&)> showItemMenu;
+        // The menu of a quick pin's text: the item menu without what would
+        // label or edit a history item.
+        std::function<void(const ClipboardItem&, const QPoint&)> showPinMenu;
         Timings timings;
     };
 
@@ -145,7 +147,7 @@ private:
 
     void setupWindow();
     void buildView();
-    // The item tools' progress, results, errors and editor requests.
+    // Remembers the row a tool works on between showings.
     void observeToolNotifications();
     void rememberFrontApplication();
     QScreen* targetScreen() const;
@@ -180,7 +182,11 @@ private:
     bool m_monitorsInstalled = false;
     std::optional<FrontApp> m_previousApp;
     std::function<void(std::chrono::milliseconds)> m_schedulePaste;
-    QHash<QUuid, QString> m_processing; // items a tool works on -> busy text
+    struct BusyMark {
+        QUuid itemId;
+        QString label; // empty: the usual text
+    };
+    std::optional<BusyMark> m_busy; // the row a tool works on, across showings
 };
 
 } // namespace quorvane

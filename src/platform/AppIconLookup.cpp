@@ -9,12 +9,10 @@
 
 namespace quorvane {
 
-namespace {
-
 // Icon= holds a theme name or an absolute path; older entries sometimes
 // give a theme name with its file extension, which the theme lookup does
 // not expect.
-QIcon iconFor(const QString& value)
+QIcon AppIconLookup::iconForEntryValue(const QString& value)
 {
     if (value.isEmpty())
         return {};
@@ -29,8 +27,6 @@ QIcon iconFor(const QString& value)
     }
     return QIcon::fromTheme(name);
 }
-
-} // namespace
 
 AppIconLookup::AppIconLookup(DesktopEntryIndex& index)
     : m_index(index)
@@ -58,7 +54,7 @@ std::optional<QPixmap> AppIconLookup::search(const QString& name)
     const std::optional<DesktopEntry> entry = m_index.entryForName(name);
     if (!entry)
         return std::nullopt;
-    const QIcon icon = iconFor(entry->icon);
+    const QIcon icon = iconForEntryValue(entry->icon);
     if (icon.isNull())
         return std::nullopt;
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;

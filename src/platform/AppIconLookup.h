@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -30,6 +31,9 @@ public:
     // A 16 x 16 icon (at the screen's pixel ratio), or none. Names are
     // compared exactly, case included.
     std::optional<QPixmap> appIcon(const QString& name);
+
+    // The icon a desktop entry's Icon= value names: a theme icon or a file.
+    static QIcon iconForEntryValue(const QString& value);
 
 private:
     std::optional<QPixmap> search(const QString& name);

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -83,6 +85,7 @@ std::optional<DesktopEntry> readEntry(const QString& path)
     entry.name = localizedName(keys);
     entry.icon = keys.value(QStringLiteral("Icon"));
     entry.startupWMClass = keys.value(QStringLiteral("StartupWMClass"));
+    entry.noDisplay = keys.value(QStringLiteral("NoDisplay")) == QLatin1String("true");
     return entry;
 }
 
@@ -137,6 +140,16 @@ std::optional<DesktopEntry> DesktopEntryIndex::entryForName(const QString& name)
     return std::nullopt;
 }
 
+QList<DesktopEntry> DesktopEntryIndex::applications()
+{
+    rescanIfChanged();
+    QList<DesktopEntry> list = m_listed;
+    std::stable_sort(list.begin(), list.end(), [](const DesktopEntry& a, const DesktopEntry& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return list;
+}
+
 void DesktopEntryIndex::rescanIfChanged()
 {
     QList<QDateTime> stamps;
@@ -154,6 +167,7 @@ void DesktopEntryIndex::scan()
     m_byWMClass.clear();
     m_byId.clear();
     m_byName.clear();
+    m_listed.clear();
     QSet<QString> seenIds;
     for (const QString& dir : m_dirs) {
         QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
@@ -176,6 +190,8 @@ void DesktopEntryIndex::scan()
                 m_byId.insert(id.toLower(), *entry);
             if (!entry->name.isEmpty() && !m_byName.contains(entry->name))
                 m_byName.insert(entry->name, *entry);
+            if (!entry->noDisplay && !entry->name.isEmpty())
+                m_listed.append(*entry);
         }
     }
 }

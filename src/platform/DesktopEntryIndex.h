@@ -17,6 +17,12 @@ struct DesktopEntry {
     QString name; // Name=, in the language in effect at the scan when the file has it
     QString icon; // Icon=: a theme icon name or an absolute path
     QString startupWMClass;
+    bool noDisplay = false; // NoDisplay=true: not listed among the applications
+
+    // The window class by which the application's windows are known:
+    // StartupWMClass, else the file name, which matches the class without
+    // regard to case (the same rule entryForWindowClass() applies).
+    QString windowClass() const { return startupWMClass.isEmpty() ? id : startupWMClass; }
 };
 
 // Finds the .desktop file of an application from the class name its
@@ -39,6 +45,9 @@ public:
     // The first entry in search order whose (localized) Name= is exactly
     // `name`: how an application's display name leads back to its icon.
     std::optional<DesktopEntry> entryForName(const QString& name);
+    // Every application a user would find in a menu (NoDisplay ones left
+    // out), sorted by name without regard to case.
+    QList<DesktopEntry> applications();
 
 private:
     void rescanIfChanged();
@@ -50,6 +59,7 @@ private:
     QHash<QString, DesktopEntry> m_byWMClass; // exact class
     QHash<QString, DesktopEntry> m_byId;      // lower-cased file name
     QHash<QString, DesktopEntry> m_byName;    // exact Name=
+    QList<DesktopEntry> m_listed;             // shown in menus, in search order
 };
 
 } // namespace quorvane

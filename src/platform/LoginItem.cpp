@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace quorvane {
 
@@ -38,7 +39,31 @@ LoginItem::LoginItem(QString autostartDir)
 
 QString LoginItem::entryPath() const { return m_dir + QStringLiteral("/quorvane.desktop"); }
 
-bool LoginItem::isRegistered() const { return QFile::exists(entryPath()); }
+bool LoginItem::isRegistered() const
+{
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Only the main group counts; a later group may say anything.
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            if (inMainGroup)
+                break;
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString value = line.section(QLatin1Char('='), 1).trimmed();
+        if ((key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            || (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")))
+            return false;
+    }
+    return true;
+}
 
 bool LoginItem::registerProgram(const QString& program, QString* error)
 {
@@ -56,6 +81,16 @@ bool LoginItem::registerProgram(const QString& program, QString* error)
     return AtomicFileWriter::write(entryPath(), entry.toUtf8(), error, AtomicFileWriter::sharedReadable);
 }
 
-bool LoginItem::unregister() { return !isRegistered() || QFile::remove(entryPath()); }
+bool LoginItem::unregister(QString* error)
+{
+    QFile file(entryPath());
+    if (!file.exists() && !QFileInfo(entryPath()).isSymLink())
+        return true;
+    if (file.remove())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
 
 } // namespace quorvane

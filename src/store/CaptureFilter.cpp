@@ -46,7 +46,10 @@ std::optional<QString> CaptureFilter::excludedAppReason(const std::optional<QStr
         return std::nullopt;
     if (excludePasswordManagers && presetPasswordManagerBundleIDs().contains(*bundleID))
         return QStringLiteral("preset_password_manager");
-    if (customExcluded.contains(*bundleID))
+    // A custom entry picked from the installed applications may be the
+    // desktop file's name, which names the window class without regard to
+    // case, the way the application's name is found for it.
+    if (customExcluded.contains(*bundleID, Qt::CaseInsensitive))
         return QStringLiteral("custom_excluded");
     return std::nullopt;
 }

@@ -24,8 +24,8 @@ public:
 
     static bool hasPrivacyMarker(const PasteboardContents& contents);
 
-    // "preset_password_manager", "custom_excluded", or none. Exact,
-    // case-sensitive comparison.
+    // "preset_password_manager", "custom_excluded", or none. Presets compare
+    // exactly; custom entries without regard to case.
     static std::optional<QString> excludedAppReason(const std::optional<QString>& bundleID,
                                                     bool excludePasswordManagers,
                                                     const QStringList& customExcluded);

@@ -13,6 +13,7 @@
 #include "store/PerceivedText.h"
 #include "store/RichPreviewBuilder.h"
 #include "store/SnippetSuggestionEngine.h"
+#include "store/SurroundingTextCapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,6 +141,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     m_historySaver = std::make_unique<HistorySaver>(*m_historyFile);
     connect(m_historySaver.get(), &HistorySaver::saved, this, &ClipboardManager::historySaved);
     connect(m_historySaver.get(), &HistorySaver::imagesChecked, this, &ClipboardManager::historyImagesChecked);
+    connect(m_historySaver.get(), &HistorySaver::wiped, this, &ClipboardManager::historyWiped);
     // The pictures of cleared items wait on disk while an undo may come.
     connect(&m_clearUndoStash, &ClearUndoStash::discarded, this,
             [this](const QList<ClipboardItem>& items) { m_historySaver->removeSetAsideImages(items); });
@@ -159,6 +161,18 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     connect(&m_saveTimer, &QTimer::timeout, this, &ClipboardManager::saveWhenDue);
 
     connect(&m_snoozeTimer, &OneShotTimer::timeout, this, &ClipboardManager::autoResumeCapture);
+    if (m_services.surroundingText) {
+        m_surroundingText = new SurroundingTextCapture(m_services.surroundingText, this);
+        connect(m_surroundingText, &SurroundingTextCapture::captured, this,
+                [this](qint64 changeCount, const std::optional<QString>& selectedText,
+                       const std::optional<QString>& before, const std::optional<QString>& after) {
+                    // Behind the copy's own insert, which may still wait
+                    // for a picture to decode.
+                    m_captureQueue.post([this, changeCount, selectedText, before, after] {
+                        applyContext(changeCount, selectedText, std::nullopt, before, after);
+                    });
+                });
+    }
     connect(&m_sessionTimer, &OneShotTimer::timeout, this, &ClipboardManager::clearAll);
 
     loadSettings();
@@ -177,6 +191,12 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     if (m_services.timings.screenshotScanMs > 0)
         startScreenshotMonitoring();
     scheduleSave();
+}
+
+void ClipboardManager::stopSurroundingTextCapture()
+{
+    delete m_surroundingText;
+    m_surroundingText = nullptr;
 }
 
 void ClipboardManager::startScreenshotMonitoring()
@@ -223,6 +243,15 @@ void ClipboardManager::wipeClipboardHistoryFromDisk()
 {
     // The items stay in memory, and so must their pictures.
     m_historySaver->wipe(m_items + m_clearUndoStash.items());
+}
+
+void ClipboardManager::historyWiped(const HistoryFile::WipeResult& result)
+{
+    if (!result.ok) {
+        DiagnosticLogger::shared().logError(QStringLiteral("history_wipe"), result.error);
+        Q_EMIT historyWipeFailed(result.error);
+        return;
+    }
     DiagnosticLogger::shared().log(QStringLiteral("HISTORY_DISK_WIPED"),
                                    {{QStringLiteral("trigger"), QStringLiteral("memory_only_enabled")}});
 }
@@ -590,6 +619,9 @@ void ClipboardManager::checkClipboard()
     // Copies made in our own windows get no context.
     if (front && m_settings.captureWindowTitle && front->pid != QCoreApplication::applicationPid())
         queueWindowTitle(front->windowId, contents.text, count);
+    if (front && front->pid && *front->pid != QCoreApplication::applicationPid() && m_surroundingText
+        && m_settings.captureSurroundingContext)
+        m_surroundingText->request(*front->pid, contents.text, count);
 }
 
 std::optional<FrontApp> ClipboardManager::copySource(const PasteboardContents& contents) const
@@ -976,7 +1008,8 @@ void ClipboardManager::queueWindowTitle(quint64 windowId, const std::optional<QS
 }
 
 void ClipboardManager::applyContext(qint64 changeCount, const std::optional<QString>& selectedText,
-                                    const std::optional<QString>& title)
+                                    const std::optional<QString>& title, const std::optional<QString>& before,
+                                    const std::optional<QString>& after)
 {
     if (changeCount != m_lastChangeCount || m_items.isEmpty())
         return;
@@ -985,10 +1018,19 @@ void ClipboardManager::applyContext(qint64 changeCount, const std::optional<QStr
     const bool recent = top.timestamp > m_services.clock->now().addMSecs(-m_services.timings.contextMatchMs);
     if (!sameText && !recent)
         return;
-    if (top.sourceWindowTitle || !title)
+    // What the item already has is kept; an absent result clears nothing.
+    ClipboardItem filled = top;
+    if (!filled.sourceWindowTitle && title)
+        filled.sourceWindowTitle = title;
+    if (!filled.sourceContextBefore && before)
+        filled.sourceContextBefore = before;
+    if (!filled.sourceContextAfter && after)
+        filled.sourceContextAfter = after;
+    if (filled.sourceWindowTitle == top.sourceWindowTitle && filled.sourceContextBefore == top.sourceContextBefore
+        && filled.sourceContextAfter == top.sourceContextAfter)
         return;
     QList<ClipboardItem> list = m_items;
-    list.first().sourceWindowTitle = title;
+    list.first() = filled;
     setItems(list);
 }
 
@@ -1265,6 +1307,21 @@ void ClipboardManager::updateItemContent(const QUuid& id, const QString& newText
     saveHistoryIfEnabled();
     DiagnosticLogger::shared().log(QStringLiteral("ITEM_EDITED"),
                                    {{QStringLiteral("len"), QString::number(PerceivedText::length(trimmed))}});
+}
+
+bool ClipboardManager::applyModelCategory(const QUuid& itemId, const QString& classifiedContent, ItemCategory category)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].id != itemId)
+            continue;
+        if (m_items[i].content != classifiedContent)
+            return false;
+        QList<ClipboardItem> list = m_items;
+        list[i].category = category;
+        setItems(list);
+        return true;
+    }
+    return false;
 }
 
 void ClipboardManager::redetectEditedText(ClipboardItem& item) const

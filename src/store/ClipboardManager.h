@@ -29,6 +29,8 @@ namespace quorvane {
 class Clock;
 class Pasteboard;
 class ScreenshotWatcher;
+class SurroundingTextCapture;
+class SurroundingTextReader;
 class UserDefaults;
 struct PasteboardContents;
 
@@ -55,6 +57,9 @@ public:
         const Clock* clock = nullptr;
         QString supportDir;          // history lives in supportDir/ClipboardHistory
         Timings timings;
+        // The text around a copied selection, read while the user asks
+        // for it; none: never read.
+        SurroundingTextReader* surroundingText = nullptr;
     };
 
     explicit ClipboardManager(const Services& services, QObject* parent = nullptr);
@@ -77,6 +82,11 @@ public:
     const StoreSettings& settings() const { return m_settings; }
     void setSettings(const StoreSettings& settings);
     void saveSettings();
+
+    // The tab the picker opens on next, once ("clipboard", "snippets",
+    // "boards"): set by whoever shows the picker for a purpose of its own.
+    std::optional<QString> pickerInitialTab() const { return m_pickerInitialTab; }
+    void setPickerInitialTab(const std::optional<QString>& tab) { m_pickerInitialTab = tab; }
 
     // The clipboard's change count last seen or written by us.
     qint64 lastChangeCount() const { return m_lastChangeCount; }
@@ -213,19 +223,28 @@ public:
     // single text is returned as it is, and no text at all gives none.
     std::optional<ClipboardItem> mergeItems(const QList<ClipboardItem>& items, const QString& separator);
 
+    // Ends the reading of the text around copies, waiting for a read under
+    // way: its reader is about to go.
+    void stopSurroundingTextCapture();
+
     // Looks at the screenshot folder every few seconds from now on and
     // takes each new picture saved there into the history.
     void startScreenshotMonitoring();
 
     // Forgets the items older than the retention period, on a later turn.
     void sweepExpiredItems();
-    // History saving was turned off: the history folder is emptied; the
-    // items in memory stay.
+    // History saving was turned off: the history folder is emptied, off the
+    // main thread; the items in memory stay, pictures included. Something
+    // that could not be deleted is logged and reported by historyWipeFailed.
     void wipeClipboardHistoryFromDisk();
 
     // Gives the items that have no category yet their rule-based one, on a
     // later turn, while the user has categories switched on.
     void bulkClassifyExistingItems();
+    // Stores a category the on-device model found for `classifiedContent`,
+    // but only while the item still holds exactly that text: an item edited
+    // while the model was at work keeps its own. True when written.
+    bool applyModelCategory(const QUuid& itemId, const QString& classifiedContent, ItemCategory category);
 
     // One more reuse of an item's text (copied or pasted again).
     void recordSuggestionUse(const QUuid& itemId, const std::optional<QString>& contentFallback);
@@ -272,6 +291,8 @@ Q_SIGNALS:
     void historyKeptAside(const QString& path);
     // The history, or a picture of it, could not be written; `error` says why.
     void historySaveFailed(const QString& error);
+    // Turning saving off left files in the history folder; `error` says what.
+    void historyWipeFailed(const QString& error);
 
 private:
     void loadSettings();
@@ -281,6 +302,7 @@ private:
     void saveWhenDue();
     void saveHistoryIfEnabled();
     void historySaved(const HistoryFile::SaveResult& result);
+    void historyWiped(const HistoryFile::WipeResult& result);
     void historyImagesChecked(const QList<HistoryFile::ImageCheck>& checks);
     void autoResumeCapture();
     int stashForUndo(const QList<ClipboardItem>& items);
@@ -307,8 +329,11 @@ private:
     void announceItemsChanged();
 
     void queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText, qint64 changeCount);
+    // Fills what the top item lacks of its source window's title and the
+    // text around its selection, while the item still fits the copy.
     void applyContext(qint64 changeCount, const std::optional<QString>& selectedText,
-                      const std::optional<QString>& title);
+                      const std::optional<QString>& title, const std::optional<QString>& before = std::nullopt,
+                      const std::optional<QString>& after = std::nullopt);
 
     Services m_services;
     QList<ClipboardItem> m_items;
@@ -317,6 +342,7 @@ private:
     StoreSettings m_settings;
     qint64 m_lastChangeCount = 0;
     std::optional<QDateTime> m_captureSnoozedUntil;
+    std::optional<QString> m_pickerInitialTab;
     QList<QuickPin> m_quickPins;
     QList<PinnedSnippet> m_pinnedItems;
     StoredJsonList m_storedQuickPins;
@@ -327,6 +353,7 @@ private:
     OneShotTimer m_sessionTimer;
     QTimer m_retentionTimer;
     ScreenshotWatcher* m_screenshotWatcher = nullptr;
+    SurroundingTextCapture* m_surroundingText = nullptr;
     ClearUndoStash m_clearUndoStash;
     DismissedSuggestions m_dismissedSuggestions;
     std::unique_ptr<HistoryFile> m_historyFile;

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -627,14 +628,32 @@ void HistoryFile::removeSetAsideImages(const QList<ClipboardItem>& items) const
     }
 }
 
-void HistoryFile::wipe(const QList<ClipboardItem>& stillShown) const
+HistoryFile::WipeResult HistoryFile::wipe(const QList<ClipboardItem>& stillShown) const
 {
+    WipeResult result;
     const QString root = QDir::cleanPath(QDir(m_dir).absolutePath()) + QLatin1Char('/');
     for (const ClipboardItem& item : stillShown)
         if (item.isImage && item.image.filePath().startsWith(root))
             item.image.loadIntoMemory();
     QDir(m_dir).removeRecursively();
     historyDir();
+    // Whatever removeRecursively() could not delete is still there.
+    QStringList left;
+    QDirIterator it(m_dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileInfo().isDir() || it.fileInfo().isSymLink())
+            left.append(QDir(m_dir).relativeFilePath(it.filePath()));
+    }
+    if (!QFileInfo(m_dir).isDir())
+        result.error = QStringLiteral("the folder could not be made again");
+    else if (!left.isEmpty())
+        result.error = QStringLiteral("%1 file(s) could not be deleted").arg(left.size());
+    else if (!QDir(m_dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        result.error = QStringLiteral("folders could not be deleted");
+    result.ok = result.error.isEmpty();
+    return result;
 }
 
 } // namespace quorvane

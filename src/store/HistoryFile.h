@@ -96,11 +96,14 @@ public:
     static QString imageFileNameFor(const ClipboardItem& item);           // "<UUID>.png"
     static QString thumbnailFileNameFor(const QString& imageFileName);    // "<UUID>.thumb.png"
 
+    struct WipeResult {
+        bool ok = false;  // the folder exists again and is empty
+        QString error;    // what stayed, when not
+    };
     // Deletes the history folder with everything in it and makes it again,
     // empty. The pictures of `stillShown` are read back into memory first,
-    // so the items in memory keep them. Errors are ignored: the folder is
-    // wanted empty, not reported.
-    void wipe(const QList<ClipboardItem>& stillShown = {}) const;
+    // so the items in memory keep them.
+    WipeResult wipe(const QList<ClipboardItem>& stillShown = {}) const;
 
 private:
     QString setAsideName() const;

@@ -130,9 +130,11 @@ void HistorySaver::perform(const Job& job)
     case Kind::RemoveSetAside:
         m_file.removeSetAsideImages(job.items);
         break;
-    case Kind::Wipe:
-        m_file.wipe(job.items);
+    case Kind::Wipe: {
+        const HistoryFile::WipeResult result = m_file.wipe(job.items);
+        QMetaObject::invokeMethod(this, [this, result] { Q_EMIT wiped(result); }, Qt::QueuedConnection);
         break;
+    }
     }
 }
 

@@ -39,6 +39,7 @@ public:
 Q_SIGNALS:
     void saved(const HistoryFile::SaveResult& result);
     void imagesChecked(const QList<HistoryFile::ImageCheck>& checks);
+    void wiped(const HistoryFile::WipeResult& result);
 
 private:
     enum class Kind { Save, CheckImages, SetAside, Restore, RemoveSetAside, Wipe };

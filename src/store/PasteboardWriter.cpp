@@ -1,7 +1,7 @@
 #include "store/PasteboardWriter.h"
 
 #include "platform/AppPaths.h"
-#include "store/PasteImageFiles.h"
+#include "store/TemporaryImageFiles.h"
 #include "store/RtfJoiner.h"
 
 #include <QStringDecoder>
@@ -108,7 +108,9 @@ QString PasteboardWriter::logType(const ClipboardItem& item)
 
 QString PasteboardWriter::logType(const QList<ClipboardItem>&) { return QStringLiteral("multi"); }
 
-void PasteboardWriter::sweepTemporaryFiles(const QString& tempDir) { PasteImageFiles::sweep(tempDir); }
+void PasteboardWriter::addFileList(PasteboardPayload& payload, const QList<QUrl>& urls) { setFileList(payload, urls); }
+
+void PasteboardWriter::sweepTemporaryFiles(const QString& tempDir) { TemporaryImageFiles::sweep(tempDir); }
 
 PasteboardPayload PasteboardWriter::payloadFor(const ClipboardItem& item) const
 {
@@ -201,7 +203,7 @@ PasteboardPayload PasteboardWriter::allTexts(const QList<ClipboardItem>& texts) 
 
 PasteboardPayload PasteboardWriter::allImages(const QList<ClipboardItem>& images) const
 {
-    const PasteImageFiles imageFiles(tempDir());
+    const TemporaryImageFiles imageFiles(tempDir());
     QList<QUrl> urls;
     for (const ClipboardItem& item : images) {
         if (item.fileURL)
@@ -231,7 +233,7 @@ PasteboardPayload PasteboardWriter::allImages(const QList<ClipboardItem>& images
 
 PasteboardPayload PasteboardWriter::mixedWithoutTexts(const QList<ClipboardItem>& items) const
 {
-    const PasteImageFiles imageFiles(tempDir());
+    const TemporaryImageFiles imageFiles(tempDir());
     QList<QUrl> urls;
     for (const ClipboardItem& item : items) {
         if (item.fileURL) {

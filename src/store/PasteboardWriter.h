@@ -35,6 +35,10 @@ public:
     static QString logType(const ClipboardItem& item);
     static QString logType(const QList<ClipboardItem>& items);
 
+    // Adds `urls` as a file list in both forms file managers read
+    // (text/uri-list and x-special/gnome-copied-files).
+    static void addFileList(PasteboardPayload& payload, const QList<QUrl>& urls);
+
     // Removes the PNG files earlier pastes left in `tempDir`.
     static void sweepTemporaryFiles(const QString& tempDir);
 

@@ -3,6 +3,7 @@
 // following its setting, both on the desktop and in our own windows.
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
+#include "boards/BoardStore.h"
 #include "app/KeyboardMonitor.h"
 #include "app/QuickWipeShortcut.h"
 #include "app/SecureInputWatchdog.h"
@@ -53,6 +54,7 @@ protected:
     {
         delegate.reset();
         ClipboardManager::destroyShared();
+        BoardStore::destroyShared();
     }
 
     void launch()

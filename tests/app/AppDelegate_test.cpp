@@ -4,12 +4,13 @@
 #include "FullDisk.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
+#include "boards/BoardArchive.h"
+#include "boards/BoardStore.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "app/KeyboardMonitor.h"
 #include "boards/BoardSession.h"
-#include "picker/PickerWindow.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -36,6 +39,14 @@
 using namespace quorvane;
 
 namespace {
+
+BoardItem boardText(const QString& text)
+{
+    BoardItem item;
+    item.content = text;
+    item.label = text;
+    return item;
+}
 
 class FakeSession : public SessionInfo {
 public:
@@ -51,7 +62,11 @@ protected:
         DiagnosticLogger::shared().setLogDirectory(m_dir.path());
         QFile::remove(DiagnosticLogger::shared().logPath());
     }
-    void TearDown() override { ClipboardManager::destroyShared(); }
+    void TearDown() override
+    {
+        ClipboardManager::destroyShared();
+        BoardStore::destroyShared();
+    }
 
     std::unique_ptr<AppDelegate> makeDelegate(const QString& build = QStringLiteral("7"))
     {
@@ -296,7 +311,7 @@ TEST_F(AppDelegateTest, ABoardChordPastesTheBoardItemIntoTheFrontWindow)
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     ASSERT_TRUE(delegate->keyMonitor() && delegate->keyMonitor()->isMonitoring());
     BoardSession& board = BoardSession::shared();
-    board.setItems({ClipboardItem::makeText(QStringLiteral("first")), ClipboardItem::makeText(QStringLiteral("second"))});
+    board.setItems({boardText(QStringLiteral("first")), boardText(QStringLiteral("second"))});
     board.start();
 
     ASSERT_TRUE(keyboard.tap(Qt::META | Qt::ALT | Qt::Key_2));
@@ -501,6 +516,52 @@ TEST_F(AppDelegateTest, MessagesCarryTheKindThatFitsThem)
     ASSERT_EQ(notices.size(), 2);
     EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Check for Updates: ")));
     EXPECT_EQ(noticeKinds.last(), NoticeKind::information);
+}
+
+TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
+{
+    // A folder of a board that no longer exists, left from an earlier run.
+    const QString orphan = m_dir.path() + QStringLiteral("/support/Boards/assets/1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
+    ASSERT_TRUE(QDir().mkpath(orphan));
+
+    // An archive made elsewhere.
+    QTemporaryDir other;
+    Board board;
+    board.name = QStringLiteral("Shared");
+    BoardItem item;
+    item.label = item.content = QStringLiteral("from a friend");
+    board.items = {item};
+    const QString archive = other.path() + QStringLiteral("/Shared.QVBOARD");
+    ASSERT_FALSE(BoardArchive::exportBoard(board, other.path(), archive));
+
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_EQ(delegate->openFiles({QStringLiteral("notes.txt"), QUrl::fromLocalFile(archive).toString()}), 1);
+    BoardSession& session = BoardSession::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 10000));
+    ASSERT_EQ(BoardStore::shared().boards().size(), 1);
+    EXPECT_EQ(session.loadedBoardId(), BoardStore::shared().boards().first().id);
+    EXPECT_EQ(session.items().first().content, QStringLiteral("from a friend"));
+    session.setActive(false);
+    session.clear();
+}
+
+TEST_F(AppDelegateTest, ABoardLibraryThatCouldNotBeReadIsToldFromTheTray)
+{
+    const QString boards = m_dir.path() + QStringLiteral("/support/Boards");
+    QDir().mkpath(boards);
+    QFile damaged(boards + QStringLiteral("/boards.json"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[{\"id\"");
+    damaged.close();
+
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(test::waitUntil([&] { return !trayNotices.isEmpty(); }));
+    ASSERT_TRUE(BoardStore::shared().keptAsidePath());
+    EXPECT_TRUE(trayNotices.first().startsWith(QStringLiteral("Boards Kept Aside: ")));
+    EXPECT_TRUE(trayNotices.first().contains(*BoardStore::shared().keptAsidePath())) << trayNotices.first().toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,9 +50,13 @@ std::optional<QString> entryValue(const QString& text, const QString& key)
 }
 
 // The program an Exec value starts, as a launcher reads it: one argument,
-// plain or in double quotes with \" \` \$ \\ escaped, %% for a percent sign.
-std::optional<QString> execProgram(const QString& exec)
+// plain or in double quotes with \" \` \$ \\ escaped, %% for a percent sign,
+// followed by the %F field code (the files to open) and nothing else.
+std::optional<QString> execProgram(QString exec)
 {
+    if (!exec.endsWith(QStringLiteral(" %F")))
+        return std::nullopt;
+    exec.chop(3);
     QString out;
     bool quoted = false;
     for (qsizetype i = 0; i < exec.size(); ++i) {
@@ -128,8 +133,9 @@ TEST(DesktopEntry, MenuEntryStartsTheBuiltProgramWhateverItsPath)
         EXPECT_EQ(execProgram(*exec), QFileInfo(program).canonicalFilePath()) << exec->toStdString();
         EXPECT_EQ(entry.count(QStringLiteral("\nExec=")), 1);
     }
-    // Installing again replaces the entry and leaves nothing half-written
-    // (the desktop database's own cache appears where its tool is installed).
+    // Installing again replaces the entry and leaves nothing half-written.
+    // The desktop's own cache of the folder, where update-desktop-database
+    // is installed, is no leftover of ours.
     QStringList files = QDir(data + QStringLiteral("/applications")).entryList(QDir::Files | QDir::Hidden);
     files.removeAll(QStringLiteral("mimeinfo.cache"));
     EXPECT_EQ(files, QStringList{QStringLiteral("quorvane.desktop")});
@@ -155,6 +161,28 @@ TEST(DesktopEntry, LogoIsInstalledWhereTheMenuAndAutostartEntriesFindIt)
         ASSERT_TRUE(icon);
         EXPECT_EQ(readFile(data + QStringLiteral("/icons/hicolor/scalable/apps/") + *icon + QStringLiteral(".svg")), logo);
     }
+}
+
+TEST(DesktopEntry, BoardArchivesAreRegisteredAndOpenedWithQuorvane)
+{
+    QTemporaryDir tmp;
+    const QString data = tmp.filePath(QStringLiteral("data"));
+    const QString program = makeProgram(tmp.filePath(QStringLiteral("bin")));
+    ASSERT_EQ(install(program, data, tmp.filePath(QStringLiteral("home"))).exitCode, 0);
+
+    const QString entry = readFile(data + QStringLiteral("/applications/quorvane.desktop"));
+    EXPECT_EQ(entryValue(entry, QStringLiteral("MimeType")), QStringLiteral("application/x-quorvane-board;"));
+    const QString type = readFile(data + QStringLiteral("/mime/packages/quorvane-board.xml"));
+    EXPECT_EQ(type, readFile(kSource + QStringLiteral("/resources/quorvane-board.xml")));
+    EXPECT_TRUE(type.contains(QStringLiteral("<mime-type type=\"application/x-quorvane-board\">")));
+    EXPECT_TRUE(type.contains(QStringLiteral("<glob pattern=\"*.qvboard\"/>")));
+    // Where the desktop's database tool is present, the type is compiled in.
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        EXPECT_TRUE(readFile(data + QStringLiteral("/mime/globs2")).contains(QStringLiteral("application/x-quorvane-board:*.qvboard")));
+    // File managers find the program for the type through this database.
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
+        EXPECT_TRUE(readFile(data + QStringLiteral("/applications/mimeinfo.cache"))
+                        .contains(QStringLiteral("application/x-quorvane-board=quorvane.desktop;")));
 }
 
 TEST(DesktopEntry, UnsetOrRelativeDataHomeMeansTheHomeDefault)

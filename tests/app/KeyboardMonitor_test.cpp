@@ -76,6 +76,14 @@ private:
 
 ClipboardItem textItem(const QString& text) { return ClipboardItem::makeText(text); }
 
+BoardItem boardText(const QString& text)
+{
+    BoardItem item;
+    item.content = text;
+    item.label = text;
+    return item;
+}
+
 PasteboardContents richCopy(const QString& text)
 {
     PasteboardContents c;
@@ -84,6 +92,47 @@ PasteboardContents richCopy(const QString& text)
     c.html = QByteArray("<b>") + text.toUtf8() + QByteArray("</b>");
     return c;
 }
+
+// The monitor's timers, moved by hand: a hold lasts exactly as long as the
+// test says, however slowly the machine runs.
+class ManualTimers {
+public:
+    void start(std::chrono::milliseconds delay, std::function<void()> fire)
+    {
+        m_pending.push_back({m_now + delay, m_seq++, std::move(fire)});
+    }
+    // Moves time on by `by`, firing every timer that comes due on the way,
+    // earliest first, each in its own turn of the event loop.
+    template <typename Settle>
+    void advance(std::chrono::milliseconds by, Settle settle)
+    {
+        const std::chrono::milliseconds end = m_now + by;
+        for (;;) {
+            auto next = std::min_element(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
+                return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+            });
+            if (next == m_pending.end() || next->due > end)
+                break;
+            m_now = std::max(m_now, next->due);
+            std::function<void()> fire = std::move(next->fire);
+            m_pending.erase(next);
+            fire();
+            settle();
+        }
+        m_now = end;
+    }
+    void clear() { m_pending.clear(); }
+
+private:
+    struct Pending {
+        std::chrono::milliseconds due;
+        quint64 seq;
+        std::function<void()> fire;
+    };
+    std::chrono::milliseconds m_now{0};
+    quint64 m_seq = 0;
+    std::vector<Pending> m_pending;
+};
 
 class KeyboardMonitorTest : public ::testing::Test {
 protected:
@@ -99,7 +148,7 @@ protected:
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), storeTimings});
         queue = std::make_unique<PasteQueue>(store.get());
         board = std::make_unique<BoardSession>(store.get(), &clock);
-        board->setTimings({.debounceMs = 250, .pasteDelayMs = 1});
+        board->setTimings({.debounceMs = 250, .pasteDelayMs = 0});
         front.setFrontmost(FrontApp{7, QStringLiteral("Editor"), QStringLiteral("TextEditor"), QStringLiteral("texteditor"), 70});
         makeMonitor();
     }
@@ -107,6 +156,7 @@ protected:
     void TearDown() override
     {
         monitor.reset();
+        timers.clear();
         // Nothing may still be writing into the folder about to go.
         DiagnosticLogger::shared().flush();
         if (QClipboard* clipboard = QGuiApplication::clipboard())
@@ -125,6 +175,10 @@ protected:
         services.pickerWindowVisible = [this] { return pickerWindowVisible.load(); };
         services.timings = {.hold = kHold, .queueAdvance = kHold, .healAfter = 500ms, .recentActivity = 2000ms};
         services.clock = [this] { return keyboard.now(); };
+        services.startTimer = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
+            timers.start(delay, std::move(fire));
+        };
+        timers.clear();
         monitor = std::make_unique<KeyboardMonitor>(services);
         monitor->onShowPicker = [this] { ++shows; };
         monitor->onHidePicker = [this] { ++hides; };
@@ -143,7 +197,13 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    static void waitForTimers() { QTest::qWait(kWaitMs); }
+    // Lets every timer below run out.
+    void waitForTimers()
+    {
+        settle();
+        timers.advance(std::chrono::milliseconds(kWaitMs), [] { settle(); });
+        settle();
+    }
 
     void press(const KeyChord& chord)
     {
@@ -185,6 +245,7 @@ protected:
     std::unique_ptr<BoardSession> board;
     PickerDialogState dialog;
     std::atomic<bool> pickerWindowVisible{true};
+    ManualTimers timers;
     std::unique_ptr<KeyboardMonitor> monitor;
 
     int shows = 0, hides = 0, taps = 0, dismissedDialogs = 0;
@@ -412,8 +473,8 @@ protected:
     void SetUp() override
     {
         KeyboardMonitorTest::SetUp();
-        board->setItems({textItem(QStringLiteral("first")), textItem(QStringLiteral("second")),
-                         textItem(QStringLiteral("third"))});
+        board->setItems({boardText(QStringLiteral("first")), boardText(QStringLiteral("second")),
+                         boardText(QStringLiteral("third"))});
         ASSERT_TRUE(monitor->startMonitoring());
         pasteWhenTheBoardAsks();
     }
@@ -621,7 +682,7 @@ TEST_F(OwnTextField, FocusedFieldGetsThePasteInsteadOfAStroke)
 {
     focusField();
     monitor->postSyntheticPaste(false);
-    ASSERT_TRUE(test::waitUntil([&] { return !field.text().isEmpty(); }, 1000));
+    ASSERT_TRUE(test::waitUntil([&] { return !field.text().isEmpty(); }));
     EXPECT_EQ(field.text(), QStringLiteral("from the clipboard"));
     EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
 }
@@ -658,7 +719,7 @@ TEST_F(OwnTextField, WithPickerOpenAndFieldFocusedCtrlVGoesToTheField)
 TEST_F(OwnTextField, BoardKeysTypeIntoAFocusedFieldOfOurs)
 {
     ASSERT_TRUE(monitor->startMonitoring());
-    board->setItems({textItem(QStringLiteral("a")), textItem(QStringLiteral("b")), textItem(QStringLiteral("c"))});
+    board->setItems({boardText(QStringLiteral("a")), boardText(QStringLiteral("b")), boardText(QStringLiteral("c"))});
     board->start();
     focusField();
     press(kSuperAlt3);
@@ -745,7 +806,7 @@ TEST_P(PendingPaste, OnlyTheLatestScheduleFires)
             break;
         }
     }
-    QTest::qWait(120);
+    waitForTimers();
     EXPECT_EQ(keyboard.postedStrokes().size(), GetParam().pastes);
 }
 
@@ -760,7 +821,7 @@ TEST_F(KeyboardMonitorTest, SupersededPasteIsLoggedAsSkipped)
 {
     monitor->schedulePendingPaste(10ms);
     monitor->schedulePendingPaste(10ms);
-    QTest::qWait(60);
+    waitForTimers();
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral("PASTE_SKIP | gen=1 reason=superseded"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("PASTE_FIRE | gen=2"))) << qPrintable(text);

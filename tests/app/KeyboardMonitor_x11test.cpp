@@ -29,6 +29,14 @@ namespace {
 
 const KeyChord kCtrlV = Qt::CTRL | Qt::Key_V;
 
+BoardItem boardText(const QString& text)
+{
+    BoardItem item;
+    item.content = text;
+    item.label = text;
+    return item;
+}
+
 void xdotool(const QStringList& args)
 {
     int rc = -1;
@@ -186,7 +194,7 @@ TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
     storeTimings.screenshotScanMs = 0;
     ClipboardManager store({&pasteboard, &front, &defaults, nullptr, m_dir.path(), storeTimings});
     BoardSession board(&store);
-    board.setItems({ClipboardItem::makeText(QStringLiteral(" and the board"))});
+    board.setItems({boardText(QStringLiteral(" and the board"))});
     services.clipboardManager = &store;
     services.boardSession = &board;
     makeMonitor();

@@ -293,7 +293,7 @@ TEST_F(QueueBadgeTest, TheCurrentRowIsScrolledToTheMiddleOfALongList)
         pasteOne();
     ASSERT_EQ(view->rows().at(11)->state(), State::current);
     EXPECT_TRUE(waitUntil([&] { return std::abs(offCentre(11)) <= 2; }));
-    QTest::qWait(150); // no later scroll takes it elsewhere
+    ASSERT_TRUE(waitPastTimers(150)); // no later scroll takes it elsewhere
     EXPECT_LE(std::abs(offCentre(11)), 2);
 }
 
@@ -361,7 +361,7 @@ TEST_F(QueueBadgeTest, UpdateAndDoneWhileHiddenShowNothing)
     badge().update();
     EXPECT_EQ(badge().window(), nullptr);
     badge().showDone();
-    QTest::qWait(200); // past the dismissal it still schedules
+    ASSERT_TRUE(waitPastTimers(200)); // past the dismissal it still schedules
     EXPECT_EQ(badge().window(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<FloatingCardWindow*>(w) && w->isVisible());
@@ -377,7 +377,7 @@ TEST_F(QueueBadgeTest, ANewQueueIsNotDismissedByTheLastOnesDoneDelay)
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->showDone());
     EXPECT_EQ(view->title(), QStringLiteral("Queue 1/2"));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitPastTimers(300)); // past the old dismissal
     ASSERT_NE(badge().window(), nullptr);
     EXPECT_TRUE(badge().window()->isVisible());
 }
@@ -412,7 +412,7 @@ TEST_F(QueueBadgeTest, AShowDuringTheFadeOutKeepsTheBadge)
     startQueue(texts(2));
     badge().dismiss();
     startQueue(texts(3));
-    QTest::qWait(300); // past the first fade's end
+    ASSERT_TRUE(waitPastTimers(300)); // past the first fade's end
     ASSERT_NE(badge().window(), nullptr);
     EXPECT_TRUE(badge().window()->isVisible());
     EXPECT_EQ(badge().window()->windowOpacity(), 1.0);

@@ -2,6 +2,7 @@
 // other programs copy into history items, skips what it must not keep, and
 // has the same history after a restart.
 #include "TestEnvironment.h"
+#include "ProgramFiles.h"
 #include "XvfbServer.h"
 
 #include <QDir>
@@ -22,23 +23,8 @@ using namespace quorvane::test;
 
 namespace {
 
-QString supportDir() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Quorvane"); }
-QString historyPath() { return supportDir() + QStringLiteral("/ClipboardHistory/history.json"); }
-QString logPath() { return supportDir() + QStringLiteral("/quorvane.log"); }
 
-QJsonArray readHistory()
-{
-    QFile f(historyPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).array();
-}
 
-QString readLog()
-{
-    QFile f(logPath());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 std::optional<QJsonObject> findRecord(const std::function<bool(const QJsonObject&)>& pred)
 {
@@ -59,7 +45,7 @@ public:
     Quorvane()
     {
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
+        m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);
     }
     ~Quorvane() { stop(); }
@@ -183,7 +169,7 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
     // A second start hands over to the running one and ends.
     {
         QProcess second;
-        second.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
+        second.start(programBinary(), {});
         ASSERT_TRUE(second.waitForFinished(5000));
         EXPECT_EQ(second.exitCode(), 0);
     }

@@ -2,6 +2,7 @@
 // or the display is closed: it ends cleanly, says so in its log, and what
 // it had not yet written of the history is saved.
 #include "TestEnvironment.h"
+#include "ProgramFiles.h"
 #include "XvfbServer.h"
 
 #include <QDir>
@@ -16,23 +17,8 @@ using namespace quorvane::test;
 
 namespace {
 
-QString supportDir() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Quorvane"); }
 
-QString readLog()
-{
-    QFile f(supportDir() + QStringLiteral("/quorvane.log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
-bool historyHolds(const QString& text)
-{
-    QFile f(supportDir() + QStringLiteral("/ClipboardHistory/history.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QJsonArray items = QJsonDocument::fromJson(f.readAll()).array();
-    return std::any_of(items.begin(), items.end(),
-                       [&](const QJsonValue& v) { return v.toObject().value(QStringLiteral("content")).toString() == text; });
-}
 
 // The test's own display comes back when the test ends.
 class DisplayRestorer {
@@ -58,7 +44,7 @@ TEST(DisplayLoss, TheProgramEndsInOrderAndSavesTheHistoryWhenItsDisplayCloses)
 
         QProcess app;
         app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
+        app.start(programBinary(), {});
         ASSERT_TRUE(app.waitForStarted(10000));
         ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] EVENT_TAP | ")); }, 30000))
             << readLog().toStdString();

@@ -3,6 +3,7 @@
 // pasting, a pick lands in the window the user came from, and the lock keys
 // change nothing.
 #include "TestEnvironment.h"
+#include "ProgramFiles.h"
 #include "XvfbServer.h"
 
 #include <QDir>
@@ -18,13 +19,7 @@ using namespace quorvane::test;
 
 namespace {
 
-QString supportDir() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Quorvane"); }
 
-QString readLog()
-{
-    QFile f(supportDir() + QStringLiteral("/quorvane.log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 void xdotool(const QStringList& args)
 {
@@ -57,7 +52,7 @@ public:
     Quorvane()
     {
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
+        m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);
     }
     ~Quorvane()

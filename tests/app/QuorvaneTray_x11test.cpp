@@ -2,6 +2,7 @@
 // logo sits in the tray, either click on it opens the menu, and starting
 // the program again (a click on its menu entry) shows the picker.
 #include "TestEnvironment.h"
+#include "ProgramFiles.h"
 #include "XvfbServer.h"
 
 #include <QFile>
@@ -16,13 +17,6 @@ using namespace quorvane::test;
 
 namespace {
 
-QString binary() { return QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")); }
-
-QString readLog()
-{
-    QFile f(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Quorvane/quorvane.log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 QString tool(const QString& program, const QStringList& args)
 {
@@ -79,7 +73,7 @@ public:
     Program()
     {
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(binary(), {});
+        m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);
     }
     ~Program()
@@ -124,7 +118,7 @@ TEST(TrayFlow, EitherClickOpensTheMenuAndASecondStartShowsThePicker)
     // A second start hands over and ends at once; the running one answers
     // with the picker, which carries the logo for window switchers.
     QProcess second;
-    second.start(binary(), {});
+    second.start(programBinary(), {});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 10000));

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -154,12 +155,16 @@ TEST_F(WatchdogTest, LooksOnlyOnceStartedAndThenRepeatedly)
     watchdog.start();
     // No look at once: the first comes one interval later.
     EXPECT_EQ(looks, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return looks >= 3; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return looks >= 3; }));
     EXPECT_EQ(watchdog.heldSince(), kStart);
 
     watchdog.stop();
     const int seen = looks;
-    QTest::qWait(30);
+    // A marker timer three intervals long: a tick still pending would come
+    // due before it fires.
+    bool markerFired = false;
+    QTimer::singleShot(3 * probes.timings.interval, Qt::PreciseTimer, [&] { markerFired = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return markerFired; }));
     EXPECT_EQ(looks, seen);
 }
 

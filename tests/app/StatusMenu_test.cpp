@@ -61,8 +61,10 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     builder.build(menu, state);
     EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Open Quorvane"), QStringLiteral("---"),
                                          QStringLiteral("Pause capture"), QStringLiteral("---"),
-                                         QStringLiteral("Check for Updates..."), QStringLiteral("---"),
-                                         QStringLiteral("Quit Quorvane")}));
+                                         QStringLiteral("Settings..."), QStringLiteral("---"),
+                                         QStringLiteral("About Quorvane"), QStringLiteral("Check for Updates..."),
+                                         QStringLiteral("---"), QStringLiteral("Quit Quorvane")}));
+    EXPECT_EQ(find(menu, QStringLiteral("Settings..."))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
 
     state.inputControlGranted = false;
     state.keyboardBlocked = true;
@@ -70,7 +72,7 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     state.snoozedUntil = kNow.addSecs(61);
     builder.build(menu, state);
     const QStringList shown = titles(menu);
-    ASSERT_EQ(shown.size(), 12);
+    ASSERT_EQ(shown.size(), 15);
     EXPECT_EQ(shown.at(2), QStringLiteral("---"));
     EXPECT_EQ(shown.at(3), QStringLiteral("\u26A0 Keyboard Input Is Blocked by Another App"));
     EXPECT_EQ(shown.at(4).trimmed(), QStringLiteral("Lock and unlock your screen to clear it"));
@@ -102,6 +104,12 @@ TEST(StatusMenuTest, EntriesAskForTheirAction)
     QSignalSpy updates(&builder, &StatusMenu::checkForUpdatesRequested);
     find(menu, QStringLiteral("Check for Updates..."))->trigger();
     EXPECT_EQ(updates.count(), 1);
+    QSignalSpy settings(&builder, &StatusMenu::settingsRequested);
+    QSignalSpy about(&builder, &StatusMenu::aboutRequested);
+    find(menu, QStringLiteral("Settings..."))->trigger();
+    find(menu, QStringLiteral("About Quorvane"))->trigger();
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_EQ(about.count(), 1);
     find(menu, QStringLiteral("Quit Quorvane"))->trigger();
     EXPECT_EQ(open.count(), 1);
     EXPECT_EQ(quit.count(), 1);

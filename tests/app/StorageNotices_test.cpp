@@ -36,3 +36,19 @@ TEST(StorageNoticesTest, SettingsThatCouldNotBeMovedAreSaidToBeLeftAlone)
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Settings Not Read: ")));
     EXPECT_TRUE(shown[0].contains(QStringLiteral("left as it is")));
 }
+
+TEST(StorageNoticesTest, BoardsAreToldOncePerKindToo)
+{
+    QStringList shown;
+    StorageNotices notices([&](const QString& title, const QString& text) { shown << title + QStringLiteral(": ") + text; });
+    notices.boardsKeptAside(QStringLiteral("/d/Boards/boards.json.unreadable-20250301-140509"));
+    notices.boardsKeptAside(QStringLiteral("/d/Boards/boards.json.unreadable-20250301-140510"));
+    notices.boardsNotSaved(QStringLiteral("File too large"), QStringLiteral("/d/Boards"));
+    notices.boardsNotSaved(QStringLiteral("File too large"), QStringLiteral("/d/Boards"));
+    notices.historyNotSaved(QStringLiteral("File too large"), QStringLiteral("/d/ClipboardHistory"));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Boards Kept Aside: ")));
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("\u201C/d/Boards/boards.json.unreadable-20250301-140509\u201D")));
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Boards Not Saved: Quorvane cannot save your boards (File too large).")));
+    EXPECT_TRUE(shown[2].startsWith(QStringLiteral("Clipboard History Not Saved: ")));
+}

@@ -1,101 +1,333 @@
-// Board hotkey pastes: which item goes to the clipboard, the debounce of a
-// bouncing key, and the paste asked for once the item is there.
-#include "QuietStoreTimings.h"
-#include "boards/BoardSession.h"
-#include "platform/Clock.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
-#include "store/ClipboardManager.h"
-#include "store/DiagnosticLogger.h"
+// The open board: hotkey pastes (what goes to the clipboard, the repeat
+// guard, no paste after a failed write), opening and clearing, the row
+// flash, and the Save of an open board.
+#include "BoardFixture.h"
+#include "boards/BoardPasteWriter.h"
 #include "store/PasteboardWriter.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
+#include <QUrl>
 
 using namespace quorvane;
+using namespace quorvane::test;
 
 namespace {
 
-class BoardSessionTest : public ::testing::Test {
+class BoardPaste : public BoardFixture {
 protected:
-    void SetUp() override
-    {
-        DiagnosticLogger::shared().setLogDirectory(m_dir.path());
-        const ClipboardManager::Timings timings = test::quietStoreTimings();
-        store = std::make_unique<ClipboardManager>(
-            ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), timings});
-        session = std::make_unique<BoardSession>(store.get(), &clock);
-        session->setTimings({.debounceMs = 250, .pasteDelayMs = 5});
-        session->setItems({ClipboardItem::makeText(QStringLiteral("zero")), ClipboardItem::makeText(QStringLiteral("one"))});
-    }
-
-    void TearDown() override { DiagnosticLogger::shared().flush(); }
-
-    QString onClipboard() const
+    QString clipboardText() const
     {
         const auto written = pasteboard.lastWritten();
         return written ? QString::fromUtf8(written->value(PasteboardWriter::plainTextType()).value_or(QByteArray()))
                        : QString();
     }
+    // Lets the write queued by paste() run.
+    static void nextTurn() { QCoreApplication::processEvents(); }
 
-    QTemporaryDir m_dir;
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
-    ManualClock clock;
-    std::unique_ptr<ClipboardManager> store;
-    std::unique_ptr<BoardSession> session;
+    // Opens a new board of `items` whose assets live in the session's folder.
+    void open(const QList<BoardItem>& items)
+    {
+        session->setItems(items);
+        session->start();
+    }
+    BoardItem sessionAsset(BoardItemType type, const QString& extension, const QByteArray& bytes)
+    {
+        return assetItem(session->workingBoardId(), type, extension, bytes);
+    }
 };
 
-TEST_F(BoardSessionTest, PasteWritesTheItemThenAsksForThePaste)
+TEST_F(BoardPaste, TextGoesToTheClipboardThenThePasteIsAskedFor)
 {
+    open({textItem("zero"), textItem("one")});
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
     session->paste(1);
-    EXPECT_EQ(onClipboard(), QStringLiteral("one"));
+    EXPECT_EQ(pasteboard.writeCount(), 0); // on the next turn
+    nextTurn();
+    EXPECT_EQ(clipboardText(), "one");
     EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
     EXPECT_EQ(requested.count(), 0); // not before the clipboard had its moment
-    EXPECT_TRUE(requested.wait(1000));
+    EXPECT_TRUE(requested.wait(5000));
+    EXPECT_EQ(session->lastPastedIndex(), 1);
+    EXPECT_TRUE(store->items().isEmpty()); // never enters the history
+    EXPECT_TRUE(log().contains("BOARD_PASTE | index=2/2 type=text")) << log().toStdString();
 }
 
-TEST_F(BoardSessionTest, SameItemAgainWithinTheDebounceIsDropped)
+TEST_F(BoardPaste, AnImageGoesAsPngWithItsFileAndIsNotCapturedBack)
 {
-    session->paste(0);
-    clock.advance(100);
-    session->paste(0); // a bouncing key
-    EXPECT_EQ(pasteboard.writeCount(), 1);
-    session->paste(1); // another item is not held back
-    EXPECT_EQ(pasteboard.writeCount(), 2);
-    clock.advance(100);
-    session->paste(0); // the last start was item 1
-    EXPECT_EQ(pasteboard.writeCount(), 3);
-    clock.advance(250);
-    session->paste(0);
-    EXPECT_EQ(pasteboard.writeCount(), 4);
-}
-
-TEST_F(BoardSessionTest, IndexOutsideTheItemsIsIgnored)
-{
+    const QByteArray png = pngBytes();
+    const BoardItem image = sessionAsset(BoardItemType::image, "png", png);
+    open({image});
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
-    session->paste(2);
-    session->paste(-1);
-    QTest::qWait(30);
-    EXPECT_EQ(pasteboard.writeCount(), 0);
-    EXPECT_EQ(requested.count(), 0);
+    session->paste(0);
+    ASSERT_TRUE(requested.wait(5000));
+    const PasteboardPayload written = *pasteboard.lastWritten();
+    EXPECT_EQ(written.value(PasteboardWriter::pngType()), png);
+    const QString url = QUrl::fromLocalFile(assetPath(session->workingBoardId(), *image.assetFilename)).toString();
+    EXPECT_EQ(written.value(PasteboardWriter::uriListType()), (url + "\r\n").toUtf8());
+    EXPECT_EQ(written.value(PasteboardWriter::gnomeCopiedFilesType()), ("copy\n" + url).toUtf8());
+    EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
+    store->checkClipboard();
+    EXPECT_TRUE(store->items().isEmpty());
 }
 
-TEST_F(BoardSessionTest, ActiveFlagIsAnnouncedOnChangeOnly)
+TEST_F(BoardPaste, ANonPngImageIsConvertedToPng)
+{
+    QImage picture(5, 5, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    open({sessionAsset(BoardItemType::image, "bmp", bmp)});
+    QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
+    session->paste(0);
+    ASSERT_TRUE(requested.wait(5000));
+    const QImage pasted = QImage::fromData(*pasteboard.lastWritten()->value(PasteboardWriter::pngType()), "PNG");
+    EXPECT_EQ(pasted.size(), QSize(5, 5));
+}
+
+TEST_F(BoardPaste, FilesAndVideosGoAsOneFileInBothListForms)
+{
+    for (BoardItemType type : {BoardItemType::file, BoardItemType::video}) {
+        const BoardItem item = sessionAsset(type, "bin", "data");
+        open({item});
+        QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
+        clock.advance(1000);
+        session->paste(0);
+        ASSERT_TRUE(requested.wait(5000));
+        const PasteboardPayload written = *pasteboard.lastWritten();
+        EXPECT_EQ(written.types(), (QStringList{PasteboardWriter::uriListType(), PasteboardWriter::gnomeCopiedFilesType()}));
+        EXPECT_TRUE(written.value(PasteboardWriter::uriListType())->contains(item.assetFilename->toUtf8()));
+    }
+}
+
+struct FailedWrite {
+    const char* name;
+    BoardItemType type;
+    const char* reason;
+};
+
+class FailedPasteWrite : public BoardPaste, public ::testing::WithParamInterface<FailedWrite> {
+protected:
+    void expectNoPaste(const QString& reason)
+    {
+        QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
+        const int writes = pasteboard.writeCount();
+        session->paste(0);
+        nextTurn();
+        // Longer than the paste delay: the paste must never come.
+        QTest::qWait(60);
+        EXPECT_EQ(requested.count(), 0);
+        EXPECT_EQ(pasteboard.writeCount(), writes);
+        EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=" + reason)) << log().toStdString();
+    }
+};
+
+TEST_P(FailedPasteWrite, AMissingAssetWritesNothingAndSendsNoPaste)
+{
+    BoardItem item = sessionAsset(GetParam().type, "png", pngBytes());
+    QFile::remove(assetPath(session->workingBoardId(), *item.assetFilename));
+    open({item});
+    expectNoPaste(GetParam().reason);
+}
+
+TEST_P(FailedPasteWrite, AnUnsafeAssetNameCountsAsMissing)
+{
+    const QString outside = writeFile("secret.png", pngBytes());
+    BoardItem item;
+    item.type = GetParam().type;
+    item.label = "x";
+    QDir().mkpath(assetDir(session->workingBoardId()));
+    item.assetFilename = "../../../outside/secret.png";
+    ASSERT_TRUE(QFileInfo::exists(assetDir(session->workingBoardId()) + "/" + *item.assetFilename));
+    open({item});
+    expectNoPaste(GetParam().reason);
+    EXPECT_TRUE(log().contains("BOARD_ASSET_NAME_UNSAFE")) << log().toStdString();
+}
+
+TEST_P(FailedPasteWrite, AnAssetItemWithoutAFileNameCountsAsMissing)
+{
+    BoardItem item;
+    item.type = GetParam().type;
+    item.label = "x";
+    open({item});
+    expectNoPaste(GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailedPasteWrite,
+                         ::testing::Values(FailedWrite{"Image", BoardItemType::image, "image asset missing"},
+                                           FailedWrite{"File", BoardItemType::file, "file asset missing"},
+                                           FailedWrite{"Video", BoardItemType::video, "file asset missing"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoardPaste, AClipboardThatCannotBeWrittenSendsNoPaste)
+{
+    open({textItem("words")});
+    pasteboard.setAvailable(false);
+    QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
+    session->paste(0);
+    nextTurn();
+    QTest::qWait(60);
+    EXPECT_EQ(requested.count(), 0);
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=clipboard unavailable"));
+}
+
+TEST_F(BoardPaste, TheSameItemWithinAQuarterSecondIsPastedOnce)
+{
+    open({textItem("zero"), textItem("one")});
+    QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
+    session->paste(0);
+    clock.advance(100);
+    session->paste(0); // a bouncing key: refused, and the first stamp stays
+    clock.advance(200);
+    session->paste(0); // 0.3 s after the first accepted one
+    nextTurn();
+    EXPECT_EQ(pasteboard.writeCount(), 2);
+    EXPECT_EQ(log().count("BOARD_PASTE_DEBOUNCED"), 1);
+    EXPECT_TRUE(waitUntil([&] { return requested.count() == 2; }));
+}
+
+TEST_F(BoardPaste, AnotherItemIsNeverHeldBack)
+{
+    open({textItem("zero"), textItem("one")});
+    session->paste(0);
+    clock.advance(50);
+    session->paste(1);
+    nextTurn();
+    EXPECT_EQ(pasteboard.writeCount(), 2);
+    EXPECT_EQ(clipboardText(), "one"); // in the order asked
+}
+
+TEST_F(BoardPaste, IndexesOutsideTheBoardDoNothingAtAll)
+{
+    open({textItem("only")});
+    for (int index : {-1, 1, 36})
+        session->paste(index);
+    nextTurn();
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_FALSE(log().contains("BOARD_PASTE"));
+}
+
+TEST_F(BoardPaste, ThePasteLineNumbersFromOne)
+{
+    QList<BoardItem> items;
+    for (int i = 0; i < 12; ++i)
+        items << textItem(QString::number(i));
+    open(items);
+    session->paste(2);
+    EXPECT_TRUE(log().contains("index=3/12"));
+}
+
+TEST_F(BoardPaste, AFlashedRowClearsOnlyWhenItsOwnTimeIsUp)
+{
+    session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 80});
+    open({textItem("0"), textItem("1"), textItem("2"), textItem("3"), textItem("4")});
+    session->flashIndex(2);
+    QTest::qWait(40);
+    session->flashIndex(4);
+    QTest::qWait(60); // the first timer has fired
+    EXPECT_EQ(session->lastPastedIndex(), 4);
+    EXPECT_TRUE(waitUntil([&] { return !session->lastPastedIndex(); }));
+    session->flashIndex(9);
+    EXPECT_FALSE(session->lastPastedIndex());
+}
+
+TEST_F(BoardPaste, TheActiveFlagIsAnnouncedOnChangeAndFromAnyThread)
 {
     QSignalSpy changed(session.get(), &BoardSession::activeChanged);
-    EXPECT_FALSE(session->isActiveThreadSafe());
     session->start();
     session->setActive(true);
     EXPECT_TRUE(session->isActiveThreadSafe());
-    session->setActive(false);
-    EXPECT_EQ(changed.count(), 2);
+    std::thread other([&] { session->setActive(false); });
+    other.join();
+    EXPECT_FALSE(session->isActiveThreadSafe()); // at once for the keyboard thread
+    EXPECT_TRUE(waitUntil([&] { return changed.count() == 2; }));
+    EXPECT_EQ(changed.at(1).at(0).toBool(), false);
+}
+
+// --- Opening and clearing -----------------------------------------------------
+
+TEST_F(BoardPaste, OpeningASavedBoardWorksInItsFolderAndStampsItAsUsed)
+{
+    const Board board = addBoard("Saved", {});
+    clock.advance(60'000);
+    session->loadFromBoard(board);
+    EXPECT_EQ(session->loadedBoardId(), board.id);
+    EXPECT_EQ(session->workingBoardId(), board.id);
+    EXPECT_EQ(session->loadedBoardName(), "Saved");
+    EXPECT_FALSE(session->hasUnsavedChanges());
+    EXPECT_FALSE(session->isActive()); // the caller starts it
+    EXPECT_EQ(library->boards().first().updatedAt, clock.now());
+    EXPECT_TRUE(log().contains("BOARD_LOAD | count=0 format=board name=Saved"));
+}
+
+TEST_F(BoardPaste, ClearingANewBoardRemovesItsFolderAndASavedOneKeepsItsFiles)
+{
+    const QUuid draft = session->workingBoardId();
+    session->addAssetItem(BoardItemType::file, writeFile("a.txt", "a"), std::nullopt, std::nullopt);
+    session->clear();
+    EXPECT_FALSE(QFileInfo::exists(assetDir(draft)));
+    EXPECT_NE(session->workingBoardId(), draft);
+
+    const QUuid id = QUuid::createUuid();
+    const BoardItem kept = assetItem(id, BoardItemType::file, "txt", "kept");
+    const BoardItem orphan = assetItem(id, BoardItemType::file, "txt", "orphan");
+    Board board;
+    board.id = id;
+    board.name = "Saved";
+    board.items = {kept};
+    library->addNewBoard(board);
+    session->loadFromBoard(board);
+    session->clear();
+    EXPECT_EQ(assetFiles(id), QStringList{*kept.assetFilename});
+    EXPECT_FALSE(session->loadedBoardId());
+}
+
+// --- Saving ---------------------------------------------------------------------
+
+TEST_F(BoardPaste, SavingAnOpenBoardUpdatesItAndRemovesItsUnusedFiles)
+{
+    const QUuid id = QUuid::createUuid();
+    const BoardItem image = assetItem(id, BoardItemType::image, "png", pngBytes());
+    Board board;
+    board.id = id;
+    board.name = "Board";
+    board.items = {image, textItem("t")};
+    library->addNewBoard(board);
+    session->loadFromBoard(board);
+    session->remove(0);
+    EXPECT_EQ(assetFiles(id).size(), 1); // kept until the change is saved
+    EXPECT_EQ(session->save("Board"), BoardSession::SaveOutcome::updated);
+    EXPECT_TRUE(assetFiles(id).isEmpty());
+    EXPECT_EQ(library->boards().first().items.size(), 1);
+    EXPECT_FALSE(session->hasUnsavedChanges());
+    EXPECT_EQ(BoardSession::updatedNotice("Board"), QStringLiteral("Updated \u201CBoard\u201D"));
+}
+
+TEST_F(BoardPaste, ABoardDeletedWhileOpenIsSavedAsNewInsteadOfReportedUpdated)
+{
+    const Board board = addBoard("Gone", {textItem("keep me")});
+    session->loadFromBoard(board);
+    session->addItems({"added"});
+    library->deleteBoard(board.id);
+    EXPECT_EQ(session->save("Gone"), BoardSession::SaveOutcome::savedAsNew);
+    ASSERT_EQ(library->boards().size(), 1);
+    EXPECT_EQ(library->boards().first().items.size(), 2);
+    EXPECT_EQ(session->loadedBoardId(), library->boards().first().id);
+    EXPECT_FALSE(log().contains("BOARD_UPDATE"));
+}
+
+TEST_F(BoardPaste, ANewBoardIsStoredUnderItsWorkingFolder)
+{
+    session->addAssetItem(BoardItemType::file, writeFile("n.txt", "n"), std::nullopt, std::nullopt);
+    const QUuid folder = session->workingBoardId();
+    EXPECT_EQ(session->save("  Mine "), BoardSession::SaveOutcome::savedAsNew);
+    EXPECT_EQ(library->boards().first().id, folder);
+    EXPECT_EQ(library->boards().first().name, "Mine");
+    EXPECT_EQ(session->loadedBoardId(), folder);
+    EXPECT_EQ(session->save(" \n"), BoardSession::SaveOutcome::refused);
 }
 
 } // namespace

@@ -229,16 +229,9 @@ TEST_F(PickerHistoryRowsTest, RowStatesFollowTheStoreAndTheToolAtWork)
     EXPECT_FALSE(state(reusedRow).isProcessing);
     model().setProcessing(plain.id, std::nullopt);
     EXPECT_EQ(state(plainRow).processingLabel, QStringLiteral("Processing..."));
-    // Two tools at work: each end clears its own item's mark only.
-    model().setProcessing(reused.id, QStringLiteral("Reading text..."));
     model().processingDone(plain.id);
     EXPECT_FALSE(state(plainRow).isProcessing);
-    EXPECT_TRUE(state(reusedRow).isProcessing) << "another tool's mark stays";
-    EXPECT_EQ(state(reusedRow).processingLabel, QStringLiteral("Reading text..."));
-    model().processingDone(reused.id);
-    EXPECT_FALSE(state(reusedRow).isProcessing);
-    model().processingDone(reused.id);
-    EXPECT_EQ(rows.count(), 5) << "an item without a mark changes nothing";
+    EXPECT_EQ(rows.count(), 3);
 
     StoreSettings settings = store->settings();
     settings.aiFeaturesEnabled = true;

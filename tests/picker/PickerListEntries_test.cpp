@@ -14,16 +14,17 @@ namespace {
 
 class PickerListEntriesTest : public ::testing::Test, protected PickerStoreFixture {
 protected:
-    PickerListEntries entries(PickerTab tab, const QString& query = {}) const
+    PickerListEntries entries(PickerTab tab, const QString& query = {}, bool adding = false) const
     {
         const PickerLists lists = PickerLists::make(pins, items, snippets, PickerSearch(query, QLocale::c()));
-        return pickerListEntries(tab, lists, items.isEmpty(), snippets.isEmpty());
+        return pickerListEntries(tab, lists, items.isEmpty(), snippets.isEmpty(), adding);
     }
-    // One word per entry: "header:Pinned 2", "row:text", "sep", "empty:title".
-    QStringList outline(PickerTab tab, const QString& query = {}) const
+    // One word per entry: "header:Pinned 2", "row:text", "sep", "empty:title",
+    // "add" (the add button), "form" (the add form).
+    QStringList outline(PickerTab tab, const QString& query = {}, bool adding = false) const
     {
         QStringList out;
-        for (const PickerListEntry& e : entries(tab, query)) {
+        for (const PickerListEntry& e : entries(tab, query, adding)) {
             switch (e.kind) {
             case PickerListEntry::Kind::pinnedHeader:
             case PickerListEntry::Kind::snippetHeader:
@@ -37,6 +38,12 @@ protected:
                 break;
             case PickerListEntry::Kind::emptyState:
                 out.append(QStringLiteral("empty:") + emptyStateText(e.emptyState).title);
+                break;
+            case PickerListEntry::Kind::addSnippetButton:
+                out.append(QStringLiteral("add"));
+                break;
+            case PickerListEntry::Kind::addSnippetForm:
+                out.append(QStringLiteral("form"));
                 break;
             }
         }
@@ -110,16 +117,45 @@ TEST_F(PickerListEntriesTest, TheSnippetsTabNumbersItsFirstNineRowsAndExplainsAn
     for (int i = 0; i < 10; ++i)
         snippets.append(snippet(QStringLiteral("s%1").arg(i), QStringLiteral("content %1").arg(i)));
     const PickerListEntries all = entries(PickerTab::snippets);
-    ASSERT_EQ(all.size(), 10);
+    ASSERT_EQ(all.size(), 11);
     EXPECT_TRUE(all.at(0).showsDigit);
     EXPECT_TRUE(all.at(8).showsDigit);
     EXPECT_FALSE(all.at(9).showsDigit);
+    EXPECT_EQ(all.at(10).kind, PickerListEntry::Kind::addSnippetButton) << "the add button comes after every row";
+}
 
-    EXPECT_EQ(outline(PickerTab::snippets, QStringLiteral("zzz")), QStringList{QStringLiteral("empty:No matching snippets")});
+TEST_F(PickerListEntriesTest, TheSnippetsTabEndsWithTheAddButtonOrTheFormAndAtMostOneExplanation)
+{
+    const QList<PinnedSnippet> two = {snippet(QStringLiteral("Greeting"), QStringLiteral("hello")),
+                                      snippet(QStringLiteral("Sign-off"), QStringLiteral("best"))};
+    const QString match = QStringLiteral("row:Greeting");
+    const QString other = QStringLiteral("row:Sign-off");
+    const QString noMatch = QStringLiteral("empty:No matching snippets");
+    const QString firstUse = QStringLiteral("empty:Save text you reuse often");
+    struct Case {
+        const char* what;
+        bool library;
+        const char* query;
+        bool adding;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"rows, then the button", true, "", false, {match, other, QStringLiteral("add")}},
+        {"a search that hides every row", true, "zzz", false, {QStringLiteral("add"), noMatch}},
+        {"an empty library", false, "", false, {QStringLiteral("add"), firstUse}},
+        {"an empty library, whatever is typed", false, "zzz", false, {QStringLiteral("add"), firstUse}},
+        {"the open form keeps the rows", true, "greet", true, {match, QStringLiteral("form")}},
+        {"the open form takes the no-match block's place", true, "zzz", true, {QStringLiteral("form")}},
+        {"the open form takes the first-use block's place", false, "", true, {QStringLiteral("form")}},
+    };
+    for (const Case& c : cases) {
+        snippets = c.library ? two : QList<PinnedSnippet>();
+        EXPECT_EQ(outline(PickerTab::snippets, QString::fromLatin1(c.query), c.adding), c.expected) << c.what;
+    }
     snippets.clear();
-    EXPECT_EQ(outline(PickerTab::snippets, QStringLiteral("zzz")),
-              QStringList{QStringLiteral("empty:Save text you reuse often")})
-        << "an empty library explains itself whatever is typed";
+    const PickerListEntry block = entries(PickerTab::snippets).last();
+    EXPECT_EQ(emptyStateText(block.emptyState).hint,
+              QStringLiteral("Click \uFF0B Add Snippet below, or right-click any clipboard item \u2192 Save as Snippet."));
 }
 
 TEST_F(PickerListEntriesTest, TheBoardsTabIsAViewOfItsOwn)
@@ -148,14 +184,9 @@ TEST(PickerRowButtons, AButtonShowsOnlyForAToolThatIsThere)
     EXPECT_EQ(itemRowButtons(image, false, none), QList<B>{B::remove}) << "pictures are never pinned";
     EXPECT_EQ(itemRowButtons(image, false, all), (QList<B>{B::preview, B::extractText, B::pickColor, B::remove}));
     EXPECT_EQ(itemRowButtons(file, false, all), (QList<B>{B::preview, B::remove}));
-    EXPECT_EQ(pinRowButtons(), (QList<B>{B::saveSnippet, B::pastePlain, B::unpin, B::remove}));
+    EXPECT_EQ(pinRowButtons(), (QList<B>{B::unpin, B::saveSnippet, B::pastePlain, B::remove}));
     EXPECT_EQ(snippetRowButtons(none), QList<B>{B::remove});
     EXPECT_EQ(snippetRowButtons(all), (QList<B>{B::edit, B::remove}));
-
-    EXPECT_EQ(rowButtonToolTip(B::saveSnippet, true),
-              QStringLiteral("Save as Snippet \u2014 you use this often"));
-    EXPECT_EQ(rowButtonToolTip(B::pastePlain), QStringLiteral("Clear Formatting"));
-    EXPECT_EQ(rowButtonToolTip(B::remove), QStringLiteral("Remove"));
 }
 
 } // namespace

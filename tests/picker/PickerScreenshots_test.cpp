@@ -4,6 +4,14 @@
 // for a person to look at.
 #include "ItemKindSamples.h"
 #include "PickerViewFixture.h"
+#include "picker/ClearToastView.h"
+#include "picker/PickerBanners.h"
+#include "picker/PickerHeader.h"
+#include "picker/PickerSelectionBar.h"
+#include "picker/SelectionBarButton.h"
+#include "picker/SymbolMenuButton.h"
+#include <QMenu>
+#include <QPainter>
 #include "ui/Theme.h"
 #include "picker/PickerNavState.h"
 #include "picker/rows/ClipboardItemRowView.h"
@@ -301,4 +309,80 @@ TEST_F(PickerScreenshots, RowsTakeTheHeightOfTheRowWidget)
     QCoreApplication::processEvents();
     EXPECT_EQ(list().entryRect(last).height(), codeHeight + PickerRowDelegate::rowGap);
     EXPECT_LE(list().entryRect(last).bottom(), list().viewport()->height() - 1);
+}
+
+namespace {
+
+// The picker with a menu of its header open below its button: the menu is
+// a window of its own, drawn onto the picker's picture where it opened.
+QImage withMenu(QImage picker, QWidget* window, SymbolMenuButton* button)
+{
+    QMenu* menu = button->popupMenu();
+    Q_EMIT menu->aboutToShow();
+    menu->ensurePolished();
+    menu->adjustSize();
+    const QImage drawn = menu->grab().toImage();
+    const QPoint at = button->mapTo(window, QPoint(0, button->height() + 2));
+    QPainter painter(&picker);
+    painter.drawImage(QRectF(QPointF(at), QSizeF(drawn.size()) / drawn.devicePixelRatio()), drawn);
+    return picker;
+}
+
+} // namespace
+
+TEST_F(PickerScreenshots, HeaderMenusBannersBarEditorsAndClearNotice)
+{
+    for (const Appearance mode : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        Theme::apply(mode);
+        const QString suffix = QStringLiteral("-") + rawValue(mode);
+        open();
+        PickerHeader* header = view().header();
+        QWidget* window = picker->window();
+
+        save(withMenu(render(), window, header->clearButton()), QStringLiteral("picker-clear-menu") + suffix);
+        save(withMenu(render(), window, header->pauseButton()), QStringLiteral("picker-pause-menu") + suffix);
+
+        store->pauseCapture(900);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view().bannerArea()->pauseBanner());
+        save(render(), QStringLiteral("picker-banners") + suffix);
+        save(withMenu(render(), window, header->pauseButton()), QStringLiteral("picker-pause-menu-paused") + suffix);
+        store->resumeCapture();
+
+        for (int i = 0; i < 3; ++i)
+            model().toggleSelection(store->items().at(i).id);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(view().selectionBar()->mergeButton()->isHidden());
+        save(render(), QStringLiteral("picker-selection-bar") + suffix);
+        model().deselectAll();
+
+        model().openContentEditor(store->items().first().id, QString());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::content));
+        save(render(), QStringLiteral("picker-content-editor") + suffix);
+        model().closeContentEditor();
+
+        model().openSaveSnippetEditor(store->items().first().content);
+        QCoreApplication::processEvents();
+        save(render(), QStringLiteral("picker-save-snippet") + suffix);
+        model().closeSaveSnippetEditor();
+
+        model().editSnippet(store->pinnedItems().first().id);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::snippet));
+        save(render(), QStringLiteral("picker-edit-snippet") + suffix);
+        model().closeSnippetEditor();
+
+        model().requestClearAll();
+        QCoreApplication::processEvents();
+        save(render(), QStringLiteral("picker-clear-all") + suffix);
+        model().confirmClearAll();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view().clearToastView()->isVisible());
+        save(render(), QStringLiteral("picker-clear-notice") + suffix);
+        model().undoClear();
+        QCoreApplication::processEvents();
+        picker->hidePicker();
+    }
 }

@@ -8,6 +8,7 @@
 #include "picker/PickerListModel.h"
 #include "picker/PickerListView.h"
 #include "picker/PickerRowDelegate.h"
+#include "picker/PickerBanners.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
 #include "picker/PickerWindow.h"
@@ -37,6 +38,7 @@ public:
         timings.view.barInMs = 0;
         timings.view.barOutMs = 0;
         timings.view.dialogs = {0, 0};
+        timings.view.clearToastMs = 0;
     }
 
     void makePicker()

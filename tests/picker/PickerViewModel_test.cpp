@@ -3,6 +3,9 @@
 // the list, and the clear notice.
 #include "PickerFixture.h"
 #include "TestEnvironment.h"
+
+#include <QTimer>
+#include <optional>
 #include "picker/PickerDialogState.h"
 #include "picker/PickerNavState.h"
 #include "picker/PickerViewModel.h"
@@ -480,12 +483,19 @@ TEST(ClearToastTest, TextsAndHowLongTheyStay)
     // A second notice replaces the first and runs its own full time.
     toast.showClearToast(QStringLiteral("Nothing to clear"), false);
     EXPECT_FALSE(toast.showsUndo());
-    EXPECT_TRUE(waitUntil([&] { return !toast.message().has_value(); }, 250)) << "without Undo it goes early";
+    // Timers fire in the order they come due, however late: a notice gone
+    // before this one fires went well before the time with Undo.
+    bool pastEarly = false;
+    QTimer::singleShot(200, Qt::PreciseTimer, [&] { pastEarly = true; });
+    ASSERT_TRUE(waitUntil([&] { return !toast.message().has_value(); }));
+    EXPECT_FALSE(pastEarly) << "without Undo it goes early";
     EXPECT_FALSE(toast.showsUndo()) << "hiding leaves the Undo flag alone";
 
     toast.showClearUndoToast(1);
-    QTest::qWait(120);
-    EXPECT_TRUE(toast.message().has_value()) << "with Undo it stays longer";
+    std::optional<bool> shownLater;
+    QTimer::singleShot(120, Qt::PreciseTimer, [&] { shownLater = toast.message().has_value(); });
+    ASSERT_TRUE(waitUntil([&] { return shownLater.has_value(); }));
+    EXPECT_TRUE(*shownLater) << "with Undo it stays longer";
     toast.hide();
     EXPECT_FALSE(toast.message().has_value());
 }

@@ -4,6 +4,16 @@
 // and error capsule, and what later work of a view does once the picker is
 // rebuilt.
 #include "PickerViewFixture.h"
+#include "picker/ClearAllConfirmation.h"
+#include "picker/ClearToastView.h"
+#include "picker/SelectionBarButton.h"
+#include "picker/SymbolMenuButton.h"
+#include <QMenu>
+#include "picker/DialogButton.h"
+#include "picker/DialogTextField.h"
+#include "picker/PickerBanner.h"
+#include "picker/SnippetEditorDialog.h"
+#include "picker/SymbolButton.h"
 #include "ui/Theme.h"
 #include "picker/BarTransition.h"
 #include "picker/EmptyStateView.h"
@@ -18,6 +28,8 @@
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -58,8 +70,12 @@ TEST_F(PickerViewTest, TheHeaderCarriesTheTabsTheSearchFieldAndItsButtons)
         << "the key routing recognises the field by it";
     EXPECT_FALSE(view().searchField()->hasFocus()) << "the keys belong to the list on opening";
     EXPECT_TRUE(header->savedMark()->isHidden());
-    EXPECT_TRUE(view().bannerArea()->isHidden()) << "no banner: the content follows the header's separator";
+    ASSERT_EQ(view().bannerArea()->shownBanners().size(), 1) << "only the pointer to the privacy settings";
+    EXPECT_EQ(view().bannerArea()->shownBanners().first(), view().bannerArea()->privacyBanner());
     EXPECT_TRUE(view().dialogOverlay()->isHidden());
+
+    view().bannerArea()->privacyBanner()->dismissButton()->click();
+    EXPECT_TRUE(view().bannerArea()->isHidden()) << "no banner: the content follows the header's separator";
 }
 
 TEST_F(PickerViewTest, ATabButtonSwitchesTheTabEmptiesTheSearchAndIsRemembered)
@@ -204,12 +220,15 @@ TEST_F(PickerViewTest, EmptyStatesSayWhatTheirPartsSay)
                                     QStringLiteral("Nothing copied yet\nCopy something with Ctrl+C to get started")}));
 
     model().chooseTab(PickerTab::snippets);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("Save text you reuse often\nSnippets are short pieces of text you keep "
-                                                  "on hand \u2014 email signatures, support replies, code stubs, "
-                                                  "addresses, anything you paste over and over.")});
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Add Snippet"),
+                                    QStringLiteral("Save text you reuse often\nSnippets are short pieces of text you keep "
+                                                   "on hand \u2014 email signatures, support replies, code stubs, "
+                                                   "addresses, anything you paste over and over.\nClick \uFF0B Add "
+                                                   "Snippet below, or right-click any clipboard item \u2192 Save as "
+                                                   "Snippet.")}));
     store->setPinnedItems({snippet(QStringLiteral("Greeting"), QStringLiteral("Hello"))});
     type(QStringLiteral("zz"));
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("No matching snippets")});
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Add Snippet"), QStringLiteral("No matching snippets")}));
 }
 
 TEST_F(PickerViewTest, ANewSearchStartsAtTheTop)
@@ -279,7 +298,7 @@ TEST_F(PickerViewTest, ThePinButtonPinsATextAndUnpinsItAgain)
     EXPECT_TRUE(picker->window()->isVisible());
 }
 
-TEST_F(PickerViewTest, SaveAsSnippetIsOfferedOnTextAndPinRowsAndSavesTheText)
+TEST_F(PickerViewTest, SaveAsSnippetIsOfferedOnTextAndPinRowsAndOpensTheEditorOnTheText)
 {
     ClipboardItem picture = image();
     store->setItems({text(QStringLiteral("  Deploy steps:\n  build, test, ship  ")), picture});
@@ -288,17 +307,29 @@ TEST_F(PickerViewTest, SaveAsSnippetIsOfferedOnTextAndPinRowsAndSavesTheText)
     EXPECT_FALSE(buttonPos(rowOf(picture.preview), RowButton::saveSnippet)) << "pictures are not snippets";
 
     ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Deploy steps:\n  build, test, ship")), RowButton::saveSnippet));
+    auto* editor = qobject_cast<SnippetEditorDialog*>(
+        view().dialogOverlay()->layer(PickerDialogOverlay::Layer::saveSnippet));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->contentDraft(), QStringLiteral("  Deploy steps:\n  build, test, ship  "));
+    EXPECT_TRUE(editor->titleDraft().isEmpty());
+    EXPECT_TRUE(PickerDialogState::shared().isOpen()) << "Escape now closes the editor, not the picker";
+    QTest::keyClicks(editor->nameField(), QStringLiteral("Deploy"));
+    editor->saveButton()->click();
     ASSERT_EQ(store->pinnedItems().size(), 1);
-    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("  Deploy steps:\n  build, test, ship  "));
-    EXPECT_EQ(store->pinnedItems().first().title, QStringLiteral("Deploy steps: build, test, ship"));
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("Deploy steps:\n  build, test, ship"))
+        << "handed over trimmed, inner line breaks kept";
+    EXPECT_EQ(store->pinnedItems().first().title, QStringLiteral("Deploy"));
     EXPECT_FALSE(view().header()->savedMark()->isHidden()) << "the header says it was saved";
     EXPECT_EQ(pasteboard.writeCount(), 0) << "saving pastes nothing";
     EXPECT_TRUE(picker->window()->isVisible());
+    EXPECT_FALSE(PickerDialogState::shared().isOpen());
 
     ASSERT_TRUE(clickButton(rowOf(QStringLiteral("pinned words")), RowButton::saveSnippet));
-    ASSERT_EQ(store->pinnedItems().size(), 2);
-    EXPECT_EQ(store->pinnedItems().last().content, QStringLiteral("pinned words"));
-    EXPECT_FALSE(PickerDialogState::shared().isOpen()) << "no editor waits for keys that nobody sees";
+    editor = qobject_cast<SnippetEditorDialog*>(
+        view().dialogOverlay()->layer(PickerDialogOverlay::Layer::saveSnippet));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->contentDraft(), QStringLiteral("pinned words"));
+    EXPECT_TRUE(editor->titleDraft().isEmpty()) << "a fresh editor, not the last one's name";
 }
 
 TEST_F(PickerViewTest, PinRowsUnpinAndRemoveAlike)
@@ -420,6 +451,9 @@ TEST_F(PickerViewTest, ARightClickOpensTheItemMenuOfAHistoryRowOrOfAPinsText)
     services.showItemMenu = [&](const ClipboardItem& item, const QPoint&) {
         menus.append((item.isImage ? QStringLiteral("image ") : QStringLiteral("text ")) + item.content);
     };
+    services.showPinMenu = [&](const ClipboardItem& item, const QPoint&) {
+        menus.append(QStringLiteral("pin ") + item.content);
+    };
     makePicker();
     store->setItems({image(), text(QStringLiteral("words"))});
     store->setQuickPins({pin(QStringLiteral("pinned"))});
@@ -428,11 +462,18 @@ TEST_F(PickerViewTest, ARightClickOpensTheItemMenuOfAHistoryRowOrOfAPinsText)
     type(QStringLiteral("e")); // every row matches: image, pinned, Greeting
     for (const QString& row : {QStringLiteral("Image \u2014 4 \u00D7 4"), QStringLiteral("pinned"), QStringLiteral("Greeting")}) {
         const QPoint at = rowCenter(rowOf(row));
+        // A menu of our own runs until it is closed.
+        QTimer::singleShot(0, [&menus] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menus.append(QStringLiteral("snippet ") + menu->actions().first()->text());
+                menu->close();
+            }
+        });
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list().viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(list().viewport(), &event);
     }
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("image "), QStringLiteral("text pinned")}))
-        << "a snippet row has menus of its own";
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("image "), QStringLiteral("pin pinned"), QStringLiteral("snippet Color")}))
+        << "a pin's text gets the pin menu, which labels and edits nothing; a snippet row has a menu of its own";
     EXPECT_EQ(pasteboard.writeCount(), 0);
 }
 
@@ -581,9 +622,9 @@ TEST_F(PickerViewTest, WhatAViewStartedEndsWithItWhenThePickerIsBuiltAgain)
         EXPECT_TRUE(animation.isNull()) << "an animation of the old view runs on";
 
     // The new view's own flash is not cut short by the old one's timer.
-    QTest::qWait(150);
+    ASSERT_TRUE(waitPastTimers(150));
     model().flashSnippetSaved();
-    QTest::qWait(200); // past the old flash's end
+    ASSERT_TRUE(waitPastTimers(200)); // past the old flash's end
     EXPECT_TRUE(model().snippetSavedFlash());
     EXPECT_EQ(scrollValue(), 0);
     EXPECT_FALSE(list().errorCapsule().isVisible());
@@ -639,8 +680,129 @@ TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst
 
     picker->mergeSelectedItems(store->items().mid(0, 2));
     open();
-    QTest::qWait(200);
+    ASSERT_TRUE(waitPastTimers(200));
     EXPECT_EQ(confirmed.count(), 1) << "the confirmation of a picker rebuilt since is dropped";
 }
 
 } // namespace
+
+// --- Header controls, banners, selection bar, clear notice -------------------------
+
+namespace {
+
+QStringList menuTexts(QMenu* menu, bool enabledOnly = false)
+{
+    Q_EMIT menu->aboutToShow();
+    QStringList out;
+    for (QAction* action : menu->actions()) {
+        if (enabledOnly && !action->isEnabled())
+            continue;
+        out.append(action->isSeparator() ? QStringLiteral("--") : action->text());
+    }
+    return out;
+}
+
+QAction* menuAction(QMenu* menu, const QString& text)
+{
+    Q_EMIT menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(PickerViewTest, TheHeaderButtonsCycleTheLookPauseAndClearOnTheClipboardTabOnly)
+{
+    store->setItems({});
+    open();
+    PickerHeader* header = view().header();
+    EXPECT_EQ(header->appearanceButton()->toolTip(), QStringLiteral("Theme: System"));
+    header->appearanceButton()->click();
+    EXPECT_EQ(header->appearanceButton()->toolTip(), QStringLiteral("Theme: Light"));
+    EXPECT_EQ(store->settings().appearanceMode, AppearanceMode::light);
+    header->appearanceButton()->click();
+    header->appearanceButton()->click();
+    EXPECT_EQ(header->appearanceButton()->toolTip(), QStringLiteral("Theme: System"));
+
+    QMenu* clear = header->clearButton()->popupMenu();
+    EXPECT_EQ(menuTexts(clear), (QStringList{QStringLiteral("Clear Last 15 Minutes"), QStringLiteral("Clear Last Hour"),
+                                            QStringLiteral("Clear Today"), QStringLiteral("--"),
+                                            QStringLiteral("Clear All")}));
+    EXPECT_EQ(menuTexts(clear, true), (QStringList{QStringLiteral("--"), QStringLiteral("Clear All")}))
+        << "nothing to take while the history is empty";
+    menuAction(clear, QStringLiteral("Clear All"))->trigger();
+    EXPECT_TRUE(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::clearAllConfirmation));
+
+    QMenu* pause = header->pauseButton()->popupMenu();
+    EXPECT_EQ(header->pauseButton()->toolTip(), QStringLiteral("Pause clipboard capture"));
+    menuAction(pause, QStringLiteral("Pause for 1 hour"))->trigger();
+    EXPECT_EQ(header->pauseButton()->toolTip(), QStringLiteral("Capture paused \u2014 click to manage"));
+    EXPECT_EQ(menuTexts(pause), (QStringList{QStringLiteral("Resume capture"), QStringLiteral("--"),
+                                            QStringLiteral("Paused \u2014 60m 0s left")}));
+    menuAction(pause, QStringLiteral("Resume capture"))->trigger();
+    EXPECT_FALSE(store->isCaptureSnoozed());
+    EXPECT_EQ(menuTexts(pause).first(), QStringLiteral("Pause for 5 minutes"));
+
+    header->tabButton(PickerTab::snippets)->click();
+    EXPECT_TRUE(header->clearButton()->isHidden()) << "four controls on the other tabs";
+    EXPECT_FALSE(header->pauseButton()->isHidden());
+}
+
+TEST_F(PickerViewTest, ThePauseBannerCountsDownWhileShownAndResumeTakesItAway)
+{
+    open();
+    PickerBanners* banners = view().bannerArea();
+    EXPECT_FALSE(banners->pauseBanner());
+    EXPECT_FALSE(banners->isTicking()) << "no tick while no pause banner shows";
+    store->pauseCapture(300);
+    ASSERT_TRUE(banners->pauseBanner());
+    EXPECT_EQ(banners->shownBanners().last(), banners->pauseBanner()) << "below the privacy banner";
+    EXPECT_EQ(banners->pauseBanner()->message(), QStringLiteral("Paused \u2014 5m 0s left"));
+    EXPECT_TRUE(banners->isTicking());
+    clock.advance(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(banners->pauseBanner()->message(), QStringLiteral("Paused \u2014 4m 59s left"), 5000);
+    banners->pauseBanner()->actionButton()->click();
+    EXPECT_FALSE(store->isCaptureSnoozed());
+    EXPECT_FALSE(banners->pauseBanner());
+    EXPECT_FALSE(banners->isTicking());
+}
+
+TEST_F(PickerViewTest, TheSelectionBarOffersMergeForTwoTextsAndDeletesWithoutAsking)
+{
+    ClipboardItem picture = image();
+    store->setItems({text(QStringLiteral("one")), picture, text(QStringLiteral("two"))});
+    open();
+    click(rowOf(QStringLiteral("one")), Qt::ControlModifier);
+    click(rowOf(picture.preview), Qt::ControlModifier);
+    PickerSelectionBar* bar = view().selectionBar();
+    EXPECT_TRUE(bar->mergeButton()->isHidden()) << "one text and a picture";
+    click(rowOf(QStringLiteral("two")), Qt::ControlModifier);
+    EXPECT_FALSE(bar->mergeButton()->isHidden());
+    EXPECT_EQ(bar->count(), 3);
+    EXPECT_EQ(bar->deleteButton()->accessibleName(), QStringLiteral("Delete selected items"));
+    bar->deleteButton()->click();
+    EXPECT_TRUE(bar->isHidden() || BarTransition::isRunning(bar));
+    QTRY_VERIFY_WITH_TIMEOUT(store->items().isEmpty(), 5000);
+}
+
+TEST_F(PickerViewTest, ClearAllIsConfirmedAndTheNoticeBringsTheItemsBack)
+{
+    store->setItems(texts(3));
+    open();
+    view().model().requestClearAll();
+    auto* confirmation =
+        qobject_cast<ClearAllConfirmation*>(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::clearAllConfirmation));
+    ASSERT_TRUE(confirmation);
+    confirmation->clearButton()->click();
+    EXPECT_TRUE(store->items().isEmpty());
+    ClearToastView* notice = view().clearToastView();
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 5000);
+    EXPECT_EQ(notice->message(), QStringLiteral("Cleared 3 items"));
+    EXPECT_EQ(notice->y(), ClearToastView::topMargin);
+    ASSERT_TRUE(notice->undoButton()->isVisible());
+    notice->undoButton()->click();
+    EXPECT_EQ(store->items().size(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 5000);
+}

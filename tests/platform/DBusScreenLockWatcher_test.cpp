@@ -1,6 +1,7 @@
 // The D-Bus backend against dbus-daemons of the test's own: one stands for
 // the user's session bus with screen lockers on it, the other for the
 // system bus with logind. Impostors are ordinary clients of the same buses.
+#include "PrivateBus.h"
 #include "TestEnvironment.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace quorvane;
+using quorvane::test::PrivateBus;
 
 namespace {
 
@@ -27,85 +29,6 @@ const QString kLogin1 = QStringLiteral("org.freedesktop.login1");
 const QString kOurSession = QStringLiteral("/org/freedesktop/login1/session/_33");
 const QString kOtherSession = QStringLiteral("/org/freedesktop/login1/session/c2");
 const QString kSaver = QStringLiteral("org.freedesktop.ScreenSaver");
-
-QString daemonProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-}
-
-// A dbus-daemon of our own that ends with the object.
-class PrivateBus {
-public:
-    ~PrivateBus()
-    {
-        for (const QString& name : std::as_const(m_connections))
-            QDBusConnection::disconnectFromBus(name);
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(3000))
-                m_daemon.kill();
-            m_daemon.waitForFinished(3000);
-        }
-    }
-
-    bool start(QString* error)
-    {
-        // Anyone may own any name and talk to anyone, as on a session bus;
-        // no service activation.
-        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-        QFile f(config);
-        if (!f.open(QIODevice::WriteOnly)) {
-            *error = f.errorString();
-            return false;
-        }
-        f.write(QStringLiteral(
-                    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                    "<busconfig>\n"
-                    "  <listen>unix:dir=%1</listen>\n"
-                    "  <auth>EXTERNAL</auth>\n"
-                    "  <policy context=\"default\">\n"
-                    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                    "    <allow eavesdrop=\"true\"/>\n"
-                    "    <allow own=\"*\"/>\n"
-                    "  </policy>\n"
-                    "</busconfig>\n")
-                    .arg(m_dir.path())
-                    .toUtf8());
-        f.close();
-
-        m_daemon.start(daemonProgram(), {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
-                                         QStringLiteral("--nofork")});
-        if (!m_daemon.waitForStarted(5000)) {
-            *error = m_daemon.errorString();
-            return false;
-        }
-        QDeadlineTimer deadline(5000);
-        while (!m_daemon.canReadLine() && !deadline.hasExpired())
-            m_daemon.waitForReadyRead(100);
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        if (m_address.isEmpty()) {
-            *error = QString::fromUtf8(m_daemon.readAllStandardError());
-            return false;
-        }
-        return true;
-    }
-
-    // A client connection of its own.
-    QDBusConnection connect()
-    {
-        static int serial = 0;
-        const QString name = QStringLiteral("screenlock-test-%1").arg(++serial);
-        m_connections.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_connections;
-};
 
 // logind's manager, as far as finding a session goes.
 class FakeLogindManager : public QObject, protected QDBusContext {
@@ -193,7 +116,7 @@ class DBusScreenLockWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (daemonProgram().isEmpty())
+        if (quorvane::test::daemonProgram().isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed";
         QString error;
         ASSERT_TRUE(sessionBus.start(&error)) << error.toStdString();

@@ -26,6 +26,32 @@ TEST(LoginItemTest, RegistersAnAutostartEntryThatQuotesTheProgram)
     EXPECT_TRUE(item.unregister());
 }
 
+TEST(LoginItemTest, AnEntrySwitchedOffByTheDesktopDoesNotCount)
+{
+    QTemporaryDir dir;
+    LoginItem item(dir.path());
+    const struct {
+        const char* body;
+        bool registered;
+    } cases[] = {
+        {"[Desktop Entry]\nType=Application\nExec=quorvane\n", true},
+        {"[Desktop Entry]\nType=Application\nHidden=true\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=true\n", true},
+        {"[Desktop Entry]\nExec=quorvane\n[Desktop Action Other]\nHidden=true\n", true},
+    };
+    for (const auto& c : cases) {
+        QFile f(item.entryPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.body);
+        f.close();
+        EXPECT_EQ(item.isRegistered(), c.registered) << c.body;
+    }
+    // Registering again writes an entry that counts.
+    ASSERT_TRUE(item.registerProgram(QStringLiteral("/usr/bin/quorvane")));
+    EXPECT_TRUE(item.isRegistered());
+}
+
 TEST(LoginItemTest, EntryThatCannotBeWrittenIsReportedAndNothingHalfWrittenStays)
 {
     QTemporaryDir dir;
@@ -38,4 +64,5 @@ TEST(LoginItemTest, EntryThatCannotBeWrittenIsReportedAndNothingHalfWrittenStays
     EXPECT_FALSE(item.registerProgram(QStringLiteral("/usr/bin/quorvane"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(item.isRegistered());
+    EXPECT_TRUE(item.unregister(&error)) << "nothing to remove is no failure";
 }

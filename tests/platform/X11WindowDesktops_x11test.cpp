@@ -1,6 +1,6 @@
 // A window asked to show on every virtual desktop stays in sight when the
 // user switches desktops (openbox, four desktops); one not asked goes with
-// its desktop.
+// its desktop; one asked to come to the current desktop comes there.
 #include "platform/x11/X11WindowDesktops.h"
 
 #include "TestEnvironment.h"
@@ -80,11 +80,39 @@ TEST_F(X11WindowDesktopsTest, AWindowOnEveryDesktopStaysInSightAcrossSwitchesAnd
     EXPECT_TRUE(isViewable(m_display, id));
 }
 
+TEST_F(X11WindowDesktopsTest, AWindowLeftOnAnotherDesktopComesToTheCurrentOne)
+{
+    X11WindowDesktops desktops;
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const unsigned long id = window.winId();
+    ASSERT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 0UL; }, 5000));
+
+    switchToDesktop(3);
+    ASSERT_TRUE(waitUntil([&] { return currentDesktop(m_display) == 3UL && !isViewable(m_display, id); }, 5000));
+    desktops.moveToCurrentDesktop(id);
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 3UL; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, id); }, 5000));
+
+    // Hidden, and shown again after the user moved on: there too.
+    window.hide();
+    QCoreApplication::processEvents();
+    switchToDesktop(1);
+    ASSERT_TRUE(waitUntil([&] { return currentDesktop(m_display) == 1UL; }, 5000));
+    window.show();
+    desktops.moveToCurrentDesktop(window.winId());
+    EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, id) && netWmDesktop(m_display, id) == 1UL; }, 5000));
+}
+
 TEST_F(X11WindowDesktopsTest, AGoneWindowIsNoFault)
 {
     X11WindowDesktops desktops;
     desktops.showOnAllDesktops(0x7FFFFFF0);
     desktops.showOnAllDesktops(0);
+    desktops.moveToCurrentDesktop(0x7FFFFFF0);
+    desktops.moveToCurrentDesktop(0);
     SUCCEED();
 }
 

@@ -35,7 +35,10 @@ TEST(CaptureFilterTest, ExclusionReasons)
         {preset, false, {preset}, QStringLiteral("custom_excluded")},
         {preset, true, {preset}, QStringLiteral("preset_password_manager")},
         {QStringLiteral("keepassxc-other"), true, {}, std::nullopt},
-        {QStringLiteral("Gimp"), true, {QStringLiteral("gimp")}, std::nullopt}, // case matters
+        // A desktop file's name stands for its window class whatever the case.
+        {QStringLiteral("Gimp"), true, {QStringLiteral("gimp")}, QStringLiteral("custom_excluded")},
+        {QStringLiteral("keepassxc"), true, {}, QStringLiteral("preset_password_manager")},
+        {QStringLiteral("KEEPASSXC"), true, {}, std::nullopt}, // presets compare exactly
         {QStringLiteral("Gimp"), true, {QStringLiteral("Gimp")}, QStringLiteral("custom_excluded")},
     };
     for (const Case& c : cases)

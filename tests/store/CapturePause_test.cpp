@@ -65,7 +65,8 @@ TEST_F(CapturePauseTest, ResumingByHandStopsTheTimerAndShowsNothing)
     store->resumeCapture();
     EXPECT_FALSE(store->isCaptureSnoozed());
     EXPECT_TRUE(log().contains(QStringLiteral("CAPTURE_RESUMED | trigger=manual")));
-    EXPECT_FALSE(waitUntil([&] { return notices.count() > 0; }, 150));
+    ASSERT_TRUE(waitPastTimers(150)); // past the stopped pause's end
+    EXPECT_EQ(notices.count(), 0);
     EXPECT_FALSE(log().contains(QStringLiteral("trigger=auto")));
 }
 
@@ -74,7 +75,7 @@ TEST_F(CapturePauseTest, APauseWithoutEndReplacesATimedOne)
     auto store = makeStore();
     store->pauseCapture(0.03);
     store->pauseCapture();
-    QTest::qWait(120);
+    ASSERT_TRUE(waitPastTimers(120)); // past the timed pause's end
     EXPECT_TRUE(store->isCaptureSnoozed());
     EXPECT_EQ(store->captureSnoozedUntil(), ClipboardManager::distantFuture());
 }
@@ -84,7 +85,7 @@ TEST_F(CapturePauseTest, AZeroPauseEndsOnTheNextTurn)
     auto store = makeStore();
     QSignalSpy notices(store.get(), &ClipboardManager::noticeRequested);
     store->pauseCapture(0);
-    EXPECT_TRUE(waitUntil([&] { return notices.count() == 1; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return notices.count() == 1; }));
     EXPECT_FALSE(store->captureSnoozedUntil());
 }
 

@@ -369,7 +369,7 @@ TEST_F(ClipboardManagerTest, HistoryStaysInMemoryWhenSavingIsOff)
     auto store = makeStore();
     pasteboard.simulateCopy(textCopy(QStringLiteral("memory only")));
     tick(*store);
-    QTest::qWait(80);
+    ASSERT_TRUE(test::waitPastTimers(80)); // past any save it might have scheduled
     EXPECT_FALSE(QFile::exists(m_dir.path() + "/ClipboardHistory/history.json"));
 }
 

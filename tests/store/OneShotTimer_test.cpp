@@ -16,8 +16,8 @@ TEST(OneShotTimer, FiresOnceAfterItsSpan)
     QSignalSpy fired(&timer, &OneShotTimer::timeout);
     timer.start(30);
     EXPECT_TRUE(timer.isActive());
-    EXPECT_TRUE(waitUntil([&] { return fired.count() == 1; }, 2000));
-    QTest::qWait(60);
+    EXPECT_TRUE(waitUntil([&] { return fired.count() == 1; }));
+    ASSERT_TRUE(waitPastTimers(60));
     EXPECT_EQ(fired.count(), 1);
     EXPECT_FALSE(timer.isActive());
 }
@@ -28,7 +28,7 @@ TEST(OneShotTimer, ZeroOrLessFiresOnTheNextTurn)
     QSignalSpy fired(&timer, &OneShotTimer::timeout);
     timer.start(-5);
     EXPECT_EQ(fired.count(), 0);
-    EXPECT_TRUE(waitUntil([&] { return fired.count() == 1; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return fired.count() == 1; }));
 }
 
 TEST(OneShotTimer, ASpanLongerThanOneStepFiresOnlyAfterTheLastStep)
@@ -38,10 +38,10 @@ TEST(OneShotTimer, ASpanLongerThanOneStepFiresOnlyAfterTheLastStep)
     QElapsedTimer elapsed;
     elapsed.start();
     timer.start(60);
-    QTest::qWait(25);
+    ASSERT_TRUE(waitPastTimers(25));
     EXPECT_EQ(fired.count(), 0);
     EXPECT_TRUE(timer.isActive());
-    ASSERT_TRUE(waitUntil([&] { return fired.count() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return fired.count() == 1; }));
     EXPECT_GE(elapsed.elapsed(), 55);
 }
 
@@ -52,7 +52,7 @@ TEST(OneShotTimer, ASpanBeyondQTimersRangeIsArmed)
     QSignalSpy fired(&timer, &OneShotTimer::timeout);
     timer.start(30LL * 24 * 3600 * 1000);
     EXPECT_TRUE(timer.isActive());
-    QTest::qWait(50);
+    ASSERT_TRUE(waitPastTimers(50));
     EXPECT_EQ(fired.count(), 0);
 }
 
@@ -63,10 +63,10 @@ TEST(OneShotTimer, StopAndRestartReplaceTheSpan)
     timer.start(20);
     timer.stop();
     EXPECT_FALSE(timer.isActive());
-    QTest::qWait(60);
+    ASSERT_TRUE(waitPastTimers(60));
     EXPECT_EQ(fired.count(), 0);
 
     timer.start(3600 * 1000);
     timer.start(20);
-    EXPECT_TRUE(waitUntil([&] { return fired.count() == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return fired.count() == 1; }));
 }

@@ -1,4 +1,4 @@
-#include "store/PasteImageFiles.h"
+#include "store/TemporaryImageFiles.h"
 #include "store/PasteboardWriter.h"
 
 #include <QDir>
@@ -67,7 +67,7 @@ protected:
 
     QString tempPathOf(const ClipboardItem& item) const
     {
-        return tempDir() + QLatin1Char('/') + PasteImageFiles::fileName(item.id);
+        return tempDir() + QLatin1Char('/') + TemporaryImageFiles::fileName(item.id);
     }
 
     QStringList tempFiles() const { return QDir(tempDir()).entryList(QDir::Files, QDir::Name); }
@@ -253,7 +253,7 @@ TEST_F(PasteboardWriterTest, OneImageAmongImagesIsWrittenAsPngAndStillAsFile)
     const PasteboardPayload payload = writer().payloadFor(QList<ClipboardItem>{only});
     EXPECT_EQ(payload.types(), (QStringList{kPng}));
     EXPECT_EQ(QImage::fromData(*payload.value(kPng), "PNG").size(), QSize(6, 4));
-    EXPECT_EQ(tempFiles(), (QStringList{PasteImageFiles::fileName(only.id)}));
+    EXPECT_EQ(tempFiles(), (QStringList{TemporaryImageFiles::fileName(only.id)}));
 }
 
 TEST_F(PasteboardWriterTest, ImageWithItsOwnFileIsOfferedByThatFile)
@@ -264,7 +264,7 @@ TEST_F(PasteboardWriterTest, ImageWithItsOwnFileIsOfferedByThatFile)
     const PasteboardPayload payload = writer().payloadFor(QList<ClipboardItem>{shot, other});
     EXPECT_EQ(str(payload.value(kGnome)),
               QStringLiteral("copy\nfile:///home/u/shot.png\n") + QUrl::fromLocalFile(tempPathOf(other)).toString());
-    EXPECT_EQ(tempFiles(), (QStringList{PasteImageFiles::fileName(other.id)}));
+    EXPECT_EQ(tempFiles(), (QStringList{TemporaryImageFiles::fileName(other.id)}));
 }
 
 TEST_F(PasteboardWriterTest, UnwritableTemporaryFolderOffersNoFile)
@@ -342,16 +342,17 @@ TEST_F(PasteboardWriterTest, TextWithFilesAddsTheFileLists)
 
 // --- Sweep ----------------------------------------------------------------
 
-TEST_F(PasteboardWriterTest, SweepRemovesOnlyPasteFiles)
+TEST_F(PasteboardWriterTest, SweepRemovesOnlyPastedAndDraggedPictures)
 {
     const ClipboardItem a = image(1, 1);
     writer().payloadFor(QList<ClipboardItem>{a, image(1, 1)});
+    ASSERT_TRUE(TemporaryImageFiles(tempDir(), TemporaryImageFiles::Purpose::drag).write(a));
     QDir(tempDir()).mkdir(QStringLiteral("Quorvane_paste_folder.png"));
     for (const char* name : {"Quorvane_paste_.pngx", "other.png", "qvhistory-export-1"}) {
         QFile f(tempDir() + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    ASSERT_EQ(tempFiles().size(), 5);
+    ASSERT_EQ(tempFiles().size(), 6);
 
     PasteboardWriter::sweepTemporaryFiles(tempDir());
     EXPECT_EQ(tempFiles(), (QStringList{QStringLiteral("Quorvane_paste_.pngx"), QStringLiteral("other.png"),

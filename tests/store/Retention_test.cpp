@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSignalSpy>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -81,7 +83,65 @@ TEST_F(RetentionTest, TurningSavingOffEmptiesTheFolderButNotTheList)
     EXPECT_TRUE(folder.exists());
     EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_EQ(contents(*store), QStringList{QStringLiteral("kept in memory")});
-    EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_DISK_WIPED | trigger=memory_only_enabled")));
+    // The outcome is logged once the worker reports back.
+    EXPECT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("HISTORY_DISK_WIPED | trigger=memory_only_enabled")); }));
+}
+
+// Saved pictures live in their files; a wipe must not take them from the
+// history, and saving again writes each one anew, judged by whether its
+// file is there.
+TEST_F(RetentionTest, PicturesOutliveTheWipeAndAreWrittenAgainWhenSavingReturns)
+{
+    auto store = makeStore();
+    QImage red(24, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QImage blue(24, 16, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ClipboardItem shown = ClipboardItem::makeImage(ImageHandle::fromImage(red));
+    ClipboardItem cleared = ClipboardItem::makeImage(ImageHandle::fromImage(blue));
+    shown.timestamp = clock.now().addSecs(-20);
+    cleared.timestamp = clock.now().addSecs(-10);
+    store->setItems({cleared, shown});
+    store->saveClipboardHistory();
+    store->waitForHistoryWrites();
+    const QDir images(store->clipboardImageCacheDir());
+    // The pictures themselves, not their thumbnails.
+    const auto pictures = [&] { return images.entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^[^.]+\\.png$"))); };
+    ASSERT_EQ(pictures().size(), 2);
+    // One of them waits in the picker's undo.
+    ASSERT_EQ(store->clear(cleared.timestamp), 1);
+
+    store->wipeClipboardHistoryFromDisk();
+    store->waitForHistoryWrites();
+    EXPECT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("HISTORY_DISK_WIPED")); }));
+    EXPECT_TRUE(images.entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(store->items().first().image.toImage().pixelColor(0, 0), QColor(Qt::red));
+
+    store->undoLastClear();
+    ASSERT_EQ(store->items().size(), 2);
+    EXPECT_EQ(store->items().first().image.toImage().pixelColor(0, 0), QColor(Qt::blue));
+    store->saveClipboardHistory();
+    store->waitForHistoryWrites();
+    EXPECT_EQ(pictures().size(), 2);
+    EXPECT_EQ(QImage(images.filePath(uuidText(shown.id) + QStringLiteral(".png"))).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(savedHistory().size(), 2);
+}
+
+TEST_F(RetentionTest, AWipeThatCannotEmptyTheFolderIsLoggedAsAFailure)
+{
+    auto store = makeStore();
+    const QString history = dir.filePath(QStringLiteral("ClipboardHistory"));
+    QDir(history).removeRecursively();
+    QFile occupant(history);
+    ASSERT_TRUE(occupant.open(QIODevice::WriteOnly));
+    occupant.close();
+
+    QSignalSpy failed(store.get(), &ClipboardManager::historyWipeFailed);
+    store->wipeClipboardHistoryFromDisk();
+    store->waitForHistoryWrites();
+    ASSERT_TRUE(failed.count() > 0 || failed.wait(10000));
+    EXPECT_FALSE(log().contains(QStringLiteral("HISTORY_DISK_WIPED")));
+    EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=history_wipe error=the folder could not be made again")));
 }
 
 } // namespace

@@ -335,7 +335,7 @@ TEST_F(ScreenshotTimingTest, ScansNeverOverlapSoAFileIsNotTakenTwice)
     scanner->holdListings();
     ASSERT_TRUE(waitUntil([&] { return scanner->listingCount() == 1; }));
     // Many ticks pass while the first scan is held.
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitPastTimers(100));
     EXPECT_EQ(scanner->listingCount(), 1);
     EXPECT_TRUE(watcher->isScanning());
 

@@ -28,6 +28,12 @@ QString loggedText();
 template <typename Pred>
 bool waitUntil(Pred pred, int timeoutMs = 5000);
 
+// Runs the event loop until a precise timer of `ms`, started now, has fired.
+// Qt fires timers in the order they come due, so every timer due sooner has
+// fired by then too, however late a busy machine runs them: the way to show
+// that something a timer would do did not happen.
+bool waitPastTimers(int ms);
+
 } // namespace quorvane::test
 
 #include "TestEnvironment_impl.h"

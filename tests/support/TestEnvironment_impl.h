@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 namespace quorvane::test {
 
@@ -17,6 +18,17 @@ bool waitUntil(Pred pred, int timeoutMs)
         QThread::msleep(2);
     }
     return true;
+}
+
+inline bool waitPastTimers(int ms)
+{
+    bool fired = false;
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&marker, &QTimer::timeout, [&fired] { fired = true; });
+    marker.start(ms);
+    return waitUntil([&fired] { return fired; }, ms + 10000);
 }
 
 } // namespace quorvane::test

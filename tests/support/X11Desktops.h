@@ -13,15 +13,16 @@
 
 namespace quorvane::test {
 
-// The window's _NET_WM_DESKTOP, when it has one.
-inline std::optional<unsigned long> netWmDesktop(Display* dpy, unsigned long window)
+// The window's _NET_WM_DESKTOP (or another desktop number), when it has one.
+inline std::optional<unsigned long> netWmDesktop(Display* dpy, unsigned long window,
+                                                 const char* name = "_NET_WM_DESKTOP")
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const Atom property = XInternAtom(dpy, "_NET_WM_DESKTOP", False);
+    const Atom property = XInternAtom(dpy, name, False);
     std::optional<unsigned long> desktop;
     if (XGetWindowProperty(dpy, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
             == Success
@@ -30,6 +31,12 @@ inline std::optional<unsigned long> netWmDesktop(Display* dpy, unsigned long win
     if (data)
         XFree(data);
     return desktop;
+}
+
+// The desktop the window manager shows now (_NET_CURRENT_DESKTOP).
+inline std::optional<unsigned long> currentDesktop(Display* dpy)
+{
+    return netWmDesktop(dpy, DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP");
 }
 
 // Whether the window can be seen now (mapped, with every ancestor).

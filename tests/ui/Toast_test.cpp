@@ -105,7 +105,9 @@ TEST_F(ToastTest, NeverTakesFocusNorTheMouse)
 
     ToastWindow* toast = shownToast(QStringLiteral("Capture resumed"));
     ASSERT_NE(toast, nullptr);
-    QTest::qWait(50);
+    // An activation would come with the showing, before the window is exposed.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toast));
+    QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &front);
 
     const Qt::WindowFlags flags = toast->windowFlags();
@@ -170,7 +172,7 @@ TEST_F(ToastTest, AReplacementGetsItsFullTime)
 {
     Toast::shared().setTimings({0, 500, 0});
     ASSERT_NE(shownToast(QStringLiteral("first")), nullptr);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitPastTimers(300));
 
     QElapsedTimer sinceSecond;
     sinceSecond.start();
@@ -214,7 +216,7 @@ TEST_F(ToastTest, TheEndOfAnOldFadeLeavesTheNewToastAlone)
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(!old || !old->isVisible()) << "the fading toast goes at once";
 
-    QTest::qWait(400); // past the old fade's end
+    ASSERT_TRUE(waitPastTimers(400)); // past the old fade's end
     EXPECT_EQ(Toast::shared().window(), fresh);
     ASSERT_EQ(visibleToasts().size(), 1);
     EXPECT_EQ(visibleToasts().first(), fresh);

@@ -73,7 +73,7 @@ ItemContextMenu::ItemContextMenu(Services services, QObject* parent) : QObject(p
 {
 }
 
-ItemMenuContext ItemContextMenu::prepare(const ClipboardItem& item) const
+ItemMenuContext ItemContextMenu::prepare(const ClipboardItem& item, Subject subject) const
 {
     ItemMenuContext context;
     if (m_services.store)
@@ -90,6 +90,8 @@ ItemMenuContext ItemContextMenu::prepare(const ClipboardItem& item) const
         context.openInApps = m_services.opener->applicationsFor(*context.openInFile);
     if (m_services.actions)
         context.unavailable = m_services.actions->unavailableActions();
+    if (subject == Subject::quickPin)
+        context.unavailable << ItemAction::addOrEditLabel << ItemAction::removeLabel << ItemAction::editContent;
     return context;
 }
 
@@ -104,9 +106,9 @@ QMenu* ItemContextMenu::makeMenu(const QList<ItemMenuEntry>& entries, std::funct
     return menu;
 }
 
-QMenu* ItemContextMenu::popup(const ClipboardItem& item, const QPoint& globalPos)
+QMenu* ItemContextMenu::popup(const ClipboardItem& item, const QPoint& globalPos, Subject subject)
 {
-    const QList<ItemMenuEntry> entries = ItemMenuModel::build(item, prepare(item));
+    const QList<ItemMenuEntry> entries = ItemMenuModel::build(item, prepare(item, subject));
     QPointer<ItemActions> actions(m_services.actions);
     QMenu* menu = makeMenu(entries, [actions, item, globalPos](const ItemMenuEntry& entry) {
         if (!actions)

@@ -32,16 +32,20 @@ public:
         ToolTempFiles temp;
     };
 
+    // What the menu is for. A quick pin's text is no history item: its
+    // label and edit entries would save nothing, so they are left out.
+    enum class Subject { historyItem, quickPin };
+
     explicit ItemContextMenu(Services services, QObject* parent = nullptr);
 
     // What this build knows besides the item. A picture's copy for "Open in"
     // and sharing is written here; when it cannot be, those entries are
     // left out (and the failure logged).
-    ItemMenuContext prepare(const ClipboardItem& item) const;
+    ItemMenuContext prepare(const ClipboardItem& item, Subject subject = Subject::historyItem) const;
 
     // Builds the menu and opens it at `globalPos`; returns it (it deletes
     // itself once closed).
-    QMenu* popup(const ClipboardItem& item, const QPoint& globalPos);
+    QMenu* popup(const ClipboardItem& item, const QPoint& globalPos, Subject subject = Subject::historyItem);
 
     // A menu of the entries; `chosen` runs with the entry picked.
     static QMenu* makeMenu(const QList<ItemMenuEntry>& entries, std::function<void(const ItemMenuEntry&)> chosen,

@@ -67,6 +67,11 @@ QMenu* ItemTools::showItemMenu(const ClipboardItem& item, const QPoint& globalPo
     return m_menu->popup(item, globalPos);
 }
 
+QMenu* ItemTools::showPinMenu(const ClipboardItem& item, const QPoint& globalPos)
+{
+    return m_menu->popup(item, globalPos, ItemContextMenu::Subject::quickPin);
+}
+
 bool ItemTools::isPreviewShowing() const { return m_preview->isShowing(); }
 
 void ItemTools::closePreviews() { m_preview->dismiss(); }

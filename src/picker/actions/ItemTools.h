@@ -56,6 +56,9 @@ public:
     void extractText(const ClipboardItem& item);
     void pickColor(const ClipboardItem& item);
     QMenu* showItemMenu(const ClipboardItem& item, const QPoint& globalPos);
+    // The same menu for a quick pin's text, without what only a history
+    // item can keep.
+    QMenu* showPinMenu(const ClipboardItem& item, const QPoint& globalPos);
     bool isPreviewShowing() const;
     void closePreviews();
 

@@ -30,6 +30,12 @@ void SymbolView::setColor(const QColor& color)
     update();
 }
 
+void SymbolView::setRotation(qreal degrees)
+{
+    m_rotation = degrees;
+    update();
+}
+
 void SymbolView::setRightPadding(int padding)
 {
     if (padding == m_rightPadding)
@@ -53,6 +59,12 @@ void SymbolView::paintEvent(QPaintEvent*)
         return;
     const qreal y = (height() - pixels) / 2.0;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_rotation != 0) {
+        const QPointF centre(pixels / 2.0, y + pixels / 2.0);
+        painter.translate(centre);
+        painter.rotate(m_rotation);
+        painter.translate(-centre);
+    }
     painter.drawPixmap(QRectF(0, y, pixels, pixels), symbol, QRectF(symbol.rect()));
 }
 

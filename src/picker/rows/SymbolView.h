@@ -16,6 +16,9 @@ public:
 
     QString icon() const { return m_icon; }
     void setColor(const QColor& color);
+    // Turns the symbol about its centre, clockwise.
+    void setRotation(qreal degrees);
+    qreal rotation() const { return m_rotation; }
     void setRightPadding(int padding);
     int rightPadding() const { return m_rightPadding; }
 
@@ -30,6 +33,7 @@ private:
     QString m_icon;
     QColor m_color;
     qreal m_size;
+    qreal m_rotation = 0;
     int m_rightPadding;
 };
 

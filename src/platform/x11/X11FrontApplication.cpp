@@ -88,6 +88,22 @@ bool windowExists(Display* dpy, Window window)
     return XGetWindowAttributes(dpy, window, &attributes) != 0 && trap.errorCode() == 0;
 }
 
+// The window's parent; nothing once the window is gone.
+std::optional<Window> parentOf(Display* dpy, Window window)
+{
+    Window rootReturn = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    X11ErrorTrap trap(dpy);
+    const Status ok = XQueryTree(dpy, window, &rootReturn, &parent, &children, &count);
+    if (children)
+        XFree(children);
+    if (!ok || trap.errorCode() != 0)
+        return std::nullopt;
+    return parent;
+}
+
 bool isViewable(Display* dpy, Window window)
 {
     X11ErrorTrap trap(dpy);
@@ -274,18 +290,11 @@ unsigned long X11FrontApplication::clientWindowOf(unsigned long window)
     for (Window w = window; w != None && w != root;) {
         if (hasProperty(w, wmState) || hasProperty(w, XA_WM_CLASS))
             return w;
-        Window rootReturn = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        X11ErrorTrap trap(m_display);
-        const Status ok = XQueryTree(m_display, w, &rootReturn, &parent, &children, &count);
-        if (children)
-            XFree(children);
-        if (!ok || trap.errorCode() != 0)
+        const std::optional<Window> parent = parentOf(m_display, w);
+        if (!parent)
             return None;
         topLevel = w;
-        w = parent;
+        w = *parent;
     }
     // A frame: search below it for the client.
     std::deque<Window> queue{topLevel};
@@ -458,17 +467,10 @@ unsigned long X11FrontApplication::clientOfOwner(unsigned long owner, std::optio
             return w;
         if (!managed && hasProperty(w, XA_WM_CLASS) && isViewable(m_display, w))
             return w;
-        Window rootReturn = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        X11ErrorTrap trap(m_display);
-        const Status ok = XQueryTree(m_display, w, &rootReturn, &parent, &children, &count);
-        if (children)
-            XFree(children);
-        if (!ok || trap.errorCode() != 0)
+        const std::optional<Window> parent = parentOf(m_display, w);
+        if (!parent)
             break;
-        w = parent;
+        w = *parent;
     }
 
     const QList<Window> clients = topLevelClients();

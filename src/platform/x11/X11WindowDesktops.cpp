@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <initializer_list>
+#include <optional>
 
 namespace quorvane {
 
@@ -28,6 +29,26 @@ void sendToManager(Display* dpy, Window window, Atom message, std::initializer_l
     for (const long value : data)
         request.xclient.data.l[i++] = value;
     XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+}
+
+// The root window's _NET_CURRENT_DESKTOP, when the manager publishes one.
+std::optional<long> currentDesktop(Display* dpy)
+{
+    const Atom property = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::optional<long> desktop;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data)
+            == Success
+        && type == XA_CARDINAL && format == 32 && count == 1)
+        desktop = long(*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFUL);
+    if (data)
+        XFree(data);
+    return desktop;
 }
 
 } // namespace
@@ -65,6 +86,25 @@ void X11WindowDesktops::showOnAllDesktops(quint64 windowId)
     sendToManager(m_display, window, desktop, {kAllDesktops, kSourceApplication});
     sendToManager(m_display, window, state, {kStateAdd, long(sticky), 0, kSourceApplication});
     trap.sync(); // a window closed meanwhile is no fault of ours
+}
+
+void X11WindowDesktops::moveToCurrentDesktop(quint64 windowId)
+{
+    if (!m_display || windowId == 0)
+        return;
+    X11ErrorTrap trap(m_display);
+    const std::optional<long> current = currentDesktop(m_display);
+    if (!current) {
+        trap.sync();
+        return; // no desktops to speak of
+    }
+    const Window window = Window(windowId);
+    const Atom desktop = XInternAtom(m_display, "_NET_WM_DESKTOP", False);
+    const long value = *current;
+    XChangeProperty(m_display, window, desktop, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    sendToManager(m_display, window, desktop, {value, kSourceApplication});
+    trap.sync();
 }
 
 } // namespace quorvane

@@ -1,0 +1,61 @@
+#include "app/SettingsOpener.h"
+
+#include "platform/WindowDesktops.h"
+#include "settings/SettingsWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace quorvane {
+
+SettingsOpener::SettingsOpener(Factory factory, WindowDesktops* desktops, QObject* parent)
+    : QObject(parent), m_factory(std::move(factory)), m_desktops(desktops)
+{
+}
+
+SettingsOpener::~SettingsOpener() = default;
+
+void SettingsOpener::openSettings()
+{
+    if (!m_window) {
+        m_window = m_factory();
+        if (!m_window)
+            return;
+        if (m_pendingTab)
+            m_window->selectTab(*m_pendingTab);
+        m_pendingTab.reset();
+    }
+    SettingsWindow* window = m_window.get();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    // Left open on another desktop, it would stay out of sight there.
+    if (m_desktops)
+        m_desktops->moveToCurrentDesktop(window->winId());
+    window->raise();
+    window->activateWindow();
+}
+
+void SettingsOpener::requestTab(SettingsTab tab)
+{
+    if (m_window) {
+        m_window->selectTab(tab);
+        return;
+    }
+    m_pendingTab = tab;
+}
+
+void SettingsOpener::closeAndForget()
+{
+    if (m_window)
+        m_window->close();
+    m_window.reset();
+    m_pendingTab.reset();
+}
+
+} // namespace quorvane

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "boards/Board.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <variant>
+
+namespace quorvane {
+
+class BoardStore;
+
+// The board archive (".qvboard"): one board as a zip of "board.json", the
+// manifest, and an "assets/" folder with one file per asset item, named by
+// the item's asset file name. It carries a board between libraries; an
+// import always makes a new board and never changes an existing one.
+//
+// Archives come from outside, so an import never extracts: it reads the
+// manifest within a size cap and takes each asset only from a plain-file
+// entry "assets/<one name>", streamed under a new name into the new
+// board's own folder, within per-file and total caps.
+namespace BoardArchive {
+
+inline constexpr qint64 supportedFormatVersion = 1;
+inline constexpr qint64 maxManifestBytes = 16LL * 1024 * 1024;
+inline constexpr qint64 maxAssetBytes = 1LL << 30;       // one file
+inline constexpr qint64 maxTotalAssetBytes = 4LL << 30;  // all files of one board
+
+// The contents of "board.json".
+struct Manifest {
+    qint64 formatVersion = supportedFormatVersion;
+    QString exportedFrom;   // "Quorvane <version>"
+    QDateTime exportedAt;
+    QString name;
+    QList<BoardItem> items;
+    std::optional<BoardAccentColor> accentColor;
+    bool isPinned = false;
+
+    // Pretty-printed JSON with sorted keys.
+    QByteArray encode() const;
+    // None when a required key is missing or has the wrong type, the date
+    // is not an internet date, or a colour or item does not read.
+    static std::optional<Manifest> decode(const QByteArray& json, QString* error = nullptr);
+};
+
+struct ExportError {
+    enum class Kind { manifestEncodingFailed, zipFailed, moveFailed };
+    Kind kind;
+    QString detail;
+    // The alert's text.
+    QString description() const;
+};
+
+struct ImportError {
+    enum class Kind { unzipFailed, manifestDecodingFailed, formatTooNew, manifestMissing, saveFailed };
+    Kind kind;
+    QString detail;
+    qint64 found = 0;
+    qint64 supported = supportedFormatVersion;
+    QString description() const;
+};
+
+// Writes the archive of `board`, whose files are read from its folder under
+// `assetsBaseDirectory`, to `destinationPath`, replacing a file there only
+// once the new one is complete. An item whose file is missing stays in the
+// manifest without its file. Blocks; runs off the main thread.
+std::optional<ExportError> exportBoard(const Board& board, const QString& assetsBaseDirectory,
+                                       const QString& destinationPath);
+
+// What the first, off-main-thread half of an import made: the asset files
+// are in place under the new board's id; the board is not in the library.
+struct PreparedImport {
+    QUuid boardId;
+    QString name;           // as the manifest has it
+    QList<BoardItem> items; // kept items, with their new ids and file names
+    std::optional<BoardAccentColor> accentColor;
+    bool isPinned = false;
+    int assetsCarried = 0;
+    int itemsSkipped = 0;
+    qint64 formatVersion = 0;
+};
+
+struct ImportResult {
+    Board savedBoard;
+    int assetsCarried = 0;
+    int itemsSkipped = 0;
+};
+
+// Reads the archive and copies its safe assets into a new folder under
+// `assetsBaseDirectory`. Any thread.
+std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath, const QString& assetsBaseDirectory);
+// Enters a prepared board at the top of the library under a name no board
+// has ("Name (2)" ...). On the library's thread. A board that cannot be
+// entered takes its asset folder with it.
+std::variant<ImportResult, ImportError> finishImport(const PreparedImport& prepared, BoardStore& library);
+// Both halves; from another thread the second runs on the library's
+// thread, which must not be waiting for this one.
+std::variant<ImportResult, ImportError> importBoard(const QString& archivePath, BoardStore& library);
+
+// The board name stored in an archive, read through the same checks;
+// none when the archive or its manifest cannot be read.
+std::optional<QString> peekName(const QString& archivePath);
+
+} // namespace BoardArchive
+
+} // namespace quorvane

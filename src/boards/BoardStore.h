@@ -1,0 +1,143 @@
+#pragma once
+
+#include "boards/Board.h"
+#include "boards/BoardListWriter.h"
+#include "platform/FileError.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace quorvane {
+
+class BoardSession;
+class Clock;
+
+// The board library: the saved boards in the order the user sees them,
+// kept in <support>/Boards as "boards.json" beside "assets/<BOARD-UUID>/",
+// one folder of asset files per board. Every change of the list is
+// followed by persist(), which hands a copy to the writer thread.
+//
+// Runs on the main thread; only the writer thread touches the disk for the
+// list, and it works on its own copy.
+class BoardStore : public QObject {
+    Q_OBJECT
+public:
+    // Loads the library found in baseDirectory (created when missing).
+    explicit BoardStore(const QString& baseDirectory, const Clock* clock = nullptr, QObject* parent = nullptr);
+    // Waits for the last save.
+    ~BoardStore() override;
+
+    // The process-wide library, created on first use in the support folder
+    // unless create() made it first.
+    static BoardStore& shared();
+    static bool exists();
+    static BoardStore& create(const QString& baseDirectory);
+    static void destroyShared();
+
+    const QList<Board>& boards() const { return m_boards; }
+    // Replaces the list (the caller persists).
+    void setBoards(const QList<Board>& boards);
+    std::optional<Board> board(const QUuid& id) const;
+
+    QString baseDirectory() const { return m_baseDirectory; }
+    const Clock& clock() const { return *m_clock; }
+    QString filePath() const;
+    QString assetsBaseDirectory() const;
+    QString assetDirectoryPath(const QUuid& boardId) const;
+    // Where the board's asset of that name lives. None, and logged, when
+    // the name is not a single safe path component: such an asset counts
+    // as missing wherever it is used (`use` names the use in the log).
+    std::optional<QString> assetFilePath(const QUuid& boardId, const QString& filename, const QString& use) const;
+
+    // Where this run's load set an unreadable library file aside, if it did.
+    std::optional<QString> keptAsidePath() const { return m_keptAsidePath; }
+
+    // Saves the whole list on the writer thread.
+    void persist();
+    // Blocks until the last save is on disk.
+    void drain();
+
+    // --- Asset files -------------------------------------------------------
+
+    struct SavedAsset {
+        QString filename;
+        qint64 size = 0;
+    };
+    // New bytes as "<UUID>.<extension>" in the board's folder.
+    std::optional<SavedAsset> saveAssetData(const QUuid& boardId, const QByteArray& data, const QString& fileExtension,
+                                            FileError* error = nullptr);
+    // A copy of a file (or a folder) as "<UUID>[.<its extension>]".
+    std::optional<SavedAsset> saveAsset(const QUuid& boardId, const QString& sourcePath, FileError* error = nullptr);
+    // These never fail: what cannot be removed stays.
+    void deleteAsset(const QUuid& boardId, const QString& filename);
+    void deleteAssetDirectory(const QUuid& boardId);
+    // Removes the files of a stored board's folder that none of its items
+    // names.
+    void pruneOrphanAssets(const QUuid& boardId);
+    // Stamps a stored board as used now.
+    void touchUsed(const QUuid& id);
+    // Start-up: removes the asset folders that belong to no stored board
+    // (nor to `keep`, the open session's, nor to a board named in a library
+    // file set aside as unreadable) and returns how many went. Kept whole
+    // when the library file could not be read this run.
+    int sweepOrphanAssetFolders(const QSet<QUuid>& keep);
+
+    // --- Operations on the list -------------------------------------------
+
+    void rename(const QUuid& id, const QString& name);
+    // A copy at the top, named "<name> copy", "<name> copy 2", ...
+    std::optional<Board> duplicate(const QUuid& id);
+    // Writes a name (trimmed, not empty) and items into a stored board.
+    std::optional<Board> update(const QUuid& id, const QString& name, const QList<BoardItem>& items);
+    // Moves a board to the place of another; pinned and unpinned boards
+    // never trade places.
+    void reorderBoard(const QUuid& sourceId, const QUuid& targetId);
+    void togglePinned(const QUuid& id);
+    void setAccentColor(const QUuid& id, const std::optional<BoardAccentColor>& color);
+    // Removes the board and its asset folder.
+    void deleteBoard(const QUuid& id);
+
+    // A new board at the top of the list, saved and logged.
+    void addNewBoard(const Board& board);
+    // `base`, or "base (2)", "base (3)" ... when a board has it already.
+    QString uniqueName(const QString& base) const;
+
+    // Appends copies of the chosen items of the open board (and of their
+    // asset files) to another stored board; a move also takes them out of
+    // the stored source board and of the open session. Returns how many
+    // were copied.
+    int moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& sourceItems,
+                  const std::optional<QUuid>& sourceBoardId, const QUuid& toBoardId, bool asCopy);
+
+    // The open session, from which moves take their items out.
+    void setSession(BoardSession* session) { m_session = session; }
+
+Q_SIGNALS:
+    void boardsChanged();
+    // A save of the list failed (announced on the library's thread).
+    void saveFailed(const QString& error);
+
+private:
+    void load();
+    int indexOf(const QUuid& id) const;
+    QString uniqueCopyName(const QString& base) const;
+    std::optional<QString> ensureAssetDirectory(const QUuid& boardId, FileError* error) const;
+    QDateTime now() const;
+    BoardSession& session() const;
+
+    QString m_baseDirectory;
+    const Clock* m_clock;
+    QList<Board> m_boards;
+    std::optional<QString> m_keptAsidePath;
+    BoardListWriter m_writer;
+    BoardSession* m_session = nullptr;
+    QSet<QUuid> m_droppedIds;   // records dropped at load: their folders stay
+    bool m_sweepAllowed = true;
+    bool m_writesBlocked = false;
+};
+
+} // namespace quorvane

@@ -1,0 +1,201 @@
+#include "boards/ui/BoardArchivePanels.h"
+
+#include "boards/BoardArchive.h"
+#include "boards/BoardStore.h"
+#include "ui/Toast.h"
+
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quorvane {
+
+namespace {
+
+bool& presentingPanel()
+{
+    static bool presenting = false;
+    return presenting;
+}
+
+const QString kImportTitle = QStringLiteral("Import Board");
+const QString kImportMessage = QStringLiteral(
+    "Pick a .qvboard file. A new board will be added to your library \u2014 your existing boards are untouched.");
+const QString kExportTitle = QStringLiteral("Export Board");
+const QString kExportMessage =
+    QStringLiteral("Saves the board as a .qvboard file you can share with anyone using Quorvane.");
+const QString kFilter = QStringLiteral("Quorvane boards (*.qvboard)");
+
+QString plural(int n, const QString& word)
+{
+    return QString::number(n) + QLatin1Char(' ') + word + (n == 1 ? QString() : QStringLiteral("s"));
+}
+
+void showAlert(QMessageBox::Icon icon, const QString& title, const QString& message)
+{
+    QMessageBox box(icon, title, message, QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+// Runs a file dialog of our own kind (the desktop's would not show the
+// message), above the picker and every other window of ours.
+QString runFileDialog(QFileDialog& dialog, const QString& message)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog.setNameFilter(kFilter);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        auto* label = new QLabel(message, &dialog);
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    presentingPanel() = true;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    presentingPanel() = false;
+    if (!accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+BoardArchivePanels::BoardArchivePanels() : BoardArchivePanels(Services{}) {}
+
+BoardArchivePanels::BoardArchivePanels(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    if (!m_services.showNotice)
+        m_services.showNotice = [](const QString& text) { Toast::show(text); };
+    if (!m_services.showError)
+        m_services.showError = [](const QString& title, const QString& message) {
+            showAlert(QMessageBox::Critical, title, message);
+        };
+    if (!m_services.showWarning)
+        m_services.showWarning = [](const QString& title, const QString& message) {
+            showAlert(QMessageBox::Warning, title, message);
+        };
+    if (!m_services.chooseImportFile)
+        m_services.chooseImportFile = [](const QString& title, const QString& message) {
+            QFileDialog dialog(nullptr, title);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            return runFileDialog(dialog, message);
+        };
+    if (!m_services.chooseExportFile)
+        m_services.chooseExportFile = [](const QString& title, const QString& message, const QString& proposedName) {
+            QFileDialog dialog(nullptr, title);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setDefaultSuffix(QStringLiteral("qvboard"));
+            dialog.selectFile(proposedName);
+            return runFileDialog(dialog, message);
+        };
+}
+
+BoardArchivePanels& BoardArchivePanels::shared()
+{
+    static BoardArchivePanels panels;
+    return panels;
+}
+
+bool BoardArchivePanels::isPresentingPanel() { return presentingPanel(); }
+
+BoardStore& BoardArchivePanels::library() const
+{
+    return m_services.library ? *m_services.library : BoardStore::shared();
+}
+
+QString BoardArchivePanels::importNotice(const QString& name, int itemCount)
+{
+    return QStringLiteral("Imported \u201C") + name + QStringLiteral("\u201D \u2014 ") + plural(itemCount, QStringLiteral("item"));
+}
+
+QString BoardArchivePanels::skippedWarning(int skipped)
+{
+    return plural(skipped, QStringLiteral("item"))
+           + QStringLiteral(" couldn't be added because the referenced file wasn't in the archive. "
+                            "The rest of the board imported successfully.");
+}
+
+QString BoardArchivePanels::exportNotice(const QString& name)
+{
+    return QStringLiteral("Exported \u201C") + name + QStringLiteral("\u201D");
+}
+
+QString BoardArchivePanels::proposedFileName(const QString& boardName)
+{
+    QString name = boardName;
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).remove(QChar(0));
+    return name + QStringLiteral(".qvboard");
+}
+
+void BoardArchivePanels::presentImportPanel(BoardCallback then)
+{
+    const QString path = m_services.chooseImportFile(kImportTitle, kImportMessage);
+    if (!path.isEmpty())
+        runImport(path, std::move(then));
+}
+
+void BoardArchivePanels::presentExportPanel(const Board& board)
+{
+    const QString path =
+        m_services.chooseExportFile(kExportTitle, kExportMessage, proposedFileName(board.name));
+    if (!path.isEmpty())
+        runExport(board, path);
+}
+
+void BoardArchivePanels::runImport(const QString& path, BoardCallback then)
+{
+    using Prepared = std::variant<BoardArchive::PreparedImport, BoardArchive::ImportError>;
+    auto* watcher = new QFutureWatcher<Prepared>(this);
+    const QString assets = library().assetsBaseDirectory();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        const Prepared prepared = watcher->result();
+        std::variant<BoardArchive::ImportResult, BoardArchive::ImportError> outcome =
+            BoardArchive::ImportError{BoardArchive::ImportError::Kind::saveFailed, {}};
+        if (const auto* error = std::get_if<BoardArchive::ImportError>(&prepared))
+            outcome = *error;
+        else
+            outcome = BoardArchive::finishImport(std::get<BoardArchive::PreparedImport>(prepared), library());
+        if (const auto* error = std::get_if<BoardArchive::ImportError>(&outcome)) {
+            m_services.showError(QStringLiteral("Could not import board"), error->description());
+            Q_EMIT importEnded(false);
+            return;
+        }
+        const BoardArchive::ImportResult& result = std::get<BoardArchive::ImportResult>(outcome);
+        m_services.showNotice(importNotice(result.savedBoard.name, int(result.savedBoard.items.size())));
+        if (result.itemsSkipped > 0)
+            m_services.showWarning(QStringLiteral("Board imported with missing assets"), skippedWarning(result.itemsSkipped));
+        if (then)
+            then(result.savedBoard);
+        Q_EMIT importEnded(true);
+    });
+    watcher->setFuture(QtConcurrent::run([path, assets] { return BoardArchive::readArchive(path, assets); }));
+}
+
+void BoardArchivePanels::runExport(const Board& board, const QString& destinationPath)
+{
+    using Outcome = std::optional<BoardArchive::ExportError>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    const QString assets = library().assetsBaseDirectory();
+    const QString name = board.name;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, name] {
+        watcher->deleteLater();
+        const Outcome error = watcher->result();
+        if (error)
+            m_services.showError(QStringLiteral("Could not export board"), error->description());
+        else
+            m_services.showNotice(exportNotice(name));
+        Q_EMIT exportEnded(!error);
+    });
+    watcher->setFuture(QtConcurrent::run([board, assets, destinationPath] {
+        return BoardArchive::exportBoard(board, assets, destinationPath);
+    }));
+}
+
+} // namespace quorvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace quorvane {
+
+// The multi-line text editor of the editor cards: plain text on a softly
+// rounded inset, with room around the text. It grows with its text between
+// a least and a greatest height and scrolls beyond that. Return inserts a
+// line break; what the other keys do is the card's business.
+class DialogTextEditor : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    DialogTextEditor(qreal fontSize, int padding, int minimumHeight, int maximumHeight, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int contentHeight() const;
+
+    int m_minimumHeight;
+    int m_maximumHeight;
+    int m_lastHint = -1;
+};
+
+} // namespace quorvane

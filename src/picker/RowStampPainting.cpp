@@ -1,0 +1,93 @@
+#include "picker/RowStampPainting.h"
+
+#include "ui/Theme.h"
+
+#include <QAccessibleWidget>
+#include <QPainter>
+#include <QWidget>
+
+namespace quorvane::RowStampPainting {
+
+namespace {
+
+const char* const kStampProperty = "quorvaneRowStamp";
+
+class HiddenStampAccessible : public QAccessibleWidget {
+public:
+    explicit HiddenStampAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.offscreen = true;
+        return state;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+QAccessibleInterface* stampAccessible(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->property(kStampProperty).toBool())
+        return new HiddenStampAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void hideFromScreenReaders(QWidget& row)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(stampAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    row.setProperty(kStampProperty, true);
+}
+
+QPixmap picture(QWidget& row, const QSize& size, qreal ratio)
+{
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    row.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+void paintFading(QPainter& painter, const QRect& rect, const QPixmap& plain, const QPixmap& lit, QWidget* bar,
+                 const RowHoverFades::Look& look)
+{
+    const qreal ratio = lit.devicePixelRatio();
+    QRect barRect;
+    QPixmap barPicture;
+    if (bar && bar->isVisible()) {
+        barRect = QRect(bar->mapTo(bar->window(), QPoint(0, 0)), bar->size()).translated(rect.topLeft());
+        barPicture = picture(*bar, bar->size(), ratio);
+    }
+
+    painter.save();
+    painter.setOpacity(1 - look.background);
+    painter.drawPixmap(rect.topLeft(), plain);
+    painter.setOpacity(look.background);
+    if (barPicture.isNull()) {
+        painter.drawPixmap(rect.topLeft(), lit);
+    } else {
+        // The lit row without its bar: where the bar lies, the row's own
+        // ground; the bar comes and goes on its own.
+        painter.setClipRegion(QRegion(rect) - QRegion(barRect));
+        painter.drawPixmap(rect.topLeft(), lit);
+        painter.setClipping(false);
+        painter.fillRect(barRect, Theme::glassRowHover());
+        painter.setOpacity(look.buttons);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre = QRectF(barRect).center();
+        painter.translate(centre);
+        painter.scale(look.buttonScale, look.buttonScale);
+        painter.translate(-centre);
+        painter.drawPixmap(barRect.topLeft(), barPicture);
+    }
+    painter.restore();
+}
+
+} // namespace quorvane::RowStampPainting

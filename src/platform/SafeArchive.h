@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/FileError.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <list>
+#include <memory>
+
+struct zip;
+
+namespace quorvane {
+
+// Zip archives that come from outside (board archives, backups) are never
+// extracted. An entry is read only when the caller names it exactly, only
+// when it is a plain, unencrypted file, and only up to a byte cap the
+// caller sets, into memory or into a new file the caller names. Entries
+// that are folders or symbolic links, names that climb out with "../" or
+// start with "/", and anything the caller does not ask for are never
+// written anywhere, so an archive cannot reach a file outside the place
+// its caller chose.
+class SafeArchiveReader {
+public:
+    enum class EntryKind { regularFile, directory, symlink, other };
+
+    struct Entry {
+        QString name;                 // as stored, UTF-8 (legacy names guessed)
+        EntryKind kind = EntryKind::other;
+        qint64 size = 0;              // declared uncompressed size
+        bool encrypted = false;
+    };
+
+    enum class Status {
+        ok,
+        missing,         // no entry has this name
+        ambiguous,       // more than one entry has it
+        notRegularFile,  // a folder, a symbolic link or a special file
+        encrypted,
+        tooLarge,        // declared or actual size above the cap
+        failed,          // reading the archive or writing the copy failed
+    };
+
+    ~SafeArchiveReader();
+    SafeArchiveReader(const SafeArchiveReader&) = delete;
+    SafeArchiveReader& operator=(const SafeArchiveReader&) = delete;
+
+    // None when the file cannot be opened as a zip archive.
+    static std::unique_ptr<SafeArchiveReader> open(const QString& path, FileError* error = nullptr);
+
+    const QList<Entry>& entries() const { return m_entries; }
+
+    // The one entry with exactly this name.
+    Status find(const QString& name, Entry* entry = nullptr) const;
+
+    // Reads a plain-file entry whole when it holds at most maxBytes.
+    Status read(const QString& name, qint64 maxBytes, QByteArray* data, FileError* error = nullptr);
+
+    // Streams a plain-file entry of at most maxBytes into a new file at
+    // destinationPath; an existing file or link there is never opened. A
+    // copy that fails leaves no file behind.
+    Status copyToFile(const QString& name, const QString& destinationPath, qint64 maxBytes,
+                      qint64* written = nullptr, FileError* error = nullptr);
+
+private:
+    SafeArchiveReader() = default;
+    // The entry with exactly this name, or why there is none.
+    Status lookup(const QString& name, const Entry** entry, qint64* index) const;
+    Status openable(const QString& name, qint64 maxBytes, qint64* index) const;
+    template <typename Sink>
+    Status stream(qint64 index, qint64 maxBytes, Sink sink, FileError* error);
+
+    zip* m_zip = nullptr;
+    QList<Entry> m_entries;
+    QList<qint64> m_zipIndexes;              // of m_entries, in the same order
+    QHash<QString, qsizetype> m_positionByName; // in m_entries; -1: the name occurs more than once
+};
+
+// Writes a zip archive next to its destination under a temporary name and
+// renames it over the destination only once it is complete and on disk, so
+// a file already at the destination stays whole until it is replaced.
+class SafeArchiveWriter {
+public:
+    explicit SafeArchiveWriter(QString destinationPath);
+    // An archive not committed is discarded, its temporary file removed.
+    ~SafeArchiveWriter();
+    SafeArchiveWriter(const SafeArchiveWriter&) = delete;
+    SafeArchiveWriter& operator=(const SafeArchiveWriter&) = delete;
+
+    bool open(FileError* error = nullptr);
+
+    // Names are relative paths with "/" between their parts; a folder's
+    // name ends in "/".
+    bool addDirectory(const QString& name, FileError* error = nullptr);
+    bool addData(const QString& name, const QByteArray& data, FileError* error = nullptr);
+    // The file is read when the archive is committed.
+    bool addFile(const QString& name, const QString& sourcePath, FileError* error = nullptr);
+
+    enum class CommitStatus { ok, writeFailed, moveFailed };
+    CommitStatus commit(FileError* error = nullptr);
+
+    QString temporaryPath() const { return m_temporaryPath; }
+
+private:
+    bool checkName(const QString& name, bool directory, FileError* error) const;
+    void discard();
+
+    QString m_destinationPath;
+    QString m_temporaryPath;
+    zip* m_zip = nullptr;
+    std::list<QByteArray> m_buffers; // kept alive until the archive is written
+};
+
+} // namespace quorvane

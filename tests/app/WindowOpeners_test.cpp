@@ -1,0 +1,236 @@
+// The application's window openers: the tray menu and the picker bring the
+// settings window forward (About on its tab), setup runs again through a
+// relaunch that loses none of the last copies, every relaunch writes what
+// is pending first, and the picker pastes through the keyboard monitor
+// that runs now.
+#include "TestEnvironment.h"
+#include "app/AppDelegate.h"
+#include "ui/AppNotifications.h"
+#include "app/KeyboardMonitor.h"
+#include "app/SettingsOpener.h"
+#include "app/UserNotice.h"
+#include "picker/PickerWindow.h"
+#include "platform/LoginItem.h"
+#include "platform/SessionInfo.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakeGlobalKeyboard.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWindowDesktops.h"
+#include "settings/AboutTab.h"
+#include "settings/SettingsControls.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsWindow.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+class GrantedSession : public SessionInfo {
+public:
+    bool isInputControlGranted() override { return true; }
+    QString explanation() override { return {}; }
+};
+
+class WindowOpenersTest : public ::testing::Test {
+protected:
+    void SetUp() override { DiagnosticLogger::shared().setLogDirectory(dir.path()); }
+    void TearDown() override
+    {
+        delegate.reset();
+        ClipboardManager::destroyShared();
+    }
+
+    AppDelegate& start()
+    {
+        defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+        defaults.set(QStringLiteral("hasSetInitialLoginItem"), true);
+        AppDelegate::Services s;
+        s.pasteboard = &pasteboard;
+        s.frontApplication = &front;
+        s.keyboard = &keyboard;
+        s.defaults = &defaults;
+        s.session = &session;
+        s.loginItem = &loginItem;
+        s.windowDesktops = &desktops;
+        s.supportDir = dir.filePath(QStringLiteral("support"));
+        s.tempDir = dir.filePath(QStringLiteral("tmp"));
+        s.buildNumber = QStringLiteral("7");
+        s.programPath = QStringLiteral("/usr/bin/quorvane");
+        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
+        s.spawn = [this](const QString&, const QStringList&) {
+            // What a new instance would read the moment it starts.
+            historyAtSpawn = savedHistory();
+            ++spawns;
+            return true;
+        };
+        s.quit = [this] { ++quits; };
+        delegate = std::make_unique<AppDelegate>(s);
+        delegate->applicationDidFinishLaunching();
+        return *delegate;
+    }
+
+    QJsonArray savedHistory() const
+    {
+        QFile f(dir.filePath(QStringLiteral("support/ClipboardHistory/history.json")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).array();
+    }
+
+    void copy(const QString& text)
+    {
+        PasteboardContents contents;
+        contents.types = {QStringLiteral("text/plain")};
+        contents.text = text;
+        pasteboard.simulateCopy(contents);
+        ClipboardManager::shared().checkClipboard();
+        QCoreApplication::processEvents();
+    }
+
+    QAction* trayEntry(const QString& title)
+    {
+        QMenu* menu = delegate->statusItem()->contextMenu();
+        Q_EMIT menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    }
+
+    SettingsWindow* settings() const { return delegate->settingsOpener()->window(); }
+
+    QTemporaryDir dir;
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    FakeGlobalKeyboard keyboard;
+    UserDefaults defaults;
+    GrantedSession session;
+    FakeWindowDesktops desktops;
+    LoginItem loginItem{dir.filePath(QStringLiteral("autostart"))};
+    std::unique_ptr<AppDelegate> delegate;
+    QJsonArray historyAtSpawn;
+    int spawns = 0;
+    int quits = 0;
+};
+
+TEST_F(WindowOpenersTest, TheTrayMenuOpensSettingsAndAboutOnItsTab)
+{
+    start();
+    QAction* settingsEntry = trayEntry(QStringLiteral("Settings..."));
+    ASSERT_TRUE(settingsEntry);
+    settingsEntry->trigger();
+    ASSERT_TRUE(settings());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(settings()));
+    EXPECT_EQ(settings()->selectedTab(), SettingsTab::general);
+
+    settings()->close();
+    trayEntry(QStringLiteral("About Quorvane"))->trigger();
+    EXPECT_TRUE(settings()->isVisible());
+    EXPECT_EQ(settings()->selectedTab(), SettingsTab::about);
+    // Each time, wherever the user is.
+    ASSERT_EQ(desktops.broughtHere().size(), 2);
+    EXPECT_EQ(desktops.broughtHere().last(), settings()->winId());
+    EXPECT_EQ(settings()->aboutTab()->versionLabel()->text(), QStringLiteral("Version ") + QStringLiteral(QUORVANE_VERSION));
+}
+
+TEST_F(WindowOpenersTest, RequestsFromOtherWindowsReachTheSettings)
+{
+    start();
+    // The picker's privacy banner asks before the window exists.
+    Q_EMIT AppNotifications::shared().openSettingsPrivacy();
+    EXPECT_EQ(settings(), nullptr);
+    Q_EMIT AppNotifications::shared().openSettings();
+    ASSERT_TRUE(settings());
+    EXPECT_EQ(settings()->selectedTab(), SettingsTab::privacy);
+
+    // The picker's own settings button, while the picker is open.
+    delegate->showPicker();
+    ASSERT_TRUE(delegate->pickerWindow());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(delegate->pickerWindow()->window()));
+    settings()->close();
+    Q_EMIT delegate->pickerWindow()->openSettingsRequested();
+    EXPECT_TRUE(settings()->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return !PickerWindow::isActuallyVisible(); }))
+        << "opening the settings dismisses the picker";
+}
+
+TEST_F(WindowOpenersTest, RerunSetupRestartsIntoOnboardingWithoutLosingTheLastCopies)
+{
+    start();
+    Q_EMIT AppNotifications::shared().openSettings();
+    copy(QStringLiteral("copied a moment ago"));
+    ASSERT_TRUE(savedHistory().isEmpty()) << "the history save is still waiting for its delay";
+
+    QPointer<SettingsWindow> window = settings();
+    window->selectTab(SettingsTab::about);
+    QTest::mouseClick(window->aboutTab()->rerunSetupButton(), Qt::LeftButton);
+    EXPECT_EQ(settings(), nullptr) << "the settings window goes";
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("hasCompletedOnboarding")), false);
+    EXPECT_TRUE(test::loggedText().contains(QStringLiteral("RERUN_SETUP_RELAUNCH")));
+
+    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 3000));
+    EXPECT_EQ(spawns, 1);
+    ASSERT_EQ(historyAtSpawn.size(), 1);
+    EXPECT_EQ(historyAtSpawn.first().toObject().value(QStringLiteral("content")).toString(),
+              QStringLiteral("copied a moment ago"));
+    EXPECT_TRUE(test::loggedText().contains(QStringLiteral("RELAUNCH | reason=rerun_setup")));
+}
+
+TEST_F(WindowOpenersTest, PendingWritesAreCompletedBeforeAnyRelaunch)
+{
+    start();
+    int boardsWritten = 0;
+    delegate->addPendingWrite([&] { ++boardsWritten; });
+    copy(QStringLiteral("not yet on disk"));
+    delegate->relaunchApp(QStringLiteral("version_change"), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return spawns == 1; }, 3000));
+    EXPECT_EQ(historyAtSpawn.size(), 1);
+    EXPECT_EQ(boardsWritten, 1);
+}
+
+TEST_F(WindowOpenersTest, ThePickerPastesThroughTheMonitorThatRunsNow)
+{
+    start();
+    ClipboardManager::shared().setItems({ClipboardItem::makeText(QStringLiteral("to paste"))});
+    delegate->showPicker();
+    ASSERT_TRUE(delegate->pickerWindow());
+    QPointer<KeyboardMonitor> first = delegate->keyMonitor();
+    ASSERT_TRUE(first);
+
+    // The monitor is replaced while the program runs (its grab was lost
+    // and the session still allows it).
+    const std::function<void()> revoked = first->onAccessibilityRevoked;
+    revoked();
+    ASSERT_TRUE(delegate->keyMonitor());
+    EXPECT_NE(delegate->keyMonitor(), first.data());
+    EXPECT_TRUE(first.isNull()) << "the old monitor is gone, with anything it had scheduled";
+
+    keyboard.clearPostedStrokes();
+    // The paste goes back to the window that was in front.
+    FrontApp editor;
+    editor.windowId = 0x500001;
+    editor.name = QStringLiteral("Editor");
+    editor.bundleId = QStringLiteral("editor");
+    front.setFrontmost(editor);
+    delegate->showPicker();
+    delegate->pickerWindow()->selectItem(ClipboardManager::shared().items().first());
+    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 3000));
+    EXPECT_EQ(keyboard.postedStrokes().size(), 1);
+    EXPECT_EQ(test::loggedText().count(QStringLiteral("PASTE_FIRE")), 1);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// Importing and exporting as the user does it: what each outcome shows, in
+// which order, and that the import's callback only follows a success.
+#include "BoardFixture.h"
+#include "boards/BoardArchive.h"
+#include "boards/ui/BoardArchivePanels.h"
+
+#include <QSignalSpy>
+#include <QThread>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class ArchivePanels : public BoardFixture {
+protected:
+    void SetUp() override
+    {
+        BoardArchivePanels::Services s;
+        s.library = library.get();
+        s.showNotice = [this](const QString& text) { record("notice: " + text); };
+        s.showError = [this](const QString& title, const QString& message) { record("error: " + title + " / " + message); };
+        s.showWarning = [this](const QString& title, const QString& message) { record("warning: " + title + " / " + message); };
+        s.chooseImportFile = [this](const QString& title, const QString&) {
+            record("dialog: " + title);
+            return chosenFile;
+        };
+        s.chooseExportFile = [this](const QString& title, const QString&, const QString& proposed) {
+            record("dialog: " + title + " / " + proposed);
+            return chosenFile;
+        };
+        panels = std::make_unique<BoardArchivePanels>(s);
+    }
+
+    void record(const QString& line)
+    {
+        // Everything the user sees comes on the main thread.
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        shown << line;
+    }
+
+    QString exportBoard(const Board& board)
+    {
+        const QString path = dir.path() + "/" + board.name + ".qvboard";
+        EXPECT_FALSE(BoardArchive::exportBoard(board, library->assetsBaseDirectory(), path));
+        return path;
+    }
+
+    bool importFinished(QSignalSpy& spy) { return spy.count() > 0 || spy.wait(10000); }
+
+    QStringList shown;
+    QString chosenFile;
+    std::unique_ptr<BoardArchivePanels> panels;
+};
+
+TEST_F(ArchivePanels, AnImportShowsItsNoticeThenCallsBack)
+{
+    const Board board = addBoard("Notes", {textItem("one")});
+    chosenFile = exportBoard(board);
+    QSignalSpy ended(panels.get(), &BoardArchivePanels::importEnded);
+    panels->presentImportPanel([this](const Board& saved) { record("opened: " + saved.name); });
+    ASSERT_TRUE(importFinished(ended));
+    EXPECT_EQ(shown, (QStringList{"dialog: Import Board", QStringLiteral("notice: Imported \u201CNotes (2)\u201D \u2014 1 item"),
+                                  "opened: Notes (2)"}));
+}
+
+TEST_F(ArchivePanels, SkippedItemsAreReportedAfterTheNoticeAndBeforeTheCallback)
+{
+    const QUuid id = QUuid::createUuid();
+    BoardItem a = assetItem(id, BoardItemType::file, "txt", "a");
+    BoardItem b = assetItem(id, BoardItemType::file, "txt", "b");
+    QFile::remove(assetPath(id, *a.assetFilename));
+    QFile::remove(assetPath(id, *b.assetFilename));
+    Board board;
+    board.id = id;
+    board.name = "Holes";
+    board.items = {a, b, textItem("t")};
+    board.createdAt = board.updatedAt = clock.now();
+    QSignalSpy ended(panels.get(), &BoardArchivePanels::importEnded);
+    panels->runImport(exportBoard(board), [this](const Board&) { record("opened"); });
+    ASSERT_TRUE(importFinished(ended));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], QStringLiteral("notice: Imported \u201CHoles\u201D \u2014 1 item"));
+    EXPECT_EQ(shown[1], "warning: Board imported with missing assets / 2 items couldn't be added because the referenced "
+                        "file wasn't in the archive. The rest of the board imported successfully.");
+    EXPECT_EQ(shown[2], "opened");
+}
+
+TEST_F(ArchivePanels, AFailedImportShowsItsAlertAndNeverCallsBack)
+{
+    const QString path = writeFile("broken.qvboard", "not an archive");
+    QSignalSpy ended(panels.get(), &BoardArchivePanels::importEnded);
+    panels->runImport(path, [this](const Board&) { record("opened"); });
+    ASSERT_TRUE(importFinished(ended));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("error: Could not import board / Could not read the .qvboard file.\n\n"));
+    EXPECT_FALSE(ended.first().first().toBool());
+    EXPECT_TRUE(library->boards().isEmpty());
+}
+
+TEST_F(ArchivePanels, ACancelledDialogDoesNothing)
+{
+    panels->presentImportPanel([this](const Board&) { record("opened"); });
+    panels->presentExportPanel(addBoard("B"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, (QStringList{"dialog: Import Board", "dialog: Export Board / B.qvboard"}));
+}
+
+TEST_F(ArchivePanels, AnExportProposesTheBoardsNameAndShowsItsNotice)
+{
+    const Board board = addBoard("Notes", {textItem("x")});
+    chosenFile = dir.path() + "/chosen.qvboard";
+    QSignalSpy ended(panels.get(), &BoardArchivePanels::exportEnded);
+    panels->presentExportPanel(board);
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(shown, (QStringList{"dialog: Export Board / Notes.qvboard", QStringLiteral("notice: Exported \u201CNotes\u201D")}));
+    EXPECT_EQ(BoardArchive::peekName(chosenFile), "Notes");
+}
+
+TEST_F(ArchivePanels, AFailedExportShowsItsAlert)
+{
+    QSignalSpy ended(panels.get(), &BoardArchivePanels::exportEnded);
+    panels->runExport(addBoard("B"), dir.path() + "/no/such/folder/B.qvboard");
+    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("error: Could not export board / Could not save the .qvboard file: "));
+}
+
+TEST(ArchiveTexts, CountsReadNaturally)
+{
+    EXPECT_EQ(BoardArchivePanels::importNotice("N", 0), QStringLiteral("Imported \u201CN\u201D \u2014 0 items"));
+    EXPECT_EQ(BoardArchivePanels::importNotice("N", 3), QStringLiteral("Imported \u201CN\u201D \u2014 3 items"));
+    EXPECT_TRUE(BoardArchivePanels::skippedWarning(1).startsWith("1 item couldn't"));
+}
+
+// The file dialog would take a slash for a folder to go into.
+TEST(ArchiveTexts, TheProposedFileIsOneFileName)
+{
+    EXPECT_EQ(BoardArchivePanels::proposedFileName("Notes"), "Notes.qvboard");
+    EXPECT_EQ(BoardArchivePanels::proposedFileName("Q1/Q2 plans"), "Q1-Q2 plans.qvboard");
+    EXPECT_EQ(BoardArchivePanels::proposedFileName("../x"), "..-x.qvboard");
+}
+
+} // namespace

@@ -1,0 +1,542 @@
+// Board archives: what an export writes, an export and import round trip,
+// and hand-made archives that try to reach outside the library or bring in
+// what is not a plain file, each refused or its items skipped.
+#include "BoardFixture.h"
+#include "boards/BoardArchive.h"
+#include "platform/SafeArchive.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// --- Building archives by hand ------------------------------------------------
+
+struct ZipEntry {
+    enum class Kind { file, directory, symlink };
+    QString name;
+    QByteArray data; // a link's target for a symlink
+    Kind kind = Kind::file;
+    bool encrypted = false;
+};
+
+bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!za)
+        return false;
+    for (const ZipEntry& e : entries) {
+        zip_int64_t index = -1;
+        if (e.kind == ZipEntry::Kind::directory) {
+            index = zip_dir_add(za, e.name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            void* copy = malloc(size_t(std::max<qsizetype>(e.data.size(), 1)));
+            memcpy(copy, e.data.constData(), size_t(e.data.size()));
+            zip_source_t* source = zip_source_buffer(za, copy, zip_uint64_t(e.data.size()), 1);
+            index = zip_file_add(za, e.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        }
+        if (index < 0)
+            return zip_discard(za), false;
+        const mode_t mode = e.kind == ZipEntry::Kind::symlink ? (S_IFLNK | 0777)
+                          : e.kind == ZipEntry::Kind::directory ? (S_IFDIR | 0755)
+                                                                 : (S_IFREG | 0644);
+        zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
+        if (e.encrypted && zip_file_set_encryption(za, zip_uint64_t(index), ZIP_EM_AES_256, "secret") != 0)
+            return zip_discard(za), false;
+    }
+    return zip_close(za) == 0;
+}
+
+// Makes the archive claim `declared` bytes for the entry, in its local
+// header and in the central directory, while holding the same few bytes.
+bool declareSize(const QString& path, const QByteArray& entryName, quint32 declared)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    int patched = 0;
+    for (qsizetype i = 0; i + 46 < bytes.size(); ++i) {
+        const quint32 signature = qFromLittleEndian<quint32>(bytes.constData() + i);
+        if (signature == 0x04034b50) {
+            const quint16 nameLength = qFromLittleEndian<quint16>(bytes.constData() + i + 26);
+            if (bytes.mid(i + 30, nameLength) == entryName)
+                qToLittleEndian<quint32>(declared, bytes.data() + i + 22), ++patched;
+        } else if (signature == 0x02014b50) {
+            const quint16 nameLength = qFromLittleEndian<quint16>(bytes.constData() + i + 28);
+            if (bytes.mid(i + 46, nameLength) == entryName)
+                qToLittleEndian<quint32>(declared, bytes.data() + i + 24), ++patched;
+        }
+    }
+    f.seek(0);
+    f.write(bytes);
+    return patched == 2;
+}
+
+QJsonObject itemJson(const QString& label, const std::optional<QString>& assetFilename = std::nullopt,
+                     const QString& type = "file")
+{
+    QJsonObject item{{"id", uuidText(QUuid::createUuid())}, {"label", label}, {"content", ""}, {"type", type}};
+    if (assetFilename)
+        item.insert("assetFilename", *assetFilename);
+    else
+        item.insert("type", "text");
+    return item;
+}
+
+QByteArray manifestJson(const QJsonArray& items, const QString& name = "Crafted", qint64 version = 1,
+                        const QJsonObject& extraBoardKeys = {})
+{
+    QJsonObject board{{"name", name}, {"items", items}};
+    for (auto it = extraBoardKeys.begin(); it != extraBoardKeys.end(); ++it)
+        board.insert(it.key(), it.value());
+    QJsonObject root{{"format_version", version},
+                     {"exported_from", "Quorvane 1.0"},
+                     {"exported_at", "2026-01-31T09:05:00Z"},
+                     {"board", board}};
+    return QJsonDocument(root).toJson();
+}
+
+// Every file below `root`, relative to it.
+QStringList filesBelow(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+class BoardArchiveTest : public BoardFixture {
+protected:
+    void SetUp() override
+    {
+        // Stands for everything outside the library a hostile archive might
+        // want to reach: the folder above the library holds it.
+        sentinel = writeFile("sentinel.txt", "untouched");
+        outsideBefore = filesBelow(dir.path() + "/outside");
+    }
+
+    QString archivePath(const QString& name = "board.qvboard") const
+    {
+        QDir().mkpath(dir.path() + "/archives");
+        return dir.path() + "/archives/" + name;
+    }
+
+    QString craft(const QList<ZipEntry>& entries, const QString& name = "crafted.qvboard")
+    {
+        QDir().mkpath(dir.path() + "/archives");
+        const QString path = archivePath(name);
+        EXPECT_TRUE(writeZip(path, entries));
+        return path;
+    }
+
+    std::variant<BoardArchive::ImportResult, BoardArchive::ImportError> import(const QString& path)
+    {
+        return BoardArchive::importBoard(path, *library);
+    }
+
+    BoardArchive::ImportResult imported(const QString& path)
+    {
+        auto outcome = import(path);
+        if (auto* error = std::get_if<BoardArchive::ImportError>(&outcome)) {
+            ADD_FAILURE() << error->description().toStdString();
+            return {};
+        }
+        return std::get<BoardArchive::ImportResult>(outcome);
+    }
+
+    BoardArchive::ImportError refused(const QString& path)
+    {
+        auto outcome = import(path);
+        if (!std::holds_alternative<BoardArchive::ImportError>(outcome)) {
+            ADD_FAILURE() << "the archive was imported";
+            return {BoardArchive::ImportError::Kind::saveFailed, {}};
+        }
+        return std::get<BoardArchive::ImportError>(outcome);
+    }
+
+    // Nothing reached past the library: the folder beside it is as it was,
+    // and the library's assets are only those of its boards.
+    void expectNothingWrittenOutside()
+    {
+        EXPECT_EQ(filesBelow(dir.path() + "/outside"), outsideBefore);
+        QFile f(sentinel);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "untouched");
+        QStringList allowed;
+        for (const Board& board : library->boards()) {
+            allowed << "assets/" + uuidText(board.id);
+            for (const BoardItem& item : board.items)
+                if (item.assetFilename)
+                    allowed << "assets/" + uuidText(board.id) + "/" + *item.assetFilename;
+        }
+        for (const QString& file : filesBelow(libraryDir())) {
+            if (file == "assets" || file == "boards.json" || file.startsWith("boards.json"))
+                continue;
+            EXPECT_TRUE(allowed.contains(file)) << file.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/escape.txt"));
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Boards/escape.txt"));
+    }
+
+    QString sentinel;
+    QStringList outsideBefore;
+};
+
+// --- Export -----------------------------------------------------------------------
+
+TEST_F(BoardArchiveTest, ExportWritesTheManifestAndOneFilePerAsset)
+{
+    QCoreApplication::setApplicationVersion("2.5");
+    const QUuid id = QUuid::createUuid();
+    Board board;
+    board.id = id;
+    board.name = "Notes";
+    board.items = {textItem("hello"), assetItem(id, BoardItemType::image, "png", pngBytes())};
+    library->addNewBoard(board);
+
+    ASSERT_FALSE(BoardArchive::exportBoard(board, library->assetsBaseDirectory(), archivePath()));
+    auto reader = SafeArchiveReader::open(archivePath());
+    ASSERT_TRUE(reader);
+    QByteArray json;
+    ASSERT_EQ(reader->read("board.json", 1 << 20, &json), SafeArchiveReader::Status::ok);
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
+    EXPECT_EQ(root.keys(), (QStringList{"board", "exported_at", "exported_from", "format_version"}));
+    EXPECT_EQ(root.value("exported_from").toString(), "Quorvane 2.5");
+    EXPECT_EQ(root.value("format_version").toInt(), 1);
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$").match(root.value("exported_at").toString()).hasMatch());
+    const QJsonObject payload = root.value("board").toObject();
+    EXPECT_EQ(payload.keys(), (QStringList{"isPinned", "items", "name"})); // no colour, pin always
+    EXPECT_EQ(payload.value("items").toArray().size(), 2);
+    SafeArchiveReader::Entry entry;
+    EXPECT_EQ(reader->find("assets/", &entry), SafeArchiveReader::Status::ok);
+    EXPECT_EQ(entry.kind, SafeArchiveReader::EntryKind::directory);
+    QByteArray png;
+    EXPECT_EQ(reader->read("assets/" + *board.items[1].assetFilename, 1 << 20, &png), SafeArchiveReader::Status::ok);
+    EXPECT_EQ(png, pngBytes());
+    EXPECT_TRUE(log().contains("BOARD_EXPORT | id=" + uuidText(id) + " items=2"));
+}
+
+TEST_F(BoardArchiveTest, MissingAndSharedFilesAreLoggedAndEveryItemStays)
+{
+    const QUuid id = QUuid::createUuid();
+    BoardItem gone = assetItem(id, BoardItemType::file, "pdf", "gone");
+    QFile::remove(assetPath(id, *gone.assetFilename));
+    BoardItem shared = assetItem(id, BoardItemType::file, "txt", "shared");
+    BoardItem twin = shared;
+    twin.id = QUuid::createUuid();
+    BoardItem climbing = textItem("climbing");
+    climbing.type = BoardItemType::file;
+    climbing.assetFilename = "../../../outside/sentinel.txt";
+    Board board;
+    board.id = id;
+    board.name = "Holes";
+    board.items = {gone, shared, twin, climbing};
+    ASSERT_FALSE(BoardArchive::exportBoard(board, library->assetsBaseDirectory(), archivePath()));
+    EXPECT_TRUE(log().contains("BOARD_EXPORT_ASSET_MISSING | filename=" + *gone.assetFilename));
+    EXPECT_TRUE(log().contains("BOARD_EXPORT_ASSET_COPY_FAILED | error=posix 17 filename=" + *shared.assetFilename));
+    auto reader = SafeArchiveReader::open(archivePath());
+    ASSERT_TRUE(reader);
+    QByteArray json;
+    reader->read("board.json", 1 << 20, &json);
+    EXPECT_EQ(BoardArchive::Manifest::decode(json)->items.size(), 4);
+    EXPECT_EQ(reader->find("assets/" + *gone.assetFilename), SafeArchiveReader::Status::missing);
+    // The name that climbs out of the board's folder read nothing.
+    EXPECT_TRUE(log().contains("BOARD_ASSET_NAME_UNSAFE | nameLen=29 use=export")) << log().toStdString();
+    EXPECT_EQ(reader->entries().size(), 3); // board.json, assets/, the shared file
+}
+
+TEST_F(BoardArchiveTest, AnExistingDestinationIsReplacedOnlyByAFinishedArchive)
+{
+    QDir().mkpath(dir.path() + "/archives");
+    QFile old(archivePath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old file");
+    old.close();
+    Board board = addBoard("New", {textItem("x")});
+    ASSERT_FALSE(BoardArchive::exportBoard(board, library->assetsBaseDirectory(), archivePath()));
+    EXPECT_EQ(BoardArchive::peekName(archivePath()), "New");
+    EXPECT_EQ(QDir(dir.path() + "/archives").entryList(QDir::Files | QDir::Hidden), QStringList{"board.qvboard"});
+
+    // A destination that cannot be replaced is left exactly as it was.
+    QDir().mkpath(archivePath("folder.qvboard") + "/inside");
+    const auto error = BoardArchive::exportBoard(board, library->assetsBaseDirectory(), archivePath("folder.qvboard"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, BoardArchive::ExportError::Kind::moveFailed);
+    EXPECT_TRUE(error->description().startsWith("Could not save the .qvboard file: "));
+    EXPECT_TRUE(QFileInfo(archivePath("folder.qvboard") + "/inside").isDir());
+    EXPECT_EQ(QDir(dir.path() + "/archives").entryList(QDir::Files | QDir::Hidden), QStringList{"board.qvboard"});
+}
+
+// --- Round trip -------------------------------------------------------------------
+
+TEST_F(BoardArchiveTest, AnExportedBoardComesBackUnderANumberedNameWithItsFiles)
+{
+    const QUuid id = QUuid::createUuid();
+    BoardItem image = assetItem(id, BoardItemType::image, "png", pngBytes());
+    image.customLabel = "pic";
+    image.mimeType = "image/png";
+    BoardItem file = assetItem(id, BoardItemType::file, "pdf", "%PDF-1.4 body");
+    Board board;
+    board.id = id;
+    board.name = "Trip";
+    board.items = {textItem("words"), image, file};
+    board.accentColor = BoardAccentColor::purple;
+    board.isPinned = true;
+    board.createdAt = board.updatedAt = clock.now();
+    library->addNewBoard(board);
+    ASSERT_FALSE(BoardArchive::exportBoard(board, library->assetsBaseDirectory(), archivePath()));
+
+    const auto result = imported(archivePath());
+    EXPECT_EQ(result.savedBoard.name, "Trip (2)");
+    EXPECT_EQ(result.assetsCarried, 2);
+    EXPECT_EQ(result.itemsSkipped, 0);
+    EXPECT_EQ(library->boards().first(), result.savedBoard);
+    const Board& copy = result.savedBoard;
+    EXPECT_NE(copy.id, id);
+    EXPECT_EQ(copy.accentColor, BoardAccentColor::purple);
+    EXPECT_TRUE(copy.isPinned);
+    ASSERT_EQ(copy.items.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(copy.items[i].id, board.items[i].id);
+        EXPECT_EQ(copy.items[i].label, board.items[i].label);
+        EXPECT_EQ(copy.items[i].customLabel, board.items[i].customLabel);
+    }
+    EXPECT_NE(copy.items[1].assetFilename, image.assetFilename);
+    EXPECT_TRUE(copy.items[1].assetFilename->endsWith(".png"));
+    QFile copied(assetPath(copy.id, *copy.items[1].assetFilename));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), pngBytes());
+    EXPECT_EQ(copy.items[2].fileSize, 13);
+    EXPECT_TRUE(log().contains("BOARD_IMPORTED | count=3 id=" + uuidText(copy.id) + " nameLen=8"));
+    EXPECT_TRUE(log().contains("BOARD_IMPORT | assets_carried=2 format_version=1 items=3 items_skipped=0 nameLen=8"))
+        << log().toStdString();
+    // Still there after a restart.
+    openLibrary();
+    EXPECT_EQ(names(), (QStringList{"Trip (2)", "Trip"}));
+    expectNothingWrittenOutside();
+}
+
+TEST_F(BoardArchiveTest, TheSizeIsTheCopiedFilesNotTheManifestsClaim)
+{
+    QJsonObject item = itemJson("big", QString("a.bin"));
+    item.insert("fileSize", 999999);
+    const QString path = craft({{"board.json", manifestJson({item})}, {"assets/a.bin", "four"}});
+    EXPECT_EQ(imported(path).savedBoard.items.first().fileSize, 4);
+}
+
+TEST_F(BoardArchiveTest, TextItemsLoseAssetFieldsAndSizesTheyCarried)
+{
+    QJsonObject item = itemJson("t");
+    item.insert("mimeType", "text/plain");
+    item.insert("fileSize", 5);
+    const QString path = craft({{"board.json", manifestJson({item}, "Words", 0)}});
+    const BoardItem kept = imported(path).savedBoard.items.first();
+    EXPECT_FALSE(kept.mimeType || kept.fileSize);
+}
+
+// --- Hand-made archives -------------------------------------------------------------
+
+TEST_F(BoardArchiveTest, ClimbingNamesAreReadOnlyFromTheArchivesOwnAssets)
+{
+    const QString path = craft({
+        {"board.json", manifestJson({itemJson("climbs", QString("../../x.png"), "image"),
+                                     itemJson("escapes", QString("../escape.txt")),
+                                     itemJson("dots", QString("..")), itemJson("dot", QString(".")),
+                                     itemJson("empty", QString("")), itemJson("backslash", QString("a\\..\\b"))})},
+        {"assets/x.png", pngBytes()},
+        {"../escape.txt", "out"},
+        {"assets/../../escape.txt", "out"},
+        {"../../outside/sentinel.txt", "overwritten"},
+    });
+    const auto result = imported(path);
+    ASSERT_EQ(result.savedBoard.items.size(), 1);
+    EXPECT_EQ(result.savedBoard.items.first().label, "climbs");
+    EXPECT_EQ(result.itemsSkipped, 5);
+    EXPECT_EQ(log().count("reason=unsafe_path"), 4) << log().toStdString();
+    EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=escape.txt reason=not_regular_file"));
+    expectNothingWrittenOutside();
+}
+
+TEST_F(BoardArchiveTest, AbsoluteNamesReachNothing)
+{
+    const QString target = dir.path() + "/outside/absolute.txt";
+    const QString path = craft({{"board.json", manifestJson({itemJson("abs", target)})},
+                                {target, "planted"},
+                                {"/etc/quorvane-test-planted", "planted"}});
+    const auto result = imported(path);
+    EXPECT_TRUE(result.savedBoard.items.isEmpty());
+    EXPECT_EQ(result.itemsSkipped, 1);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists("/etc/quorvane-test-planted"));
+    expectNothingWrittenOutside();
+}
+
+TEST_F(BoardArchiveTest, SymbolicLinksAreNeverTaken)
+{
+    const QString path = craft({{"board.json", manifestJson({itemJson("link", QString("link.png"), "image"),
+                                                             itemJson("plain", QString("plain.txt"))})},
+                                {"assets/link.png", sentinel.toUtf8(), ZipEntry::Kind::symlink},
+                                {"assets/plain.txt", "plain"}});
+    const auto result = imported(path);
+    ASSERT_EQ(result.savedBoard.items.size(), 1);
+    EXPECT_EQ(result.savedBoard.items.first().label, "plain");
+    EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=link.png reason=not_regular_file"));
+    expectNothingWrittenOutside();
+}
+
+TEST_F(BoardArchiveTest, AnAssetsFolderThatIsALinkLeadsNowhere)
+{
+    const QString elsewhere = dir.path() + "/outside";
+    const QString path = craft({{"assets", elsewhere.toUtf8(), ZipEntry::Kind::symlink},
+                                {"board.json", manifestJson({itemJson("a", QString("a.txt"))})},
+                                {"assets/a.txt", "regular entry"}});
+    const auto result = imported(path);
+    ASSERT_EQ(result.savedBoard.items.size(), 1);
+    QFile copied(assetPath(result.savedBoard.id, *result.savedBoard.items.first().assetFilename));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "regular entry");
+    expectNothingWrittenOutside();
+}
+
+TEST_F(BoardArchiveTest, AFileDeclaringTwoGigabytesIsSkippedUnread)
+{
+    const QString path = craft({{"board.json", manifestJson({itemJson("big", QString("big.bin")),
+                                                             itemJson("small", QString("small.bin"))})},
+                                {"assets/big.bin", QByteArray(4096, 'z')},
+                                {"assets/small.bin", "ok"}});
+    ASSERT_TRUE(declareSize(path, "assets/big.bin", 0x80000000u));
+    const auto result = imported(path);
+    ASSERT_EQ(result.savedBoard.items.size(), 1);
+    EXPECT_EQ(result.savedBoard.items.first().label, "small");
+    EXPECT_EQ(result.itemsSkipped, 1);
+    EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=big.bin reason=too_large"));
+    expectNothingWrittenOutside();
+}
+
+TEST_F(BoardArchiveTest, EncryptedFoldersAndStrayEntriesAreLeftOut)
+{
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        GTEST_SKIP() << "libzip was built without encryption";
+    const QString path = craft({{"board.json", manifestJson({itemJson("secret", QString("s.txt")),
+                                                             itemJson("folder", QString("d.png"))})},
+                                {"assets/s.txt", "hidden", ZipEntry::Kind::file, true},
+                                {"assets/d.png/", {}, ZipEntry::Kind::directory},
+                                {"__MACOSX/assets/._s.txt", "resource fork"},
+                                {"assets/._s.txt", "resource fork"}});
+    const auto result = imported(path);
+    EXPECT_TRUE(result.savedBoard.items.isEmpty());
+    EXPECT_EQ(result.itemsSkipped, 2);
+    EXPECT_TRUE(log().contains("filename=s.txt reason=encrypted"));
+    EXPECT_TRUE(log().contains("filename=d.png reason=not_regular_file"));
+    expectNothingWrittenOutside();
+}
+
+struct RefusedCase {
+    const char* name;
+    QList<ZipEntry> entries;
+    BoardArchive::ImportError::Kind kind;
+    const char* description; // its start
+};
+
+class RefusedArchive : public BoardArchiveTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedArchive, IsRefusedWithItsReasonAndLeavesNoTrace)
+{
+    addBoard("Existing");
+    const QString path = craft(GetParam().entries);
+    const BoardArchive::ImportError error = refused(path);
+    EXPECT_EQ(error.kind, GetParam().kind);
+    EXPECT_TRUE(error.description().startsWith(QString::fromUtf8(GetParam().description))) << error.description().toStdString();
+    EXPECT_EQ(names(), QStringList{"Existing"});
+    EXPECT_EQ(QDir(library->assetsBaseDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    expectNothingWrittenOutside();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedArchive,
+    ::testing::Values(
+        RefusedCase{"NoManifest", {{"assets/a.txt", "a"}}, BoardArchive::ImportError::Kind::manifestMissing,
+                    "This file isn't a valid Quorvane board \u2014 it's missing its manifest."},
+        RefusedCase{"ManifestIsALink", {{"board.json", "/etc/passwd", ZipEntry::Kind::symlink}},
+                    BoardArchive::ImportError::Kind::manifestMissing, "This file isn't a valid"},
+        RefusedCase{"FormatTwo", {{"board.json", manifestJson({}, "Future", 2)}}, BoardArchive::ImportError::Kind::formatTooNew,
+                    "This board was exported from a newer Quorvane (format 2, this version supports 1).\n\nUpdate Quorvane to open it."},
+        RefusedCase{"NotAManifest", {{"board.json", "{\"board\": 1}"}}, BoardArchive::ImportError::Kind::manifestDecodingFailed,
+                    "The board manifest is corrupted: "},
+        RefusedCase{"DateWithFraction",
+                    {{"board.json", manifestJson({}).replace("09:05:00Z", "09:05:00.5Z")}},
+                    BoardArchive::ImportError::Kind::manifestDecodingFailed, "The board manifest is corrupted: "},
+        RefusedCase{"UnknownColour", {{"board.json", manifestJson({}, "C", 1, {{"accentColor", "magenta"}})}},
+                    BoardArchive::ImportError::Kind::manifestDecodingFailed, "The board manifest is corrupted: "},
+        RefusedCase{"HugeManifest", {{"board.json", QByteArray(17 * 1024 * 1024, ' ')}},
+                    BoardArchive::ImportError::Kind::manifestDecodingFailed, "The board manifest is corrupted: "},
+        RefusedCase{"BlankName",
+                    {{"board.json", manifestJson({itemJson("a", QString("a.txt"))}, " \n ")}, {"assets/a.txt", "a"}},
+                    BoardArchive::ImportError::Kind::saveFailed, "Could not save the imported board to your library."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoardArchiveTest, AFileThatIsNoZipCannotBeRead)
+{
+    QDir().mkpath(dir.path() + "/archives");
+    QFile f(archivePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("plain text, not an archive");
+    f.close();
+    const BoardArchive::ImportError error = refused(archivePath());
+    EXPECT_EQ(error.kind, BoardArchive::ImportError::Kind::unzipFailed);
+    EXPECT_TRUE(error.description().startsWith("Could not read the .qvboard file.\n\n"));
+    EXPECT_FALSE(BoardArchive::peekName(archivePath()));
+}
+
+TEST_F(BoardArchiveTest, ANameThatClashesOnlyThroughSpacesIsStoredTrimmed)
+{
+    addBoard("Work");
+    const QString path = craft({{"board.json", manifestJson({}, "  Work  ")}});
+    EXPECT_EQ(imported(path).savedBoard.name, "Work");
+    EXPECT_EQ(names(), (QStringList{"Work", "Work"}));
+}
+
+TEST_F(BoardArchiveTest, PeekingReadsTheNameEvenOfATooNewArchive)
+{
+    const QString path = craft({{"board.json", manifestJson({}, " Spaced ", 7)}});
+    EXPECT_EQ(BoardArchive::peekName(path), " Spaced ");
+    const QString huge = craft({{"board.json", QByteArray(17 * 1024 * 1024, ' ')}}, "huge.qvboard");
+    EXPECT_FALSE(BoardArchive::peekName(huge));
+}
+
+TEST_F(BoardArchiveTest, AnImportFromAnotherThreadEntersTheBoardOnTheLibrarysThread)
+{
+    const QString path = craft({{"board.json", manifestJson({itemJson("t")}, "Threaded")}});
+    std::optional<std::variant<BoardArchive::ImportResult, BoardArchive::ImportError>> outcome;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        outcome = BoardArchive::importBoard(path, *library);
+        done = true;
+    });
+    // This thread serves the library's part of the import meanwhile.
+    ASSERT_TRUE(waitUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_TRUE(std::holds_alternative<BoardArchive::ImportResult>(*outcome));
+    EXPECT_EQ(names(), QStringList{"Threaded"});
+}
+
+} // namespace

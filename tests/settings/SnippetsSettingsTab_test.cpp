@@ -1,0 +1,242 @@
+// The Snippets tab: the editor's states (closed, adding, editing), what a
+// confirm stores, a snippet deleted elsewhere while it is edited, delete,
+// reorder by drag, and the two snippet switches.
+#include "SettingsFixture.h"
+
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class SnippetsTabTest : public SettingsFixture {
+protected:
+    SnippetsTab& tab() { return *showWindow(SettingsTab::snippets).snippetsTab(); }
+
+    void type(SnippetsTab& t, const QString& name, const QString& content)
+    {
+        t.nameField()->setText(name);
+        t.contentField()->setPlainText(content);
+    }
+
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const PinnedSnippet& s : store->pinnedItems())
+            out.append(s.title);
+        return out;
+    }
+
+    QUuid idOf(const QString& title) const
+    {
+        for (const PinnedSnippet& s : store->pinnedItems())
+            if (s.title == title)
+                return s.id;
+        return {};
+    }
+
+    QAbstractButton* rowButton(SnippetsTab& t, int row, const QString& namePrefix)
+    {
+        nextTurn();
+        for (QAbstractButton* button : t.list()->row(row)->findChildren<QAbstractButton*>())
+            if (button->accessibleName().startsWith(namePrefix))
+                return button;
+        return nullptr;
+    }
+};
+
+TEST_F(SnippetsTabTest, AddingFromTheEmptyStateAndCancelling)
+{
+    SnippetsTab& t = tab();
+    EXPECT_EQ(t.countLabel()->text(), QStringLiteral("0 saved"));
+    EXPECT_TRUE(t.emptyState()->isVisible());
+    EXPECT_FALSE(t.editorCard()->isVisible());
+
+    click(t.addButton());
+    EXPECT_TRUE(t.editorCard()->isVisible());
+    EXPECT_EQ(t.editorTitle()->text(), QStringLiteral("New Snippet"));
+    EXPECT_FALSE(t.emptyState()->isVisible());
+    EXPECT_FALSE(t.addButton()->isVisible());
+    EXPECT_FALSE(t.confirmButton()->isEnabled()) << "nothing to add yet";
+
+    type(t, QString(), QStringLiteral(" \n\t "));
+    EXPECT_FALSE(t.confirmButton()->isEnabled()) << "white space is no content";
+
+    click(t.cancelButton());
+    EXPECT_FALSE(t.editorCard()->isVisible());
+    EXPECT_TRUE(t.emptyState()->isVisible());
+    EXPECT_TRUE(t.addButton()->isVisible());
+    EXPECT_TRUE(store->pinnedItems().isEmpty());
+}
+
+TEST_F(SnippetsTabTest, ConfirmTrimsAndNamesABlankTitleAfterTheContent)
+{
+    struct Case {
+        QString name, content, title, storedContent;
+    };
+    const QString longText = QStringLiteral("Line one of a long reply\nthat goes on for well over fifty characters.");
+    const Case cases[] = {
+        {QString(), QStringLiteral("  see you at 3  "), QStringLiteral("see you at 3"), QStringLiteral("see you at 3")},
+        {QStringLiteral("  Greeting \n"), QStringLiteral("Hello!"), QStringLiteral("Greeting"), QStringLiteral("Hello!")},
+        {QStringLiteral(" "), longText, longText.left(50), longText},
+    };
+    SnippetsTab& t = tab();
+    for (const Case& c : cases) {
+        click(t.addButton());
+        type(t, c.name, c.content);
+        click(t.confirmButton());
+        ASSERT_FALSE(store->pinnedItems().isEmpty());
+        EXPECT_EQ(store->pinnedItems().last().title, c.title);
+        EXPECT_EQ(store->pinnedItems().last().content, c.storedContent);
+        EXPECT_FALSE(t.editorCard()->isVisible());
+    }
+    EXPECT_EQ(t.countLabel()->text(), QStringLiteral("3 saved"));
+    EXPECT_EQ(store->pinnedItems().last().title.count(QLatin1Char('\n')), 1) << "a line break in the first 50 stays";
+}
+
+TEST_F(SnippetsTabTest, EditingChangesOnlyTitleAndContentInPlace)
+{
+    store->addSnippet(QStringLiteral("First"), QStringLiteral("one"), std::nullopt);
+    store->addSnippet(QStringLiteral("Second"), QStringLiteral("two"), BoardAccentColor::teal);
+    store->addSnippet(QStringLiteral("Third"), QStringLiteral("three"), std::nullopt);
+    const PinnedSnippet before = store->pinnedItems().at(1);
+    SnippetsTab& t = tab();
+
+    click(rowButton(t, 1, QStringLiteral("Edit")));
+    EXPECT_EQ(t.editorTitle()->text(), QStringLiteral("Edit Snippet"));
+    EXPECT_EQ(t.confirmButton()->text(), QStringLiteral("Save"));
+    EXPECT_EQ(t.nameField()->text(), QStringLiteral("Second"));
+    EXPECT_EQ(t.contentField()->toPlainText(), QStringLiteral("two"));
+    EXPECT_FALSE(t.addButton()->isVisible());
+
+    type(t, QStringLiteral("Second, edited"), QStringLiteral("two, edited"));
+    click(t.confirmButton());
+    const PinnedSnippet after = store->pinnedItems().at(1);
+    EXPECT_EQ(after.id, before.id);
+    EXPECT_EQ(after.title, QStringLiteral("Second, edited"));
+    EXPECT_EQ(after.content, QStringLiteral("two, edited"));
+    EXPECT_EQ(after.color, before.color);
+    EXPECT_EQ(after.createdAt, before.createdAt);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("First"), QStringLiteral("Second, edited"), QStringLiteral("Third")}));
+    EXPECT_FALSE(t.editorCard()->isVisible());
+}
+
+TEST_F(SnippetsTabTest, ASnippetDeletedElsewhereWhileEditedKeepsTheTypedText)
+{
+    store->addSnippet(QStringLiteral("Address"), QStringLiteral("Main Street 1"), std::nullopt);
+    SnippetsTab& t = tab();
+    click(rowButton(t, 0, QStringLiteral("Edit")));
+    type(t, QStringLiteral("Address"), QStringLiteral("Main Street 12, second floor"));
+
+    // The picker deletes it meanwhile.
+    store->removeSnippet(idOf(QStringLiteral("Address")));
+    EXPECT_TRUE(t.editorCard()->isVisible()) << "the editor stays open";
+    EXPECT_EQ(t.editorTitle()->text(), QStringLiteral("New Snippet"));
+    EXPECT_TRUE(t.editorNotice()->isVisible());
+    EXPECT_EQ(t.contentField()->toPlainText(), QStringLiteral("Main Street 12, second floor"));
+
+    click(t.confirmButton());
+    ASSERT_EQ(store->pinnedItems().size(), 1);
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("Main Street 12, second floor"));
+    EXPECT_FALSE(t.editorCard()->isVisible());
+}
+
+TEST_F(SnippetsTabTest, ASaveThatFindsItsSnippetGoneKeepsTheEditorOpen)
+{
+    store->addSnippet(QStringLiteral("Gone"), QStringLiteral("soon"), std::nullopt);
+    SnippetEditorState editor;
+    editor.beginEditing(store->pinnedItems().first());
+    editor.setContent(QStringLiteral("my careful words"));
+    // Deleted between the last look and the press, without a word to the editor.
+    QList<PinnedSnippet> none;
+    store->setPinnedItems(none);
+    EXPECT_EQ(editor.confirm(*store), SnippetEditorState::Outcome::keptAsNew);
+    EXPECT_EQ(editor.mode(), SnippetEditorState::Mode::adding);
+    EXPECT_EQ(editor.content(), QStringLiteral("my careful words"));
+    EXPECT_EQ(editor.notice(), SnippetEditorState::deletedElsewhereNotice());
+    EXPECT_TRUE(store->pinnedItems().isEmpty()) << "nothing stored behind the user's back";
+    EXPECT_EQ(editor.confirm(*store), SnippetEditorState::Outcome::added);
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("my careful words"));
+}
+
+TEST_F(SnippetsTabTest, DeletingTheEditedSnippetClosesTheEditorAndAnotherLeavesItAlone)
+{
+    store->addSnippet(QStringLiteral("A"), QStringLiteral("a"), std::nullopt);
+    store->addSnippet(QStringLiteral("B"), QStringLiteral("b"), std::nullopt);
+    SnippetsTab& t = tab();
+    click(rowButton(t, 0, QStringLiteral("Edit")));
+    click(rowButton(t, 1, QStringLiteral("Delete")));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(t.editorCard()->isVisible());
+    EXPECT_EQ(t.editor().editingId(), idOf(QStringLiteral("A")));
+
+    click(rowButton(t, 0, QStringLiteral("Delete")));
+    EXPECT_TRUE(titles().isEmpty());
+    EXPECT_FALSE(t.editorCard()->isVisible());
+    EXPECT_TRUE(t.emptyState()->isVisible());
+
+    // An add in progress stays open when a snippet goes.
+    store->addSnippet(QStringLiteral("C"), QStringLiteral("c"), std::nullopt);
+    click(t.addButton());
+    click(rowButton(t, 0, QStringLiteral("Delete")));
+    EXPECT_TRUE(t.editorCard()->isVisible());
+    EXPECT_EQ(t.editor().mode(), SnippetEditorState::Mode::adding);
+}
+
+TEST_F(SnippetsTabTest, DroppingARowMovesItAndSavesTheOrder)
+{
+    for (const char* title : {"A", "B", "C", "D"})
+        store->addSnippet(QString::fromLatin1(title), QString::fromLatin1(title).toLower(), std::nullopt);
+    SnippetsTab& t = tab();
+    nextTurn();
+    SnippetListView* list = t.list();
+    ASSERT_EQ(list->rowCount(), 4);
+
+    // Row 0 dropped onto the lower half of row 2: it goes after C.
+    ASSERT_TRUE(waitUntil([&] { return list->row(3)->geometry().top() > list->row(2)->geometry().bottom(); }));
+    const QRect third = list->row(2)->geometry();
+    QMimeData mime;
+    mime.setData(SnippetListView::mimeType(), QByteArray("0"));
+    const QPoint at(third.center().x(), third.bottom() - 2);
+    QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &drop);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("D")}));
+    const QJsonArray saved = QJsonDocument::fromJson(defaults.dataValue(QStringLiteral("pinnedItems")).value_or(QByteArray())).array();
+    ASSERT_EQ(saved.size(), 4);
+    EXPECT_EQ(saved.at(2).toObject().value(QStringLiteral("title")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(saved.at(2).toObject().value(QStringLiteral("sortOrder")).toInt(), 2);
+
+    // To the very end, below the last row.
+    nextTurn();
+    EXPECT_EQ(list->dropDestination(QPoint(5, list->height() - 1)), 4);
+    t.moveSnippet(0, 4);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("B")}));
+}
+
+TEST_F(SnippetsTabTest, TheSwitchesWriteTheirOwnKeysAndLeaveThisListInItsOrder)
+{
+    store->addSnippet(QStringLiteral("Rare"), QStringLiteral("r"), std::nullopt);
+    store->addSnippet(QStringLiteral("Often"), QStringLiteral("o"), std::nullopt);
+    store->recordSnippetUse(idOf(QStringLiteral("Often")));
+    SnippetsTab& t = tab();
+    EXPECT_FALSE(t.mostUsedFirstRow()->isOn());
+    EXPECT_TRUE(t.suggestRow()->isOn());
+    click(t.mostUsedFirstRow()->toggle());
+    EXPECT_EQ(stored(QStringLiteral("sortSnippetsByUsage")), QVariant(true));
+    click(t.suggestRow()->toggle());
+    EXPECT_EQ(stored(QStringLiteral("suggestSnippets")), QVariant(false));
+    nextTurn();
+    EXPECT_EQ(rowButton(t, 0, QStringLiteral("Edit"))->accessibleName(), QStringLiteral("Edit Rare"))
+        << "this list keeps the manual order";
+}
+
+} // namespace
