@@ -14,6 +14,8 @@ PACKAGES=(
   libatspi2.0-dev at-spi2-core
   # crypto, archives
   libssl-dev libzip-dev libxxhash-dev
+  # item tools: text recognition, barcodes, the applications that open a file, e-mail drafts
+  libtesseract-dev tesseract-ocr-eng libzxing-dev libglib2.0-dev xdg-utils
   # tests and benchmarks (dbus-daemon: private buses for the D-Bus backend's tests)
   libgtest-dev libgmock-dev libbenchmark-dev dbus-daemon
   # desktop integration: registers the board archive type (update-mime-database) and

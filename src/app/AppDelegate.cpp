@@ -21,6 +21,7 @@
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardArchivePanels.h"
 #include "picker/PickerWindow.h"
+#include "picker/actions/ItemTools.h"
 #include "platform/DesktopAnimations.h"
 #include "platform/LoginItem.h"
 #include "platform/SurroundingTextReader.h"
@@ -57,6 +58,7 @@
 #include <QScreen>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <QUrl>
 
 namespace quorvane {
@@ -564,6 +566,28 @@ void AppDelegate::showPicker()
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);
         };
+        ItemTools::Services tools;
+        tools.store = m_clipboardManager;
+        tools.textRecognizer = m_services.textRecognizer;
+        tools.barcodeReader = m_services.barcodeReader;
+        tools.opener = m_services.applicationOpener;
+        tools.mail = m_services.mailComposer;
+        tools.tempDir = m_services.tempDir;
+        tools.contentEditor = true; // "Edit…" opens the picker's content editor
+        tools.pickerWindow = [this]() -> QWindow* {
+            QWidget* picker = m_popoverWindow ? m_popoverWindow->window() : nullptr;
+            return picker && picker->isVisible() ? picker->windowHandle() : nullptr;
+        };
+        m_itemTools = std::make_unique<ItemTools>(tools);
+        ItemTools* itemTools = m_itemTools.get();
+        s.togglePreview = [itemTools](const ClipboardItem& item) { itemTools->togglePreview(item); };
+        if (itemTools->offersTextRecognition())
+            s.extractText = [itemTools](const ClipboardItem& item) { itemTools->extractText(item); };
+        s.pickColor = [itemTools](const ClipboardItem& item) { itemTools->pickColor(item); };
+        s.showItemMenu = [itemTools](const ClipboardItem& item, const QPoint& at) { itemTools->showItemMenu(item, at); };
+        s.showPinMenu = [itemTools](const ClipboardItem& item, const QPoint& at) { itemTools->showPinMenu(item, at); };
+        s.isPreviewShowing = [itemTools] { return itemTools->isPreviewShowing(); };
+        s.closePreviews = [itemTools] { itemTools->closePreviews(); };
         m_popoverWindow = std::make_unique<PickerWindow>(s);
         if (m_keyMonitor)
             m_popoverWindow->setPasteScheduler(m_keyMonitor->pasteScheduler());

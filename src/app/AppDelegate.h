@@ -18,9 +18,14 @@ class QMenu;
 
 namespace quorvane {
 
+class ApplicationOpener;
+class BarcodeReader;
 struct Board;
 class ClipboardManager;
 class Clock;
+class ItemTools;
+class MailComposer;
+class TextRecognizer;
 class FrontApplication;
 class CompositorProbe;
 class DesktopEntryIndex;
@@ -68,6 +73,11 @@ public:
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;
         LoginItem* loginItem = nullptr;
+        // The item tools' services; a tool without its service is not offered.
+        TextRecognizer* textRecognizer = nullptr;
+        BarcodeReader* barcodeReader = nullptr;
+        ApplicationOpener* applicationOpener = nullptr;
+        MailComposer* mailComposer = nullptr;
         FileManager* fileManager = nullptr;        // the settings' folder and log buttons
         DesktopEntryIndex* applications = nullptr; // installed applications, for exclusions
         SurroundingTextReader* surroundingText = nullptr; // the text around a copied selection
@@ -150,6 +160,8 @@ public:
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
     PickerWindow* pickerWindow() const { return m_popoverWindow.get(); }
+    // The item menu, preview and image tools; made with the picker.
+    ItemTools* itemTools() const { return m_itemTools.get(); }
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     SecureInputWatchdog* secureInputWatchdog() const { return m_secureInputWatchdog.get(); }
     QuickWipeShortcut* quickWipe() const { return m_quickWipe.get(); }
@@ -229,6 +241,7 @@ private:
     int m_eventTapRetryCount = 0;
     bool m_shortcutTakenReported = false;
     std::unique_ptr<KeyboardMonitor> m_keyMonitor;
+    std::unique_ptr<ItemTools> m_itemTools;
     std::unique_ptr<PickerWindow> m_popoverWindow;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;

@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "picker/actions/ToolTempFiles.h"
 #include "boards/BoardStore.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntryIndex.h"
@@ -12,6 +13,8 @@
 #include "platform/atspi/AtspiSurroundingTextReader.h"
 #include "platform/dbus/DBusFileManager.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
+#include "platform/gio/GioApplicationOpener.h"
+#include "platform/tesseract/TesseractTextRecognizer.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11ConnectionLoss.h"
 #include "platform/x11/X11FrontApplication.h"
@@ -21,6 +24,8 @@
 #include "platform/x11/X11WindowDesktops.h"
 #include "platform/x11/X11MachineFacts.h"
 #include "platform/XdgMailLauncher.h"
+#include "platform/xdg/XdgEmailComposer.h"
+#include "platform/zxing/ZxingBarcodeReader.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
@@ -106,6 +111,7 @@ int main(int argc, char** argv)
         DiagnosticLogger::shared().logError(QStringLiteral("settings_unreadable"), *problem);
 
     PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
+    ToolTempFiles::sweep(paths.tempDir());
 
     X11Pasteboard pasteboard;
     X11FrontApplication frontApplication;
@@ -117,6 +123,10 @@ int main(int argc, char** argv)
     LoginItem loginItem;
     X11MachineFacts machine;
     XdgMailLauncher mail;
+    TesseractTextRecognizer textRecognizer;
+    ZxingBarcodeReader barcodeReader;
+    GioApplicationOpener applicationOpener;
+    XdgEmailComposer mailComposer;
     DBusFileManager fileManager;
     DesktopEntryIndex applications;
     AtspiSurroundingTextReader surroundingText;
@@ -134,6 +144,10 @@ int main(int argc, char** argv)
     services.loginItem = &loginItem;
     services.machine = &machine;
     services.mail = &mail;
+    services.textRecognizer = &textRecognizer;
+    services.barcodeReader = &barcodeReader;
+    services.applicationOpener = &applicationOpener;
+    services.mailComposer = &mailComposer;
     services.fileManager = &fileManager;
     services.applications = &applications;
     services.surroundingText = &surroundingText;
@@ -155,6 +169,7 @@ int main(int argc, char** argv)
             return;
         delegate.completePendingWrites();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
+        ToolTempFiles::sweep(paths.tempDir());
         DiagnosticLogger::shared().log(QStringLiteral("APP_QUIT"));
         DiagnosticLogger::shared().flush();
     };

@@ -397,6 +397,9 @@ void PickerListView::mouseDoubleClickEvent(QMouseEvent* event)
 void PickerListView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
+    // The item menu opens on the right button only, never from the keyboard.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        return;
     const PickerListEntry* entry = m_listModel->entry(indexAt(event->pos()).row());
     if (!entry || !entry->row)
         return;

@@ -1,7 +1,6 @@
 #include "picker/PickerWindow.h"
 
 #include "ui/AppNotifications.h"
-
 #include "ui/Motion.h"
 #include "ui/PanelShadow.h"
 #include "ui/TimingCurves.h"
@@ -140,6 +139,22 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
         else
             m_navState->setSelectedIndex(0);
     });
+    observeToolNotifications();
+}
+
+void PickerWindow::observeToolNotifications()
+{
+    // The showing's view model answers the tools itself; the window only
+    // remembers which row is busy, so that a picker opened again while a
+    // tool still works shows it so.
+    AppNotifications& hub = AppNotifications::shared();
+    connect(&hub, &AppNotifications::processing, this, [this](const QUuid& id, const QString& label) {
+        m_busy = BusyMark{id, label};
+    });
+    connect(&hub, &AppNotifications::processingDone, this, [this](const QUuid& id) {
+        if (m_busy && (id.isNull() || m_busy->itemId == id))
+            m_busy.reset();
+    });
 }
 
 PickerWindow::~PickerWindow()
@@ -230,8 +245,13 @@ void PickerWindow::buildView()
     callbacks.onItemMenu = m_services.showItemMenu;
     callbacks.onPinMenu = m_services.showPinMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
-    m_model->setTimings(
-        {int(m_services.timings.snippetSavedFlash.count()), int(m_services.timings.actionHighlight.count())});
+    m_model->setTimings({int(m_services.timings.snippetSavedFlash.count()),
+                         int(m_services.timings.actionHighlight.count()),
+                         int(m_services.timings.actionError.count())});
+    // A tool may still be at work from an earlier showing.
+    if (m_busy)
+        m_model->setProcessing(m_busy->itemId,
+                               m_busy->label.isEmpty() ? std::nullopt : std::optional(m_busy->label));
     m_view = new PickerView(*m_model, m_window.get());
     m_view->setTimings(m_services.timings.view);
     m_window->layout()->addWidget(m_view);

@@ -51,6 +51,7 @@ public:
         std::chrono::milliseconds mergeConfirmDelay{100};
         std::chrono::milliseconds snippetSavedFlash{1500};
         std::chrono::milliseconds actionHighlight{2000};
+        std::chrono::milliseconds actionError{2500};
         PickerView::Timings view;
     };
 
@@ -146,6 +147,8 @@ private:
 
     void setupWindow();
     void buildView();
+    // Remembers the row a tool works on between showings.
+    void observeToolNotifications();
     void rememberFrontApplication();
     QScreen* targetScreen() const;
     void installMonitors();
@@ -179,6 +182,11 @@ private:
     bool m_monitorsInstalled = false;
     std::optional<FrontApp> m_previousApp;
     std::function<void(std::chrono::milliseconds)> m_schedulePaste;
+    struct BusyMark {
+        QUuid itemId;
+        QString label; // empty: the usual text
+    };
+    std::optional<BusyMark> m_busy; // the row a tool works on, across showings
 };
 
 } // namespace quorvane

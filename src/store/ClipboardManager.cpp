@@ -911,6 +911,14 @@ void ClipboardManager::paste(const ClipboardItem& item)
     }
 }
 
+void ClipboardManager::insertToolResult(const ClipboardItem& item)
+{
+    putOnTop(item);
+    cutToMaximum();
+    announceItemsChanged();
+    m_lastChangeCount = m_services.pasteboard->write(m_writer.payloadFor(item));
+}
+
 void ClipboardManager::pasteMultiple(const QList<ClipboardItem>& items)
 {
     DiagnosticLogger::shared().logPaste(PasteboardWriter::logType(items), static_cast<int>(items.size()));

@@ -197,6 +197,12 @@ public:
     void setPasteQueueActiveCheck(std::function<bool()> isActive) { m_pasteQueueActive = std::move(isActive); }
     void pasteMultiple(const QList<ClipboardItem>& items);
 
+    // A tool's result (a recognised text, a picked colour, ...): a new item
+    // on top of the history, cut to the maximum like every insert and never
+    // merged with an older item, then put on the clipboard with the change
+    // count recorded, so that the poll does not take it in a second time.
+    void insertToolResult(const ClipboardItem& item);
+
     // What an import of a backup added, skipped and cut.
     struct ImportSummary {
         qint64 imported = 0;        // new items still in the history after the cut

@@ -15,6 +15,7 @@
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePointerWatcher.h"
 #include "platform/fake/FakeWindowDesktops.h"
+#include "ui/AppNotifications.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -302,6 +303,33 @@ TEST_F(PickerWindowTest, EachShowingStartsFreshButKeepsTheTab)
     EXPECT_EQ(picker->navState().selectedIndex(), 0);
     EXPECT_FALSE(picker->navState().isUsingKeyboard());
     EXPECT_FALSE(picker->view()->searchField()->hasFocus()) << "no control has the keyboard on opening";
+}
+
+TEST_F(PickerWindowTest, ARowAToolWorksOnStaysBusyAcrossShowingsUntilTheToolEnds)
+{
+    store->setItems(texts(2));
+    const QUuid busy = store->items().at(1).id;
+    AppNotifications& hub = AppNotifications::shared();
+    picker->showPicker();
+    Q_EMIT hub.processing(busy, QStringLiteral("Reading text..."));
+    key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    picker->showPicker();
+    EXPECT_EQ(model().processingItemId(), busy) << "the tool still works: its row shows it";
+    EXPECT_EQ(model().processingLabel(), QStringLiteral("Reading text..."));
+    key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    Q_EMIT hub.processingDone(QUuid::createUuid());
+    picker->showPicker();
+    EXPECT_EQ(model().processingItemId(), busy) << "another item's tool ending leaves the mark";
+    key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    Q_EMIT hub.processingDone(busy);
+    picker->showPicker();
+    EXPECT_FALSE(model().processingItemId());
 }
 
 TEST_F(PickerWindowTest, ReopeningWhileShownKeepsTheWindowToPasteInto)

@@ -1,0 +1,98 @@
+// Text recognition and barcode reading of a full-screen screenshot of text,
+// and how long the GUI thread is held when "Extract Text" starts (the
+// reading itself runs on a worker thread).
+#include "QuietStoreTimings.h"
+#include "picker/actions/ActionResults.h"
+#include "picker/actions/OCRHelper.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/tesseract/TesseractTextRecognizer.h"
+#include "platform/zxing/ZxingBarcodeReader.h"
+#include "store/ClipboardManager.h"
+#include "support/OffscreenBenchMain.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTemporaryDir>
+
+using namespace quorvane;
+
+namespace {
+
+// A 1920 x 1080 window full of lines of text, as a screenshot of an editor.
+const QImage& screenshot()
+{
+    static const QImage image = [] {
+        QImage out(1920, 1080, QImage::Format_RGB32);
+        out.fill(QColor(250, 250, 250));
+        QPainter painter(&out);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(18);
+        painter.setFont(font);
+        painter.setPen(QColor(30, 30, 30));
+        for (int line = 0; line < 36; ++line)
+            painter.drawText(40, 40 + line * 28,
+                             QStringLiteral("%1. The quick brown fox jumps over the lazy dog 12345 while the "
+                                            "clipboard keeps every copy in its history.")
+                                 .arg(line + 1));
+        return out;
+    }();
+    return image;
+}
+
+void BM_RecognizeScreenshot(benchmark::State& state)
+{
+    TesseractTextRecognizer engine;
+    const QImage prepared = OCRHelper::prepareForReading(screenshot());
+    std::atomic<bool> cancel{false};
+    for (auto _ : state) {
+        const RecognizedText text = engine.recognize(prepared, cancel);
+        benchmark::DoNotOptimize(text.lines.size());
+        state.counters["lines"] = double(text.lines.size());
+    }
+}
+BENCHMARK(BM_RecognizeScreenshot)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DecodeBarcodesScreenshot(benchmark::State& state)
+{
+    ZxingBarcodeReader reader;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reader.decode(screenshot()).size());
+}
+BENCHMARK(BM_DecodeBarcodesScreenshot)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The time the GUI thread spends in the "Extract Text" action before it
+// returns to its event loop; the recognition is waited for outside the
+// timing.
+void BM_ExtractTextActionOnGuiThread(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    ManualClock clock{QDateTime::currentDateTimeUtc()};
+    ClipboardManager store(ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(),
+                                                      test::quietStoreTimings()});
+    ActionResults results(store);
+    TesseractTextRecognizer engine;
+    OCRHelper ocr(engine, results);
+    const ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromImage(screenshot()));
+    for (auto _ : state) {
+        ocr.runExtractTextAction(item);
+        state.PauseTiming();
+        while (ocr.isInFlight(item.id))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ExtractTextActionOnGuiThread)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return quorvane::bench::runOffscreen(argc, argv);
+}

@@ -1,0 +1,117 @@
+#include "picker/actions/ColorPickerImageView.h"
+
+#include "ui/Theme.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kSwatchSide = 28;
+
+} // namespace
+
+ColorPickerImageView::ColorPickerImageView(const QImage& image, const ColorSampler& sampler, QWidget* parent)
+    : QWidget(parent), m_image(image), m_sampler(sampler), m_hexLabel(new QLabel(this)), m_swatch(new QFrame(this))
+{
+    setMouseTracking(true);
+    setAccessibleName(QStringLiteral("Image to pick a color from"));
+
+    m_hexLabel->setText(promptText());
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(14); // sizes are in logical pixels, the counterpart of points
+    mono.setWeight(QFont::Medium);
+    m_hexLabel->setFont(mono);
+    m_hexLabel->setAlignment(Qt::AlignCenter);
+    m_hexLabel->setAccessibleName(QStringLiteral("Picked color"));
+
+    m_swatch->setFixedSize(kSwatchSide, kSwatchSide);
+    m_swatch->setAccessibleName(QStringLiteral("Color under the pointer"));
+    setSwatch(std::nullopt);
+}
+
+QRectF ColorPickerImageView::imageRect() const { return m_sampler.imageRect(QSizeF(size())); }
+
+std::optional<QColor> ColorPickerImageView::getPixelColor(const QPointF& point) const
+{
+    return m_sampler.colorAt(point, QSizeF(size()));
+}
+
+void ColorPickerImageView::setSwatch(const std::optional<QColor>& color)
+{
+    m_swatchColor = color;
+    const QColor border = Theme::colors().glassSeparator;
+    m_swatch->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; border-radius: 4px; background: %2; }")
+                                .arg(border.name(QColor::HexArgb),
+                                     color ? color->name(QColor::HexRgb) : QStringLiteral("transparent")));
+}
+
+void ColorPickerImageView::showCopied(const QString& hex)
+{
+    m_hexLabel->setText(QStringLiteral("\u2713 ") + hex + QStringLiteral(" copied!"));
+    placeStrip();
+}
+
+void ColorPickerImageView::placeStrip()
+{
+    m_hexLabel->adjustSize();
+    const int centre = width() / 2;
+    m_hexLabel->move(centre + 10 - m_hexLabel->width() / 2, height() - 14 - m_hexLabel->height());
+    m_swatch->move(centre - 80 - kSwatchSide / 2, height() - 12 - kSwatchSide);
+}
+
+void ColorPickerImageView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().window());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(imageRect(), m_image);
+}
+
+void ColorPickerImageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeStrip();
+}
+
+void ColorPickerImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if (imageRect().contains(at)) {
+        setCursor(Qt::CrossCursor);
+        if (const std::optional<QColor> color = getPixelColor(at)) {
+            m_hexLabel->setText(ColorSampler::toHex(*color));
+            setSwatch(color);
+            placeStrip();
+        }
+        return;
+    }
+    unsetCursor();
+    m_hexLabel->setText(promptText());
+    setSwatch(std::nullopt);
+    placeStrip();
+}
+
+void ColorPickerImageView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    unsetCursor();
+}
+
+void ColorPickerImageView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF at = event->position();
+    if (!imageRect().contains(at))
+        return;
+    if (const std::optional<QColor> color = getPixelColor(at))
+        Q_EMIT colorPicked(ColorSampler::toHex(*color));
+}
+
+} // namespace quorvane

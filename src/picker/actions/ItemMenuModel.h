@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/ApplicationOpener.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quorvane {
+
+struct ClipboardItem;
+
+// What an entry of the item menu does.
+enum class ItemAction {
+    addOrEditLabel,
+    removeLabel,
+    saveAsSnippet,
+    dontSuggest,
+    editContent,
+    share,
+    openInApp,
+    extractText,
+    copyQRContent,
+    pickColor,
+};
+
+// One entry of the item menu: an action, a separator, or a submenu parent.
+struct ItemMenuEntry {
+    enum class Kind { action, separator, submenu };
+    Kind kind = Kind::action;
+    QString title;
+    QString symbol;            // a symbol's name; empty: no symbol
+    QString symbolDescription; // what the symbol says, for screen readers
+    std::optional<ItemAction> action;
+    // An "Open in" application: which one.
+    std::optional<ApplicationChoice> application;
+    // The file an "Open in" application opens, or the picture's copy that
+    // "Share…" hands on.
+    QString file;
+    bool enabled = true;
+    QList<ItemMenuEntry> children;
+
+    static ItemMenuEntry separator() { return {Kind::separator, {}, {}, {}, {}, {}, {}, true, {}}; }
+};
+
+// What one build of the menu knows besides the item: the store's view of
+// it, and the files and applications the system offers.
+struct ItemMenuContext {
+    // The history's own copy of the item is suggested as a snippet (false
+    // when the history has no such item, as for a quick pin's text).
+    bool storedItemSuggested = false;
+    // The file "Open in" opens: a file item's file, or the copy written of
+    // a picture; none when there is none (or it could not be written).
+    std::optional<QString> openInFile;
+    QList<ApplicationChoice> openInApps;
+    // Tools this system lacks; their entries are left out.
+    QList<ItemAction> unavailable;
+};
+
+// The item menu as data: the entries, their order, titles, symbols,
+// submenus and enabled state, chosen by the item's kind (file, text,
+// picture) and the context. A view turns it into a menu; tests read it
+// without one.
+class ItemMenuModel {
+public:
+    // "Open in" lists at most this many applications, in the system's order.
+    static constexpr int maxOpenInApps = 10;
+
+    static QList<ItemMenuEntry> build(const ClipboardItem& item, const ItemMenuContext& context);
+
+private:
+    static void addHead(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
+    static void addFileSection(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
+    static void addTextSection(QList<ItemMenuEntry>& menu);
+    static void addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
+    static void addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
+};
+
+} // namespace quorvane

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "store/ClipboardItem.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QWindow;
+
+namespace quorvane {
+
+class ActionResults;
+class ApplicationOpener;
+class BarcodeHelper;
+class BarcodeReader;
+class ClipboardManager;
+class ColorPickerPanel;
+class ItemActions;
+class ItemContextMenu;
+class MailComposer;
+class OCRHelper;
+class PreviewWindowController;
+class SharingServiceController;
+class TextRecognizer;
+
+// The item tools of the picker, made once for the run: the item menu and
+// its actions, the preview, text recognition, barcode reading, sharing and
+// the colour picker, all delivering their results through one
+// ActionResults. A tool whose platform service is missing is not offered.
+class ItemTools : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        ClipboardManager* store = nullptr;          // required
+        TextRecognizer* textRecognizer = nullptr;   // none: no text recognition
+        BarcodeReader* barcodeReader = nullptr;     // none: no QR reading
+        ApplicationOpener* opener = nullptr;        // none: no "Open in", no default application
+        MailComposer* mail = nullptr;               // none: no e-mail sharing
+        QString tempDir;                            // empty: the application's private one
+        bool contentEditor = false;                 // the picker has a content editor for "Edit…"
+        // The picker's window while it is on screen.
+        std::function<QWindow*()> pickerWindow;
+    };
+
+    explicit ItemTools(const Services& services, QObject* parent = nullptr);
+    ~ItemTools() override;
+
+    // The hooks of the picker.
+    void togglePreview(const ClipboardItem& item);
+    void extractText(const ClipboardItem& item);
+    void pickColor(const ClipboardItem& item);
+    QMenu* showItemMenu(const ClipboardItem& item, const QPoint& globalPos);
+    // The same menu for a quick pin's text, without what only a history
+    // item can keep.
+    QMenu* showPinMenu(const ClipboardItem& item, const QPoint& globalPos);
+    bool isPreviewShowing() const;
+    void closePreviews();
+
+    bool offersTextRecognition() const { return m_ocr != nullptr; }
+
+    ActionResults& results() const { return *m_results; }
+    PreviewWindowController& preview() const { return *m_preview; }
+    ColorPickerPanel& colorPicker() const { return *m_colorPicker; }
+    OCRHelper* ocr() const { return m_ocr.get(); }
+    ItemActions& actions() const { return *m_actions; }
+    ItemContextMenu& contextMenu() const { return *m_menu; }
+
+private:
+    Services m_services;
+    std::unique_ptr<ActionResults> m_results;
+    std::unique_ptr<PreviewWindowController> m_preview;
+    std::unique_ptr<OCRHelper> m_ocr;
+    std::unique_ptr<BarcodeHelper> m_barcodes;
+    std::unique_ptr<SharingServiceController> m_sharing;
+    std::unique_ptr<ColorPickerPanel> m_colorPicker;
+    std::unique_ptr<ItemActions> m_actions;
+    std::unique_ptr<ItemContextMenu> m_menu;
+};
+
+} // namespace quorvane

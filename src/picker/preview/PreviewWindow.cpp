@@ -1,0 +1,171 @@
+#include "picker/preview/PreviewWindow.h"
+
+#include "platform/FileIcons.h"
+#include "ui/Theme.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+PreviewWindow::PreviewWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+    , m_stack(new QStackedLayout(this))
+    , m_image(new QLabel(this))
+    , m_text(new QPlainTextEdit(this))
+    , m_fileCard(new QWidget(this))
+    , m_fileIcon(new QLabel(m_fileCard))
+    , m_fileName(new QLabel(m_fileCard))
+    , m_fileSize(new QLabel(m_fileCard))
+    , m_open(new QPushButton(QStringLiteral("Open"), m_fileCard))
+{
+    setAccessibleName(QStringLiteral("Preview"));
+
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setMinimumSize(1, 1);
+    m_image->setAccessibleName(QStringLiteral("Image preview"));
+
+    m_text->setReadOnly(true);
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setFont(Theme::monospace(12));
+    m_text->setAccessibleName(QStringLiteral("Text preview"));
+    m_text->installEventFilter(this);
+
+    auto* card = new QVBoxLayout(m_fileCard);
+    card->setContentsMargins(24, 24, 24, 24);
+    card->setSpacing(8);
+    card->addStretch();
+    card->addWidget(m_fileIcon, 0, Qt::AlignHCenter);
+    m_fileName->setFont(Theme::Typography::header());
+    m_fileName->setAlignment(Qt::AlignCenter);
+    m_fileName->setWordWrap(true);
+    m_fileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card->addWidget(m_fileName);
+    m_fileSize->setAlignment(Qt::AlignCenter);
+    m_fileSize->setAccessibleName(QStringLiteral("File size"));
+    card->addWidget(m_fileSize);
+    m_open->setToolTip(QStringLiteral("Open in the default application"));
+    m_open->setAccessibleName(QStringLiteral("Open"));
+    m_open->installEventFilter(this);
+    card->addWidget(m_open, 0, Qt::AlignHCenter);
+    card->addStretch();
+    connect(m_open, &QPushButton::clicked, this, [this] { Q_EMIT openRequested(m_content.path); });
+
+    m_stack->addWidget(m_image);
+    m_stack->addWidget(m_text);
+    m_stack->addWidget(m_fileCard);
+}
+
+QString PreviewWindow::sizeText(qint64 bytes)
+{
+    return bytes < 0 ? QString() : QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+void PreviewWindow::setContent(const PreviewContent& content)
+{
+    m_content = content;
+    setWindowTitle(content.name);
+    m_image->clear();
+    m_text->clear();
+    switch (content.kind) {
+    case PreviewContent::Kind::image:
+        m_stack->setCurrentWidget(m_image);
+        fitImage();
+        break;
+    case PreviewContent::Kind::text:
+        m_text->setPlainText(content.truncated ? content.text + QStringLiteral("\n\u2026") : content.text);
+        m_stack->setCurrentWidget(m_text);
+        break;
+    case PreviewContent::Kind::file:
+        m_fileIcon->setPixmap(QPixmap::fromImage(FileIcons::forPath(content.path, 64)));
+        m_fileName->setText(content.name);
+        m_fileSize->setText(sizeText(content.size));
+        m_stack->setCurrentWidget(m_fileCard);
+        break;
+    }
+}
+
+QSize PreviewWindow::preferredSize(const QRect& available) const
+{
+    const QSize limit = available.size() * 0.7;
+    switch (m_content.kind) {
+    case PreviewContent::Kind::image: {
+        const QSize points = m_content.image.deviceIndependentSize().toSize();
+        return points.width() > limit.width() || points.height() > limit.height()
+                   ? points.scaled(limit, Qt::KeepAspectRatio)
+                   : points.expandedTo(QSize(160, 120));
+    }
+    case PreviewContent::Kind::text:
+        return QSize(720, 520).boundedTo(limit);
+    case PreviewContent::Kind::file:
+        return QSize(380, 260).boundedTo(limit);
+    }
+    return QSize(380, 260);
+}
+
+void PreviewWindow::fitImage()
+{
+    if (m_content.kind != PreviewContent::Kind::image || m_content.image.isNull())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize room = m_image->size() * ratio;
+    // Never enlarged: a small picture shows at its own size.
+    QImage shown = m_content.image;
+    if (shown.width() > room.width() || shown.height() > room.height())
+        shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(shown);
+    pixmap.setDevicePixelRatio(ratio);
+    m_image->setPixmap(pixmap);
+}
+
+bool PreviewWindow::isCloseKey(const QKeyEvent& event) const
+{
+    return event.key() == Qt::Key_Space || event.key() == Qt::Key_Escape;
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The text view and the button would take Space for themselves.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isCloseKey(*key)) {
+            if (event->type() == QEvent::KeyPress)
+                Q_EMIT closeRequested();
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (isCloseKey(*event)) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event)
+{
+    // Closed by the window manager: the controller closes the preview as
+    // if Escape had been pressed, temporary files included.
+    event->accept();
+    Q_EMIT closeRequested();
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitImage();
+}
+
+} // namespace quorvane

@@ -1,0 +1,189 @@
+#include "picker/preview/PreviewWindowController.h"
+
+#include "picker/preview/PreviewContent.h"
+#include "picker/preview/PreviewNames.h"
+#include "picker/preview/PreviewWindow.h"
+#include "platform/ApplicationOpener.h"
+#include "platform/AtomicFileWriter.h"
+#include "store/DiagnosticLogger.h"
+#include "ui/AppNotifications.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace quorvane {
+
+namespace {
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+} // namespace
+
+PreviewWindowController::PreviewWindowController(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+}
+
+PreviewWindowController::~PreviewWindowController()
+{
+    cleanupTemp();
+    delete m_window;
+}
+
+void PreviewWindowController::toggle(const ClipboardItem& item)
+{
+    if (m_isShowing && m_currentItemId == item.id)
+        dismiss();
+    else
+        show(item);
+}
+
+void PreviewWindowController::show(const ClipboardItem& item)
+{
+    m_currentItemId = item.id;
+    cleanupTemp();
+
+    std::optional<PreviewContent> content;
+    m_previewPath.reset();
+    const QImage thumbnail = item.thumbnail;
+    if (item.isFile && item.fileURL) {
+        m_previewPath = item.fileURL->toLocalFile();
+    } else if (item.isImage && (!item.image.isNull() || !thumbnail.isNull())) {
+        const QByteArray png = !item.image.isNull() ? item.image.pngData() : pngOf(thumbnail);
+        if (!png.isEmpty())
+            m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
+    } else if (!item.content.isEmpty()) {
+        const QString name = PreviewNames::previewBaseName(item) + QLatin1Char('.') + PreviewNames::textExtension(item);
+        m_previewPath = writeTempPreview(name, item.content.toUtf8());
+        if (m_previewPath)
+            content = PreviewContent::ofText(*m_previewPath, item.content);
+    }
+    present(content, true);
+}
+
+void PreviewWindowController::show(const BoardPreviewItem& item, const QString& assetFolder)
+{
+    m_currentItemId = item.id;
+    cleanupTemp();
+
+    std::optional<PreviewContent> content;
+    m_previewPath.reset();
+    if (item.assetFilename) {
+        // The name comes from the board library, which an imported archive
+        // filled: only a plain name may be joined to the asset folder.
+        if (PreviewNames::isPlainFileName(*item.assetFilename))
+            m_previewPath = QDir(assetFolder).filePath(*item.assetFilename);
+        else
+            DiagnosticLogger::shared().logError(QStringLiteral("Preview refused an asset name"),
+                                                QStringLiteral("not a plain file name"));
+    } else if (!item.content.isEmpty()) {
+        const QString name = PreviewNames::sanitizedPreviewName(item.customLabel).value_or(QStringLiteral("Clipboard"))
+                           + QStringLiteral(".txt");
+        m_previewPath = writeTempPreview(name, item.content.toUtf8());
+        if (m_previewPath)
+            content = PreviewContent::ofText(*m_previewPath, item.content);
+    }
+    present(content, false);
+}
+
+void PreviewWindowController::present(std::optional<PreviewContent> content, bool overPicker)
+{
+    if (!m_previewPath) {
+        dismiss();
+        return;
+    }
+    m_isShowing = true;
+
+    PreviewWindow& window = ensureWindow();
+    QWindow* picker = overPicker && m_services.pickerWindow ? m_services.pickerWindow() : nullptr;
+    const QScreen* screen = picker && picker->screen() ? picker->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    window.setContent(content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9));
+
+    QRect frame(QPoint(0, 0), window.preferredSize(available));
+    frame.moveCenter(picker ? picker->geometry().center() : available.center());
+    window.setGeometry(frame);
+    window.winId(); // the native window, to name its owner
+    window.windowHandle()->setTransientParent(picker);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+PreviewWindow& PreviewWindowController::ensureWindow()
+{
+    if (m_window)
+        return *m_window;
+    m_window = new PreviewWindow;
+    m_window->openButton()->setVisible(m_services.opener != nullptr);
+    connect(m_window, &PreviewWindow::closeRequested, this, &PreviewWindowController::dismiss);
+    connect(m_window, &PreviewWindow::openRequested, this, [this](const QString& path) {
+        QString error;
+        if (m_services.opener && !m_services.opener->openWithDefault(path, &error)) {
+            DiagnosticLogger::shared().logError(QStringLiteral("Open from preview failed"), error);
+            Q_EMIT AppNotifications::shared().actionError(QStringLiteral("Couldn't open the file"));
+        }
+    });
+    return *m_window;
+}
+
+void PreviewWindowController::dismiss()
+{
+    m_isShowing = false;
+    m_currentItemId.reset();
+    if (m_window && m_window->isVisible())
+        m_window->hide();
+    cleanupTemp();
+}
+
+void PreviewWindowController::cleanupTemp()
+{
+    if (m_tempFilePath) {
+        QFile::remove(*m_tempFilePath);
+        m_tempFilePath.reset();
+    }
+    if (m_tempDirPath) {
+        QDir(*m_tempDirPath).removeRecursively();
+        m_tempDirPath.reset();
+    }
+}
+
+std::optional<QString> PreviewWindowController::writeTempPreview(const QString& name, const QByteArray& data)
+{
+    const std::optional<QString> folder = m_services.temp.makePreviewFolder();
+    if (!folder) {
+        DiagnosticLogger::shared().logError(QStringLiteral("Preview file not written"),
+                                            QStringLiteral("temporary folder unavailable"));
+        return std::nullopt;
+    }
+    const QString path = QDir(*folder).filePath(name);
+    QString error;
+    if (!AtomicFileWriter::write(path, data, &error)) {
+        DiagnosticLogger::shared().logError(QStringLiteral("Preview file not written"), error);
+        QDir(*folder).removeRecursively();
+        return std::nullopt;
+    }
+    m_tempDirPath = folder;
+    m_tempFilePath = path;
+    return path;
+}
+
+PreviewWindow* PreviewWindowController::window() const
+{
+    return m_window;
+}
+
+} // namespace quorvane

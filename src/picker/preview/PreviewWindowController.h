@@ -1,0 +1,85 @@
+#pragma once
+
+#include "picker/actions/ToolTempFiles.h"
+#include "picker/preview/PreviewContent.h"
+#include "store/ClipboardItem.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QWindow;
+
+namespace quorvane {
+
+class ApplicationOpener;
+class PreviewWindow;
+
+// A board item as the preview reads it.
+struct BoardPreviewItem {
+    QUuid id;
+    QString content;                      // a text item's text
+    std::optional<QString> assetFilename; // the item's file in the board's asset folder
+    std::optional<QString> customLabel;
+};
+
+// Shows one history or board item in the preview window. The window shows
+// files only, so a picture or a text is first written to a fresh folder of
+// its own in the private temporary folder; that folder goes when the next
+// preview starts or the preview closes.
+//
+// While it shows a history item over the picker, the window stays above the
+// picker (it is the picker's transient window), so clicks on the picker do
+// not bury it. Main thread.
+class PreviewWindowController : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        ToolTempFiles temp;
+        ApplicationOpener* opener = nullptr; // the file card's "Open"; none: no button
+        // The picker's window while it is on screen.
+        std::function<QWindow*()> pickerWindow;
+    };
+
+    explicit PreviewWindowController(Services services, QObject* parent = nullptr);
+    ~PreviewWindowController() override;
+
+    // Closes the preview when it shows this very item; shows it otherwise.
+    void toggle(const ClipboardItem& item);
+    void show(const ClipboardItem& item);
+    // A board item: its asset file in `assetFolder` (the open board's), or
+    // its text.
+    void show(const BoardPreviewItem& item, const QString& assetFolder);
+    // Closes the window and removes the temporary files.
+    void dismiss();
+
+    bool isShowing() const { return m_isShowing; }
+    std::optional<QString> previewPath() const { return m_previewPath; }
+    std::optional<QString> tempFilePath() const { return m_tempFilePath; }
+    std::optional<QString> tempDirPath() const { return m_tempDirPath; }
+    std::optional<QUuid> currentItemId() const { return m_currentItemId; }
+    // The window, once a preview was shown.
+    PreviewWindow* window() const;
+
+private:
+    void cleanupTemp();
+    std::optional<QString> writeTempPreview(const QString& name, const QByteArray& data);
+    // Shows the window for m_previewPath; a preview that yields no file
+    // closes the window instead, which could still show a file just removed.
+    void present(std::optional<PreviewContent> content, bool overPicker);
+    PreviewWindow& ensureWindow();
+
+    Services m_services;
+    std::optional<QString> m_previewPath;
+    std::optional<QString> m_tempFilePath;
+    std::optional<QString> m_tempDirPath;
+    std::optional<QUuid> m_currentItemId;
+    bool m_isShowing = false;
+    QPointer<PreviewWindow> m_window;
+};
+
+} // namespace quorvane

@@ -1,0 +1,104 @@
+#include "platform/xdg/XdgEmailComposer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace quorvane {
+
+XdgEmailComposer::XdgEmailComposer(QString program, QObject* parent) : QObject(parent), m_program(std::move(program)) {}
+
+QStringList XdgEmailComposer::arguments(const MailDraft& draft)
+{
+    QStringList args;
+    if (!draft.body.isEmpty())
+        args << QStringLiteral("--body") << draft.body;
+    for (const QString& file : draft.attachments)
+        args << QStringLiteral("--attach") << file;
+    return args;
+}
+
+QString XdgEmailComposer::exitReason(int exitCode)
+{
+    switch (exitCode) {
+    case 1:
+        return QStringLiteral("bad arguments");
+    case 2:
+        return QStringLiteral("a file to attach does not exist");
+    case 3:
+        return QStringLiteral("no mail program found");
+    case 4:
+        return QStringLiteral("the mail program failed");
+    case 5:
+        return QStringLiteral("no permission to read a file to attach");
+    default:
+        return QStringLiteral("exit status %1").arg(exitCode);
+    }
+}
+
+void XdgEmailComposer::compose(const MailDraft& draft, std::function<void(bool, const QString&)> done)
+{
+    QList<QByteArray> argv{QFile::encodeName(m_program)};
+    for (const QString& arg : arguments(draft))
+        argv.append(arg.toUtf8());
+    std::vector<char*> raw;
+    for (QByteArray& arg : argv)
+        raw.push_back(arg.data());
+    raw.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Its chatter is no part of our output.
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, raw.front(), &actions, nullptr, raw.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+
+    QPointer<XdgEmailComposer> self(this);
+    auto report = [self, done = std::move(done)](bool ok, const QString& error) {
+        if (self && done)
+            done(ok, error);
+    };
+    if (spawned != 0) {
+        const QString error = QStringLiteral("%1: %2").arg(m_program, QString::fromLocal8Bit(std::strerror(spawned)));
+        QMetaObject::invokeMethod(this, [report, error] { report(false, error); }, Qt::QueuedConnection);
+        return;
+    }
+
+    // The waiting thread hands the status to the main thread through the
+    // application object, which outlives every composer.
+    QObject* app = QCoreApplication::instance();
+    std::thread([pid, app, report] {
+        int status = 0;
+        pid_t waited = 0;
+        do {
+            waited = waitpid(pid, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+        bool ok = false;
+        QString error;
+        if (waited < 0)
+            error = QString::fromLocal8Bit(std::strerror(errno));
+        else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            ok = true;
+        else if (WIFEXITED(status))
+            error = exitReason(WEXITSTATUS(status));
+        else
+            error = QStringLiteral("stopped by signal %1").arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (app)
+            QMetaObject::invokeMethod(app, [report, ok, error] { report(ok, error); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+} // namespace quorvane

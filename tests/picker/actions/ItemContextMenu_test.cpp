@@ -1,0 +1,45 @@
+#include "picker/actions/ItemActions.h"
+#include "picker/actions/ItemContextMenu.h"
+#include "picker/actions/ItemMenuModel.h"
+#include "store/ClipboardItem.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+QStringList titles(const QList<ItemMenuEntry>& entries)
+{
+    QStringList out;
+    for (const ItemMenuEntry& e : entries)
+        out << (e.kind == ItemMenuEntry::Kind::separator ? QStringLiteral("-") : e.title);
+    return out;
+}
+
+} // namespace
+
+// A quick pin's text is no history item: a label or an edit made through
+// its menu would be lost, so its menu offers neither; a history item's menu,
+// with the picker's content editor at hand, offers both.
+TEST(ItemContextMenu, APinsMenuLeavesOutWhatOnlyAHistoryItemKeeps)
+{
+    ItemActions::Services actionServices;
+    actionServices.contentEditor = true;
+    ItemActions actions(actionServices);
+    ItemContextMenu::Services services;
+    services.actions = &actions;
+    ItemContextMenu menu(services);
+
+    ClipboardItem text = ClipboardItem::makeText(QStringLiteral("hello"));
+    text.customLabel = QStringLiteral("greeting");
+    const QStringList history = titles(ItemMenuModel::build(text, menu.prepare(text)));
+    EXPECT_TRUE(history.contains(QStringLiteral("Edit label\u2026")));
+    EXPECT_TRUE(history.contains(QStringLiteral("Remove label")));
+    EXPECT_TRUE(history.contains(QStringLiteral("Edit\u2026")));
+
+    const QStringList pin = titles(
+        ItemMenuModel::build(text, menu.prepare(text, ItemContextMenu::Subject::quickPin)));
+    // No sharing service here: the text section keeps only its separators.
+    EXPECT_EQ(pin, (QStringList{"Save as Snippet\u2026", "-", "-"}));
+}

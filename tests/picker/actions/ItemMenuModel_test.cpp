@@ -1,0 +1,143 @@
+#include "picker/actions/ItemMenuModel.h"
+#include "store/ClipboardItem.h"
+
+#include <QImage>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+// The menu flattened to one line per entry, submenus indented: "-" is a
+// separator, "*" marks a disabled entry.
+QStringList outline(const QList<ItemMenuEntry>& entries, const QString& indent = {})
+{
+    QStringList lines;
+    for (const ItemMenuEntry& e : entries) {
+        if (e.kind == ItemMenuEntry::Kind::separator) {
+            lines << indent + QStringLiteral("-");
+            continue;
+        }
+        lines << indent + (e.enabled ? QString() : QStringLiteral("*")) + e.title;
+        lines << outline(e.children, indent + QStringLiteral("  "));
+    }
+    return lines;
+}
+
+ClipboardItem picture()
+{
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return ClipboardItem::makeImage(ImageHandle::fromImage(image));
+}
+
+ClipboardItem file()
+{
+    ClipboardItem item;
+    item.isFile = true;
+    item.fileURL = QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf"));
+    item.content = QStringLiteral("report.pdf");
+    return item;
+}
+
+QList<ApplicationChoice> apps(int n)
+{
+    QList<ApplicationChoice> out;
+    for (int i = 0; i < n; ++i)
+        out.append({QStringLiteral("app%1.desktop").arg(i), QStringLiteral("App %1").arg(i), {}, {}});
+    return out;
+}
+
+struct MenuCase {
+    const char* name;
+    ClipboardItem item;
+    ItemMenuContext context;
+    QStringList expected;
+};
+
+} // namespace
+
+TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
+{
+    ClipboardItem labelledText = ClipboardItem::makeText(QStringLiteral("hello"));
+    labelledText.customLabel = QString(); // an empty label still counts
+    ClipboardItem fileAndPicture = file();
+    fileAndPicture.isImage = true;
+    ClipboardItem unloadedPicture;
+    unloadedPicture.isImage = true;
+
+    ItemMenuContext suggested;
+    suggested.storedItemSuggested = true;
+    ItemMenuContext openable;
+    openable.openInFile = QStringLiteral("/tmp/x.png");
+    openable.openInApps = apps(2);
+    ItemMenuContext noApps;
+    noApps.openInFile = QStringLiteral("/tmp/x.png");
+    ItemMenuContext copyFailed; // the picture's copy could not be written
+    copyFailed.openInApps = apps(2);
+
+    const QList<MenuCase> cases = {
+        {"plain text", ClipboardItem::makeText(QStringLiteral("hello")), {},
+         {"Add label\u2026", "Save as Snippet\u2026", "-", "Edit\u2026", "-", "Share\u2026"}},
+        {"suggested text", ClipboardItem::makeText(QStringLiteral("hello")), suggested,
+         {"Add label\u2026", "Save as Snippet\u2026", "Don't Suggest This", "-", "Edit\u2026", "-", "Share\u2026"}},
+        {"empty label", labelledText, {},
+         {"Edit label\u2026", "Remove label", "Save as Snippet\u2026", "-", "Edit\u2026", "-", "Share\u2026"}},
+        {"file with apps", file(), openable,
+         {"Add label\u2026", "-", "Open in", "  App 0", "  App 1", "Share\u2026"}},
+        {"file without apps", file(), noApps, {"Add label\u2026", "-", "Share\u2026"}},
+        {"file that is also a picture", fileAndPicture, suggested, {"Add label\u2026", "-", "Share\u2026"}},
+        {"picture", picture(), openable,
+         {"Add label\u2026", "-", "Open in", "  App 0", "  App 1", "Share\u2026", "-", "Extract Text",
+          "Copy QR Content", "Pick Color"}},
+        {"picture whose copy failed", picture(), copyFailed,
+         {"Add label\u2026", "-", "-", "Extract Text", "Copy QR Content", "Pick Color"}},
+        {"picture not loaded", unloadedPicture, openable, {"Add label\u2026", "-", "Share\u2026", "-"}},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outline(ItemMenuModel::build(c.item, c.context)), c.expected);
+    }
+}
+
+TEST(ItemMenuModel, OpenInKeepsTheFirstTenApplicationsInTheSystemsOrder)
+{
+    ItemMenuContext context;
+    context.openInFile = QStringLiteral("/tmp/report.pdf");
+    context.openInApps = apps(14);
+    const QList<ItemMenuEntry> menu = ItemMenuModel::build(file(), context);
+    const auto openIn = std::find_if(menu.begin(), menu.end(), [](const ItemMenuEntry& e) {
+        return e.title == QStringLiteral("Open in");
+    });
+    ASSERT_NE(openIn, menu.end());
+    ASSERT_EQ(openIn->children.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        const ItemMenuEntry& choice = openIn->children[i];
+        EXPECT_EQ(choice.title, QStringLiteral("App %1").arg(i));
+        EXPECT_EQ(choice.action, ItemAction::openInApp);
+        ASSERT_TRUE(choice.application);
+        EXPECT_EQ(choice.application->id, QStringLiteral("app%1.desktop").arg(i));
+        EXPECT_EQ(choice.file, QStringLiteral("/tmp/report.pdf"));
+    }
+}
+
+TEST(ItemMenuModel, ToolsTheSystemLacksAreLeftOut)
+{
+    ItemMenuContext context;
+    context.openInFile = QStringLiteral("/tmp/x.png");
+    context.unavailable = {ItemAction::extractText, ItemAction::share, ItemAction::editContent};
+    EXPECT_EQ(outline(ItemMenuModel::build(picture(), context)),
+              (QStringList{"Add label\u2026", "-", "-", "Copy QR Content", "Pick Color"}));
+    EXPECT_EQ(outline(ItemMenuModel::build(ClipboardItem::makeText(QStringLiteral("x")), context)),
+              (QStringList{"Add label\u2026", "Save as Snippet\u2026", "-", "-"}));
+}
+
+TEST(ItemMenuModel, ThePicturesShareEntryCarriesItsCopy)
+{
+    ItemMenuContext context;
+    context.openInFile = QStringLiteral("/tmp/q/Quorvane_open_X.png");
+    for (const ItemMenuEntry& e : ItemMenuModel::build(picture(), context))
+        if (e.action == ItemAction::share)
+            EXPECT_EQ(e.file, QStringLiteral("/tmp/q/Quorvane_open_X.png"));
+}

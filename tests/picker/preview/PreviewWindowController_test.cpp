@@ -1,0 +1,167 @@
+#include "picker/preview/PreviewNames.h"
+#include "picker/preview/PreviewWindow.h"
+#include "picker/preview/PreviewWindowController.h"
+#include "store/ClipboardItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+class PreviewTest : public ::testing::Test {
+protected:
+    QStringList previewFolders() const
+    {
+        return QDir(temp.path()).entryList({QStringLiteral("QuorvanePreview-*")}, QDir::Dirs);
+    }
+    static ClipboardItem text(const QString& content)
+    {
+        return ClipboardItem::makeText(content);
+    }
+
+    QTemporaryDir temp;
+    PreviewWindowController preview{{ToolTempFiles(temp.path()), nullptr, {}}};
+};
+
+} // namespace
+
+TEST_F(PreviewTest, TextIsWrittenToAFolderOfItsOwnThatGoesWithThePreview)
+{
+    ClipboardItem item = text(QStringLiteral("\n\nMeeting notes\nsecond line"));
+    preview.show(item);
+    ASSERT_TRUE(preview.isShowing());
+    ASSERT_TRUE(preview.previewPath());
+    const QFileInfo file(*preview.previewPath());
+    EXPECT_EQ(file.fileName(), QStringLiteral("Meeting notes.txt"));
+    EXPECT_TRUE(file.dir().dirName().startsWith(QStringLiteral("QuorvanePreview-")));
+    EXPECT_EQ(file.dir().absolutePath(), QDir(temp.path()).absoluteFilePath(file.dir().dirName()));
+    QFile f(file.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), item.content);
+    EXPECT_EQ(file.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    ASSERT_TRUE(preview.window());
+    EXPECT_TRUE(preview.window()->isVisible());
+
+    preview.toggle(item); // the same item again: closes
+    EXPECT_FALSE(preview.isShowing());
+    EXPECT_FALSE(preview.window()->isVisible());
+    EXPECT_TRUE(previewFolders().isEmpty());
+}
+
+TEST_F(PreviewTest, AnotherItemReplacesThePreviousFolder)
+{
+    preview.toggle(text(QStringLiteral("first")));
+    const QStringList first = previewFolders();
+    ASSERT_EQ(first.size(), 1);
+    preview.toggle(text(QStringLiteral("second")));
+    EXPECT_TRUE(preview.isShowing());
+    const QStringList second = previewFolders();
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(preview.previewPath()->endsWith(QStringLiteral("/second.txt")));
+}
+
+TEST_F(PreviewTest, FilesPicturesAndKindsChooseTheirFile)
+{
+    QTemporaryDir elsewhere;
+    const QString own = elsewhere.filePath(QStringLiteral("report.pdf"));
+    QFile(own).open(QIODevice::WriteOnly);
+    preview.show(ClipboardItem::makeFile(QUrl::fromLocalFile(own)));
+    EXPECT_EQ(preview.previewPath(), own);
+    EXPECT_TRUE(previewFolders().isEmpty()) << "a file is shown where it is";
+
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    preview.show(ClipboardItem::makeImage(ImageHandle::fromImage(image)));
+    ASSERT_TRUE(preview.previewPath());
+    EXPECT_EQ(QFileInfo(*preview.previewPath()).fileName(), QStringLiteral("Image.png"));
+    EXPECT_EQ(QImage(*preview.previewPath()).size(), QSize(30, 20));
+
+    struct Case {
+        bool code;
+        std::optional<QString> language;
+        bool markdown;
+        QString extension;
+    };
+    const QList<Case> cases = {
+        {true, QStringLiteral("swift"), false, QStringLiteral("swift")},
+        {true, QStringLiteral("c++"), false, QStringLiteral("c++")},
+        {true, std::nullopt, false, QStringLiteral("txt")},
+        {true, QStringLiteral("../../x"), false, QStringLiteral("txt")},
+        {true, QStringLiteral("sh;rm"), false, QStringLiteral("txt")},
+        {false, std::nullopt, true, QStringLiteral("md")},
+        {false, std::nullopt, false, QStringLiteral("txt")},
+    };
+    for (const Case& c : cases) {
+        ClipboardItem item = text(QStringLiteral("body"));
+        item.isCode = c.code;
+        item.detectedLanguage = c.language;
+        item.isMarkdown = c.markdown;
+        EXPECT_EQ(PreviewNames::textExtension(item), c.extension) << c.language.value_or("-").toStdString();
+    }
+}
+
+TEST_F(PreviewTest, BaseNamesAreHarmlessFileNames)
+{
+    ClipboardItem item = text(QStringLiteral("first line"));
+    item.customLabel = QStringLiteral("  Notes: Q3/plan  ");
+    EXPECT_EQ(PreviewNames::previewBaseName(item), QStringLiteral("Notes Q3 plan"));
+    item.customLabel = QStringLiteral("///");
+    item.sourceApp = QStringLiteral("Firefox");
+    EXPECT_EQ(PreviewNames::previewBaseName(item), QStringLiteral("Firefox"));
+    item.sourceApp.reset();
+    EXPECT_EQ(PreviewNames::previewBaseName(item), QStringLiteral("first line"));
+    item.content = QString(60, QLatin1Char('x')) + QStringLiteral("\nmore");
+    EXPECT_EQ(PreviewNames::previewBaseName(item), QString(50, QLatin1Char('x')));
+    item.content = QStringLiteral("   \n");
+    EXPECT_EQ(PreviewNames::previewBaseName(item), QStringLiteral("Clipboard"));
+    item.content = QStringLiteral("../../etc/passwd");
+    EXPECT_FALSE(PreviewNames::previewBaseName(item).contains(QLatin1Char('/')));
+
+    for (const char* bad : {"", ".", "..", "a/b", "../x"})
+        EXPECT_FALSE(PreviewNames::isPlainFileName(QString::fromLatin1(bad))) << bad;
+    EXPECT_TRUE(PreviewNames::isPlainFileName(QStringLiteral("photo.png")));
+}
+
+TEST_F(PreviewTest, BoardAssetNamesMustBeOnePlainComponent)
+{
+    const QString folder = temp.filePath(QStringLiteral("assets"));
+    BoardPreviewItem asset{QUuid::createUuid(), {}, QStringLiteral("pic.png"), {}};
+    preview.show(asset, folder);
+    EXPECT_EQ(preview.previewPath(), QDir(folder).filePath(QStringLiteral("pic.png")));
+
+    preview.show(BoardPreviewItem{QUuid::createUuid(), {}, QStringLiteral("../../secret"), {}}, folder);
+    EXPECT_FALSE(preview.previewPath());
+    EXPECT_FALSE(preview.isShowing());
+
+    preview.show(BoardPreviewItem{QUuid::createUuid(), QStringLiteral("board text"), {}, {}}, folder);
+    EXPECT_TRUE(preview.previewPath()->endsWith(QStringLiteral("/Clipboard.txt")));
+    // A text item without text shows nothing, and still clears the last files.
+    preview.show(BoardPreviewItem{QUuid::createUuid(), {}, {}, {}}, folder);
+    EXPECT_FALSE(preview.isShowing());
+    EXPECT_TRUE(previewFolders().isEmpty());
+}
+
+TEST_F(PreviewTest, SpaceEscapeAndTheWindowManagerCloseThePreview)
+{
+    const QList<std::function<void(PreviewWindow*)>> closers = {
+        [](PreviewWindow* w) { QTest::keyClick(w, Qt::Key_Space); },
+        [](PreviewWindow* w) { QTest::keyClick(w, Qt::Key_Escape); },
+        [](PreviewWindow* w) { w->close(); },
+    };
+    for (int i = 0; i < closers.size(); ++i) {
+        SCOPED_TRACE(i);
+        preview.show(text(QStringLiteral("closing")));
+        ASSERT_TRUE(preview.isShowing());
+        closers[i](preview.window());
+        EXPECT_FALSE(preview.isShowing());
+        EXPECT_TRUE(previewFolders().isEmpty());
+    }
+}
