@@ -951,7 +951,7 @@ void AppDelegate::openBugReport()
     s.mailFacts.appVersion = AppInfo::appVersion();
     s.mailFacts.operatingSystem = machine ? machine->operatingSystem() : QStringLiteral("Linux");
     s.mailFacts.hardware = machine ? machine->hardwareModel() : QStringLiteral("unknown");
-    const MailDraft::Facts mailFacts = s.mailFacts;
+    const ReportMail::Facts mailFacts = s.mailFacts;
     UserDefaults* defaults = m_services.defaults;
     s.facts = [self, mailFacts, logPath, defaults] {
         ReportDelivery::Facts facts;

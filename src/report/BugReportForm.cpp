@@ -63,7 +63,7 @@ QString wellStyle()
 
 } // namespace
 
-QString BugReportForm::footerText(const MailDraft::Facts& facts)
+QString BugReportForm::footerText(const ReportMail::Facts& facts)
 {
     return QStringLiteral("Sent with: Quorvane ") + facts.appVersion + QStringLiteral(" \u00B7 ") + facts.operatingSystem
            + QStringLiteral(" \u00B7 your computer's model \u00B7 a snapshot of app health (permissions, feature settings, "
@@ -176,7 +176,7 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
     m_mailOpenedLine = label(QStringLiteral("An email draft has opened. Your text stays here until you close this window "
                                             "\u2014 nothing is lost if the draft didn't come through."),
                              Theme::font(11), &Theme::subtleText, true);
-    m_mailFailedLine = label(QStringLiteral("No mail app found \u2014 email ") + MailDraft::contactAddress()
+    m_mailFailedLine = label(QStringLiteral("No mail app found \u2014 email ") + ReportMail::contactAddress()
                                  + QStringLiteral(". Your text stays here so you can copy it."),
                              Theme::font(11), &Theme::subtleText, true);
     m_mailFailedLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -280,7 +280,7 @@ void BugReportForm::sendReport()
 
 void BugReportForm::openMailDraft()
 {
-    const QUrl url = MailDraft::url(m_description->toPlainText(), m_email->text(), m_attachments->count(),
+    const QUrl url = ReportMail::url(m_description->toPlainText(), m_email->text(), m_attachments->count(),
                                     m_includeLog->isChecked(), m_services.mailFacts);
     if (!url.isValid() || !m_services.mail) {
         m_mailtoFailed = true;

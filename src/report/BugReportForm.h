@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/core/MailDraft.h"
+#include "report/core/ReportMail.h"
 #include "report/core/ReportDelivery.h"
 
 #include <QWidget>
@@ -29,7 +29,7 @@ class BugReportForm : public QWidget {
 public:
     struct Services {
         ReportDelivery::FactsSource facts;   // what the report says about the program
-        MailDraft::Facts mailFacts;          // the footer's and the draft's facts
+        ReportMail::Facts mailFacts;          // the footer's and the draft's facts
         QString logPath;                     // the file "Show Log" opens
         MailLauncher* mail = nullptr;
         std::function<void(const QString& path)> openFile;
@@ -71,7 +71,7 @@ public:
     ScreenshotLoader& loader() { return *m_loader; }
     ReportDelivery& delivery() { return *m_delivery; }
 
-    static QString footerText(const MailDraft::Facts& facts);
+    static QString footerText(const ReportMail::Facts& facts);
     static QString lengthWarningText(qsizetype length);
 
 protected:

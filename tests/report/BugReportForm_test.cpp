@@ -4,7 +4,7 @@
 #include "platform/XdgMailLauncher.h"
 #include "platform/fake/FakeMailLauncher.h"
 #include "report/BugReportForm.h"
-#include "report/core/MailDraft.h"
+#include "report/core/ReportMail.h"
 #include "report/core/ReportAttachments.h"
 #include "report/core/ReportValidation.h"
 
@@ -61,23 +61,23 @@ TEST(ReportValidation, DescriptionsCountTrimmedUtf16Units)
     EXPECT_TRUE(ReportValidation::descriptionTooLong(emoji + QStringLiteral("a")));
 }
 
-TEST(MailDraft, BodyNamesWhatCouldNotBeAttached)
+TEST(ReportMail, BodyNamesWhatCouldNotBeAttached)
 {
-    const MailDraft::Facts facts{QStringLiteral("1.0 (2)"), QStringLiteral("Debian 12"), QStringLiteral("X1")};
-    const QString none = MailDraft::body(QStringLiteral("It broke"), QString(), 0, false, facts);
+    const ReportMail::Facts facts{QStringLiteral("1.0 (2)"), QStringLiteral("Debian 12"), QStringLiteral("X1")};
+    const QString none = ReportMail::body(QStringLiteral("It broke"), QString(), 0, false, facts);
     EXPECT_EQ(none, QStringLiteral("It broke\n\n\u2014\nQuorvane 1.0 (2) \u00B7 Debian 12 \u00B7 X1\n"
                                    "(Sent by email because the in-app report couldn't be sent automatically.)\n"));
-    const QString one = MailDraft::body(QStringLiteral("x"), QStringLiteral("  "), 1, true, facts);
+    const QString one = ReportMail::body(QStringLiteral("x"), QStringLiteral("  "), 1, true, facts);
     EXPECT_TRUE(one.startsWith(QStringLiteral("Reply to:   \nx")));
     EXPECT_TRUE(one.contains(QStringLiteral(" The diagnostic log could not be attached automatically.)\n")));
     EXPECT_TRUE(one.contains(QStringLiteral("Your 1 screenshot couldn't be attached automatically \u2014 you can drag the same image into")));
-    EXPECT_TRUE(MailDraft::body(QStringLiteral("x"), QString(), 3, false, facts)
+    EXPECT_TRUE(ReportMail::body(QStringLiteral("x"), QString(), 3, false, facts)
                     .contains(QStringLiteral("Your 3 screenshots couldn't be attached automatically \u2014 you can drag the same images into")));
 
     // A "&" or "=" in the text cannot end the body early.
-    const QUrl url = MailDraft::url(QStringLiteral("a&body=b"), QString(), 0, false, facts);
+    const QUrl url = ReportMail::url(QStringLiteral("a&body=b"), QString(), 0, false, facts);
     EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(url.path(), MailDraft::contactAddress());
+    EXPECT_EQ(url.path(), ReportMail::contactAddress());
     const QUrlQuery query(url);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Quorvane bug report"));
     EXPECT_TRUE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).startsWith(QStringLiteral("a&body=b\n")));

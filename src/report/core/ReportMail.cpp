@@ -1,8 +1,8 @@
-#include "report/core/MailDraft.h"
+#include "report/core/ReportMail.h"
 
 namespace quorvane {
 
-QString MailDraft::body(const QString& description, const QString& replyEmail, int attachmentCount,
+QString ReportMail::body(const QString& description, const QString& replyEmail, int attachmentCount,
                         bool includedLog, const Facts& facts)
 {
     QString text;
@@ -24,7 +24,7 @@ QString MailDraft::body(const QString& description, const QString& replyEmail, i
     return text;
 }
 
-QUrl MailDraft::url(const QString& description, const QString& replyEmail, int attachmentCount, bool includedLog,
+QUrl ReportMail::url(const QString& description, const QString& replyEmail, int attachmentCount, bool includedLog,
                     const Facts& facts)
 {
     // Every character that means something in a query is encoded, so that

@@ -8,7 +8,7 @@ namespace quorvane {
 // The e-mail the report form offers when a report could not be sent: a
 // mailto address with the subject and a body that carries the description,
 // the reply address and the facts the report would have sent.
-class MailDraft {
+class ReportMail {
 public:
     // The maker's address; the form names it when no mail program opens.
     static QString contactAddress() { return QStringLiteral("support@quorvane.app"); }
