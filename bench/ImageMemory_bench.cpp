@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -75,6 +77,13 @@ int captureScreenshots(const QString& supportDir)
     pasteboard.simulateCopy(text);
     clock.advance(3000);
     store.checkClipboard();
+    // Pictures are decoded on a worker: wait until every copy is in.
+    QDeadlineTimer deadline(120000);
+    while (store.items().size() < screenshotCount + 1 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    store.flushPendingSave();
     settle(store);
     std::printf("items %lld\nRSS_MiB %.1f\n", static_cast<long long>(store.items().size()), bench::residentMiB());
     return 0;
