@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "ui/AppNotifications.h"
+#include "ui/WindowPlacement.h"
 #include "app/KeyboardMonitor.h"
 #include "app/PasteQueue.h"
 #include "picker/PickerDialogState.h"
@@ -834,15 +835,7 @@ void AppDelegate::showWelcome(bool startAtReady)
     m_welcomeWindow = std::make_unique<WelcomeWindow>(*m_onboardingShell, m_services.defaults, startAtReady);
     // Closed by the user: the practice may not keep holds for it.
     connect(m_welcomeWindow.get(), &WelcomeWindow::closed, this, &AppDelegate::handleOnboardingGestureModeOff);
-    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()) ? QGuiApplication::screenAt(QCursor::pos())
-                                                                    : QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), m_welcomeWindow->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        m_welcomeWindow->move(frame.topLeft());
-    }
-    m_welcomeWindow->show();
-    m_welcomeWindow->raise();
-    m_welcomeWindow->activateWindow();
+    presentCentredOnPointerScreen(m_welcomeWindow.get());
 }
 
 // Why the hold of Ctrl+V cannot reach the practice now; empty when it can.

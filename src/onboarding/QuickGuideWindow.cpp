@@ -1,5 +1,7 @@
 #include "onboarding/QuickGuideWindow.h"
 
+#include "ui/WindowPlacement.h"
+
 #include "onboarding/QuickGuideView.h"
 
 #include <QCursor>
@@ -25,17 +27,7 @@ QuickGuideWindow::QuickGuideWindow(std::function<void()> onDismiss, QWidget* par
 
 void QuickGuideWindow::present()
 {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    show();
-    raise();
-    activateWindow();
+    presentCentredOnPointerScreen(this);
 }
 
 } // namespace quorvane

@@ -18,17 +18,6 @@ constexpr int kEdgeDistance = 40;
 constexpr qreal kBackdropOpacity = 0.5;
 constexpr int kRowSpacing = 8;
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-    return label;
-}
-
 } // namespace
 
 ClearAllConfirmation::ClearAllConfirmation(QWidget* parent)

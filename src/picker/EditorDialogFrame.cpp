@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -136,6 +137,17 @@ void EditorDialogFrame::mouseDoubleClickEvent(QMouseEvent* event)
 void EditorDialogFrame::wheelEvent(QWheelEvent* event)
 {
     event->accept();
+}
+
+QLabel* EditorDialogFrame::textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+    return label;
 }
 
 } // namespace quorvane

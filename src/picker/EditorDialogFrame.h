@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -27,6 +28,10 @@ public:
 
 Q_SIGNALS:
     void backdropClicked();
+
+protected:
+    // A plain-text line of the card in the given font and colour.
+    static QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 
 protected:
     bool event(QEvent* event) override;

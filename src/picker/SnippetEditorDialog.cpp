@@ -28,17 +28,6 @@ constexpr int kAboveColors = 2;
 constexpr int kButtonSpacing = 8;
 constexpr int kErrorMs = 150;
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-    return label;
-}
-
 } // namespace
 
 SnippetEditorDialog::Setup SnippetEditorDialog::saveAsSnippet(const QString& content)

@@ -1,5 +1,7 @@
 #include "report/BugReportWindow.h"
 
+#include "ui/WindowPlacement.h"
+
 #include "platform/UserDefaults.h"
 
 #include <QCloseEvent>
@@ -42,19 +44,13 @@ void BugReportWindow::present()
         if (const std::optional<QString> saved = m_defaults->stringValue(frameKey()))
             placed = restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
     }
-    if (!placed) {
-        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame(QPoint(), size());
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+    if (placed) {
+        show();
+        raise();
+        activateWindow();
+    } else {
+        presentCentredOnPointerScreen(this);
     }
-    show();
-    raise();
-    activateWindow();
 }
 
 void BugReportWindow::discard()

@@ -5,11 +5,11 @@
 // archive imported again comes back as "Name (2)" with its files.
 #include "PasteTarget.h"
 #include "TestEnvironment.h"
+#include "ProgramFiles.h"
 #include "XvfbServer.h"
 #include "boards/BoardArchive.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
-#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,14 +29,6 @@ using namespace quorvane::test;
 namespace {
 
 const QString kGreeting = QStringLiteral("\U0001F44B Hello! You just pasted this with Super+Alt+1.");
-
-QString supportDir() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Quorvane"); }
-
-QString readLog()
-{
-    QFile f(supportDir() + QStringLiteral("/quorvane.log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 QJsonArray storedBoards()
 {
@@ -72,7 +64,7 @@ int startAgain(const QStringList& args)
 {
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), args);
+    second.start(programBinary(), args);
     if (!second.waitForFinished(15000)) {
         second.kill();
         return -1;
@@ -85,9 +77,9 @@ public:
     Quorvane()
     {
         // A user past the first-run window: boards are imported at once.
-        quorvane::UserDefaults::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
+        markSetUpFinished();
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
+        m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);
     }
     ~Quorvane() { quit(); }

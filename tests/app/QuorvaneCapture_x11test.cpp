@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "platform/UserDefaults.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,7 +46,7 @@ public:
     Quorvane()
     {
         // A user past the first-run window: nothing else takes the focus.
-        quorvane::UserDefaults().set(QStringLiteral("hasCompletedOnboarding"), true);
+        markSetUpFinished();
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);

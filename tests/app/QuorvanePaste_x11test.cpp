@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include "platform/UserDefaults.h"
 
 #include <QProcess>
 #include <QThread>
@@ -54,7 +53,7 @@ public:
     Quorvane()
     {
         // A user past the first-run window: nothing else takes the focus.
-        quorvane::UserDefaults().set(QStringLiteral("hasCompletedOnboarding"), true);
+        markSetUpFinished();
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);

@@ -7,12 +7,21 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "platform/UserDefaults.h"
+
 // What the running program leaves in its data folder, as the tests that
 // start the real program read it.
 namespace quorvane::test {
 
 // The program under test, as the build names it.
 inline QString programBinary() { return QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")); }
+
+// The settings the started program reads say the user is past the
+// first-run window, so no welcome window takes the focus.
+inline void markSetUpFinished()
+{
+    UserDefaults::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
+}
 
 inline QString supportDir()
 {
