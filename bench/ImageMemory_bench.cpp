@@ -4,6 +4,7 @@
 // 1.3x). Each side runs in a process of its own, so that neither inherits
 // the other's heap.
 #include "support/Screenshots.h"
+#include "platform/HeapPolicy.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakePasteboard.h"
@@ -144,6 +145,8 @@ BENCHMARK(BM_MemoryAfterCaptureVersusReload)->Unit(benchmark::kSecond)->Iteratio
 
 int main(int argc, char** argv)
 {
+    // As the program itself does, so that both sides measure its heap.
+    keepLargeBuffersOutOfTheHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();

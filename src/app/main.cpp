@@ -7,6 +7,7 @@
 #include "boards/BoardStore.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntryIndex.h"
+#include "platform/HeapPolicy.h"
 #include "platform/LoginItem.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
 {
     using namespace quorvane;
 
+    keepLargeBuffersOutOfTheHeap();
     QApplication app(argc, argv);
     // Our icons are compiled into a static library.
     Q_INIT_RESOURCE(resources);

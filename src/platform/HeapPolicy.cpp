@@ -1,0 +1,22 @@
+#include "platform/HeapPolicy.h"
+
+#include <cstdlib> // defines __GLIBC__ where it applies
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace quorvane {
+
+void keepLargeBuffersOutOfTheHeap()
+{
+#if defined(__GLIBC__)
+    // Setting it at all turns off the dynamic raise (and the trim threshold
+    // that follows it). Encoded and decoded pictures are well above it; the
+    // many smaller buffers stay in the heap, without a system call each.
+    constexpr int mapAtOrAbove = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, mapAtOrAbove);
+#endif
+}
+
+} // namespace quorvane

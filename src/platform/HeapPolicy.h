@@ -1,0 +1,18 @@
+#pragma once
+
+namespace quorvane {
+
+// How the process's allocator hands memory back to the system.
+//
+// glibc raises its threshold for serving a request from a fresh mapping to
+// the size of the largest mapped block freed so far. After one decoded
+// screenshot (tens of MiB) has come and gone, the next ones are carved out
+// of the worker threads' own heaps instead, and their tops stay resident
+// after the pictures are gone: malloc_trim() only shrinks the main heap.
+// Keeping the threshold fixed makes every large buffer a mapping of its
+// own, returned to the system the moment it is freed.
+//
+// Call once, first thing in main(), before any thread starts.
+void keepLargeBuffersOutOfTheHeap();
+
+} // namespace quorvane

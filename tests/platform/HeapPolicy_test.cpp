@@ -1,0 +1,53 @@
+// Large buffers freed on a worker thread go back to the system, whatever
+// size of buffer was freed before them.
+#include "platform/HeapPolicy.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+using namespace quorvane;
+
+namespace {
+
+// About one decoded 4K picture: below glibc's ceiling for the threshold it
+// raises on its own.
+constexpr std::size_t pictureBytes = 3840 * 2160 * 4;
+
+// Through a pointer the optimiser cannot see through, so that the pairs
+// of allocation and release below are really made.
+void* (*volatile allocate)(std::size_t) = std::malloc;
+void (*volatile release)(void*) = std::free;
+
+// Bytes of memory held in mappings of their own while a picture-sized
+// buffer is alive, after one such buffer has been freed before it.
+std::size_t mappedWhileHoldingSecondPicture()
+{
+    std::size_t mapped = 0;
+    std::thread worker([&mapped] {
+        void* first = allocate(pictureBytes);
+        std::memset(first, 1, pictureBytes);
+        release(first);
+        void* second = allocate(pictureBytes);
+        std::memset(second, 2, pictureBytes);
+        mapped = mallinfo2().hblkhd;
+        release(second);
+    });
+    worker.join();
+    return mapped;
+}
+
+} // namespace
+
+#if defined(__GLIBC__)
+TEST(HeapPolicyTest, aPictureFreedBeforeDoesNotPullTheNextIntoTheThreadHeap)
+{
+    keepLargeBuffersOutOfTheHeap();
+    EXPECT_GE(mappedWhileHoldingSecondPicture(), pictureBytes);
+}
+#endif
