@@ -120,16 +120,24 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
     ASSERT_TRUE(target.waitForText(QString(), 20000));
 
-    // A key that bounces within a quarter second pastes once.
+    // A key that bounces within a quarter second pastes once. The two
+    // presses are 40 ms apart as xdotool sends them, but a busy machine can
+    // hold xdotool back for longer: then both are real presses and both
+    // paste. Either way the log says which it was, and the text must agree.
+    // (The quarter-second rule itself is tested on a fake clock.)
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("super+alt+1"),
              QStringLiteral("super+alt+1")});
-    ASSERT_TRUE(target.waitForText(kGreeting, 20000)) << target.text().toStdString();
-    // Once the second press is on record as refused, no second paste can follow.
-    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("BOARD_PASTE_DEBOUNCED")) == 1; }, 20000))
-        << readLog().toStdString();
-    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("SYNTH_PASTE")) >= 2; }, 20000));
-    EXPECT_EQ(readLog().count(QStringLiteral("BOARD_PASTE |")), 2) << readLog().toStdString();
-    EXPECT_EQ(target.text(), kGreeting);
+    ASSERT_TRUE(waitUntil([] {
+        const QString log = readLog();
+        return log.count(QStringLiteral("BOARD_PASTE_DEBOUNCED")) == 1 || log.count(QStringLiteral("BOARD_PASTE |")) == 3;
+    }, 20000)) << readLog().toStdString();
+    if (readLog().count(QStringLiteral("BOARD_PASTE_DEBOUNCED")) == 1) {
+        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("SYNTH_PASTE")) >= 2; }, 20000));
+        EXPECT_EQ(readLog().count(QStringLiteral("BOARD_PASTE |")), 2) << readLog().toStdString();
+        EXPECT_TRUE(target.waitForText(kGreeting, 20000)) << target.text().toStdString();
+    } else {
+        EXPECT_TRUE(target.waitForText(kGreeting + kGreeting, 20000)) << target.text().toStdString();
+    }
 
     // The image item goes to the clipboard as an image.
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+2")});

@@ -72,6 +72,8 @@ class Program {
 public:
     Program()
     {
+        // Past the first-run window, so the picker is what a second start shows.
+        markSetUpFinished();
         m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
         m_proc.start(programBinary(), {});
         m_proc.waitForStarted(5000);

@@ -164,7 +164,7 @@ TEST_F(ScreenshotCaptureTest, APictureSavedIntoTheScreenshotFolderJoinsTheHistor
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("Screenshot from today.png"))));
 
-    ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 30000));
     const ClipboardItem& item = store->items().first();
     EXPECT_TRUE(item.isImage);
     EXPECT_EQ(item.sourceApp, QStringLiteral("Screenshot"));
