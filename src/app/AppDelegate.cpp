@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "settings/AppearanceSetting.h"
+
 #include "app/AppInfo.h"
 #include "ui/AppNotifications.h"
 #include "ui/WindowPlacement.h"
@@ -65,19 +67,6 @@
 namespace quorvane {
 
 namespace {
-
-Appearance appearanceFor(AppearanceMode mode)
-{
-    switch (mode) {
-    case AppearanceMode::light:
-        return Appearance::light;
-    case AppearanceMode::dark:
-        return Appearance::dark;
-    case AppearanceMode::system:
-        break;
-    }
-    return Appearance::system;
-}
 
 const QString kLastBootedBuildVersion = QStringLiteral("lastBootedBuildVersion");
 const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");

@@ -1,5 +1,7 @@
 #include "settings/GeneralTab.h"
 
+#include "settings/AppearanceSetting.h"
+
 #include "platform/LoginItem.h"
 #include "platform/PlatformFeatures.h"
 #include "platform/SessionInfo.h"
@@ -17,19 +19,6 @@ namespace quorvane {
 namespace {
 
 const QString kInputGrantedText = QStringLiteral("Required for Quorvane to detect Ctrl+V and show the clipboard picker.");
-
-Appearance appearanceFor(AppearanceMode mode)
-{
-    switch (mode) {
-    case AppearanceMode::light:
-        return Appearance::light;
-    case AppearanceMode::dark:
-        return Appearance::dark;
-    case AppearanceMode::system:
-        break;
-    }
-    return Appearance::system;
-}
 
 const QList<AppearanceMode> kModes{AppearanceMode::system, AppearanceMode::light, AppearanceMode::dark};
 
