@@ -16,6 +16,12 @@ PACKAGES=(
   libssl-dev libzip-dev libxxhash-dev
   # item tools: text recognition, barcodes, the applications that open a file, e-mail drafts
   libtesseract-dev tesseract-ocr-eng libzxing-dev libglib2.0-dev xdg-utils
+  # more item tools: QR codes made, the subject of a picture cut out
+  libqrencode-dev libopencv-imgproc-dev
+  # board panel thumbnails of PDF files
+  qt6-pdf-dev
+  # local AI: language detection and the translation engine with its English-Spanish pair
+  libcld2-dev apertium apertium-eng-spa
   # tests and benchmarks (dbus-daemon: private buses for the D-Bus backend's tests)
   libgtest-dev libgmock-dev libbenchmark-dev dbus-daemon
   # desktop integration: registers the board archive type (update-mime-database) and
