@@ -563,6 +563,10 @@ void AppDelegate::showPicker()
         tools.opener = m_services.applicationOpener;
         tools.mail = m_services.mailComposer;
         tools.tempDir = m_services.tempDir;
+        tools.urls = m_services.urlOpener;
+        tools.fileManager = m_services.fileManager;
+        tools.folders = m_services.userFolders;
+        tools.notesAndReminders = m_services.notesAndReminders;
         tools.contentEditor = true; // "Edit…" opens the picker's content editor
         tools.pickerWindow = [this]() -> QWindow* {
             QWidget* picker = m_popoverWindow ? m_popoverWindow->window() : nullptr;

@@ -30,6 +30,9 @@ class FrontApplication;
 class CompositorProbe;
 class DesktopEntryIndex;
 class FileManager;
+class NotesAndReminders;
+class UrlOpener;
+class UserFolders;
 class GlobalKeyboard;
 class SettingsOpener;
 class SettingsWindow;
@@ -78,7 +81,10 @@ public:
         BarcodeReader* barcodeReader = nullptr;
         ApplicationOpener* applicationOpener = nullptr;
         MailComposer* mailComposer = nullptr;
-        FileManager* fileManager = nullptr;        // the settings' folder and log buttons
+        FileManager* fileManager = nullptr;        // the settings' folder and log buttons, files shown from the item menu
+        UrlOpener* urlOpener = nullptr;            // links and web searches from the item menu
+        UserFolders* userFolders = nullptr;        // where "Save to" puts pictures
+        NotesAndReminders* notesAndReminders = nullptr; // none or unavailable: not offered
         DesktopEntryIndex* applications = nullptr; // installed applications, for exclusions
         SurroundingTextReader* surroundingText = nullptr; // the text around a copied selection
         QString supportDir;

@@ -13,6 +13,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/atspi/AtspiSurroundingTextReader.h"
 #include "platform/dbus/DBusFileManager.h"
+#include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/XdgUserFolders.h"
+#include "platform/NotesAndReminders.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
 #include "platform/gio/GioApplicationOpener.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
@@ -130,6 +133,9 @@ int main(int argc, char** argv)
     GioApplicationOpener applicationOpener;
     XdgEmailComposer mailComposer;
     DBusFileManager fileManager;
+    DesktopUrlOpener urlOpener;
+    XdgUserFolders userFolders;
+    UnavailableNotesAndReminders notesAndReminders; // Linux has no such applications
     DesktopEntryIndex applications;
     AtspiSurroundingTextReader surroundingText;
 
@@ -151,6 +157,9 @@ int main(int argc, char** argv)
     services.applicationOpener = &applicationOpener;
     services.mailComposer = &mailComposer;
     services.fileManager = &fileManager;
+    services.urlOpener = &urlOpener;
+    services.userFolders = &userFolders;
+    services.notesAndReminders = &notesAndReminders;
     services.applications = &applications;
     services.surroundingText = &surroundingText;
     services.supportDir = paths.supportDir();

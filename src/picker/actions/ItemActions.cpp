@@ -3,9 +3,13 @@
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/BarcodeHelper.h"
 #include "picker/actions/ColorPickerPanel.h"
+#include "picker/actions/FileActions.h"
 #include "picker/actions/ItemImageSource.h"
+#include "picker/actions/LinkActions.h"
+#include "picker/actions/NotesAndRemindersActions.h"
 #include "picker/actions/OCRHelper.h"
 #include "picker/actions/SharingServiceController.h"
+#include "picker/actions/TextToolActions.h"
 #include "platform/ApplicationOpener.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
@@ -15,7 +19,19 @@
 
 namespace quorvane {
 
-ItemActions::ItemActions(Services services, QObject* parent) : QObject(parent), m_services(services) {}
+ItemActions::ItemActions(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_links(std::make_unique<LinkActions>(m_services.results, m_services.urls))
+    , m_files(std::make_unique<FileActions>(
+          FileActions::Services{m_services.store, m_services.fileManager, m_services.folders, m_services.now}))
+    , m_notesAndReminders(std::make_unique<NotesAndRemindersActions>(m_services.notesAndReminders))
+{
+    if (m_services.results)
+        m_textTools = std::make_unique<TextToolActions>(*m_services.results);
+}
+
+ItemActions::~ItemActions() = default;
 
 QList<ItemAction> ItemActions::unavailableActions() const
 {
@@ -30,6 +46,22 @@ QList<ItemAction> ItemActions::unavailableActions() const
         missing.append(ItemAction::pickColor);
     if (!m_services.contentEditor)
         missing.append(ItemAction::editContent);
+    if (!m_textTools)
+        missing << ItemAction::toUppercase << ItemAction::toLowercase << ItemAction::toTitleCase
+                << ItemAction::removeLineBreaks << ItemAction::cleanUpFormatting << ItemAction::extract
+                << ItemAction::copyAsMarkdownLink;
+    if (!m_links->canOpen())
+        missing << ItemAction::openURL << ItemAction::searchGoogle;
+    if (!m_files->canReveal())
+        missing.append(ItemAction::revealInFinder);
+    if (!m_services.store)
+        missing << ItemAction::copyFilePath << ItemAction::copyFilename;
+    if (!m_files->canSave())
+        missing << ItemAction::saveToDesktop << ItemAction::saveToDownloads << ItemAction::saveToPictures;
+    if (!m_notesAndReminders->remindersAvailable())
+        missing.append(ItemAction::addToReminders);
+    if (!m_notesAndReminders->notesAvailable())
+        missing.append(ItemAction::addToNotes);
     return missing;
 }
 
@@ -68,6 +100,63 @@ void ItemActions::perform(const ClipboardItem& item, const ItemMenuEntry& entry,
         break;
     case ItemAction::pickColor:
         pickColorClicked(item);
+        break;
+    case ItemAction::toUppercase:
+        if (m_textTools)
+            m_textTools->toUppercase(item);
+        break;
+    case ItemAction::toLowercase:
+        if (m_textTools)
+            m_textTools->toLowercase(item);
+        break;
+    case ItemAction::toTitleCase:
+        if (m_textTools)
+            m_textTools->toTitleCase(item);
+        break;
+    case ItemAction::removeLineBreaks:
+        if (m_textTools)
+            m_textTools->removeLineBreaks(item);
+        break;
+    case ItemAction::cleanUpFormatting:
+        if (m_textTools)
+            m_textTools->cleanUpFormatting(item);
+        break;
+    case ItemAction::extract:
+        if (m_textTools)
+            m_textTools->extractClicked(item, entry.choice);
+        break;
+    case ItemAction::openURL:
+        m_links->openURL(entry.url);
+        break;
+    case ItemAction::searchGoogle:
+        m_links->searchGoogleClicked(item);
+        break;
+    case ItemAction::copyAsMarkdownLink:
+        m_links->copyAsMarkdownLink(item);
+        break;
+    case ItemAction::revealInFinder:
+        m_files->revealInFinder(item);
+        break;
+    case ItemAction::copyFilePath:
+        m_files->copyFilePath(item);
+        break;
+    case ItemAction::copyFilename:
+        m_files->copyFilename(item);
+        break;
+    case ItemAction::saveToDesktop:
+        m_files->saveImageTo(item, UserFolders::Folder::desktop);
+        break;
+    case ItemAction::saveToDownloads:
+        m_files->saveImageTo(item, UserFolders::Folder::downloads);
+        break;
+    case ItemAction::saveToPictures:
+        m_files->saveImageTo(item, UserFolders::Folder::pictures);
+        break;
+    case ItemAction::addToReminders:
+        m_notesAndReminders->addToReminders(item);
+        break;
+    case ItemAction::addToNotes:
+        m_notesAndReminders->addToNotes(item);
         break;
     }
 }

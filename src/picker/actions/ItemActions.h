@@ -4,7 +4,11 @@
 #include "store/ClipboardItem.h"
 
 #include <QObject>
+#include <QDateTime>
 #include <QPoint>
+
+#include <functional>
+#include <memory>
 
 namespace quorvane {
 
@@ -13,8 +17,16 @@ class ApplicationOpener;
 class BarcodeHelper;
 class ClipboardManager;
 class ColorPickerPanel;
+class FileActions;
+class FileManager;
+class LinkActions;
+class NotesAndReminders;
+class NotesAndRemindersActions;
 class OCRHelper;
 class SharingServiceController;
+class TextToolActions;
+class UrlOpener;
+class UserFolders;
 
 // What the entries of the item menu do. The editors are not opened here:
 // their notifications ask the picker to open them, and the picker looks the
@@ -32,9 +44,16 @@ public:
         ColorPickerPanel* colorPicker = nullptr;
         // The picker can open its content editor for "Edit…".
         bool contentEditor = false;
+        UrlOpener* urls = nullptr;                 // none: no links opened, no web search
+        FileManager* fileManager = nullptr;        // none: no "Show in File Manager"
+        UserFolders* folders = nullptr;            // none: no "Save to"
+        NotesAndReminders* notesAndReminders = nullptr; // none or unavailable: no "Add to ..."
+        // The time a saved picture is named after; now by default.
+        std::function<QDateTime()> now;
     };
 
     explicit ItemActions(Services services, QObject* parent = nullptr);
+    ~ItemActions() override;
 
     // The actions whose service this system lacks.
     QList<ItemAction> unavailableActions() const;
@@ -55,8 +74,18 @@ public:
 
     static QString noQrCodeMessage() { return QStringLiteral("No QR code found in image"); }
 
+    // The entries of each kind of tool, kept apart.
+    TextToolActions* textTools() const { return m_textTools.get(); }
+    LinkActions& links() const { return *m_links; }
+    FileActions& files() const { return *m_files; }
+    NotesAndRemindersActions& notesAndReminders() const { return *m_notesAndReminders; }
+
 private:
     Services m_services;
+    std::unique_ptr<TextToolActions> m_textTools; // none without a place for results
+    std::unique_ptr<LinkActions> m_links;
+    std::unique_ptr<FileActions> m_files;
+    std::unique_ptr<NotesAndRemindersActions> m_notesAndReminders;
 };
 
 } // namespace quorvane

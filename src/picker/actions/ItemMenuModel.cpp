@@ -1,5 +1,7 @@
 #include "picker/actions/ItemMenuModel.h"
 
+#include "picker/actions/LinkTools.h"
+#include "picker/actions/TextTools.h"
 #include "store/ClipboardItem.h"
 
 namespace quorvane {
@@ -14,6 +16,38 @@ ItemMenuEntry entry(const QString& title, const QString& symbol, const QString& 
     e.symbolDescription = description;
     e.action = action;
     return e;
+}
+
+ItemMenuEntry submenu(const QString& title, const QString& symbol, const QString& description,
+                      QList<ItemMenuEntry> children)
+{
+    ItemMenuEntry e;
+    e.kind = ItemMenuEntry::Kind::submenu;
+    e.title = title;
+    e.symbol = symbol;
+    e.symbolDescription = description;
+    e.children = std::move(children);
+    return e;
+}
+
+ItemMenuEntry openUrlEntry(const QUrl& url)
+{
+    ItemMenuEntry e = entry(QStringLiteral("Open URL"), QStringLiteral("safari"), QStringLiteral("Open URL"),
+                            ItemAction::openURL);
+    e.url = url;
+    return e;
+}
+
+// Leaves out the entries whose tool this system lacks, in submenus too; a
+// submenu left empty goes as well.
+void removeUnavailable(QList<ItemMenuEntry>& entries, const QList<ItemAction>& unavailable)
+{
+    entries.removeIf([&](const ItemMenuEntry& e) { return e.action && unavailable.contains(*e.action); });
+    for (ItemMenuEntry& e : entries)
+        removeUnavailable(e.children, unavailable);
+    entries.removeIf([](const ItemMenuEntry& e) {
+        return e.kind == ItemMenuEntry::Kind::submenu && e.children.isEmpty();
+    });
 }
 
 ItemMenuEntry shareEntry()
@@ -33,11 +67,11 @@ QList<ItemMenuEntry> ItemMenuModel::build(const ClipboardItem& item, const ItemM
     if (item.isFile)
         addFileSection(menu, context);
     else if (!item.isImage)
-        addTextSection(menu);
+        addTextSection(menu, item, context);
     else
         addImageSection(menu, item, context);
     if (!context.unavailable.isEmpty())
-        menu.removeIf([&](const ItemMenuEntry& e) { return e.action && context.unavailable.contains(*e.action); });
+        removeUnavailable(menu, context.unavailable);
     return menu;
 }
 
@@ -83,14 +117,110 @@ void ItemMenuModel::addFileSection(QList<ItemMenuEntry>& menu, const ItemMenuCon
 {
     addOpenIn(menu, context);
     menu.append(shareEntry());
+    menu.append(ItemMenuEntry::separator());
+    menu.append(entry(QStringLiteral("Show in File Manager"), QStringLiteral("folder"),
+                      QStringLiteral("Show in File Manager"), ItemAction::revealInFinder));
+    menu.append(entry(QStringLiteral("Copy File Path"), QStringLiteral("doc.text"), QStringLiteral("Copy File Path"),
+                      ItemAction::copyFilePath));
+    menu.append(entry(QStringLiteral("Copy Filename"), QStringLiteral("doc"), QStringLiteral("Copy Filename"),
+                      ItemAction::copyFilename));
 }
 
-void ItemMenuModel::addTextSection(QList<ItemMenuEntry>& menu)
+void ItemMenuModel::addTextSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
+                                   const ItemMenuContext& context)
 {
     menu.append(entry(QStringLiteral("Edit\u2026"), QStringLiteral("pencil"), QStringLiteral("Edit"),
                       ItemAction::editContent));
     menu.append(ItemMenuEntry::separator());
     menu.append(shareEntry());
+    menu.append(entry(QStringLiteral("Add to Reminders"), QStringLiteral("checklist"),
+                      QStringLiteral("Add to Reminders"), ItemAction::addToReminders));
+    menu.append(entry(QStringLiteral("Add to Notes"), QStringLiteral("note.text"), QStringLiteral("Add to Notes"),
+                      ItemAction::addToNotes));
+    menu.append(ItemMenuEntry::separator());
+    if (LinkTools::linkText(item.content))
+        addLinkEntries(menu, item, context);
+    else
+        addPlainTextEntries(menu, item);
+}
+
+// A text that is one link: what is done with a link, and nothing else.
+void ItemMenuModel::addLinkEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
+                                   const ItemMenuContext& context)
+{
+    menu.append(openUrlEntry(*LinkTools::linkText(item.content)));
+    menu.append(entry(QStringLiteral("Copy as Markdown Link"), QStringLiteral("text.badge.checkmark"),
+                      QStringLiteral("Markdown Link"), ItemAction::copyAsMarkdownLink));
+    menu.append(linkToolEntries(item, context));
+}
+
+void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item)
+{
+    menu.append(entry(QStringLiteral("Search the Web"), QStringLiteral("magnifyingglass"),
+                      QStringLiteral("Search the Web"), ItemAction::searchGoogle));
+    menu.append(transformMenu(item));
+    menu.append(ItemMenuEntry::separator());
+    ItemMenuEntry count;
+    count.title = TextTools::countTitle(item.content);
+    count.symbol = QStringLiteral("number");
+    count.symbolDescription = QStringLiteral("Count");
+    count.enabled = false;
+    menu.append(count);
+    addDetectedLinks(menu, item);
+}
+
+ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
+{
+    QList<ItemMenuEntry> children;
+    children.append(entry(QStringLiteral("Clean Up Formatting"), QStringLiteral("wand.and.sparkles"),
+                          QStringLiteral("Clean Up Formatting"), ItemAction::cleanUpFormatting));
+    if (item.content.contains(u'\n'))
+        children.append(entry(QStringLiteral("Remove Line Breaks"), QStringLiteral("text.alignleft"),
+                              QStringLiteral("Remove Line Breaks"), ItemAction::removeLineBreaks));
+    children.append(submenu(QStringLiteral("Change Case"), QStringLiteral("textformat.size"),
+                            QStringLiteral("Change Case"),
+                            {entry(QStringLiteral("UPPERCASE"), {}, {}, ItemAction::toUppercase),
+                             entry(QStringLiteral("lowercase"), {}, {}, ItemAction::toLowercase),
+                             entry(QStringLiteral("Title Case"), {}, {}, ItemAction::toTitleCase)}));
+
+    // The counts are those of what the extraction would deliver.
+    QList<ItemMenuEntry> extracts;
+    for (const ExtractKind kind : TextTools::extractKinds()) {
+        const qsizetype found = TextTools::extractedMatches(kind, item.content).size();
+        if (found == 0)
+            continue;
+        ItemMenuEntry e = entry(QStringLiteral("%1 (%2)").arg(TextTools::title(kind)).arg(found),
+                                TextTools::symbol(kind), TextTools::title(kind), ItemAction::extract);
+        e.choice = TextTools::rawValue(kind);
+        extracts.append(e);
+    }
+    if (!extracts.isEmpty()) {
+        children.append(ItemMenuEntry::separator());
+        children.append(submenu(QStringLiteral("Extract"), QStringLiteral("doc.text.magnifyingglass"),
+                                QStringLiteral("Extract"), extracts));
+    }
+    return submenu(QStringLiteral("Transform"), QStringLiteral("wand.and.stars"), QStringLiteral("Transform"),
+                   children);
+}
+
+// The links a plain text holds: one opens directly, several from a list.
+void ItemMenuModel::addDetectedLinks(QList<ItemMenuEntry>& menu, const ClipboardItem& item)
+{
+    const QList<QUrl> links = LinkTools::detectedLinks(item.content);
+    if (links.isEmpty())
+        return;
+    menu.append(ItemMenuEntry::separator());
+    if (links.size() == 1) {
+        menu.append(openUrlEntry(links.first()));
+        return;
+    }
+    QList<ItemMenuEntry> choices;
+    for (const QUrl& link : links) {
+        ItemMenuEntry e = openUrlEntry(link);
+        e.title = LinkTools::linkEntryTitle(link);
+        choices.append(e);
+    }
+    menu.append(submenu(QStringLiteral("Open URL"), QStringLiteral("safari"), QStringLiteral("Open URL"), choices));
 }
 
 void ItemMenuModel::addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
@@ -112,6 +242,15 @@ void ItemMenuModel::addImageSection(QList<ItemMenuEntry>& menu, const ClipboardI
     menu.append(ItemMenuEntry::separator());
     if (!hasImage)
         return;
+    menu.append(submenu(
+        QStringLiteral("Save to"), QStringLiteral("square.and.arrow.down"), QStringLiteral("Save to"),
+        {entry(QStringLiteral("Desktop"), QStringLiteral("desktopcomputer"), QStringLiteral("Desktop"),
+               ItemAction::saveToDesktop),
+         entry(QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle"), QStringLiteral("Downloads"),
+               ItemAction::saveToDownloads),
+         entry(QStringLiteral("Pictures"), QStringLiteral("photo.on.rectangle"), QStringLiteral("Pictures"),
+               ItemAction::saveToPictures)}));
+    menu.append(imageEditingEntries(item, context));
     menu.append(entry(QStringLiteral("Extract Text"), QStringLiteral("document.viewfinder.fill"),
                       QStringLiteral("Extract Text"), ItemAction::extractText));
     menu.append(entry(QStringLiteral("Copy QR Content"), QStringLiteral("qrcode.viewfinder"),

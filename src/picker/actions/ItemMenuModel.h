@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 namespace quorvane {
@@ -22,6 +23,27 @@ enum class ItemAction {
     extractText,
     copyQRContent,
     pickColor,
+    // Text tools
+    toUppercase,
+    toLowercase,
+    toTitleCase,
+    removeLineBreaks,
+    cleanUpFormatting,
+    extract,
+    // Links and search
+    openURL,
+    searchGoogle,
+    copyAsMarkdownLink,
+    // Files and saved pictures
+    revealInFinder,
+    copyFilePath,
+    copyFilename,
+    saveToDesktop,
+    saveToDownloads,
+    saveToPictures,
+    // Notes and reminders
+    addToReminders,
+    addToNotes,
 };
 
 // One entry of the item menu: an action, a separator, or a submenu parent.
@@ -39,8 +61,17 @@ struct ItemMenuEntry {
     QString file;
     bool enabled = true;
     QList<ItemMenuEntry> children;
+    // Which choice of a kind the entry makes: an extract kind's raw value.
+    QString choice;
+    // The link an "Open URL" entry opens.
+    QUrl url;
 
-    static ItemMenuEntry separator() { return {Kind::separator, {}, {}, {}, {}, {}, {}, true, {}}; }
+    static ItemMenuEntry separator()
+    {
+        ItemMenuEntry e;
+        e.kind = Kind::separator;
+        return e;
+    }
 };
 
 // What one build of the menu knows besides the item: the store's view of
@@ -68,10 +99,24 @@ public:
 
     static QList<ItemMenuEntry> build(const ClipboardItem& item, const ItemMenuContext& context);
 
+    // The "Transform" submenu of a plain text.
+    static ItemMenuEntry transformMenu(const ClipboardItem& item);
+
+    // Where the picture tools that make new pictures or measure them plug
+    // in: after "Save to", before "Extract Text" (resize, dimensions,
+    // background removal). Defined in ItemMenuImageTools.cpp.
+    static QList<ItemMenuEntry> imageEditingEntries(const ClipboardItem& item, const ItemMenuContext& context);
+    // The last entries of a link's section (a QR code of the link).
+    // Defined in ItemMenuImageTools.cpp.
+    static QList<ItemMenuEntry> linkToolEntries(const ClipboardItem& item, const ItemMenuContext& context);
+
 private:
     static void addHead(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addFileSection(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
-    static void addTextSection(QList<ItemMenuEntry>& menu);
+    static void addTextSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
+    static void addLinkEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
+    static void addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item);
+    static void addDetectedLinks(QList<ItemMenuEntry>& menu, const ClipboardItem& item);
     static void addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
 };

@@ -44,6 +44,10 @@ ItemTools::ItemTools(const Services& services, QObject* parent)
     actions.barcodes = m_barcodes.get();
     actions.colorPicker = m_colorPicker.get();
     actions.contentEditor = services.contentEditor;
+    actions.urls = services.urls;
+    actions.fileManager = services.fileManager;
+    actions.folders = services.folders;
+    actions.notesAndReminders = services.notesAndReminders;
     m_actions = std::make_unique<ItemActions>(actions);
 
     m_menu = std::make_unique<ItemContextMenu>(

@@ -21,6 +21,10 @@ class BarcodeHelper;
 class BarcodeReader;
 class ClipboardManager;
 class ColorPickerPanel;
+class FileManager;
+class NotesAndReminders;
+class UrlOpener;
+class UserFolders;
 class ItemActions;
 class ItemContextMenu;
 class MailComposer;
@@ -42,6 +46,10 @@ public:
         BarcodeReader* barcodeReader = nullptr;     // none: no QR reading
         ApplicationOpener* opener = nullptr;        // none: no "Open in", no default application
         MailComposer* mail = nullptr;               // none: no e-mail sharing
+        UrlOpener* urls = nullptr;                  // none: no links opened, no web search
+        FileManager* fileManager = nullptr;         // none: no "Show in File Manager"
+        UserFolders* folders = nullptr;             // none: no "Save to"
+        NotesAndReminders* notesAndReminders = nullptr; // none or unavailable: no "Add to ..."
         QString tempDir;                            // empty: the application's private one
         bool contentEditor = false;                 // the picker has a content editor for "Edit…"
         // The picker's window while it is on screen.

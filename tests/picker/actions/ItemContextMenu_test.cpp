@@ -40,6 +40,7 @@ TEST(ItemContextMenu, APinsMenuLeavesOutWhatOnlyAHistoryItemKeeps)
 
     const QStringList pin = titles(
         ItemMenuModel::build(text, menu.prepare(text, ItemContextMenu::Subject::quickPin)));
-    // No sharing service here: the text section keeps only its separators.
-    EXPECT_EQ(pin, (QStringList{"Save as Snippet\u2026", "-", "-"}));
+    // No sharing, results, browser or notes here: the text section keeps
+    // only its separators and its count.
+    EXPECT_EQ(pin, (QStringList{"Save as Snippet\u2026", "-", "-", "-", "-", "1 words \u00B7 5 chars"}));
 }

@@ -77,28 +77,107 @@ TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
     ItemMenuContext copyFailed; // the picture's copy could not be written
     copyFailed.openInApps = apps(2);
 
+    const QStringList textHead = {"Edit\u2026", "-", "Share\u2026", "Add to Reminders", "Add to Notes", "-"};
+    const QStringList transform = {"Transform", "  Clean Up Formatting", "  Change Case", "    UPPERCASE",
+                                   "    lowercase", "    Title Case"};
+    const QStringList plainHello = textHead + QStringList{"Search the Web"} + transform
+                                   + QStringList{"-", "*1 words \u00B7 5 chars"};
+    const QStringList fileTail = {"Share\u2026", "-", "Show in File Manager", "Copy File Path", "Copy Filename"};
+    const QStringList saveTo = {"Save to", "  Desktop", "  Downloads", "  Pictures"};
+    const QStringList pictureTools = {"Extract Text", "Copy QR Content", "Pick Color"};
+
     const QList<MenuCase> cases = {
         {"plain text", ClipboardItem::makeText(QStringLiteral("hello")), {},
-         {"Add label\u2026", "Save as Snippet\u2026", "-", "Edit\u2026", "-", "Share\u2026"}},
+         QStringList{"Add label\u2026", "Save as Snippet\u2026", "-"} + plainHello},
         {"suggested text", ClipboardItem::makeText(QStringLiteral("hello")), suggested,
-         {"Add label\u2026", "Save as Snippet\u2026", "Don't Suggest This", "-", "Edit\u2026", "-", "Share\u2026"}},
+         QStringList{"Add label\u2026", "Save as Snippet\u2026", "Don't Suggest This", "-"} + plainHello},
         {"empty label", labelledText, {},
-         {"Edit label\u2026", "Remove label", "Save as Snippet\u2026", "-", "Edit\u2026", "-", "Share\u2026"}},
+         QStringList{"Edit label\u2026", "Remove label", "Save as Snippet\u2026", "-"} + plainHello},
+        {"link text ends after its link entries", ClipboardItem::makeText(QStringLiteral(" https://example.com/a \n")),
+         {},
+         QStringList{"Add label\u2026", "Save as Snippet\u2026", "-"} + textHead
+             + QStringList{"Open URL", "Copy as Markdown Link"}},
+        // The extraction finds the link; the case-sensitive link search
+        // behind "Open URL" does not.
+        {"upper-case scheme is plain text without a detected link",
+         ClipboardItem::makeText(QStringLiteral("HTTPS://EXAMPLE.COM")), {},
+         QStringList{"Add label\u2026", "Save as Snippet\u2026", "-"} + textHead + QStringList{"Search the Web"}
+             + transform + QStringList{"  -", "  Extract", "    Links (1)", "-", "*1 words \u00B7 19 chars"}},
+        {"text with lines, an address and two links",
+         ClipboardItem::makeText(QStringLiteral("Mail ann@example.com\nhttps://a.example/x https://a.example/x")), {},
+         QStringList{"Add label\u2026", "Save as Snippet\u2026", "-"} + textHead
+             + QStringList{"Search the Web", "Transform", "  Clean Up Formatting", "  Remove Line Breaks",
+                           "  Change Case", "    UPPERCASE", "    lowercase", "    Title Case", "  -", "  Extract",
+                           "    Links (1)", "    Emails (1)", "-", "*4 words \u00B7 60 chars", "-", "Open URL",
+                           "  https://a.example/x", "  https://a.example/x"}},
         {"file with apps", file(), openable,
-         {"Add label\u2026", "-", "Open in", "  App 0", "  App 1", "Share\u2026"}},
-        {"file without apps", file(), noApps, {"Add label\u2026", "-", "Share\u2026"}},
-        {"file that is also a picture", fileAndPicture, suggested, {"Add label\u2026", "-", "Share\u2026"}},
+         QStringList{"Add label\u2026", "-", "Open in", "  App 0", "  App 1"} + fileTail},
+        {"file without apps", file(), noApps, QStringList{"Add label\u2026", "-"} + fileTail},
+        {"file that is also a picture", fileAndPicture, suggested, QStringList{"Add label\u2026", "-"} + fileTail},
         {"picture", picture(), openable,
-         {"Add label\u2026", "-", "Open in", "  App 0", "  App 1", "Share\u2026", "-", "Extract Text",
-          "Copy QR Content", "Pick Color"}},
+         QStringList{"Add label\u2026", "-", "Open in", "  App 0", "  App 1", "Share\u2026", "-"} + saveTo
+             + pictureTools},
         {"picture whose copy failed", picture(), copyFailed,
-         {"Add label\u2026", "-", "-", "Extract Text", "Copy QR Content", "Pick Color"}},
+         QStringList{"Add label\u2026", "-", "-"} + saveTo + pictureTools},
         {"picture not loaded", unloadedPicture, openable, {"Add label\u2026", "-", "Share\u2026", "-"}},
     };
     for (const MenuCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(outline(ItemMenuModel::build(c.item, c.context)), c.expected);
     }
+}
+
+namespace {
+
+const ItemMenuEntry* find(const QList<ItemMenuEntry>& entries, const QString& title)
+{
+    for (const ItemMenuEntry& e : entries) {
+        if (e.title == title)
+            return &e;
+        if (const ItemMenuEntry* inner = find(e.children, title))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ItemMenuModel, EntriesCarryTheLinkOrKindTheyActOn)
+{
+    const ClipboardItem link = ClipboardItem::makeText(QStringLiteral("  https://example.com/a  "));
+    const ItemMenuEntry* open = find(ItemMenuModel::build(link, {}), QStringLiteral("Open URL"));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->action, ItemAction::openURL);
+    EXPECT_EQ(open->url, QUrl(QStringLiteral("https://example.com/a")));
+
+    const QString longLink = QStringLiteral("https://example.com/") + QString(40, u'x');
+    const ClipboardItem text = ClipboardItem::makeText(
+        QStringLiteral("call 555-123-4567 on 2025-03-14 about ") + longLink + QStringLiteral(" and https://b.example"));
+    const QList<ItemMenuEntry> menu = ItemMenuModel::build(text, {});
+    const ItemMenuEntry* phones = find(menu, QStringLiteral("Phone Numbers (1)"));
+    const ItemMenuEntry* dates = find(menu, QStringLiteral("Dates (1)"));
+    ASSERT_TRUE(phones && dates);
+    EXPECT_EQ(phones->choice, QStringLiteral("phones"));
+    EXPECT_EQ(dates->choice, QStringLiteral("dates"));
+    EXPECT_EQ(phones->symbol, QStringLiteral("phone"));
+
+    const ItemMenuEntry* shortened = find(menu, longLink.left(47) + QStringLiteral("..."));
+    ASSERT_TRUE(shortened);
+    EXPECT_EQ(shortened->url, QUrl(longLink));
+    const ItemMenuEntry* second = find(menu, QStringLiteral("https://b.example"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->url, QUrl(QStringLiteral("https://b.example")));
+}
+
+TEST(ItemMenuModel, AMenuWhoseToolsAreAllMissingIsLeftOut)
+{
+    ItemMenuContext context;
+    context.unavailable = {ItemAction::cleanUpFormatting, ItemAction::toUppercase, ItemAction::toLowercase,
+                           ItemAction::toTitleCase, ItemAction::addToNotes, ItemAction::addToReminders,
+                           ItemAction::searchGoogle};
+    EXPECT_EQ(outline(ItemMenuModel::build(ClipboardItem::makeText(QStringLiteral("hi")), context)),
+              (QStringList{"Add label\u2026", "Save as Snippet\u2026", "-", "Edit\u2026", "-", "Share\u2026", "-", "-",
+                           "*1 words \u00B7 2 chars"}));
 }
 
 TEST(ItemMenuModel, OpenInKeepsTheFirstTenApplicationsInTheSystemsOrder)
@@ -128,9 +207,8 @@ TEST(ItemMenuModel, ToolsTheSystemLacksAreLeftOut)
     context.openInFile = QStringLiteral("/tmp/x.png");
     context.unavailable = {ItemAction::extractText, ItemAction::share, ItemAction::editContent};
     EXPECT_EQ(outline(ItemMenuModel::build(picture(), context)),
-              (QStringList{"Add label\u2026", "-", "-", "Copy QR Content", "Pick Color"}));
-    EXPECT_EQ(outline(ItemMenuModel::build(ClipboardItem::makeText(QStringLiteral("x")), context)),
-              (QStringList{"Add label\u2026", "Save as Snippet\u2026", "-", "-"}));
+              (QStringList{"Add label\u2026", "-", "-", "Save to", "  Desktop", "  Downloads", "  Pictures",
+                           "Copy QR Content", "Pick Color"}));
 }
 
 TEST(ItemMenuModel, ThePicturesShareEntryCarriesItsCopy)

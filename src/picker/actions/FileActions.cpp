@@ -1,0 +1,78 @@
+#include "picker/actions/FileActions.h"
+
+#include "picker/actions/ImageFolderSaver.h"
+#include "platform/FileManager.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "store/PasteboardWriter.h"
+#include "ui/AppNotifications.h"
+
+#include <QFileInfo>
+
+namespace quorvane {
+
+FileActions::FileActions(Services services) : m_services(std::move(services)) {}
+
+void FileActions::revealInFinder(const ClipboardItem& item)
+{
+    if (m_services.fileManager && item.fileURL)
+        m_services.fileManager->revealFile(item.fileURL->toLocalFile());
+}
+
+void FileActions::copyFilePath(const ClipboardItem& item)
+{
+    // The plain path: no scheme, no percent-encoding.
+    if (item.fileURL)
+        copyPlainText(item.fileURL->toLocalFile());
+}
+
+void FileActions::copyFilename(const ClipboardItem& item)
+{
+    copyPlainText(copiedFileName(item));
+}
+
+QString FileActions::copiedFileName(const ClipboardItem& item)
+{
+    if (item.fileName)
+        return *item.fileName;
+    if (item.fileURL)
+        return QFileInfo(item.fileURL->toLocalFile()).fileName();
+    return {};
+}
+
+void FileActions::copyPlainText(const QString& text)
+{
+    if (!m_services.store)
+        return;
+    ClipboardManager& store = *m_services.store;
+    const PasteboardPayload payload = PasteboardWriter().payloadFor(ClipboardItem::makeText(text));
+    // Recorded, so that the poll does not take our own copy in as new.
+    store.setLastChangeCount(store.pasteboard().write(payload));
+}
+
+std::optional<QString> FileActions::saveImageTo(const ClipboardItem& item, UserFolders::Folder folder)
+{
+    if (!m_services.folders || item.image.isNull())
+        return std::nullopt;
+    const QString dir = m_services.folders->path(folder);
+    if (dir.isEmpty())
+        return std::nullopt;
+    // A picture that gives no PNG (no pixels) is not saved, and that is no
+    // failure of the disk: nothing to tell.
+    const QByteArray png = item.image.pngData();
+    if (png.isEmpty())
+        return std::nullopt;
+    const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
+    QString error;
+    const std::optional<QString> saved = ImageFolderSaver::save(png, dir, ImageFolderSaver::baseName(now), &error);
+    if (!saved) {
+        DiagnosticLogger::shared().logError(QStringLiteral("image_save_to_folder"), error);
+        Q_EMIT AppNotifications::shared().actionError(saveFailedMessage());
+        return std::nullopt;
+    }
+    if (m_services.fileManager)
+        m_services.fileManager->revealFile(*saved);
+    return saved;
+}
+
+} // namespace quorvane

@@ -1,0 +1,34 @@
+#include "picker/actions/LinkActions.h"
+
+#include "picker/actions/ActionResults.h"
+#include "picker/actions/LinkTools.h"
+#include "platform/UrlOpener.h"
+
+namespace quorvane {
+
+LinkActions::LinkActions(ActionResults* results, UrlOpener* urls) : m_results(results), m_urls(urls) {}
+
+void LinkActions::openURL(const QUrl& url)
+{
+    // A text can name any scheme; only the browser's own are handed on.
+    if (m_urls && LinkTools::isWebLink(url))
+        m_urls->openUrl(url);
+}
+
+void LinkActions::searchGoogleClicked(const ClipboardItem& item)
+{
+    if (!m_urls)
+        return;
+    if (const std::optional<QUrl> url = LinkTools::webSearchUrl(item.content))
+        m_urls->openUrl(*url);
+}
+
+void LinkActions::copyAsMarkdownLink(const ClipboardItem& item)
+{
+    if (!m_results)
+        return;
+    if (const std::optional<QString> link = LinkTools::markdownLink(item.content))
+        m_results->insertTextResult(*link);
+}
+
+} // namespace quorvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace quorvane {
+
+// The rules behind the link entries of a text item's menu: whether the
+// text is a link, which links it holds, the web search for it and its
+// Markdown link.
+namespace LinkTools {
+
+// The page a web search opens: the query goes in "q".
+QString webSearchEndpoint();
+
+// The link a text is, when its trimmed form starts with "http://" or
+// "https://" (exactly so) and parses whole as a URL.
+std::optional<QUrl> linkText(const QString& text);
+
+// Every "http://" or "https://" link written in the text that parses, in
+// order, repeats included.
+QList<QUrl> detectedLinks(const QString& text);
+
+// A link's title in the "Open URL" list: whole up to 50 characters, else
+// its first 47 and "...".
+QString linkEntryTitle(const QUrl& url);
+
+// Only web links are handed to the browser.
+bool isWebLink(const QUrl& url);
+
+// The search for the trimmed text. The whole text is one query value:
+// every character but letters, digits and "-._~" is percent-encoded, so
+// "AT&T" searches for "AT&T" and "a+b" for "a+b".
+std::optional<QUrl> webSearchUrl(const QString& text);
+
+// "[host](link)" for a text that is a link with a host; the target is the
+// trimmed text as written.
+std::optional<QString> markdownLink(const QString& text);
+
+} // namespace LinkTools
+
+} // namespace quorvane

@@ -1,0 +1,171 @@
+#include "../PickerFixture.h"
+#include "picker/actions/ActionResults.h"
+#include "picker/actions/ItemActions.h"
+#include "picker/actions/ItemMenuModel.h"
+#include "picker/actions/NotesAndRemindersActions.h"
+#include "platform/fake/FakeFileManager.h"
+#include "platform/fake/FakeNotesAndReminders.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "platform/fake/FakeUserFolders.h"
+#include "ui/AppNotifications.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// The menu's entries run through the actions, as a user choosing them.
+class ItemMenuActionsTest : public ::testing::Test, public PickerStoreFixture {
+protected:
+    ItemActions::Services services()
+    {
+        ItemActions::Services s;
+        s.store = store.get();
+        s.results = &results;
+        s.urls = &urls;
+        s.fileManager = &fileManager;
+        s.folders = &folders;
+        s.notesAndReminders = &notes;
+        return s;
+    }
+
+    // Chooses the entry titled `title` (searched through submenus) of the
+    // item's menu; false when the menu has no such entry.
+    bool choose(const ClipboardItem& item, const QString& title)
+    {
+        ItemMenuContext context;
+        context.unavailable = actions.unavailableActions();
+        const QList<ItemMenuEntry> menu = ItemMenuModel::build(item, context);
+        const ItemMenuEntry* entry = findIn(menu, title);
+        if (!entry)
+            return false;
+        actions.perform(item, *entry, QPoint());
+        return true;
+    }
+
+    static const ItemMenuEntry* findIn(const QList<ItemMenuEntry>& entries, const QString& title)
+    {
+        for (const ItemMenuEntry& e : entries) {
+            if (e.title == title)
+                return &e;
+            if (const ItemMenuEntry* inner = findIn(e.children, title))
+                return inner;
+        }
+        return nullptr;
+    }
+
+    QString top() const { return store->items().isEmpty() ? QString() : store->items().first().content; }
+
+    ActionResults results{*store};
+    FakeUrlOpener urls;
+    FakeFileManager fileManager;
+    FakeUserFolders folders;
+    FakeNotesAndReminders notes;
+    ItemActions actions{services()};
+    QSignalSpy confirmed{&AppNotifications::shared(), &AppNotifications::actionConfirmed};
+    QSignalSpy errors{&AppNotifications::shared(), &AppNotifications::actionError};
+};
+
+} // namespace
+
+TEST_F(ItemMenuActionsTest, TextToolsAddTheirResultOnTopAndLeaveTheItem)
+{
+    const ClipboardItem source = text(QStringLiteral("gro\u00DF\r\nwords   here\nthree"));
+    store->setItems({source});
+
+    ASSERT_TRUE(choose(source, QStringLiteral("UPPERCASE")));
+    EXPECT_EQ(top(), QStringLiteral("GROSS\r\nWORDS   HERE\nTHREE"));
+    ASSERT_TRUE(choose(source, QStringLiteral("Remove Line Breaks")));
+    EXPECT_EQ(top(), QStringLiteral("gro\u00DF words here three"));
+    ASSERT_TRUE(choose(source, QStringLiteral("Title Case")));
+    EXPECT_EQ(top(), QStringLiteral("Gro\u00DF\r\nWords   Here\nThree"));
+
+    ASSERT_EQ(store->items().size(), 4);
+    EXPECT_EQ(store->items().last().content, source.content) << "the item itself stays";
+    EXPECT_EQ(confirmed.size(), 3);
+    EXPECT_EQ(confirmed.last().first().toUuid(), store->items().first().id);
+    EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
+}
+
+TEST_F(ItemMenuActionsTest, ExtractDeliversOneMatchPerLine)
+{
+    const ClipboardItem source = text(QStringLiteral("ann@example.com, bob@example.org and ann@example.com"));
+    ASSERT_TRUE(choose(source, QStringLiteral("Emails (2)")));
+    EXPECT_EQ(top(), QStringLiteral("ann@example.com\nbob@example.org"));
+    EXPECT_FALSE(choose(source, QStringLiteral("Links (1)"))) << "addresses are no links";
+}
+
+TEST_F(ItemMenuActionsTest, LinksOpenInTheBrowserAndSearchesAreEncodedWhole)
+{
+    ASSERT_TRUE(choose(text(QStringLiteral("  AT&T rates \n")), QStringLiteral("Search the Web")));
+    ASSERT_TRUE(choose(text(QStringLiteral("see https://a.example/1 and https://b.example/2")),
+                       QStringLiteral("https://b.example/2")));
+    ASSERT_TRUE(choose(text(QStringLiteral("https://c.example/path")), QStringLiteral("Open URL")));
+    ASSERT_EQ(urls.opened.size(), 3);
+    EXPECT_EQ(urls.opened[0].toEncoded(), QByteArray("https://www.google.com/search?q=AT%26T%20rates"));
+    EXPECT_EQ(urls.opened[1], QUrl(QStringLiteral("https://b.example/2")));
+    EXPECT_EQ(urls.opened[2], QUrl(QStringLiteral("https://c.example/path")));
+    EXPECT_TRUE(store->items().isEmpty()) << "opening makes no item";
+
+    // An entry that somehow carries another scheme opens nothing.
+    ItemMenuEntry forged;
+    forged.action = ItemAction::openURL;
+    forged.url = QUrl(QStringLiteral("file:///etc/passwd"));
+    actions.perform(text(QStringLiteral("x")), forged, QPoint());
+    EXPECT_EQ(urls.opened.size(), 3);
+}
+
+TEST_F(ItemMenuActionsTest, MarkdownLinkBecomesTheTopItem)
+{
+    ASSERT_TRUE(choose(text(QStringLiteral(" https://www.example.com:8443/docs \n")), QStringLiteral("Copy as Markdown Link")));
+    EXPECT_EQ(top(), QStringLiteral("[www.example.com](https://www.example.com:8443/docs)"));
+    EXPECT_EQ(pasteboard.lastWritten()->value(QStringLiteral("text/plain;charset=utf-8")),
+              top().toUtf8());
+}
+
+TEST_F(ItemMenuActionsTest, NotesAndRemindersAreOfferedOnlyWhereTheSystemHasThem)
+{
+    const ClipboardItem source = text(QStringLiteral("   \n  Call the office  \nlater \"now\""));
+    ASSERT_TRUE(choose(source, QStringLiteral("Add to Reminders")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed.size() == 1; }, 10000));
+    EXPECT_EQ(confirmed.first().first().toUuid(), source.id) << "the item's own row is highlighted";
+    EXPECT_EQ(notes.addedReminders(), (QStringList{QStringLiteral("Call the office  ")}));
+
+    ASSERT_TRUE(choose(source, QStringLiteral("Add to Notes")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed.size() == 2; }, 10000));
+    EXPECT_EQ(notes.addedNotes(), (QStringList{QStringLiteral("Call the office  \nlater \"now\"")}));
+    EXPECT_TRUE(store->items().isEmpty());
+
+    notes.fails = true;
+    ASSERT_TRUE(choose(source, QStringLiteral("Add to Notes")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() == 1; }, 10000));
+    EXPECT_EQ(errors.first().first().toString(), NotesAndRemindersActions::notesFailedMessage());
+    EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=notes_add"))) << log().toStdString();
+
+    notes.available = false;
+    EXPECT_FALSE(choose(source, QStringLiteral("Add to Notes")));
+    EXPECT_FALSE(choose(source, QStringLiteral("Add to Reminders")));
+
+    UnavailableNotesAndReminders none;
+    ItemActions::Services s = services();
+    s.notesAndReminders = &none;
+    const QList<ItemAction> missing = ItemActions(s).unavailableActions();
+    EXPECT_TRUE(missing.contains(ItemAction::addToNotes) && missing.contains(ItemAction::addToReminders));
+}
+
+TEST(NotesAndRemindersActions, ReminderTitleIsTheFirstLineWithText)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"Buy milk\nand bread", "Buy milk"},
+        {"   \n  Call the office  \nlater", "Call the office  "},
+        {QString(150, u'x'), QString(100, u'x')},
+        {" \t\n\r\n ", "Quorvane item"},
+        {QStringLiteral("\u2028 \u2029first\u2028second"), "first"},
+    };
+    for (const auto& [text, title] : cases)
+        EXPECT_EQ(NotesAndRemindersActions::reminderTitle(text), title) << text.toStdString();
+}

@@ -1,0 +1,92 @@
+#include "picker/actions/LinkTools.h"
+
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+TEST(LinkTools, LinkTextIsOneWholeWebLink)
+{
+    struct Case {
+        QString text;
+        std::optional<QString> link;
+    };
+    const QList<Case> cases = {
+        {"  https://example.com/path?q=1 \n", QStringLiteral("https://example.com/path?q=1")},
+        {"http://localhost:8080", QStringLiteral("http://localhost:8080")},
+        {"HTTPS://EXAMPLE.COM", std::nullopt},           // the prefixes are exact
+        {"https://example.com and more", std::nullopt},  // not one link
+        {"see https://example.com", std::nullopt},
+        {"ftp://example.com", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const std::optional<QUrl> url = LinkTools::linkText(c.text);
+        ASSERT_EQ(url.has_value(), c.link.has_value());
+        if (url)
+            EXPECT_EQ(url->toString(), *c.link);
+    }
+}
+
+TEST(LinkTools, DetectedLinksKeepOrderAndRepeatsButNotUpperCaseSchemes)
+{
+    const QList<QUrl> links = LinkTools::detectedLinks(
+        QStringLiteral("a https://one.example/x then http://two.example and https://one.example/x HTTPS://three.example"));
+    ASSERT_EQ(links.size(), 3);
+    EXPECT_EQ(links[0], QUrl(QStringLiteral("https://one.example/x")));
+    EXPECT_EQ(links[1], QUrl(QStringLiteral("http://two.example")));
+    EXPECT_EQ(links[2], links[0]);
+}
+
+TEST(LinkTools, LongLinksAreShortenedInTheirEntry)
+{
+    const QString fifty = QStringLiteral("https://example.com/") + QString(30, u'a');
+    ASSERT_EQ(fifty.size(), 50);
+    EXPECT_EQ(LinkTools::linkEntryTitle(QUrl(fifty)), fifty);
+    const QString fiftyOne = fifty + u'b';
+    EXPECT_EQ(LinkTools::linkEntryTitle(QUrl(fiftyOne)), fifty.left(47) + QStringLiteral("..."));
+}
+
+TEST(LinkTools, WebSearchSendsTheWholeTextAsOneQueryValue)
+{
+    struct Case {
+        QString text;
+        QByteArray query;
+    };
+    const QList<Case> cases = {
+        {"AT&T", "AT%26T"},
+        {"  two words \n", "two%20words"},
+        {"a+b=c?/#", "a%2Bb%3Dc%3F%2F%23"},
+        {"", ""},
+        {QStringLiteral("gr\u00FC\u00DFe"), "gr%C3%BC%C3%9Fe"},
+        {"100% sure", "100%25%20sure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const std::optional<QUrl> url = LinkTools::webSearchUrl(c.text);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->toEncoded(), LinkTools::webSearchEndpoint().toUtf8() + "?q=" + c.query);
+        EXPECT_EQ(url->scheme(), QStringLiteral("https"));
+        // What the search page reads back is the text itself.
+        EXPECT_EQ(QUrlQuery(*url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), c.text.trimmed());
+    }
+}
+
+TEST(LinkTools, MarkdownLinkTitlesTheLinkWithItsHost)
+{
+    EXPECT_EQ(LinkTools::markdownLink(QStringLiteral("  https://docs.example.org/a?b=1 \n")),
+              QStringLiteral("[docs.example.org](https://docs.example.org/a?b=1)"));
+    EXPECT_EQ(LinkTools::markdownLink(QStringLiteral("http://user@host.example:8080/x")),
+              QStringLiteral("[host.example](http://user@host.example:8080/x)"));
+    EXPECT_FALSE(LinkTools::markdownLink(QStringLiteral("mailto:someone@example.com")));
+    EXPECT_FALSE(LinkTools::markdownLink(QStringLiteral("not a link")));
+}
+
+TEST(LinkTools, OnlyWebLinksAreOpened)
+{
+    EXPECT_TRUE(LinkTools::isWebLink(QUrl(QStringLiteral("https://example.com"))));
+    EXPECT_TRUE(LinkTools::isWebLink(QUrl(QStringLiteral("HTTP://example.com"))));
+    EXPECT_FALSE(LinkTools::isWebLink(QUrl(QStringLiteral("file:///etc/passwd"))));
+    EXPECT_FALSE(LinkTools::isWebLink(QUrl(QStringLiteral("javascript:alert(1)"))));
+    EXPECT_FALSE(LinkTools::isWebLink(QUrl()));
+}
