@@ -52,7 +52,7 @@ void FileActions::copyPlainText(const QString& text)
 
 std::optional<QString> FileActions::saveImageTo(const ClipboardItem& item, UserFolders::Folder folder)
 {
-    if (!m_services.folders || item.image.isNull())
+    if (!m_services.store || !m_services.folders || item.image.isNull())
         return std::nullopt;
     const QString dir = m_services.folders->path(folder);
     if (dir.isEmpty())
@@ -62,9 +62,9 @@ std::optional<QString> FileActions::saveImageTo(const ClipboardItem& item, UserF
     const QByteArray png = item.image.pngData();
     if (png.isEmpty())
         return std::nullopt;
-    const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
     QString error;
-    const std::optional<QString> saved = ImageFolderSaver::save(png, dir, ImageFolderSaver::baseName(now), &error);
+    const std::optional<QString> saved =
+        ImageFolderSaver::save(png, dir, ImageFolderSaver::baseName(m_services.store->clock().now()), &error);
     if (!saved) {
         DiagnosticLogger::shared().logError(QStringLiteral("image_save_to_folder"), error);
         Q_EMIT AppNotifications::shared().actionError(saveFailedMessage());

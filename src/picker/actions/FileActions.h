@@ -3,9 +3,6 @@
 #include "platform/UserFolders.h"
 #include "store/ClipboardItem.h"
 
-#include <QDateTime>
-
-#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -23,8 +20,6 @@ public:
         ClipboardManager* store = nullptr;    // the clipboard and its change count
         FileManager* fileManager = nullptr;   // none: no "Show in File Manager"
         UserFolders* folders = nullptr;       // none: no "Save to"
-        // The time the saved picture is named after; now by default.
-        std::function<QDateTime()> now;
     };
 
     explicit FileActions(Services services);
@@ -35,7 +30,8 @@ public:
     void revealInFinder(const ClipboardItem& item);
     void copyFilePath(const ClipboardItem& item);
     void copyFilename(const ClipboardItem& item);
-    // The saved file, shown selected in the file manager; none when
+    // The saved file, named after the store's clock and shown selected in
+    // the file manager; none when
     // nothing was saved (then nothing is shown, and a failed write is
     // logged and told to the user).
     std::optional<QString> saveImageTo(const ClipboardItem& item, UserFolders::Folder folder);

@@ -24,7 +24,7 @@ ItemActions::ItemActions(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_links(std::make_unique<LinkActions>(m_services.results, m_services.urls))
     , m_files(std::make_unique<FileActions>(
-          FileActions::Services{m_services.store, m_services.fileManager, m_services.folders, m_services.now}))
+          FileActions::Services{m_services.store, m_services.fileManager, m_services.folders}))
     , m_notesAndReminders(std::make_unique<NotesAndRemindersActions>(m_services.notesAndReminders))
 {
     if (m_services.results)
@@ -56,7 +56,7 @@ QList<ItemAction> ItemActions::unavailableActions() const
         missing.append(ItemAction::revealInFinder);
     if (!m_services.store)
         missing << ItemAction::copyFilePath << ItemAction::copyFilename;
-    if (!m_files->canSave())
+    if (!m_services.store || !m_files->canSave())
         missing << ItemAction::saveToDesktop << ItemAction::saveToDownloads << ItemAction::saveToPictures;
     if (!m_notesAndReminders->remindersAvailable())
         missing.append(ItemAction::addToReminders);

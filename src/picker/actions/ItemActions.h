@@ -4,10 +4,8 @@
 #include "store/ClipboardItem.h"
 
 #include <QObject>
-#include <QDateTime>
 #include <QPoint>
 
-#include <functional>
 #include <memory>
 
 namespace quorvane {
@@ -48,8 +46,6 @@ public:
         FileManager* fileManager = nullptr;        // none: no "Show in File Manager"
         UserFolders* folders = nullptr;            // none: no "Save to"
         NotesAndReminders* notesAndReminders = nullptr; // none or unavailable: no "Add to ..."
-        // The time a saved picture is named after; now by default.
-        std::function<QDateTime()> now;
     };
 
     explicit ItemActions(Services services, QObject* parent = nullptr);

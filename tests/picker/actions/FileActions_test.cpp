@@ -49,8 +49,7 @@ protected:
     QTemporaryDir target;
     FakeFileManager fileManager;
     FakeUserFolders folders;
-    const QDateTime savedAt{QDate(2025, 3, 1), QTime(15, 45, 12)};
-    FileActions actions{{store.get(), &fileManager, &folders, [this] { return savedAt; }}};
+    FileActions actions{{store.get(), &fileManager, &folders}};
     QSignalSpy errors{&AppNotifications::shared(), &AppNotifications::actionError};
 };
 
@@ -91,7 +90,7 @@ TEST_F(FileActionsTest, SavingTwiceInOneSecondLeavesTwoPicturesAndShowsEach)
     const std::optional<QString> first = actions.saveImageTo(item, UserFolders::Folder::pictures);
     const std::optional<QString> second = actions.saveImageTo(item, UserFolders::Folder::pictures);
     ASSERT_TRUE(first && second);
-    const QString base = ImageFolderSaver::baseName(savedAt);
+    const QString base = ImageFolderSaver::baseName(clock.now());
     EXPECT_EQ(*first, target.filePath(QStringLiteral("Pictures/") + base + QStringLiteral(".png")))
         << "the missing folder is made";
     EXPECT_EQ(*second, target.filePath(QStringLiteral("Pictures/") + base + QStringLiteral(" 2.png")));
