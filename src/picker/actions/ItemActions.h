@@ -10,10 +10,12 @@ namespace quorvane {
 
 class ActionResults;
 class ApplicationOpener;
+class BackgroundRemover;
 class BarcodeHelper;
 class ClipboardManager;
 class ColorPickerPanel;
 class OCRHelper;
+class QRCodeMaker;
 class SharingServiceController;
 
 // What the entries of the item menu do. The editors are not opened here:
@@ -30,6 +32,8 @@ public:
         OCRHelper* ocr = nullptr;
         BarcodeHelper* barcodes = nullptr;
         ColorPickerPanel* colorPicker = nullptr;
+        BackgroundRemover* backgrounds = nullptr;
+        QRCodeMaker* qrCodes = nullptr;
         // The picker can open its content editor for "Edit…".
         bool contentEditor = false;
     };
@@ -52,6 +56,12 @@ public:
     void extractTextFromImage(const ClipboardItem& item);
     void copyQRContent(const ClipboardItem& item);
     void pickColorClicked(const ClipboardItem& item);
+    // A copy of the picture at `scale` of its size; nothing without a
+    // loaded picture.
+    void resizeAndCopy(const ClipboardItem& item, qreal scale);
+    void copyDimensions(const ClipboardItem& item);
+    void removeBackgroundClicked(const ClipboardItem& item);
+    void generateQRCode(const ClipboardItem& item);
 
     static QString noQrCodeMessage() { return QStringLiteral("No QR code found in image"); }
 

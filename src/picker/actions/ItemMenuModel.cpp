@@ -1,5 +1,6 @@
 #include "picker/actions/ItemMenuModel.h"
 
+#include "picker/actions/ToolMenuEntries.h"
 #include "store/ClipboardItem.h"
 
 namespace quorvane {
@@ -33,7 +34,7 @@ QList<ItemMenuEntry> ItemMenuModel::build(const ClipboardItem& item, const ItemM
     if (item.isFile)
         addFileSection(menu, context);
     else if (!item.isImage)
-        addTextSection(menu);
+        addTextSection(menu, item);
     else
         addImageSection(menu, item, context);
     if (!context.unavailable.isEmpty())
@@ -85,12 +86,16 @@ void ItemMenuModel::addFileSection(QList<ItemMenuEntry>& menu, const ItemMenuCon
     menu.append(shareEntry());
 }
 
-void ItemMenuModel::addTextSection(QList<ItemMenuEntry>& menu)
+void ItemMenuModel::addTextSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item)
 {
     menu.append(entry(QStringLiteral("Edit\u2026"), QStringLiteral("pencil"), QStringLiteral("Edit"),
                       ItemAction::editContent));
     menu.append(ItemMenuEntry::separator());
     menu.append(shareEntry());
+    if (ToolMenuEntries::isLinkText(item)) {
+        menu.append(ItemMenuEntry::separator());
+        menu.append(ToolMenuEntries::generateQRCode());
+    }
 }
 
 void ItemMenuModel::addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
@@ -112,6 +117,8 @@ void ItemMenuModel::addImageSection(QList<ItemMenuEntry>& menu, const ClipboardI
     menu.append(ItemMenuEntry::separator());
     if (!hasImage)
         return;
+    menu.append(ToolMenuEntries::resizeAndDimensions(item));
+    menu.append(ToolMenuEntries::removeBackground());
     menu.append(entry(QStringLiteral("Extract Text"), QStringLiteral("document.viewfinder.fill"),
                       QStringLiteral("Extract Text"), ItemAction::extractText));
     menu.append(entry(QStringLiteral("Copy QR Content"), QStringLiteral("qrcode.viewfinder"),

@@ -22,6 +22,11 @@ enum class ItemAction {
     extractText,
     copyQRContent,
     pickColor,
+    resizeHalf,
+    resizeQuarter,
+    copyDimensions,
+    removeBackground,
+    generateQRCode,
 };
 
 // One entry of the item menu: an action, a separator, or a submenu parent.
@@ -71,7 +76,7 @@ public:
 private:
     static void addHead(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addFileSection(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
-    static void addTextSection(QList<ItemMenuEntry>& menu);
+    static void addTextSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item);
     static void addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
 };

@@ -17,15 +17,19 @@ namespace quorvane {
 
 class ActionResults;
 class ApplicationOpener;
+class BackgroundRemover;
 class BarcodeHelper;
 class BarcodeReader;
 class ClipboardManager;
 class ColorPickerPanel;
+class ForegroundSegmenter;
 class ItemActions;
 class ItemContextMenu;
 class MailComposer;
 class OCRHelper;
 class PreviewWindowController;
+class QRCodeEncoder;
+class QRCodeMaker;
 class SharingServiceController;
 class TextRecognizer;
 
@@ -40,6 +44,8 @@ public:
         ClipboardManager* store = nullptr;          // required
         TextRecognizer* textRecognizer = nullptr;   // none: no text recognition
         BarcodeReader* barcodeReader = nullptr;     // none: no QR reading
+        QRCodeEncoder* qrEncoder = nullptr;         // none: no QR codes made
+        ForegroundSegmenter* segmenter = nullptr;   // none: no background removal
         ApplicationOpener* opener = nullptr;        // none: no "Open in", no default application
         MailComposer* mail = nullptr;               // none: no e-mail sharing
         QString tempDir;                            // empty: the application's private one
@@ -55,6 +61,7 @@ public:
     void togglePreview(const ClipboardItem& item);
     void extractText(const ClipboardItem& item);
     void pickColor(const ClipboardItem& item);
+    void removeBackground(const ClipboardItem& item);
     QMenu* showItemMenu(const ClipboardItem& item, const QPoint& globalPos);
     // The same menu for a quick pin's text, without what only a history
     // item can keep.
@@ -63,6 +70,7 @@ public:
     void closePreviews();
 
     bool offersTextRecognition() const { return m_ocr != nullptr; }
+    bool offersBackgroundRemoval() const { return m_backgrounds != nullptr; }
 
     ActionResults& results() const { return *m_results; }
     PreviewWindowController& preview() const { return *m_preview; }
@@ -77,6 +85,8 @@ private:
     std::unique_ptr<PreviewWindowController> m_preview;
     std::unique_ptr<OCRHelper> m_ocr;
     std::unique_ptr<BarcodeHelper> m_barcodes;
+    std::unique_ptr<BackgroundRemover> m_backgrounds;
+    std::unique_ptr<QRCodeMaker> m_qrCodes;
     std::unique_ptr<SharingServiceController> m_sharing;
     std::unique_ptr<ColorPickerPanel> m_colorPicker;
     std::unique_ptr<ItemActions> m_actions;

@@ -89,10 +89,12 @@ TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
         {"file without apps", file(), noApps, {"Add label\u2026", "-", "Share\u2026"}},
         {"file that is also a picture", fileAndPicture, suggested, {"Add label\u2026", "-", "Share\u2026"}},
         {"picture", picture(), openable,
-         {"Add label\u2026", "-", "Open in", "  App 0", "  App 1", "Share\u2026", "-", "Extract Text",
+         {"Add label\u2026", "-", "Open in", "  App 0", "  App 1", "Share\u2026", "-", "Resize & Copy",
+          "  50% (4\u00D72)", "  25% (2\u00D71)", "Copy Dimensions (8\u00D74)", "Remove Background", "Extract Text",
           "Copy QR Content", "Pick Color"}},
         {"picture whose copy failed", picture(), copyFailed,
-         {"Add label\u2026", "-", "-", "Extract Text", "Copy QR Content", "Pick Color"}},
+         {"Add label\u2026", "-", "-", "Resize & Copy", "  50% (4\u00D72)", "  25% (2\u00D71)",
+          "Copy Dimensions (8\u00D74)", "Remove Background", "Extract Text", "Copy QR Content", "Pick Color"}},
         {"picture not loaded", unloadedPicture, openable, {"Add label\u2026", "-", "Share\u2026", "-"}},
     };
     for (const MenuCase& c : cases) {
@@ -128,9 +130,16 @@ TEST(ItemMenuModel, ToolsTheSystemLacksAreLeftOut)
     context.openInFile = QStringLiteral("/tmp/x.png");
     context.unavailable = {ItemAction::extractText, ItemAction::share, ItemAction::editContent};
     EXPECT_EQ(outline(ItemMenuModel::build(picture(), context)),
-              (QStringList{"Add label\u2026", "-", "-", "Copy QR Content", "Pick Color"}));
+              (QStringList{"Add label\u2026", "-", "-", "Resize & Copy", "  50% (4\u00D72)", "  25% (2\u00D71)",
+                           "Copy Dimensions (8\u00D74)", "Remove Background", "Copy QR Content", "Pick Color"}));
     EXPECT_EQ(outline(ItemMenuModel::build(ClipboardItem::makeText(QStringLiteral("x")), context)),
               (QStringList{"Add label\u2026", "Save as Snippet\u2026", "-", "-"}));
+
+    ItemMenuContext noImageTools;
+    noImageTools.unavailable = {ItemAction::removeBackground, ItemAction::generateQRCode};
+    EXPECT_FALSE(outline(ItemMenuModel::build(picture(), noImageTools)).contains(QStringLiteral("Remove Background")));
+    EXPECT_FALSE(outline(ItemMenuModel::build(ClipboardItem::makeText(QStringLiteral("https://a.org")), noImageTools))
+                     .contains(QStringLiteral("Generate QR Code")));
 }
 
 TEST(ItemMenuModel, ThePicturesShareEntryCarriesItsCopy)
@@ -140,4 +149,37 @@ TEST(ItemMenuModel, ThePicturesShareEntryCarriesItsCopy)
     for (const ItemMenuEntry& e : ItemMenuModel::build(picture(), context))
         if (e.action == ItemAction::share)
             EXPECT_EQ(e.file, QStringLiteral("/tmp/q/Quorvane_open_X.png"));
+}
+
+TEST(ItemMenuModel, PictureSizesInTitlesAreTruncatedAndTheRecordedSizeIsMeasured)
+{
+    QImage image(801, 601, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromImage(image));
+    item.imageSize = QSizeF(1920.5, 1080.9); // recorded at capture; differs from the picture
+    const QStringList lines = outline(ItemMenuModel::build(item, {}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  50% (400\u00D7300)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  25% (200\u00D7150)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Copy Dimensions (1920\u00D71080)")));
+}
+
+TEST(ItemMenuModel, OnlyALinkTextOffersAQRCode)
+{
+    struct Case {
+        const char* text;
+        bool offered;
+    };
+    const QList<Case> cases = {
+        {"https://quorvane.app/download", true},
+        {"  http://example.org/a?b=c \n", true},
+        {"HTTPS://EXAMPLE.ORG", false}, // the prefixes are case-sensitive
+        {"see https://example.org", false},
+        {"https://exa mple.org", false},
+        {"hello Quorvane", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QStringList lines = outline(ItemMenuModel::build(ClipboardItem::makeText(QString::fromUtf8(c.text)), {}));
+        EXPECT_EQ(lines.contains(QStringLiteral("Generate QR Code")), c.offered);
+    }
 }
