@@ -140,7 +140,10 @@ ForegroundMask GrabCutSegmenter::segment(const QImage& image)
         if (share < ForegroundSegmenter::minSubjectShare || share > ForegroundSegmenter::maxSubjectShare)
             return ForegroundMask::none();
         subject *= 255;
-        // A pixel's worth of soft edge, so the cut-out is not jagged.
+        // The outermost pixel of the subject is half background: dropping
+        // it keeps a light ring of the old ground off the cut-out. Then a
+        // pixel's worth of soft edge, so the cut-out is not jagged.
+        cv::erode(subject, subject, cv::Mat());
         cv::GaussianBlur(subject, subject, cv::Size(3, 3), 0);
 
         QImage out(image.width(), image.height(), QImage::Format_Grayscale8);
