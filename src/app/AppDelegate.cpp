@@ -560,6 +560,8 @@ void AppDelegate::showPicker()
         tools.store = m_clipboardManager;
         tools.textRecognizer = m_services.textRecognizer;
         tools.barcodeReader = m_services.barcodeReader;
+        tools.qrEncoder = m_services.qrEncoder;
+        tools.segmenter = m_services.segmenter;
         tools.opener = m_services.applicationOpener;
         tools.mail = m_services.mailComposer;
         tools.tempDir = m_services.tempDir;
@@ -578,6 +580,8 @@ void AppDelegate::showPicker()
         if (itemTools->offersTextRecognition())
             s.extractText = [itemTools](const ClipboardItem& item) { itemTools->extractText(item); };
         s.pickColor = [itemTools](const ClipboardItem& item) { itemTools->pickColor(item); };
+        if (itemTools->offersBackgroundRemoval())
+            s.removeBackground = [itemTools](const ClipboardItem& item) { itemTools->removeBackground(item); };
         s.showItemMenu = [itemTools](const ClipboardItem& item, const QPoint& at) { itemTools->showItemMenu(item, at); };
         s.showPinMenu = [itemTools](const ClipboardItem& item, const QPoint& at) { itemTools->showPinMenu(item, at); };
         s.isPreviewShowing = [itemTools] { return itemTools->isPreviewShowing(); };

@@ -20,6 +20,8 @@ namespace quorvane {
 
 class ApplicationOpener;
 class BarcodeReader;
+class ForegroundSegmenter;
+class QRCodeEncoder;
 struct Board;
 class ClipboardManager;
 class Clock;
@@ -79,6 +81,8 @@ public:
         // The item tools' services; a tool without its service is not offered.
         TextRecognizer* textRecognizer = nullptr;
         BarcodeReader* barcodeReader = nullptr;
+        QRCodeEncoder* qrEncoder = nullptr;
+        ForegroundSegmenter* segmenter = nullptr;
         ApplicationOpener* applicationOpener = nullptr;
         MailComposer* mailComposer = nullptr;
         FileManager* fileManager = nullptr;        // the settings' folder and log buttons, files shown from the item menu

@@ -18,6 +18,8 @@
 #include "platform/NotesAndReminders.h"
 #include "platform/dbus/DBusScreenLockWatcher.h"
 #include "platform/gio/GioApplicationOpener.h"
+#include "platform/opencv/GrabCutSegmenter.h"
+#include "platform/qrencode/QrencodeEncoder.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11ConnectionLoss.h"
@@ -130,6 +132,8 @@ int main(int argc, char** argv)
     XdgMailLauncher mail;
     TesseractTextRecognizer textRecognizer;
     ZxingBarcodeReader barcodeReader;
+    QrencodeEncoder qrEncoder;
+    GrabCutSegmenter segmenter;
     GioApplicationOpener applicationOpener;
     XdgEmailComposer mailComposer;
     DBusFileManager fileManager;
@@ -154,6 +158,8 @@ int main(int argc, char** argv)
     services.mail = &mail;
     services.textRecognizer = &textRecognizer;
     services.barcodeReader = &barcodeReader;
+    services.qrEncoder = &qrEncoder;
+    services.segmenter = &segmenter;
     services.applicationOpener = &applicationOpener;
     services.mailComposer = &mailComposer;
     services.fileManager = &fileManager;

@@ -15,6 +15,8 @@ QList<RowButton> itemRowButtons(const ClipboardItem& item, bool isPinned, const 
         buttons.append(RowButton::extractText);
     if (item.isImage && features.pickColor)
         buttons.append(RowButton::pickColor);
+    if (item.isImage && features.removeBackground)
+        buttons.append(RowButton::removeBackground);
     buttons.append(RowButton::remove);
     return buttons;
 }

@@ -14,15 +14,16 @@ struct PickerFeatures {
     bool preview = false;        // the item preview window
     bool extractText = false;    // text recognition in images
     bool pickColor = false;      // the colour picker on an image
+    bool removeBackground = false; // cutting an image's subject out
     bool snippetEditor = false;  // the dialog that edits a snippet
 };
 
 // The hover buttons of the list rows.
-enum class RowButton { pin, unpin, saveSnippet, pastePlain, preview, extractText, pickColor, edit, remove };
+enum class RowButton { pin, unpin, saveSnippet, pastePlain, preview, extractText, pickColor, removeBackground, edit, remove };
 
 // Left to right, the buttons of a history row: pin or unpin, save as
-// snippet and the plain paste for texts, preview, text recognition and the
-// colour picker for images, then delete.
+// snippet and the plain paste for texts, preview, text recognition, the
+// colour picker and background removal for images, then delete.
 QList<RowButton> itemRowButtons(const ClipboardItem& item, bool isPinned, const PickerFeatures& features);
 // A quick pin: unpin, save as snippet, plain paste, remove.
 QList<RowButton> pinRowButtons();

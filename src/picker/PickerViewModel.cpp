@@ -78,6 +78,13 @@ void PickerViewModel::connectNotifications()
     connect(&hub, &AppNotifications::processingDone, this, &PickerViewModel::processingDone);
     connect(&hub, &AppNotifications::actionConfirmed, this, &PickerViewModel::confirmAction);
     connect(&hub, &AppNotifications::actionError, this, &PickerViewModel::showActionError);
+    connect(&hub, &AppNotifications::removeBackground, this, [this](const QUuid& itemId) {
+        // An identity no longer in the history asks for nothing.
+        if (!m_callbacks.onRemoveBackground)
+            return;
+        if (const std::optional<ClipboardItem> item = m_manager.item(itemId))
+            m_callbacks.onRemoveBackground(*item);
+    });
 }
 
 PickerFeatures PickerViewModel::features() const
@@ -86,6 +93,7 @@ PickerFeatures PickerViewModel::features() const
     features.preview = bool(m_callbacks.onPreview);
     features.extractText = bool(m_callbacks.onExtractText);
     features.pickColor = bool(m_callbacks.onPickColor);
+    features.removeBackground = bool(m_callbacks.onRemoveBackground);
     features.snippetEditor = m_snippetEditorsAvailable;
     return features;
 }
@@ -440,6 +448,7 @@ ItemRowModel::OfferedActions PickerViewModel::offeredActions(const NavigableRow&
     offered.pastePlain = buttons.contains(RowButton::pastePlain);
     offered.extractText = buttons.contains(RowButton::extractText);
     offered.pickColor = buttons.contains(RowButton::pickColor);
+    offered.removeBackground = buttons.contains(RowButton::removeBackground);
     return offered;
 }
 
@@ -467,6 +476,7 @@ std::optional<RowButton> PickerViewModel::rowButtonFor(const NavigableRow& row, 
         button = RowButton::pickColor;
         break;
     case Action::removeBackground:
+        button = RowButton::removeBackground;
         break;
     case Action::remove:
         button = RowButton::remove;
@@ -503,6 +513,10 @@ void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
             break;
         case RowButton::pickColor:
             m_callbacks.onPickColor(*item);
+            break;
+        case RowButton::removeBackground:
+            // The row only asks; whoever listens does the work.
+            Q_EMIT AppNotifications::shared().removeBackground(item->id);
             break;
         case RowButton::remove:
             deleteItem(*item);

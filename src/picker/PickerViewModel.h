@@ -47,6 +47,10 @@ public:
         std::function<void(const ClipboardItem&)> onPreview;
         std::function<void(const ClipboardItem&)> onExtractText;
         std::function<void(const ClipboardItem&)> onPickColor;
+        // Cuts the subject of the history item out: the row's button asks
+        // for it by the item's identity, and the picker hands on the
+        // history's item as it is now.
+        std::function<void(const ClipboardItem&)> onRemoveBackground;
         // The item menu, opened by a right click at a place on the screen.
         std::function<void(const ClipboardItem&, const QPoint&)> onItemMenu;
         // The menu of a quick pin's text: the item menu of a text that is no

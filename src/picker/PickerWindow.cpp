@@ -242,6 +242,7 @@ void PickerWindow::buildView()
     callbacks.onPreview = m_services.togglePreview;
     callbacks.onExtractText = m_services.extractText;
     callbacks.onPickColor = m_services.pickColor;
+    callbacks.onRemoveBackground = m_services.removeBackground;
     callbacks.onItemMenu = m_services.showItemMenu;
     callbacks.onPinMenu = m_services.showPinMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);

@@ -85,6 +85,7 @@ public:
         std::function<void(const ClipboardItem&)> togglePreview;
         std::function<void(const ClipboardItem&)> extractText;
         std::function<void(const ClipboardItem&)> pickColor;
+        std::function<void(const ClipboardItem&)> removeBackground;
         // The item menu at a place on the screen (a right click on a row).
         std::function<void(const ClipboardItem&, const QPoint&)> showItemMenu;
         // The menu of a quick pin's text: the item menu without what would

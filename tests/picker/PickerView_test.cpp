@@ -33,6 +33,8 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include "ui/AppNotifications.h"
+
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -402,6 +404,30 @@ TEST_F(PickerViewTest, ToolButtonsShowOnlyWhenTheToolIsThereAndHandItTheItem)
     EXPECT_FALSE(buttonPos(1, RowButton::extractText)) << "text recognition is for pictures";
     EXPECT_TRUE(buttonPos(1, RowButton::preview));
     EXPECT_TRUE(picker->window()->isVisible());
+}
+
+TEST_F(PickerViewTest, TheRemoveBackgroundButtonHandsOnTheHistorysItem)
+{
+    ClipboardItem picture = image();
+    store->setItems({picture, text(QStringLiteral("words"))});
+    open();
+    EXPECT_FALSE(buttonPos(0, RowButton::removeBackground)) << "nothing to cut out with";
+
+    QList<ClipboardItem> asked;
+    services.removeBackground = [&](const ClipboardItem& i) { asked.append(i); };
+    makePicker();
+    open();
+    EXPECT_FALSE(buttonPos(1, RowButton::removeBackground)) << "only pictures have a background to remove";
+    // The row asks by identity; the picker hands on the item as the history
+    // has it now.
+    store->setCustomLabel(picture.id, QStringLiteral("logo"), std::nullopt);
+    ASSERT_TRUE(clickButton(0, RowButton::removeBackground));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().id, picture.id);
+    EXPECT_EQ(asked.first().customLabel, QStringLiteral("logo"));
+
+    Q_EMIT AppNotifications::shared().removeBackground(QUuid::createUuid());
+    EXPECT_EQ(asked.size(), 1) << "an item no longer in the history asks for nothing";
 }
 
 TEST_F(PickerViewTest, ButtonsShowWhileThePointerIsOverTheirRowAndAreNamed)

@@ -1,13 +1,16 @@
 #include "picker/actions/ItemActions.h"
 
 #include "picker/actions/ActionResults.h"
+#include "picker/actions/BackgroundRemover.h"
 #include "picker/actions/BarcodeHelper.h"
 #include "picker/actions/ColorPickerPanel.h"
 #include "picker/actions/FileActions.h"
+#include "picker/actions/ImageResizer.h"
 #include "picker/actions/ItemImageSource.h"
 #include "picker/actions/LinkActions.h"
 #include "picker/actions/NotesAndRemindersActions.h"
 #include "picker/actions/OCRHelper.h"
+#include "picker/actions/QRCodeMaker.h"
 #include "picker/actions/SharingServiceController.h"
 #include "picker/actions/TextToolActions.h"
 #include "platform/ApplicationOpener.h"
@@ -62,6 +65,10 @@ QList<ItemAction> ItemActions::unavailableActions() const
         missing.append(ItemAction::addToReminders);
     if (!m_notesAndReminders->notesAvailable())
         missing.append(ItemAction::addToNotes);
+    if (!m_services.backgrounds)
+        missing.append(ItemAction::removeBackground);
+    if (!m_services.qrCodes)
+        missing.append(ItemAction::generateQRCode);
     return missing;
 }
 
@@ -158,6 +165,21 @@ void ItemActions::perform(const ClipboardItem& item, const ItemMenuEntry& entry,
     case ItemAction::addToNotes:
         m_notesAndReminders->addToNotes(item);
         break;
+    case ItemAction::resizeHalf:
+        resizeAndCopy(item, 0.5);
+        break;
+    case ItemAction::resizeQuarter:
+        resizeAndCopy(item, 0.25);
+        break;
+    case ItemAction::copyDimensions:
+        copyDimensions(item);
+        break;
+    case ItemAction::removeBackground:
+        removeBackgroundClicked(item);
+        break;
+    case ItemAction::generateQRCode:
+        generateQRCode(item);
+        break;
     }
 }
 
@@ -226,6 +248,41 @@ void ItemActions::pickColorClicked(const ClipboardItem& item)
 {
     if (m_services.colorPicker)
         m_services.colorPicker->show(item);
+}
+
+void ItemActions::resizeAndCopy(const ClipboardItem& item, qreal scale)
+{
+    // The picture the item holds; a file is not read here.
+    if (!m_services.results || item.image.isNull())
+        return;
+    const QImage resized = ImageResizer::resized(item.image.toImage(), scale);
+    if (!resized.isNull())
+        m_services.results->insertImageResult(resized);
+}
+
+void ItemActions::copyDimensions(const ClipboardItem& item)
+{
+    if (!m_services.results)
+        return;
+    const QSizeF size = item.imageSize.value_or(item.image.isNull() ? QSizeF(0, 0) : QSizeF(item.image.size()));
+    m_services.results->insertTextResult(ImageResizer::dimensionsText(size));
+}
+
+void ItemActions::removeBackgroundClicked(const ClipboardItem& item)
+{
+    if (m_services.backgrounds)
+        m_services.backgrounds->removeBackground(item);
+}
+
+void ItemActions::generateQRCode(const ClipboardItem& item)
+{
+    if (!m_services.qrCodes || !m_services.results)
+        return;
+    const QImage code = m_services.qrCodes->make(item.content);
+    if (code.isNull())
+        Q_EMIT AppNotifications::shared().actionError(QRCodeMaker::failedMessage());
+    else
+        m_services.results->insertImageResult(code);
 }
 
 void ItemActions::copyQRContent(const ClipboardItem& item)

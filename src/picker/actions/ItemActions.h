@@ -12,6 +12,7 @@ namespace quorvane {
 
 class ActionResults;
 class ApplicationOpener;
+class BackgroundRemover;
 class BarcodeHelper;
 class ClipboardManager;
 class ColorPickerPanel;
@@ -21,6 +22,7 @@ class LinkActions;
 class NotesAndReminders;
 class NotesAndRemindersActions;
 class OCRHelper;
+class QRCodeMaker;
 class SharingServiceController;
 class TextToolActions;
 class UrlOpener;
@@ -40,6 +42,8 @@ public:
         OCRHelper* ocr = nullptr;
         BarcodeHelper* barcodes = nullptr;
         ColorPickerPanel* colorPicker = nullptr;
+        BackgroundRemover* backgrounds = nullptr;
+        QRCodeMaker* qrCodes = nullptr;
         // The picker can open its content editor for "Edit…".
         bool contentEditor = false;
         UrlOpener* urls = nullptr;                 // none: no links opened, no web search
@@ -67,6 +71,12 @@ public:
     void extractTextFromImage(const ClipboardItem& item);
     void copyQRContent(const ClipboardItem& item);
     void pickColorClicked(const ClipboardItem& item);
+    // A copy of the picture at `scale` of its size; nothing without a
+    // loaded picture.
+    void resizeAndCopy(const ClipboardItem& item, qreal scale);
+    void copyDimensions(const ClipboardItem& item);
+    void removeBackgroundClicked(const ClipboardItem& item);
+    void generateQRCode(const ClipboardItem& item);
 
     static QString noQrCodeMessage() { return QStringLiteral("No QR code found in image"); }
 

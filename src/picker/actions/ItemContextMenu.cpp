@@ -39,6 +39,13 @@ QIcon applicationIcon(const ApplicationChoice& app)
     return QIcon::fromTheme(QStringLiteral("application-x-executable"));
 }
 
+// A menu reads "&" as the mark of a shortcut letter; titles mean it as
+// itself ("Resize & Copy", a link with a query).
+QString menuText(const QString& title)
+{
+    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void fill(QMenu* menu, const QList<ItemMenuEntry>& entries,
           const std::shared_ptr<std::function<void(const ItemMenuEntry&)>>& chosen)
 {
@@ -48,7 +55,7 @@ void fill(QMenu* menu, const QList<ItemMenuEntry>& entries,
             menu->addSeparator();
             break;
         case ItemMenuEntry::Kind::submenu: {
-            QMenu* sub = menu->addMenu(symbolIcon(entry.symbol, menu->palette()), entry.title);
+            QMenu* sub = menu->addMenu(symbolIcon(entry.symbol, menu->palette()), menuText(entry.title));
             sub->menuAction()->setToolTip(entry.symbolDescription);
             sub->setAccessibleName(entry.title);
             fill(sub, entry.children, chosen);
@@ -57,7 +64,7 @@ void fill(QMenu* menu, const QList<ItemMenuEntry>& entries,
         case ItemMenuEntry::Kind::action: {
             const QIcon icon = entry.application ? applicationIcon(*entry.application)
                                                  : symbolIcon(entry.symbol, menu->palette());
-            QAction* action = menu->addAction(icon, entry.title);
+            QAction* action = menu->addAction(icon, menuText(entry.title));
             action->setEnabled(entry.enabled);
             action->setToolTip(entry.symbolDescription.isEmpty() ? entry.title : entry.symbolDescription);
             QObject::connect(action, &QAction::triggered, menu, [chosen, entry] { (*chosen)(entry); });

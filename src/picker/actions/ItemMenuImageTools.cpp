@@ -1,20 +1,20 @@
 #include "picker/actions/ItemMenuModel.h"
 
+#include "picker/actions/ToolMenuEntries.h"
 #include "store/ClipboardItem.h"
 
 namespace quorvane {
 
-// The picture tools that resize, measure and cut out pictures, and make QR
-// codes, add their entries here; the menu places them.
-
-QList<ItemMenuEntry> ItemMenuModel::imageEditingEntries(const ClipboardItem&, const ItemMenuContext&)
+QList<ItemMenuEntry> ItemMenuModel::imageEditingEntries(const ClipboardItem& item, const ItemMenuContext&)
 {
-    return {};
+    QList<ItemMenuEntry> entries = ToolMenuEntries::resizeAndDimensions(item);
+    entries.append(ToolMenuEntries::removeBackground());
+    return entries;
 }
 
 QList<ItemMenuEntry> ItemMenuModel::linkToolEntries(const ClipboardItem&, const ItemMenuContext&)
 {
-    return {};
+    return {ToolMenuEntries::generateQRCode()};
 }
 
 } // namespace quorvane

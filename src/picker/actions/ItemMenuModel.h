@@ -44,6 +44,12 @@ enum class ItemAction {
     // Notes and reminders
     addToReminders,
     addToNotes,
+    // Picture and QR tools
+    resizeHalf,
+    resizeQuarter,
+    copyDimensions,
+    removeBackground,
+    generateQRCode,
 };
 
 // One entry of the item menu: an action, a separator, or a submenu parent.

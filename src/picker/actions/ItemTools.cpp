@@ -1,11 +1,13 @@
 #include "picker/actions/ItemTools.h"
 
 #include "picker/actions/ActionResults.h"
+#include "picker/actions/BackgroundRemover.h"
 #include "picker/actions/BarcodeHelper.h"
 #include "picker/actions/ColorPickerPanel.h"
 #include "picker/actions/ItemActions.h"
 #include "picker/actions/ItemContextMenu.h"
 #include "picker/actions/OCRHelper.h"
+#include "picker/actions/QRCodeMaker.h"
 #include "picker/actions/SharingServiceController.h"
 #include "picker/actions/ToolTempFiles.h"
 #include "picker/preview/PreviewWindowController.h"
@@ -24,6 +26,10 @@ ItemTools::ItemTools(const Services& services, QObject* parent)
         m_ocr = std::make_unique<OCRHelper>(*services.textRecognizer, *m_results);
     if (services.barcodeReader)
         m_barcodes = std::make_unique<BarcodeHelper>(*services.barcodeReader);
+    if (services.segmenter)
+        m_backgrounds = std::make_unique<BackgroundRemover>(*services.segmenter, *m_results);
+    if (services.qrEncoder)
+        m_qrCodes = std::make_unique<QRCodeMaker>(*services.qrEncoder);
     m_sharing = std::make_unique<SharingServiceController>(
         SharingServiceController::Services{services.mail, services.opener, temp});
 
@@ -43,6 +49,8 @@ ItemTools::ItemTools(const Services& services, QObject* parent)
     actions.ocr = m_ocr.get();
     actions.barcodes = m_barcodes.get();
     actions.colorPicker = m_colorPicker.get();
+    actions.backgrounds = m_backgrounds.get();
+    actions.qrCodes = m_qrCodes.get();
     actions.contentEditor = services.contentEditor;
     actions.urls = services.urls;
     actions.fileManager = services.fileManager;
@@ -65,6 +73,12 @@ void ItemTools::extractText(const ClipboardItem& item)
 }
 
 void ItemTools::pickColor(const ClipboardItem& item) { m_colorPicker->show(item); }
+
+void ItemTools::removeBackground(const ClipboardItem& item)
+{
+    // The same work as the menu's entry.
+    m_actions->removeBackgroundClicked(item);
+}
 
 QMenu* ItemTools::showItemMenu(const ClipboardItem& item, const QPoint& globalPos)
 {

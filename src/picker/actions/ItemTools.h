@@ -17,11 +17,13 @@ namespace quorvane {
 
 class ActionResults;
 class ApplicationOpener;
+class BackgroundRemover;
 class BarcodeHelper;
 class BarcodeReader;
 class ClipboardManager;
 class ColorPickerPanel;
 class FileManager;
+class ForegroundSegmenter;
 class NotesAndReminders;
 class UrlOpener;
 class UserFolders;
@@ -30,6 +32,8 @@ class ItemContextMenu;
 class MailComposer;
 class OCRHelper;
 class PreviewWindowController;
+class QRCodeEncoder;
+class QRCodeMaker;
 class SharingServiceController;
 class TextRecognizer;
 
@@ -44,6 +48,8 @@ public:
         ClipboardManager* store = nullptr;          // required
         TextRecognizer* textRecognizer = nullptr;   // none: no text recognition
         BarcodeReader* barcodeReader = nullptr;     // none: no QR reading
+        QRCodeEncoder* qrEncoder = nullptr;         // none: no QR codes made
+        ForegroundSegmenter* segmenter = nullptr;   // none: no background removal
         ApplicationOpener* opener = nullptr;        // none: no "Open in", no default application
         MailComposer* mail = nullptr;               // none: no e-mail sharing
         UrlOpener* urls = nullptr;                  // none: no links opened, no web search
@@ -63,6 +69,7 @@ public:
     void togglePreview(const ClipboardItem& item);
     void extractText(const ClipboardItem& item);
     void pickColor(const ClipboardItem& item);
+    void removeBackground(const ClipboardItem& item);
     QMenu* showItemMenu(const ClipboardItem& item, const QPoint& globalPos);
     // The same menu for a quick pin's text, without what only a history
     // item can keep.
@@ -71,6 +78,7 @@ public:
     void closePreviews();
 
     bool offersTextRecognition() const { return m_ocr != nullptr; }
+    bool offersBackgroundRemoval() const { return m_backgrounds != nullptr; }
 
     ActionResults& results() const { return *m_results; }
     PreviewWindowController& preview() const { return *m_preview; }
@@ -85,6 +93,8 @@ private:
     std::unique_ptr<PreviewWindowController> m_preview;
     std::unique_ptr<OCRHelper> m_ocr;
     std::unique_ptr<BarcodeHelper> m_barcodes;
+    std::unique_ptr<BackgroundRemover> m_backgrounds;
+    std::unique_ptr<QRCodeMaker> m_qrCodes;
     std::unique_ptr<SharingServiceController> m_sharing;
     std::unique_ptr<ColorPickerPanel> m_colorPicker;
     std::unique_ptr<ItemActions> m_actions;

@@ -3,6 +3,8 @@
 #include "picker/actions/ItemMenuModel.h"
 #include "store/ClipboardItem.h"
 
+#include <QAction>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -43,4 +45,22 @@ TEST(ItemContextMenu, APinsMenuLeavesOutWhatOnlyAHistoryItemKeeps)
     // No sharing, results, browser or notes here: the text section keeps
     // only its separators and its count.
     EXPECT_EQ(pin, (QStringList{"Save as Snippet\u2026", "-", "-", "-", "-", "1 words \u00B7 5 chars"}));
+}
+
+TEST(ItemContextMenu, AnAmpersandInATitleShowsAsItself)
+{
+    ItemMenuEntry action;
+    action.title = QStringLiteral("a?b=1&c=2");
+    action.action = ItemAction::share;
+    ItemMenuEntry parent;
+    parent.kind = ItemMenuEntry::Kind::submenu;
+    parent.title = QStringLiteral("Resize & Copy");
+    parent.children = {action};
+    std::unique_ptr<QMenu> menu(ItemContextMenu::makeMenu({parent}, [](const ItemMenuEntry&) {}));
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction* sub = menu->actions().first();
+    EXPECT_EQ(sub->text(), QStringLiteral("Resize && Copy")) << "not a shortcut mark";
+    EXPECT_EQ(sub->iconText(), QStringLiteral("Resize & Copy"));
+    ASSERT_TRUE(sub->menu());
+    EXPECT_EQ(sub->menu()->actions().first()->iconText(), QStringLiteral("a?b=1&c=2"));
 }

@@ -85,6 +85,8 @@ TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
     const QStringList fileTail = {"Share\u2026", "-", "Show in File Manager", "Copy File Path", "Copy Filename"};
     const QStringList saveTo = {"Save to", "  Desktop", "  Downloads", "  Pictures"};
     const QStringList pictureTools = {"Extract Text", "Copy QR Content", "Pick Color"};
+    const QStringList imageTools = {"Resize & Copy", "  50% (4\u00D72)", "  25% (2\u00D71)", "Copy Dimensions (8\u00D74)",
+                                    "Remove Background"};
 
     const QList<MenuCase> cases = {
         {"plain text", ClipboardItem::makeText(QStringLiteral("hello")), {},
@@ -96,7 +98,7 @@ TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
         {"link text ends after its link entries", ClipboardItem::makeText(QStringLiteral(" https://example.com/a \n")),
          {},
          QStringList{"Add label\u2026", "Save as Snippet\u2026", "-"} + textHead
-             + QStringList{"Open URL", "Copy as Markdown Link"}},
+             + QStringList{"Open URL", "Copy as Markdown Link", "Generate QR Code"}},
         // The extraction finds the link; the case-sensitive link search
         // behind "Open URL" does not.
         {"upper-case scheme is plain text without a detected link",
@@ -116,9 +118,9 @@ TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
         {"file that is also a picture", fileAndPicture, suggested, QStringList{"Add label\u2026", "-"} + fileTail},
         {"picture", picture(), openable,
          QStringList{"Add label\u2026", "-", "Open in", "  App 0", "  App 1", "Share\u2026", "-"} + saveTo
-             + pictureTools},
+             + imageTools + pictureTools},
         {"picture whose copy failed", picture(), copyFailed,
-         QStringList{"Add label\u2026", "-", "-"} + saveTo + pictureTools},
+         QStringList{"Add label\u2026", "-", "-"} + saveTo + imageTools + pictureTools},
         {"picture not loaded", unloadedPicture, openable, {"Add label\u2026", "-", "Share\u2026", "-"}},
     };
     for (const MenuCase& c : cases) {
@@ -207,8 +209,14 @@ TEST(ItemMenuModel, ToolsTheSystemLacksAreLeftOut)
     context.openInFile = QStringLiteral("/tmp/x.png");
     context.unavailable = {ItemAction::extractText, ItemAction::share, ItemAction::editContent};
     EXPECT_EQ(outline(ItemMenuModel::build(picture(), context)),
-              (QStringList{"Add label\u2026", "-", "-", "Save to", "  Desktop", "  Downloads", "  Pictures",
-                           "Copy QR Content", "Pick Color"}));
+              (QStringList{"Add label\u2026", "-", "-", "Save to", "  Desktop", "  Downloads", "  Pictures"}
+               + imageTools + QStringList{"Copy QR Content", "Pick Color"}));
+
+    ItemMenuContext noImageTools;
+    noImageTools.unavailable = {ItemAction::removeBackground, ItemAction::generateQRCode};
+    EXPECT_FALSE(outline(ItemMenuModel::build(picture(), noImageTools)).contains(QStringLiteral("Remove Background")));
+    EXPECT_FALSE(outline(ItemMenuModel::build(ClipboardItem::makeText(QStringLiteral("https://a.org")), noImageTools))
+                     .contains(QStringLiteral("Generate QR Code")));
 }
 
 TEST(ItemMenuModel, ThePicturesShareEntryCarriesItsCopy)
@@ -218,4 +226,37 @@ TEST(ItemMenuModel, ThePicturesShareEntryCarriesItsCopy)
     for (const ItemMenuEntry& e : ItemMenuModel::build(picture(), context))
         if (e.action == ItemAction::share)
             EXPECT_EQ(e.file, QStringLiteral("/tmp/q/Quorvane_open_X.png"));
+}
+
+TEST(ItemMenuModel, PictureSizesInTitlesAreTruncatedAndTheRecordedSizeIsMeasured)
+{
+    QImage image(801, 601, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromImage(image));
+    item.imageSize = QSizeF(1920.5, 1080.9); // recorded at capture; differs from the picture
+    const QStringList lines = outline(ItemMenuModel::build(item, {}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  50% (400\u00D7300)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  25% (200\u00D7150)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Copy Dimensions (1920\u00D71080)")));
+}
+
+TEST(ItemMenuModel, OnlyALinkTextOffersAQRCode)
+{
+    struct Case {
+        const char* text;
+        bool offered;
+    };
+    const QList<Case> cases = {
+        {"https://quorvane.app/download", true},
+        {"  http://example.org/a?b=c \n", true},
+        {"HTTPS://EXAMPLE.ORG", false}, // the prefixes are case-sensitive
+        {"see https://example.org", false},
+        {"https://exa mple.org", false},
+        {"hello Quorvane", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QStringList lines = outline(ItemMenuModel::build(ClipboardItem::makeText(QString::fromUtf8(c.text)), {}));
+        EXPECT_EQ(lines.contains(QStringLiteral("Generate QR Code")), c.offered);
+    }
 }
