@@ -58,6 +58,12 @@ struct MenuCase {
 
 } // namespace
 
+// The picture tools' entries for the 8×4 test picture.
+static QStringList imageTools()
+{
+    return {"Resize & Copy", "  50% (4\u00D72)", "  25% (2\u00D71)", "Copy Dimensions (8\u00D74)", "Remove Background"};
+}
+
 TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
 {
     ClipboardItem labelledText = ClipboardItem::makeText(QStringLiteral("hello"));
@@ -85,8 +91,6 @@ TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
     const QStringList fileTail = {"Share\u2026", "-", "Show in File Manager", "Copy File Path", "Copy Filename"};
     const QStringList saveTo = {"Save to", "  Desktop", "  Downloads", "  Pictures"};
     const QStringList pictureTools = {"Extract Text", "Copy QR Content", "Pick Color"};
-    const QStringList imageTools = {"Resize & Copy", "  50% (4\u00D72)", "  25% (2\u00D71)", "Copy Dimensions (8\u00D74)",
-                                    "Remove Background"};
 
     const QList<MenuCase> cases = {
         {"plain text", ClipboardItem::makeText(QStringLiteral("hello")), {},
@@ -118,9 +122,9 @@ TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
         {"file that is also a picture", fileAndPicture, suggested, QStringList{"Add label\u2026", "-"} + fileTail},
         {"picture", picture(), openable,
          QStringList{"Add label\u2026", "-", "Open in", "  App 0", "  App 1", "Share\u2026", "-"} + saveTo
-             + imageTools + pictureTools},
+             + imageTools() + pictureTools},
         {"picture whose copy failed", picture(), copyFailed,
-         QStringList{"Add label\u2026", "-", "-"} + saveTo + imageTools + pictureTools},
+         QStringList{"Add label\u2026", "-", "-"} + saveTo + imageTools() + pictureTools},
         {"picture not loaded", unloadedPicture, openable, {"Add label\u2026", "-", "Share\u2026", "-"}},
     };
     for (const MenuCase& c : cases) {
@@ -210,7 +214,7 @@ TEST(ItemMenuModel, ToolsTheSystemLacksAreLeftOut)
     context.unavailable = {ItemAction::extractText, ItemAction::share, ItemAction::editContent};
     EXPECT_EQ(outline(ItemMenuModel::build(picture(), context)),
               (QStringList{"Add label\u2026", "-", "-", "Save to", "  Desktop", "  Downloads", "  Pictures"}
-               + imageTools + QStringList{"Copy QR Content", "Pick Color"}));
+               + imageTools() + QStringList{"Copy QR Content", "Pick Color"}));
 
     ItemMenuContext noImageTools;
     noImageTools.unavailable = {ItemAction::removeBackground, ItemAction::generateQRCode};
