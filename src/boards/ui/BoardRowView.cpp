@@ -139,13 +139,13 @@ void BoardRowView::buildHeader()
     nameLine->setSpacing(5);
     auto* name = new ElidedLabel(m_board.name, Theme::font(13, QFont::DemiBold), Theme::primaryText(), m_nameLine);
     name->setObjectName(QStringLiteral("boardName"));
-    nameLine->addWidget(name, 1);
+    nameLine->addWidget(name, 0);
     if (m_board.isPinned) {
         auto* mark = new SymbolView(QStringLiteral("star.fill"), Theme::warning(), 9, 0, m_nameLine);
         mark->setObjectName(QStringLiteral("pinMark"));
         nameLine->addWidget(mark, 0);
     }
-    nameLine->addStretch(0);
+    nameLine->addStretch(1);
     column->addWidget(m_nameLine);
 
     m_renameField = new QLineEdit(m_header);
@@ -153,11 +153,10 @@ void BoardRowView::buildHeader()
     m_renameField->setAccessibleName(QStringLiteral("Board name"));
     m_renameField->setFrame(false);
     m_renameField->setFont(Theme::font(13, QFont::DemiBold));
-    m_renameField->setTextMargins(5, 2, 5, 2);
-    QPalette palette = m_renameField->palette();
-    palette.setColor(QPalette::Base, Theme::glassInputFill());
-    palette.setColor(QPalette::Text, Theme::primaryText());
-    m_renameField->setPalette(palette);
+    // Rows are rebuilt when the appearance changes, so fixed colours do.
+    m_renameField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 4px;"
+                                                " padding: 2px 5px; }")
+                                     .arg(Theme::glassInputFill().name(), Theme::primaryText().name()));
     m_renameField->hide();
     // Return and a loss of focus both end the editing; the second finds it
     // ended already.

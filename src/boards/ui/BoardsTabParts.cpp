@@ -38,7 +38,7 @@ QSize SymbolTextButton::sizeHint() const
 {
     const QFontMetrics metrics(buttonFont(m_look));
     const int padX = m_look == Look::accent ? 14 : 12;
-    return {padX + 11 + 6 + metrics.horizontalAdvance(text()) + padX, metrics.height() + 16};
+    return {padX + 11 + 6 + metrics.horizontalAdvance(text()) + 2 + padX, metrics.height() + 16};
 }
 
 void SymbolTextButton::paintEvent(QPaintEvent*)
@@ -56,12 +56,13 @@ void SymbolTextButton::paintEvent(QPaintEvent*)
         if (isDown())
             painter.fillPath(GlassPill::capsule(frame), Theme::withOpacity(Theme::glassRowSelected(), 0.6));
     }
-    const QFontMetrics metrics(buttonFont(m_look));
-    const int contentWidth = std::min(width() - 24, 11 + 6 + metrics.horizontalAdvance(text()));
+    painter.setFont(buttonFont(m_look));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int textWidth = metrics.horizontalAdvance(text()) + 2;
+    const int contentWidth = std::min(width() - 24, 11 + 6 + textWidth);
     const qreal left = (width() - contentWidth) / 2.0;
     painter.drawPixmap(QPointF(left, (height() - 11) / 2.0),
                        SymbolIcons::pixmap(m_symbol, QSize(11, 11), ink, devicePixelRatioF()));
-    painter.setFont(buttonFont(m_look));
     painter.setPen(ink);
     const QRectF textRect(left + 17, 0, contentWidth - 17, height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,

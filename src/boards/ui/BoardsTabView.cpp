@@ -74,6 +74,7 @@ BoardsTabView::BoardsTabView(BoardsTabModel& model, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAccessibleName(QStringLiteral("Boards"));
 
@@ -202,6 +203,8 @@ void BoardsTabView::rebuild()
     }
     }
     m_scroll->setWidget(m_content);
+    // The panel's own ground shows through (setWidget fills by default).
+    m_content->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scroll);
     setHighlightedRow(m_highlighted, false);
 }
