@@ -552,6 +552,7 @@ void AppDelegate::showPicker()
             return BoardSession::shared().loadFromClipboardItems(items);
         };
         s.board.start = [] { BoardSession::shared().start(); };
+        s.boards.showToast = [](const QString& text) { Toast::show(text); };
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);

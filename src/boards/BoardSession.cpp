@@ -117,6 +117,7 @@ void BoardSession::setLoadedBoard(const std::optional<QUuid>& id, const std::opt
 
 void BoardSession::loadFromBoard(const Board& board)
 {
+    m_pendingFocusItem.reset(); // it named an item of the board open before
     setItemsAndNotify(board.items);
     setLastPastedIndex(std::nullopt);
     setLoadedBoard(board.id, board.name);
@@ -160,6 +161,7 @@ void BoardSession::clear()
         library().pruneOrphanAssets(*m_loadedBoardId);
     else
         library().deleteAssetDirectory(m_workingBoardId);
+    m_pendingFocusItem.reset();
     setItemsAndNotify({});
     setLastPastedIndex(std::nullopt);
     setLoadedBoard(std::nullopt, std::nullopt);
@@ -213,6 +215,17 @@ void BoardSession::flashIndex(int index)
         if (m_lastPastedIndex == index)
             setLastPastedIndex(std::nullopt);
     });
+}
+
+void BoardSession::requestFocusItem(const QUuid& itemId)
+{
+    m_pendingFocusItem = itemId;
+    Q_EMIT focusItemRequested(itemId);
+}
+
+std::optional<QUuid> BoardSession::takePendingFocusItem()
+{
+    return std::exchange(m_pendingFocusItem, std::nullopt);
 }
 
 std::optional<QString> BoardSession::assetPath(const BoardItem& item) const
@@ -438,13 +451,29 @@ void BoardSession::setUnsavedName(const QString& name)
     setLoadedBoard(m_loadedBoardId, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
 }
 
-void BoardSession::renameLoadedBoard(const QString& name)
+bool BoardSession::renameLoadedBoard(const QString& name)
 {
     const QString trimmed = name.trimmed();
     if (!m_loadedBoardId || trimmed.isEmpty())
-        return;
-    library().rename(*m_loadedBoardId, trimmed);
+        return false;
+    if (!library().rename(*m_loadedBoardId, trimmed))
+        return false;
     setLoadedBoard(m_loadedBoardId, trimmed);
+    return true;
+}
+
+void BoardSession::detachFromBoard(const QUuid& boardId, const BoardStore& from)
+{
+    if (m_loadedBoardId != boardId || &library() != &from)
+        return;
+    // The folder goes with the board: the items keep their files in a
+    // folder of their own, as any new board's do.
+    const QUuid fresh = QUuid::createUuid();
+    library().copyAssetDirectory(boardId, fresh, QStringLiteral("BOARD_DETACH_ASSETS_FAILED"));
+    setWorkingBoardId(fresh);
+    setLoadedBoard(std::nullopt, m_loadedBoardName);
+    setHasUnsavedChanges(true);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_SESSION_DETACHED"), {{QStringLiteral("count"), number(m_items.size())}});
 }
 
 void BoardSession::attachToSavedBoard(const QUuid& id, const QString& name) { setLoadedBoard(id, name); }

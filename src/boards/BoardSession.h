@@ -91,6 +91,13 @@ public:
     void paste(int index);
     // Highlights a row for a moment.
     void flashIndex(int index);
+    // Asks the board panel to bring this item into view and highlight it
+    // (an item found by a search elsewhere). The request waits here until
+    // the panel takes it, so a panel shown later still honours it.
+    void requestFocusItem(const QUuid& itemId);
+    std::optional<QUuid> pendingFocusItem() const { return m_pendingFocusItem; }
+    // The panel took the request; it is not repeated.
+    std::optional<QUuid> takePendingFocusItem();
     // The item's asset file in this session; none when it has none, or its
     // name is not a safe file name.
     std::optional<QString> assetPath(const BoardItem& item) const;
@@ -117,8 +124,13 @@ public:
                       const std::optional<QString>& label);
     // Names a board not saved yet.
     void setUnsavedName(const QString& name);
-    // Renames the open saved board in the library.
-    void renameLoadedBoard(const QString& name);
+    // Renames the open saved board in the library; false when nothing was
+    // renamed (no saved board is open, or the name is blank).
+    bool renameLoadedBoard(const QString& name);
+    // The library is about to delete this board. When it is the open one,
+    // the session keeps its items and a copy of their files as a new,
+    // unsaved board under the same name, which a save stores anew.
+    void detachFromBoard(const QUuid& boardId, const BoardStore& library);
     // The board just stored under workingBoardId() is the open one now.
     void attachToSavedBoard(const QUuid& id, const QString& name);
 
@@ -156,6 +168,8 @@ Q_SIGNALS:
     void loadedBoardChanged();
     void workingBoardIdChanged();
     void hasUnsavedChangesChanged(bool changed);
+    // requestFocusItem() was called.
+    void focusItemRequested(const QUuid& itemId);
 
 private:
     ClipboardManager& store() const;
@@ -178,6 +192,7 @@ private:
     std::optional<QUuid> m_loadedBoardId;
     QUuid m_workingBoardId = QUuid::createUuid();
     bool m_hasUnsavedChanges = false;
+    std::optional<QUuid> m_pendingFocusItem;
     mutable std::mutex m_lock; // guards m_isActive
     bool m_isActive = false;
 };

@@ -317,12 +317,12 @@ int BoardStore::sweepOrphanAssetFolders(const QSet<QUuid>& keep)
 
 // --- Operations on the list -------------------------------------------------
 
-void BoardStore::rename(const QUuid& id, const QString& name)
+bool BoardStore::rename(const QUuid& id, const QString& name)
 {
     const QString trimmed = name.trimmed();
     const int i = indexOf(id);
     if (trimmed.isEmpty() || i < 0)
-        return;
+        return false;
     m_boards[i].name = trimmed;
     m_boards[i].updatedAt = now();
     Q_EMIT boardsChanged();
@@ -330,6 +330,7 @@ void BoardStore::rename(const QUuid& id, const QString& name)
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_RENAME"), {{QStringLiteral("id"), uuidText(id)},
                                                                      {QStringLiteral("nameLen"),
                                                                       count(PerceivedText::length(trimmed))}});
+    return true;
 }
 
 QString BoardStore::uniqueCopyName(const QString& base) const
@@ -363,6 +364,21 @@ QString BoardStore::uniqueName(const QString& base) const
     return base + QStringLiteral(" (") + uuidText(QUuid::createUuid()).left(8) + QLatin1Char(')');
 }
 
+bool BoardStore::copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, const QString& event)
+{
+    const QFileInfo sourceFolder(assetDirectoryPath(fromBoardId));
+    if (!sourceFolder.isDir())
+        return true;
+    std::error_code ec;
+    fs::copy(toPath(sourceFolder.filePath()), toPath(assetDirectoryPath(toBoardId)),
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        DiagnosticLogger::shared().log(event, {{QStringLiteral("error"), QString::fromStdString(ec.message())}});
+        return false;
+    }
+    return true;
+}
+
 std::optional<Board> BoardStore::duplicate(const QUuid& id)
 {
     const int i = indexOf(id);
@@ -372,15 +388,7 @@ std::optional<Board> BoardStore::duplicate(const QUuid& id)
     Board copy;
     copy.id = QUuid::createUuid();
     copy.name = uniqueCopyName(source.name);
-    const QFileInfo sourceFolder(assetDirectoryPath(source.id));
-    if (sourceFolder.isDir()) {
-        std::error_code ec;
-        fs::copy(toPath(sourceFolder.filePath()), toPath(assetDirectoryPath(copy.id)),
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-        if (ec)
-            DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ASSETS_FAILED"),
-                                           {{QStringLiteral("error"), QString::fromStdString(ec.message())}});
-    }
+    copyAssetDirectory(source.id, copy.id, QStringLiteral("BOARD_DUPLICATE_ASSETS_FAILED"));
     for (const BoardItem& item : source.items) {
         BoardItem itemCopy = item;
         itemCopy.id = QUuid::createUuid();
@@ -468,6 +476,8 @@ void BoardStore::deleteBoard(const QUuid& id)
     const int i = indexOf(id);
     if (i < 0)
         return;
+    // The open board would otherwise lose its files with the folder.
+    session().detachFromBoard(id, *this);
     m_boards.removeAt(i);
     Q_EMIT boardsChanged();
     persist();

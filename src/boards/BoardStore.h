@@ -75,6 +75,9 @@ public:
     // These never fail: what cannot be removed stays.
     void deleteAsset(const QUuid& boardId, const QString& filename);
     void deleteAssetDirectory(const QUuid& boardId);
+    // Copies one board's asset folder, whole, to another board's; true
+    // when there was nothing to copy. Failures are logged under `event`.
+    bool copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, const QString& event);
     // Removes the files of a stored board's folder that none of its items
     // names.
     void pruneOrphanAssets(const QUuid& boardId);
@@ -88,7 +91,8 @@ public:
 
     // --- Operations on the list -------------------------------------------
 
-    void rename(const QUuid& id, const QString& name);
+    // False, and nothing changes, for a blank name or an unknown board.
+    bool rename(const QUuid& id, const QString& name);
     // A copy at the top, named "<name> copy", "<name> copy 2", ...
     std::optional<Board> duplicate(const QUuid& id);
     // Writes a name (trimmed, not empty) and items into a stored board.
@@ -98,7 +102,9 @@ public:
     void reorderBoard(const QUuid& sourceId, const QUuid& targetId);
     void togglePinned(const QUuid& id);
     void setAccentColor(const QUuid& id, const std::optional<BoardAccentColor>& color);
-    // Removes the board and its asset folder.
+    // Removes the board and its asset folder. When the board is open in
+    // the session, the session is detached first and keeps its items as a
+    // new board that a save stores anew.
     void deleteBoard(const QUuid& id);
 
     // A new board at the top of the list, saved and logged.

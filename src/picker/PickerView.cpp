@@ -1,5 +1,6 @@
 #include "picker/PickerView.h"
 
+#include "boards/ui/BoardsTabView.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
@@ -40,7 +41,8 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     , m_banners(new PickerBanners(model, this))
     , m_content(new QStackedWidget(this))
     , m_list(new PickerListView(model, m_content))
-    , m_boards(new EmptyStateView(PickerEmptyState::noBoardsYet, m_content))
+    , m_boards(model.boardsTab() ? static_cast<QWidget*>(new BoardsTabView(*model.boardsTab(), m_content))
+                                 : new EmptyStateView(PickerEmptyState::noBoardsYet, m_content))
     , m_footer(new PickerFooter(this))
     , m_selectionBar(new PickerSelectionBar(this))
     , m_overlay(new PickerDialogOverlay(m_model, this))
@@ -52,6 +54,7 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
 
     m_content->addWidget(m_list);
     m_content->addWidget(m_boards);
+    m_boardsView = qobject_cast<BoardsTabView*>(m_boards);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,6 +101,7 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     });
     connect(&nav, &PickerNavState::activeTabChanged, this, &PickerView::showActiveTab);
     connect(&nav, &PickerNavState::selectedIndexChanged, this, &PickerView::selectedIndexChanged);
+    connect(&nav, &PickerNavState::isUsingKeyboardChanged, this, [this] { showBoardsHighlight(false); });
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &PickerView::applyTheme);
     connectHeaderControls();
     connectSelectionBar();
@@ -215,15 +219,27 @@ void PickerView::syncBottomBar()
     }
 }
 
+void PickerView::showBoardsHighlight(bool scroll)
+{
+    if (!m_boardsView)
+        return;
+    const PickerNavState& nav = m_model.navState();
+    m_boardsView->setHighlightedRow(nav.isUsingKeyboard() ? std::optional<int>(nav.selectedIndex()) : std::nullopt,
+                                    scroll);
+}
+
 void PickerView::selectedIndexChanged(int index)
 {
     PickerNavState& nav = m_model.navState();
+    showBoardsHighlight(false);
     // Only a move by the arrow keys scrolls, and only once per arming.
     if (!nav.scrollOnChange())
         return;
     nav.setScrollOnChange(false);
-    if (nav.activeTab() == PickerTab::boards)
+    if (nav.activeTab() == PickerTab::boards) {
+        showBoardsHighlight(true);
         return;
+    }
     const int row = m_list->listModel().rowOfNavigableIndex(index);
     if (row >= 0)
         m_list->scrollToEntry(row, QAbstractItemView::PositionAtCenter, m_timings.list.scrollMs);

@@ -10,6 +10,7 @@ class QStackedWidget;
 
 namespace quorvane {
 
+class BoardsTabView;
 class ClearToastView;
 class EmptyStateView;
 class PickerBanners;
@@ -49,7 +50,9 @@ public:
     // empty, so the content follows the header's separator directly.
     PickerBanners* bannerArea() const { return m_banners; }
     QWidget* tabContent() const;
-    EmptyStateView* boardsTab() const { return m_boards; }
+    // The Boards tab; without a boards model, a plain empty state instead.
+    BoardsTabView* boardsTab() const { return m_boardsView; }
+    QWidget* boardsContent() const { return m_boards; }
     PickerFooter* footer() const { return m_footer; }
     PickerSelectionBar* selectionBar() const { return m_selectionBar; }
     // The inline dialogs are laid over the whole panel here.
@@ -81,6 +84,7 @@ private:
     void connectHeaderControls();
     void connectSelectionBar();
     void showAppearance();
+    void showBoardsHighlight(bool scroll);
 
     PickerViewModel& m_model;
     Timings m_timings;
@@ -88,7 +92,8 @@ private:
     PickerBanners* m_banners;
     QStackedWidget* m_content;
     PickerListView* m_list;
-    EmptyStateView* m_boards;
+    QWidget* m_boards;
+    BoardsTabView* m_boardsView = nullptr;
     PickerFooter* m_footer;
     PickerSelectionBar* m_selectionBar;
     PickerDialogOverlay* m_overlay;

@@ -1,6 +1,7 @@
 #include "picker/PickerViewModel.h"
 
 #include "ui/AppNotifications.h"
+#include "boards/ui/BoardsTabModel.h"
 #include "picker/PauseCountdown.h"
 #include "picker/PickerNavState.h"
 #include "platform/UserDefaults.h"
@@ -100,6 +101,25 @@ PickerFeatures PickerViewModel::features() const
 
 // --- Search and rows ------------------------------------------------------
 
+void PickerViewModel::setBoardsTab(BoardsTabModel* boardsTab)
+{
+    if (m_boardsTab)
+        disconnect(m_boardsTab, nullptr, this, nullptr);
+    m_boardsTab = boardsTab;
+    if (!boardsTab)
+        return;
+    boardsTab->setSearchText(m_searchText);
+    connect(boardsTab, &BoardsTabModel::contentChanged, this, [this] {
+        if (m_navState.activeTab() == PickerTab::boards)
+            contentChanged();
+    });
+    connect(boardsTab, &QObject::destroyed, this, [this] { m_boardsTab = nullptr; });
+}
+
+int PickerViewModel::boardsRowCount() const { return m_boardsTab ? m_boardsTab->rowCount() : 0; }
+
+bool PickerViewModel::openBoardsRow(int index) { return m_boardsTab && m_boardsTab->openRow(index); }
+
 void PickerViewModel::setSearchText(const QString& text)
 {
     if (m_searchText == text)
@@ -109,6 +129,8 @@ void PickerViewModel::setSearchText(const QString& text)
     m_navState.setHoveredId(std::nullopt);
     m_hoveredPinned = false;
     m_navState.setUsingKeyboard(!text.isEmpty());
+    if (m_boardsTab)
+        m_boardsTab->setSearchText(text);
     // The rows first: whoever hears of the new text finds them filtered.
     contentChanged();
     Q_EMIT searchTextChanged(text);
@@ -127,6 +149,8 @@ NavigableRows PickerViewModel::navigableRows() const
 
 QString PickerViewModel::navListSignature() const
 {
+    if (m_navState.activeTab() == PickerTab::boards)
+        return rawValue(PickerTab::boards) + QLatin1Char('|') + QString::number(boardsRowCount());
     return lists().navListSignature(m_navState.activeTab());
 }
 
@@ -139,7 +163,8 @@ void PickerViewModel::chooseTab(PickerTab tab)
 
 void PickerViewModel::syncVisibleRowCount()
 {
-    const int n = lists().navigableRowCount(m_navState.activeTab());
+    const PickerTab tab = m_navState.activeTab();
+    const int n = tab == PickerTab::boards ? boardsRowCount() : lists().navigableRowCount(tab);
     m_navState.setVisibleRowCount(n);
     if (m_navState.selectedIndex() >= n)
         m_navState.setSelectedIndex(std::max(n - 1, 0));
@@ -269,7 +294,7 @@ bool PickerViewModel::pasteFirstRowOfTab()
         }
         return false;
     case PickerTab::boards:
-        return false;
+        return openBoardsRow(0);
     }
     return false;
 }
@@ -308,6 +333,12 @@ bool PickerViewModel::handleKeyAction(const PickerKeyAction& action)
         // it, never to a row hidden behind it.
         if (m_dialogs.blocksList())
             return false;
+        if (m_navState.activeTab() == PickerTab::boards) {
+            // The question over the list has the keyboard.
+            if (m_boardsTab && m_boardsTab->deleteConfirmBoard())
+                return false;
+            return openBoardsRow(m_navState.isUsingKeyboard() ? m_navState.selectedIndex() : 0);
+        }
         if (const std::optional<QUuid> hovered = m_navState.hoveredId(); hovered && pasteHovered(*hovered))
             return true;
         if (m_navState.isUsingKeyboard())

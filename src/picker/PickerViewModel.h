@@ -19,6 +19,7 @@
 
 namespace quorvane {
 
+class BoardsTabModel;
 class ClipboardManager;
 class PickerNavState;
 
@@ -82,6 +83,11 @@ public:
     PickerFeatures features() const;
     void setSnippetEditorsAvailable(bool available) { m_snippetEditorsAvailable = available; }
 
+    // The Boards tab's own model: it follows the search, and the keyboard
+    // reaches its rows. Not owned.
+    void setBoardsTab(BoardsTabModel* boardsTab);
+    BoardsTabModel* boardsTab() const { return m_boardsTab; }
+
     // --- Search and rows -------------------------------------------------
 
     QString searchText() const { return m_searchText; }
@@ -115,7 +121,7 @@ public:
     // --- Keys ------------------------------------------------------------
 
     // Carries out one queued key action; true when it handed an item to
-    // onSelect (the picker is then closing).
+    // onSelect or opened a board (the picker is then closing).
     bool handleKeyAction(const PickerKeyAction& action);
     // Pastes row `index` of navigableRows(); false when there is none.
     bool pasteNavigableRow(int index);
@@ -398,6 +404,8 @@ private:
     void contentChanged();
     void setSnippetSavedFlash(bool shown);
     void connectNotifications();
+    int boardsRowCount() const;
+    bool openBoardsRow(int index);
     void showInitialTab();
     void setFlag(const char* key);
     bool flag(const char* key) const;
@@ -428,6 +436,7 @@ private:
     bool m_snippetSavedFlash = false;
     bool m_addingSnippetInline = false;
     std::optional<QUuid> m_draggedSnippet;
+    BoardsTabModel* m_boardsTab = nullptr;
     // Owned by the model, which goes with its view: the flash, outline or message of a picker
     // that was rebuilt never reaches the next one.
     QTimer m_snippetSavedTimer;

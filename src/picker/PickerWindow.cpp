@@ -4,6 +4,9 @@
 #include "ui/Motion.h"
 #include "ui/PanelShadow.h"
 #include "ui/TimingCurves.h"
+#include "boards/BoardStore.h"
+#include "boards/ui/BoardsTabLibrary.h"
+#include "boards/ui/BoardsTabModel.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerNavState.h"
 #include "picker/PickerView.h"
@@ -200,6 +203,28 @@ void PickerWindow::setupWindow()
     m_window->windowHandle()->installEventFilter(m_keyFilter.get());
 }
 
+void PickerWindow::buildBoardsTab()
+{
+    delete m_boardsTab;
+    if (!m_boardsLibrary) {
+        BoardStore& store = m_services.boards.library ? *m_services.boards.library : BoardStore::shared();
+        m_boardsLibrary = std::make_unique<StoreBoardsTabLibrary>(store);
+    }
+    QPointer<PickerWindow> self(this);
+    BoardsTabModel::Callbacks callbacks = m_services.boards.callbacks(
+        m_services.store->settings(),
+        [self] {
+            if (self)
+                self->dismiss(QStringLiteral("view"));
+        },
+        [self] {
+            if (self)
+                Q_EMIT self->openTranslationSettingsRequested();
+        });
+    m_boardsTab = new BoardsTabModel(*m_boardsLibrary, std::move(callbacks), m_model);
+    m_model->setBoardsTab(m_boardsTab);
+}
+
 void PickerWindow::buildView()
 {
     delete m_view;
@@ -246,6 +271,7 @@ void PickerWindow::buildView()
     callbacks.onItemMenu = m_services.showItemMenu;
     callbacks.onPinMenu = m_services.showPinMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
+    buildBoardsTab();
     m_model->setTimings({int(m_services.timings.snippetSavedFlash.count()),
                          int(m_services.timings.actionHighlight.count()),
                          int(m_services.timings.actionError.count())});
@@ -466,6 +492,8 @@ PickerKeyContext PickerWindow::keyContext() const
     context.searchComposing = m_view && m_view->isSearchComposing();
     context.dialogOpen = m_model && m_model->dialogs().anyEditorOpen();
     context.confirmationShown = m_model && m_model->dialogs().clearAllConfirmShown();
+    if (m_model && m_navState->activeTab() == PickerTab::boards && m_boardsTab && m_boardsTab->deleteConfirmBoard())
+        context.confirmationShown = true;
     context.previewShowing = m_services.isPreviewShowing && m_services.isPreviewShowing();
     return context;
 }
@@ -487,6 +515,8 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
     case PickerKeyCommand::dismissConfirmation:
         if (m_model)
             m_model->dialogs().setClearAllConfirmShown(false);
+        if (m_boardsTab)
+            m_boardsTab->cancelDelete();
         break;
     case PickerKeyCommand::closePreview:
         if (m_services.closePreviews)

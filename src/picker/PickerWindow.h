@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picker/PickerBoardsWiring.h"
 #include "picker/PickerKeyMapper.h"
 #include "picker/PickerView.h"
 #include "platform/FrontApplication.h"
@@ -22,6 +23,7 @@ class QWidget;
 
 namespace quorvane {
 
+class BoardsTabLibrary;
 class ClipboardManager;
 class CompositorProbe;
 class PickerKeyFilter;
@@ -75,6 +77,8 @@ public:
         // Joins text items into a new history item (the store's merge).
         std::function<std::optional<ClipboardItem>(const QList<ClipboardItem>&, const QString& separator)> mergeItems;
         BoardHandOff board;
+        // The Boards tab's library, session, archives, panel and translator.
+        PickerBoardsWiring boards;
         std::function<void()> showQueueBadge;
         std::function<void(const QString&)> showToast;
         // The item previews of the item tools: whether one is shown, and
@@ -148,6 +152,7 @@ private:
 
     void setupWindow();
     void buildView();
+    void buildBoardsTab();
     // Remembers the row a tool works on between showings.
     void observeToolNotifications();
     void rememberFrontApplication();
@@ -177,6 +182,8 @@ private:
     std::unique_ptr<QWidget> m_window;
     QPointer<PickerView> m_view;
     QPointer<PickerViewModel> m_model;
+    std::unique_ptr<BoardsTabLibrary> m_boardsLibrary;
+    QPointer<BoardsTabModel> m_boardsTab;
     std::unique_ptr<PickerKeyFilter> m_keyFilter;
     QPointer<QPropertyAnimation> m_fade;
     QMetaObject::Connection m_pointerConnection;

@@ -4,6 +4,7 @@
 // and error capsule, and what later work of a view does once the picker is
 // rebuilt.
 #include "PickerViewFixture.h"
+#include "boards/ui/BoardsTabView.h"
 #include "picker/ClearAllConfirmation.h"
 #include "picker/ClearToastView.h"
 #include "picker/SelectionBarButton.h"
@@ -98,7 +99,7 @@ TEST_F(PickerViewTest, ATabButtonSwitchesTheTabEmptiesTheSearchAndIsRemembered)
 
     clickTab(PickerTab::boards);
     EXPECT_EQ(view().tabContent(), view().boardsTab());
-    EXPECT_EQ(view().boardsTab()->state(), PickerEmptyState::noBoardsYet);
+    EXPECT_TRUE(view().boardsTab()->emptyState()) << "an empty library";
     clickTab(PickerTab::clipboard);
     EXPECT_EQ(view().tabContent(), view().listView());
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quorvane {
+
+class DialogButton;
+
+// The question before a board is deleted, laid over the whole Boards tab:
+// a dimmed backdrop that takes clicks and does nothing, and a card with the
+// board's name, the warning, "Cancel" (also Escape) and "Delete".
+class BoardDeleteDialog : public QWidget {
+    Q_OBJECT
+public:
+    BoardDeleteDialog(const QString& boardName, QWidget* parent);
+
+    DialogButton* cancelButton() const { return m_cancel; }
+    DialogButton* deleteButton() const { return m_delete; }
+    QWidget* card() const { return m_card; }
+
+    static QString message();
+
+Q_SIGNALS:
+    void cancelled();
+    void confirmed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* m_card;
+    DialogButton* m_cancel;
+    DialogButton* m_delete;
+};
+
+} // namespace quorvane

@@ -1,0 +1,29 @@
+#include "boards/ui/BoardsTabLibrary.h"
+
+#include "boards/BoardStore.h"
+
+namespace quorvane {
+
+StoreBoardsTabLibrary::StoreBoardsTabLibrary(BoardStore& store, QObject* parent)
+    : BoardsTabLibrary(parent), m_store(store)
+{
+    connect(&store, &BoardStore::boardsChanged, this, &BoardsTabLibrary::changed);
+}
+
+QList<Board> StoreBoardsTabLibrary::boards() const { return m_store.boards(); }
+
+void StoreBoardsTabLibrary::deleteBoard(const QUuid& id) { m_store.deleteBoard(id); }
+
+void StoreBoardsTabLibrary::togglePinned(const QUuid& id) { m_store.togglePinned(id); }
+
+void StoreBoardsTabLibrary::setAccentColor(const QUuid& id, const std::optional<BoardAccentColor>& color)
+{
+    m_store.setAccentColor(id, color);
+}
+
+void StoreBoardsTabLibrary::reorderBoard(const QUuid& sourceId, const QUuid& targetId)
+{
+    m_store.reorderBoard(sourceId, targetId);
+}
+
+} // namespace quorvane

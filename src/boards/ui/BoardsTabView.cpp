@@ -1,0 +1,334 @@
+#include "boards/ui/BoardsTabView.h"
+
+#include "boards/ui/BoardDeleteDialog.h"
+#include "boards/ui/BoardItemResultRow.h"
+#include "boards/ui/BoardListDrag.h"
+#include "boards/ui/BoardRowView.h"
+#include "boards/ui/BoardsTabModel.h"
+#include "boards/ui/BoardsTabParts.h"
+#include "picker/EmptyStateView.h"
+#include "picker/rows/ItemRowModel.h"
+#include "picker/rows/SymbolView.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace quorvane {
+
+namespace {
+
+// The capsule that follows the pointer while a board is dragged.
+QPixmap dragPreview(const Board& board, const QColor& color, qreal dpr)
+{
+    const QFont font = Theme::font(12, QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    const int textWidth = std::min(metrics.horizontalAdvance(board.name), 220 - 24 - 17);
+    const QSize size(12 + 11 + 6 + textWidth + 12, metrics.height() + 14);
+    const int shadow = 12;
+    QPixmap pixmap((size + QSize(2 * shadow, 2 * shadow)) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule(shadow, shadow, size.width(), size.height());
+    const qreal radius = capsule.height() / 2;
+    for (int i = 4; i >= 1; --i) // a soft shadow below
+        painter.fillPath([&] {
+            QPainterPath path;
+            path.addRoundedRect(capsule.translated(0, 3).adjusted(-i * 2, -i * 2, i * 2, i * 2), radius + i * 2,
+                                radius + i * 2);
+            return path;
+        }(), QColor(0, 0, 0, 18));
+    painter.setPen(QPen(QColor(255, 255, 255, 64), 0.5));
+    painter.setBrush(Theme::withOpacity(color, 0.95));
+    painter.drawRoundedRect(capsule.adjusted(0.25, 0.25, -0.25, -0.25), radius, radius);
+    painter.drawPixmap(QPointF(capsule.left() + 12, capsule.center().y() - 5.5),
+                       SymbolIcons::pixmap(QStringLiteral("rectangle.on.rectangle.angled"), QSize(11, 11), Qt::white, dpr));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(capsule.left() + 29, capsule.top(), textWidth, capsule.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(board.name, Qt::ElideRight, textWidth));
+    return pixmap;
+}
+
+} // namespace
+
+BoardsTabView::BoardsTabView(BoardsTabModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_scroll(new QScrollArea(this))
+    , m_newBoard(new SymbolTextButton(QStringLiteral("plus"), QStringLiteral("New Board"),
+                                      SymbolTextButton::Look::glassPill, this))
+    , m_import(new SymbolTextButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("Import Board\u2026"),
+                                    SymbolTextButton::Look::glassPill, this))
+{
+    setAccessibleName(QStringLiteral("Boards"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAccessibleName(QStringLiteral("Boards"));
+
+    m_newBoard->setToolTip(QStringLiteral("Start an empty board \u2014 add text, images, or files to it"));
+    m_import->setToolTip(QStringLiteral("Open a .qvboard file \u2014 yours or one shared by another Quorvane user"));
+    connect(m_newBoard, &QAbstractButton::clicked, this, [this] {
+        if (m_model.callbacks().onCreateNew)
+            m_model.callbacks().onCreateNew();
+    });
+    connect(m_import, &QAbstractButton::clicked, this, [this] {
+        if (m_model.callbacks().onImportBoard)
+            m_model.callbacks().onImportBoard();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_scroll, 1);
+    auto* addRow = new QHBoxLayout;
+    addRow->setContentsMargins(10, 8, 10, 8);
+    addRow->setSpacing(8);
+    addRow->addWidget(m_newBoard, 1);
+    addRow->addWidget(m_import, 1);
+    layout->addLayout(addRow);
+
+    connect(&m_model, &BoardsTabModel::contentChanged, this, &BoardsTabView::scheduleRebuild);
+    connect(&m_model, &BoardsTabModel::deleteConfirmChanged, this, &BoardsTabView::showDeleteDialog);
+    // Rows are drawn with the colours of the appearance they were built in.
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &BoardsTabView::scheduleRebuild);
+    rebuild();
+}
+
+BoardRowView* BoardsTabView::boardRow(const QUuid& id) const
+{
+    for (BoardRowView* row : m_boardRows)
+        if (row->board().id == id)
+            return row;
+    return nullptr;
+}
+
+void BoardsTabView::scheduleRebuild()
+{
+    m_rebuildDue = true;
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    // Later, never inside the handler of a row that would go with it.
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuildIfDue();
+    });
+}
+
+void BoardsTabView::rebuildIfDue()
+{
+    if (m_rebuildDue && !m_dragging)
+        rebuild();
+}
+
+void BoardsTabView::rebuild()
+{
+    m_rebuildDue = false;
+    const int scroll = m_scroll->verticalScrollBar()->value();
+    for (BoardRowView* row : std::as_const(m_boardRows))
+        if (row->isExpanded())
+            m_expanded.insert(row->board().id);
+    m_boardRows.clear();
+    m_itemRows.clear();
+    m_headers.clear();
+    m_emptyState = nullptr;
+    m_noMatches = nullptr;
+    m_sample = nullptr;
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+
+    m_content = new QWidget;
+    m_content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(m_content);
+    const BoardsTabRules::Sections sections = m_model.sections();
+    switch (sections.content) {
+    case BoardsTabRules::Content::empty:
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(m_emptyState = makeEmptyState());
+        break;
+    case BoardsTabRules::Content::noMatches:
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(m_noMatches = makeNoMatches());
+        break;
+    case BoardsTabRules::Content::results: {
+        column->setContentsMargins(8, 8, 8, 4);
+        column->setSpacing(4);
+        const QList<Board> boards = m_model.filteredBoards();
+        const QList<BoardsTabRules::ItemResult> items = m_model.itemResults();
+        if (sections.boardsHeader)
+            column->addWidget(m_headers.emplace_back(
+                new BoardsSectionHeader(QStringLiteral("Boards"), int(boards.size()), m_content)));
+        for (const Board& board : boards) {
+            auto* row = new BoardRowView(m_model, board, this, m_content);
+            if (m_expanded.contains(board.id))
+                row->setExpanded(true);
+            connect(row, &BoardRowView::dragStarted, this, &BoardsTabView::dragBoard);
+            connect(row, &BoardRowView::expandedChanged, this, [this, id = board.id](bool expanded) {
+                if (expanded)
+                    m_expanded.insert(id);
+                else
+                    m_expanded.remove(id);
+            });
+            m_boardRows.append(row);
+            column->addWidget(row);
+        }
+        if (sections.gapBeforeItems)
+            column->addSpacing(8);
+        if (sections.itemsHeader)
+            column->addWidget(m_headers.emplace_back(
+                new BoardsSectionHeader(QStringLiteral("Items"), int(items.size()), m_content)));
+        for (const BoardsTabRules::ItemResult& result : items) {
+            auto* row = new BoardItemResultRow(result, m_content);
+            connect(row, &BoardItemResultRow::clicked, this, [this, result] { m_model.openItem(result); });
+            m_itemRows.append(row);
+            column->addWidget(row);
+        }
+        column->addStretch(1);
+        break;
+    }
+    }
+    m_scroll->setWidget(m_content);
+    // The panel's own ground shows through (setWidget fills by default).
+    m_content->setAutoFillBackground(false);
+    m_scroll->verticalScrollBar()->setValue(scroll);
+    setHighlightedRow(m_highlighted, false);
+}
+
+QWidget* BoardsTabView::makeEmptyState()
+{
+    auto* state = new QWidget(m_content);
+    state->setObjectName(QStringLiteral("boardsEmptyState"));
+    state->setMinimumHeight(360);
+    auto* column = new QVBoxLayout(state);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(16);
+    column->addStretch(1);
+    column->addWidget(new EmptyStateView(PickerEmptyState::noBoardsYet, state));
+    m_sample = new SymbolTextButton(QStringLiteral("sparkles"), QStringLiteral("Try sample board"),
+                                    SymbolTextButton::Look::accent, state);
+    m_sample->setToolTip(QStringLiteral("Loads a small example board so you can see what this looks like"));
+    connect(m_sample, &QAbstractButton::clicked, this, [this] {
+        if (m_model.callbacks().onTrySample)
+            m_model.callbacks().onTrySample();
+    });
+    column->addWidget(m_sample, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return state;
+}
+
+QWidget* BoardsTabView::makeNoMatches()
+{
+    auto* state = new QWidget(m_content);
+    state->setObjectName(QStringLiteral("boardsNoMatches"));
+    state->setMinimumHeight(360);
+    auto* column = new QVBoxLayout(state);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(10);
+    column->addStretch(1);
+    column->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), Theme::metadataText(), 28, 0, state), 0,
+                      Qt::AlignHCenter);
+    auto* text = new QLabel(BoardsTabRules::noMatchesText(m_model.searchText()), state);
+    text->setObjectName(QStringLiteral("noMatchesText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(Theme::font(13));
+    text->setAlignment(Qt::AlignHCenter);
+    text->setWordWrap(true);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, Theme::metadataText());
+    text->setPalette(palette);
+    column->addWidget(text);
+    column->addStretch(1);
+    return state;
+}
+
+QWidget* BoardsTabView::rowWidget(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    if (index < m_boardRows.size())
+        return m_boardRows.at(index);
+    index -= int(m_boardRows.size());
+    return index < m_itemRows.size() ? m_itemRows.at(index) : nullptr;
+}
+
+void BoardsTabView::setHighlightedRow(std::optional<int> index, bool scrollTo)
+{
+    m_highlighted = index;
+    for (int i = 0; i < m_boardRows.size(); ++i)
+        m_boardRows.at(i)->setHighlighted(index == i);
+    for (int i = 0; i < m_itemRows.size(); ++i)
+        m_itemRows.at(i)->setHighlighted(index == int(m_boardRows.size()) + i);
+    if (scrollTo && index)
+        if (QWidget* row = rowWidget(*index))
+            m_scroll->ensureWidgetVisible(row, 0, 8);
+}
+
+void BoardsTabView::dragBoard(const Board& board, const QPoint& hotSpot)
+{
+    auto* drag = new QDrag(this);
+    drag->setMimeData(BoardListDrag::makeMimeData(board));
+    const QColor color = board.accentColor ? ItemRowModel::accentColorValue(*board.accentColor) : Theme::accent();
+    drag->setPixmap(dragPreview(board, color, devicePixelRatioF()));
+    drag->setHotSpot(QPoint(12 + qMin(hotSpot.x(), 40), 12 + 10));
+    m_model.drag().begin(board.id);
+    m_dragging = true;
+    QPointer<BoardsTabView> self(this);
+    QPointer<BoardsTabModel> model(&m_model);
+    drag->exec(Qt::MoveAction);
+    // However the drag ended, it reorders nothing any more.
+    if (model)
+        model->drag().end();
+    if (!self)
+        return;
+    m_dragging = false;
+    rebuildIfDue();
+}
+
+void BoardsTabView::showDeleteDialog()
+{
+    const std::optional<Board> board = m_model.deleteConfirmBoard();
+    if (m_deleteDialog) {
+        m_deleteDialog->hide();
+        m_deleteDialog->deleteLater();
+        m_deleteDialog = nullptr;
+    }
+    if (!board)
+        return;
+    m_deleteDialog = new BoardDeleteDialog(board->name, this);
+    m_deleteDialog->setGeometry(rect());
+    connect(m_deleteDialog, &BoardDeleteDialog::cancelled, &m_model, &BoardsTabModel::cancelDelete);
+    connect(m_deleteDialog, &BoardDeleteDialog::confirmed, &m_model, &BoardsTabModel::confirmDelete);
+    m_deleteDialog->show();
+    m_deleteDialog->raise();
+}
+
+void BoardsTabView::hideEvent(QHideEvent* event)
+{
+    // Leaving the tab takes the question with it, unanswered.
+    m_model.cancelDelete();
+    QWidget::hideEvent(event);
+}
+
+void BoardsTabView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_deleteDialog)
+        m_deleteDialog->setGeometry(rect());
+}
+
+} // namespace quorvane

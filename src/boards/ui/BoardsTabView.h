@@ -1,0 +1,91 @@
+#pragma once
+
+#include "boards/Board.h"
+#include "boards/ui/BoardDeleteDialog.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class BoardItemResultRow;
+class BoardRowView;
+class BoardsTabModel;
+class SymbolTextButton;
+
+// The picker's Boards tab: the boards (pinned first) and, while searching,
+// the items found, in a scrolling list; the empty state with the sample
+// board while the library is empty; "No boards match" when a search finds
+// nothing; "New Board" and "Import Board…" below; and the delete question
+// over everything while it is asked.
+//
+// The list is rebuilt from the model whenever what it shows changes, but
+// never while one of its rows is being dragged: the drag's source must
+// live until the drag is over.
+class BoardsTabView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BoardsTabView(BoardsTabModel& model, QWidget* parent = nullptr);
+
+    BoardsTabModel& model() const { return m_model; }
+
+    // The rows as shown: the boards, then the items.
+    QList<BoardRowView*> boardRows() const { return m_boardRows; }
+    QList<BoardItemResultRow*> itemRows() const { return m_itemRows; }
+    BoardRowView* boardRow(const QUuid& id) const;
+    QWidget* emptyState() const { return m_emptyState; }
+    QWidget* noMatchesState() const { return m_noMatches; }
+    QList<QWidget*> sectionHeaders() const { return m_headers; }
+    SymbolTextButton* newBoardButton() const { return m_newBoard; }
+    SymbolTextButton* importButton() const { return m_import; }
+    SymbolTextButton* sampleButton() const { return m_sample; }
+    BoardDeleteDialog* deleteDialog() const { return m_deleteDialog; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+    // The keyboard's row (boards, then items), or none.
+    void setHighlightedRow(std::optional<int> index, bool scrollTo);
+
+    // Runs the drag of a board row (its exec blocks until the drop).
+    void dragBoard(const Board& board, const QPoint& hotSpot);
+
+    // Rebuilds now, when a rebuild is due and no drag runs.
+    void rebuildIfDue();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    void showDeleteDialog();
+    QWidget* rowWidget(int index) const;
+    QWidget* makeEmptyState();
+    QWidget* makeNoMatches();
+
+    BoardsTabModel& m_model;
+    QScrollArea* m_scroll;
+    QWidget* m_content = nullptr;
+    SymbolTextButton* m_newBoard;
+    SymbolTextButton* m_import;
+    SymbolTextButton* m_sample = nullptr;
+    QWidget* m_emptyState = nullptr;
+    QWidget* m_noMatches = nullptr;
+    QList<QWidget*> m_headers;
+    QList<BoardRowView*> m_boardRows;
+    QList<BoardItemResultRow*> m_itemRows;
+    QPointer<BoardDeleteDialog> m_deleteDialog;
+    QSet<QUuid> m_expanded;
+    std::optional<int> m_highlighted;
+    bool m_dragging = false;
+    bool m_rebuildDue = false;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace quorvane

@@ -1,0 +1,271 @@
+// The Boards tab inside the picker, driven as a user does: the list with
+// pinned boards first, the search that finds boards and items, Return on a
+// found item, renaming in place, the delete question, and pins and
+// colours reaching the library.
+#include "PickerViewFixture.h"
+#include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/ui/BoardDeleteDialog.h"
+#include "boards/ui/BoardItemResultRow.h"
+#include "boards/ui/BoardRowButton.h"
+#include "boards/ui/BoardRowView.h"
+#include "boards/ui/BoardsTabModel.h"
+#include "boards/ui/BoardsTabParts.h"
+#include "boards/ui/BoardsTabView.h"
+#include "picker/DialogButton.h"
+#include "picker/PickerHeader.h"
+#include "picker/PickerTabButton.h"
+#include "picker/rows/LineClampedLabel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+BoardItem textItem(const QString& content)
+{
+    BoardItem item;
+    item.content = content;
+    item.label = content;
+    return item;
+}
+
+class PickerBoardsTab : public ::testing::Test, protected PickerViewFixture {
+protected:
+    PickerBoardsTab()
+    {
+        library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"), &clock);
+        session = std::make_unique<BoardSession>(store.get(), &clock);
+        session->setBoardStore(library.get());
+        services.boards.library = library.get();
+        services.boards.session = session.get();
+        services.boards.showToast = [this](const QString& text) { toasts << text; };
+        services.boards.focusItemDelayMs = 0;
+    }
+    ~PickerBoardsTab() override
+    {
+        picker.reset();
+        session.reset();
+        library.reset();
+    }
+
+    Board addBoard(const QString& name, QList<BoardItem> items = {}, bool pinned = false)
+    {
+        Board board;
+        board.name = name;
+        board.items = std::move(items);
+        board.isPinned = pinned;
+        board.createdAt = board.updatedAt = clock.now();
+        library->addNewBoard(board); // at the top
+        return board;
+    }
+
+    void openOnBoards()
+    {
+        open();
+        PickerTabButton* button = view().header()->tabButton(PickerTab::boards);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        settle();
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    void type(const QString& text)
+    {
+        view().searchField()->setFocus();
+        QTest::keyClicks(view().searchField(), text);
+        settle();
+    }
+    BoardsTabView& tab() const { return *view().boardsTab(); }
+    QStringList shownBoards() const
+    {
+        QStringList out;
+        for (BoardRowView* row : tab().boardRows())
+            out << row->board().name;
+        return out;
+    }
+
+    std::unique_ptr<BoardStore> library;
+    std::unique_ptr<BoardSession> session;
+    QStringList toasts;
+};
+
+} // namespace
+
+TEST_F(PickerBoardsTab, PinnedBoardFirstThenTheOthersInLibraryOrder)
+{
+    addBoard("Alpha");
+    addBoard("Pinned", {}, true);
+    addBoard("Gamma"); // library: Gamma, Pinned, Alpha
+    openOnBoards();
+    EXPECT_EQ(view().tabContent(), view().boardsTab());
+    EXPECT_EQ(shownBoards(), (QStringList{"Pinned", "Gamma", "Alpha"}));
+    EXPECT_TRUE(tab().sectionHeaders().isEmpty());
+    EXPECT_TRUE(tab().boardRows().first()->findChild<QWidget*>(QStringLiteral("pinMark")));
+}
+
+TEST_F(PickerBoardsTab, SearchShowsMatchingBoardsAndItemsAndReturnOpensAFoundItem)
+{
+    const Board stock = addBoard("Stock", {textItem("apples"), textItem("inv-42 pears")});
+    addBoard("Inventory", {textItem("bolts")});
+    QSignalSpy focus(session.get(), &BoardSession::focusItemRequested);
+    openOnBoards();
+
+    type(QStringLiteral("inv"));
+    EXPECT_EQ(shownBoards(), QStringList{"Inventory"});
+    ASSERT_EQ(tab().itemRows().size(), 1);
+    EXPECT_EQ(tab().itemRows().first()->result().item.content, "inv-42 pears");
+    ASSERT_EQ(tab().sectionHeaders().size(), 2);
+
+    key(Qt::Key_Down); // from the board to the item
+    key(Qt::Key_Return);
+    ASSERT_TRUE(focus.count() > 0 || focus.wait(5000));
+    EXPECT_EQ(session->loadedBoardId(), stock.id);
+    EXPECT_EQ(session->pendingFocusItem(), stock.items.at(1).id);
+    EXPECT_TRUE(session->isActive());
+    EXPECT_FALSE(picker->window()->isVisible()) << "opening a board closes the picker";
+}
+
+TEST_F(PickerBoardsTab, ASearchThatFindsNothingSaysSo)
+{
+    addBoard("Stock");
+    openOnBoards();
+    type(QStringLiteral("zzz"));
+    ASSERT_TRUE(tab().noMatchesState());
+    auto* text = tab().noMatchesState()->findChild<QLabel*>(QStringLiteral("noMatchesText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), QStringLiteral("No boards match \u201Czzz\u201D"));
+    EXPECT_TRUE(tab().newBoardButton()->isVisible());
+}
+
+TEST_F(PickerBoardsTab, RenameInPlaceCommitsOnceByReturnAndByLeavingTheField)
+{
+    const Board notes = addBoard("Notes");
+    openOnBoards();
+    BoardRowView* row = tab().boardRow(notes.id);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row->renameButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(row->isRenaming());
+    QLineEdit* field = row->renameField();
+    EXPECT_EQ(field->text(), "Notes");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("  Work  "));
+    QTest::keyClick(field, Qt::Key_Return);
+    // The field loses the keyboard as it closes: no second rename.
+    view().searchField()->setFocus();
+    settle();
+    EXPECT_EQ(library->board(notes.id)->name, "Work");
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Renamed to \u201CWork\u201D")});
+
+    // Leaving the field commits like Return; a blank name renames nothing
+    // and tells nothing.
+    row = tab().boardRow(notes.id);
+    row->startRename();
+    settle();
+    row->renameField()->setFocus();
+    row->renameField()->setText(QStringLiteral("Desk"));
+    view().searchField()->setFocus();
+    settle();
+    EXPECT_EQ(library->board(notes.id)->name, "Desk");
+
+    row = tab().boardRow(notes.id);
+    row->startRename();
+    row->renameField()->setText(QStringLiteral("   "));
+    row->commitRename();
+    settle();
+    EXPECT_EQ(library->board(notes.id)->name, "Desk");
+    EXPECT_EQ(toasts.size(), 2);
+
+    // While renaming, a click on the row does not open the board.
+    row = tab().boardRow(notes.id);
+    row->startRename();
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->header()->geometry().center() + QPoint(-40, 0));
+    EXPECT_FALSE(session->loadedBoardId());
+}
+
+TEST_F(PickerBoardsTab, DeleteAsksFirstAndEscapeOrCancelKeepsTheBoard)
+{
+    const Board keep = addBoard("Keep");
+    const Board gone = addBoard("Gone");
+    openOnBoards();
+
+    tab().boardRow(keep.id)->deleteButton()->click();
+    ASSERT_TRUE(tab().deleteDialog());
+    EXPECT_TRUE(tab().deleteDialog()->isVisible());
+    key(Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(tab().deleteDialog());
+    EXPECT_TRUE(picker->window()->isVisible()) << "Escape answers the question, not the picker";
+
+    tab().boardRow(gone.id)->deleteButton()->click();
+    tab().deleteDialog()->cancelButton()->click();
+    EXPECT_TRUE(library->board(gone.id));
+
+    tab().boardRow(gone.id)->deleteButton()->click();
+    tab().deleteDialog()->deleteButton()->click();
+    settle();
+    EXPECT_FALSE(library->board(gone.id));
+    EXPECT_EQ(shownBoards(), QStringList{"Keep"});
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Deleted \u201CGone\u201D")});
+}
+
+TEST_F(PickerBoardsTab, PinAndColourGoStraightToTheLibrary)
+{
+    const Board a = addBoard("A");
+    const Board b = addBoard("B");
+    openOnBoards();
+    tab().boardRow(a.id)->pinButton()->click();
+    settle();
+    EXPECT_TRUE(library->board(a.id)->isPinned);
+    EXPECT_EQ(shownBoards(), (QStringList{"A", "B"}));
+
+    std::unique_ptr<QMenu> menu = tab().boardRow(b.id)->buildMenu();
+    QMenu* colors = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Color")
+            colors = action->menu();
+    ASSERT_TRUE(colors);
+    QStringList titles;
+    for (QAction* action : colors->actions())
+        if (!action->isSeparator())
+            titles << action->text();
+    EXPECT_EQ(titles.last(), QStringLiteral("Default \u2713"));
+    colors->actions().at(3)->trigger(); // Red
+    EXPECT_EQ(library->board(b.id)->accentColor, BoardAccentColor::red);
+
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Open", "Pin to top", "Duplicate", QStringLiteral("Rename\u2026"), "Color",
+                                    QStringLiteral("Export\u2026"), "Delete"}))
+        << "no translation while nothing can translate";
+}
+
+TEST_F(PickerBoardsTab, ExpandedRowListsEveryItemAndSurvivesALibraryChange)
+{
+    QList<BoardItem> items;
+    for (int i = 1; i <= 40; ++i)
+        items << textItem(QStringLiteral("line %1").arg(i));
+    const Board big = addBoard("Big", items);
+    openOnBoards();
+    BoardRowView* row = tab().boardRow(big.id);
+    row->expandButton()->click();
+    EXPECT_TRUE(row->itemList()->isVisible());
+    EXPECT_EQ(row->expandButton()->toolTip(), "Hide items");
+    EXPECT_EQ(row->itemList()->findChildren<LineClampedLabel*>().size(), 40);
+
+    library->togglePinned(big.id);
+    settle();
+    EXPECT_TRUE(tab().boardRow(big.id)->isExpanded());
+}
