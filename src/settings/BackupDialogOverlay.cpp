@@ -10,7 +10,8 @@
 
 namespace quorvane {
 
-BackupDialogOverlay::BackupDialogOverlay(QWidget* parent) : QWidget(parent)
+BackupDialogOverlay::BackupDialogOverlay(QWidget* parent)
+    : QWidget(parent), m_shadow(14, QColor(0, 0, 0, 64), 20, QPoint(0, 6))
 {
     setObjectName(QStringLiteral("backupDialogOverlay"));
     hide();
@@ -35,6 +36,10 @@ void BackupDialogOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 128));
+    // The card's shadow: drawn here, since the card may not carry an effect
+    // of its own inside the overlay's fade.
+    if (m_card && m_card->isVisible())
+        m_shadow.paint(painter, m_card->geometry());
 }
 
 void BackupDialogOverlay::placeCard()

@@ -3,6 +3,7 @@
 #include "settings/BackupDialogs.h"
 #include "settings/backup/BackupSummary.h"
 #include "settings/backup/HistoryImport.h"
+#include "ui/PanelShadow.h"
 
 #include <QPointer>
 #include <QString>
@@ -80,6 +81,7 @@ private:
     QPointer<BackupDialogCard> m_card;
     QPointer<QPropertyAnimation> m_animation;
     int m_token = 0;
+    PanelShadow m_shadow;
 };
 
 } // namespace quorvane

@@ -2,9 +2,9 @@
 
 #include "picker/DialogButton.h"
 #include "picker/DialogTextField.h"
+#include "settings/backup/BackupCrypto.h"
 #include "ui/Theme.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,7 +23,7 @@ ThemedLabel* bodyText(const QString& text, qreal size, ThemeColor color, QWidget
     return label;
 }
 
-DialogTextField* passwordField(const QString& placeholder, QWidget* parent)
+DialogTextField* makePasswordField(const QString& placeholder, QWidget* parent)
 {
     auto* field = new DialogTextField(parent);
     field->setEchoMode(QLineEdit::Password);
@@ -67,11 +67,6 @@ BackupDialogCard::BackupDialogCard(const QString& icon, ThemeColor iconTint, con
     header->addWidget(new ThemedLabel(title, Theme::font(14, QFont::DemiBold), &Theme::primaryText, this), 1);
     m_layout->addLayout(header);
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(40);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, 64));
-    setGraphicsEffect(shadow);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -128,8 +123,8 @@ ExportPasswordDialog::ExportPasswordDialog(QWidget* parent)
                                               "password to encrypt it \u2014 you'll need the same password to import "
                                               "it later."),
                                12, &Theme::subtleText, this));
-    m_password = passwordField(QStringLiteral("Password"), this);
-    m_verify = passwordField(QStringLiteral("Verify password"), this);
+    m_password = makePasswordField(QStringLiteral("Password"), this);
+    m_verify = makePasswordField(QStringLiteral("Verify password"), this);
     body()->addWidget(m_password);
     body()->addWidget(m_verify);
     m_mismatch = bodyText(QStringLiteral("Passwords don't match \u2014 both fields must be identical."), 11,
@@ -159,10 +154,11 @@ void ExportPasswordDialog::submit()
         return;
     }
     QString password = m_password->text();
-    // The fields let go of the text; the flow wipes its own copy once used.
+    // The fields let go of the text; the export wipes the last copy once used.
     m_password->clear();
     m_verify->clear();
     Q_EMIT exportRequested(password);
+    wipePassword(password);
 }
 
 // --- Import password --------------------------------------------------------------
@@ -172,7 +168,7 @@ ImportPasswordDialog::ImportPasswordDialog(const std::optional<QString>& errorTe
 {
     body()->addWidget(bodyText(QStringLiteral("This backup is encrypted. Enter the password it was exported with."),
                                12, &Theme::subtleText, this));
-    m_password = passwordField(QStringLiteral("Password"), this);
+    m_password = makePasswordField(QStringLiteral("Password"), this);
     body()->addWidget(m_password);
     if (errorText) {
         m_error = bodyText(*errorText, 11, &Theme::danger, this);
@@ -194,6 +190,7 @@ void ImportPasswordDialog::submit()
     QString password = m_password->text();
     m_password->clear();
     Q_EMIT unlockRequested(password);
+    wipePassword(password);
 }
 
 // --- Selection ----------------------------------------------------------------------

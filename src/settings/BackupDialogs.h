@@ -18,7 +18,7 @@ class DialogTextField;
 
 // The card every backup dialog is drawn on: a symbol and a title, then the
 // dialog's content, 12 pixels apart, on a rounded panel with a hairline
-// edge and a soft shadow. Return presses the primary action while it is
+// edge (its soft shadow is drawn by the overlay that holds it). Return presses the primary action while it is
 // enabled; Escape cancels where there is a Cancel.
 class BackupDialogCard : public QWidget {
     Q_OBJECT

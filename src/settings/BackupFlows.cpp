@@ -36,7 +36,7 @@ BackupFlows::BackupFlows(const SettingsServices& services, BackupDialogOverlay* 
         BackupDialogOverlay::Handlers handlers;
         handlers.exportWithPassword = [this](const QString& password) {
             // After the dialog has gone, on a later turn.
-            QTimer::singleShot(0, this, [this, password] { runExportSavePanel(password); });
+            QTimer::singleShot(0, this, [this, password]() mutable { runExportSavePanel(std::move(password)); });
         };
         handlers.unlock = [this](const QString& source, const QString& password) {
             performImportRead(source, password);
@@ -117,8 +117,7 @@ void BackupFlows::runExportSavePanel(QString password)
         request.boards = m_services.boards->boards();
         request.boardAssetsDir = m_services.boards->assetsBaseDirectory();
     }
-    request.password = password;
-    wipePassword(password);
+    request.password = std::move(password);
     request.destination = *destination;
     request.tempDir = m_services.tempDir;
     request.version = m_services.version;
@@ -183,10 +182,8 @@ void BackupFlows::performImportRead(const QString& source, QString password)
         }
         showSummary(kCouldNotImport, {error.errorDescription()}, true);
     });
-    QString secret = password;
-    wipePassword(password);
     watcher->setFuture(QtConcurrent::run(
-        [source, secret = std::move(secret), tempDir = m_services.tempDir, progress = m_progress]() mutable {
+        [source, secret = std::move(password), tempDir = m_services.tempDir, progress = m_progress]() mutable {
             return HistoryArchive::read(source, std::move(secret), tempDir, progress.get());
         }));
 }

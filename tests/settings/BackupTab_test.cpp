@@ -59,6 +59,24 @@ QStringList entriesBelow(const QString& root)
     return out;
 }
 
+ClipboardItem imageIn(const ClipboardManager& store)
+{
+    for (const ClipboardItem& item : store.items())
+        if (item.isImage)
+            return item;
+    ADD_FAILURE() << "no image in the history";
+    return {};
+}
+
+ClipboardItem textIn(const ClipboardManager& store)
+{
+    for (const ClipboardItem& item : store.items())
+        if (item.isText())
+            return item;
+    ADD_FAILURE() << "no text in the history";
+    return {};
+}
+
 // One user's program: a store, a board library and the settings window.
 struct Profile {
     Profile(const QString& root, const QString& tempDir)
@@ -227,6 +245,7 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
     a->fill();
     a->exportWith("correct horse", backupPath());
     // The result card speaks of the switches as they were when it started.
+    ASSERT_TRUE(waitUntil([&] { return !a->proposedNames.isEmpty(); }));
     a->tab()->boardsRow()->toggle()->click();
     EXPECT_EQ(a->waitForSummary(),
               (QStringList{"Backup saved", "Exported: 2 items, 1 pins, 1 board, 1 snippet.",
@@ -246,7 +265,8 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
     ASSERT_TRUE(b->dialog<ImportPasswordDialog>());
     EXPECT_FALSE(b->dialog<ImportPasswordDialog>()->errorLabel());
     b->typePassword("wrong");
-    ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportPasswordDialog>() != nullptr; }, kWorkMs));
+    ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportPasswordDialog>() != nullptr; }, kWorkMs))
+        << b->waitForSummary().join(" | ").toStdString();
     auto* again = b->dialog<ImportPasswordDialog>();
     ASSERT_TRUE(again->errorLabel());
     EXPECT_EQ(again->errorLabel()->text(), QString::fromUtf8("Wrong password \u2014 try again."));
@@ -265,8 +285,8 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
     b->closeSummary();
 
     ASSERT_EQ(b->store->items().size(), 2);
-    EXPECT_EQ(b->store->items()[1].content, "hello backup");
-    const ClipboardItem image = b->store->items()[0];
+    const ClipboardItem image = imageIn(*b->store);
+    EXPECT_EQ(textIn(*b->store).content, "hello backup");
     ASSERT_TRUE(image.isImage);
     EXPECT_EQ(image.image.toImage().pixelColor(0, 0), QColor(Qt::blue)) << "the picture outlives the unpacked folder";
     EXPECT_TRUE(image.image.filePath().startsWith(b->store->clipboardImageCacheDir()));
@@ -312,7 +332,7 @@ TEST_F(BackupTabTest, PicturesReachTheHistoryFolderOnlyWhenMergedAndSaved)
     EXPECT_EQ(lines.last(), QString::fromUtf8("\u26A0\uFE0F Memory-only mode is on \u2014 imported items will not "
                                               "survive quitting Quorvane."));
     EXPECT_TRUE(QDir(images).entryList(QDir::Files).isEmpty()) << "nothing of the history reaches the disk";
-    const ClipboardItem image = b->store->items()[0];
+    const ClipboardItem image = imageIn(*b->store);
     EXPECT_TRUE(image.image.filePath().isEmpty());
     EXPECT_EQ(image.image.toImage().pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());

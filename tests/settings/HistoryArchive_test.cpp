@@ -1,8 +1,11 @@
 // History backups: the file's envelope, the key and the cipher, an export
 // and read round trip, and hand-made files and archives that are damaged,
 // locked with another password, or try to bring in what is not theirs.
-#include "BoardFixture.h"
+#include "../boards/BoardFixture.h"
 #include "CraftedZip.h"
+#include "FilePermissions.h"
+#include "boards/BoardArchive.h"
+#include "platform/SafeArchive.h"
 #include "settings/backup/BackupCrypto.h"
 #include "settings/backup/HistoryArchive.h"
 #include "settings/backup/HistoryExport.h"
@@ -98,7 +101,7 @@ QByteArray manifest(const QJsonArray& items, const QJsonObject& changes = {})
                      {"quickPins", QJsonArray{}},
                      {"snippets", QJsonArray{}}};
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        if (it.value().isUndefined())
+        if (it.value().isNull()) // null: leave the key out
             root.remove(it.key());
         else
             root.insert(it.key(), it.value());
@@ -204,7 +207,8 @@ TEST(HistoryEnvelope, TheFileStartIsCheckedInOrder)
         EXPECT_EQ(envelopeError(c.bytes), c.expected) << c.name;
 
     auto parsed = HistoryArchive::parseEnvelope(withHeader("{\"encrypted\":false}", "PK-payload"));
-    ASSERT_TRUE(std::holds_alternative<std::pair<HistoryArchive::Envelope, QByteArray>>(parsed));
+    using Parsed = std::pair<HistoryArchive::Envelope, QByteArray>;
+    ASSERT_TRUE(std::holds_alternative<Parsed>(parsed));
     EXPECT_EQ(std::get<0>(parsed).second, QByteArray("PK-payload"));
 }
 
@@ -409,10 +413,11 @@ TEST_F(HistoryArchiveTest, PasswordProblemsLeaveNothingBehind)
     auto errorOf = [&](const QByteArray& bytes, const QString& password) -> std::optional<ArchiveError> {
         writeAll(backupPath("case.qvhistory"), bytes);
         auto result = read(backupPath("case.qvhistory"), password);
+        if (auto* payload = std::get_if<HistoryImportPayload>(&result))
+            payload->cleanup();
         EXPECT_TRUE(entriesBelow(tempDir()).isEmpty()) << "left behind: " << entriesBelow(tempDir()).join(", ").toStdString();
         if (auto* error = std::get_if<ArchiveError>(&result))
             return *error;
-        std::get<HistoryImportPayload>(result).cleanup();
         return std::nullopt;
     };
     auto flipped = [&](qint64 at) {
@@ -439,9 +444,9 @@ TEST_F(HistoryArchiveTest, RoundCountsAreCheckedBeforeAnyDerivation)
         writeAll(backupPath("case.qvhistory"),
                  withHeader(QJsonDocument(envelope).toJson(QJsonDocument::Compact), payload));
         auto result = read(backupPath("case.qvhistory"), "right");
-        EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
         if (auto* payloadRead = std::get_if<HistoryImportPayload>(&result))
             payloadRead->cleanup();
+        EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
         return result;
     };
     const QString salt = *parsed.envelope.salt;
@@ -486,8 +491,13 @@ TEST_F(HistoryArchiveTest, AnImageWithoutPictureIsSavedAndCountedAsMissing)
 TEST_F(HistoryArchiveTest, AFailedWriteKeepsTheOldFileAndNoWorkingFolder)
 {
     writeAll(backupPath(), "old contents");
+    const HistoryExportRequest request = everything();
     ::chmod(QFile::encodeName(dir.path()).constData(), 0500);
-    const auto exported = exportTo(backupPath(), "pw", everything());
+    std::variant<HistoryExportReport, ArchiveError> exported;
+    {
+        ObeyFilePermissions asAUser;
+        exported = exportTo(backupPath(), "pw", request);
+    }
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     ASSERT_TRUE(std::holds_alternative<ArchiveError>(exported));
     EXPECT_EQ(std::get<ArchiveError>(exported).kind, Kind::writeFailed);
@@ -607,7 +617,7 @@ TEST_F(HistoryArchiveTest, DamagedContentsTable)
         {"newer format", {{"history.json", manifest({}, {{"format_version", 2}})}},
          ArchiveError{Kind::formatTooNew, {}, 2, 1}},
         {"format zero", {{"history.json", manifest({}, {{"format_version", 0}})}}, std::nullopt},
-        {"no snippets key", {{"history.json", manifest({}, {{"snippets", QJsonValue::Undefined}})}}, std::nullopt},
+        {"no snippets key", {{"history.json", manifest({}, {{"snippets", QJsonValue::Null}})}}, std::nullopt},
     };
     for (const Case& c : cases) {
         auto result = read(craftedBackup(c.entries));
@@ -623,7 +633,7 @@ TEST_F(HistoryArchiveTest, DamagedContentsTable)
     // Manifests that do not decode carry the decoder's words.
     QJsonObject fractional = textEntry("t");
     fractional.insert("timestamp", "2025-03-01T09:30:00.5Z");
-    const QList<QByteArray> unreadable{manifest({}, {{"quickPins", QJsonValue::Undefined}}), manifest({fractional}),
+    const QList<QByteArray> unreadable{manifest({}, {{"quickPins", QJsonValue::Null}}), manifest({fractional}),
                                        manifest({}, {{"exported_at", 12345}}), "not json"};
     for (const QByteArray& json : unreadable) {
         auto result = read(craftedBackup({{"history.json", json}}));

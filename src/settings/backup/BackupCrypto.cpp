@@ -81,15 +81,17 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept
 
 void SecretBytes::wipe()
 {
-    if (!m_bytes.isEmpty() && m_bytes.data_ptr().isMutable())
+    if (!m_bytes.isEmpty() && m_bytes.isDetached() && m_bytes.data_ptr().isMutable())
         OPENSSL_cleanse(const_cast<char*>(m_bytes.constData()), size_t(m_bytes.size()));
     m_bytes = {};
 }
 
 void wipePassword(QString& password)
 {
-    // Straight into the shared buffer: detaching first would wipe a copy.
-    if (!password.isEmpty() && password.data_ptr().isMutable())
+    // Only a text no other copy shares is overwritten: a copy still in use
+    // elsewhere must keep its characters. The holders pass the password on
+    // by moving it, so that the last one holds it alone.
+    if (!password.isEmpty() && password.isDetached() && password.data_ptr().isMutable())
         OPENSSL_cleanse(const_cast<QChar*>(password.constData()), size_t(password.size()) * sizeof(QChar));
     password = QString();
 }

@@ -33,8 +33,8 @@ private:
     QByteArray m_bytes;
 };
 
-// Overwrites the characters of a password the program held. Copies that
-// share the same text are wiped too.
+// Overwrites the characters of a password the program holds alone, and
+// empties it. A text that other copies still share is only let go of.
 void wipePassword(QString& password);
 
 // The primitives of the encrypted backup: PBKDF2-HMAC-SHA256 for the key,
