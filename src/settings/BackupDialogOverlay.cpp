@@ -5,6 +5,7 @@
 #include "ui/Motion.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPropertyAnimation>
 
@@ -28,6 +29,9 @@ bool BackupDialogOverlay::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
         placeCard();
+    } else if (watched == m_card && event->type() == QEvent::LayoutRequest) {
+        // A line came or went (the mismatch warning): the card fits anew.
+        QMetaObject::invokeMethod(this, &BackupDialogOverlay::placeCard, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -46,11 +50,15 @@ void BackupDialogOverlay::placeCard()
 {
     if (!m_card)
         return;
-    m_card->adjustSize();
-    const QSize size(BackupDialogCard::width, m_card->heightForWidth(BackupDialogCard::width) > 0
-                                                  ? m_card->heightForWidth(BackupDialogCard::width)
-                                                  : m_card->sizeHint().height());
+    // As tall as its content at its fixed width: wrapped texts decide.
+    m_card->ensurePolished();
+    QLayout* layout = m_card->layout();
+    layout->activate();
+    const int cardHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(BackupDialogCard::width)
+                                                   : layout->totalSizeHint().height();
+    const QSize size(BackupDialogCard::width, cardHeight);
     m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    update();
 }
 
 void BackupDialogOverlay::animate(qreal to, int ms)
@@ -94,6 +102,7 @@ void BackupDialogOverlay::present(BackupDialog::Any dialog)
         m_card->deleteLater();
     m_dialog = std::move(dialog);
     m_card = makeCard(*m_dialog);
+    m_card->installEventFilter(this);
     m_card->setObjectName(QStringLiteral("backupDialog-%1").arg(m_token));
     setGeometry(parentWidget() ? parentWidget()->rect() : geometry());
     show();

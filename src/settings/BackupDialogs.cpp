@@ -207,7 +207,8 @@ ImportSelectionDialog::ImportSelectionDialog(qint64 itemCount, qint64 pinCount, 
     auto* boxes = new QVBoxLayout;
     boxes->setSpacing(8);
     auto addBox = [&](const QString& label) {
-        auto* box = new QCheckBox(label, this);
+        // "&" would mark a shortcut letter; it is meant as it stands.
+        auto* box = new QCheckBox(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
         box->setChecked(true);
         box->setAccessibleName(label);
         styleCheckBox(box);

@@ -276,7 +276,8 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
     b->typePassword("correct horse");
     ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportSelectionDialog>() != nullptr; }, kWorkMs));
     auto* choose = b->dialog<ImportSelectionDialog>();
-    EXPECT_EQ(choose->historyBox()->text(), "2 items & 1 pins");
+    EXPECT_EQ(choose->historyBox()->accessibleName(), "2 items & 1 pins");
+    EXPECT_EQ(choose->historyBox()->text(), "2 items && 1 pins") << "the & is shown, not taken as a shortcut mark";
     EXPECT_EQ(choose->boardsBox()->text(), "1 board");
     EXPECT_EQ(choose->snippetsBox()->text(), "1 snippet");
     QTest::mouseClick(choose->buttons()->primaryButton(), Qt::LeftButton);
