@@ -19,7 +19,6 @@ namespace {
 ThemedLabel* bodyText(const QString& text, qreal size, ThemeColor color, QWidget* parent)
 {
     auto* label = new ThemedLabel(text, Theme::font(size), color, parent);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
 
