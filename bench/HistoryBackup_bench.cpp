@@ -28,7 +28,7 @@ QByteArray screenshotPng(int seed)
     QImage image(3840, 2160, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(seed * 37 % 360, 40, 240));
     QPainter painter(&image);
-    QRandomGenerator random(quint32(seed));
+    QRandomGenerator random{quint32(seed)};
     for (int i = 0; i < 400; ++i) {
         painter.fillRect(random.bounded(3800), random.bounded(2100), random.bounded(600), random.bounded(200),
                          QColor::fromRgb(random.generate()));
