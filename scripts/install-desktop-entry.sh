@@ -3,7 +3,8 @@
 # entry (started from the given binary) and the logo, under $XDG_DATA_HOME.
 # The autostart entry and window switchers find the logo by the same name.
 # The board archive type (*.qvboard) is registered too, so that file
-# managers open those files with Quorvane.
+# managers open those files with Quorvane, and so is the history backup
+# type (*.qvhistory).
 set -euo pipefail
 
 if [ "$#" -ne 1 ] || [ ! -x "$1" ]; then
@@ -57,6 +58,7 @@ touch "$data/icons/hicolor"
 mime="$data/mime"
 mkdir -p "$mime/packages"
 install -m 0644 "$root/resources/quorvane-board.xml" "$mime/packages/quorvane-board.xml"
+install -m 0644 "$root/resources/quorvane-history.xml" "$mime/packages/quorvane-history.xml"
 if command -v update-mime-database >/dev/null 2>&1; then
   update-mime-database "$mime" >/dev/null 2>&1 || true
 fi

@@ -217,6 +217,31 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
         session.loadSampleBoard();
         session.start();
     };
+    s.boards = BoardStore::exists() ? &BoardStore::shared() : nullptr;
+    s.tempDir = m_services.tempDir;
+    s.chooseBackupDestination = [](QWidget* parent, const QString& fileName) -> std::optional<QString> {
+        QFileDialog dialog(parent, QStringLiteral("Export Backup"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("Quorvane history backups (*.qvhistory)"));
+        dialog.setDefaultSuffix(QStringLiteral("qvhistory"));
+        dialog.setDirectory(QDir::homePath());
+        dialog.selectFile(fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    };
+    s.chooseBackupToImport = [](QWidget* parent) -> std::optional<QString> {
+        QFileDialog dialog(parent, QStringLiteral("Import Backup"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QStringLiteral("Quorvane history backups (*.qvhistory)"));
+        dialog.setDirectory(QDir::homePath());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    };
     s.showToast = [](const QString& message) { Toast::show(message); };
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     s.showWarning = [](QWidget* parent, const QString& message, const QString& informative) {

@@ -98,4 +98,32 @@ bool AtomicFileWriter::write(const QString& path, const QByteArray& data, QStrin
     return true;
 }
 
+bool AtomicFileWriter::writeStreamed(const QString& path,
+                                     const std::function<bool(QIODevice& out, QString* error)>& produce,
+                                     QString* error, QFileDevice::Permissions permissions)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    if (!file.setPermissions(permissions)) {
+        setError(error, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    QString reason;
+    if (!produce(file, &reason) || !file.flush() || file.error() != QFileDevice::NoError) {
+        setError(error, !reason.isEmpty() ? reason : file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
+}
+
 } // namespace quorvane

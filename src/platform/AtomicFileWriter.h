@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <functional>
 
 class QIODevice;
 
@@ -27,6 +28,12 @@ public:
     // if any, is untouched and `error` says why in plain words.
     static bool write(const QString& path, const QByteArray& data, QString* error = nullptr,
                       QFileDevice::Permissions permissions = privateFile);
+
+    // The same for contents too large to hold in memory: `produce` writes
+    // them to the device it is given and returns false, with a reason in
+    // `error`, when it cannot. Nothing replaces `path` unless it succeeded.
+    static bool writeStreamed(const QString& path, const std::function<bool(QIODevice& out, QString* error)>& produce,
+                              QString* error = nullptr, QFileDevice::Permissions permissions = privateFile);
 
     // Writes all of `data` to an open device in chunks, checking each one;
     // false as soon as the device takes no more bytes or reports an error.

@@ -9,6 +9,7 @@ class QWidget;
 
 namespace quorvane {
 
+class BoardStore;
 class ClipboardManager;
 class DesktopEntryIndex;
 class FileManager;
@@ -52,6 +53,15 @@ struct SettingsServices {
     std::function<QString()> sampleFileContent;
     // Where to save the sample text; none when cancelled.
     std::function<std::optional<QString>(QWidget* parent)> chooseSampleFileLocation;
+
+    // Backup tab. Offered with a temporary folder to work in; without a
+    // board library the backups carry no boards.
+    BoardStore* boards = nullptr;
+    QString tempDir;                  // private (0700), the backups' working folders
+    // Where to save a backup, proposing `fileName`; none when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& fileName)> chooseBackupDestination;
+    // The backup to import; none when cancelled.
+    std::function<std::optional<QString>(QWidget* parent)> chooseBackupToImport;
 
     // Shared.
     std::function<void(const QString& message)> showToast;

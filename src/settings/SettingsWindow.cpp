@@ -1,6 +1,8 @@
 #include "settings/SettingsWindow.h"
 
 #include "settings/AboutTab.h"
+#include "settings/BackupDialogOverlay.h"
+#include "settings/BackupTab.h"
 #include "settings/BoardsSettingsTab.h"
 #include "settings/ClipboardTab.h"
 #include "settings/GeneralTab.h"
@@ -10,7 +12,9 @@
 #include "settings/SnippetsTab.h"
 #include "ui/Theme.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,6 +65,11 @@ SettingsWindow::SettingsWindow(const SettingsServices& services, QWidget* parent
         m_boards = new BoardsSettingsTab(services);
         addPage(SettingsTab::boards, m_boards);
     }
+    if (BackupTab::isOffered(services)) {
+        m_backupOverlay = new BackupDialogOverlay(this);
+        m_backup = new BackupTab(services, m_backupOverlay);
+        addPage(SettingsTab::backup, m_backup);
+    }
     addPage(SettingsTab::shortcuts, m_shortcuts);
     addPage(SettingsTab::about, m_about);
 
@@ -89,6 +98,16 @@ SettingsWindow::SettingsWindow(const SettingsServices& services, QWidget* parent
     });
     styleScrollBars();
     selectTab(SettingsTab::general);
+
+    if (m_backupOverlay) {
+        // The window's content stays in sight but takes no input while a
+        // backup dialog is up.
+        connect(m_backupOverlay, &BackupDialogOverlay::shownChanged, this, [this](bool shown) {
+            m_sidebar->setEnabled(!shown);
+            m_stack->setEnabled(!shown);
+        });
+        m_backupOverlay->raise();
+    }
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -147,6 +166,21 @@ void SettingsWindow::showEvent(QShowEvent* event)
     // The session length may have changed elsewhere since the window last showed.
     m_clipboard->showStoredSessionLength();
     QWidget::showEvent(event);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_backupOverlay)
+        m_backupOverlay->dismiss();
+    QWidget::closeEvent(event);
+}
+
+void SettingsWindow::hideEvent(QHideEvent* event)
+{
+    // Closed by the window manager or hidden by the program: the same.
+    if (m_backupOverlay && !event->spontaneous())
+        m_backupOverlay->dismiss();
+    QWidget::hideEvent(event);
 }
 
 void SettingsWindow::paintEvent(QPaintEvent*)

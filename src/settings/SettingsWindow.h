@@ -13,6 +13,8 @@ class QStackedWidget;
 namespace quorvane {
 
 class AboutTab;
+class BackupDialogOverlay;
+class BackupTab;
 class BoardsSettingsTab;
 class ClipboardTab;
 class GeneralTab;
@@ -46,6 +48,8 @@ public:
     BoardsSettingsTab* boardsTab() const { return m_boards; }
     ShortcutsTab* shortcutsTab() const { return m_shortcuts; }
     AboutTab* aboutTab() const { return m_about; }
+    BackupTab* backupTab() const { return m_backup; }
+    BackupDialogOverlay* backupDialogOverlay() const { return m_backupOverlay; }
 
     static constexpr QSize initialSize{600, 620};
     static constexpr QSize minimumSize{560, 580};
@@ -55,6 +59,9 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the window takes an open backup dialog away with it.
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -75,6 +82,8 @@ private:
     BoardsSettingsTab* m_boards = nullptr;
     ShortcutsTab* m_shortcuts = nullptr;
     AboutTab* m_about = nullptr;
+    BackupTab* m_backup = nullptr;
+    BackupDialogOverlay* m_backupOverlay = nullptr;
 };
 
 } // namespace quorvane

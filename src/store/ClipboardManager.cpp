@@ -1,5 +1,6 @@
 #include "store/ClipboardManager.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "platform/FrontApplication.h"
 #include "platform/Pasteboard.h"
@@ -9,6 +10,7 @@
 #include "store/ItemClassifier.h"
 #include "store/ScreenshotWatcher.h"
 #include "store/DiagnosticLogger.h"
+#include "store/HistoryFile.h"
 #include "store/MarkdownDetector.h"
 #include "store/PerceivedText.h"
 #include "store/RichPreviewBuilder.h"
@@ -296,6 +298,9 @@ ClipboardManager::ImportSummary ClipboardManager::mergeImportedHistory(const QLi
         if (age && item.timestamp < cutOff)
             ++summary.retentionAtRisk;
     }
+    for (const ClipboardItem& item : std::as_const(merged))
+        if (item.isImage && freshIds.contains(item.id))
+            adoptImportedPicture(item);
     setItems(merged);
 
     // Pins and snippets are matched by their text, canonically. An added one
@@ -1037,6 +1042,24 @@ void ClipboardManager::applyContext(qint64 changeCount, const std::optional<QStr
 QString ClipboardManager::clipboardHistoryDir() const { return m_historyFile->historyDir(); }
 
 QString ClipboardManager::clipboardImageCacheDir() const { return m_historyFile->imagesDir(); }
+
+void ClipboardManager::adoptImportedPicture(const ClipboardItem& item)
+{
+    if (item.image.isNull())
+        return;
+    if (!m_settings.saveHistoryToDisk) {
+        // Nothing of the history may reach the disk: the picture is held
+        // in memory like every other one.
+        item.image.loadIntoMemory();
+        return;
+    }
+    const QString path = QDir(clipboardImageCacheDir()).filePath(HistoryFile::imageFileNameFor(item));
+    // A picture file is written once; one already there is kept.
+    if (QFileInfo::exists(path) || AtomicFileWriter::write(path, item.image.pngData()))
+        item.image.adoptFile(path);
+    else
+        item.image.loadIntoMemory(); // the next save tries again
+}
 
 void ClipboardManager::saveClipboardHistory()
 {

@@ -215,6 +215,8 @@ public:
     };
     // Merges a backup's items (by identity), quick pins and snippets (by
     // content) into the store, newest items first, cut to the maximum.
+    // The pictures of the items that stay become the history's own: copied
+    // into its folder, or held in memory while the history is not saved.
     ImportSummary mergeImportedHistory(const QList<ClipboardItem>& items, const QList<QuickPin>& pins,
                                        const QList<PinnedSnippet>& snippets);
 
@@ -295,6 +297,8 @@ Q_SIGNALS:
     void historyWipeFailed(const QString& error);
 
 private:
+    // An imported item's picture stops depending on the backup's unpacked folder.
+    void adoptImportedPicture(const ClipboardItem& item);
     void loadSettings();
     // The rule-based category, while the user has categories switched on.
     void categorize(ClipboardItem& item) const;

@@ -185,6 +185,24 @@ TEST(DesktopEntry, BoardArchivesAreRegisteredAndOpenedWithQuorvane)
                         .contains(QStringLiteral("application/x-quorvane-board=quorvane.desktop;")));
 }
 
+TEST(DesktopEntry, HistoryBackupsAreAKnownType)
+{
+    QTemporaryDir tmp;
+    const QString data = tmp.filePath(QStringLiteral("data"));
+    const QString program = makeProgram(tmp.filePath(QStringLiteral("bin")));
+    ASSERT_EQ(install(program, data, tmp.filePath(QStringLiteral("home"))).exitCode, 0);
+
+    const QString type = readFile(data + QStringLiteral("/mime/packages/quorvane-history.xml"));
+    EXPECT_EQ(type, readFile(kSource + QStringLiteral("/resources/quorvane-history.xml")));
+    EXPECT_TRUE(type.contains(QStringLiteral("<glob pattern=\"*.qvhistory\"/>")));
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {
+        EXPECT_TRUE(readFile(data + QStringLiteral("/mime/globs2"))
+                        .contains(QStringLiteral("application/x-quorvane-history:*.qvhistory")));
+        // Known by its first bytes too, whatever the file is called.
+        EXPECT_FALSE(readFile(data + QStringLiteral("/mime/magic")).isEmpty());
+    }
+}
+
 TEST(DesktopEntry, UnsetOrRelativeDataHomeMeansTheHomeDefault)
 {
     QTemporaryDir tmp;

@@ -1,0 +1,256 @@
+#include "settings/BackupFlows.h"
+
+#include "boards/BoardArchive.h"
+#include "boards/BoardStore.h"
+#include "settings/BackupDialogOverlay.h"
+#include "settings/backup/BackupCrypto.h"
+#include "settings/backup/BackupProgress.h"
+#include "settings/backup/HistoryExport.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QFutureWatcher>
+#include <QSet>
+#include <QtConcurrent>
+
+namespace quorvane {
+
+namespace {
+
+const QString kCouldNotImport = QStringLiteral("Couldn't import");
+
+struct BoardLoopResult {
+    BoardMergeCounts counts;
+};
+
+} // namespace
+
+BackupFlows::BackupFlows(const SettingsServices& services, BackupDialogOverlay* overlay, QWidget* dialogParent,
+                         QObject* parent)
+    : QObject(parent), m_services(services), m_overlay(overlay), m_dialogParent(dialogParent)
+    , m_progress(std::make_shared<BackupProgress>())
+{
+    m_progressTimer.setInterval(100);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { Q_EMIT progressChanged(progress()); });
+    if (m_overlay) {
+        BackupDialogOverlay::Handlers handlers;
+        handlers.exportWithPassword = [this](const QString& password) {
+            // After the dialog has gone, on a later turn.
+            QTimer::singleShot(0, this, [this, password]() mutable { runExportSavePanel(std::move(password)); });
+        };
+        handlers.unlock = [this](const QString& source, const QString& password) {
+            performImportRead(source, password);
+        };
+        handlers.import = [this](const HistoryImportPayload& payload, const BackupChoices& choices) {
+            performImportMerge(payload, choices);
+        };
+        m_overlay->setHandlers(handlers);
+    }
+}
+
+BackupFlows::~BackupFlows() = default;
+
+int BackupFlows::progress() const { return m_progress->permille(); }
+
+QString BackupFlows::proposedFileName(const QDate& day)
+{
+    return QStringLiteral("Quorvane Backup ") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".qvhistory");
+}
+
+bool BackupFlows::hasAnythingToExport() const
+{
+    const ClipboardManager* store = m_services.store;
+    return (includes.history && store && !store->items().isEmpty())
+           || (includes.history && store && !store->quickPins().isEmpty())
+           || (includes.boards && m_services.boards && !m_services.boards->boards().isEmpty())
+           || (includes.snippets && store && !store->pinnedItems().isEmpty());
+}
+
+void BackupFlows::setBusy(bool busy, const QString& text)
+{
+    m_busy = busy;
+    m_busyText = text;
+    m_progress->set(0);
+    if (busy)
+        m_progressTimer.start();
+    else
+        m_progressTimer.stop();
+    Q_EMIT busyChanged(busy);
+}
+
+void BackupFlows::showSummary(const QString& title, const QStringList& lines, bool isError)
+{
+    if (m_overlay)
+        m_overlay->present(BackupDialog::Summary{title, lines, isError});
+    Q_EMIT finished();
+}
+
+// --- Export ---------------------------------------------------------------------------
+
+void BackupFlows::startExport()
+{
+    if (m_busy || !hasAnythingToExport() || !m_overlay)
+        return;
+    m_overlay->present(BackupDialog::ExportPassword{});
+}
+
+void BackupFlows::runExportSavePanel(QString password)
+{
+    const std::optional<QString> destination =
+        m_services.chooseBackupDestination
+            ? m_services.chooseBackupDestination(m_dialogParent, proposedFileName(QDate::currentDate()))
+            : std::nullopt;
+    if (!destination || destination->isEmpty() || m_busy) {
+        wipePassword(password);
+        return;
+    }
+    // The snapshot, and the choices the result card will speak of.
+    const BackupChoices choices = includes;
+    HistoryExportRequest request;
+    if (choices.history && m_services.store) {
+        request.items = m_services.store->items();
+        request.pins = m_services.store->quickPins();
+    }
+    if (choices.snippets && m_services.store)
+        request.snippets = m_services.store->pinnedItems();
+    if (choices.boards && m_services.boards) {
+        request.boards = m_services.boards->boards();
+        request.boardAssetsDir = m_services.boards->assetsBaseDirectory();
+    }
+    request.password = std::move(password);
+    request.destination = *destination;
+    request.tempDir = m_services.tempDir;
+    request.version = m_services.version;
+    setBusy(true, QStringLiteral("Exporting\u2026"));
+
+    using Outcome = std::variant<HistoryExportReport, HistoryArchive::ArchiveError>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, choices] {
+        watcher->deleteLater();
+        const Outcome outcome = watcher->result();
+        setBusy(false);
+        if (const auto* error = std::get_if<HistoryArchive::ArchiveError>(&outcome))
+            showSummary(QStringLiteral("Couldn't export"), {error->errorDescription()}, true);
+        else
+            showSummary(QStringLiteral("Backup saved"),
+                        BackupSummary::exportLines(choices, std::get<HistoryExportReport>(outcome)), false);
+    });
+    watcher->setFuture(QtConcurrent::run([request = std::move(request), progress = m_progress]() mutable {
+        return HistoryArchive::exportArchive(std::move(request), progress.get());
+    }));
+}
+
+// --- Import ---------------------------------------------------------------------------
+
+void BackupFlows::importHistoryFlow()
+{
+    if (m_busy)
+        return;
+    const std::optional<QString> source =
+        m_services.chooseBackupToImport ? m_services.chooseBackupToImport(m_dialogParent) : std::nullopt;
+    if (!source || source->isEmpty())
+        return;
+    const auto parsed = HistoryArchive::readEnvelope(*source);
+    if (const auto* error = std::get_if<HistoryArchive::ArchiveError>(&parsed)) {
+        showSummary(kCouldNotImport, {error->errorDescription()}, true);
+        return;
+    }
+    if (!std::get<HistoryArchive::ParsedEnvelope>(parsed).envelope.encrypted)
+        performImportRead(*source, QString());
+    else if (m_overlay)
+        m_overlay->present(BackupDialog::ImportPassword{*source, std::nullopt});
+}
+
+void BackupFlows::performImportRead(const QString& source, QString password)
+{
+    setBusy(true, QStringLiteral("Reading the backup\u2026"));
+    using Outcome = std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, source] {
+        watcher->deleteLater();
+        const Outcome outcome = watcher->result();
+        setBusy(false);
+        if (const auto* payload = std::get_if<HistoryImportPayload>(&outcome)) {
+            decide(*payload);
+            return;
+        }
+        const auto& error = std::get<HistoryArchive::ArchiveError>(outcome);
+        if (error.kind == HistoryArchive::ArchiveError::Kind::wrongPassword && m_overlay) {
+            m_overlay->present(BackupDialog::ImportPassword{source, QStringLiteral("Wrong password \u2014 try again.")});
+            Q_EMIT finished();
+            return;
+        }
+        showSummary(kCouldNotImport, {error.errorDescription()}, true);
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [source, secret = std::move(password), tempDir = m_services.tempDir, progress = m_progress]() mutable {
+            return HistoryArchive::read(source, std::move(secret), tempDir, progress.get());
+        }));
+}
+
+void BackupFlows::decide(const HistoryImportPayload& payload)
+{
+    const BackupChoices present{!payload.items.isEmpty() || !payload.pins.isEmpty(), !payload.boardArchives.isEmpty(),
+                                !payload.snippets.isEmpty()};
+    const int kinds = int(present.history) + int(present.boards) + int(present.snippets);
+    if (kinds == 0) {
+        payload.cleanup();
+        showSummary(QStringLiteral("Nothing to import"), {QStringLiteral("This backup file is empty.")}, false);
+    } else if (kinds == 1) {
+        performImportMerge(payload, present);
+    } else if (m_overlay) {
+        m_overlay->present(BackupDialog::ImportSelection{payload});
+        Q_EMIT finished();
+    }
+}
+
+void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const BackupChoices& choices)
+{
+    ClipboardManager::ImportSummary summary;
+    ImportCardSettings settings;
+    if (m_services.store) {
+        summary = m_services.store->mergeImportedHistory(choices.history ? payload.items : QList<ClipboardItem>{},
+                                                         choices.history ? payload.pins : QList<QuickPin>{},
+                                                         choices.snippets ? payload.snippets : QList<PinnedSnippet>{});
+        settings.maxRemember = m_services.store->settings().maxRemember;
+        settings.retentionPeriod = m_services.store->settings().retentionPeriod;
+        settings.saveHistoryToDisk = m_services.store->settings().saveHistoryToDisk;
+    }
+    const QStringList archives = choices.boards && m_services.boards ? payload.boardArchives : QStringList{};
+    QSet<QString> existing;
+    if (m_services.boards)
+        for (const Board& board : m_services.boards->boards())
+            existing.insert(board.name);
+    setBusy(true, QStringLiteral("Importing boards\u2026"));
+
+    auto* watcher = new QFutureWatcher<BoardMergeCounts>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, payload, choices, summary, settings] {
+        watcher->deleteLater();
+        const BoardMergeCounts counts = watcher->result();
+        setBusy(false);
+        payload.cleanup();
+        showSummary(QStringLiteral("Import complete"),
+                    BackupSummary::importLines(choices, summary, payload.skipped, counts, settings), false);
+    });
+    // The library enters each board on its own thread, which must not wait
+    // for this loop.
+    watcher->setFuture(QtConcurrent::run([archives, existing, library = m_services.boards, progress = m_progress] {
+        BoardMergeCounts counts;
+        for (qsizetype i = 0; i < archives.size(); ++i) {
+            const QString& archive = archives.at(i);
+            const std::optional<QString> name = BoardArchive::peekName(archive);
+            if (name && existing.contains(*name)) {
+                ++counts.nameClashes;
+            } else if (std::holds_alternative<BoardArchive::ImportResult>(BoardArchive::importBoard(archive, *library))) {
+                ++counts.added;
+            } else {
+                ++counts.damaged;
+                DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMPORT_BOARD_FAILED"));
+            }
+            progress->setWithin(0, 1000, double(i + 1), double(archives.size()));
+        }
+        return counts;
+    }));
+}
+
+} // namespace quorvane

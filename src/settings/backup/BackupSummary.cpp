@@ -1,0 +1,106 @@
+#include "settings/backup/BackupSummary.h"
+
+namespace quorvane::BackupSummary {
+
+namespace {
+
+QString counted(qint64 n, const QString& singular, const QString& plural)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? singular : plural);
+}
+
+} // namespace
+
+QString retentionName(RetentionPeriod period)
+{
+    switch (period) {
+    case RetentionPeriod::oneDay:
+        return QStringLiteral("1 day");
+    case RetentionPeriod::oneWeek:
+        return QStringLiteral("1 week");
+    case RetentionPeriod::oneMonth:
+        return QStringLiteral("1 month");
+    case RetentionPeriod::threeMonths:
+        return QStringLiteral("3 months");
+    case RetentionPeriod::never:
+        return QStringLiteral("Never (keep forever)");
+    }
+    return {};
+}
+
+QStringList exportLines(const BackupChoices& choices, const HistoryExportReport& report)
+{
+    QStringList parts;
+    if (choices.history)
+        parts.append(QStringLiteral("%1 items, %2 pins").arg(report.items).arg(report.pins));
+    if (choices.boards)
+        parts.append(counted(report.boardsWritten, QStringLiteral("board"), QStringLiteral("boards")));
+    if (choices.snippets)
+        parts.append(counted(report.snippets, QStringLiteral("snippet"), QStringLiteral("snippets")));
+    QStringList lines{QStringLiteral("Exported: ") + parts.join(QStringLiteral(", ")) + QLatin1Char('.')};
+    lines.append(report.encrypted
+                     ? QStringLiteral("The file is encrypted \u2014 keep the password somewhere safe. Without it, the "
+                                      "backup can't be opened.")
+                     : QStringLiteral("Heads up: this file is NOT encrypted \u2014 anyone with the file can read it."));
+    if (!report.failedBoards.isEmpty())
+        lines.append(warningSign + QLatin1Char(' ')
+                     + counted(report.failedBoards.size(), QStringLiteral("board"), QStringLiteral("boards"))
+                     + QStringLiteral(" could not be exported: ") + report.failedBoards.join(QStringLiteral(", "))
+                     + QLatin1Char('.'));
+    if (report.imagesMissing > 0)
+        lines.append(warningSign + QLatin1Char(' ')
+                     + counted(report.imagesMissing, QStringLiteral("image"), QStringLiteral("images"))
+                     + QStringLiteral(" could not be exported; ")
+                     + (report.imagesMissing == 1 ? QStringLiteral("its item is") : QStringLiteral("their items are"))
+                     + QStringLiteral(" in the backup without the picture."));
+    return lines;
+}
+
+QStringList importLines(const BackupChoices& choices, const ClipboardManager::ImportSummary& summary,
+                        qint64 payloadSkipped, const BoardMergeCounts& boards, const ImportCardSettings& settings)
+{
+    QStringList lines;
+    if (choices.history) {
+        lines.append(QStringLiteral("Imported ") + counted(summary.imported, QStringLiteral("item."),
+                                                           QStringLiteral("items.")));
+        if (summary.pinsAdded >= 1)
+            lines.append(QStringLiteral("Added ")
+                         + counted(summary.pinsAdded, QStringLiteral("pin."), QStringLiteral("pins.")));
+        if (summary.duplicates >= 1)
+            lines.append(QStringLiteral("%1 already in your history (skipped).").arg(summary.duplicates));
+        if (payloadSkipped >= 1)
+            lines.append(QStringLiteral("%1 couldn't be restored (missing image or file).").arg(payloadSkipped));
+        if (summary.trimmedByCap >= 1)
+            lines.append(QStringLiteral("%1 oldest didn't fit your Max items setting (%2).")
+                             .arg(summary.trimmedByCap)
+                             .arg(settings.maxRemember));
+        if (summary.retentionAtRisk >= 1)
+            lines.append(warningSign
+                         + QStringLiteral(" %1 imported %2 older than your %3 retention setting and will be removed "
+                                          "within the hour. Raise the setting in Privacy to keep them.")
+                               .arg(summary.retentionAtRisk)
+                               .arg(summary.retentionAtRisk == 1 ? QStringLiteral("item is")
+                                                                 : QStringLiteral("items are"))
+                               .arg(retentionName(settings.retentionPeriod)));
+    }
+    if (choices.boards) {
+        QString line = QStringLiteral("Added ") + counted(boards.added, QStringLiteral("board."), QStringLiteral("boards."));
+        if (boards.nameClashes >= 1)
+            line += QStringLiteral(" %1 skipped (same name already exists).").arg(boards.nameClashes);
+        if (boards.damaged >= 1)
+            line += QStringLiteral(" %1 couldn't be read (damaged archive).").arg(boards.damaged);
+        lines.append(line);
+    }
+    if (choices.snippets) {
+        lines.append(summary.snippetsAdded == 0
+                         ? QStringLiteral("Snippets: all already existed \u2014 nothing added.")
+                         : QStringLiteral("Added ")
+                               + counted(summary.snippetsAdded, QStringLiteral("snippet."), QStringLiteral("snippets.")));
+    }
+    if (choices.history && !settings.saveHistoryToDisk)
+        lines.append(warningSign
+                     + QStringLiteral(" Memory-only mode is on \u2014 imported items will not survive quitting Quorvane."));
+    return lines;
+}
+
+} // namespace quorvane::BackupSummary

@@ -1,0 +1,306 @@
+#include "settings/backup/HistoryImport.h"
+
+#include "platform/PrivateFolder.h"
+#include "platform/SafeArchive.h"
+#include "settings/backup/BackupCrypto.h"
+#include "settings/backup/BackupProgress.h"
+#include "settings/backup/HistoryManifest.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace quorvane {
+
+struct HistoryImportPayload::FolderLease {
+    explicit FolderLease(QString folder) : path(std::move(folder)) {}
+    ~FolderLease() { remove(); }
+    void remove()
+    {
+        if (!path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+    QString path;
+};
+
+void HistoryImportPayload::cleanup() const
+{
+    if (lease)
+        lease->remove();
+    else if (!tempDir.isEmpty())
+        QDir(tempDir).removeRecursively();
+}
+
+namespace HistoryArchive {
+
+namespace {
+
+constexpr qint64 copyChunk = 1 << 20;
+
+QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+// Removes a working file or folder at every end of the read unless kept.
+class Leftover {
+public:
+    explicit Leftover(QString path) : m_path(std::move(path)) {}
+    ~Leftover()
+    {
+        if (!m_kept && !m_path.isEmpty())
+            QDir(m_path).exists() ? void(QDir(m_path).removeRecursively()) : void(QFile::remove(m_path));
+    }
+    void keep() { m_kept = true; }
+    Leftover(const Leftover&) = delete;
+    Leftover& operator=(const Leftover&) = delete;
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+std::optional<QByteArray> strictBase64(const QString& text)
+{
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok || text.isEmpty()
+        || text.toLatin1().size() != text.size() || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char(' ')))
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+// Creates the zip file afresh, readable by its owner alone.
+bool openNew(QFile& file)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+bool copyRange(QIODevice& in, QIODevice& out, qint64 size, const std::function<void(qint64)>& progress)
+{
+    QByteArray buffer(copyChunk, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = in.read(buffer.data(), std::min(copyChunk, size - done));
+        if (n <= 0)
+            return false;
+        for (qint64 written = 0; written < n;) {
+            const qint64 w = out.write(buffer.constData() + written, n - written);
+            if (w <= 0)
+                return false;
+            written += w;
+        }
+        done += n;
+        progress(done);
+    }
+    return true;
+}
+
+bool scalarLess(const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); }
+
+} // namespace
+
+bool isPlainComponent(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+EntryRole roleOf(const QString& entryName)
+{
+    if (entryName == QLatin1String("history.json"))
+        return EntryRole::manifest;
+    if (entryName.startsWith(QLatin1String("assets/")) && isPlainComponent(entryName.mid(7)))
+        return EntryRole::asset;
+    if (entryName.startsWith(QLatin1String("boards/")) && entryName.endsWith(QLatin1String(".qvboard"))
+        && entryName.size() > 7 + 8 && isPlainComponent(entryName.mid(7)))
+        return EntryRole::boardArchive;
+    return EntryRole::none;
+}
+
+std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QString password, const QString& tempDir,
+                                                      BackupProgress* progress, const ExtractionLimits& limits)
+{
+    SecretBytes secret = SecretBytes::fromUtf8(password);
+    wipePassword(password);
+    auto report = [progress](int from, int to, double done, double total) {
+        if (progress)
+            progress->setWithin(from, to, done, total);
+    };
+
+    // 1. The envelope, from the file's start only.
+    auto parsed = readEnvelope(path);
+    if (auto* error = std::get_if<ArchiveError>(&parsed))
+        return *error;
+    const ParsedEnvelope header = std::get<ParsedEnvelope>(parsed);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ArchiveError{ArchiveError::Kind::readFailed, file.errorString()};
+    const qint64 payloadSize = file.size() - header.payloadOffset;
+
+    // 2. The key, before any file is made.
+    SecretBytes key;
+    if (header.envelope.encrypted) {
+        if (secret.isEmpty())
+            return ArchiveError{ArchiveError::Kind::passwordRequired, {}};
+        const std::optional<QByteArray> salt =
+            header.envelope.salt ? strictBase64(*header.envelope.salt) : std::nullopt;
+        if (!salt)
+            return ArchiveError::corrupt(QStringLiteral("missing key salt"));
+        const auto rounds = roundCount(header.envelope);
+        if (auto* error = std::get_if<ArchiveError>(&rounds))
+            return *error;
+        BackupCrypto::DerivedKey derived = BackupCrypto::deriveKey(secret, *salt, std::get<quint32>(rounds));
+        if (!derived.ok())
+            return ArchiveError::corrupt(QStringLiteral("key derivation failed (%1)").arg(derived.status));
+        key = std::move(derived.key);
+        if (payloadSize < BackupCrypto::nonceBytes + BackupCrypto::tagBytes)
+            return ArchiveError{ArchiveError::Kind::wrongPassword, {}};
+    }
+    report(0, 100, 1, 1);
+
+    // 3. The zip archive, opened into a private file of its own.
+    const QString zipPath = QDir(tempDir).filePath(QLatin1String(importPrefix) + uuidText() + QStringLiteral(".zip"));
+    const QString folder = QDir(tempDir).filePath(QLatin1String(importPrefix) + uuidText());
+    Leftover zipLeftover(zipPath);
+    {
+        QFile zip(zipPath);
+        if (!openNew(zip))
+            return ArchiveError{ArchiveError::Kind::writeFailed, zip.errorString()};
+        if (!file.seek(header.payloadOffset))
+            return ArchiveError{ArchiveError::Kind::readFailed, file.errorString()};
+        auto step = [&](qint64 done) { report(100, 600, double(done), double(payloadSize)); };
+        if (header.envelope.encrypted) {
+            switch (BackupCrypto::open(key, file, payloadSize, zip, step)) {
+            case BackupCrypto::OpenStatus::ok:
+                break;
+            case BackupCrypto::OpenStatus::tooShort:
+            case BackupCrypto::OpenStatus::authenticationFailed:
+                return ArchiveError{ArchiveError::Kind::wrongPassword, {}};
+            case BackupCrypto::OpenStatus::readFailed:
+                return ArchiveError{ArchiveError::Kind::readFailed, file.errorString()};
+            case BackupCrypto::OpenStatus::writeFailed:
+                return ArchiveError{ArchiveError::Kind::writeFailed, zip.errorString()};
+            case BackupCrypto::OpenStatus::cipherFailed:
+                return ArchiveError::corrupt(QStringLiteral("the payload could not be decrypted"));
+            }
+        } else if (!copyRange(file, zip, payloadSize, step)) {
+            return ArchiveError{ArchiveError::Kind::writeFailed, zip.errorString()};
+        }
+        if (!zip.flush())
+            return ArchiveError{ArchiveError::Kind::writeFailed, zip.errorString()};
+    }
+    file.close();
+    key = SecretBytes();
+
+    FileError zipError;
+    std::unique_ptr<SafeArchiveReader> archive = SafeArchiveReader::open(zipPath, &zipError);
+    if (!archive)
+        return ArchiveError::corrupt(zipError.message);
+
+    // 4. The manifest, read within its cap and no further than it claims.
+    SafeArchiveReader::Entry manifestEntry;
+    if (archive->find(QStringLiteral("history.json"), &manifestEntry) != SafeArchiveReader::Status::ok)
+        return ArchiveError::corrupt(QStringLiteral("missing history.json"));
+    if (manifestEntry.size > limits.maxManifestBytes)
+        return ArchiveError::corrupt(QStringLiteral("history.json is too large"));
+    QByteArray manifestJson;
+    switch (archive->read(QStringLiteral("history.json"), manifestEntry.size, &manifestJson)) {
+    case SafeArchiveReader::Status::ok:
+        break;
+    case SafeArchiveReader::Status::tooLarge:
+        return ArchiveError::corrupt(QStringLiteral("history.json is larger than the archive says"));
+    default:
+        return ArchiveError::corrupt(QStringLiteral("missing history.json"));
+    }
+    auto decoded = HistoryManifest::decode(manifestJson);
+    manifestJson.clear();
+    if (auto* why = std::get_if<QString>(&decoded))
+        return ArchiveError::corrupt(*why);
+    const HistoryManifest manifest = std::get<HistoryManifest>(std::move(decoded));
+    if (manifest.formatVersion > supportedFormatVersion)
+        return ArchiveError{ArchiveError::Kind::formatTooNew, {}, manifest.formatVersion, supportedFormatVersion};
+
+    // 5. The unpacked folder: only the pictures the manifest names and the
+    // board archives, as plain files, each within its cap and its declared
+    // size, all within the total cap.
+    if (!PrivateFolder::ensure(folder))
+        return ArchiveError{ArchiveError::Kind::writeFailed, QStringLiteral("The folder %1 could not be made.").arg(folder)};
+    Leftover folderLeftover(folder);
+    const QString assetsDir = QDir(folder).filePath(QStringLiteral("assets"));
+    const QString boardsDir = QDir(folder).filePath(QStringLiteral("boards"));
+    if (!PrivateFolder::ensure(assetsDir) || !PrivateFolder::ensure(boardsDir))
+        return ArchiveError{ArchiveError::Kind::writeFailed, QStringLiteral("The folder %1 could not be made.").arg(folder)};
+
+    qint64 total = manifestEntry.size;
+    QSet<QString> wanted;
+    for (const PersistentClipboardItem& record : manifest.items)
+        if (record.isImage)
+            if (const std::optional<QString> name = record.usableImageFileName(); name && isPlainComponent(*name))
+                wanted.insert(QStringLiteral("assets/") + *name);
+    QStringList extract;
+    for (const SafeArchiveReader::Entry& entry : archive->entries()) {
+        const EntryRole role = roleOf(entry.name);
+        if ((role == EntryRole::asset && wanted.contains(entry.name)) || role == EntryRole::boardArchive)
+            extract.append(entry.name);
+    }
+    QStringList boardArchives;
+    for (qsizetype i = 0; i < extract.size(); ++i) {
+        const QString& name = extract.at(i);
+        SafeArchiveReader::Entry entry;
+        // Links, folders, names given twice and encrypted entries stay in the archive.
+        if (archive->find(name, &entry) != SafeArchiveReader::Status::ok
+            || entry.kind != SafeArchiveReader::EntryKind::regularFile || entry.encrypted)
+            continue;
+        const bool isBoard = roleOf(name) == EntryRole::boardArchive;
+        if (entry.size > (isBoard ? limits.maxBoardArchiveBytes : limits.maxAssetBytes))
+            continue;
+        if (total + entry.size > limits.maxTotalBytes)
+            return ArchiveError::corrupt(QStringLiteral("the archive holds more than a backup can"));
+        const QString destination = QDir(folder).filePath(name);
+        qint64 written = 0;
+        if (archive->copyToFile(name, destination, entry.size, &written) != SafeArchiveReader::Status::ok)
+            continue;
+        total += written;
+        if (isBoard)
+            boardArchives.append(destination);
+        report(600, 900, double(i + 1), double(extract.size()));
+    }
+    archive.reset();
+    std::stable_sort(boardArchives.begin(), boardArchives.end(), [](const QString& a, const QString& b) {
+        return scalarLess(QFileInfo(a).fileName(), QFileInfo(b).fileName());
+    });
+
+    // 6. The items, their pictures still in the unpacked folder; they go into
+    // the history's own folder only if and when they are merged.
+    HistoryImportPayload payload;
+    for (qsizetype i = 0; i < manifest.items.size(); ++i) {
+        if (std::optional<ClipboardItem> item = manifest.items.at(i).toClipboardItem(assetsDir))
+            payload.items.append(*item);
+        else
+            ++payload.skipped;
+        report(900, 1000, double(i + 1), double(manifest.items.size()));
+    }
+    payload.pins = manifest.quickPins;
+    payload.snippets = manifest.snippets;
+    payload.boardArchives = boardArchives;
+    payload.tempDir = folder;
+    payload.lease = std::make_shared<HistoryImportPayload::FolderLease>(folder);
+
+    DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMPORT_READ"),
+                                   {{QStringLiteral("items"), QString::number(payload.items.size())},
+                                    {QStringLiteral("skipped"), QString::number(payload.skipped)},
+                                    {QStringLiteral("snippets"), QString::number(payload.snippets.size())},
+                                    {QStringLiteral("boards"), QString::number(payload.boardArchives.size())}});
+    folderLeftover.keep();
+    report(0, 1000, 1, 1);
+    return payload;
+}
+
+} // namespace HistoryArchive
+
+} // namespace quorvane

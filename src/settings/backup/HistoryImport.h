@@ -1,0 +1,65 @@
+#pragma once
+
+#include "settings/backup/HistoryArchive.h"
+#include "store/ClipboardItem.h"
+#include "store/PinnedSnippet.h"
+#include "store/QuickPin.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <variant>
+
+namespace quorvane {
+
+class BackupProgress;
+
+// A backup read and unpacked, waiting for the user to choose what to merge.
+// Copies share the unpacked folder, which holds the board archives and the
+// items' pictures: it goes with cleanup(), or when the last copy goes.
+struct HistoryImportPayload {
+    QList<ClipboardItem> items;   // newest first; pictures still in the unpacked folder
+    QList<QuickPin> pins;
+    QList<PinnedSnippet> snippets;
+    QStringList boardArchives;    // ".qvboard" files in the unpacked folder, by name
+    qint64 skipped = 0;           // entries that could not be rebuilt
+    QString tempDir;              // the unpacked folder
+
+    // Removes the unpacked folder; errors are ignored, a second call does
+    // nothing.
+    void cleanup() const;
+
+    struct FolderLease;
+    std::shared_ptr<FolderLease> lease;
+};
+
+// What is taken out of a backup's zip archive, and how much: everything
+// else in it is never written anywhere.
+struct ExtractionLimits {
+    qint64 maxManifestBytes = 512LL << 20;
+    qint64 maxAssetBytes = 1LL << 30;
+    qint64 maxBoardArchiveBytes = 8LL << 30;
+    qint64 maxTotalBytes = 32LL << 30;
+};
+
+namespace HistoryArchive {
+
+// The entries a backup may hand over: "history.json", "assets/<name>" and
+// "boards/<name>.qvboard", each name one plain path component.
+enum class EntryRole { none, manifest, asset, boardArchive };
+EntryRole roleOf(const QString& entryName);
+// One path component that can be a file name here: not empty, not "." or
+// "..", without "/", "\" or NUL.
+bool isPlainComponent(const QString& name);
+
+// Checks, decrypts and unpacks the backup at `path` into a new folder of
+// `tempDir`. `password` is ignored for a backup without encryption and is
+// wiped once used. Changes no store. Every failure leaves nothing behind.
+std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QString password, const QString& tempDir,
+                                                      BackupProgress* progress = nullptr,
+                                                      const ExtractionLimits& limits = {});
+
+} // namespace HistoryArchive
+
+} // namespace quorvane

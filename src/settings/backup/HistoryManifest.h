@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/PersistentClipboardItem.h"
+#include "store/PinnedSnippet.h"
+#include "store/QuickPin.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <variant>
+
+namespace quorvane {
+
+// "history.json", the manifest inside a history backup. Every date in it,
+// those of the items, pins and snippets included, is an internet date-time
+// in UTC with whole seconds ("2025-03-01T09:30:00Z"), whatever form the
+// store's own files use.
+struct HistoryManifest {
+    qint64 formatVersion = 1;
+    QString exportedFrom;   // "Quorvane <version>"
+    QDateTime exportedAt;
+    QList<PersistentClipboardItem> items; // newest first
+    QList<QuickPin> quickPins;
+    QList<PinnedSnippet> snippets;        // absent on reading: none
+
+    // Compact JSON, keys in the order above.
+    QByteArray encode() const;
+    // The manifest, or a plain description of what does not read. A
+    // format version above the supported one still decodes: the reader
+    // turns it away with its own error.
+    static std::variant<HistoryManifest, QString> decode(const QByteArray& json);
+};
+
+} // namespace quorvane

@@ -1,0 +1,430 @@
+// The Backup tab as a user meets it: what can be exported, the password,
+// selection and result dialogs over the settings window, an export and its
+// import into another profile, and the merge with history saving on and off.
+#include "CraftedZip.h"
+#include "QuietStoreTimings.h"
+#include "TestEnvironment.h"
+#include "boards/BoardArchive.h"
+#include "boards/BoardStore.h"
+#include "picker/DialogButton.h"
+#include "picker/DialogTextField.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
+#include "settings/BackupDialogOverlay.h"
+#include "settings/BackupDialogs.h"
+#include "settings/BackupFlows.h"
+#include "settings/BackupTab.h"
+#include "settings/SettingsControls.h"
+#include "settings/SettingsSidebar.h"
+#include "settings/SettingsWindow.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+constexpr int kWorkMs = 60000; // a key derivation on a busy machine
+
+QByteArray pngBytes(QColor color)
+{
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QStringList entriesBelow(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+ClipboardItem imageIn(const ClipboardManager& store)
+{
+    for (const ClipboardItem& item : store.items())
+        if (item.isImage)
+            return item;
+    ADD_FAILURE() << "no image in the history";
+    return {};
+}
+
+ClipboardItem textIn(const ClipboardManager& store)
+{
+    for (const ClipboardItem& item : store.items())
+        if (item.isText())
+            return item;
+    ADD_FAILURE() << "no text in the history";
+    return {};
+}
+
+// One user's program: a store, a board library and the settings window.
+struct Profile {
+    Profile(const QString& root, const QString& tempDir)
+        : defaults(root + "/config/settings.json")
+    {
+        store = std::make_unique<ClipboardManager>(
+            ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, root + "/support", quietStoreTimings()});
+        boards = std::make_unique<BoardStore>(root + "/support/Boards");
+        services.store = store.get();
+        services.defaults = &defaults;
+        services.version = "1.4.2";
+        services.boards = boards.get();
+        services.tempDir = tempDir;
+        services.chooseBackupDestination = [this](QWidget*, const QString& name) {
+            proposedNames << name;
+            return destination;
+        };
+        services.chooseBackupToImport = [this](QWidget*) { return source; };
+        window = std::make_unique<SettingsWindow>(services);
+        window->selectTab(SettingsTab::backup);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    ~Profile()
+    {
+        window.reset();
+        boards->drain();
+    }
+
+    BackupTab* tab() const { return window->backupTab(); }
+    BackupDialogOverlay* overlay() const { return window->backupDialogOverlay(); }
+    template <typename T>
+    T* dialog() const
+    {
+        return overlay()->isShowingDialog() ? qobject_cast<T*>(overlay()->card()) : nullptr;
+    }
+    // Waits for the result card and returns its title and lines.
+    QStringList waitForSummary() const
+    {
+        if (!waitUntil([this] { return dialog<BackupSummaryDialog>() != nullptr; }, kWorkMs))
+            return {"(no result card)"};
+        QStringList out{dialog<BackupSummaryDialog>()->title()};
+        for (ThemedLabel* line : dialog<BackupSummaryDialog>()->lineLabels())
+            out << line->text();
+        return out;
+    }
+    void closeSummary() const
+    {
+        QTest::mouseClick(dialog<BackupSummaryDialog>()->doneButton(), Qt::LeftButton);
+        EXPECT_FALSE(overlay()->isShowingDialog());
+    }
+
+    // The content of the Done criterion: a text, an image, a pin, a
+    // snippet and a board with a picture.
+    void fill()
+    {
+        PasteboardContents contents;
+        contents.types = {"text/plain"};
+        contents.text = "hello backup";
+        pasteboard.simulateCopy(contents);
+        store->checkClipboard();
+        store->insertToolResult(ClipboardItem::makeImage(ImageHandle::fromEncoded(pngBytes(Qt::blue))));
+        store->pinItem("pinned text");
+        store->addSnippet("Greeting", "Kind regards", std::nullopt);
+        Board board;
+        board.name = "Launch";
+        boards->addNewBoard(board);
+        const auto asset = boards->saveAssetData(board.id, pngBytes(Qt::green), "png");
+        BoardItem picture;
+        picture.type = BoardItemType::image;
+        picture.label = "logo";
+        picture.assetFilename = asset->filename;
+        boards->update(board.id, board.name, {picture});
+        EXPECT_TRUE(waitUntil([this] { return store->items().size() == 2; }));
+    }
+
+    void exportWith(const QString& password, const QString& path)
+    {
+        destination = path;
+        QTest::mouseClick(tab()->exportButton(), Qt::LeftButton);
+        auto* ask = dialog<ExportPasswordDialog>();
+        ASSERT_TRUE(ask);
+        ask->passwordField()->setText(password);
+        ask->verifyField()->setText(password);
+        QTest::keyClick(ask->verifyField(), Qt::Key_Return);
+    }
+
+    void typePassword(const QString& password)
+    {
+        auto* ask = dialog<ImportPasswordDialog>();
+        ASSERT_TRUE(ask);
+        ask->passwordField()->setText(password);
+        QTest::keyClick(ask->passwordField(), Qt::Key_Return);
+    }
+
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    std::unique_ptr<ClipboardManager> store;
+    std::unique_ptr<BoardStore> boards;
+    SettingsServices services;
+    std::unique_ptr<SettingsWindow> window;
+    std::optional<QString> destination;
+    std::optional<QString> source;
+    QStringList proposedNames;
+};
+
+class BackupTabTest : public ::testing::Test {
+protected:
+    BackupTabTest()
+    {
+        DiagnosticLogger::shared().setLogDirectory(dir.path());
+        QDir().mkpath(tempDir());
+        ::chmod(QFile::encodeName(tempDir()).constData(), 0700);
+    }
+    QString tempDir() const { return dir.path() + "/tmp"; }
+    QString backupPath() const { return dir.path() + "/Quorvane Backup.qvhistory"; }
+    std::unique_ptr<Profile> profile(const QString& name)
+    {
+        return std::make_unique<Profile>(dir.path() + "/" + name, tempDir());
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(BackupTabTest, ExportIsOfferedOnlyWhenSomethingChosenIsThere)
+{
+    auto a = profile("a");
+    BackupTab* tab = a->tab();
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(a->window->hasTab(SettingsTab::backup));
+    EXPECT_FALSE(tab->exportButton()->isEnabled()) << "nothing to export yet";
+    EXPECT_TRUE(tab->nothingSelectedHint()->isVisible());
+    EXPECT_TRUE(tab->importButton()->isEnabled());
+
+    a->store->pinItem("just a pin");
+    EXPECT_TRUE(tab->exportButton()->isEnabled()) << "a pin alone is history to export";
+    EXPECT_FALSE(tab->nothingSelectedHint()->isVisible());
+    tab->historyRow()->toggle()->click();
+    EXPECT_FALSE(tab->exportButton()->isEnabled());
+    EXPECT_TRUE(tab->nothingSelectedHint()->isVisible());
+}
+
+TEST_F(BackupTabTest, DifferentPasswordsKeepTheDialogOpen)
+{
+    auto a = profile("a");
+    a->fill();
+    QTest::mouseClick(a->tab()->exportButton(), Qt::LeftButton);
+    auto* ask = a->dialog<ExportPasswordDialog>();
+    ASSERT_TRUE(ask);
+    EXPECT_FALSE(a->window->sidebar()->isEnabled()) << "the window takes no input under a dialog";
+    ask->passwordField()->setText("one");
+    ask->verifyField()->setText("two");
+    QTest::keyClick(ask->verifyField(), Qt::Key_Return);
+    EXPECT_TRUE(ask->mismatchShown());
+    EXPECT_EQ(a->dialog<ExportPasswordDialog>(), ask);
+    EXPECT_TRUE(a->proposedNames.isEmpty());
+    QTest::keyClick(ask->verifyField(), Qt::Key_Escape);
+    EXPECT_FALSE(a->overlay()->isShowingDialog());
+    EXPECT_TRUE(a->window->sidebar()->isEnabled());
+}
+
+TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
+{
+    auto a = profile("a");
+    a->fill();
+    a->exportWith("correct horse", backupPath());
+    // The result card speaks of the switches as they were when it started.
+    ASSERT_TRUE(waitUntil([&] { return !a->proposedNames.isEmpty(); }));
+    a->tab()->boardsRow()->toggle()->click();
+    EXPECT_EQ(a->waitForSummary(),
+              (QStringList{"Backup saved", "Exported: 2 items, 1 pins, 1 board, 1 snippet.",
+                           QString::fromUtf8("The file is encrypted \u2014 keep the password somewhere safe. Without "
+                                             "it, the backup can't be opened.")}));
+    EXPECT_EQ(a->proposedNames,
+              QStringList{"Quorvane Backup " + QDate::currentDate().toString("yyyy-MM-dd") + ".qvhistory"});
+    a->closeSummary();
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(backupPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+
+    auto b = profile("b");
+    b->source = backupPath();
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    ASSERT_TRUE(b->dialog<ImportPasswordDialog>());
+    EXPECT_FALSE(b->dialog<ImportPasswordDialog>()->errorLabel());
+    b->typePassword("wrong");
+    ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportPasswordDialog>() != nullptr; }, kWorkMs))
+        << b->waitForSummary().join(" | ").toStdString();
+    auto* again = b->dialog<ImportPasswordDialog>();
+    ASSERT_TRUE(again->errorLabel());
+    EXPECT_EQ(again->errorLabel()->text(), QString::fromUtf8("Wrong password \u2014 try again."));
+    EXPECT_TRUE(again->passwordField()->text().isEmpty());
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+
+    b->typePassword("correct horse");
+    ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportSelectionDialog>() != nullptr; }, kWorkMs));
+    auto* choose = b->dialog<ImportSelectionDialog>();
+    EXPECT_EQ(choose->historyBox()->accessibleName(), "2 items & 1 pins");
+    EXPECT_EQ(choose->historyBox()->text(), "2 items && 1 pins") << "the & is shown, not taken as a shortcut mark";
+    EXPECT_EQ(choose->boardsBox()->text(), "1 board");
+    EXPECT_EQ(choose->snippetsBox()->text(), "1 snippet");
+    QTest::mouseClick(choose->buttons()->primaryButton(), Qt::LeftButton);
+    EXPECT_EQ(b->waitForSummary(), (QStringList{"Import complete", "Imported 2 items.", "Added 1 pin.",
+                                                "Added 1 board.", "Added 1 snippet."}));
+    b->closeSummary();
+
+    ASSERT_EQ(b->store->items().size(), 2);
+    const ClipboardItem image = imageIn(*b->store);
+    EXPECT_EQ(textIn(*b->store).content, "hello backup");
+    ASSERT_TRUE(image.isImage);
+    EXPECT_EQ(image.image.toImage().pixelColor(0, 0), QColor(Qt::blue)) << "the picture outlives the unpacked folder";
+    EXPECT_TRUE(image.image.filePath().startsWith(b->store->clipboardImageCacheDir()));
+    EXPECT_EQ(b->store->quickPins().size(), 1);
+    EXPECT_EQ(b->store->pinnedItems().size(), 1);
+    ASSERT_EQ(b->boards->boards().size(), 1);
+    EXPECT_EQ(b->boards->boards()[0].name, "Launch");
+    ASSERT_EQ(b->boards->boards()[0].items.size(), 1);
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+
+    // The same file again: everything is there already.
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    b->typePassword("correct horse");
+    ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportSelectionDialog>() != nullptr; }, kWorkMs));
+    QTest::keyClick(b->dialog<ImportSelectionDialog>(), Qt::Key_Return);
+    EXPECT_EQ(b->waitForSummary(),
+              (QStringList{"Import complete", "Imported 0 items.", "2 already in your history (skipped).",
+                           "Added 0 boards. 1 skipped (same name already exists).",
+                           QString::fromUtf8("Snippets: all already existed \u2014 nothing added.")}));
+    EXPECT_EQ(b->store->items().size(), 2);
+    EXPECT_EQ(b->boards->boards().size(), 1);
+}
+
+TEST_F(BackupTabTest, PicturesReachTheHistoryFolderOnlyWhenMergedAndSaved)
+{
+    auto a = profile("a");
+    a->fill();
+    a->tab()->boardsRow()->toggle()->click();
+    a->tab()->snippetsRow()->toggle()->click();
+    a->exportWith(QString(), backupPath());
+    EXPECT_EQ(a->waitForSummary().value(2),
+              QString::fromUtf8("Heads up: this file is NOT encrypted \u2014 anyone with the file can read it."));
+
+    auto b = profile("b");
+    StoreSettings settings = b->store->settings();
+    settings.saveHistoryToDisk = false;
+    b->store->setSettings(settings);
+    const QString images = b->store->clipboardImageCacheDir();
+    b->source = backupPath();
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    const QStringList lines = b->waitForSummary();
+    EXPECT_EQ(lines.value(1), "Imported 2 items.");
+    EXPECT_EQ(lines.last(), QString::fromUtf8("\u26A0\uFE0F Memory-only mode is on \u2014 imported items will not "
+                                              "survive quitting Quorvane."));
+    EXPECT_TRUE(QDir(images).entryList(QDir::Files).isEmpty()) << "nothing of the history reaches the disk";
+    const ClipboardItem image = imageIn(*b->store);
+    EXPECT_TRUE(image.image.filePath().isEmpty());
+    EXPECT_EQ(image.image.toImage().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+
+    // With saving on, a picture whose item the Max items cut leaves out is
+    // not copied.
+    auto c = profile("c");
+    StoreSettings small = c->store->settings();
+    small.maxRemember = 1;
+    c->store->setSettings(small);
+    PasteboardContents newest;
+    newest.types = {"text/plain"};
+    newest.text = "newer than anything in the backup";
+    c->pasteboard.simulateCopy(newest);
+    c->store->checkClipboard();
+    ASSERT_TRUE(waitUntil([&] { return c->store->items().size() == 1; }));
+    c->source = backupPath();
+    QTest::mouseClick(c->tab()->importButton(), Qt::LeftButton);
+    EXPECT_EQ(c->waitForSummary().mid(1, 3), (QStringList{"Imported 0 items.", "Added 1 pin.",
+                                                          "2 oldest didn't fit your Max items setting (1)."}));
+    c->store->flushPendingSave();
+    EXPECT_TRUE(QDir(c->store->clipboardImageCacheDir()).entryList({"*.png"}, QDir::Files).isEmpty());
+}
+
+TEST_F(BackupTabTest, LeavingTheSelectionDiscardsTheUnpackedBackup)
+{
+    auto a = profile("a");
+    a->fill();
+    a->exportWith(QString(), backupPath());
+    a->waitForSummary();
+    a->closeSummary();
+
+    auto b = profile("b");
+    b->source = backupPath();
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportSelectionDialog>() != nullptr; }, kWorkMs));
+    EXPECT_FALSE(entriesBelow(tempDir()).isEmpty());
+
+    // Another window of the program closing does not touch it.
+    QWidget other;
+    other.show();
+    other.close();
+    EXPECT_TRUE(b->dialog<ImportSelectionDialog>());
+
+    // Unticking every row leaves nothing to import: Return does nothing.
+    auto* choose = b->dialog<ImportSelectionDialog>();
+    choose->historyBox()->setChecked(false);
+    choose->boardsBox()->setChecked(false);
+    choose->snippetsBox()->setChecked(false);
+    EXPECT_FALSE(choose->buttons()->primaryButton()->isEnabled());
+    QTest::keyClick(choose, Qt::Key_Return);
+    EXPECT_TRUE(b->dialog<ImportSelectionDialog>());
+
+    b->window->close();
+    EXPECT_FALSE(b->overlay()->isShowingDialog());
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+    EXPECT_TRUE(b->store->items().isEmpty());
+}
+
+TEST_F(BackupTabTest, FilesThatAreNotBackupsOrDamagedAreReported)
+{
+    auto b = profile("b");
+    const QString notBackup = dir.path() + "/notes.qvhistory";
+    {
+        QFile f(notBackup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just some notes, long enough");
+    }
+    b->source = notBackup;
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    EXPECT_EQ(b->waitForSummary(), (QStringList{"Couldn't import", "This file isn't a Quorvane history backup."}));
+    EXPECT_EQ(b->dialog<BackupSummaryDialog>()->icon(), "exclamationmark.triangle.fill");
+    b->closeSummary();
+
+    // A damaged board archive among good content is counted as damaged.
+    const QString zip = dir.path() + "/damaged.zip";
+    const QByteArray manifest = R"({"format_version":1,"exported_from":"Quorvane 1","exported_at":"2025-03-01T09:30:00Z",)"
+                                R"("items":[],"quickPins":[],"snippets":[]})";
+    ASSERT_TRUE(writeZip(zip, {{"history.json", manifest}, {"boards/A.qvboard", "not a zip"}}));
+    QFile zipFile(zip);
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    const QByteArray payload = zipFile.readAll();
+    const QString crafted = dir.path() + "/damaged.qvhistory";
+    QFile out(crafted);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(HistoryArchive::fileHeader({}) + payload);
+    out.close();
+    b->source = crafted;
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    EXPECT_EQ(b->waitForSummary(),
+              (QStringList{"Import complete", "Added 0 boards. 1 couldn't be read (damaged archive)."}));
+}
+
+} // namespace

@@ -1,0 +1,696 @@
+// History backups: the file's envelope, the key and the cipher, an export
+// and read round trip, and hand-made files and archives that are damaged,
+// locked with another password, or try to bring in what is not theirs.
+#include "../boards/BoardFixture.h"
+#include "CraftedZip.h"
+#include "FilePermissions.h"
+#include "boards/BoardArchive.h"
+#include "platform/SafeArchive.h"
+#include "settings/backup/BackupCrypto.h"
+#include "settings/backup/HistoryArchive.h"
+#include "settings/backup/HistoryExport.h"
+#include "settings/backup/HistoryImport.h"
+#include "settings/backup/HistoryManifest.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+
+#include <sys/stat.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+using HistoryArchive::ArchiveError;
+using Kind = HistoryArchive::ArchiveError::Kind;
+
+namespace {
+
+QByteArray withHeader(const QByteArray& envelope, const QByteArray& payload = {}, const char* magic = "QVHIST01")
+{
+    QByteArray out(magic, 8);
+    char length[4];
+    qToBigEndian<quint32>(quint32(envelope.size()), length);
+    out.append(length, 4);
+    return out + envelope + payload;
+}
+
+// The error, or none when the bytes parse.
+std::optional<ArchiveError> envelopeError(const QByteArray& bytes)
+{
+    auto parsed = HistoryArchive::parseEnvelope(bytes);
+    if (auto* error = std::get_if<ArchiveError>(&parsed))
+        return *error;
+    return std::nullopt;
+}
+
+QStringList entriesBelow(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QJsonObject textEntry(const QString& text)
+{
+    return QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                       {"content", text},
+                       {"preview", text},
+                       {"timestamp", "2025-03-01T09:30:00Z"},
+                       {"isImage", false},
+                       {"isFile", false},
+                       {"isCode", false},
+                       {"isMerged", false},
+                       {"mergedCount", 0},
+                       {"isMarkdown", false}};
+}
+
+QJsonObject imageEntry(const QString& fileName)
+{
+    QJsonObject entry = textEntry(QString());
+    entry.insert("isImage", true);
+    entry.insert("preview", "Image");
+    entry.insert("imageFileName", fileName);
+    return entry;
+}
+
+QByteArray manifest(const QJsonArray& items, const QJsonObject& changes = {})
+{
+    QJsonObject root{{"format_version", 1},
+                     {"exported_from", "Quorvane 1.0"},
+                     {"exported_at", "2025-03-01T09:30:00Z"},
+                     {"items", items},
+                     {"quickPins", QJsonArray{}},
+                     {"snippets", QJsonArray{}}};
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isNull()) // null: leave the key out
+            root.remove(it.key());
+        else
+            root.insert(it.key(), it.value());
+    }
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+class HistoryArchiveTest : public BoardFixture {
+protected:
+    HistoryArchiveTest() { QDir().mkpath(tempDir()); }
+
+    QString tempDir() const { return dir.path() + "/tmp"; }
+    QString backupPath(const QString& name = "backup.qvhistory") const { return dir.path() + "/" + name; }
+
+    // An unencrypted backup around a zip built by hand.
+    QString craftedBackup(const QList<ZipEntry>& entries)
+    {
+        const QString zip = dir.path() + "/crafted.zip";
+        EXPECT_TRUE(writeZip(zip, entries));
+        return craftedBackupFromZip(zip);
+    }
+    QString craftedBackupFromZip(const QString& zip)
+    {
+        const QString path = backupPath("crafted.qvhistory");
+        writeAll(path, withHeader("{\"encrypted\":false}", readAll(zip)));
+        return path;
+    }
+
+    std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, const QString& password = {},
+                                                          const ExtractionLimits& limits = {})
+    {
+        return HistoryArchive::read(path, password, tempDir(), nullptr, limits);
+    }
+
+    std::variant<HistoryExportReport, ArchiveError> exportTo(const QString& path, const QString& password,
+                                                             HistoryExportRequest request = {})
+    {
+        request.password = password;
+        request.destination = path;
+        request.tempDir = tempDir();
+        request.version = "1.4.2";
+        request.boardAssetsDir = library->assetsBaseDirectory();
+        return HistoryArchive::exportArchive(std::move(request));
+    }
+
+    // A text, an image, a pin, a snippet and a board with a picture.
+    HistoryExportRequest everything()
+    {
+        HistoryExportRequest request;
+        ClipboardItem text = ClipboardItem::makeText("hello backup");
+        text.timestamp = clock.now();
+        ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromEncoded(pngBytes(Qt::blue)));
+        image.timestamp = clock.now().addSecs(-60);
+        request.items = {text, image};
+        request.pins = {QuickPin::make("pinned text", clock.now())};
+        PinnedSnippet snippet;
+        snippet.id = QUuid::createUuid();
+        snippet.title = "Greeting";
+        snippet.content = "Kind regards";
+        snippet.createdAt = clock.now();
+        request.snippets = {snippet};
+        const Board board = addBoard("Launch");
+        library->update(board.id, board.name,
+                        {textItem("one"), assetItem(board.id, BoardItemType::image, "png", pngBytes(Qt::green))});
+        request.boards = library->boards();
+        return request;
+    }
+};
+
+// --- Envelope ---------------------------------------------------------------------
+
+TEST(HistoryEnvelope, TheFileStartIsCheckedInOrder)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<ArchiveError> expected;
+    };
+    const ArchiveError notBackup{Kind::notAHistoryArchive, {}};
+    const Case cases[] = {
+        {"exactly twelve bytes with the magic", withHeader(QByteArray()), notBackup},
+        {"another magic", withHeader("{\"encrypted\":false}", {}, "QVBOARD1"), notBackup},
+        {"empty file", QByteArray(), notBackup},
+        {"length past the end", withHeader("{\"encrypted\":false}").chopped(1),
+         ArchiveError::corrupt("truncated header")},
+        {"largest length in a short file",
+         QByteArray("QVHIST01\xff\xff\xff\xff{}", 14), ArchiveError::corrupt("truncated header")},
+        {"zero length, then bytes", withHeader(QByteArray(), "x"), ArchiveError::corrupt("unreadable header")},
+        {"envelope longer than any real one",
+         withHeader(QByteArray(HistoryArchive::maxEnvelopeBytes + 1, ' ')), ArchiveError::corrupt("unreadable header")},
+        {"encrypted as text", withHeader("{\"encrypted\":\"yes\"}"), ArchiveError::corrupt("unreadable header")},
+        {"encrypted missing", withHeader("{\"salt\":\"AA==\"}"), ArchiveError::corrupt("unreadable header")},
+        {"salt a number", withHeader("{\"encrypted\":true,\"salt\":5}"), ArchiveError::corrupt("unreadable header")},
+        {"iterations a fraction", withHeader("{\"encrypted\":true,\"iterations\":1.5}"),
+         ArchiveError::corrupt("unreadable header")},
+        {"not an object", withHeader("[true]"), ArchiveError::corrupt("unreadable header")},
+        {"header up to the end", withHeader("{\"encrypted\":false}"), std::nullopt},
+        {"unknown key", withHeader("{\"encrypted\":false,\"comment\":\"hi\"}", "zip"), std::nullopt},
+        {"iterations too large, still a header", withHeader("{\"encrypted\":true,\"iterations\":4294967296}"),
+         std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(envelopeError(c.bytes), c.expected) << c.name;
+
+    auto parsed = HistoryArchive::parseEnvelope(withHeader("{\"encrypted\":false}", "PK-payload"));
+    using Parsed = std::pair<HistoryArchive::Envelope, QByteArray>;
+    ASSERT_TRUE(std::holds_alternative<Parsed>(parsed));
+    EXPECT_EQ(std::get<0>(parsed).second, QByteArray("PK-payload"));
+}
+
+TEST(HistoryEnvelope, WrittenCompactInFieldOrder)
+{
+    const QByteArray plain = HistoryArchive::Envelope{}.encode();
+    EXPECT_EQ(plain, QByteArray("{\"encrypted\":false}"));
+    EXPECT_EQ(plain.size(), 19);
+    HistoryArchive::Envelope locked{true, QString("c2FsdHNhbHRzYWx0c2FsdA=="), 600000};
+    EXPECT_EQ(locked.encode(), QByteArray("{\"encrypted\":true,\"salt\":\"c2FsdHNhbHRzYWx0c2FsdA==\",\"iterations\":600000}"));
+    const QByteArray header = HistoryArchive::fileHeader(locked);
+    EXPECT_TRUE(header.startsWith("QVHIST01"));
+    EXPECT_EQ(qFromBigEndian<quint32>(header.constData() + 8), quint32(locked.encode().size()));
+}
+
+TEST(HistoryEnvelope, RoundCountsOutsideThirtyTwoBitsAreDamage)
+{
+    struct Case {
+        std::optional<qint64> stored;
+        std::optional<quint32> used;
+    };
+    const Case cases[] = {{std::nullopt, 600000u}, {0, 0u}, {1, 1u}, {4294967295LL, 4294967295u},
+                          {4294967296LL, std::nullopt}, {-1, std::nullopt}};
+    for (const Case& c : cases) {
+        HistoryArchive::Envelope envelope{true, QString("AA=="), c.stored};
+        const auto rounds = HistoryArchive::roundCount(envelope);
+        if (c.used)
+            EXPECT_EQ(std::get<quint32>(rounds), *c.used);
+        else
+            EXPECT_EQ(std::get<ArchiveError>(rounds).kind, Kind::corruptArchive) << *c.stored;
+    }
+}
+
+TEST(HistoryEnvelope, ErrorTexts)
+{
+    EXPECT_EQ((ArchiveError{Kind::formatTooNew, {}, 2, 1}).errorDescription(),
+              "This backup was exported from a newer Quorvane (format 2, this version supports 1).\n\nUpdate "
+              "Quorvane to open it.");
+    EXPECT_EQ(ArchiveError::corrupt("truncated header").errorDescription(), "The backup file is damaged: truncated header");
+    EXPECT_EQ((ArchiveError{Kind::wrongPassword, {}}).errorDescription(),
+              QString::fromUtf8("Wrong password \u2014 the backup could not be unlocked."));
+    EXPECT_EQ((ArchiveError{Kind::zipFailed, "disk full"}).errorDescription(),
+              "Could not compress the archive.\n\ndisk full");
+    EXPECT_EQ((ArchiveError{Kind::notAHistoryArchive, {}}).errorDescription(),
+              "This file isn't a Quorvane history backup.");
+}
+
+// --- Key and cipher ------------------------------------------------------------------
+
+TEST(BackupCrypto, DerivesPublishedPbkdf2Sha256Keys)
+{
+    struct Case {
+        const char* password;
+        const char* salt;
+        quint32 rounds;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"passwd", "salt", 1, "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
+        {"Password", "NaCl", 80000, "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"},
+    };
+    for (const Case& c : cases) {
+        const BackupCrypto::DerivedKey derived =
+            BackupCrypto::deriveKey(SecretBytes::fromUtf8(c.password), QByteArray(c.salt), c.rounds);
+        ASSERT_TRUE(derived.ok()) << c.password;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(derived.key.data()), derived.key.size()).toHex(),
+                  QByteArray(c.key));
+    }
+    const BackupCrypto::DerivedKey none = BackupCrypto::deriveKey(SecretBytes::fromUtf8("x"), "salt", 0);
+    EXPECT_FALSE(none.ok());
+    EXPECT_NE(none.status, 1);
+}
+
+TEST(BackupCrypto, SealedBytesOpenOnlyUnchanged)
+{
+    const BackupCrypto::DerivedKey derived = BackupCrypto::deriveKey(SecretBytes::fromUtf8("pw"), "salt", 1);
+    QByteArray plain(3 * 1024 * 1024 + 17, 'a'); // more than one chunk
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        plain[i] = char(i * 7);
+    const QByteArray nonce = *BackupCrypto::randomBytes(BackupCrypto::nonceBytes);
+    QBuffer in(&plain);
+    in.open(QIODevice::ReadOnly);
+    QByteArray sealed;
+    QBuffer out(&sealed);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_EQ(BackupCrypto::seal(derived.key, nonce, in, out), BackupCrypto::SealStatus::ok);
+    ASSERT_EQ(sealed.size(), plain.size() + 28);
+    EXPECT_EQ(sealed.left(12), nonce);
+
+    auto open = [&](QByteArray bytes, QByteArray* plainOut) {
+        QBuffer source(&bytes);
+        source.open(QIODevice::ReadOnly);
+        QBuffer sink(plainOut);
+        sink.open(QIODevice::WriteOnly);
+        return BackupCrypto::open(derived.key, source, bytes.size(), sink);
+    };
+    QByteArray opened;
+    EXPECT_EQ(open(sealed, &opened), BackupCrypto::OpenStatus::ok);
+    EXPECT_EQ(opened, plain);
+    for (qsizetype at : {qsizetype(0), qsizetype(12), sealed.size() / 2, sealed.size() - 1}) {
+        QByteArray tampered = sealed;
+        tampered[at] = char(tampered[at] ^ 0x01);
+        QByteArray ignored;
+        EXPECT_EQ(open(tampered, &ignored), BackupCrypto::OpenStatus::authenticationFailed) << at;
+    }
+    QByteArray ignored;
+    EXPECT_EQ(open(sealed.left(27), &ignored), BackupCrypto::OpenStatus::tooShort);
+}
+
+// --- Export and read ------------------------------------------------------------------
+
+TEST_F(HistoryArchiveTest, EncryptedRoundTripBringsBackEverything)
+{
+    HistoryExportRequest request = everything();
+    const auto exported = exportTo(backupPath(), "correct horse", request);
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exported));
+    const HistoryExportReport report = std::get<HistoryExportReport>(exported);
+    EXPECT_EQ(report.items, 2);
+    EXPECT_EQ(report.boardsWritten, 1);
+    EXPECT_TRUE(report.failedBoards.isEmpty());
+    EXPECT_TRUE(report.encrypted);
+
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(backupPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "only its owner may read a backup";
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty()) << entriesBelow(tempDir()).join(", ").toStdString();
+
+    const auto parsed = HistoryArchive::readEnvelope(backupPath());
+    const HistoryArchive::Envelope envelope = std::get<HistoryArchive::ParsedEnvelope>(parsed).envelope;
+    EXPECT_TRUE(envelope.encrypted);
+    EXPECT_EQ(envelope.iterations, 600000);
+    EXPECT_EQ(envelope.salt->size(), 24);
+    EXPECT_FALSE(readAll(backupPath()).contains("hello backup")) << "the payload is not readable without the key";
+
+    auto result = read(backupPath(), "correct horse");
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result))
+        << std::get<ArchiveError>(result).errorDescription().toStdString();
+    HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
+    ASSERT_EQ(payload.items.size(), 2);
+    EXPECT_EQ(payload.items[0].id, request.items[0].id);
+    EXPECT_EQ(payload.items[0].content, "hello backup");
+    EXPECT_EQ(payload.items[0].timestamp, request.items[0].timestamp);
+    EXPECT_TRUE(payload.items[1].isImage);
+    EXPECT_EQ(payload.items[1].image.toImage().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(payload.pins, request.pins);
+    ASSERT_EQ(payload.snippets.size(), 1);
+    EXPECT_EQ(payload.snippets[0].content, "Kind regards");
+    ASSERT_EQ(payload.boardArchives.size(), 1);
+    EXPECT_EQ(BoardArchive::peekName(payload.boardArchives[0]), QString("Launch"));
+    EXPECT_EQ(payload.skipped, 0);
+
+    // Only the unpacked folder is left, and it goes with the clean-up.
+    EXPECT_EQ(QDir(tempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    payload.cleanup();
+    payload.cleanup();
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
+TEST_F(HistoryArchiveTest, TwoExportsOfTheSameDataDiffer)
+{
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath("a.qvhistory"), "pw")));
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath("b.qvhistory"), "pw")));
+    const auto a = std::get<HistoryArchive::ParsedEnvelope>(HistoryArchive::readEnvelope(backupPath("a.qvhistory")));
+    const auto b = std::get<HistoryArchive::ParsedEnvelope>(HistoryArchive::readEnvelope(backupPath("b.qvhistory")));
+    EXPECT_NE(a.envelope.salt, b.envelope.salt);
+    EXPECT_NE(readAll(backupPath("a.qvhistory")).mid(a.payloadOffset, 12),
+              readAll(backupPath("b.qvhistory")).mid(b.payloadOffset, 12));
+}
+
+TEST_F(HistoryArchiveTest, EmptyExportWithoutPasswordIsAPlainValidBackup)
+{
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath(), QString())));
+    const QByteArray bytes = readAll(backupPath());
+    const auto parsed = std::get<HistoryArchive::ParsedEnvelope>(HistoryArchive::readEnvelope(backupPath()));
+    EXPECT_EQ(bytes.mid(12, 19), QByteArray("{\"encrypted\":false}"));
+    const QString zip = dir.path() + "/plain.zip";
+    writeAll(zip, bytes.mid(parsed.payloadOffset));
+    auto archive = SafeArchiveReader::open(zip);
+    ASSERT_TRUE(archive);
+    QStringList names;
+    for (const auto& entry : archive->entries())
+        names << entry.name;
+    EXPECT_EQ(names, (QStringList{"history.json", "assets/"}));
+    QByteArray json;
+    ASSERT_EQ(archive->read("history.json", 1 << 20, &json), SafeArchiveReader::Status::ok);
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
+    EXPECT_EQ(root.value("format_version").toInt(), 1);
+    EXPECT_EQ(root.value("exported_from").toString(), "Quorvane 1.4.2");
+    EXPECT_TRUE(root.value("items").toArray().isEmpty());
+    EXPECT_TRUE(root.value("snippets").isArray());
+
+    auto result = read(backupPath(), "ignored for a plain backup");
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+}
+
+TEST_F(HistoryArchiveTest, PasswordProblemsLeaveNothingBehind)
+{
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath(), "right", everything())));
+    const QByteArray good = readAll(backupPath());
+    const auto parsed = std::get<HistoryArchive::ParsedEnvelope>(HistoryArchive::readEnvelope(backupPath()));
+
+    auto errorOf = [&](const QByteArray& bytes, const QString& password) -> std::optional<ArchiveError> {
+        writeAll(backupPath("case.qvhistory"), bytes);
+        auto result = read(backupPath("case.qvhistory"), password);
+        if (auto* payload = std::get_if<HistoryImportPayload>(&result))
+            payload->cleanup();
+        EXPECT_TRUE(entriesBelow(tempDir()).isEmpty()) << "left behind: " << entriesBelow(tempDir()).join(", ").toStdString();
+        if (auto* error = std::get_if<ArchiveError>(&result))
+            return *error;
+        return std::nullopt;
+    };
+    auto flipped = [&](qint64 at) {
+        QByteArray bytes = good;
+        bytes[at] = char(bytes[at] ^ 0x40);
+        return bytes;
+    };
+    const ArchiveError wrong{Kind::wrongPassword, {}};
+    EXPECT_EQ(errorOf(good, "wrong"), wrong);
+    EXPECT_EQ(errorOf(good, ""), (ArchiveError{Kind::passwordRequired, {}}));
+    EXPECT_EQ(errorOf(flipped(parsed.payloadOffset + 40), "right"), wrong) << "a changed ciphertext byte";
+    EXPECT_EQ(errorOf(flipped(good.size() - 1), "right"), wrong) << "a changed tag";
+    EXPECT_EQ(errorOf(good.left(parsed.payloadOffset + 27), "right"), wrong) << "shorter than nonce and tag";
+    EXPECT_EQ(errorOf(good, "right"), std::nullopt) << "the right password still opens it";
+}
+
+TEST_F(HistoryArchiveTest, RoundCountsAreCheckedBeforeAnyDerivation)
+{
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath(), "right")));
+    const QByteArray good = readAll(backupPath());
+    const auto parsed = std::get<HistoryArchive::ParsedEnvelope>(HistoryArchive::readEnvelope(backupPath()));
+    const QByteArray payload = good.mid(parsed.payloadOffset);
+    auto withEnvelope = [&](const QJsonObject& envelope) {
+        writeAll(backupPath("case.qvhistory"),
+                 withHeader(QJsonDocument(envelope).toJson(QJsonDocument::Compact), payload));
+        auto result = read(backupPath("case.qvhistory"), "right");
+        if (auto* payloadRead = std::get_if<HistoryImportPayload>(&result))
+            payloadRead->cleanup();
+        EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+        return result;
+    };
+    const QString salt = *parsed.envelope.salt;
+    for (qint64 rounds : {qint64(-1), qint64(4294967296LL), qint64(9007199254740992LL)}) {
+        auto result = withEnvelope({{"encrypted", true}, {"salt", salt}, {"iterations", rounds}});
+        ASSERT_TRUE(std::holds_alternative<ArchiveError>(result)) << rounds;
+        EXPECT_EQ(std::get<ArchiveError>(result).kind, Kind::corruptArchive) << rounds;
+        EXPECT_FALSE(std::get<ArchiveError>(result).detail.startsWith("key derivation failed")) << rounds;
+    }
+    auto zero = withEnvelope({{"encrypted", true}, {"salt", salt}, {"iterations", 0}});
+    ASSERT_TRUE(std::holds_alternative<ArchiveError>(zero));
+    EXPECT_TRUE(std::get<ArchiveError>(zero).errorDescription().startsWith(
+        "The backup file is damaged: key derivation failed ("));
+    // Without a count the default of 600000 is used, which this file was made with.
+    EXPECT_TRUE(std::holds_alternative<HistoryImportPayload>(withEnvelope({{"encrypted", true}, {"salt", salt}})));
+    auto noSalt = withEnvelope({{"encrypted", true}, {"iterations", 600000}});
+    EXPECT_EQ(std::get<ArchiveError>(noSalt), ArchiveError::corrupt("missing key salt"));
+    auto badSalt = withEnvelope({{"encrypted", true}, {"salt", "not base64!"}});
+    EXPECT_EQ(std::get<ArchiveError>(badSalt), ArchiveError::corrupt("missing key salt"));
+}
+
+TEST_F(HistoryArchiveTest, AnImageWithoutPictureIsSavedAndCountedAsMissing)
+{
+    HistoryExportRequest request = everything();
+    ClipboardItem noPicture = ClipboardItem::makeImage(ImageHandle());
+    noPicture.isImage = true;
+    request.items.append(noPicture);
+    const auto exported = exportTo(backupPath(), "pw", request);
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exported));
+    const HistoryExportReport report = std::get<HistoryExportReport>(exported);
+    EXPECT_EQ(report.items, 3);
+    EXPECT_EQ(report.imagesMissing, 1);
+
+    auto result = read(backupPath(), "pw");
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+    const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
+    EXPECT_EQ(payload.items.size(), 2);
+    EXPECT_EQ(payload.skipped, 1) << "the picture-less image item cannot be restored";
+    payload.cleanup();
+}
+
+TEST_F(HistoryArchiveTest, AFailedWriteKeepsTheOldFileAndNoWorkingFolder)
+{
+    writeAll(backupPath(), "old contents");
+    const HistoryExportRequest request = everything();
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0500);
+    std::variant<HistoryExportReport, ArchiveError> exported;
+    {
+        ObeyFilePermissions asAUser;
+        exported = exportTo(backupPath(), "pw", request);
+    }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    ASSERT_TRUE(std::holds_alternative<ArchiveError>(exported));
+    EXPECT_EQ(std::get<ArchiveError>(exported).kind, Kind::writeFailed);
+    EXPECT_EQ(readAll(backupPath()), QByteArray("old contents"));
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
+// --- Reading what others made ------------------------------------------------------------
+
+TEST(HistoryAllowList, OnlyThreeKindsOfNames)
+{
+    using Role = HistoryArchive::EntryRole;
+    const std::pair<const char*, Role> cases[] = {
+        {"history.json", Role::manifest},
+        {"assets/0A1B.png", Role::asset},
+        {"assets/", Role::none},
+        {"assets/..", Role::none},
+        {"assets/.", Role::none},
+        {"assets/sub/x.png", Role::none},
+        {"assets/a\\b.png", Role::none},
+        {"assets/../../evil.png", Role::none},
+        {"/etc/passwd", Role::none},
+        {"../history.json", Role::none},
+        {"./history.json", Role::none},
+        {"HISTORY.JSON", Role::none},
+        {"boards/B.qvboard", Role::boardArchive},
+        {"boards/.qvboard", Role::none},
+        {"boards/x.QVBOARD", Role::none},
+        {"boards/../x.qvboard", Role::none},
+        {"boards/a/b.qvboard", Role::none},
+        {"notes.txt", Role::none},
+    };
+    for (const auto& [name, role] : cases)
+        EXPECT_EQ(HistoryArchive::roleOf(QString::fromUtf8(name)), role) << name;
+}
+
+TEST_F(HistoryArchiveTest, HostileEntriesAreNeverWritten)
+{
+    const QString outside = dir.path() + "/outside";
+    QDir().mkpath(outside);
+    const QString path = craftedBackup({
+        {"history.json", manifest({imageEntry("../photo.png"), imageEntry("link.png"), imageEntry(".."),
+                                   imageEntry("/etc/passwd"), textEntry("kept")})},
+        {"assets/photo.png", pngBytes(Qt::red)},
+        {"assets/link.png", "/etc/passwd", ZipEntry::Kind::symlink},
+        {"../evil.png", pngBytes()},
+        {"/tmp/absolute.png", pngBytes()},
+        {"assets/..\\..\\evil.png", pngBytes()},
+        {"boards/../escape.qvboard", "x"},
+        {"boards/linked.qvboard", outside.toUtf8(), ZipEntry::Kind::symlink},
+    });
+    auto result = read(path);
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result))
+        << std::get<ArchiveError>(result).errorDescription().toStdString();
+    const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
+    ASSERT_EQ(payload.items.size(), 2) << "the photo by its last name component, and the text";
+    EXPECT_EQ(payload.items[0].image.toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(payload.skipped, 3);
+    EXPECT_TRUE(payload.boardArchives.isEmpty());
+    EXPECT_EQ(entriesBelow(payload.tempDir), (QStringList{"assets", "assets/photo.png", "boards"}));
+    EXPECT_TRUE(entriesBelow(outside).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/evil.png"));
+    payload.cleanup();
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
+TEST_F(HistoryArchiveTest, SizeClaimsAndCapsAreHeld)
+{
+    // An asset holding more than its entry declares is cut off and refused.
+    const QString zip = dir.path() + "/lying.zip";
+    ASSERT_TRUE(writeZip(zip, {{"history.json", manifest({imageEntry("big.png"), textEntry("t")})},
+                               {"assets/big.png", pngBytes(Qt::yellow)}}));
+    ASSERT_TRUE(declareSize(zip, "assets/big.png", 10));
+    auto lying = read(craftedBackupFromZip(zip));
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(lying));
+    EXPECT_EQ(std::get<HistoryImportPayload>(lying).skipped, 1);
+    EXPECT_EQ(entriesBelow(std::get<HistoryImportPayload>(lying).tempDir), (QStringList{"assets", "boards"}));
+    std::get<HistoryImportPayload>(lying).cleanup();
+
+    const QString path = craftedBackup({{"history.json", manifest({imageEntry("a.png")})},
+                                        {"assets/a.png", pngBytes()},
+                                        {"boards/A.qvboard", QByteArray(4000, 'b')}});
+    ExtractionLimits small;
+    small.maxTotalBytes = 2000;
+    auto overTotal = read(path, {}, small);
+    ASSERT_TRUE(std::holds_alternative<ArchiveError>(overTotal));
+    EXPECT_EQ(std::get<ArchiveError>(overTotal).kind, Kind::corruptArchive);
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+
+    ExtractionLimits tinyManifest;
+    tinyManifest.maxManifestBytes = 10;
+    auto overManifest = read(path, {}, tinyManifest);
+    ASSERT_TRUE(std::holds_alternative<ArchiveError>(overManifest));
+    EXPECT_EQ(std::get<ArchiveError>(overManifest).kind, Kind::corruptArchive);
+
+    ExtractionLimits smallBoards;
+    smallBoards.maxBoardArchiveBytes = 100;
+    auto boardTooBig = read(path, {}, smallBoards);
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(boardTooBig));
+    EXPECT_TRUE(std::get<HistoryImportPayload>(boardTooBig).boardArchives.isEmpty());
+    std::get<HistoryImportPayload>(boardTooBig).cleanup();
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
+TEST_F(HistoryArchiveTest, DamagedContentsTable)
+{
+    struct Case {
+        const char* name;
+        QList<ZipEntry> entries;
+        std::optional<ArchiveError> expected; // none: reads
+    };
+    const ArchiveError missing = ArchiveError::corrupt("missing history.json");
+    const Case cases[] = {
+        {"no manifest", {{"assets/a.png", pngBytes()}}, missing},
+        {"manifest a link", {{"history.json", "/etc/passwd", ZipEntry::Kind::symlink}}, missing},
+        {"manifest a folder", {{"history.json/", {}, ZipEntry::Kind::directory}}, missing},
+        {"newer format", {{"history.json", manifest({}, {{"format_version", 2}})}},
+         ArchiveError{Kind::formatTooNew, {}, 2, 1}},
+        {"format zero", {{"history.json", manifest({}, {{"format_version", 0}})}}, std::nullopt},
+        {"no snippets key", {{"history.json", manifest({}, {{"snippets", QJsonValue::Null}})}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto result = read(craftedBackup(c.entries));
+        if (c.expected) {
+            ASSERT_TRUE(std::holds_alternative<ArchiveError>(result)) << c.name;
+            EXPECT_EQ(std::get<ArchiveError>(result), *c.expected) << c.name;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result)) << c.name;
+            std::get<HistoryImportPayload>(result).cleanup();
+        }
+        EXPECT_TRUE(entriesBelow(tempDir()).isEmpty()) << c.name;
+    }
+    // Manifests that do not decode carry the decoder's words.
+    QJsonObject fractional = textEntry("t");
+    fractional.insert("timestamp", "2025-03-01T09:30:00.5Z");
+    const QList<QByteArray> unreadable{manifest({}, {{"quickPins", QJsonValue::Null}}), manifest({fractional}),
+                                       manifest({}, {{"exported_at", 12345}}), "not json"};
+    for (const QByteArray& json : unreadable) {
+        auto result = read(craftedBackup({{"history.json", json}}));
+        ASSERT_TRUE(std::holds_alternative<ArchiveError>(result)) << json.toStdString();
+        EXPECT_EQ(std::get<ArchiveError>(result).kind, Kind::corruptArchive);
+        EXPECT_FALSE(std::get<ArchiveError>(result).detail.isEmpty());
+    }
+    auto notZip = read(craftedBackupFromZip(writeFile("plain.txt", "not a zip at all")));
+    ASSERT_TRUE(std::holds_alternative<ArchiveError>(notZip));
+    EXPECT_EQ(std::get<ArchiveError>(notZip).kind, Kind::corruptArchive);
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
+TEST_F(HistoryArchiveTest, BoardArchivesListedByNameExactSuffixOnly)
+{
+    auto result = read(craftedBackup({{"history.json", manifest({})},
+                                      {"boards/b.qvboard", "b"},
+                                      {"boards/A.qvboard", "a"},
+                                      {"boards/c.QVBOARD", "c"},
+                                      {"boards/notes.txt", "n"}}));
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+    const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
+    QStringList names;
+    for (const QString& archive : payload.boardArchives)
+        names << QFileInfo(archive).fileName();
+    EXPECT_EQ(names, (QStringList{"A.qvboard", "b.qvboard"}));
+}
+
+TEST_F(HistoryArchiveTest, TheUnpackedFolderGoesWithTheLastCopyOfThePayload)
+{
+    QString folder;
+    {
+        auto result = read(craftedBackup({{"history.json", manifest({textEntry("x")})}}));
+        ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+        HistoryImportPayload copy = std::get<HistoryImportPayload>(result);
+        folder = copy.tempDir;
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "a program that quits mid-import leaves nothing behind";
+}
+
+TEST_F(HistoryArchiveTest, LaunchSweepRemovesLeftoversAndNeverFollowsLinks)
+{
+    const QString keep = dir.path() + "/elsewhere";
+    QDir().mkpath(keep);
+    writeAll(keep + "/precious.txt", "mine");
+    QDir().mkpath(tempDir() + "/qvhistory-export-1A2B/assets");
+    writeAll(tempDir() + "/qvhistory-import-3C4D.zip", "zip");
+    writeAll(tempDir() + "/qvboard-export-5E6F.zip", "not ours");
+    ASSERT_TRUE(QFile::link(keep, tempDir() + "/qvhistory-import-link"));
+    HistoryArchive::sweepStaleTempArtifacts(tempDir());
+    EXPECT_EQ(QDir(tempDir()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"qvboard-export-5E6F.zip"}));
+    EXPECT_EQ(readAll(keep + "/precious.txt"), QByteArray("mine"));
+}
+
+} // namespace
