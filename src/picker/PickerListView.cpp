@@ -12,6 +12,7 @@
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerViewModel.h"
 #include "picker/RowHoverFades.h"
+#include "picker/ViewportClip.h"
 #include "picker/rows/StatusLineView.h"
 
 #include <QContextMenuEvent>
@@ -76,7 +77,12 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     viewport()->setAcceptDrops(true);
 }
 
-PickerListView::~PickerListView() = default;
+PickerListView::~PickerListView()
+{
+    // They live beside the list, and go with it.
+    delete m_addButtonClip;
+    delete m_addFormClip;
+}
 
 void PickerListView::scheduleClockTick()
 {
@@ -135,40 +141,39 @@ void PickerListView::placeEntryWidgets()
         else if (entry->kind == PickerListEntry::Kind::addSnippetForm)
             formRow = row;
     }
-    const auto place = [this](QWidget* widget, int row) {
-        const QRect rect = PickerRowDelegate::rowRect(entryRect(row));
-        widget->setGeometry(rect);
-        widget->show();
+    const auto place = [this](ViewportClip* clip, int row) {
+        clip->place(PickerRowDelegate::rowRect(entryRect(row)));
     };
 
     if (buttonRow >= 0) {
         if (!m_addButton) {
-            m_addButton = new AddSnippetButton(viewport());
+            m_addButton = new AddSnippetButton;
+            m_addButtonClip = new ViewportClip(*this, m_addButton);
             connect(m_addButton, &AddSnippetButton::clicked, &m_model,
                     [this] { m_model.setAddingSnippetInline(true); });
         }
-        place(m_addButton, buttonRow);
-    } else if (m_addButton) {
-        m_addButton->hide();
+        place(m_addButtonClip, buttonRow);
+    } else if (m_addButtonClip) {
+        m_addButtonClip->hide();
     }
 
     if (formRow >= 0) {
         if (!m_addForm) {
-            m_addForm = new InlineSnippetAddForm(viewport());
+            m_addForm = new InlineSnippetAddForm;
+            m_addFormClip = new ViewportClip(*this, m_addForm);
             connect(m_addForm, &InlineSnippetAddForm::saveRequested, &m_model, &PickerViewModel::addSnippetInline);
             connect(m_addForm, &InlineSnippetAddForm::cancelRequested, &m_model,
                     [this] { m_model.setAddingSnippetInline(false); });
         }
-        place(m_addForm, formRow);
+        place(m_addFormClip, formRow);
     } else if (m_addForm) {
         // Closed: the next form starts with empty drafts. Out of sight on
         // another tab, the open form keeps what was typed.
-        if (m_model.isAddingSnippetInline()) {
-            m_addForm->hide();
-        } else {
+        m_addFormClip->hide();
+        if (!m_model.isAddingSnippetInline()) {
             // Later: the form may be closing from within its own button.
-            m_addForm->hide();
-            m_addForm->deleteLater();
+            m_addFormClip->deleteLater();
+            m_addFormClip = nullptr;
             m_addForm = nullptr;
         }
     }
@@ -177,6 +182,13 @@ void PickerListView::placeEntryWidgets()
 void PickerListView::updateGeometries()
 {
     QListView::updateGeometries();
+    placeEntryWidgets();
+}
+
+void PickerListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // The widgets beside the list follow its scrolling themselves.
     placeEntryWidgets();
 }
 

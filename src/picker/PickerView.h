@@ -87,6 +87,7 @@ private:
     PickerHeader* m_header;
     PickerBanners* m_banners;
     QStackedWidget* m_content;
+    QWidget* m_listPage;
     PickerListView* m_list;
     EmptyStateView* m_boards;
     PickerFooter* m_footer;
