@@ -20,6 +20,7 @@ void prepareStampRow(View& view)
     view.setAttribute(Qt::WA_DontShowOnScreen);
     RowStampPainting::hideFromScreenReaders(view);
     view.show();
+    RowStampPainting::takeAnySize(view);
 }
 
 } // namespace
@@ -66,10 +67,15 @@ int ListRowStamp::height(const NavigableRow& row, const ListRowLook& look, int w
     const QPair<QUuid, int> key(row.rowId(), width);
     if (const auto found = m_heights.constFind(key); found != m_heights.constEnd())
         return *found;
-    ListRowView& view = prepare(QSize(width, 60), row, look, false);
-    int height = view.hasHeightForWidth() ? view.heightForWidth(width) : -1;
-    if (height < 0)
-        height = view.sizeHint().height();
+    // Lit, the bar takes room from the text, which may wrap onto another
+    // line: the row is as tall as the taller of its two looks, so that the
+    // pointer never needs more room than the row has.
+    int height = 0;
+    for (const bool hovered : {false, true}) {
+        ListRowView& view = prepare(QSize(width, 60), row, look, hovered);
+        const int needed = view.hasHeightForWidth() ? view.heightForWidth(width) : -1;
+        height = std::max(height, needed < 0 ? view.sizeHint().height() : needed);
+    }
     m_heights.insert(key, height);
     return height;
 }

@@ -116,6 +116,9 @@ void PickerListView::setEntries(PickerListEntries entries)
     if (m_hoveredRow >= m_listModel->rowCount())
         m_hoveredRow = -1;
     placeEntryWidgets();
+    // Other rows may lie under the pointer now.
+    if (m_pointerInside)
+        updateHover(m_hoverPos);
 }
 
 int PickerListView::entryWidgetHeight(const PickerListEntry& entry) const
@@ -190,6 +193,10 @@ void PickerListView::scrollContentsBy(int dx, int dy)
     QListView::scrollContentsBy(dx, dy);
     // The widgets beside the list follow its scrolling themselves.
     placeEntryWidgets();
+    // The rows moved, the pointer did not: the row under it now is the
+    // hovered one, not the row it was over before.
+    if (m_pointerInside)
+        updateHover(m_hoverPos);
 }
 
 QRect PickerListView::entryRect(int row) const
@@ -273,6 +280,7 @@ bool PickerListView::isScrollAnimating() const
 
 void PickerListView::updateHover(const QPoint& pos)
 {
+    m_pointerInside = true;
     m_hoverPos = pos;
     const int row = indexAt(pos).row();
     const PickerListEntry* entry = m_listModel->entry(row);
@@ -299,6 +307,7 @@ void PickerListView::updateHover(const QPoint& pos)
 
 void PickerListView::clearHover()
 {
+    m_pointerInside = false;
     if (m_hoveredRow < 0)
         return;
     const int previous = std::exchange(m_hoveredRow, -1);
@@ -491,6 +500,11 @@ void PickerListView::dropEvent(QDropEvent* event)
 
 bool PickerListView::viewportEvent(QEvent* event)
 {
+    // The pointer left the rows: for the list's margins, for what lies
+    // over the list (the error capsule), or for another window. The list
+    // itself may never hear of it.
+    if (event->type() == QEvent::Leave)
+        clearHover();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int row = indexAt(help->pos()).row();

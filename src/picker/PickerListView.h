@@ -117,6 +117,8 @@ private:
     RowHoverFades* m_hoverFades;
     Timings m_timings;
     int m_hoveredRow = -1;
+    // The pointer is over the viewport: a scroll moves rows under it.
+    bool m_pointerInside = false;
     bool m_measuring = false;
     QPoint m_hoverPos;
     int m_pressedRow = -1;

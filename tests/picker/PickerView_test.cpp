@@ -422,6 +422,41 @@ TEST_F(PickerViewTest, ButtonsShowWhileThePointerIsOverTheirRowAndAreNamed)
     EXPECT_FALSE(picker->navState().hoveredId().has_value());
 }
 
+// The hover buttons never stay on a row the pointer is no longer over:
+// not when it leaves the rows for the list's margins or the capsule over
+// them (the list itself hears nothing then), and not when the list
+// scrolls or changes under a pointer that stays put.
+TEST_F(PickerViewTest, TheHoverFollowsThePointerOffTheRowsAndWhileTheListMovesUnderIt)
+{
+    store->setItems(texts(30));
+    open();
+    const int first = rowOf(QStringLiteral("item 0"));
+    hover(first);
+    ASSERT_EQ(list().hoveredRow(), first);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(list().viewport(), &leave);
+    EXPECT_EQ(list().hoveredRow(), -1) << "the pointer left the rows";
+    EXPECT_FALSE(picker->navState().hoveredId().has_value());
+
+    // Scrolled by the wheel, or the keys, under a pointer that stays put.
+    const int row = rowOf(QStringLiteral("item 3"));
+    const QPoint at = rowCenter(row);
+    moveTo(at);
+    ASSERT_EQ(list().hoveredRow(), row);
+    list().verticalScrollBar()->setValue(list().verticalScrollBar()->value() + list().entryRect(row).height() * 2);
+    QCoreApplication::processEvents();
+    const int under = list().indexAt(at).row();
+    ASSERT_NE(under, row);
+    EXPECT_EQ(list().hoveredRow(), under) << "the row now under the pointer is the hovered one";
+    EXPECT_EQ(picker->navState().hoveredId(), list().listModel().entry(under)->row->rowId());
+
+    // The list changes under the pointer: the row now there is hovered.
+    store->remove(store->items().at(0));
+    QTRY_COMPARE(store->items().size(), 29);
+    QTRY_COMPARE(list().hoveredRow(), list().indexAt(at).row());
+    EXPECT_EQ(picker->navState().hoveredId(), list().listModel().entry(list().hoveredRow())->row->rowId());
+}
+
 TEST_F(PickerViewTest, TheBarButtonUnderThePointerLightsUp)
 {
     store->setItems(texts(2));
