@@ -47,6 +47,10 @@ void HistoryRowStamp::prepare(const QSize& size, const ClipboardItem& item, cons
         m_row->setItem(item);
         m_builtAge = age;
         m_stale = false;
+        // The sizes the layouts remember for parts that stayed belong to
+        // the row drawn before.
+        for (QWidget* part : m_row->findChildren<QWidget*>())
+            part->updateGeometry();
     }
     m_row->setOfferedActions(offered);
     m_row->setState(state);

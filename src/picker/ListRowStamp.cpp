@@ -50,13 +50,19 @@ ListRowView& ListRowStamp::prepare(const QSize& size, const NavigableRow& row, c
     view->setHovered(hovered);
     if (view->size() != size)
         view->resize(size);
+    // The view drew another row before: the sizes its layouts remember for
+    // each part (a part with its own layout tells no one when its content
+    // changed) are forgotten.
+    const QList<QWidget*> parts = view->findChildren<QWidget*>();
+    for (QWidget* part : parts)
+        part->updateGeometry();
     // Parts just changed have their layouts requested, not yet done; the
     // row is rendered at once, so every layout runs now, outer ones first.
     if (QLayout* layout = view->layout()) {
         layout->invalidate();
         layout->activate();
     }
-    for (QWidget* part : view->findChildren<QWidget*>())
+    for (QWidget* part : parts)
         if (QLayout* layout = part->layout())
             layout->activate();
     return *view;
