@@ -118,7 +118,7 @@ void PickerListView::setEntries(PickerListEntries entries)
     placeEntryWidgets();
     // Other rows may lie under the pointer now.
     if (m_pointerInside)
-        updateHover(m_hoverPos);
+        updateHover(m_hoverPos, false);
 }
 
 int PickerListView::entryWidgetHeight(const PickerListEntry& entry) const
@@ -194,9 +194,10 @@ void PickerListView::scrollContentsBy(int dx, int dy)
     // The widgets beside the list follow its scrolling themselves.
     placeEntryWidgets();
     // The rows moved, the pointer did not: the row under it now is the
-    // hovered one, not the row it was over before.
+    // hovered one, not the row it was over before. The keyboard, which
+    // may have scrolled it, keeps its highlight.
     if (m_pointerInside)
-        updateHover(m_hoverPos);
+        updateHover(m_hoverPos, false);
 }
 
 QRect PickerListView::entryRect(int row) const
@@ -278,7 +279,7 @@ bool PickerListView::isScrollAnimating() const
     return m_scroll && m_scroll->state() == QAbstractAnimation::Running;
 }
 
-void PickerListView::updateHover(const QPoint& pos)
+void PickerListView::updateHover(const QPoint& pos, bool moved)
 {
     m_pointerInside = true;
     m_hoverPos = pos;
@@ -295,10 +296,12 @@ void PickerListView::updateHover(const QPoint& pos)
         }
         if (hovered >= 0)
             m_hoverFades->enter(rowIdOf(hovered));
-        if (hovered >= 0)
+        if (hovered < 0)
+            m_model.pointerLeftRows();
+        else if (moved)
             m_model.pointerEnteredRow(entry->navigableIndex);
         else
-            m_model.pointerLeftRows();
+            m_model.rowMovedUnderPointer(entry->navigableIndex);
     }
     // Within the row the pointer may have moved onto another button.
     if (m_hoveredRow >= 0)

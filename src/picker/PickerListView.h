@@ -106,7 +106,8 @@ private:
     // After a scroll: the rows that came into view are measured before they
     // are painted, and a list scrolled to its end stays at its end.
     void measureAfterScroll();
-    void updateHover(const QPoint& pos);
+    // `moved`: the pointer moved there; otherwise the rows moved under it.
+    void updateHover(const QPoint& pos, bool moved = true);
     void clearHover();
     QUuid rowIdOf(int row) const;
 

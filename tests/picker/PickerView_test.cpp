@@ -450,6 +450,16 @@ TEST_F(PickerViewTest, TheHoverFollowsThePointerOffTheRowsAndWhileTheListMovesUn
     EXPECT_EQ(list().hoveredRow(), under) << "the row now under the pointer is the hovered one";
     EXPECT_EQ(picker->navState().hoveredId(), list().listModel().entry(under)->row->rowId());
 
+    // The keys move the highlight and scroll the list under the resting
+    // pointer: the row under it is hovered, the keyboard keeps its highlight.
+    key(Qt::Key_Down);
+    ASSERT_TRUE(picker->navState().isUsingKeyboard());
+    list().verticalScrollBar()->setValue(list().verticalScrollBar()->value() + list().entryRect(under).height() * 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list().hoveredRow(), list().indexAt(at).row());
+    EXPECT_NE(list().hoveredRow(), under);
+    EXPECT_TRUE(picker->navState().isUsingKeyboard()) << "only a moving pointer takes the highlight";
+
     // The list changes under the pointer: the row now there is hovered.
     store->remove(store->items().at(0));
     QTRY_COMPARE(store->items().size(), 29);
