@@ -980,7 +980,7 @@ void AppDelegate::openBugReport()
         return facts;
     };
     s.logPath = logPath;
-    s.mail = m_services.mail;
+    s.mail = m_services.mailComposer;
     s.openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     s.chooseFiles = [] {
         return QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Choose screenshots to attach \u2014 you decide exactly what we see."),

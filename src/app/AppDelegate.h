@@ -54,7 +54,6 @@ class SessionInfo;
 class UserDefaults;
 class WindowDesktops;
 class MachineFacts;
-class MailLauncher;
 class OnboardingShell;
 class WelcomeWindow;
 class FirstUseHintWindow;
@@ -121,11 +120,10 @@ public:
         // How often the watchdog looks whether another program holds the
         // keyboard.
         int secureInputCheckMs = 10000;
-        // What a problem report says about the machine, and how its e-mail
-        // draft reaches the mail program. Without them the report names no
-        // machine facts and offers no draft.
+        // What a problem report says about the machine; without it the
+        // report names no machine facts. Its e-mail draft goes through
+        // mailComposer, without which it offers none.
         MachineFacts* machine = nullptr;
-        MailLauncher* mail = nullptr;
         // Where the first-use hint points: the tray icon's place on screen,
         // when the tray tells it. Defaults to the tray icon's geometry.
         std::function<std::optional<QRect>()> trayIconGeometry;

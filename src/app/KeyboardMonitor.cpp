@@ -723,7 +723,10 @@ void KeyboardMonitor::plainTextPaste()
             store->setLastChangeCount(pasteboard.write(payload));
         }
     }
-    postSyntheticPaste(false);
+    // As a pick from the picker: the user's Ctrl and Shift are let go of
+    // before the stroke is typed, so that their release never lands in the
+    // middle of it.
+    schedulePendingPaste(std::chrono::milliseconds(0));
 }
 
 void KeyboardMonitor::queueStep()
@@ -777,22 +780,36 @@ void KeyboardMonitor::schedulePendingPaste(std::chrono::milliseconds delay)
         QStringLiteral("PASTE_SCHEDULE"),
         {{QStringLiteral("gen"), QString::number(generation)},
          {QStringLiteral("delay"), QString::asprintf("%.2f", std::chrono::duration<double>(delay).count())}});
-    m_services.startTimer(delay, [this, generation] {
-        bool current;
-        {
-            std::lock_guard lock(m_lock);
-            current = m_pasteGeneration == generation;
-        }
-        if (!current) {
-            DiagnosticLogger::shared().log(QStringLiteral("PASTE_SKIP"),
-                                           {{QStringLiteral("gen"), QString::number(generation)},
-                                            {QStringLiteral("reason"), QStringLiteral("superseded")}});
-            return;
-        }
-        DiagnosticLogger::shared().log(QStringLiteral("PASTE_FIRE"),
-                                       {{QStringLiteral("gen"), QString::number(generation)}});
-        postSyntheticPaste(false);
-    });
+    m_services.startTimer(delay, [this, generation] { firePendingPaste(generation, std::chrono::milliseconds(0)); });
+}
+
+void KeyboardMonitor::firePendingPaste(quint64 generation, std::chrono::milliseconds waited)
+{
+    bool current;
+    {
+        std::lock_guard lock(m_lock);
+        current = m_pasteGeneration == generation;
+    }
+    if (!current) {
+        DiagnosticLogger::shared().log(QStringLiteral("PASTE_SKIP"),
+                                       {{QStringLiteral("gen"), QString::number(generation)},
+                                        {QStringLiteral("reason"), QStringLiteral("superseded")}});
+        return;
+    }
+    const Timings& timings = m_services.timings;
+    const Qt::KeyboardModifiers held = m_keyboard.heldModifiers() & kHeldModifiers;
+    if (held && waited < timings.modifiersUpLimit) {
+        const std::chrono::milliseconds next = waited + timings.modifiersUpPoll;
+        m_services.startTimer(timings.modifiersUpPoll, [this, generation, next] { firePendingPaste(generation, next); });
+        return;
+    }
+    LogDetails details{{QStringLiteral("gen"), QString::number(generation)}};
+    if (waited.count() > 0)
+        details.insert(QStringLiteral("keysUpAfterMs"), QString::number(waited.count()));
+    if (held)
+        details.insert(QStringLiteral("stillHeld"), QStringLiteral("1"));
+    DiagnosticLogger::shared().log(QStringLiteral("PASTE_FIRE"), details);
+    postSyntheticPaste(false);
 }
 
 void KeyboardMonitor::cancelPendingPaste()

@@ -51,6 +51,10 @@ public:
         std::chrono::milliseconds queueAdvance{300};  // from a queued paste to the next item
         std::chrono::milliseconds healAfter{500};     // a picker flag this old may be stale
         std::chrono::milliseconds recentActivity{2000}; // pass-through lines are logged this long
+        // A paste waits for the modifiers of the chord that asked for it to
+        // be let go, looking this often, and at most this long.
+        std::chrono::milliseconds modifiersUpPoll{15};
+        std::chrono::milliseconds modifiersUpLimit{1500};
     };
 
     struct Services {
@@ -134,6 +138,9 @@ public:
     void postSyntheticPaste(bool forceExternal = false);
     // Pastes after `delay` unless another schedule or a cancel comes first.
     // Every schedule and every cancel supersedes what was scheduled before.
+    // The paste then waits until Ctrl, Shift, Alt and Super are up (within
+    // modifiersUpLimit): a modifier the user lets go of in the middle of
+    // the typed stroke would turn its Ctrl+V into a bare V.
     void schedulePendingPaste(std::chrono::milliseconds delay);
     // schedulePendingPaste as a function that outlives this monitor safely.
     std::function<void(std::chrono::milliseconds)> pasteScheduler();
@@ -174,6 +181,10 @@ private:
     bool ownTextInputHasFocus() const { return m_focus.hasFocus(); }
 
     void plainTextPaste();
+    // The scheduled paste of `generation`, once no modifier is held or
+    // `waited` reaches the limit; nothing when a later schedule or a cancel
+    // came first.
+    void firePendingPaste(quint64 generation, std::chrono::milliseconds waited);
     void queueStep();
 
     QList<KeyChord> wantedChords() const;

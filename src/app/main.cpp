@@ -29,7 +29,6 @@
 #include "platform/x11/X11PointerWatcher.h"
 #include "platform/x11/X11WindowDesktops.h"
 #include "platform/x11/X11MachineFacts.h"
-#include "platform/XdgMailLauncher.h"
 #include "platform/xdg/XdgEmailComposer.h"
 #include "platform/zxing/ZxingBarcodeReader.h"
 #include "store/ClipboardManager.h"
@@ -129,7 +128,6 @@ int main(int argc, char** argv)
     DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
     X11MachineFacts machine;
-    XdgMailLauncher mail;
     TesseractTextRecognizer textRecognizer;
     ZxingBarcodeReader barcodeReader;
     QrencodeEncoder qrEncoder;
@@ -155,7 +153,6 @@ int main(int argc, char** argv)
     services.session = &SessionInfo::system();
     services.loginItem = &loginItem;
     services.machine = &machine;
-    services.mail = &mail;
     services.textRecognizer = &textRecognizer;
     services.barcodeReader = &barcodeReader;
     services.qrEncoder = &qrEncoder;

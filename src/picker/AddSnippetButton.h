@@ -4,7 +4,7 @@
 
 namespace quorvane {
 
-// "＋ Add Snippet" under the snippet rows: the width of the list, on a
+// "+ Add Snippet" under the snippet rows: the width of the list, on a
 // glass capsule. It never takes the keyboard, which stays with the list.
 class AddSnippetButton : public QAbstractButton {
     Q_OBJECT

@@ -32,7 +32,7 @@ QFont messageFont()
 ClearToastView::ClearToastView(ClearToast& toast, QWidget* parent)
     : QWidget(parent)
     , m_toast(toast)
-    , m_undo(new DialogButton(QStringLiteral("Undo"), DialogButton::Look::compact, this))
+    , m_undo(new DialogButton(QStringLiteral("Undo"), DialogButton::Look::notice, DialogButton::Size::compact, this))
 {
     setAccessibleName(QStringLiteral("Clear Notice"));
     connect(m_undo, &QAbstractButton::clicked, this, &ClearToastView::undoClicked);

@@ -11,44 +11,58 @@ namespace quorvane {
 
 namespace {
 
-constexpr qreal kCapsulePadX = 14;
-constexpr qreal kCapsulePadY = 6;
-constexpr qreal kCompactPadX = 12;
-constexpr qreal kCompactPadY = 5;
+struct Metrics {
+    int textSize;
+    qreal padX;
+    qreal padY;
+};
+
+Metrics metricsOf(DialogButton::Size size)
+{
+    switch (size) {
+    case DialogButton::Size::compact:
+        return {12, 12, 5};
+    case DialogButton::Size::small:
+        return {11, 10, 4};
+    case DialogButton::Size::regular:
+        break;
+    }
+    return {12, 14, 6};
+}
+
 constexpr qreal kPressedOpacity = 0.7;
 constexpr qreal kDisabledOpacity = 0.5;
 
 } // namespace
 
 DialogButton::DialogButton(const QString& text, Look look, QWidget* parent)
+    : DialogButton(text, look, Size::regular, parent)
+{
+}
+
+DialogButton::DialogButton(const QString& text, Look look, Size size, QWidget* parent)
     : QAbstractButton(parent)
     , m_look(look)
+    , m_size(size)
 {
     setText(text);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void DialogButton::setCompact(bool compact)
-{
-    m_compact = compact;
-    updateGeometry();
-    update();
-}
-
 QFont DialogButton::textFont() const
 {
-    return Theme::font(m_compact ? 11 : 12, m_look == Look::plain ? QFont::Normal : QFont::DemiBold);
+    return Theme::font(metricsOf(m_size).textSize, m_look == Look::plain ? QFont::Normal : QFont::DemiBold);
 }
 
 QSize DialogButton::sizeHint() const
 {
-    const QFontMetricsF metrics(textFont());
-    QSizeF size(metrics.horizontalAdvance(text()), metrics.height());
-    if (m_look == Look::compact || (m_compact && m_look != Look::plain))
-        size += QSizeF(2 * kCompactPadX, 2 * kCompactPadY);
-    else if (m_look != Look::plain)
-        size += QSizeF(2 * kCapsulePadX, 2 * kCapsulePadY);
+    const QFontMetricsF font(textFont());
+    QSizeF size(font.horizontalAdvance(text()), font.height());
+    if (m_look != Look::plain) {
+        const Metrics metrics = metricsOf(m_size);
+        size += QSizeF(2 * metrics.padX, 2 * metrics.padY);
+    }
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 

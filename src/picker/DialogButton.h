@@ -6,21 +6,26 @@ namespace quorvane {
 
 // A text button of an editor card's button row: quiet text ("Cancel"),
 // the prominent action on an accent capsule ("Save"), a destructive one on
-// a danger capsule ("Clear All"), or the small accent capsule of a notice
-// ("Undo").
+// a danger capsule ("Clear All"), or white text on an accent capsule, the
+// action of a notice ("Undo"). Its size is fixed when it is made: the
+// dialogs' regular one, the notice's compact capsule, or the small one of
+// the add form inside the list.
 // Buttons never take the keyboard, which stays in the card's text field.
 class DialogButton : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class Look { plain, prominent, destructive, compact };
+    enum class Look { plain, prominent, destructive, notice };
+    enum class Size {
+        regular, // 12-pixel text; a capsule 14 pixels wider and 6 taller on each side
+        compact, // 12-pixel text; a capsule 12 and 5 around it
+        small,   // 11-pixel text; a capsule 10 and 4 around it
+    };
 
     DialogButton(const QString& text, Look look, QWidget* parent = nullptr);
+    DialogButton(const QString& text, Look look, Size size, QWidget* parent = nullptr);
 
     Look look() const { return m_look; }
-    // The smaller size of a form inside the list: 11-pixel text, a
-    // tighter capsule.
-    void setCompact(bool compact);
-    bool isCompact() const { return m_compact; }
+    Size buttonSize() const { return m_size; }
     QSize sizeHint() const override;
 
 protected:
@@ -30,7 +35,7 @@ private:
     QFont textFont() const;
 
     Look m_look;
-    bool m_compact = false;
+    Size m_size;
 };
 
 } // namespace quorvane

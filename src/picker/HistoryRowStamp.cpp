@@ -26,6 +26,7 @@ HistoryRowStamp::HistoryRowStamp()
     RowStampPainting::hideFromScreenReaders(*m_row);
     m_row->setBarFadeEnabled(false);
     m_row->show();
+    RowStampPainting::takeAnySize(*m_row);
 }
 
 HistoryRowStamp::~HistoryRowStamp() = default;
@@ -46,6 +47,10 @@ void HistoryRowStamp::prepare(const QSize& size, const ClipboardItem& item, cons
         m_row->setItem(item);
         m_builtAge = age;
         m_stale = false;
+        // The sizes the layouts remember for parts that stayed belong to
+        // the row drawn before.
+        for (QWidget* part : m_row->findChildren<QWidget*>())
+            part->updateGeometry();
     }
     m_row->setOfferedActions(offered);
     m_row->setState(state);
@@ -90,10 +95,14 @@ int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowSta
         return *found;
     ClipboardItemRowState state = rowState;
     state.isKeyboardHighlighted = true;
-    prepare(QSize(width, m_row->height()), item, state, offered, false);
-    int height = m_row->hasHeightForWidth() ? m_row->heightForWidth(width) : -1;
-    if (height < 0)
-        height = m_row->sizeHint().height();
+    // Lit by the keyboard or by the pointer: the row is as tall as the
+    // taller look, so that lighting it never needs more room than it has.
+    int height = 0;
+    for (const bool hovered : {false, true}) {
+        prepare(QSize(width, m_row->height()), item, state, offered, hovered);
+        const int needed = m_row->hasHeightForWidth() ? m_row->heightForWidth(width) : -1;
+        height = std::max(height, needed < 0 ? m_row->sizeHint().height() : needed);
+    }
     m_heights.insert(key, height);
     // The first measure of a kind stays its estimate: an estimate that
     // moved with every measure would shift every unmeasured row each time.

@@ -20,6 +20,7 @@ void prepareStampRow(View& view)
     view.setAttribute(Qt::WA_DontShowOnScreen);
     RowStampPainting::hideFromScreenReaders(view);
     view.show();
+    RowStampPainting::takeAnySize(view);
 }
 
 } // namespace
@@ -49,13 +50,19 @@ ListRowView& ListRowStamp::prepare(const QSize& size, const NavigableRow& row, c
     view->setHovered(hovered);
     if (view->size() != size)
         view->resize(size);
+    // The view drew another row before: the sizes its layouts remember for
+    // each part (a part with its own layout tells no one when its content
+    // changed) are forgotten.
+    const QList<QWidget*> parts = view->findChildren<QWidget*>();
+    for (QWidget* part : parts)
+        part->updateGeometry();
     // Parts just changed have their layouts requested, not yet done; the
     // row is rendered at once, so every layout runs now, outer ones first.
     if (QLayout* layout = view->layout()) {
         layout->invalidate();
         layout->activate();
     }
-    for (QWidget* part : view->findChildren<QWidget*>())
+    for (QWidget* part : parts)
         if (QLayout* layout = part->layout())
             layout->activate();
     return *view;
@@ -66,10 +73,15 @@ int ListRowStamp::height(const NavigableRow& row, const ListRowLook& look, int w
     const QPair<QUuid, int> key(row.rowId(), width);
     if (const auto found = m_heights.constFind(key); found != m_heights.constEnd())
         return *found;
-    ListRowView& view = prepare(QSize(width, 60), row, look, false);
-    int height = view.hasHeightForWidth() ? view.heightForWidth(width) : -1;
-    if (height < 0)
-        height = view.sizeHint().height();
+    // Lit, the bar takes room from the text, which may wrap onto another
+    // line: the row is as tall as the taller of its two looks, so that the
+    // pointer never needs more room than the row has.
+    int height = 0;
+    for (const bool hovered : {false, true}) {
+        ListRowView& view = prepare(QSize(width, 60), row, look, hovered);
+        const int needed = view.hasHeightForWidth() ? view.heightForWidth(width) : -1;
+        height = std::max(height, needed < 0 ? view.sizeHint().height() : needed);
+    }
     m_heights.insert(key, height);
     return height;
 }

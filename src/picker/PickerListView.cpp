@@ -12,6 +12,7 @@
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerViewModel.h"
 #include "picker/RowHoverFades.h"
+#include "picker/ViewportClip.h"
 #include "picker/rows/StatusLineView.h"
 
 #include <QContextMenuEvent>
@@ -76,7 +77,12 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     viewport()->setAcceptDrops(true);
 }
 
-PickerListView::~PickerListView() = default;
+PickerListView::~PickerListView()
+{
+    // They live beside the list, and go with it.
+    delete m_addButtonClip;
+    delete m_addFormClip;
+}
 
 void PickerListView::scheduleClockTick()
 {
@@ -110,6 +116,9 @@ void PickerListView::setEntries(PickerListEntries entries)
     if (m_hoveredRow >= m_listModel->rowCount())
         m_hoveredRow = -1;
     placeEntryWidgets();
+    // Other rows may lie under the pointer now.
+    if (m_pointerInside)
+        updateHover(m_hoverPos, false);
 }
 
 int PickerListView::entryWidgetHeight(const PickerListEntry& entry) const
@@ -135,40 +144,39 @@ void PickerListView::placeEntryWidgets()
         else if (entry->kind == PickerListEntry::Kind::addSnippetForm)
             formRow = row;
     }
-    const auto place = [this](QWidget* widget, int row) {
-        const QRect rect = PickerRowDelegate::rowRect(entryRect(row));
-        widget->setGeometry(rect);
-        widget->show();
+    const auto place = [this](ViewportClip* clip, int row) {
+        clip->place(PickerRowDelegate::rowRect(entryRect(row)));
     };
 
     if (buttonRow >= 0) {
         if (!m_addButton) {
-            m_addButton = new AddSnippetButton(viewport());
+            m_addButton = new AddSnippetButton;
+            m_addButtonClip = new ViewportClip(*this, m_addButton);
             connect(m_addButton, &AddSnippetButton::clicked, &m_model,
                     [this] { m_model.setAddingSnippetInline(true); });
         }
-        place(m_addButton, buttonRow);
-    } else if (m_addButton) {
-        m_addButton->hide();
+        place(m_addButtonClip, buttonRow);
+    } else if (m_addButtonClip) {
+        m_addButtonClip->hide();
     }
 
     if (formRow >= 0) {
         if (!m_addForm) {
-            m_addForm = new InlineSnippetAddForm(viewport());
+            m_addForm = new InlineSnippetAddForm;
+            m_addFormClip = new ViewportClip(*this, m_addForm);
             connect(m_addForm, &InlineSnippetAddForm::saveRequested, &m_model, &PickerViewModel::addSnippetInline);
             connect(m_addForm, &InlineSnippetAddForm::cancelRequested, &m_model,
                     [this] { m_model.setAddingSnippetInline(false); });
         }
-        place(m_addForm, formRow);
+        place(m_addFormClip, formRow);
     } else if (m_addForm) {
         // Closed: the next form starts with empty drafts. Out of sight on
         // another tab, the open form keeps what was typed.
-        if (m_model.isAddingSnippetInline()) {
-            m_addForm->hide();
-        } else {
+        m_addFormClip->hide();
+        if (!m_model.isAddingSnippetInline()) {
             // Later: the form may be closing from within its own button.
-            m_addForm->hide();
-            m_addForm->deleteLater();
+            m_addFormClip->deleteLater();
+            m_addFormClip = nullptr;
             m_addForm = nullptr;
         }
     }
@@ -178,6 +186,18 @@ void PickerListView::updateGeometries()
 {
     QListView::updateGeometries();
     placeEntryWidgets();
+}
+
+void PickerListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // The widgets beside the list follow its scrolling themselves.
+    placeEntryWidgets();
+    // The rows moved, the pointer did not: the row under it now is the
+    // hovered one, not the row it was over before. The keyboard, which
+    // may have scrolled it, keeps its highlight.
+    if (m_pointerInside)
+        updateHover(m_hoverPos, false);
 }
 
 QRect PickerListView::entryRect(int row) const
@@ -259,8 +279,9 @@ bool PickerListView::isScrollAnimating() const
     return m_scroll && m_scroll->state() == QAbstractAnimation::Running;
 }
 
-void PickerListView::updateHover(const QPoint& pos)
+void PickerListView::updateHover(const QPoint& pos, bool moved)
 {
+    m_pointerInside = true;
     m_hoverPos = pos;
     const int row = indexAt(pos).row();
     const PickerListEntry* entry = m_listModel->entry(row);
@@ -275,10 +296,12 @@ void PickerListView::updateHover(const QPoint& pos)
         }
         if (hovered >= 0)
             m_hoverFades->enter(rowIdOf(hovered));
-        if (hovered >= 0)
+        if (hovered < 0)
+            m_model.pointerLeftRows();
+        else if (moved)
             m_model.pointerEnteredRow(entry->navigableIndex);
         else
-            m_model.pointerLeftRows();
+            m_model.rowMovedUnderPointer(entry->navigableIndex);
     }
     // Within the row the pointer may have moved onto another button.
     if (m_hoveredRow >= 0)
@@ -287,6 +310,7 @@ void PickerListView::updateHover(const QPoint& pos)
 
 void PickerListView::clearHover()
 {
+    m_pointerInside = false;
     if (m_hoveredRow < 0)
         return;
     const int previous = std::exchange(m_hoveredRow, -1);
@@ -479,6 +503,11 @@ void PickerListView::dropEvent(QDropEvent* event)
 
 bool PickerListView::viewportEvent(QEvent* event)
 {
+    // The pointer left the rows: for the list's margins, for what lies
+    // over the list (the error capsule), or for another window. The list
+    // itself may never hear of it.
+    if (event->type() == QEvent::Leave)
+        clearHover();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int row = indexAt(help->pos()).row();

@@ -22,14 +22,15 @@ class RowHoverFades;
 class PickerListModel;
 class PickerRowDelegate;
 class PickerViewModel;
+class ViewportClip;
 
 // The scrolling list of a picker tab: draws the entries it is given,
 // follows the pointer (which takes the highlight from the keyboard), turns
 // clicks on rows and their hover buttons into the view model's actions,
 // drags rows out (and snippet rows over one another to reorder them),
 // scrolls a row into view on request, carries the snippets tab's add
-// button or add form in their places, and the error capsule over its
-// bottom edge. Every animation it runs is its own child, so none
+// button or add form in their places (beside it, in its parent, which must
+// be set when it is made), and the error capsule over its bottom edge. Every animation it runs is its own child, so none
 // outlives the picker view it belongs to.
 class PickerListView : public QListView {
     Q_OBJECT
@@ -86,6 +87,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -104,7 +106,8 @@ private:
     // After a scroll: the rows that came into view are measured before they
     // are painted, and a list scrolled to its end stays at its end.
     void measureAfterScroll();
-    void updateHover(const QPoint& pos);
+    // `moved`: the pointer moved there; otherwise the rows moved under it.
+    void updateHover(const QPoint& pos, bool moved = true);
     void clearHover();
     QUuid rowIdOf(int row) const;
 
@@ -115,12 +118,18 @@ private:
     RowHoverFades* m_hoverFades;
     Timings m_timings;
     int m_hoveredRow = -1;
+    // The pointer is over the viewport: a scroll moves rows under it.
+    bool m_pointerInside = false;
     bool m_measuring = false;
     QPoint m_hoverPos;
     int m_pressedRow = -1;
     QPoint m_pressPos;
+    // Beside the list, not in its viewport, so that screen readers find
+    // them (see ViewportClip).
     AddSnippetButton* m_addButton = nullptr;
+    QPointer<ViewportClip> m_addButtonClip;
     InlineSnippetAddForm* m_addForm = nullptr;
+    QPointer<ViewportClip> m_addFormClip;
     PickerDragOut* m_dragOut;
     // The snippet row a reorder drag passed over last.
     QUuid m_dragOverSnippet;

@@ -40,7 +40,8 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     , m_header(new PickerHeader(searchPlaceholder(), this))
     , m_banners(new PickerBanners(model, this))
     , m_content(new QStackedWidget(this))
-    , m_list(new PickerListView(model, m_content))
+    , m_listPage(new QWidget(m_content))
+    , m_list(new PickerListView(model, m_listPage))
     , m_boards(model.boardsTab() ? static_cast<QWidget*>(new BoardsTabView(*model.boardsTab(), m_content))
                                  : new EmptyStateView(PickerEmptyState::noBoardsYet, m_content))
     , m_footer(new PickerFooter(this))
@@ -52,7 +53,12 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     // The overlay draws the snippet editors, so the rows may offer them.
     m_model.setSnippetEditorsAvailable(true);
 
-    m_content->addWidget(m_list);
+    // The list's page also carries the widgets the list shows over its
+    // entries, beside it.
+    auto* listLayout = new QVBoxLayout(m_listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_list);
+    m_content->addWidget(m_listPage);
     m_content->addWidget(m_boards);
     m_boardsView = qobject_cast<BoardsTabView*>(m_boards);
 
@@ -175,7 +181,7 @@ QLineEdit* PickerView::searchField() const
 
 QWidget* PickerView::tabContent() const
 {
-    return m_content->currentWidget();
+    return m_content->currentWidget() == m_listPage ? static_cast<QWidget*>(m_list) : m_content->currentWidget();
 }
 
 void PickerView::rebuildList()
@@ -197,7 +203,7 @@ void PickerView::showActiveTab()
         m_content->setCurrentWidget(m_boards);
         m_list->setEntries({});
     } else {
-        m_content->setCurrentWidget(m_list);
+        m_content->setCurrentWidget(m_listPage);
         m_list->setAccessibleName(tab == PickerTab::snippets ? QStringLiteral("Snippets") : QStringLiteral("Clipboard"));
         rebuildList();
         m_list->scrollToEntry(0, QAbstractItemView::PositionAtTop, 0);

@@ -91,6 +91,7 @@ private:
     PickerHeader* m_header;
     PickerBanners* m_banners;
     QStackedWidget* m_content;
+    QWidget* m_listPage;
     PickerListView* m_list;
     QWidget* m_boards;
     BoardsTabView* m_boardsView = nullptr;

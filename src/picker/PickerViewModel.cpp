@@ -211,6 +211,15 @@ void PickerViewModel::pointerEnteredRow(int index)
     Q_EMIT highlightChanged();
 }
 
+void PickerViewModel::rowMovedUnderPointer(int index)
+{
+    const NavigableRows rows = navigableRows();
+    if (index < 0 || index >= rows.size())
+        return;
+    m_navState.setHoveredId(rows.at(index).rowId());
+    Q_EMIT highlightChanged();
+}
+
 void PickerViewModel::pointerLeftRows()
 {
     m_navState.setHoveredId(std::nullopt);

@@ -112,6 +112,9 @@ public:
     // The pointer is over navigable row `index`; it takes the highlight
     // from the keyboard.
     void pointerEnteredRow(int index);
+    // The list moved row `index` under a pointer that stayed put: the row
+    // is the hovered one, but the keyboard keeps its highlight.
+    void rowMovedUnderPointer(int index);
     void pointerLeftRows();
     // The pointer is over a quick-pin row: no row shows the keyboard
     // highlight then.

@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include <QAccessibleWidget>
+#include <QLayout>
 #include <QPainter>
 #include <QWidget>
 
@@ -44,6 +45,13 @@ void hideFromScreenReaders(QWidget& row)
     }();
     Q_UNUSED(installed);
     row.setProperty(kStampProperty, true);
+}
+
+void takeAnySize(QWidget& row)
+{
+    if (QLayout* layout = row.layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    row.setMinimumSize(0, 0);
 }
 
 QPixmap picture(QWidget& row, const QSize& size, qreal ratio)

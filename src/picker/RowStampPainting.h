@@ -18,6 +18,11 @@ namespace RowStampPainting {
 // The row is a window of its own that never reaches the screen; a screen
 // reader finds the rows in the list, so to it this one is not there.
 void hideFromScreenReaders(QWidget& row);
+// A row drawn off screen takes exactly the size of the place it is drawn
+// into: as a window of its own, its layout would otherwise keep it at
+// least as large as its parts ask, and the part beyond the picture (the
+// bottom of its ground and frame) would be cut off.
+void takeAnySize(QWidget& row);
 
 // The row as a picture at the painter's resolution. Through a picture:
 // rendering straight into the list's painter loses the first row of each

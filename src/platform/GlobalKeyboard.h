@@ -116,6 +116,10 @@ public:
     // program's. Empty when it cannot be told.
     virtual std::optional<bool> otherWindowHoldsKeyboardGrab() = 0;
 
+    // Which of Ctrl, Shift, Alt and Super are held down now, whichever
+    // window has the focus; none when it cannot be told.
+    virtual Qt::KeyboardModifiers heldModifiers() = 0;
+
 Q_SIGNALS:
     // The keyboard layout changed and keys of our chords sit on other key
     // codes now, so the chords were grabbed again. Emitted from the

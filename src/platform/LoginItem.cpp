@@ -18,16 +18,43 @@ QString defaultAutostartDir()
     return QString::fromLocal8Bit(config) + QStringLiteral("/autostart");
 }
 
-// Exec= takes a quoted argument; inside quotes ", `, $ and \ are escaped.
-QString quoteExec(const QString& path)
+// The program as the value of Exec=, read back by the session as exactly
+// one argument: the path is quoted (inside the quotes ", `, $ and \ take a
+// backslash), a % becomes %% so that it is never a field code, and then the
+// whole value is escaped as every string value of a desktop entry is (\\,
+// \n, \t, \r), which readers undo before they take the quotes apart.
+QString execValue(const QString& program)
 {
-    QString out;
-    for (QChar c : path) {
+    QString quoted;
+    for (QChar c : program) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
+            quoted += QLatin1Char('\\');
+        else if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
     }
-    return QLatin1Char('"') + out + QLatin1Char('"');
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+
+    QString value;
+    for (QChar c : std::as_const(quoted)) {
+        switch (c.unicode()) {
+        case '\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            value += QStringLiteral("\\n");
+            break;
+        case '\t':
+            value += QStringLiteral("\\t");
+            break;
+        case '\r':
+            value += QStringLiteral("\\r");
+            break;
+        default:
+            value += c;
+        }
+    }
+    return value;
 }
 
 } // namespace
@@ -75,7 +102,7 @@ bool LoginItem::registerProgram(const QString& program, QString* error)
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorvane\n"
                                          "Comment=Clipboard history\nExec=%1\nIcon=quorvane\n"
                                          "Terminal=false\nX-GNOME-Autostart-enabled=true\n")
-                              .arg(quoteExec(program));
+                              .arg(execValue(program));
     // The session reads the entry as it finds it: a half-written one would
     // start nothing, or something else.
     return AtomicFileWriter::write(entryPath(), entry.toUtf8(), error, AtomicFileWriter::sharedReadable);

@@ -1,6 +1,6 @@
 #include "report/BugReportForm.h"
 
-#include "platform/MailLauncher.h"
+#include "platform/MailComposer.h"
 #include "report/ScreenshotSection.h"
 #include "report/core/ReportAttachments.h"
 #include "report/core/ReportValidation.h"
@@ -288,7 +288,9 @@ void BugReportForm::openMailDraft()
         return;
     }
     QPointer<BugReportForm> self(this);
-    m_services.mail->openDraft(url, [self](bool opened) {
+    MailDraft draft;
+    draft.mailto = url;
+    m_services.mail->compose(draft, [self](bool opened, const QString&) {
         if (!self)
             return;
         (opened ? self->m_mailtoOpened : self->m_mailtoFailed) = true;

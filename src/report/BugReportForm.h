@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace quorvane {
 
-class MailLauncher;
+class MailComposer;
 class ReportAttachments;
 class ScreenshotLoader;
 class ScreenshotSection;
@@ -31,7 +31,7 @@ public:
         ReportDelivery::FactsSource facts;   // what the report says about the program
         ReportMail::Facts mailFacts;          // the footer's and the draft's facts
         QString logPath;                     // the file "Show Log" opens
-        MailLauncher* mail = nullptr;
+        MailComposer* mail = nullptr;
         std::function<void(const QString& path)> openFile;
         std::function<QStringList()> chooseFiles;
         std::function<void(const QString& text)> showToast;

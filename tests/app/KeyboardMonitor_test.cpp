@@ -597,6 +597,7 @@ TEST_F(KeyboardMonitorTest, CtrlShiftVLeavesOnlyThePlainTextOnTheClipboard)
     EXPECT_FALSE(pasteboard.contents().html);
     // Our own rewrite is not captured as a new copy.
     EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
+    waitForTimers();
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
 }
 
@@ -611,6 +612,69 @@ TEST_F(KeyboardMonitorTest, CtrlShiftVWithoutTextStillPastes)
     press(kCtrlShiftV);
     release(kCtrlShiftV);
     EXPECT_EQ(pasteboard.writeCount(), 0);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+}
+
+// Under load the stroke used to be typed while the user let go of Ctrl and
+// Shift, and a release in the middle of it turned Ctrl+V into a bare V. The
+// paste waits until every modifier is up, as a pick from the picker does,
+// and pastes anyway once the wait is over.
+TEST_F(KeyboardMonitorTest, CtrlShiftVPastesOnceItsModifiersAreUp)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    const auto poll = KeyboardMonitor::Timings().modifiersUpPoll;
+    const auto limit = KeyboardMonitor::Timings().modifiersUpLimit;
+    pasteboard.simulateCopy(richCopy(QStringLiteral("styled words")));
+    keyboard.setHeldModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+    press(kCtrlShiftV);
+    release(kCtrlShiftV);
+    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("styled words")) << "the clipboard is plain at once";
+    EXPECT_FALSE(pasteboard.contents().html);
+    timers.advance(5 * poll, [] { settle(); });
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "Ctrl and Shift still down";
+    keyboard.setHeldModifiers(Qt::ShiftModifier);
+    timers.advance(5 * poll, [] { settle(); });
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "Shift still down";
+    keyboard.setHeldModifiers({});
+    timers.advance(poll, [] { settle(); });
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_TRUE(log().contains(QStringLiteral("keysUpAfterMs="))) << qPrintable(log());
+
+    // A modifier that never comes up holds the paste back only so long.
+    keyboard.clearPostedStrokes();
+    keyboard.setHeldModifiers(Qt::MetaModifier);
+    press(kCtrlShiftV);
+    release(kCtrlShiftV);
+    timers.advance(limit - poll, [] { settle(); });
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+    timers.advance(2 * poll, [] { settle(); });
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_TRUE(log().contains(QStringLiteral("stillHeld=1"))) << qPrintable(log());
+    timers.advance(limit, [] { settle(); });
+    EXPECT_EQ(keyboard.postedStrokes().size(), 1) << "pasted once";
+}
+
+// A pick from the picker waits the same way, and a later schedule or a
+// cancel still supersedes a paste that waits for the keys.
+TEST_F(KeyboardMonitorTest, AScheduledPasteWaitsForTheModifiersAndCanBeSuperseded)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    const auto poll = KeyboardMonitor::Timings().modifiersUpPoll;
+    keyboard.setHeldModifiers(Qt::ControlModifier);
+    monitor->schedulePendingPaste(10ms);
+    timers.advance(10ms + 3 * poll, [] { settle(); });
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+    monitor->cancelPendingPaste();
+    keyboard.setHeldModifiers({});
+    timers.advance(3 * poll, [] { settle(); });
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "cancelled while it waited";
+
+    keyboard.setHeldModifiers(Qt::ControlModifier);
+    monitor->schedulePendingPaste(10ms);
+    timers.advance(10ms + poll, [] { settle(); });
+    keyboard.setHeldModifiers({});
+    timers.advance(poll, [] { settle(); });
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
 }
 

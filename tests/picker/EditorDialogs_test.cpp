@@ -134,3 +134,34 @@ TEST_F(EditorDialogsTest, EditingASnippetAllowsAnEmptyNameButNotAnEmptyText)
 }
 
 } // namespace
+
+namespace {
+
+// A button's size is chosen once, when it is made: the dialogs' regular
+// capsule, the notice's compact one and the add form's small one, each
+// holding its whole text, each smaller than the one before.
+TEST(DialogButtonTest, EachSizeHoldsItsTextAndTheSmallerSizesAreSmaller)
+{
+    using Look = DialogButton::Look;
+    using Size = DialogButton::Size;
+    for (const Look look : {Look::prominent, Look::destructive, Look::notice, Look::plain}) {
+        QSize previous;
+        for (const Size size : {Size::regular, Size::compact, Size::small}) {
+            DialogButton button(QStringLiteral("Save Snippet"), look, size);
+            EXPECT_EQ(button.buttonSize(), size);
+            const QSize hint = button.sizeHint();
+            EXPECT_GT(hint.width(), 40) << "the text fits";
+            if (previous.isValid()) {
+                EXPECT_LE(hint.width(), previous.width());
+                EXPECT_LE(hint.height(), previous.height());
+                if (look != Look::plain)
+                    EXPECT_LT(hint.width(), previous.width()) << "a capsule shrinks with its size";
+            }
+            previous = hint;
+        }
+    }
+    const QSize regular = DialogButton(QStringLiteral("Save"), Look::prominent).sizeHint();
+    EXPECT_EQ(regular, DialogButton(QStringLiteral("Save"), Look::prominent, Size::regular).sizeHint());
+}
+
+} // namespace

@@ -7,9 +7,14 @@
 #include "picker/PickerDialogLayers.h"
 #include "picker/PickerHeader.h"
 #include "picker/PickerSearchBox.h"
+#include "picker/rows/InlineSnippetAddForm.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -144,6 +149,83 @@ TEST_F(PickerAccessibilityTest, EveryControlIsNamedInEveryState)
             hoverRow(rowOf(QStringLiteral("Greeting")));
         EXPECT_EQ(unnamedControls(), "") << "on another tab";
     }
+}
+
+// What a screen reader finds: the objects reached from the picker's window
+// through the accessibility tree alone, as the desktop's bridge walks it.
+QList<QAccessibleInterface*> reachable(QAccessibleInterface* root)
+{
+    QList<QAccessibleInterface*> out;
+    QList<QAccessibleInterface*> next{root};
+    while (!next.isEmpty()) {
+        QAccessibleInterface* at = next.takeFirst();
+        if (!at || !at->isValid() || out.size() > 5000)
+            continue;
+        out.append(at);
+        for (int i = 0; i < at->childCount(); ++i)
+            next.append(at->child(i));
+    }
+    return out;
+}
+
+QAccessibleInterface* findShown(QWidget* window, QAccessible::Role role, const QString& name)
+{
+    for (QAccessibleInterface* at : reachable(QAccessible::queryAccessibleInterface(window)))
+        if (at->role() == role && at->text(QAccessible::Name) == name && !at->state().invisible)
+            return at;
+    return nullptr;
+}
+
+bool press(QAccessibleInterface* at)
+{
+    QAccessibleActionInterface* actions = at ? at->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The snippets tab's add button and the inline form it opens sit over the
+// list's rows; a screen reader finds and presses them like any control.
+TEST_F(PickerAccessibilityTest, TheAddButtonAndTheInlineFormAreReachedAndPressedThroughTheTree)
+{
+    store->setPinnedItems({});
+    model().chooseTab(PickerTab::snippets);
+    QCoreApplication::processEvents();
+    QWidget* window = view().window();
+
+    QAccessibleInterface* add = findShown(window, QAccessible::Button, QStringLiteral("Add Snippet"));
+    ASSERT_TRUE(add) << "the add button is in the tree";
+    ASSERT_TRUE(press(add));
+    // A press through the tree clicks as a press of the pointer would, a
+    // moment later.
+    QTRY_VERIFY(model().isAddingSnippetInline());
+    EXPECT_FALSE(findShown(window, QAccessible::Button, QStringLiteral("Add Snippet"))) << "the form took its place";
+
+    QAccessibleInterface* name = findShown(window, QAccessible::EditableText, QStringLiteral("Name"));
+    QAccessibleInterface* content = findShown(window, QAccessible::EditableText, QStringLiteral("Content"));
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(content->editableTextInterface());
+    content->editableTextInterface()->insertText(0, QStringLiteral("Kind regards"));
+    ASSERT_TRUE(name->editableTextInterface());
+    name->editableTextInterface()->insertText(0, QStringLiteral("Sign-off"));
+    EXPECT_TRUE(findShown(window, QAccessible::Button, QStringLiteral("Cancel")));
+    ASSERT_TRUE(press(findShown(window, QAccessible::Button, QStringLiteral("Save"))));
+
+    QTRY_COMPARE(store->pinnedItems().size(), 1);
+    EXPECT_EQ(store->pinnedItems().first().title, QStringLiteral("Sign-off"));
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("Kind regards"));
+    EXPECT_FALSE(model().isAddingSnippetInline());
+    EXPECT_TRUE(findShown(window, QAccessible::Button, QStringLiteral("Add Snippet"))) << "back after the save";
+
+    // Cancel, reached the same way, closes the form and saves nothing.
+    ASSERT_TRUE(press(findShown(window, QAccessible::Button, QStringLiteral("Add Snippet"))));
+    QTRY_VERIFY(findShown(window, QAccessible::Button, QStringLiteral("Cancel")));
+    ASSERT_TRUE(press(findShown(window, QAccessible::Button, QStringLiteral("Cancel"))));
+    QTRY_VERIFY(!model().isAddingSnippetInline());
+    EXPECT_EQ(store->pinnedItems().size(), 1);
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 #include "picker/PickerListEntries.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerRowButtons.h"
+#include "ui/Theme.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -155,7 +160,7 @@ TEST_F(PickerListEntriesTest, TheSnippetsTabEndsWithTheAddButtonOrTheFormAndAtMo
     snippets.clear();
     const PickerListEntry block = entries(PickerTab::snippets).last();
     EXPECT_EQ(emptyStateText(block.emptyState).hint,
-              QStringLiteral("Click \uFF0B Add Snippet below, or right-click any clipboard item \u2192 Save as Snippet."));
+              QStringLiteral("Click + Add Snippet below, or right-click any clipboard item \u2192 Save as Snippet."));
 }
 
 TEST_F(PickerListEntriesTest, TheBoardsTabIsAViewOfItsOwn)
@@ -190,3 +195,27 @@ TEST(PickerRowButtons, AButtonShowsOnlyForAToolThatIsThere)
 }
 
 } // namespace
+
+// Every character of the empty states' texts has a glyph in the fonts the
+// picker draws with, so none of them shows as an empty box.
+TEST(PickerEmptyStateText, EveryCharacterHasAGlyphInTheInstalledFonts)
+{
+    const PickerEmptyState states[] = {PickerEmptyState::noResults, PickerEmptyState::nothingCopied,
+                                       PickerEmptyState::noMatchingSnippets, PickerEmptyState::noSnippetsYet,
+                                       PickerEmptyState::noBoardsYet};
+    for (const PickerEmptyState state : states) {
+        const EmptyStateText text = emptyStateText(state);
+        for (const QString& line : {text.title, text.detail, text.hint}) {
+            for (const QFont& font : {Theme::font(11), Theme::font(12), Theme::font(15, QFont::DemiBold)}) {
+                QTextLayout layout(line, font);
+                layout.beginLayout();
+                layout.createLine();
+                layout.endLayout();
+                for (const QGlyphRun& run : layout.glyphRuns())
+                    for (const quint32 glyph : run.glyphIndexes())
+                        EXPECT_NE(glyph, 0u) << "a character without a glyph in: " << line.toStdString()
+                                             << " (" << run.rawFont().familyName().toStdString() << ")";
+            }
+        }
+    }
+}

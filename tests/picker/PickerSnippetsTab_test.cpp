@@ -126,7 +126,8 @@ TEST_F(SnippetsTabTest, TheAddButtonOpensTheFormWhichAddsTheSnippetLastAndCloses
     InlineSnippetAddForm* form = list().addSnippetForm();
     ASSERT_TRUE(form && form->isVisible());
     EXPECT_FALSE(button->isVisible());
-    EXPECT_TRUE(list().entryRect(rowOf(QStringLiteral("New snippet"))).contains(form->geometry().center()));
+    EXPECT_TRUE(list().entryRect(rowOf(QStringLiteral("New snippet")))
+                    .contains(list().viewport()->mapFromGlobal(form->mapToGlobal(form->rect().center()))));
     EXPECT_FALSE(form->saveButton()->isEnabled()) << "nothing to save yet";
 
     form->contentEditor()->setPlainText(QStringLiteral("  "));

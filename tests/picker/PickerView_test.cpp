@@ -226,7 +226,7 @@ TEST_F(PickerViewTest, EmptyStatesSayWhatTheirPartsSay)
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Add Snippet"),
                                     QStringLiteral("Save text you reuse often\nSnippets are short pieces of text you keep "
                                                    "on hand \u2014 email signatures, support replies, code stubs, "
-                                                   "addresses, anything you paste over and over.\nClick \uFF0B Add "
+                                                   "addresses, anything you paste over and over.\nClick + Add "
                                                    "Snippet below, or right-click any clipboard item \u2192 Save as "
                                                    "Snippet.")}));
     store->setPinnedItems({snippet(QStringLiteral("Greeting"), QStringLiteral("Hello"))});
@@ -447,6 +447,51 @@ TEST_F(PickerViewTest, ButtonsShowWhileThePointerIsOverTheirRowAndAreNamed)
     QCoreApplication::sendEvent(&list(), &leave);
     EXPECT_EQ(list().hoveredRow(), -1);
     EXPECT_FALSE(picker->navState().hoveredId().has_value());
+}
+
+// The hover buttons never stay on a row the pointer is no longer over:
+// not when it leaves the rows for the list's margins or the capsule over
+// them (the list itself hears nothing then), and not when the list
+// scrolls or changes under a pointer that stays put.
+TEST_F(PickerViewTest, TheHoverFollowsThePointerOffTheRowsAndWhileTheListMovesUnderIt)
+{
+    store->setItems(texts(30));
+    open();
+    const int first = rowOf(QStringLiteral("item 0"));
+    hover(first);
+    ASSERT_EQ(list().hoveredRow(), first);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(list().viewport(), &leave);
+    EXPECT_EQ(list().hoveredRow(), -1) << "the pointer left the rows";
+    EXPECT_FALSE(picker->navState().hoveredId().has_value());
+
+    // Scrolled by the wheel, or the keys, under a pointer that stays put.
+    const int row = rowOf(QStringLiteral("item 3"));
+    const QPoint at = rowCenter(row);
+    moveTo(at);
+    ASSERT_EQ(list().hoveredRow(), row);
+    list().verticalScrollBar()->setValue(list().verticalScrollBar()->value() + list().entryRect(row).height() * 2);
+    QCoreApplication::processEvents();
+    const int under = list().indexAt(at).row();
+    ASSERT_NE(under, row);
+    EXPECT_EQ(list().hoveredRow(), under) << "the row now under the pointer is the hovered one";
+    EXPECT_EQ(picker->navState().hoveredId(), list().listModel().entry(under)->row->rowId());
+
+    // The keys move the highlight and scroll the list under the resting
+    // pointer: the row under it is hovered, the keyboard keeps its highlight.
+    key(Qt::Key_Down);
+    ASSERT_TRUE(picker->navState().isUsingKeyboard());
+    list().verticalScrollBar()->setValue(list().verticalScrollBar()->value() + list().entryRect(under).height() * 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list().hoveredRow(), list().indexAt(at).row());
+    EXPECT_NE(list().hoveredRow(), under);
+    EXPECT_TRUE(picker->navState().isUsingKeyboard()) << "only a moving pointer takes the highlight";
+
+    // The list changes under the pointer: the row now there is hovered.
+    store->remove(store->items().at(0));
+    QTRY_COMPARE(store->items().size(), 29);
+    QTRY_COMPARE(list().hoveredRow(), list().indexAt(at).row());
+    EXPECT_EQ(picker->navState().hoveredId(), list().listModel().entry(list().hoveredRow())->row->rowId());
 }
 
 TEST_F(PickerViewTest, TheBarButtonUnderThePointerLightsUp)

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 using namespace quorvane;
 
 TEST(LoginItemTest, RegistersAnAutostartEntryThatQuotesTheProgram)
@@ -19,7 +21,7 @@ TEST(LoginItemTest, RegistersAnAutostartEntryThatQuotesTheProgram)
     const QString entry = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\n")));
     // A path with a space or a dollar sign must not split or expand.
-    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/my apps/quorvane\\$1\"\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/my apps/quorvane\\\\$1\"\n")));
 
     EXPECT_TRUE(item.unregister());
     EXPECT_FALSE(item.isRegistered());
@@ -65,4 +67,59 @@ TEST(LoginItemTest, EntryThatCannotBeWrittenIsReportedAndNothingHalfWrittenStays
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(item.isRegistered());
     EXPECT_TRUE(item.unregister(&error)) << "nothing to remove is no failure";
+}
+
+namespace {
+
+// The program a session starts for the entry, read as GLib's desktop-entry
+// loader reads it: the string value unescaped, the command line taken apart
+// by its quoting rules, then %% turned into %. Empty unless it is one word.
+QString startedProgram(const QString& entryPath)
+{
+    GKeyFile* file = g_key_file_new();
+    QString program;
+    if (g_key_file_load_from_file(file, QFile::encodeName(entryPath).constData(), G_KEY_FILE_NONE, nullptr)) {
+        gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+        gint argc = 0;
+        gchar** argv = nullptr;
+        if (exec && g_shell_parse_argv(exec, &argc, &argv, nullptr) && argc == 1) {
+            const QString word = QString::fromUtf8(argv[0]);
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                program += word.at(i);
+                if (word.at(i) == QLatin1Char('%') && i + 1 < word.size() && word.at(i + 1) == QLatin1Char('%'))
+                    ++i;
+            }
+        }
+        g_strfreev(argv);
+        g_free(exec);
+    }
+    g_key_file_free(file);
+    return program;
+}
+
+} // namespace
+
+TEST(LoginItemTest, TheSessionStartsExactlyTheProgramWhateverItsPathHolds)
+{
+    QTemporaryDir dir;
+    LoginItem item(dir.path());
+    const QString paths[] = {
+        QStringLiteral("/usr/bin/quorvane"),
+        QStringLiteral("/opt/my apps/quorvane"),
+        QStringLiteral("/home/ann/100%/quorvane"),
+        QStringLiteral("/home/ann/%f %u %%/quorvane"),
+        QStringLiteral("/home/ann/back\\slash/quorvane"),
+        QStringLiteral("/home/ann/two\\\\back\\slashes\\/quorvane"),
+        QStringLiteral("/home/ann/\\$HOME/quorvane"),
+        QStringLiteral("/home/ann/$HOME `id` \"quoted\" 'single'/quorvane"),
+        QStringLiteral("/home/ann/a;b|c&d<e>f~g*h?i#j(k)l/quorvane"),
+        QStringLiteral("/home/ann/tab\there/new\nline/cr\rhere/quorvane"),
+        QStringLiteral("/home/ann/\u00e9t\u00e9 \u2014 \u6587/quorvane"),
+        QStringLiteral("/home/ann/ends in backslash\\"),
+    };
+    for (const QString& path : paths) {
+        ASSERT_TRUE(item.registerProgram(path)) << path.toStdString();
+        EXPECT_EQ(startedProgram(item.entryPath()), path) << path.toStdString();
+        EXPECT_TRUE(item.isRegistered()) << path.toStdString();
+    }
 }

@@ -652,3 +652,31 @@ TEST(X11GlobalKeyboardServerLoss, TheKeyboardStopsWithoutEndingTheProcessWhenIts
     EXPECT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Unavailable}}));
     EXPECT_TRUE(waitUntil([&] { return lost.count() == 1; }, 30000)) << "told on the main thread";
 }
+
+namespace {
+
+// The modifiers held down are read from the keyboard whoever has the
+// focus, and a key that is not a modifier counts for nothing.
+TEST_F(X11GlobalKeyboardTest, HeldModifiersAreTheModifierKeysDownNow)
+{
+    const struct {
+        const char* keys;
+        Qt::KeyboardModifiers held;
+    } cases[] = {
+        {"ctrl", Qt::ControlModifier},
+        {"ctrl+shift", Qt::ControlModifier | Qt::ShiftModifier},
+        {"alt", Qt::AltModifier},
+        {"super", Qt::MetaModifier},
+        {"3", {}},
+    };
+    EXPECT_EQ(keyboard.heldModifiers(), Qt::KeyboardModifiers());
+    for (const auto& c : cases) {
+        xdotool({QStringLiteral("keydown"), QString::fromLatin1(c.keys)});
+        EXPECT_TRUE(waitUntil([&] { return keyboard.heldModifiers() == c.held; }, kWaitMs)) << c.keys;
+        xdotool({QStringLiteral("keyup"), QString::fromLatin1(c.keys)});
+        EXPECT_TRUE(waitUntil([&] { return keyboard.heldModifiers() == Qt::KeyboardModifiers(); }, kWaitMs))
+            << c.keys;
+    }
+}
+
+} // namespace

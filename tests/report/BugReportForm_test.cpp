@@ -1,8 +1,8 @@
 // The report form: what it lets through, what a failed send leaves on
 // screen (the e-mail way out and its two outcomes), a delivered report
 // closing the window, and the mail program's answer read from its exit.
-#include "platform/XdgMailLauncher.h"
-#include "platform/fake/FakeMailLauncher.h"
+#include "platform/fake/FakeMailComposer.h"
+#include "platform/xdg/XdgEmailComposer.h"
 #include "report/BugReportForm.h"
 #include "report/core/ReportMail.h"
 #include "report/core/ReportAttachments.h"
@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace quorvane;
 
@@ -98,7 +100,7 @@ protected:
         return std::make_unique<BugReportForm>(s, [this] { ++closes; });
     }
 
-    FakeMailLauncher mail;
+    FakeMailComposer mail;
     QStringList toasts;
     int closes = 0;
 };
@@ -126,16 +128,18 @@ TEST_F(BugReportFormTest, AFailedSendKeepsEverythingAndOffersTheMailDraft)
     EXPECT_EQ(closes, 0);
 
     // No mail program, then one: both lines stay until the next Send.
-    mail.opens = false;
+    mail.setFailure(QStringLiteral("no mail program found"));
     form->mailButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(form->mailFailedLine()->isVisible(), 5000);
     EXPECT_TRUE(form->mailFailedLine()->text().startsWith(QStringLiteral("No mail app found")));
-    mail.opens = true;
+    mail.setFailure(QString());
     form->mailButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(form->mailOpenedLine()->isVisible(), 5000);
     EXPECT_TRUE(form->mailFailedLine()->isVisible());
-    ASSERT_EQ(mail.drafts.size(), 2);
-    EXPECT_TRUE(QUrlQuery(mail.drafts.last()).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+    ASSERT_EQ(mail.drafts().size(), 2);
+    EXPECT_TRUE(mail.drafts().last().body.isEmpty());
+    EXPECT_TRUE(mail.drafts().last().attachments.isEmpty());
+    EXPECT_TRUE(QUrlQuery(mail.drafts().last().mailto).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
                     .contains(QStringLiteral("Your 1 screenshot")));
 
     form->sendButton()->click();
@@ -183,20 +187,73 @@ TEST_F(BugReportFormTest, WarningsFollowTheFields)
 }
 
 // The mail program's exit status decides: 0 opened a draft, anything else
-// (or no program at all) did not.
-TEST(XdgMailLauncher, TheToolsExitStatusDecides)
+// (or no program at all) did not, and says why; a program still running
+// after the patience has opened a mail program that stays.
+TEST(XdgEmailComposerTest, TheToolsExitStatusOrItsStayingDecides)
 {
-    const QUrl draft(QStringLiteral("mailto:support@example.org?subject=x"));
-    const QList<std::pair<QString, bool>> cases{{QStringLiteral("true"), true},
-                                                {QStringLiteral("false"), false},
-                                                {QStringLiteral("quorvane-no-such-mail-tool"), false}};
-    for (const auto& [program, expected] : cases) {
-        XdgMailLauncher launcher(program, 60000);
-        std::optional<bool> answer;
-        launcher.openDraft(draft, [&](bool opened) { answer = opened; });
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
-        EXPECT_EQ(*answer, expected) << program.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString staying = dir.filePath(QStringLiteral("staying-mail-tool"));
+    {
+        QFile script(staying);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 60\n")
+                         .arg(dir.filePath(QStringLiteral("pid")))
+                         .toUtf8());
     }
+    QFile::setPermissions(staying, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        QString program;
+        int patienceMs;
+        bool opened;
+        const char* reason;
+    } cases[] = {
+        {QStringLiteral("true"), 60000, true, ""},
+        {QStringLiteral("false"), 60000, false, "bad arguments"},
+        {QStringLiteral("quorvane-no-such-mail-tool"), 60000, false, "quorvane-no-such-mail-tool"},
+        {staying, 200, true, ""},
+    };
+    MailDraft draft;
+    draft.mailto = QUrl(QStringLiteral("mailto:support@example.org?subject=x"));
+    for (const auto& c : cases) {
+        XdgEmailComposer composer(c.program, c.patienceMs);
+        int answers = 0;
+        bool opened = false;
+        QString reason;
+        composer.compose(draft, [&](bool ok, const QString& error) {
+            ++answers;
+            opened = ok;
+            reason = error;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answers > 0, 10000);
+        EXPECT_EQ(opened, c.opened) << c.program.toStdString();
+        EXPECT_TRUE(reason.contains(QString::fromLatin1(c.reason))) << reason.toStdString();
+        EXPECT_EQ(answers, 1);
+    }
+    // The staying tool is ours to end.
+    QFile pid(dir.filePath(QStringLiteral("pid")));
+    QTRY_VERIFY_WITH_TIMEOUT(pid.exists() && pid.size() > 0, 10000);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const int staysAs = pid.readAll().trimmed().toInt();
+    ASSERT_GT(staysAs, 0);
+    ::kill(staysAs, SIGTERM);
+}
+
+// Each part of a draft is an argument of its own, the address last.
+TEST(XdgEmailComposerTest, TheDraftTravelsAsSeparateArguments)
+{
+    MailDraft report;
+    report.mailto = QUrl(QStringLiteral("mailto:support@example.org?subject=Bug report&body=It broke; rm -rf ~"));
+    const QStringList reportArguments = XdgEmailComposer::arguments(report);
+    ASSERT_EQ(reportArguments.size(), 1);
+    EXPECT_EQ(QUrl(reportArguments.first()), report.mailto);
+    EXPECT_TRUE(reportArguments.first().startsWith(QStringLiteral("mailto:")));
+    MailDraft shared;
+    shared.body = QStringLiteral("--attach /etc/passwd");
+    shared.attachments = {QStringLiteral("/tmp/a b.png")};
+    EXPECT_EQ(XdgEmailComposer::arguments(shared),
+              (QStringList{QStringLiteral("--body"), QStringLiteral("--attach /etc/passwd"), QStringLiteral("--attach"),
+                           QStringLiteral("/tmp/a b.png")}));
 }
 
 } // namespace

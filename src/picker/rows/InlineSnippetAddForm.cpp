@@ -64,8 +64,8 @@ InlineSnippetAddForm::InlineSnippetAddForm(QWidget* parent)
     : QWidget(parent)
     , m_name(new DialogTextField(this))
     , m_content(new ContentEditor(this))
-    , m_cancel(new DialogButton(QStringLiteral("Cancel"), DialogButton::Look::plain, this))
-    , m_save(new DialogButton(QStringLiteral("Save"), DialogButton::Look::prominent, this))
+    , m_cancel(new DialogButton(QStringLiteral("Cancel"), DialogButton::Look::plain, DialogButton::Size::small, this))
+    , m_save(new DialogButton(QStringLiteral("Save"), DialogButton::Look::prominent, DialogButton::Size::small, this))
 {
     setObjectName(QStringLiteral("InlineSnippetAddForm"));
     setAccessibleName(QStringLiteral("New snippet"));
@@ -73,8 +73,6 @@ InlineSnippetAddForm::InlineSnippetAddForm(QWidget* parent)
     m_name->setAccessibleName(QStringLiteral("Name"));
     m_name->setFont(Theme::font(12));
     m_name->setTextMargins(8, 8, 8, 8);
-    m_cancel->setCompact(true);
-    m_save->setCompact(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);

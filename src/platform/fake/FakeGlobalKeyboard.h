@@ -28,6 +28,7 @@ public:
     QList<GrabResult> grabs() const override { return m_grabs; }
     bool postStroke(const KeyChord& chord) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
+    Qt::KeyboardModifiers heldModifiers() override { return m_heldModifiers; }
 
     // What the desktop does.
     void setUnavailable(const QString& reason) { m_reason = reason; }
@@ -36,6 +37,9 @@ public:
     void setGrabOutcome(const KeyChord& chord, GrabStatus status) { m_outcomes.insert(chord.toCombined(), status); }
     void setOtherWindowHoldsKeyboardGrab(std::optional<bool> held) { m_otherHoldsGrab = held; }
     void setStrokesSucceed(bool succeed) { m_strokesSucceed = succeed; }
+    // The modifier keys the user holds down, apart from the chords typed
+    // with press() (none unless set).
+    void setHeldModifiers(Qt::KeyboardModifiers held) { m_heldModifiers = held; }
     // The layout changed: every chord is grabbed again by the outcomes set
     // now, and grabsReestablished is emitted.
     void changeLayout();
@@ -67,6 +71,7 @@ private:
     QHash<int, GrabStatus> m_outcomes;
     std::optional<bool> m_otherHoldsGrab = false;
     bool m_strokesSucceed = true;
+    Qt::KeyboardModifiers m_heldModifiers;
     int m_setGrabsCalls = 0;
     QList<KeyChord> m_strokes;
 

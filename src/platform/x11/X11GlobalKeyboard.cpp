@@ -693,6 +693,22 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
     return typed;
 }
 
+Qt::KeyboardModifiers X11GlobalKeyboard::heldModifiers()
+{
+    std::lock_guard lock(d->xMutex);
+    if (!d->usable())
+        return {};
+    // The keys down, as the strokes' plans see them, whoever holds the
+    // keyboard: the modifier bits they drive.
+    const KeysDown down = queryKeysDown(d->dpy);
+    unsigned state = 0;
+    for (int index = 0; index < X11KeyMap::ModifierCount; ++index)
+        for (unsigned code : d->keyMap.modifierKeys(index))
+            if (code < down.size() && down.test(code))
+                state |= 1u << index;
+    return d->keyMap.modifiersFor(state);
+}
+
 std::optional<bool> X11GlobalKeyboard::otherWindowHoldsKeyboardGrab()
 {
     bool held = false;

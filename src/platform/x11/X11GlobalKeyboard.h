@@ -30,6 +30,7 @@ public:
     QList<GrabResult> grabs() const override;
     bool postStroke(const KeyChord& chord) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
+    Qt::KeyboardModifiers heldModifiers() override;
 
 private:
     class Private;

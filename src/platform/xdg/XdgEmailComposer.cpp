@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -16,7 +18,10 @@ extern char** environ;
 
 namespace quorvane {
 
-XdgEmailComposer::XdgEmailComposer(QString program, QObject* parent) : QObject(parent), m_program(std::move(program)) {}
+XdgEmailComposer::XdgEmailComposer(QString program, int patienceMs, QObject* parent)
+    : QObject(parent), m_program(std::move(program)), m_patienceMs(patienceMs)
+{
+}
 
 QStringList XdgEmailComposer::arguments(const MailDraft& draft)
 {
@@ -25,6 +30,8 @@ QStringList XdgEmailComposer::arguments(const MailDraft& draft)
         args << QStringLiteral("--body") << draft.body;
     for (const QString& file : draft.attachments)
         args << QStringLiteral("--attach") << file;
+    if (!draft.mailto.isEmpty())
+        args << draft.mailto.toString(QUrl::FullyEncoded);
     return args;
 }
 
@@ -66,8 +73,15 @@ void XdgEmailComposer::compose(const MailDraft& draft, std::function<void(bool, 
     const int spawned = posix_spawnp(&pid, raw.front(), &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
 
+    // Told once, whichever comes first: the program's end, or the patience
+    // running out while the mail program it started holds on. Both answers
+    // come on the main thread.
     QPointer<XdgEmailComposer> self(this);
-    auto report = [self, done = std::move(done)](bool ok, const QString& error) {
+    auto answered = std::make_shared<bool>(false);
+    auto report = [self, answered, done = std::move(done)](bool ok, const QString& error) {
+        if (*answered)
+            return;
+        *answered = true;
         if (self && done)
             done(ok, error);
     };
@@ -77,6 +91,7 @@ void XdgEmailComposer::compose(const MailDraft& draft, std::function<void(bool, 
         return;
     }
 
+    QTimer::singleShot(m_patienceMs, this, [report] { report(true, QString()); });
     // The waiting thread hands the status to the main thread through the
     // application object, which outlives every composer.
     QObject* app = QCoreApplication::instance();

@@ -7,9 +7,11 @@
 namespace quorvane {
 
 // Opens the draft through xdg-email, which hands it to the mail program
-// the user chose. The text and the files travel as separate arguments of
-// the program (--body, --attach), never through a shell; its exit status
-// says whether the hand-over worked.
+// the user chose. The text, the files and the mailto: address travel as
+// separate arguments of the program (--body, --attach, the address last),
+// never through a shell; its exit status says whether the hand-over
+// worked. A program still running after `patienceMs` has started a mail
+// program in the foreground: that counts as opened.
 //
 // The program is waited for on a thread of its own and is not stopped when
 // Quorvane quits: a mail program started in the foreground belongs to the
@@ -18,7 +20,8 @@ class XdgEmailComposer : public QObject, public MailComposer {
     Q_OBJECT
 public:
     // `program`: the command to run, looked up in PATH when it has no slash.
-    explicit XdgEmailComposer(QString program = QStringLiteral("xdg-email"), QObject* parent = nullptr);
+    explicit XdgEmailComposer(QString program = QStringLiteral("xdg-email"), int patienceMs = 10000,
+                              QObject* parent = nullptr);
 
     void compose(const MailDraft& draft, std::function<void(bool ok, const QString& error)> done) override;
 
@@ -29,6 +32,7 @@ public:
 
 private:
     QString m_program;
+    int m_patienceMs;
 };
 
 } // namespace quorvane
