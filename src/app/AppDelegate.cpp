@@ -23,6 +23,10 @@
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardArchivePanels.h"
+#include "boards/ui/BoardOverlayWindow.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "picker/PickerTab.h"
+#include "picker/PickerViewModel.h"
 #include "picker/PickerWindow.h"
 #include "picker/actions/ItemTools.h"
 #include "platform/DesktopAnimations.h"
@@ -57,6 +61,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMenu>
 #include <QScreen>
 #include <QPointer>
@@ -160,6 +165,15 @@ void AppDelegate::connectNotifications()
         if (m_popoverWindow)
             m_popoverWindow->dismissForAppAction();
     });
+    // The board panel's back button: the picker opens on its Boards tab.
+    connect(&hub, &AppNotifications::openPickerOnBoardsTab, this, [this] {
+        if (!m_clipboardManager)
+            return;
+        m_services.defaults->set(QStringLiteral("pickerLastTab"), rawValue(PickerTab::boards));
+        if (m_popoverWindow && m_popoverWindow->viewModel())
+            m_popoverWindow->viewModel()->chooseTab(PickerTab::boards);
+        showPicker();
+    });
 }
 
 void AppDelegate::openSettings()
@@ -210,12 +224,11 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
     s.sampleFileContent = [] { return BoardSession::sampleFileContent(); };
-    // Until the board panel exists the sample board is opened for its
-    // hotkeys alone.
     s.loadSampleBoard = [] {
         BoardSession& session = BoardSession::shared();
         session.loadSampleBoard();
         session.start();
+        BoardOverlayWindow::shared().show();
     };
     s.showToast = [](const QString& message) { Toast::show(message); };
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -319,6 +332,28 @@ void AppDelegate::finishLaunching()
         m_storageNotices->boardsKeptAside(*keptAside);
     connect(&boards, &BoardStore::saveFailed, this, [this, folder = boards.baseDirectory()](const QString& error) {
         m_storageNotices->boardsNotSaved(error, folder);
+    });
+    // The board panel opens over the front program and hands its keyboard
+    // back to it; the keyboard monitor pastes into the panel's own fields.
+    BoardOverlayWindow::Services panel;
+    panel.defaults = m_services.defaults;
+    panel.frontApplication = m_services.frontApplication;
+    panel.store = m_clipboardManager;
+    panel.showToast = [](const QString& text) { Toast::show(text); };
+    panel.confirmLargeFile = [](const QString& path, qint64 size) {
+        QMessageBox box(QMessageBox::Information,
+                        QStringLiteral("Import this %1 MB file?").arg(double(size) / 1048576.0, 0, 'f', 1),
+                        QStringLiteral("Import this %1 MB file?").arg(double(size) / 1048576.0, 0, 'f', 1));
+        box.setInformativeText(QFileInfo(path).fileName());
+        QPushButton* import = box.addButton(QStringLiteral("Import"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == import;
+    };
+    BoardOverlayWindow::shared().setServices(panel);
+    connect(&BoardOverlayWindow::shared(), &BoardOverlayWindow::windowChanged, this, [this](QWidget* window) {
+        if (m_keyMonitor)
+            m_keyMonitor->setBoardPanelWindow(window);
     });
 
     // The appearance follows its setting from now on; notices of the store
@@ -451,6 +486,7 @@ void AppDelegate::startKeyboardMonitor()
     s.dialogState = &PickerDialogState::shared();
     s.pickerWindowVisible = &PickerWindow::isActuallyVisible;
     m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
+    m_keyMonitor->setBoardPanelWindow(BoardOverlayWindow::shared().window());
     if (m_popoverWindow)
         m_popoverWindow->setPasteScheduler(m_keyMonitor->pasteScheduler());
 
@@ -552,6 +588,7 @@ void AppDelegate::showPicker()
             return BoardSession::shared().loadFromClipboardItems(items);
         };
         s.board.start = [] { BoardSession::shared().start(); };
+        s.board.showPanel = [] { BoardOverlayWindow::shared().show(); };
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);
@@ -639,6 +676,7 @@ void AppDelegate::openBoard(const Board& board)
     BoardSession& session = BoardSession::shared();
     session.loadFromBoard(board);
     session.start();
+    BoardOverlayWindow::shared().show();
 }
 
 void AppDelegate::handleReopen()
