@@ -295,9 +295,14 @@ void BoardItemRow::rebuildTextContent()
         layout->addWidget(hint);
         connect(m_editor, &BoardInlineEditor::submitted, this, &BoardItemRow::commitInlineEdit);
         connect(m_editor, &BoardInlineEditor::cancelled, this, &BoardItemRow::cancelInlineEdit);
+        // Saved once the focus change is over: the row may be on its way out
+        // (its window closing), and the field must not be replaced while it
+        // is still handling the change.
         connect(m_editor, &BoardInlineEditor::focusLost, this, [this] {
-            if (m_inlineEditing && m_shouldCommitOnBlur)
-                commitInlineEdit();
+            QTimer::singleShot(0, this, [this] {
+                if (m_inlineEditing && m_shouldCommitOnBlur && m_editor && !m_editor->hasFocus())
+                    commitInlineEdit();
+            });
         });
     } else {
         const bool multiLine = BoardRowText::isMultiLine(m_item.content);
@@ -591,7 +596,7 @@ void BoardItemRow::pasteNow()
 
 QMenu* BoardItemRow::createContextMenu()
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu;
     const auto icon = [](const char* name) { return SymbolIcons::icon(QString::fromLatin1(name)); };
     if (m_item.type == BoardItemType::text)
         menu->addAction(icon("pencil"), QStringLiteral("Edit"), this, [this] { Q_EMIT editRequested(); });
@@ -652,10 +657,11 @@ void BoardItemRow::runDrag(bool handleOnly)
     QPointer<BoardItemRow> self(this);
     // Copy only: a file dragged into a file manager is never taken out of
     // the board's folder.
+    const Qt::DropActions actions = Qt::CopyAction;
     if (dragRunner())
-        dragRunner()(*drag);
+        dragRunner()(*drag, actions);
     else
-        drag->exec(Qt::CopyAction, Qt::CopyAction);
+        drag->exec(actions, Qt::CopyAction);
     // A drop on another row rebuilds the list, this row included.
     if (self) {
         m_dragging = false;

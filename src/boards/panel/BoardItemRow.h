@@ -52,7 +52,7 @@ public:
     };
     // Runs a drag and says how it ended; QDrag::exec() unless a test says
     // otherwise.
-    using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
 
     // `index` is the item's position in the whole board (also while a
     // search hides other rows).
@@ -80,6 +80,8 @@ public:
     bool isDropTarget() const { return m_dropTarget; }
     bool isExpanded() const { return m_expanded; }
     bool isInlineEditing() const { return m_inlineEditing; }
+    // The in-place editor while editing, else none.
+    BoardInlineEditor* inlineEditor() const { return m_editor; }
     qreal flashOpacity() const { return m_flashOpacity; }
     // None for rows past the 36th.
     std::optional<QChar> hotkeyKey() const;
