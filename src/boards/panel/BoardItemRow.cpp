@@ -179,6 +179,8 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(4);
+    // Short content sits in the middle of a row made taller by its buttons.
+    columnLayout->addStretch(1);
     if (m_item.customLabel && !m_item.customLabel->isEmpty()) {
         auto* chip = new LabelChipView(ItemRowModel::LabelChip{*m_item.customLabel, std::nullopt}, column);
         connect(chip, &LabelChipView::editRequested, this,
@@ -186,6 +188,7 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
         columnLayout->addWidget(chip, 0, Qt::AlignLeft);
     }
     columnLayout->addWidget(buildContent());
+    columnLayout->addStretch(1);
     layout->addWidget(column, 1);
     layout->addSpacing(6 - layout->spacing() > 0 ? 6 - layout->spacing() : 0);
 
@@ -200,6 +203,9 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
     m_hoverBar = buildHoverBar();
     m_hoverBar->hide();
     layout->addWidget(m_hoverBar, 0, Qt::AlignVCenter);
+    // Rows are at least as high as with their buttons shown, so pointing at
+    // a row never moves the rows below it.
+    setMinimumHeight(m_hoverBar->sizeHint().height() + 2 * padY);
 
     m_flash = new QVariantAnimation(this);
     m_flash->setDuration(400);
