@@ -664,15 +664,17 @@ void BoardItemRow::runDrag(bool handleOnly)
     // Copy only: a file dragged into a file manager is never taken out of
     // the board's folder.
     const Qt::DropActions actions = Qt::CopyAction;
-    if (dragRunner())
+    if (dragRunner()) {
         dragRunner()(*drag, actions);
-    else
+        delete drag;
+    } else {
+        // Qt keeps the drag until the program it was dropped on has read
+        // its data, and deletes it then.
         drag->exec(actions, Qt::CopyAction);
-    // A drop on another row rebuilds the list, this row included.
-    if (self) {
-        m_dragging = false;
-        drag->deleteLater();
     }
+    // A drop on another row rebuilds the list, this row included.
+    if (self)
+        m_dragging = false;
 }
 
 std::optional<int> BoardItemRow::acceptedSource(const QDropEvent* event) const
