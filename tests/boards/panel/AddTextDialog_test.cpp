@@ -180,3 +180,37 @@ TEST(HighlightedEditor, BandsAlternateAndFollowTheModeAndPastedText)
 }
 
 } // namespace
+
+#include "boards/panel/BoardTextFilePrompt.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(BoardTextFilePrompt, ReadsTheChosenFileAndWarnsWithTheReasonWhenItCannot)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QString chosen;
+    QStringList warnings;
+    quorvane::BoardTextFilePrompt prompt(
+        nullptr, {[&](QWidget*) { return chosen; },
+                  [&](QWidget*, const QString& title, const QString&) { warnings << title; }});
+
+    chosen = write(QStringLiteral("notes.txt"), "one\r\ntwo");
+    EXPECT_EQ(prompt.chooseAndRead(), QStringLiteral("one\ntwo"));
+    chosen.clear(); // cancelled
+    EXPECT_EQ(prompt.chooseAndRead(), std::nullopt);
+    EXPECT_TRUE(warnings.isEmpty());
+
+    EXPECT_EQ(prompt.read(write(QStringLiteral("slides.pptx"), "PK")), std::nullopt);
+    EXPECT_EQ(prompt.read(dir.filePath(QStringLiteral("missing.md"))), std::nullopt);
+    EXPECT_EQ(warnings, (QStringList{"Unsupported file type", "Could not read file"}));
+}
+
+} // namespace
