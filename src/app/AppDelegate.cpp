@@ -26,6 +26,7 @@
 #include "boards/ui/BoardOverlayWindow.h"
 #include "boards/ui/FocusableBoardPanel.h"
 #include "picker/PickerTab.h"
+#include "picker/preview/PreviewWindowController.h"
 #include "picker/PickerViewModel.h"
 #include "picker/PickerWindow.h"
 #include "picker/actions/ItemTools.h"
@@ -349,6 +350,12 @@ void AppDelegate::finishLaunching()
         box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         box.exec();
         return box.clickedButton() == import;
+    };
+    panel.showPreview = [this](const BoardItem& item) {
+        if (!m_itemTools)
+            return;
+        const QString folder = BoardStore::shared().assetDirectoryPath(BoardSession::shared().workingBoardId());
+        m_itemTools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel}, folder);
     };
     BoardOverlayWindow::shared().setServices(panel);
     connect(&BoardOverlayWindow::shared(), &BoardOverlayWindow::windowChanged, this, [this](QWidget* window) {

@@ -1,6 +1,8 @@
 // The board panel's view drawn offscreen: rows and search, selection and
 // its bar, the keyboard switch of its window, drops, and the handles.
 #include "BoardFixture.h"
+#include "boards/panel/AddTextDialog.h"
+#include "boards/panel/BoardItemRow.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/FocusableBoardPanel.h"
@@ -40,13 +42,8 @@ protected:
         s.defaults = &defaults;
         s.onCloseMode = [this] { ++closes; };
         s.showToast = [this](const QString& text) { toasts << text; };
-        s.openAddText = [this](const QString& text) { addTexts << text; };
-        s.readTextFile = [](const QString& path) -> std::optional<QString> {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            return QString::fromUtf8(file.readAll());
-        };
+        s.textFiles.warn = [this](QWidget*, const QString& title, const QString&) { warnings << title; };
+        s.textFiles.chooseFile = [](QWidget*) { return QString(); };
         view = new BoardOverlayView(s, panel.get());
         layout->addWidget(view);
         panel->resize(520, 600);
@@ -58,7 +55,7 @@ protected:
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     }
-    QList<QWidget*> visibleRows() const { return view->itemList()->rows(); }
+    QList<BoardItemRow*> visibleRows() const { return view->itemList()->rows(); }
     static void click(QWidget* widget, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::mouseClick(widget, Qt::LeftButton, modifiers, widget->rect().center());
@@ -68,7 +65,7 @@ protected:
     BoardOverlayView* view = nullptr;
     int closes = 0;
     QStringList toasts;
-    QStringList addTexts;
+    QStringList warnings;
 };
 
 TEST_F(PanelView, EmptyActiveBoardShowsTheEmptyStateAndItemsShowTheList)
@@ -171,7 +168,9 @@ TEST_F(PanelView, RowClickGivesTheKeyboardBackBeforeThePaste)
     session->addItems({"a", "b", "c", "d", "e"});
     showPanel();
     panel->takeKeyboard(view->itemList()->searchField());
+    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
     click(visibleRows().at(0));
+    ASSERT_TRUE(pasted.wait(3000));
     EXPECT_FALSE(panel->holdsKeyboard());
     EXPECT_EQ(front.activations(), QList<quint64>{77});
 }
@@ -213,9 +212,20 @@ TEST_F(PanelView, DroppedFilesAreAddedOrReported)
     EXPECT_EQ(session->items().first().type, BoardItemType::image);
     EXPECT_EQ(session->items().first().mimeType, "image/png");
 
-    view->handleDroppedUrl(QUrl::fromLocalFile(writeFile("notes.txt", "one\n\ntwo")));
-    EXPECT_EQ(addTexts, QStringList{"one\n\ntwo"});
+    view->handleDroppedUrl(QUrl::fromLocalFile(writeFile("notes.txt", "one\r\n\r\ntwo")));
+    ASSERT_TRUE(view->addTextDialog()->isShowing());
+    EXPECT_EQ(view->addTextDialog()->text(), "one\n\ntwo");
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::addText);
     EXPECT_EQ(session->items().size(), 1);
+    view->addTextDialog()->dismiss();
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::none);
+
+    // A file too large for a text field is refused with the reason.
+    const QString huge = writeFile("huge.txt", {});
+    QFile(huge).resize(11 * 1024 * 1024);
+    view->handleDroppedUrl(QUrl::fromLocalFile(huge));
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_FALSE(view->addTextDialog()->isShowing());
 
     view->handleDroppedUrl(QUrl::fromLocalFile(dir.path()));
     view->handleDroppedUrl(QUrl("https://example.com/x.png"));

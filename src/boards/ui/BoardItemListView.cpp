@@ -5,6 +5,7 @@
 #include "boards/BoardPanelState.h"
 #include "boards/ui/BoardPanelControls.h"
 #include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/BoardItemRow.h"
 #include "platform/UserDefaults.h"
 #include "ui/AppNotifications.h"
 #include "ui/SymbolIcons.h"
@@ -23,20 +24,6 @@
 namespace quorvane {
 
 namespace {
-
-// The hotkey of a position: 1-9, then 0, then A-Z; none past 36 items.
-QString keyFor(int index)
-{
-    if (index < 0)
-        return {};
-    if (index < 9)
-        return QString::number(index + 1);
-    if (index == 9)
-        return QStringLiteral("0");
-    if (index < 36)
-        return QString(QChar(u'A' + (index - 10)));
-    return {};
-}
 
 // A rounded box in a fill with an inner hairline, behind the search field
 // and the tip.
@@ -67,118 +54,6 @@ private:
     std::function<QColor()> m_fill;
     std::function<QColor()> m_stroke;
     qreal m_strokeWidth;
-};
-
-// The panel's own plain row: key badge, title and one-line preview; a
-// click pastes, Ctrl+click (or any click while items are selected)
-// selects.
-class PlainBoardRow : public QWidget {
-public:
-    PlainBoardRow(BoardRowContext context, QWidget* parent)
-        : QWidget(parent)
-        , m_context(std::move(context))
-    {
-        setObjectName(QStringLiteral("boardItemRow"));
-        setFixedHeight(50);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        const QString title = rowTitle();
-        setAccessibleName(title);
-        setToolTip(m_context.isMultiSelectMode ? QStringLiteral("Click to select or deselect")
-                                               : QStringLiteral("Click to paste \u2014 Ctrl+click to select"));
-    }
-
-    QString rowTitle() const
-    {
-        const BoardItem& item = m_context.item;
-        if (item.customLabel && !item.customLabel->trimmed().isEmpty())
-            return *item.customLabel;
-        return item.label.isEmpty() ? item.preview() : item.label;
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-            return;
-        const bool select = m_context.isMultiSelectMode || (event->modifiers() & Qt::ControlModifier);
-        if (select) {
-            if (m_context.onToggleSelect)
-                m_context.onToggleSelect();
-        } else if (m_context.onPaste) {
-            m_context.onPaste();
-        }
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave)
-            update();
-        return QWidget::event(e);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(frame, 8, 8);
-        const bool flashed = m_context.lastPastedIndex && *m_context.lastPastedIndex == m_context.index;
-        if (m_context.isSelected)
-            painter.fillPath(shape, Theme::withOpacity(Theme::accent(), 0.16));
-        else if (flashed)
-            painter.fillPath(shape, Theme::withOpacity(Theme::success(), 0.22));
-        else if (underMouse())
-            painter.fillPath(shape, Theme::glassRowHover());
-        if (m_context.isSelected) {
-            painter.setPen(QPen(Theme::accent(), 1));
-            painter.drawPath(shape);
-        }
-
-        int x = 8;
-        if (m_context.isMultiSelectMode) {
-            const QRectF box(x, (height() - 14) / 2.0, 14, 14);
-            painter.setPen(QPen(m_context.isSelected ? Theme::accent() : Theme::metadataText(), 1.2));
-            painter.setBrush(m_context.isSelected ? Theme::accent() : Qt::transparent);
-            painter.drawEllipse(box);
-            if (m_context.isSelected) {
-                painter.drawPixmap(box.topLeft().toPoint() + QPoint(2, 2),
-                                   SymbolIcons::pixmap(QStringLiteral("checkmark"), QSize(10, 10), Qt::white,
-                                                       devicePixelRatioF()));
-            }
-            x += 22;
-        }
-        const QString key = keyFor(m_context.index);
-        const QRectF badge(x, (height() - 22) / 2.0, 22, 22);
-        QPainterPath badgePath;
-        badgePath.addRoundedRect(badge, 6, 6);
-        painter.fillPath(badgePath, Theme::glassBadgeFill());
-        painter.setPen(Theme::subtleText());
-        painter.setFont(Theme::font(11, QFont::DemiBold));
-        painter.drawText(badge, Qt::AlignCenter, key.isEmpty() ? QStringLiteral("\u2013") : key);
-        x += 32;
-
-        const BoardItem& item = m_context.item;
-        const QString symbol = item.type == BoardItemType::text    ? QStringLiteral("text.alignleft")
-                               : item.type == BoardItemType::image ? QStringLiteral("photo")
-                                                                   : QStringLiteral("doc");
-        painter.drawPixmap(QPoint(x, (height() - 14) / 2),
-                           SymbolIcons::pixmap(symbol, QSize(14, 14), Theme::metadataText(), devicePixelRatioF()));
-        x += 22;
-        const int textWidth = width() - x - 10;
-        const QFont titleFont = Theme::font(13, QFont::Medium);
-        const QFont previewFont = Theme::font(11);
-        painter.setFont(titleFont);
-        painter.setPen(Theme::primaryText());
-        painter.drawText(QRect(x, 7, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(titleFont).elidedText(rowTitle(), Qt::ElideRight, textWidth));
-        painter.setFont(previewFont);
-        painter.setPen(Theme::metadataText());
-        painter.drawText(QRect(x, 26, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(previewFont).elidedText(item.preview(), Qt::ElideRight, textWidth));
-    }
-
-private:
-    BoardRowContext m_context;
 };
 
 } // namespace
@@ -226,15 +101,19 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
 
     connect(&m_state, &BoardPanelState::boardChanged, this, &BoardItemListView::rebuildRows);
     connect(&m_state, &BoardPanelState::searchChanged, this, &BoardItemListView::rebuildRows);
-    connect(&m_state, &BoardPanelState::selectionChanged, this, &BoardItemListView::rebuildRows);
-    connect(&m_state.session(), &BoardSession::lastPastedIndexChanged, this, &BoardItemListView::rebuildRows);
+    connect(&m_state, &BoardPanelState::selectionChanged, this, &BoardItemListView::updateRows);
+    connect(&m_state.session(), &BoardSession::lastPastedIndexChanged, this, &BoardItemListView::updateRows);
+    connect(&AppNotifications::shared(), &AppNotifications::boardCancelInlineEdits, this, [this] {
+        for (BoardItemRow* row : std::as_const(m_rows))
+            row->cancelInlineEdit();
+    });
     connect(&AppNotifications::shared(), &AppNotifications::boardFocusItem, this, &BoardItemListView::focusItem);
     rebuildRows();
 }
 
-void BoardItemListView::setRowFactory(RowFactory factory)
+void BoardItemListView::setPreviewHandler(std::function<void(const BoardItem&)> showPreview)
 {
-    m_factory = std::move(factory);
+    m_showPreview = std::move(showPreview);
     rebuildRows();
 }
 
@@ -334,10 +213,9 @@ void BoardItemListView::rebuildRows()
 {
     refreshChrome();
     const QList<IndexedBoardItem> shown = m_state.filteredItems();
-    const BoardSession& session = m_state.session();
     const int scroll = verticalScrollBar()->value();
 
-    for (QWidget* row : std::as_const(m_rows)) {
+    for (BoardItemRow* row : std::as_const(m_rows)) {
         m_rowsLayout->removeWidget(row);
         row->hide();
         row->deleteLater();
@@ -354,35 +232,52 @@ void BoardItemListView::rebuildRows()
         m_noMatch->setPalette(palette);
     }
     for (const IndexedBoardItem& entry : shown) {
-        BoardRowContext context;
-        context.index = entry.index;
-        context.item = entry.item;
-        context.lastPastedIndex = session.lastPastedIndex();
-        context.isSelected = m_state.isSelected(entry.item.id);
-        context.isMultiSelectMode = m_state.isMultiSelectMode();
-        context.selectedItemIDs = m_state.selectedItemIDs();
         const QUuid id = entry.item.id;
         const int index = entry.index;
-        context.onPaste = [this, index] { pasteRow(index); };
-        context.onToggleSelect = [this, id] { m_state.toggleSelection(id); };
-        context.onEditRequested = [this, id] { Q_EMIT editRequested(id); };
-        context.onDragStart = [this] { Q_EMIT dragStarted(); };
-        context.onCommitInlineEdit = [this, index](const QString& text) { m_state.session().update(index, text); };
-        QWidget* row = m_factory ? m_factory(context, m_rowsBox) : new PlainBoardRow(context, m_rowsBox);
+        BoardItemRow::Services services;
+        services.session = &m_state.session();
+        services.showPreview = m_showPreview;
+        auto* row = new BoardItemRow(entry.item, index, services, m_rowsBox);
+        connect(row, &BoardItemRow::toggleSelectRequested, this, [this, id] { m_state.toggleSelection(id); });
+        connect(row, &BoardItemRow::editRequested, this, [this, id] { Q_EMIT editRequested(id); });
+        connect(row, &BoardItemRow::dragStarted, this, &BoardItemListView::dragStarted);
+        connect(row, &BoardItemRow::inlineEditCommitted, this,
+                [this, index](const QString& text) { m_state.session().update(index, text); });
+        connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
+            Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);
+        });
+        // A paste goes to the front program: a field of the panel that holds
+        // the keyboard (the search) gives it back before the paste lands.
+        connect(row, &BoardItemRow::pasted, this, [this] {
+            if (FocusableBoardPanel* panel = boardPanelOf(this))
+                panel->giveKeyboardBack();
+        });
+        connect(row, &BoardItemRow::keyboardWanted, this, [this](bool wanted) {
+            FocusableBoardPanel* panel = boardPanelOf(this);
+            if (!panel)
+                return;
+            if (wanted)
+                panel->takeKeyboard(panel->focusWidget());
+            else
+                panel->giveKeyboardBack();
+        });
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
         m_rowById.insert(id, row);
     }
+    updateRows();
     QTimer::singleShot(0, this, [this, scroll] { verticalScrollBar()->setValue(scroll); });
 }
 
-void BoardItemListView::pasteRow(int index)
+void BoardItemListView::updateRows()
 {
-    // A field of the panel may hold the keyboard (the search): the front
-    // program gets it back before the paste goes there.
-    if (FocusableBoardPanel* panel = boardPanelOf(this))
-        panel->giveKeyboardBack();
-    m_state.session().paste(index);
+    const std::optional<int> pasted = m_state.session().lastPastedIndex();
+    for (BoardItemRow* row : std::as_const(m_rows)) {
+        row->setSelected(m_state.isSelected(row->item().id));
+        row->setMultiSelectMode(m_state.isMultiSelectMode());
+        row->setSelectedItemIDs(m_state.selectedItemIDs());
+        row->setLastPastedIndex(pasted);
+    }
 }
 
 void BoardItemListView::focusItem(const QUuid& id)

@@ -16,25 +16,10 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class BoardItemRow;
 class BoardPanelState;
 class PanelSymbolButton;
 class UserDefaults;
-
-// What the list gives each row: its item and position in the whole board,
-// the selection, and what the row's clicks and edits call.
-struct BoardRowContext {
-    int index = 0;
-    BoardItem item;
-    std::optional<int> lastPastedIndex;
-    bool isSelected = false;
-    bool isMultiSelectMode = false;
-    QSet<QUuid> selectedItemIDs;
-    std::function<void()> onPaste;         // a plain click outside multi-select mode
-    std::function<void()> onToggleSelect;  // Ctrl+click, or any click in multi-select mode
-    std::function<void()> onEditRequested;
-    std::function<void()> onDragStart;
-    std::function<void(const QString&)> onCommitInlineEdit;
-};
 
 // The scrolling list of the open board: the one-time hotkey tip, the
 // search field (from five items on, or while a query is typed), one row
@@ -43,20 +28,18 @@ struct BoardRowContext {
 class BoardItemListView : public QScrollArea {
     Q_OBJECT
 public:
-    using RowFactory = std::function<QWidget*(const BoardRowContext&, QWidget* parent)>;
-
     BoardItemListView(BoardPanelState& state, UserDefaults& defaults, QWidget* parent = nullptr);
 
-    // Rows are made by `factory`; a plain row of the panel's own by default.
-    void setRowFactory(RowFactory factory);
+    // Shows an item's preview window; without it the rows offer none.
+    void setPreviewHandler(std::function<void(const BoardItem&)> showPreview);
 
     QLineEdit* searchField() const { return m_searchField; }
     QWidget* hintBanner() const { return m_hint; }
     QWidget* searchBar() const { return m_searchBar; }
     QLabel* noMatchLabel() const { return m_noMatch; }
     // The rows shown, in order, keyed by item id.
-    QList<QWidget*> rows() const { return m_rows; }
-    QWidget* rowFor(const QUuid& id) const { return m_rowById.value(id); }
+    QList<BoardItemRow*> rows() const { return m_rows; }
+    BoardItemRow* rowFor(const QUuid& id) const { return m_rowById.value(id); }
 
     static inline const QString hintSeenKey = QStringLiteral("boardHasSeenHotkeyHint");
 
@@ -67,16 +50,16 @@ Q_SIGNALS:
 
 private:
     void rebuildRows();
+    void updateRows();
     void refreshChrome();
     void focusItem(const QUuid& id);
-    void pasteRow(int index);
     QWidget* makeHint();
     QWidget* makeSearchBar();
     QWidget* makeAddRow();
 
     BoardPanelState& m_state;
     UserDefaults& m_defaults;
-    RowFactory m_factory;
+    std::function<void(const BoardItem&)> m_showPreview;
     QWidget* m_content;
     QWidget* m_hint = nullptr;
     QWidget* m_searchBar = nullptr;
@@ -85,8 +68,8 @@ private:
     QWidget* m_rowsBox;
     QVBoxLayout* m_rowsLayout;
     QLabel* m_noMatch;
-    QList<QWidget*> m_rows;
-    QHash<QUuid, QWidget*> m_rowById;
+    QList<BoardItemRow*> m_rows;
+    QHash<QUuid, BoardItemRow*> m_rowById;
 };
 
 } // namespace quorvane

@@ -2,6 +2,8 @@
 
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
+#include "boards/panel/AddTextDialog.h"
+#include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardPanelControls.h"
 #include "boards/ui/BoardPanelHeader.h"
@@ -185,6 +187,27 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     m_dropHighlight = new DropHighlight(this);
     m_dropHighlight->hide();
 
+    AddTextDialog::Services addText;
+    addText.addItems = [this](const QStringList& contents) { m_state.session().addItems(contents); };
+    addText.chooseTextFile = [this] { return BoardTextFilePrompt(this, m_services.textFiles).chooseAndRead(); };
+    m_addText = new AddTextDialog(addText, this);
+    m_addText->hide();
+    // The dialog is typed into: the panel takes the keyboard while it is open.
+    connect(m_addText, &AddTextDialog::keyboardWanted, this, [this](bool wanted) {
+        BoardPanelState::DialogFlags flags = m_state.dialogs();
+        flags.addText = wanted;
+        m_state.setDialogs(flags);
+        layOverlays();
+        FocusableBoardPanel* panel = boardPanelOf(this);
+        if (!panel)
+            return;
+        if (wanted)
+            panel->takeKeyboard(m_addText->editor());
+        else
+            panel->giveKeyboardBack();
+    });
+    m_list->setPreviewHandler(m_services.showPreview);
+
     for (ResizeEdge edge : {ResizeEdge::top, ResizeEdge::bottom, ResizeEdge::left, ResizeEdge::right,
                             ResizeEdge::topLeft, ResizeEdge::topRight, ResizeEdge::bottomLeft, ResizeEdge::bottomRight})
         m_handles.append(new WindowResizeHandle(edge, this));
@@ -279,6 +302,9 @@ void BoardOverlayView::layOverlays()
     const QSize size = this->size();
     m_dropHighlight->setGeometry(rect());
     m_dropHighlight->raise();
+    m_addText->setGeometry(rect());
+    if (m_addText->isVisible())
+        m_addText->raise();
     if (m_dialog) {
         m_dialog->setGeometry(rect());
         m_dialog->raise();
@@ -359,13 +385,10 @@ void BoardOverlayView::handleDroppedUrl(const QUrl& url)
         if (m_services.showToast)
             m_services.showToast(drop.problem());
         return;
-    case BoardDrop::Kind::addText: {
-        if (!m_services.readTextFile || !m_services.openAddText)
-            return;
-        if (const auto text = m_services.readTextFile(drop.path))
-            m_services.openAddText(*text);
+    case BoardDrop::Kind::addText:
+        if (const auto text = BoardTextFilePrompt(this, m_services.textFiles).read(drop.path))
+            m_addText->presentWithFileText(*text);
         return;
-    }
     case BoardDrop::Kind::addAsset:
         break;
     }
@@ -378,11 +401,7 @@ void BoardOverlayView::handleDroppedUrl(const QUrl& url)
                              + QStringLiteral("\u201D to the board"));
 }
 
-void BoardOverlayView::presentAddText()
-{
-    if (m_services.openAddText)
-        m_services.openAddText(QString());
-}
+void BoardOverlayView::presentAddText() { m_addText->present(); }
 
 void BoardOverlayView::showConfirm(const QString& title, const QString& message, const QString& confirmText,
                                    std::function<void()> onConfirm)

@@ -2,6 +2,7 @@
 
 #include "boards/BoardDropRouter.h"
 #include "boards/BoardPanelState.h"
+#include "boards/panel/BoardTextFilePrompt.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +10,7 @@
 
 namespace quorvane {
 
+class AddTextDialog;
 class BoardItemListView;
 class BoardPanelHeader;
 class BoardStore;
@@ -33,12 +35,13 @@ public:
         std::function<void()> onCloseMode; // closes the panel and ends the hotkeys
         std::function<void()> resizeToFitItems;
         std::function<void(const QString&)> showToast;
-        // A text document dropped or loaded: its text and whether it has "## " lines.
-        std::function<void(const QString& text)> openAddText;
         // Asks whether to import a large file (its path and size in bytes).
         std::function<bool(const QString& path, qint64 size)> confirmLargeFile;
-        // Reads a dropped text document; none when it could not be read (already told).
-        std::function<std::optional<QString>(const QString& path)> readTextFile;
+        // How text files are chosen and how one that cannot be read is told;
+        // a file dialog and a warning when empty.
+        BoardTextFilePrompt::Services textFiles;
+        // Shows an item's preview window; without it the rows offer none.
+        std::function<void(const BoardItem&)> showPreview;
     };
 
     explicit BoardOverlayView(const Services& services, QWidget* parent = nullptr);
@@ -49,6 +52,7 @@ public:
     MultiSelectBar* selectionBar() const { return m_bar; }
     QWidget* emptyState() const { return m_empty; }
     QWidget* dialogLayer() const { return m_dialog; }
+    AddTextDialog* addTextDialog() const { return m_addText; }
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
 
     // The user's close: at once when nothing would be lost, else after a
@@ -91,6 +95,7 @@ private:
     MultiSelectBar* m_bar;
     QWidget* m_dropHighlight;
     QWidget* m_dialog = nullptr;
+    AddTextDialog* m_addText;
     QList<WindowResizeHandle*> m_handles;
     int m_lastItemCount = -1;
 };

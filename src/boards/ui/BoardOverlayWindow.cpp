@@ -68,8 +68,7 @@ void BoardOverlayWindow::show()
     services.onCloseMode = [this] { close(); };
     services.resizeToFitItems = [this] { resizeToFitItems(); };
     services.showToast = m_services.showToast;
-    services.openAddText = m_services.openAddText;
-    services.readTextFile = m_services.readTextFile;
+    services.showPreview = m_services.showPreview;
     services.confirmLargeFile = m_services.confirmLargeFile;
     // A fresh view each time: dialogs, search and selection start over.
     if (m_view) {

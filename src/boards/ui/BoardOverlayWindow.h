@@ -3,6 +3,8 @@
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/FocusableBoardPanel.h"
 
+#include "boards/BoardItem.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -27,8 +29,7 @@ public:
         FrontApplication* frontApplication = nullptr; // who gets the keyboard back
         ClipboardManager* store = nullptr;          // the appearance setting
         std::function<void(const QString&)> showToast;
-        std::function<void(const QString& text)> openAddText;
-        std::function<std::optional<QString>(const QString& path)> readTextFile;
+        std::function<void(const BoardItem&)> showPreview;
         std::function<bool(const QString& path, qint64 size)> confirmLargeFile;
     };
 
