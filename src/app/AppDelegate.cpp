@@ -24,6 +24,8 @@
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardArchivePanels.h"
 #include "boards/ui/BoardOverlayWindow.h"
+#include "boards/BoardSaveFlow.h"
+#include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/FocusableBoardPanel.h"
 #include "picker/PickerTab.h"
 #include "picker/preview/PreviewWindowController.h"
@@ -105,6 +107,31 @@ private:
     std::function<void()> m_relaunch;
     std::function<void()> m_done;
 };
+
+bool openBoardHasUnsavedWork()
+{
+    const BoardSession& session = BoardSession::shared();
+    return session.loadedBoardId() ? session.hasUnsavedChanges() : !session.items().isEmpty();
+}
+
+// Replacing the open board would lose its unsaved work: the panel shows
+// (with that board) and asks to save or discard first; `action` runs once
+// the user chose either, never after Cancel.
+void replaceOpenBoard(std::function<void()> action)
+{
+    if (!openBoardHasUnsavedWork()) {
+        action();
+        return;
+    }
+    BoardOverlayWindow& panel = BoardOverlayWindow::shared();
+    if (!panel.view())
+        panel.show();
+    if (BoardOverlayView* view = panel.view())
+        view->saveFlow().attemptReplaceBoard(std::move(action));
+    else
+        action();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(const Services& services, QObject* parent)
@@ -226,10 +253,12 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
     };
     s.sampleFileContent = [] { return BoardSession::sampleFileContent(); };
     s.loadSampleBoard = [] {
-        BoardSession& session = BoardSession::shared();
-        session.loadSampleBoard();
-        session.start();
-        BoardOverlayWindow::shared().show();
+        replaceOpenBoard([] {
+            BoardSession& session = BoardSession::shared();
+            session.loadSampleBoard();
+            session.start();
+            BoardOverlayWindow::shared().show();
+        });
     };
     s.showToast = [](const QString& message) { Toast::show(message); };
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -591,11 +620,38 @@ void AppDelegate::showPicker()
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };
         s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
-        s.board.loadFromClipboardItems = [](const QList<ClipboardItem>& items) {
-            return BoardSession::shared().loadFromClipboardItems(items);
+        // With unsaved work open the new board waits for the panel's
+        // question; the picker is told the items are on their way and the
+        // panel it would show is already showing the question.
+        auto deferred = std::make_shared<bool>(false);
+        s.board.loadFromClipboardItems = [deferred](const QList<ClipboardItem>& items) {
+            *deferred = openBoardHasUnsavedWork();
+            if (!*deferred)
+                return BoardSession::shared().loadFromClipboardItems(items);
+            replaceOpenBoard([items] {
+                BoardSession& session = BoardSession::shared();
+                const auto [loaded, skipped] = session.loadFromClipboardItems(items);
+                if (loaded < 1) {
+                    Toast::show(QStringLiteral("Couldn't add any items to a board"));
+                    return;
+                }
+                session.start();
+                BoardOverlayWindow::shared().show();
+                if (skipped > 0)
+                    Toast::show(QStringLiteral("%1 item%2 couldn't be added")
+                                    .arg(skipped)
+                                    .arg(skipped == 1 ? QString() : QStringLiteral("s")));
+            });
+            return std::pair<int, int>{int(items.size()), 0};
         };
-        s.board.start = [] { BoardSession::shared().start(); };
-        s.board.showPanel = [] { BoardOverlayWindow::shared().show(); };
+        s.board.start = [deferred] {
+            if (!*deferred)
+                BoardSession::shared().start();
+        };
+        s.board.showPanel = [deferred] {
+            if (!*deferred)
+                BoardOverlayWindow::shared().show();
+        };
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);
@@ -680,10 +736,12 @@ void AppDelegate::importBoardArchive(const QString& path)
 
 void AppDelegate::openBoard(const Board& board)
 {
-    BoardSession& session = BoardSession::shared();
-    session.loadFromBoard(board);
-    session.start();
-    BoardOverlayWindow::shared().show();
+    replaceOpenBoard([board] {
+        BoardSession& session = BoardSession::shared();
+        session.loadFromBoard(board);
+        session.start();
+        BoardOverlayWindow::shared().show();
+    });
 }
 
 void AppDelegate::handleReopen()

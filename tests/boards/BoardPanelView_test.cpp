@@ -4,6 +4,8 @@
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/ui/BoardItemListView.h"
+#include "boards/BoardSaveFlow.h"
+#include "boards/panel/BoardSaveLayer.h"
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/FocusableBoardPanel.h"
 #include "boards/ui/MultiSelectBar.h"
@@ -196,12 +198,34 @@ TEST_F(PanelView, CloseAsksOnlyWhenWorkWouldBeLost)
     session->addItems({"a"});
     view->attemptClose();
     EXPECT_EQ(closes, 1);
-    ASSERT_TRUE(view->dialogLayer());
+    ASSERT_TRUE(view->saveLayer()->isVisible());
     EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::closeConfirm);
-    auto buttons = view->dialogLayer()->findChildren<PanelPillButton*>();
-    ASSERT_EQ(buttons.size(), 2);
-    click(buttons.at(1)); // "Close Board"
+    auto buttons = view->saveLayer()->findChildren<PanelPillButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    click(buttons.at(0)); // "Discard"
     EXPECT_EQ(closes, 2);
+    EXPECT_FALSE(view->saveLayer()->isVisible());
+}
+
+TEST_F(PanelView, SaveFromTheCloseQuestionNamesTheBoardThenCloses)
+{
+    session->addItems({"a", "b"});
+    showPanel();
+    view->saveFlow().setChainDelayMs(1);
+    view->attemptClose();
+    auto buttons = view->saveLayer()->findChildren<PanelPillButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons.at(2)->text(), "Save\u2026");
+    click(buttons.at(2));
+    QTRY_VERIFY_WITH_TIMEOUT(view->saveLayer()->nameField(), 5000);
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::save);
+    QLineEdit* name = view->saveLayer()->nameField();
+    name->setText("Work");
+    Q_EMIT name->returnPressed();
+    EXPECT_EQ(names(), QStringList{"Work"});
+    EXPECT_EQ(session->loadedBoardName(), "Work");
+    EXPECT_FALSE(session->hasUnsavedChanges());
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(PanelView, DroppedFilesAreAddedOrReported)

@@ -1,5 +1,9 @@
 #include "boards/ui/BoardOverlayView.h"
 
+#include "boards/BoardSaveFlow.h"
+#include "boards/panel/BoardSaveLayer.h"
+#include "boards/ui/BoardArchivePanels.h"
+
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/panel/AddTextDialog.h"
@@ -138,6 +142,8 @@ private:
 
 } // namespace
 
+BoardOverlayView::~BoardOverlayView() = default;
+
 BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
@@ -211,6 +217,31 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     for (ResizeEdge edge : {ResizeEdge::top, ResizeEdge::bottom, ResizeEdge::left, ResizeEdge::right,
                             ResizeEdge::topLeft, ResizeEdge::topRight, ResizeEdge::bottomLeft, ResizeEdge::bottomRight})
         m_handles.append(new WindowResizeHandle(edge, this));
+
+    m_saveLibrary = std::make_unique<BoardStoreSaveLibrary>(services.library);
+    m_saveFlow = new BoardSaveFlow(*services.session, *m_saveLibrary,
+                                   {[this] {
+                                        if (m_services.onCloseMode)
+                                            m_services.onCloseMode();
+                                    },
+                                    [this](const QString& text) {
+                                        if (m_services.showToast)
+                                            m_services.showToast(text);
+                                    }},
+                                   this);
+    m_saveLayer = new BoardSaveLayer(*m_saveFlow, this);
+    connect(m_saveFlow, &BoardSaveFlow::stepChanged, this, [this] {
+        const BoardSaveFlow::Step step = m_saveFlow->step();
+        BoardPanelState::DialogFlags flags = m_state.dialogs();
+        flags.save = step == BoardSaveFlow::Step::saveDialog || step == BoardSaveFlow::Step::saveFailed;
+        flags.open = step == BoardSaveFlow::Step::openDialog;
+        flags.closeConfirm = step == BoardSaveFlow::Step::closeConfirm;
+        flags.openConfirm = step == BoardSaveFlow::Step::openConfirm;
+        m_state.setDialogs(flags);
+        layOverlays();
+        if (m_saveFlow->step() == BoardSaveFlow::Step::openDialog)
+            QTimer::singleShot(0, this, &BoardOverlayView::showOpenMenu);
+    });
 
     connect(m_header, &BoardPanelHeader::backRequested, this, [this] {
         Q_EMIT AppNotifications::shared().openPickerOnBoardsTab();
@@ -308,6 +339,10 @@ void BoardOverlayView::layOverlays()
     if (m_dialog) {
         m_dialog->setGeometry(rect());
         m_dialog->raise();
+    }
+    if (m_saveLayer && m_saveLayer->isVisible()) {
+        m_saveLayer->setGeometry(rect());
+        m_saveLayer->raise();
     }
     for (WindowResizeHandle* handle : std::as_const(m_handles)) {
         handle->setGeometry(WindowResizeHandle::placement(handle->edge(), size));
@@ -429,23 +464,7 @@ void BoardOverlayView::dismissConfirm()
     m_state.setDialogs(flags);
 }
 
-void BoardOverlayView::attemptClose()
-{
-    if (!m_state.hasUnsavedItems()) {
-        if (m_services.onCloseMode)
-            m_services.onCloseMode();
-        return;
-    }
-    BoardPanelState::DialogFlags flags = m_state.dialogs();
-    flags.closeConfirm = true;
-    m_state.setDialogs(flags);
-    showConfirm(QStringLiteral("Close without saving?"),
-                QStringLiteral("This board has changes that are not saved. Save it first to keep them."),
-                QStringLiteral("Close Board"), [this] {
-                    if (m_services.onCloseMode)
-                        m_services.onCloseMode();
-                });
-}
+void BoardOverlayView::attemptClose() { m_saveFlow->attemptClose(); }
 
 void BoardOverlayView::openBoard(const QUuid& id)
 {
@@ -460,42 +479,40 @@ void BoardOverlayView::openBoard(const QUuid& id)
 
 void BoardOverlayView::attemptOpen()
 {
-    if (!m_state.canOpen())
+    if (m_state.canOpen())
+        m_saveFlow->attemptOpenDialog();
+}
+
+void BoardOverlayView::showOpenMenu()
+{
+    if (m_saveFlow->step() != BoardSaveFlow::Step::openDialog)
         return;
     QMenu menu(this);
     menu.setAccessibleName(QStringLiteral("Saved boards"));
-    for (const Board& board : m_services.library->boards()) {
-        QAction* action = menu.addAction(board.name);
-        const QUuid id = board.id;
-        connect(action, &QAction::triggered, this, [this, id, name = board.name] {
-            if (!m_state.hasUnsavedItems()) {
-                openBoard(id);
-                return;
-            }
-            showConfirm(QStringLiteral("Open \u201C") + name + QStringLiteral("\u201D without saving?"),
-                        QStringLiteral("The open board has changes that are not saved."), QStringLiteral("Open"),
-                        [this, id] { openBoard(id); });
+    if (m_services.library)
+        for (const Board& board : m_services.library->boards()) {
+            QAction* action = menu.addAction(board.name);
+            const QUuid id = board.id;
+            connect(action, &QAction::triggered, this, [this, id] { openBoard(id); });
+        }
+    menu.addSeparator();
+    QAction* import = menu.addAction(QStringLiteral("Import Board\u2026"));
+    QPointer<BoardOverlayView> self(this);
+    connect(import, &QAction::triggered, this, [self] {
+        QTimer::singleShot(0, [self] {
+            BoardArchivePanels::shared().presentImportPanel([self](const Board& board) {
+                if (!self)
+                    return;
+                self->m_state.session().loadFromBoard(board);
+                self->m_state.session().start();
+            });
         });
-    }
+    });
     menu.exec(m_header->mapToGlobal(QPoint(m_header->width() - 200, m_header->height())));
+    if (self)
+        m_saveFlow->dismissOpenDialog();
 }
 
-void BoardOverlayView::presentSave()
-{
-    BoardSession& session = m_state.session();
-    if (session.items().isEmpty())
-        return;
-    QString name = session.loadedBoardName().value_or(QString()).trimmed();
-    if (name.isEmpty())
-        name = m_services.library ? m_services.library->uniqueName(QStringLiteral("Untitled Board"))
-                                  : QStringLiteral("Untitled Board");
-    const auto outcome = session.save(name);
-    if (!m_services.showToast)
-        return;
-    if (outcome == BoardSession::SaveOutcome::updated)
-        m_services.showToast(BoardSession::updatedNotice(name));
-    else if (outcome == BoardSession::SaveOutcome::savedAsNew)
-        m_services.showToast(QStringLiteral("Saved \u201C") + name + QStringLiteral("\u201D"));
-}
+void BoardOverlayView::presentSave() { m_saveFlow->presentSaveDialog(); }
 
 } // namespace quorvane

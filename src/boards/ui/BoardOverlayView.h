@@ -7,11 +7,15 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace quorvane {
 
 class AddTextDialog;
 class BoardItemListView;
+class BoardSaveFlow;
+class BoardSaveLayer;
+class BoardStoreSaveLibrary;
 class BoardPanelHeader;
 class BoardStore;
 class ClipboardManager;
@@ -45,6 +49,7 @@ public:
     };
 
     explicit BoardOverlayView(const Services& services, QWidget* parent = nullptr);
+    ~BoardOverlayView() override;
 
     BoardPanelState& state() { return m_state; }
     BoardPanelHeader* header() const { return m_header; }
@@ -52,6 +57,8 @@ public:
     MultiSelectBar* selectionBar() const { return m_bar; }
     QWidget* emptyState() const { return m_empty; }
     QWidget* dialogLayer() const { return m_dialog; }
+    BoardSaveFlow& saveFlow() const { return *m_saveFlow; }
+    BoardSaveLayer* saveLayer() const { return m_saveLayer; }
     AddTextDialog* addTextDialog() const { return m_addText; }
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
 
@@ -84,6 +91,7 @@ private:
                      std::function<void()> onConfirm);
     void dismissConfirm();
     void openBoard(const QUuid& id);
+    void showOpenMenu();
     QString appearanceRaw() const;
 
     Services m_services;
@@ -95,6 +103,9 @@ private:
     MultiSelectBar* m_bar;
     QWidget* m_dropHighlight;
     QWidget* m_dialog = nullptr;
+    std::unique_ptr<BoardStoreSaveLibrary> m_saveLibrary;
+    BoardSaveFlow* m_saveFlow = nullptr;
+    BoardSaveLayer* m_saveLayer = nullptr;
     AddTextDialog* m_addText;
     QList<WindowResizeHandle*> m_handles;
     int m_lastItemCount = -1;
