@@ -13,6 +13,7 @@
 #include "store/PasteboardWriter.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QVBoxLayout>
@@ -27,6 +28,17 @@ quint64 focusedWindow()
     bool ok = false;
     const quint64 id = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong(&ok);
     return ok ? id : 0;
+}
+
+// The middle of `widget` on the screen, from where the window manager put
+// the panel (Qt may not have heard of the move yet).
+QPoint onScreen(QWidget& panel, QWidget* widget)
+{
+    const QByteArray geometry =
+        runTool(QStringLiteral("xdotool"), {"search", "--name", "^Board$", "getwindowgeometry"});
+    const auto match = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(QString::fromUtf8(geometry));
+    const QPoint origin = match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : panel.pos();
+    return origin + widget->mapTo(&panel, widget->rect().center());
 }
 
 class BoardPanelFocus : public BoardFixture {};
@@ -61,7 +73,7 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     // Shown, and clicked on its background: the line edit keeps the keyboard.
     EXPECT_EQ(focusedWindow(), lineEdit);
     QLineEdit* search = view->itemList()->searchField();
-    const QPoint row = view->itemList()->rows().at(1)->mapToGlobal(view->itemList()->rows().at(1)->rect().center());
+    const QPoint row = onScreen(panel, view->itemList()->rows().at(1));
     QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1"});
     ASSERT_TRUE(pasted.wait(10000)); // the row's item is on the clipboard, ready for the front window
@@ -70,7 +82,7 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     EXPECT_EQ(focusedWindow(), lineEdit);
 
     // A click into the search takes the keyboard; typing filters the rows.
-    const QPoint field = search->mapToGlobal(search->rect().center());
+    const QPoint field = onScreen(panel, search);
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
     ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 10000));
     runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "gam"});
