@@ -104,7 +104,7 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     connect(&m_state, &BoardPanelState::selectionChanged, this, &BoardItemListView::updateRows);
     connect(&m_state.session(), &BoardSession::lastPastedIndexChanged, this, &BoardItemListView::updateRows);
     connect(&AppNotifications::shared(), &AppNotifications::boardCancelInlineEdits, this, [this] {
-        for (BoardItemRow* row : std::as_const(m_rows))
+        for (BoardItemRow* row : std::as_const(m_allRows))
             row->cancelInlineEdit();
     });
     connect(&AppNotifications::shared(), &AppNotifications::boardFocusItem, this, &BoardItemListView::focusItem);
@@ -114,6 +114,8 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
 void BoardItemListView::setPreviewHandler(std::function<void(const BoardItem&)> showPreview)
 {
     m_showPreview = std::move(showPreview);
+    m_builtItems.clear();
+    m_builtItems.append(BoardItem()); // made again with the handler
     rebuildRows();
 }
 
@@ -212,17 +214,67 @@ void BoardItemListView::refreshChrome()
 void BoardItemListView::rebuildRows()
 {
     refreshChrome();
-    const QList<IndexedBoardItem> shown = m_state.filteredItems();
     const int scroll = verticalScrollBar()->value();
-
-    for (BoardItemRow* row : std::as_const(m_rows)) {
-        m_rowsLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
+    // Rows are made again only when the board's items changed; a search
+    // only shows and hides the rows there are.
+    if (m_state.session().items() != m_builtItems) {
+        for (BoardItemRow* row : std::as_const(m_allRows)) {
+            m_rowsLayout->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+        m_allRows.clear();
+        m_builtItems = m_state.session().items();
+        const QList<BoardItem>& items = m_state.session().items();
+        for (int index = 0; index < items.size(); ++index) {
+            const BoardItem& item = items.at(index);
+            const QUuid id = item.id;
+            BoardItemRow::Services services;
+            services.session = &m_state.session();
+            services.showPreview = m_showPreview;
+            auto* row = new BoardItemRow(item, index, services, m_rowsBox);
+            connect(row, &BoardItemRow::toggleSelectRequested, this, [this, id] { m_state.toggleSelection(id); });
+            connect(row, &BoardItemRow::editRequested, this, [this, id] { Q_EMIT editRequested(id); });
+            connect(row, &BoardItemRow::dragStarted, this, &BoardItemListView::dragStarted);
+            connect(row, &BoardItemRow::inlineEditCommitted, this,
+                    [this, index](const QString& text) { m_state.session().update(index, text); });
+            connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
+                Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);
+            });
+            // A paste goes to the front program: a field of the panel that holds
+            // the keyboard (the search) gives it back before the paste lands.
+            connect(row, &BoardItemRow::pasted, this, [this] {
+                if (FocusableBoardPanel* panel = boardPanelOf(this))
+                    panel->giveKeyboardBack();
+            });
+            connect(row, &BoardItemRow::keyboardWanted, this, [this](bool wanted) {
+                FocusableBoardPanel* panel = boardPanelOf(this);
+                if (!panel)
+                    return;
+                if (wanted)
+                    panel->takeKeyboard(panel->focusWidget());
+                else
+                    panel->giveKeyboardBack();
+            });
+            m_rowsLayout->addWidget(row);
+            m_allRows.append(row);
+        }
     }
+
+    const QList<IndexedBoardItem> shown = m_state.filteredItems();
+    QSet<QUuid> shownIds;
+    for (const IndexedBoardItem& entry : shown)
+        shownIds.insert(entry.item.id);
     m_rows.clear();
     m_rowById.clear();
-
+    for (BoardItemRow* row : std::as_const(m_allRows)) {
+        const bool visible = shownIds.contains(row->item().id);
+        row->setVisible(visible);
+        if (visible) {
+            m_rows.append(row);
+            m_rowById.insert(row->item().id, row);
+        }
+    }
     const bool noMatch = shown.isEmpty() && !m_state.itemSearchText().isEmpty();
     m_noMatch->setVisible(noMatch);
     if (noMatch) {
@@ -230,40 +282,6 @@ void BoardItemListView::rebuildRows()
         QPalette palette = m_noMatch->palette();
         palette.setColor(QPalette::WindowText, Theme::metadataText());
         m_noMatch->setPalette(palette);
-    }
-    for (const IndexedBoardItem& entry : shown) {
-        const QUuid id = entry.item.id;
-        const int index = entry.index;
-        BoardItemRow::Services services;
-        services.session = &m_state.session();
-        services.showPreview = m_showPreview;
-        auto* row = new BoardItemRow(entry.item, index, services, m_rowsBox);
-        connect(row, &BoardItemRow::toggleSelectRequested, this, [this, id] { m_state.toggleSelection(id); });
-        connect(row, &BoardItemRow::editRequested, this, [this, id] { Q_EMIT editRequested(id); });
-        connect(row, &BoardItemRow::dragStarted, this, &BoardItemListView::dragStarted);
-        connect(row, &BoardItemRow::inlineEditCommitted, this,
-                [this, index](const QString& text) { m_state.session().update(index, text); });
-        connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
-            Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);
-        });
-        // A paste goes to the front program: a field of the panel that holds
-        // the keyboard (the search) gives it back before the paste lands.
-        connect(row, &BoardItemRow::pasted, this, [this] {
-            if (FocusableBoardPanel* panel = boardPanelOf(this))
-                panel->giveKeyboardBack();
-        });
-        connect(row, &BoardItemRow::keyboardWanted, this, [this](bool wanted) {
-            FocusableBoardPanel* panel = boardPanelOf(this);
-            if (!panel)
-                return;
-            if (wanted)
-                panel->takeKeyboard(panel->focusWidget());
-            else
-                panel->giveKeyboardBack();
-        });
-        m_rowsLayout->addWidget(row);
-        m_rows.append(row);
-        m_rowById.insert(id, row);
     }
     updateRows();
     QTimer::singleShot(0, this, [this, scroll] { verticalScrollBar()->setValue(scroll); });

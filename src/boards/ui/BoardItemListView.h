@@ -68,7 +68,9 @@ private:
     QWidget* m_rowsBox;
     QVBoxLayout* m_rowsLayout;
     QLabel* m_noMatch;
-    QList<BoardItemRow*> m_rows;
+    QList<BoardItemRow*> m_allRows; // one per item of the board
+    QList<BoardItem> m_builtItems;  // the items the rows were made for
+    QList<BoardItemRow*> m_rows;    // those the search shows
     QHash<QUuid, BoardItemRow*> m_rowById;
 };
 
