@@ -23,6 +23,13 @@
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardArchivePanels.h"
+#include "boards/ui/BoardOverlayWindow.h"
+#include "boards/BoardSaveFlow.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "picker/PickerTab.h"
+#include "picker/preview/PreviewWindowController.h"
+#include "picker/PickerViewModel.h"
 #include "picker/PickerWindow.h"
 #include "picker/actions/ItemTools.h"
 #include "platform/DesktopAnimations.h"
@@ -57,6 +64,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMenu>
 #include <QScreen>
 #include <QPointer>
@@ -99,6 +107,31 @@ private:
     std::function<void()> m_relaunch;
     std::function<void()> m_done;
 };
+
+bool openBoardHasUnsavedWork()
+{
+    const BoardSession& session = BoardSession::shared();
+    return session.loadedBoardId() ? session.hasUnsavedChanges() : !session.items().isEmpty();
+}
+
+// Replacing the open board would lose its unsaved work: the panel shows
+// (with that board) and asks to save or discard first; `action` runs once
+// the user chose either, never after Cancel.
+void replaceOpenBoard(std::function<void()> action)
+{
+    if (!openBoardHasUnsavedWork()) {
+        action();
+        return;
+    }
+    BoardOverlayWindow& panel = BoardOverlayWindow::shared();
+    if (!panel.view())
+        panel.show();
+    if (BoardOverlayView* view = panel.view())
+        view->saveFlow().attemptReplaceBoard(std::move(action));
+    else
+        action();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(const Services& services, QObject* parent)
@@ -160,6 +193,15 @@ void AppDelegate::connectNotifications()
         if (m_popoverWindow)
             m_popoverWindow->dismissForAppAction();
     });
+    // The board panel's back button: the picker opens on its Boards tab.
+    connect(&hub, &AppNotifications::openPickerOnBoardsTab, this, [this] {
+        if (!m_clipboardManager)
+            return;
+        m_services.defaults->set(QStringLiteral("pickerLastTab"), rawValue(PickerTab::boards));
+        if (m_popoverWindow && m_popoverWindow->viewModel())
+            m_popoverWindow->viewModel()->chooseTab(PickerTab::boards);
+        showPicker();
+    });
 }
 
 void AppDelegate::openSettings()
@@ -210,12 +252,13 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
     s.sampleFileContent = [] { return BoardSession::sampleFileContent(); };
-    // Until the board panel exists the sample board is opened for its
-    // hotkeys alone.
     s.loadSampleBoard = [] {
-        BoardSession& session = BoardSession::shared();
-        session.loadSampleBoard();
-        session.start();
+        replaceOpenBoard([] {
+            BoardSession& session = BoardSession::shared();
+            session.loadSampleBoard();
+            session.start();
+            BoardOverlayWindow::shared().show();
+        });
     };
     s.boards = BoardStore::exists() ? &BoardStore::shared() : nullptr;
     s.tempDir = m_services.tempDir;
@@ -344,6 +387,34 @@ void AppDelegate::finishLaunching()
         m_storageNotices->boardsKeptAside(*keptAside);
     connect(&boards, &BoardStore::saveFailed, this, [this, folder = boards.baseDirectory()](const QString& error) {
         m_storageNotices->boardsNotSaved(error, folder);
+    });
+    // The board panel opens over the front program and hands its keyboard
+    // back to it; the keyboard monitor pastes into the panel's own fields.
+    BoardOverlayWindow::Services panel;
+    panel.defaults = m_services.defaults;
+    panel.frontApplication = m_services.frontApplication;
+    panel.store = m_clipboardManager;
+    panel.showToast = [](const QString& text) { Toast::show(text); };
+    panel.confirmLargeFile = [](const QString& path, qint64 size) {
+        QMessageBox box(QMessageBox::Information,
+                        QStringLiteral("Import this %1 MB file?").arg(double(size) / 1048576.0, 0, 'f', 1),
+                        QStringLiteral("Import this %1 MB file?").arg(double(size) / 1048576.0, 0, 'f', 1));
+        box.setInformativeText(QFileInfo(path).fileName());
+        QPushButton* import = box.addButton(QStringLiteral("Import"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == import;
+    };
+    panel.showPreview = [this](const BoardItem& item) {
+        if (!m_itemTools)
+            return;
+        const QString folder = BoardStore::shared().assetDirectoryPath(BoardSession::shared().workingBoardId());
+        m_itemTools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel}, folder);
+    };
+    BoardOverlayWindow::shared().setServices(panel);
+    connect(&BoardOverlayWindow::shared(), &BoardOverlayWindow::windowChanged, this, [this](QWidget* window) {
+        if (m_keyMonitor)
+            m_keyMonitor->setBoardPanelWindow(window);
     });
 
     // The appearance follows its setting from now on; notices of the store
@@ -476,6 +547,7 @@ void AppDelegate::startKeyboardMonitor()
     s.dialogState = &PickerDialogState::shared();
     s.pickerWindowVisible = &PickerWindow::isActuallyVisible;
     m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
+    m_keyMonitor->setBoardPanelWindow(BoardOverlayWindow::shared().window());
     if (m_popoverWindow)
         m_popoverWindow->setPasteScheduler(m_keyMonitor->pasteScheduler());
 
@@ -573,11 +645,41 @@ void AppDelegate::showPicker()
         s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
         s.showToast = [](const QString& text) { Toast::show(text); };
         s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
-        s.board.loadFromClipboardItems = [](const QList<ClipboardItem>& items) {
-            return BoardSession::shared().loadFromClipboardItems(items);
+        // With unsaved work open the new board waits for the panel's
+        // question; the picker is told the items are on their way and the
+        // panel it would show is already showing the question.
+        auto deferred = std::make_shared<bool>(false);
+        s.board.loadFromClipboardItems = [deferred](const QList<ClipboardItem>& items) {
+            *deferred = openBoardHasUnsavedWork();
+            if (!*deferred)
+                return BoardSession::shared().loadFromClipboardItems(items);
+            replaceOpenBoard([items] {
+                BoardSession& session = BoardSession::shared();
+                const auto [loaded, skipped] = session.loadFromClipboardItems(items);
+                if (loaded < 1) {
+                    Toast::show(QStringLiteral("Couldn't add any items to a board"));
+                    return;
+                }
+                session.start();
+                BoardOverlayWindow::shared().show();
+                if (skipped > 0)
+                    Toast::show(QStringLiteral("%1 item%2 couldn't be added")
+                                    .arg(skipped)
+                                    .arg(skipped == 1 ? QString() : QStringLiteral("s")));
+            });
+            return std::pair<int, int>{int(items.size()), 0};
         };
-        s.board.start = [] { BoardSession::shared().start(); };
+        s.board.start = [deferred] {
+            if (!*deferred)
+                BoardSession::shared().start();
+        };
+        s.board.showPanel = [deferred] {
+            if (!*deferred)
+                BoardOverlayWindow::shared().show();
+        };
         s.boards.showToast = [](const QString& text) { Toast::show(text); };
+        s.boards.showPanel = [] { BoardOverlayWindow::shared().show(); };
+        s.boards.replaceOpenBoard = replaceOpenBoard;
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);
@@ -670,9 +772,12 @@ void AppDelegate::importBoardArchive(const QString& path)
 
 void AppDelegate::openBoard(const Board& board)
 {
-    BoardSession& session = BoardSession::shared();
-    session.loadFromBoard(board);
-    session.start();
+    replaceOpenBoard([board] {
+        BoardSession& session = BoardSession::shared();
+        session.loadFromBoard(board);
+        session.start();
+        BoardOverlayWindow::shared().show();
+    });
 }
 
 void AppDelegate::handleReopen()

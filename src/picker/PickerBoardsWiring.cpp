@@ -42,27 +42,37 @@ BoardsTabModel::Callbacks PickerBoardsWiring::callbacks(const StoreSettings& set
         if (panel)
             panel();
     };
+    const auto replacing = [r = replaceOpenBoard](std::function<void()> action) {
+        if (r)
+            r(std::move(action));
+        else
+            action();
+    };
     const auto close = [dismiss] {
         if (dismiss)
             dismiss();
     };
 
     BoardsTabModel::Callbacks c;
-    c.onOpenBoard = [sessionOf, showBoard, close](const Board& board) {
-        sessionOf().loadFromBoard(board);
-        showBoard();
+    c.onOpenBoard = [sessionOf, showBoard, close, replacing](const Board& board) {
+        replacing([sessionOf, showBoard, board] {
+            sessionOf().loadFromBoard(board);
+            showBoard();
+        });
         close();
     };
-    c.onOpenBoardItem = [sessionOf, showBoard, close, delay = focusItemDelayMs](const Board& board, const BoardItem& item) {
-        BoardSession& open = sessionOf();
-        open.loadFromBoard(board);
-        showBoard();
-        // After the panel had its moment to appear; the picker is gone by then.
-        QPointer<BoardSession> target(&open);
-        const QUuid itemId = item.id;
-        QTimer::singleShot(delay, &open, [target, itemId] {
-            if (target)
-                target->requestFocusItem(itemId);
+    c.onOpenBoardItem = [sessionOf, showBoard, close, replacing, delay = focusItemDelayMs](const Board& board,
+                                                                                          const BoardItem& item) {
+        replacing([sessionOf, showBoard, board, itemId = item.id, delay] {
+            BoardSession& open = sessionOf();
+            open.loadFromBoard(board);
+            showBoard();
+            // After the panel had its moment to appear; the picker is gone by then.
+            QPointer<BoardSession> target(&open);
+            QTimer::singleShot(delay, &open, [target, itemId] {
+                if (target)
+                    target->requestFocusItem(itemId);
+            });
         });
         close();
     };
@@ -74,14 +84,18 @@ BoardsTabModel::Callbacks PickerBoardsWiring::callbacks(const StoreSettings& set
         if (renamed)
             toast(renamedNotice(name));
     };
-    c.onCreateNew = [sessionOf, showBoard, close] {
-        sessionOf().clear();
-        showBoard();
+    c.onCreateNew = [sessionOf, showBoard, close, replacing] {
+        replacing([sessionOf, showBoard] {
+            sessionOf().clear();
+            showBoard();
+        });
         close();
     };
-    c.onTrySample = [sessionOf, showBoard, close] {
-        sessionOf().loadSampleBoard();
-        showBoard();
+    c.onTrySample = [sessionOf, showBoard, close, replacing] {
+        replacing([sessionOf, showBoard] {
+            sessionOf().loadSampleBoard();
+            showBoard();
+        });
         close();
     };
     c.onDuplicateBoard = [libraryOf, toast](const Board& board) {

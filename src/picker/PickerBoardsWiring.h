@@ -24,6 +24,9 @@ struct PickerBoardsWiring {
     BoardArchivePanels* archives = nullptr; // the shared panels when none
     // Shows the board panel; nothing happens without one.
     std::function<void()> showPanel;
+    // Runs an action that replaces the open board, after the user saved or
+    // discarded that board's unsaved work; without one it runs at once.
+    std::function<void(std::function<void()>)> replaceOpenBoard;
     // Translates a board into a language (code); absent while the program
     // cannot translate boards.
     std::function<void(const Board&, const QString&)> translateBoard;

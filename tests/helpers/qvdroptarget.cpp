@@ -8,6 +8,8 @@
 //   "url <url>"        each address the drop carries
 //   "file <path> png <W>x<H>"  a local file of the drop that reads as a PNG picture
 //   "file <path> unreadable <why>"  a local file of the drop that does not
+//   "end"              the drop's report is complete
+// With "--at X Y" the window asks to be placed there.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -82,6 +84,7 @@ protected:
                         .arg(path, reader.errorString(), QString::fromLatin1(format))
                         .arg(QFileInfo(path).size()));
         }
+        say(QStringLiteral("end"));
     }
 
 private:
@@ -103,6 +106,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     DropTarget target;
+    const QStringList args = app.arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--at")); at >= 0 && at + 2 < args.size())
+        target.move(args.at(at + 1).toInt(), args.at(at + 2).toInt());
     target.show();
     // Ready once the window is on the screen where the window manager put it.
     QTimer poll;

@@ -1,0 +1,168 @@
+// What opening the board panel costs: a board of 200 items of which 50 are
+// pictures, from show to the rows built and to the first painted frame,
+// and one keystroke in the panel's search. The offscreen platform, so only
+// our own work is measured.
+#include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+using namespace quorvane;
+
+namespace {
+
+QByteArray screenshotPng(int seed)
+{
+    QImage img(1280, 800, QImage::Format_RGB32);
+    img.fill(QColor::fromHsv(seed * 7 % 360, 90, 200));
+    QPainter p(&img);
+    for (int i = 0; i < 20; ++i)
+        p.fillRect((seed * 31 + i * 57) % 1200, (i * 41) % 760, 80, 40, QColor::fromHsv(i * 17 % 360, 200, 120));
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return png;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    std::unique_ptr<ClipboardManager> store;
+    std::unique_ptr<BoardStore> library;
+    std::unique_ptr<BoardSession> session;
+
+    Fixture()
+    {
+        DiagnosticLogger::shared().setLogDirectory(dir.path());
+        ClipboardManager::Timings t;
+        t.pollMs = 3600 * 1000;
+        t.saveDelayMs = 3600 * 1000;
+        store = std::make_unique<ClipboardManager>(
+            ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, dir.path(), t});
+        library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"));
+        session = std::make_unique<BoardSession>(store.get());
+        session->setBoardStore(library.get());
+        defaults.set(BoardItemListView::hintSeenKey, true);
+
+        QList<BoardItem> items;
+        for (int i = 0; i < 200; ++i) {
+            BoardItem item;
+            if (i % 4 == 3) {
+                const auto saved = library->saveAssetData(session->workingBoardId(), screenshotPng(i), QStringLiteral("png"));
+                item.type = BoardItemType::image;
+                item.label = QStringLiteral("Screenshot %1").arg(i);
+                item.assetFilename = saved ? saved->filename : QString();
+                item.fileSize = saved ? saved->size : 0;
+                item.mimeType = QStringLiteral("image/png");
+            } else {
+                item.content = QStringLiteral("Demo line %1: the quick brown fox jumps over the lazy dog, "
+                                              "then over the fence near https://example.org/page/%1")
+                                   .arg(i);
+                item.label = item.content.left(40);
+            }
+            items.append(item);
+        }
+        session->setItems(items);
+        session->start();
+    }
+
+    // A panel window holding a fresh view, as each opening builds one.
+    std::unique_ptr<FocusableBoardPanel> open()
+    {
+        auto panel = std::make_unique<FocusableBoardPanel>();
+        auto* layout = new QVBoxLayout(panel.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        BoardOverlayView::Services s;
+        s.session = session.get();
+        s.library = library.get();
+        s.store = store.get();
+        s.defaults = &defaults;
+        layout->addWidget(new BoardOverlayView(s, panel.get()));
+        panel->resize(510, 765);
+        panel->show();
+        return panel;
+    }
+};
+
+void BM_OpenBoardPanel(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state) {
+        auto panel = f.open();
+        benchmark::DoNotOptimize(panel->findChild<BoardItemListView*>()->rows().size());
+        state.PauseTiming();
+        panel.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenBoardPanel)->Unit(benchmark::kMillisecond);
+
+// The same, up to the first frame: the visible rows painted.
+void BM_OpenBoardPanelFirstFrame(benchmark::State& state)
+{
+    Fixture f;
+    QImage frame(510, 765, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto panel = f.open();
+        QPainter painter(&frame);
+        panel->render(&painter);
+        painter.end();
+        state.PauseTiming();
+        panel.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenBoardPanelFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BoardSearchKeystroke(benchmark::State& state)
+{
+    Fixture f;
+    auto panel = f.open();
+    QLineEdit* search = panel->findChild<BoardItemListView*>()->searchField();
+    search->setText(QStringLiteral("fo"));
+    bool longer = false;
+    for (auto _ : state) {
+        // One character typed, then taken back: each is one keystroke.
+        longer = !longer;
+        search->setText(longer ? QStringLiteral("fox") : QStringLiteral("fo"));
+        benchmark::DoNotOptimize(panel->findChild<BoardItemListView*>()->rows().size());
+    }
+}
+BENCHMARK(BM_BoardSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("does not support")))
+            previous(type, context, message);
+    });
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

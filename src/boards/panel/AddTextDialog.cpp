@@ -1,0 +1,438 @@
+#include "boards/panel/AddTextDialog.h"
+
+#include "boards/BoardSession.h"
+#include "boards/BoardTextFile.h"
+#include "boards/panel/HighlightedTextEditor.h"
+#include "boards/panel/SplitChoiceRadio.h"
+#include "picker/DialogButton.h"
+#include "picker/WindowDragArea.h"
+#include "ui/GlassPill.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int dragStripHeight = 46;
+constexpr int cardMargin = 12;
+constexpr int cardMaxWidth = 720;
+constexpr int cardMaxHeight = 640;
+
+// The card's surface: elevated fill, hairline border.
+class Card : public QWidget {
+public:
+    explicit Card(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_StyledBackground, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Theme::surfaceElevated());
+        painter.setPen(QPen(Theme::glassSeparator(), 0.75));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.375, 0.375, -0.375, -0.375), 12, 12);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+// A rounded box in a fill of its own: the text area and the choices.
+class FilledBox : public QWidget {
+public:
+    FilledBox(qreal fillOpacity, bool border, QWidget* parent)
+        : QWidget(parent)
+        , m_fillOpacity(fillOpacity)
+        , m_border(border)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Theme::withOpacity(Theme::glassInputFill(), m_fillOpacity));
+        painter.setPen(m_border ? QPen(Theme::glassSeparator(), 0.5) : QPen(Qt::NoPen));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
+    }
+
+private:
+    qreal m_fillOpacity;
+    bool m_border;
+};
+
+// "Load from file…" and the help mark: small pill and symbol buttons.
+class PillButton : public QAbstractButton {
+public:
+    PillButton(const QString& symbol, const QString& text, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_symbol(symbol)
+    {
+        setText(text);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(Theme::font(12, QFont::Medium));
+        return {12 + 11 + 6 + metrics.horizontalAdvance(text()) + 12, metrics.height() + 12};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect());
+        GlassPill::paintBackground(painter, frame);
+        const QPixmap icon = SymbolIcons::pixmap(m_symbol, QSize(11, 11), Theme::primaryText(), devicePixelRatioF());
+        painter.drawPixmap(QPointF(12, (height() - 11) / 2.0), icon);
+        painter.setFont(Theme::font(12, QFont::Medium));
+        painter.setPen(Theme::primaryText());
+        painter.drawText(frame.adjusted(12 + 11 + 6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        GlassPill::paintBorder(painter, frame);
+    }
+
+private:
+    QString m_symbol;
+};
+
+class HelpMark : public QAbstractButton {
+public:
+    explicit HelpMark(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(20, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(4, 4,
+                           SymbolIcons::pixmap(QStringLiteral("questionmark.circle"), QSize(12, 12),
+                                               Theme::metadataText(), devicePixelRatioF()));
+    }
+};
+
+QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    return label;
+}
+
+void colourLabel(QLabel* label, const QColor& color)
+{
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+}
+
+} // namespace
+
+AddTextDialog::AddTextDialog(Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+{
+    setAccessibleName(QStringLiteral("Add Text"));
+    QWidget::hide();
+
+    m_dragStrip = new WindowDragArea(this);
+
+    m_card = new Card(this);
+    auto* layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(14);
+
+    // Title row.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto* title = textLabel(QStringLiteral("Add Text"), Theme::font(14, QFont::DemiBold), m_card);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    if (m_services.chooseTextFile) {
+        auto* load = new PillButton(QStringLiteral("arrow.up.doc"), QStringLiteral("Load from file\u2026"), m_card);
+        load->setToolTip(QStringLiteral("Read a text file's contents into the textarea"));
+        load->setAccessibleName(QStringLiteral("Load from file\u2026"));
+        connect(load, &QAbstractButton::clicked, this, &AddTextDialog::loadFromFile);
+        titleRow->addWidget(load);
+    }
+    auto* help = new HelpMark(m_card);
+    help->setToolTip(QStringLiteral(
+        "Supported: .txt, .md, .rtf, .csv\n\nFor Word, LibreOffice, PDF, or notes apps \u2014 copy the text and paste "
+        "(Ctrl+V) into the textarea.\n\nTo embed the file itself (not its text), use Add image/file or drag it onto "
+        "the board."));
+    help->setAccessibleName(QStringLiteral("Help"));
+    titleRow->addWidget(help);
+    layout->addLayout(titleRow);
+
+    // Text area.
+    auto* area = new FilledBox(1.0, false, m_card);
+    area->setMinimumHeight(200);
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    m_editor = new HighlightedTextEditor(area);
+    m_editor->setPlaceholderText(QStringLiteral("Paste or type your text here."));
+    areaLayout->addWidget(m_editor);
+    layout->addWidget(area, 1);
+    connect(m_editor, &HighlightedTextEditor::textChanged, this, &AddTextDialog::textChanged);
+
+    // Split choice.
+    m_choiceBox = new QWidget(m_card);
+    auto* choiceLayout = new QVBoxLayout(m_choiceBox);
+    choiceLayout->setContentsMargins(0, 0, 0, 0);
+    choiceLayout->setSpacing(6);
+    auto* caption = textLabel(QStringLiteral("How should this be added?"), Theme::font(11, QFont::DemiBold), m_choiceBox);
+    colourLabel(caption, Theme::subtleText());
+    choiceLayout->addWidget(caption);
+    auto* box = new FilledBox(0.5, true, m_choiceBox);
+    auto* radios = new QVBoxLayout(box);
+    radios->setContentsMargins(12, 12, 12, 12);
+    radios->setSpacing(4);
+    m_single = new SplitChoiceRadio(QStringLiteral("Add as 1 item"), QStringLiteral("Keep everything together"), box);
+    m_paragraphs = new SplitChoiceRadio(QString(), QString(), box);
+    m_lines = new SplitChoiceRadio(QString(), QStringLiteral("One per line break (visual wrap doesn't count)"), box);
+    radios->addWidget(m_single);
+    radios->addWidget(m_paragraphs);
+    radios->addWidget(m_lines);
+    connect(m_single, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::single); });
+    connect(m_paragraphs, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
+    connect(m_lines, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::lines); });
+    choiceLayout->addWidget(box);
+    layout->addWidget(m_choiceBox);
+
+    // Buttons.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto* cancel = new DialogButton(QStringLiteral("Cancel"), DialogButton::Look::plain, m_card);
+    connect(cancel, &QAbstractButton::clicked, this, &AddTextDialog::dismiss);
+    buttons->addWidget(cancel);
+    m_add = new DialogButton(QStringLiteral("Add item"), DialogButton::Look::prominent, m_card);
+    connect(m_add, &QAbstractButton::clicked, this, &AddTextDialog::commit);
+    buttons->addWidget(m_add);
+    layout->addLayout(buttons);
+
+    // Escape cancels from anywhere in the dialog, the editor included.
+    m_editor->installEventFilter(this);
+
+    if (parent)
+        parent->installEventFilter(this);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this, caption] {
+        colourLabel(caption, Theme::subtleText());
+        update();
+    });
+    refresh();
+}
+
+// --- Opening and closing ----------------------------------------------------------
+
+void AddTextDialog::open()
+{
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    raise();
+    QWidget::show();
+    const bool wasShowing = m_showing;
+    m_showing = true;
+    if (!wasShowing)
+        Q_EMIT keyboardWanted(true);
+    // The panel takes the keyboard first; the editor gets it on the next turn.
+    QTimer::singleShot(0, this, [this] {
+        if (m_showing)
+            m_editor->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void AddTextDialog::present()
+{
+    setText(QString());
+    setSplitMode(PasteSplitMode::single);
+    open();
+}
+
+void AddTextDialog::presentWithFileText(const QString& fileText)
+{
+    const QString incoming = PasteSplit::normalizedLineEnds(fileText);
+    const bool header = BoardTextFile::hasHeaderLine(incoming);
+    if (m_showing && !text().isEmpty()) {
+        QString merged = text();
+        while (merged.endsWith(QLatin1Char('\n')))
+            merged.chop(1);
+        setText(merged + QStringLiteral("\n\n") + incoming);
+        if (header && m_mode == PasteSplitMode::single)
+            setSplitMode(PasteSplitMode::paragraphs);
+        return;
+    }
+    setText(incoming);
+    setSplitMode(header ? PasteSplitMode::paragraphs : PasteSplitMode::single);
+    open();
+}
+
+void AddTextDialog::dismiss()
+{
+    const bool wasShowing = m_showing;
+    m_editor->clearFocus();
+    m_showing = false;
+    QWidget::hide();
+    setText(QString());
+    setSplitMode(PasteSplitMode::single);
+    if (wasShowing) {
+        Q_EMIT keyboardWanted(false);
+        Q_EMIT dismissed();
+    }
+}
+
+void AddTextDialog::commit()
+{
+    const QStringList contents = PasteSplit::contents(text(), m_mode);
+    if (contents.isEmpty())
+        return;
+    if (m_services.addItems)
+        m_services.addItems(contents);
+    else
+        BoardSession::shared().addItems(contents);
+    dismiss();
+}
+
+void AddTextDialog::loadFromFile()
+{
+    if (!m_services.chooseTextFile)
+        return;
+    const std::optional<QString> loaded = m_services.chooseTextFile();
+    if (!loaded)
+        return;
+    setText(*loaded);
+    setSplitMode(BoardTextFile::hasHeaderLine(text()) ? PasteSplitMode::paragraphs : PasteSplitMode::single);
+    QTimer::singleShot(0, this, [this] {
+        if (m_showing)
+            m_editor->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// --- Text, mode and counts -----------------------------------------------------------
+
+QString AddTextDialog::text() const
+{
+    return m_editor->text();
+}
+
+void AddTextDialog::setText(const QString& text)
+{
+    m_editor->setText(text);
+    textChanged();
+}
+
+void AddTextDialog::setSplitMode(PasteSplitMode mode)
+{
+    m_mode = mode;
+    m_editor->setSplitMode(mode);
+    refresh();
+}
+
+int AddTextDialog::commitCount() const
+{
+    return PasteSplit::commitCount(text(), m_mode);
+}
+
+void AddTextDialog::textChanged()
+{
+    const PasteSplit::Counts before = m_counts;
+    m_counts = PasteSplit::counts(text());
+    // Keep the selected mode one that is offered; each watch acts only on a
+    // change of its own count.
+    if (m_counts.lines != before.lines && m_mode == PasteSplitMode::lines && m_counts.lines < 2)
+        m_mode = PasteSplitMode::single;
+    if (m_counts.paragraphs != before.paragraphs && m_mode == PasteSplitMode::paragraphs
+        && !PasteSplit::offersParagraphs(m_counts))
+        m_mode = PasteSplitMode::single;
+    m_editor->setSplitMode(m_mode);
+    refresh();
+}
+
+void AddTextDialog::refresh()
+{
+    const bool hasText = !text().trimmed().isEmpty();
+    m_choiceBox->setVisible(hasText);
+    m_paragraphs->setTexts(QStringLiteral("Split into %1 items").arg(m_counts.paragraphs),
+                           m_counts.labels != 0 ? QStringLiteral("Each paragraph or ## header starts a new item")
+                                                : QStringLiteral("One per paragraph (blank lines separate them)"));
+    m_lines->setTexts(QStringLiteral("Split into %1 items").arg(m_counts.lines),
+                      QStringLiteral("One per line break (visual wrap doesn't count)"));
+    m_paragraphs->setVisible(PasteSplit::offersParagraphs(m_counts));
+    m_lines->setVisible(PasteSplit::offersLines(m_counts));
+    m_single->setChecked(m_mode == PasteSplitMode::single || m_mode == PasteSplitMode::labels);
+    m_paragraphs->setChecked(m_mode == PasteSplitMode::paragraphs);
+    m_lines->setChecked(m_mode == PasteSplitMode::lines);
+    const int count = commitCount();
+    m_add->setText(count < 2 ? QStringLiteral("Add item") : QStringLiteral("Add %1 items").arg(count));
+    m_add->setAccessibleName(m_add->text());
+    m_add->setEnabled(count > 0);
+    m_add->updateGeometry();
+}
+
+// --- Geometry, backdrop and keys ------------------------------------------------------
+
+void AddTextDialog::placeCard()
+{
+    m_dragStrip->setGeometry(0, 0, width(), dragStripHeight);
+    const int w = std::min(cardMaxWidth, width() - 2 * cardMargin);
+    const int h = std::min(cardMaxHeight, height() - 2 * cardMargin);
+    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, std::max(0, w), std::max(0, h));
+}
+
+void AddTextDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+void AddTextDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath backdrop;
+    backdrop.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(backdrop, QColor(0, 0, 0, 128));
+}
+
+void AddTextDialog::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    // A click beside the card closes only a dialog with nothing in it.
+    if (text().trimmed().isEmpty())
+        dismiss();
+}
+
+bool AddTextDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        setGeometry(parentWidget()->rect());
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            dismiss();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quorvane

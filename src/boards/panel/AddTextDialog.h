@@ -1,0 +1,102 @@
+#pragma once
+
+#include "boards/PasteSplit.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace quorvane {
+
+class DialogButton;
+class HighlightedTextEditor;
+class SplitChoiceRadio;
+
+// The Add Text dialog drawn over the board panel: the user pastes, types or
+// loads a text, sees in the editor how it will be cut, chooses to keep it
+// as one item or split it by paragraphs or by lines, and adds the items.
+// It covers its parent with a dimmed backdrop; a click on the backdrop
+// closes it only while the text is blank. Its top 46 pixels still move the
+// panel.
+//
+// The dialog needs the keyboard while it is open: it says so by
+// keyboardWanted(true) when it opens and keyboardWanted(false) when it
+// closes, so the panel can take the keyboard and give it back.
+class AddTextDialog : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        // Adds one text item per content; the open board's addItems() when none.
+        std::function<void(const QStringList&)> addItems;
+        // "Load from file…": the text of a file the user picks, or none
+        // (cancelled, or refused with its own alert). Hidden when none.
+        std::function<std::optional<QString>()> chooseTextFile;
+    };
+
+    explicit AddTextDialog(Services services, QWidget* parent = nullptr);
+
+    // Opens empty, keeping everything together.
+    void present();
+    // A dropped text file: appended after a blank line when the dialog is
+    // open with text, else the dialog opens with it. A file with a "## "
+    // line selects paragraphs.
+    void presentWithFileText(const QString& text);
+    // Closes and forgets the text.
+    void dismiss();
+    // Adds the items of the current text and mode and closes; nothing (and
+    // the dialog stays) when the text makes no item.
+    void commit();
+    void loadFromFile();
+
+    bool isShowing() const { return m_showing; }
+    QString text() const;
+    void setText(const QString& text);
+    PasteSplitMode splitMode() const { return m_mode; }
+    void setSplitMode(PasteSplitMode mode);
+    PasteSplit::Counts counts() const { return m_counts; }
+    int commitCount() const;
+
+    HighlightedTextEditor* editor() const { return m_editor; }
+    SplitChoiceRadio* singleChoice() const { return m_single; }
+    SplitChoiceRadio* paragraphsChoice() const { return m_paragraphs; }
+    SplitChoiceRadio* linesChoice() const { return m_lines; }
+    DialogButton* addButton() const { return m_add; }
+    QWidget* card() const { return m_card; }
+
+Q_SIGNALS:
+    void keyboardWanted(bool wanted);
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void textChanged();
+    void refresh();
+    void placeCard();
+    void open();
+
+    Services m_services;
+    bool m_showing = false;
+    PasteSplitMode m_mode = PasteSplitMode::single;
+    PasteSplit::Counts m_counts;
+
+    QWidget* m_dragStrip = nullptr;
+    QWidget* m_card = nullptr;
+    HighlightedTextEditor* m_editor = nullptr;
+    QWidget* m_choiceBox = nullptr;
+    SplitChoiceRadio* m_single = nullptr;
+    SplitChoiceRadio* m_paragraphs = nullptr;
+    SplitChoiceRadio* m_lines = nullptr;
+    DialogButton* m_add = nullptr;
+};
+
+} // namespace quorvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace quorvane {
+
+// The field that edits a text item in place, in its row: one line high at
+// first, growing with its text up to 20 lines. Return or Ctrl+Return saves,
+// Shift+Return starts a new line, Escape cancels; the row decides what
+// leaving the field means. Text put into it has its line ends made line
+// feeds.
+class BoardInlineEditor : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int maxLines = 20;
+
+    explicit BoardInlineEditor(QWidget* parent = nullptr);
+
+    void setDraft(const QString& text);
+    QString draft() const { return toPlainText(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    void submitted();
+    void cancelled();
+    void focusLost();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void applyLook();
+    int contentHeight() const;
+};
+
+} // namespace quorvane

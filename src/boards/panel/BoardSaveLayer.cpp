@@ -1,0 +1,191 @@
+#include "boards/panel/BoardSaveLayer.h"
+
+#include "boards/BoardSaveFlow.h"
+#include "boards/ui/BoardPanelControls.h"
+#include "ui/Theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+using Step = BoardSaveFlow::Step;
+
+BoardSaveLayer::BoardSaveLayer(BoardSaveFlow& flow, QWidget* parent) : QWidget(parent), m_flow(flow)
+{
+    setObjectName(QStringLiteral("boardSaveLayer"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* outer = new QVBoxLayout(this);
+    outer->setAlignment(Qt::AlignCenter);
+    connect(&m_flow, &BoardSaveFlow::stepChanged, this, &BoardSaveLayer::rebuild);
+    rebuild();
+}
+
+namespace {
+
+QLabel* label(const QString& text, int size, QWidget* parent, bool bold = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(Theme::font(size, bold ? QFont::DemiBold : QFont::Normal));
+    l->setWordWrap(true);
+    return l;
+}
+
+PanelPillButton* button(const QString& text, PanelPillButton::Style style, const QString& tip, QWidget* parent)
+{
+    return new PanelPillButton(text, style, tip, parent);
+}
+
+} // namespace
+
+void BoardSaveLayer::rebuild()
+{
+    if (m_card) {
+        m_card->hide();
+        m_card->deleteLater();
+        m_card = nullptr;
+        m_nameField = nullptr;
+    }
+    const Step step = m_flow.step();
+    if (step == Step::idle || step == Step::openDialog) {
+        hide();
+        return;
+    }
+    m_card = new QWidget(this);
+    m_card->setFixedWidth(320);
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(18, 16, 18, 14);
+    column->setSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+
+    if (step == Step::closeConfirm || step == Step::openConfirm) {
+        column->addWidget(label(QStringLiteral("\u26A0  ") + m_flow.confirmTitle(), 14, m_card, true));
+        column->addWidget(label(m_flow.confirmMessage(), 12, m_card));
+        auto* discard = button(QStringLiteral("Discard"), PanelPillButton::Style::dangerTint,
+                               QStringLiteral("Discard"), m_card);
+        auto* cancelButton = button(QStringLiteral("Cancel"), PanelPillButton::Style::input, QStringLiteral("Cancel"),
+                                    m_card);
+        auto* save = button(m_flow.confirmSaveText(), PanelPillButton::Style::glass, QStringLiteral("Save"), m_card);
+        connect(discard, &QAbstractButton::clicked, &m_flow, &BoardSaveFlow::confirmDiscard);
+        connect(cancelButton, &QAbstractButton::clicked, &m_flow, &BoardSaveFlow::dismissConfirm);
+        connect(save, &QAbstractButton::clicked, &m_flow, &BoardSaveFlow::confirmSave);
+        buttons->addWidget(discard);
+        buttons->addStretch(1);
+        buttons->addWidget(cancelButton);
+        buttons->addWidget(save);
+    } else if (step == Step::saveDialog) {
+        column->addWidget(label(QStringLiteral("Save Board"), 14, m_card, true));
+        m_nameField = new QLineEdit(m_flow.saveBoardName(), m_card);
+        m_nameField->setPlaceholderText(QStringLiteral("Board name"));
+        m_nameField->setAccessibleName(QStringLiteral("Board name"));
+        m_nameField->setFont(Theme::font(13));
+        column->addWidget(m_nameField);
+        column->addWidget(label(QStringLiteral("Saved boards live under the Boards tab in the picker."), 10, m_card));
+        auto* cancelButton = button(QStringLiteral("Cancel"), PanelPillButton::Style::input, QStringLiteral("Cancel"),
+                                    m_card);
+        auto* save = button(QStringLiteral("Save"), PanelPillButton::Style::glass, QStringLiteral("Save"), m_card);
+        save->setEnabled(m_flow.canCommitSave());
+        connect(m_nameField, &QLineEdit::textChanged, this, [this, save](const QString& text) {
+            m_flow.setSaveBoardName(text);
+            save->setEnabled(m_flow.canCommitSave());
+        });
+        connect(m_nameField, &QLineEdit::returnPressed, &m_flow, &BoardSaveFlow::commitSaveDialog);
+        connect(cancelButton, &QAbstractButton::clicked, &m_flow, &BoardSaveFlow::dismissSaveDialog);
+        connect(save, &QAbstractButton::clicked, &m_flow, &BoardSaveFlow::commitSaveDialog);
+        makeKeyboardField(m_nameField, [this] { m_flow.dismissSaveDialog(); });
+        buttons->addStretch(1);
+        buttons->addWidget(cancelButton);
+        buttons->addWidget(save);
+    } else if (step == Step::saveFailed) {
+        column->addWidget(label(QStringLiteral("\u26A0  ") + BoardSaveFlow::failureTitle(m_flow.failedName()), 14,
+                                m_card, true));
+        column->addWidget(label(QStringLiteral("The board library did not take the board; it is still unsaved. "
+                                               "You can keep it as a new board instead."),
+                                12, m_card));
+        auto* cancelButton = button(QStringLiteral("Cancel"), PanelPillButton::Style::input, QStringLiteral("Cancel"),
+                                    m_card);
+        auto* asNew = button(QStringLiteral("Save as New Board"), PanelPillButton::Style::glass,
+                             QStringLiteral("Save as New Board"), m_card);
+        connect(cancelButton, &QAbstractButton::clicked, &m_flow, &BoardSaveFlow::dismissFailure);
+        connect(asNew, &QAbstractButton::clicked, &m_flow, &BoardSaveFlow::saveFailedAsNew);
+        buttons->addStretch(1);
+        buttons->addWidget(cancelButton);
+        buttons->addWidget(asNew);
+    }
+    column->addLayout(buttons);
+    layout()->addWidget(m_card);
+    m_card->show();
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    if (m_nameField) {
+        QPointer<QLineEdit> field(m_nameField);
+        QTimer::singleShot(0, this, [field] {
+            if (field)
+                field->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+void BoardSaveLayer::cancel()
+{
+    switch (m_flow.step()) {
+    case Step::closeConfirm:
+    case Step::openConfirm:
+        m_flow.dismissConfirm();
+        break;
+    case Step::saveDialog:
+        m_flow.dismissSaveDialog();
+        break;
+    case Step::saveFailed:
+        m_flow.dismissFailure();
+        break;
+    default:
+        break;
+    }
+}
+
+void BoardSaveLayer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BoardSaveLayer::mousePressEvent(QMouseEvent* event)
+{
+    if (m_card && m_card->geometry().contains(event->position().toPoint()))
+        return;
+    // A name being typed is not thrown away by a stray click.
+    if (m_flow.step() == Step::saveDialog && m_flow.canCommitSave())
+        return;
+    if (m_flow.step() == Step::saveDialog)
+        cancel();
+}
+
+void BoardSaveLayer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(0, 0, 0, 90));
+    if (!m_card)
+        return;
+    QPainterPath card;
+    card.addRoundedRect(QRectF(m_card->geometry()), 12, 12);
+    painter.fillPath(card, Theme::surfaceElevated());
+    painter.setPen(QPen(Theme::glassSeparator(), 0.5));
+    painter.drawPath(card);
+}
+
+} // namespace quorvane

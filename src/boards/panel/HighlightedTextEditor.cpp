@@ -1,0 +1,120 @@
+#include "boards/panel/HighlightedTextEditor.h"
+
+#include "ui/Theme.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+
+namespace quorvane {
+
+HighlightedTextEditor::HighlightedTextEditor(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    setFont(Theme::font(14));
+    setFrameShape(QFrame::NoFrame);
+    setUndoRedoEnabled(true);
+    setTabChangesFocus(false);
+    setAccessibleName(QStringLiteral("Text to add"));
+    document()->setDocumentMargin(10);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyLook();
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] {
+        applyLook();
+        applyHighlights();
+    });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        applyHighlights();
+        if (!m_settingText)
+            Q_EMIT textEdited(toPlainText());
+    });
+}
+
+void HighlightedTextEditor::applyLook()
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Text, Theme::primaryText());
+    setPalette(colors);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
+}
+
+void HighlightedTextEditor::setText(const QString& text)
+{
+    const QString normalized = PasteSplit::normalizedLineEnds(text);
+    if (normalized == toPlainText()) {
+        applyHighlights();
+        return;
+    }
+    const int caret = textCursor().position();
+    m_settingText = true;
+    setPlainText(normalized);
+    m_settingText = false;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::min(caret, int(toPlainText().size())));
+    setTextCursor(cursor);
+}
+
+void HighlightedTextEditor::setSplitMode(PasteSplitMode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    applyHighlights();
+}
+
+QColor HighlightedTextEditor::bandColor(int parity)
+{
+    return parity == 0 ? Theme::withOpacity(Theme::primaryText(), 0.18) : Theme::withOpacity(Theme::accent(), 0.38);
+}
+
+void HighlightedTextEditor::applyHighlights()
+{
+    const QString text = toPlainText();
+    const QList<PasteSplit::Range> ranges = PasteSplit::itemRanges(text, m_mode);
+    m_bands.clear();
+    QList<QTextEdit::ExtraSelection> selections;
+    // One item shows no band: there is nothing to tell apart.
+    if (ranges.size() >= 2) {
+        const int length = int(text.size());
+        for (int index = 0; index < ranges.size(); ++index) {
+            const PasteSplit::Range& range = ranges[index];
+            const int clamped = std::min(range.length, length - range.location);
+            if (clamped < 1)
+                continue;
+            const int parity = index % 2;
+            m_bands.append({{range.location, clamped}, parity});
+            QTextEdit::ExtraSelection selection;
+            selection.cursor = QTextCursor(document());
+            selection.cursor.setPosition(range.location);
+            selection.cursor.setPosition(range.location + clamped, QTextCursor::KeepAnchor);
+            selection.format.setBackground(bandColor(parity));
+            selections.append(selection);
+        }
+    }
+    setExtraSelections(selections);
+}
+
+void HighlightedTextEditor::insertFromMimeData(const QMimeData* source)
+{
+    // Pasted text in any style arrives as plain text with line feeds.
+    if (source && source->hasText()) {
+        insertPlainText(PasteSplit::normalizedLineEnds(source->text()));
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void HighlightedTextEditor::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    Q_EMIT focusChanged(true);
+}
+
+void HighlightedTextEditor::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    Q_EMIT focusChanged(false);
+}
+
+} // namespace quorvane

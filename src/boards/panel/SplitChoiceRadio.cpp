@@ -1,0 +1,85 @@
+#include "boards/panel/SplitChoiceRadio.h"
+
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+constexpr int markPixels = 14;
+constexpr int gap = 8;
+constexpr int padY = 4;
+
+QFont labelFont(bool selected)
+{
+    return Theme::font(12, selected ? QFont::DemiBold : QFont::Medium);
+}
+
+QFont detailFont()
+{
+    return Theme::font(10);
+}
+} // namespace
+
+SplitChoiceRadio::SplitChoiceRadio(const QString& label, const QString& detail, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setAutoExclusive(false);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setTexts(label, detail);
+}
+
+void SplitChoiceRadio::setTexts(const QString& label, const QString& detail)
+{
+    m_label = label;
+    m_detail = detail;
+    setText(label);
+    setAccessibleName(label);
+    setAccessibleDescription(detail);
+    setToolTip(detail);
+    updateGeometry();
+    update();
+}
+
+QSize SplitChoiceRadio::sizeHint() const
+{
+    const QFontMetricsF label(labelFont(true));
+    const QFontMetricsF detail(detailFont());
+    const qreal width = markPixels + gap + std::max(label.horizontalAdvance(m_label), detail.horizontalAdvance(m_detail));
+    const qreal height = std::max<qreal>(markPixels, label.height() + 1 + detail.height()) + 2 * padY;
+    return {int(std::ceil(width)), int(std::ceil(height))};
+}
+
+void SplitChoiceRadio::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool selected = isChecked();
+    const QPixmap mark = SymbolIcons::pixmap(selected ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"),
+                                             QSize(markPixels, markPixels),
+                                             selected ? Theme::accent() : Theme::metadataText(), devicePixelRatioF());
+    painter.drawPixmap(QPointF(0, (height() - markPixels) / 2.0), mark);
+
+    const QFontMetricsF label(labelFont(selected));
+    const QFontMetricsF detail(detailFont());
+    const qreal textHeight = label.height() + 1 + detail.height();
+    qreal y = (height() - textHeight) / 2;
+    const qreal x = markPixels + gap;
+    painter.setFont(labelFont(selected));
+    painter.setPen(Theme::primaryText());
+    painter.drawText(QPointF(x, y + label.ascent()), m_label);
+    y += label.height() + 1;
+    painter.setFont(detailFont());
+    painter.setPen(Theme::metadataText());
+    painter.drawText(QPointF(x, y + detail.ascent()), m_detail);
+}
+
+} // namespace quorvane

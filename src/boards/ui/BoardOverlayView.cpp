@@ -1,0 +1,518 @@
+#include "boards/ui/BoardOverlayView.h"
+
+#include "boards/BoardSaveFlow.h"
+#include "boards/panel/BoardSaveLayer.h"
+#include "boards/ui/BoardArchivePanels.h"
+
+#include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/panel/AddTextDialog.h"
+#include "boards/panel/HighlightedTextEditor.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardPanelControls.h"
+#include "boards/ui/BoardPanelHeader.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/ui/MultiSelectBar.h"
+#include "boards/ui/WindowChromeHandles.h"
+#include "platform/UserDefaults.h"
+#include "store/ClipboardManager.h"
+#include "store/ItemCategory.h"
+#include "ui/AppNotifications.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QFileInfo>
+
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+class Separator : public QWidget {
+public:
+    explicit Separator(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRectF(10, 0, width() - 20, 0.5), Theme::glassSeparator());
+    }
+};
+
+// The accent frame with "Drop to import" while files hover over a panel
+// with items. It takes no clicks.
+class DropHighlight : public QWidget {
+public:
+    explicit DropHighlight(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("dropHighlight"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
+        painter.fillPath(shape, Theme::withOpacity(Theme::accent(), 0.08));
+        painter.setPen(QPen(Theme::accent(), 3));
+        painter.drawPath(shape);
+        const QPixmap doc = SymbolIcons::pixmap(QStringLiteral("arrow.down.doc"), QSize(32, 32), Theme::accent(),
+                                                devicePixelRatioF());
+        const int top = height() / 2 - 40;
+        painter.drawPixmap(QPoint((width() - 32) / 2, top), doc);
+        painter.setPen(Theme::accent());
+        painter.setFont(Theme::font(14, QFont::DemiBold));
+        painter.drawText(QRect(0, top + 40, width(), 20), Qt::AlignCenter, QStringLiteral("Drop to import"));
+        painter.setPen(Theme::withOpacity(Theme::accent(), 0.7));
+        painter.setFont(Theme::font(11));
+        painter.drawText(QRect(0, top + 64, width(), 16), Qt::AlignCenter, QStringLiteral("Text, images, files, videos"));
+    }
+};
+
+// A card over a dimmed backdrop asking one question.
+class ConfirmCard : public QWidget {
+public:
+    ConfirmCard(const QString& title, const QString& message, const QString& confirmText, QWidget* parent,
+                std::function<void()> onCancel, std::function<void()> onConfirm)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("panelConfirm"));
+        auto* outer = new QVBoxLayout(this);
+        outer->setAlignment(Qt::AlignCenter);
+        m_card = new QWidget(this);
+        m_card->setFixedWidth(300);
+        auto* column = new QVBoxLayout(m_card);
+        column->setContentsMargins(18, 16, 18, 14);
+        column->setSpacing(8);
+        auto* heading = new QLabel(title, m_card);
+        heading->setFont(Theme::font(14, QFont::DemiBold));
+        heading->setWordWrap(true);
+        auto* body = new QLabel(message, m_card);
+        body->setFont(Theme::font(12));
+        body->setWordWrap(true);
+        column->addWidget(heading);
+        column->addWidget(body);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* cancel = new PanelPillButton(QStringLiteral("Cancel"), PanelPillButton::Style::input,
+                                           QStringLiteral("Keep the board open"), m_card);
+        auto* confirm = new PanelPillButton(confirmText, PanelPillButton::Style::dangerSolid, confirmText, m_card);
+        QObject::connect(cancel, &QAbstractButton::clicked, this, [onCancel] { onCancel(); });
+        QObject::connect(confirm, &QAbstractButton::clicked, this, [onConfirm] { onConfirm(); });
+        buttons->addWidget(cancel);
+        buttons->addWidget(confirm);
+        column->addLayout(buttons);
+        outer->addWidget(m_card, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), QColor(0, 0, 0, 90));
+        QPainterPath card;
+        card.addRoundedRect(QRectF(m_card->geometry()), 12, 12);
+        painter.fillPath(card, Theme::surfaceElevated());
+        painter.setPen(QPen(Theme::glassSeparator(), 0.5));
+        painter.drawPath(card);
+    }
+
+private:
+    QWidget* m_card;
+};
+
+} // namespace
+
+BoardOverlayView::~BoardOverlayView() = default;
+
+BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_state(*services.session, services.library, this)
+{
+    setObjectName(QStringLiteral("boardOverlayView"));
+    setAcceptDrops(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header = new BoardPanelHeader(m_state, this);
+    column->addWidget(m_header);
+    m_separator = new Separator(this);
+    column->addWidget(m_separator);
+
+    m_list = new BoardItemListView(m_state, *services.defaults, this);
+    column->addWidget(m_list, 1);
+
+    m_empty = new QWidget(this);
+    m_empty->setObjectName(QStringLiteral("boardEmptyState"));
+    {
+        auto* emptyColumn = new QVBoxLayout(m_empty);
+        emptyColumn->setContentsMargins(12, 0, 12, 0);
+        emptyColumn->setAlignment(Qt::AlignCenter);
+        auto* title = new QLabel(QStringLiteral("This board is empty"), m_empty);
+        title->setFont(Theme::font(14, QFont::DemiBold));
+        title->setAlignment(Qt::AlignCenter);
+        auto* detail = new QLabel(QStringLiteral("Drop files here, or add text to paste during your demo."), m_empty);
+        detail->setFont(Theme::font(12));
+        detail->setAlignment(Qt::AlignCenter);
+        detail->setWordWrap(true);
+        auto* addText = new PanelPillButton(QStringLiteral("Add Text"), PanelPillButton::Style::glass,
+                                            QStringLiteral("Type or paste \u2014 one item or many at once"), m_empty);
+        connect(addText, &QAbstractButton::clicked, this, &BoardOverlayView::presentAddText);
+        emptyColumn->addWidget(title);
+        emptyColumn->addWidget(detail);
+        emptyColumn->addSpacing(8);
+        emptyColumn->addWidget(addText, 0, Qt::AlignCenter);
+    }
+    column->addWidget(m_empty, 1);
+    column->addStretch(0);
+
+    m_bar = new MultiSelectBar(m_state, this);
+    column->addWidget(m_bar);
+
+    m_dropHighlight = new DropHighlight(this);
+    m_dropHighlight->hide();
+
+    AddTextDialog::Services addText;
+    addText.addItems = [this](const QStringList& contents) { m_state.session().addItems(contents); };
+    addText.chooseTextFile = [this] { return BoardTextFilePrompt(this, m_services.textFiles).chooseAndRead(); };
+    m_addText = new AddTextDialog(addText, this);
+    m_addText->hide();
+    // The dialog is typed into: the panel takes the keyboard while it is open.
+    connect(m_addText, &AddTextDialog::keyboardWanted, this, [this](bool wanted) {
+        BoardPanelState::DialogFlags flags = m_state.dialogs();
+        flags.addText = wanted;
+        m_state.setDialogs(flags);
+        layOverlays();
+        FocusableBoardPanel* panel = boardPanelOf(this);
+        if (!panel)
+            return;
+        if (wanted)
+            panel->takeKeyboard(m_addText->editor());
+        else
+            panel->giveKeyboardBack();
+    });
+    m_list->setPreviewHandler(m_services.showPreview);
+
+    for (ResizeEdge edge : {ResizeEdge::top, ResizeEdge::bottom, ResizeEdge::left, ResizeEdge::right,
+                            ResizeEdge::topLeft, ResizeEdge::topRight, ResizeEdge::bottomLeft, ResizeEdge::bottomRight})
+        m_handles.append(new WindowResizeHandle(edge, this));
+
+    m_saveLibrary = std::make_unique<BoardStoreSaveLibrary>(services.library);
+    m_saveFlow = new BoardSaveFlow(*services.session, *m_saveLibrary,
+                                   {[this] {
+                                        if (m_services.onCloseMode)
+                                            m_services.onCloseMode();
+                                    },
+                                    [this](const QString& text) {
+                                        if (m_services.showToast)
+                                            m_services.showToast(text);
+                                    }},
+                                   this);
+    m_saveLayer = new BoardSaveLayer(*m_saveFlow, this);
+    connect(m_saveFlow, &BoardSaveFlow::stepChanged, this, [this] {
+        const BoardSaveFlow::Step step = m_saveFlow->step();
+        BoardPanelState::DialogFlags flags = m_state.dialogs();
+        flags.save = step == BoardSaveFlow::Step::saveDialog || step == BoardSaveFlow::Step::saveFailed;
+        flags.open = step == BoardSaveFlow::Step::openDialog;
+        flags.closeConfirm = step == BoardSaveFlow::Step::closeConfirm;
+        flags.openConfirm = step == BoardSaveFlow::Step::openConfirm;
+        m_state.setDialogs(flags);
+        layOverlays();
+        if (m_saveFlow->step() == BoardSaveFlow::Step::openDialog)
+            QTimer::singleShot(0, this, &BoardOverlayView::showOpenMenu);
+    });
+
+    connect(m_header, &BoardPanelHeader::backRequested, this, [this] {
+        Q_EMIT AppNotifications::shared().openPickerOnBoardsTab();
+        attemptClose();
+    });
+    connect(m_header, &BoardPanelHeader::openRequested, this, &BoardOverlayView::attemptOpen);
+    connect(m_header, &BoardPanelHeader::saveRequested, this, &BoardOverlayView::presentSave);
+    connect(m_header, &BoardPanelHeader::appearanceRequested, this, &BoardOverlayView::cycleAppearance);
+    connect(m_header, &BoardPanelHeader::closeRequested, this, &BoardOverlayView::attemptClose);
+    connect(m_header, &BoardPanelHeader::noticeRequested, this, [this](const QString& text) {
+        if (m_services.showToast)
+            m_services.showToast(text);
+    });
+    connect(m_list, &BoardItemListView::addTextRequested, this, &BoardOverlayView::presentAddText);
+    connect(m_bar, &MultiSelectBar::itemsRemoved, this, [this] {
+        if (m_services.resizeToFitItems)
+            m_services.resizeToFitItems();
+    });
+    connect(&m_state, &BoardPanelState::boardChanged, this, &BoardOverlayView::refreshBody);
+    connect(&m_state, &BoardPanelState::selectionChanged, this, &BoardOverlayView::refreshBody);
+    connect(&m_state, &BoardPanelState::fileDropTargetedChanged, this, &BoardOverlayView::refreshBody);
+    if (m_services.store)
+        connect(m_services.store, &ClipboardManager::settingsChanged, this, &BoardOverlayView::refreshAppearance);
+    refreshAppearance();
+    refreshBody();
+    // Once on screen the panel grows to show its items.
+    QTimer::singleShot(0, this, [this] {
+        if (m_services.resizeToFitItems)
+            m_services.resizeToFitItems();
+    });
+}
+
+void BoardOverlayView::refreshBody()
+{
+    const BoardSession& session = m_state.session();
+    const bool hasItems = !session.items().isEmpty();
+    m_list->setVisible(hasItems);
+    m_empty->setVisible(!hasItems && session.isActive());
+    m_bar->setVisible(hasItems && m_state.isMultiSelectMode());
+    m_dropHighlight->setVisible(m_state.isFileDropTargeted() && hasItems);
+    const int count = int(session.items().size());
+    if (m_lastItemCount >= 0 && count != m_lastItemCount && m_services.resizeToFitItems) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_services.resizeToFitItems)
+                m_services.resizeToFitItems();
+        });
+    }
+    m_lastItemCount = count;
+    layOverlays();
+}
+
+QString BoardOverlayView::appearanceRaw() const
+{
+    return m_services.store ? rawValue(m_services.store->settings().appearanceMode) : QStringLiteral("system");
+}
+
+void BoardOverlayView::refreshAppearance()
+{
+    const QString mode = appearanceRaw();
+    PanelSymbolButton* button = m_header->appearanceButton();
+    button->setSymbol(BoardPanelHeader::appearanceSymbol(mode));
+    button->setToolTipText(BoardPanelHeader::appearanceToolTip(mode));
+    button->repaint();
+}
+
+QString BoardOverlayView::nextAppearance(const QString& current)
+{
+    if (current == QLatin1String("system"))
+        return QStringLiteral("light");
+    if (current == QLatin1String("light"))
+        return QStringLiteral("dark");
+    return QStringLiteral("system");
+}
+
+void BoardOverlayView::cycleAppearance()
+{
+    if (!m_services.store)
+        return;
+    StoreSettings settings = m_services.store->settings();
+    settings.appearanceMode = appearanceModeFromRaw(nextAppearance(appearanceRaw())).value_or(AppearanceMode::system);
+    m_services.store->setSettings(settings);
+    m_services.store->saveSettings();
+    // The button shows the new setting at once, whatever else repaints later.
+    refreshAppearance();
+}
+
+void BoardOverlayView::layOverlays()
+{
+    const QSize size = this->size();
+    m_dropHighlight->setGeometry(rect());
+    m_dropHighlight->raise();
+    m_addText->setGeometry(rect());
+    if (m_addText->isVisible())
+        m_addText->raise();
+    if (m_dialog) {
+        m_dialog->setGeometry(rect());
+        m_dialog->raise();
+    }
+    if (m_saveLayer && m_saveLayer->isVisible()) {
+        m_saveLayer->setGeometry(rect());
+        m_saveLayer->raise();
+    }
+    for (WindowResizeHandle* handle : std::as_const(m_handles)) {
+        handle->setGeometry(WindowResizeHandle::placement(handle->edge(), size));
+        handle->raise();
+    }
+}
+
+void BoardOverlayView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOverlays();
+}
+
+void BoardOverlayView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect());
+    painter.fillRect(frame, Theme::windowBackground());
+    painter.fillRect(frame, Theme::glassCardFill());
+    QLinearGradient border(frame.topLeft(), frame.bottomLeft());
+    border.setColorAt(0, QColor(255, 255, 255, 77));
+    border.setColorAt(1, QColor(255, 255, 255, 13));
+    painter.setPen(QPen(QBrush(border), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (!Theme::isDark()) {
+        painter.setPen(QPen(Theme::cardBorder(), 1));
+        painter.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+void BoardOverlayView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+void BoardOverlayView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    m_state.setFileDropTargeted(true);
+    event->acceptProposedAction();
+}
+
+void BoardOverlayView::dragLeaveEvent(QDragLeaveEvent*) { m_state.setFileDropTargeted(false); }
+
+void BoardOverlayView::dropEvent(QDropEvent* event)
+{
+    m_state.setFileDropTargeted(false);
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    QPointer<BoardOverlayView> self(this);
+    QTimer::singleShot(0, this, [self, urls] {
+        for (const QUrl& url : urls) {
+            if (!self)
+                return;
+            self->handleDroppedUrl(url);
+        }
+    });
+}
+
+void BoardOverlayView::handleDroppedUrl(const QUrl& url)
+{
+    const BoardDrop drop = BoardDropRouter::route(url);
+    switch (drop.kind) {
+    case BoardDrop::Kind::notLocal:
+    case BoardDrop::Kind::folder:
+    case BoardDrop::Kind::unreadable:
+        if (m_services.showToast)
+            m_services.showToast(drop.problem());
+        return;
+    case BoardDrop::Kind::addText:
+        if (const auto text = BoardTextFilePrompt(this, m_services.textFiles).read(drop.path))
+            m_addText->presentWithFileText(*text);
+        return;
+    case BoardDrop::Kind::addAsset:
+        break;
+    }
+    if (drop.askBeforeImport && drop.size && m_services.confirmLargeFile
+        && !m_services.confirmLargeFile(drop.path, *drop.size))
+        return;
+    const bool added = m_state.session().addAssetItem(drop.type, drop.path, drop.mimeType, std::nullopt);
+    if (!added && m_services.showToast)
+        m_services.showToast(QStringLiteral("Couldn't add \u201C") + QFileInfo(drop.path).fileName()
+                             + QStringLiteral("\u201D to the board"));
+}
+
+void BoardOverlayView::presentAddText() { m_addText->present(); }
+
+void BoardOverlayView::showConfirm(const QString& title, const QString& message, const QString& confirmText,
+                                   std::function<void()> onConfirm)
+{
+    dismissConfirm();
+    m_dialog = new ConfirmCard(title, message, confirmText, this, [this] { dismissConfirm(); },
+                               [this, onConfirm] {
+                                   dismissConfirm();
+                                   onConfirm();
+                               });
+    m_dialog->show();
+    layOverlays();
+}
+
+void BoardOverlayView::dismissConfirm()
+{
+    if (!m_dialog)
+        return;
+    m_dialog->hide();
+    m_dialog->deleteLater();
+    m_dialog = nullptr;
+    BoardPanelState::DialogFlags flags = m_state.dialogs();
+    flags.closeConfirm = false;
+    flags.openConfirm = false;
+    m_state.setDialogs(flags);
+}
+
+void BoardOverlayView::attemptClose() { m_saveFlow->attemptClose(); }
+
+void BoardOverlayView::openBoard(const QUuid& id)
+{
+    if (!m_services.library)
+        return;
+    const auto board = m_services.library->board(id);
+    if (!board)
+        return;
+    m_state.session().loadFromBoard(*board);
+    m_state.session().start();
+}
+
+void BoardOverlayView::attemptOpen()
+{
+    if (m_state.canOpen())
+        m_saveFlow->attemptOpenDialog();
+}
+
+void BoardOverlayView::showOpenMenu()
+{
+    if (m_saveFlow->step() != BoardSaveFlow::Step::openDialog)
+        return;
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("Saved boards"));
+    if (m_services.library)
+        for (const Board& board : m_services.library->boards()) {
+            QAction* action = menu.addAction(board.name);
+            const QUuid id = board.id;
+            connect(action, &QAction::triggered, this, [this, id] { openBoard(id); });
+        }
+    menu.addSeparator();
+    QAction* import = menu.addAction(QStringLiteral("Import Board\u2026"));
+    QPointer<BoardOverlayView> self(this);
+    connect(import, &QAction::triggered, this, [self] {
+        QTimer::singleShot(0, [self] {
+            BoardArchivePanels::shared().presentImportPanel([self](const Board& board) {
+                if (!self)
+                    return;
+                self->m_state.session().loadFromBoard(board);
+                self->m_state.session().start();
+            });
+        });
+    });
+    menu.exec(m_header->mapToGlobal(QPoint(m_header->width() - 200, m_header->height())));
+    if (self)
+        m_saveFlow->dismissOpenDialog();
+}
+
+void BoardOverlayView::presentSave() { m_saveFlow->presentSaveDialog(); }
+
+} // namespace quorvane

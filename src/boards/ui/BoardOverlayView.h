@@ -1,0 +1,114 @@
+#pragma once
+
+#include "boards/BoardDropRouter.h"
+#include "boards/BoardPanelState.h"
+#include "boards/panel/BoardTextFilePrompt.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace quorvane {
+
+class AddTextDialog;
+class BoardItemListView;
+class BoardSaveFlow;
+class BoardSaveLayer;
+class BoardStoreSaveLibrary;
+class BoardPanelHeader;
+class BoardStore;
+class ClipboardManager;
+class MultiSelectBar;
+class UserDefaults;
+class WindowResizeHandle;
+
+// The content of the board panel: the header, the item list (or, for an
+// open board without items, the empty state) with the selection bar under
+// it, a drop target for files, one confirmation at a time over it, and the
+// eight resize handles on its edges and corners. Built anew each time the
+// panel is shown, so its state starts fresh.
+class BoardOverlayView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        BoardSession* session = nullptr;   // required
+        BoardStore* library = nullptr;
+        ClipboardManager* store = nullptr; // the appearance setting
+        UserDefaults* defaults = nullptr;  // required: the tip's setting
+        std::function<void()> onCloseMode; // closes the panel and ends the hotkeys
+        std::function<void()> resizeToFitItems;
+        std::function<void(const QString&)> showToast;
+        // Asks whether to import a large file (its path and size in bytes).
+        std::function<bool(const QString& path, qint64 size)> confirmLargeFile;
+        // How text files are chosen and how one that cannot be read is told;
+        // a file dialog and a warning when empty.
+        BoardTextFilePrompt::Services textFiles;
+        // Shows an item's preview window; without it the rows offer none.
+        std::function<void(const BoardItem&)> showPreview;
+    };
+
+    explicit BoardOverlayView(const Services& services, QWidget* parent = nullptr);
+    ~BoardOverlayView() override;
+
+    BoardPanelState& state() { return m_state; }
+    BoardPanelHeader* header() const { return m_header; }
+    BoardItemListView* itemList() const { return m_list; }
+    MultiSelectBar* selectionBar() const { return m_bar; }
+    QWidget* emptyState() const { return m_empty; }
+    QWidget* dialogLayer() const { return m_dialog; }
+    BoardSaveFlow& saveFlow() const { return *m_saveFlow; }
+    BoardSaveLayer* saveLayer() const { return m_saveLayer; }
+    AddTextDialog* addTextDialog() const { return m_addText; }
+    QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
+
+    // The user's close: at once when nothing would be lost, else after a
+    // confirmation.
+    void attemptClose();
+    void attemptOpen();
+    void presentSave();
+    void cycleAppearance();
+    void presentAddText();
+    // One URL of a drop, as dropped.
+    void handleDroppedUrl(const QUrl& url);
+
+    // The stored appearance after the next click: system, light, dark, system.
+    static QString nextAppearance(const QString& current);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshBody();
+    void refreshAppearance();
+    void layOverlays();
+    void showConfirm(const QString& title, const QString& message, const QString& confirmText,
+                     std::function<void()> onConfirm);
+    void dismissConfirm();
+    void openBoard(const QUuid& id);
+    void showOpenMenu();
+    QString appearanceRaw() const;
+
+    Services m_services;
+    BoardPanelState m_state;
+    BoardPanelHeader* m_header;
+    QWidget* m_separator;
+    BoardItemListView* m_list;
+    QWidget* m_empty;
+    MultiSelectBar* m_bar;
+    QWidget* m_dropHighlight;
+    QWidget* m_dialog = nullptr;
+    std::unique_ptr<BoardStoreSaveLibrary> m_saveLibrary;
+    BoardSaveFlow* m_saveFlow = nullptr;
+    BoardSaveLayer* m_saveLayer = nullptr;
+    AddTextDialog* m_addText;
+    QList<WindowResizeHandle*> m_handles;
+    int m_lastItemCount = -1;
+};
+
+} // namespace quorvane

@@ -1,0 +1,126 @@
+#include "boards/ui/BoardOverlayWindow.h"
+
+#include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/BoardPanelFrame.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "platform/UserDefaults.h"
+#include "store/DiagnosticLogger.h"
+#include "ui/Motion.h"
+
+#include <QGuiApplication>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+QList<QRect> screenFrames()
+{
+    QList<QRect> frames;
+    for (const QScreen* screen : QGuiApplication::screens())
+        frames.append(screen->geometry());
+    return frames;
+}
+
+std::optional<QRect> workArea()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return std::nullopt;
+}
+
+} // namespace
+
+BoardOverlayWindow& BoardOverlayWindow::shared()
+{
+    static BoardOverlayWindow* instance = new BoardOverlayWindow;
+    return *instance;
+}
+
+UserDefaults& BoardOverlayWindow::defaults() const
+{
+    return m_services.defaults ? *m_services.defaults : UserDefaults::standard();
+}
+
+void BoardOverlayWindow::show()
+{
+    const bool created = !m_panel;
+    if (created) {
+        auto* panel = new FocusableBoardPanel;
+        panel->setGeometry(BoardPanelFrame::initialFrame(defaults(), screenFrames(), workArea()));
+        panel->setFrontApplication(m_services.frontApplication);
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        // Every move and resize is remembered, so the next panel opens there.
+        panel->setFrameObserver([this](const QRect& frame) { BoardPanelFrame::saveFrame(defaults(), frame); });
+        m_panel = panel;
+    }
+
+    BoardOverlayView::Services services;
+    services.session = &BoardSession::shared();
+    services.library = BoardStore::exists() ? &BoardStore::shared() : nullptr;
+    services.store = m_services.store;
+    services.defaults = &defaults();
+    services.onCloseMode = [this] { close(); };
+    services.resizeToFitItems = [this] { resizeToFitItems(); };
+    services.showToast = m_services.showToast;
+    services.showPreview = m_services.showPreview;
+    services.confirmLargeFile = m_services.confirmLargeFile;
+    // A fresh view each time: dialogs, search and selection start over.
+    if (m_view) {
+        m_panel->layout()->removeWidget(m_view);
+        m_view->deleteLater();
+    }
+    m_panel->giveKeyboardBack();
+    auto* view = new BoardOverlayView(services, m_panel);
+    m_panel->layout()->addWidget(view);
+    m_view = view;
+
+    m_panel->setWindowOpacity(0.0);
+    m_panel->setAllowsKey(true);
+    m_panel->show();
+    m_panel->raise();
+    auto* fade = new QPropertyAnimation(m_panel, "windowOpacity", m_panel);
+    fade->setDuration(Motion::duration(200));
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    if (created)
+        Q_EMIT windowChanged(m_panel);
+}
+
+void BoardOverlayWindow::close()
+{
+    BoardSession& session = BoardSession::shared();
+    session.setActive(false);
+    session.setLastPastedIndex(std::nullopt);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_STOP"));
+    if (!m_panel)
+        return;
+    FocusableBoardPanel* panel = m_panel;
+    panel->giveKeyboardBack();
+    panel->setWindowOpacity(0.0);
+    panel->hide();
+    panel->deleteLater();
+    m_panel = nullptr;
+    m_view = nullptr;
+    Q_EMIT windowChanged(nullptr);
+}
+
+void BoardOverlayWindow::resizeToFitItems()
+{
+    if (!m_panel)
+        return;
+    const auto area = workArea();
+    const auto grown = BoardPanelFrame::grownToFit(m_panel->geometry(), int(BoardSession::shared().items().size()),
+                                                   area ? std::optional<int>(area->height()) : std::nullopt);
+    if (grown)
+        m_panel->setGeometry(*grown);
+}
+
+} // namespace quorvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/ui/FocusableBoardPanel.h"
+
+#include "boards/BoardItem.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace quorvane {
+
+class BoardOverlayView;
+class ClipboardManager;
+class FocusableBoardPanel;
+class FrontApplication;
+class UserDefaults;
+
+// The board panel's controller: opens the floating panel over the program
+// the user works in (without taking its keyboard), closes it (which ends
+// the board hotkeys), remembers its frame and grows it to fit the items.
+// One per process; main thread only.
+class BoardOverlayWindow : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        UserDefaults* defaults = nullptr;           // the remembered frame; the standard file when null
+        FrontApplication* frontApplication = nullptr; // who gets the keyboard back
+        ClipboardManager* store = nullptr;          // the appearance setting
+        std::function<void(const QString&)> showToast;
+        std::function<void(const BoardItem&)> showPreview;
+        std::function<bool(const QString& path, qint64 size)> confirmLargeFile;
+    };
+
+    static BoardOverlayWindow& shared();
+    void setServices(const Services& services) { m_services = services; }
+
+    // Opens the panel at its remembered frame, or refreshes it when open:
+    // a new view with fresh state, faded in again. The session is started
+    // by the caller.
+    void show();
+    // The close action: the hotkeys stop, the panel goes at once.
+    void close();
+    // Grows the panel downwards to show the session's items; never shrinks it.
+    void resizeToFitItems();
+
+    FocusableBoardPanel* window() const { return m_panel; }
+    BoardOverlayView* view() const { return m_view; }
+
+Q_SIGNALS:
+    // The panel window was made or went (null).
+    void windowChanged(QWidget* window);
+
+private:
+    BoardOverlayWindow() = default;
+    UserDefaults& defaults() const;
+
+    Services m_services;
+    QPointer<FocusableBoardPanel> m_panel;
+    QPointer<BoardOverlayView> m_view;
+};
+
+} // namespace quorvane

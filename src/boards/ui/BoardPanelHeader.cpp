@@ -1,0 +1,220 @@
+#include "boards/ui/BoardPanelHeader.h"
+
+#include "boards/BoardSession.h"
+#include "boards/BoardPanelState.h"
+#include "boards/ui/BoardPanelControls.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "picker/rows/ItemRowModel.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+
+namespace quorvane {
+
+
+
+// The board's name with its unsaved mark and, under the pointer, a pencil.
+class BoardTitleButton : public QAbstractButton {
+public:
+    explicit BoardTitleButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedSize(220, 26);
+    }
+    void setEdited(bool edited)
+    {
+        m_edited = edited;
+        update();
+    }
+    void setClickable(bool clickable)
+    {
+        m_clickable = clickable;
+        setEnabled(clickable);
+        setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font = Theme::font(14, QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(Theme::primaryText());
+        const QFontMetrics metrics(font);
+        const int reserve = (m_edited ? 60 : 0) + (m_clickable ? 16 : 0);
+        const QString name = metrics.elidedText(text(), Qt::ElideRight, width() - reserve);
+        int x = 0;
+        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, name);
+        x += metrics.horizontalAdvance(name) + 6;
+        if (m_edited) {
+            const QFont small = Theme::font(11);
+            painter.setFont(small);
+            painter.setPen(Theme::orange());
+            const QString mark = QStringLiteral("\u2022 edited");
+            painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, mark);
+            x += QFontMetrics(small).horizontalAdvance(mark) + 6;
+        }
+        if (m_clickable && underMouse()) {
+            const QPixmap pencil = SymbolIcons::pixmap(QStringLiteral("pencil"), QSize(10, 10),
+                                                       Theme::withOpacity(Theme::metadataText(), 0.85), devicePixelRatioF());
+            painter.drawPixmap(QPoint(x, (height() - 10) / 2), pencil);
+        }
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave)
+            update();
+        return QAbstractButton::event(e);
+    }
+
+private:
+    bool m_edited = false;
+    bool m_clickable = true;
+};
+
+BoardPanelHeader::BoardPanelHeader(BoardPanelState& state, QWidget* parent)
+    : WindowDragHandle(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("boardPanelHeader"));
+    setFixedHeight(46);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+
+    m_back = new PanelSymbolButton(QStringLiteral("chevron.backward"), 11, QStringLiteral("Back to picker (Boards tab)"), this);
+    m_back->setCircle(true);
+    m_back->setFixedSize(26, 26);
+    connect(m_back, &QAbstractButton::clicked, this, &BoardPanelHeader::backRequested);
+    row->addWidget(m_back);
+
+    m_symbol = new PanelSymbolButton(QStringLiteral("rectangle.on.rectangle.angled"), 14, QStringLiteral("Board"), this);
+    m_symbol->setFixedSize(18, 26);
+    m_symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_symbol);
+
+    m_title = new BoardTitleButton(this);
+    connect(m_title, &QAbstractButton::clicked, this, &BoardPanelHeader::beginRename);
+    row->addWidget(m_title);
+
+    m_titleField = new QLineEdit(this);
+    m_titleField->setObjectName(QStringLiteral("boardTitleField"));
+    m_titleField->setAccessibleName(QStringLiteral("Board name"));
+    m_titleField->setFixedSize(220, 22);
+    m_titleField->setFrame(false);
+    m_titleField->setFont(Theme::font(14));
+    m_titleField->hide();
+    makeKeyboardField(m_titleField, [this] {
+        m_state.cancelTitleRename();
+    });
+    connect(m_titleField, &QLineEdit::returnPressed, this, &BoardPanelHeader::commitRename);
+    // Leaving the field while still renaming keeps what was typed.
+    connect(m_titleField, &QLineEdit::editingFinished, this, [this] {
+        if (m_state.isEditingTitle())
+            commitRename();
+    });
+    row->addWidget(m_titleField);
+    row->addStretch(1);
+
+    m_open = new PanelPillButton(QStringLiteral("Open"), PanelPillButton::Style::glass, QStringLiteral("Open a saved board"), this);
+    connect(m_open, &QAbstractButton::clicked, this, &BoardPanelHeader::openRequested);
+    m_save = new PanelPillButton(QStringLiteral("Save"), PanelPillButton::Style::glass, QString(), this);
+    connect(m_save, &QAbstractButton::clicked, this, &BoardPanelHeader::saveRequested);
+    m_appearance = new PanelSymbolButton(QString(), 14, QString(), this);
+    m_appearance->setObjectName(QStringLiteral("appearanceButton"));
+    connect(m_appearance, &QAbstractButton::clicked, this, &BoardPanelHeader::appearanceRequested);
+    m_close = new PanelSymbolButton(QStringLiteral("xmark"), 9, QStringLiteral("Close board"), this);
+    m_close->setCircle(true);
+    m_close->setFixedSize(22, 22);
+    connect(m_close, &QAbstractButton::clicked, this, &BoardPanelHeader::closeRequested);
+    auto* trailing = new QHBoxLayout;
+    trailing->setSpacing(6);
+    for (QWidget* w : {static_cast<QWidget*>(m_open), static_cast<QWidget*>(m_save),
+                       static_cast<QWidget*>(m_appearance), static_cast<QWidget*>(m_close)})
+        trailing->addWidget(w);
+    row->addLayout(trailing);
+
+    connect(&m_state, &BoardPanelState::boardChanged, this, &BoardPanelHeader::refresh);
+    connect(&m_state, &BoardPanelState::titleEditingChanged, this, &BoardPanelHeader::refresh);
+    refresh();
+}
+
+QString BoardPanelHeader::appearanceSymbol(const QString& mode)
+{
+    if (mode == QLatin1String("light"))
+        return QStringLiteral("sun.max.fill");
+    if (mode == QLatin1String("dark"))
+        return QStringLiteral("moon.fill");
+    return QStringLiteral("circle.lefthalf.filled");
+}
+
+QString BoardPanelHeader::appearanceToolTip(const QString& mode)
+{
+    if (mode == QLatin1String("light"))
+        return QStringLiteral("Appearance: Light (click for Dark)");
+    if (mode == QLatin1String("dark"))
+        return QStringLiteral("Appearance: Dark (click for System)");
+    return QStringLiteral("Appearance: System (click for Light)");
+}
+
+void BoardPanelHeader::refresh()
+{
+    const BoardSession& session = m_state.session();
+    const auto accent = m_state.loadedAccentColor();
+    m_symbol->setSymbolColor(accent ? ItemRowModel::accentColorValue(*accent) : Theme::accent());
+    const bool editing = m_state.isEditingTitle();
+    m_title->setVisible(!editing);
+    m_titleField->setVisible(editing);
+    m_title->setText(m_state.titleText());
+    m_title->setAccessibleName(m_state.titleText().isEmpty() ? m_state.titleToolTip() : m_state.titleText());
+    m_title->setToolTip(m_state.titleToolTip());
+    m_title->setClickable(m_state.titleIsButton());
+    m_title->setEdited(m_state.titleIsButton() && session.hasUnsavedChanges());
+    m_open->setEnabled(m_state.canOpen());
+    m_save->setEnabled(m_state.canSave());
+    m_save->setToolTip(m_state.saveToolTip());
+    m_save->setAccessibleDescription(m_state.saveToolTip());
+}
+
+void BoardPanelHeader::beginRename()
+{
+    m_state.beginTitleRename();
+    m_titleField->setText(m_state.editingTitleText());
+    m_titleField->selectAll();
+    // The field shows now; the keyboard is asked for on the next turn,
+    // once the field can take the focus.
+    QTimer::singleShot(0, m_titleField, [field = m_titleField] {
+        if (FocusableBoardPanel* panel = boardPanelOf(field))
+            panel->takeKeyboard(field);
+        else
+            field->setFocus();
+    });
+}
+
+void BoardPanelHeader::commitRename()
+{
+    if (!m_state.isEditingTitle())
+        return;
+    m_state.setEditingTitleText(m_titleField->text());
+    if (const auto notice = m_state.commitTitleRename())
+        Q_EMIT noticeRequested(*notice);
+}
+
+void BoardPanelHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+    WindowDragHandle::changeEvent(event);
+}
+
+} // namespace quorvane

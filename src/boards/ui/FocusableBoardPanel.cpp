@@ -1,0 +1,132 @@
+#include "boards/ui/FocusableBoardPanel.h"
+
+#include "platform/FrontApplication.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace quorvane {
+
+FocusableBoardPanel::FocusableBoardPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("Board"));
+    setAccessibleName(QStringLiteral("Board panel"));
+    setObjectName(QStringLiteral("boardPanel"));
+}
+
+void FocusableBoardPanel::setAllowsKey(bool allows)
+{
+    if (m_allowsKey == allows)
+        return;
+    m_allowsKey = allows;
+    applyFocusFlag();
+}
+
+void FocusableBoardPanel::applyFocusFlag()
+{
+    // Only showing the panel allows the keyboard in the window-manager
+    // hints when a field asked for it; otherwise the hint says "never
+    // focus me", so a click into the panel leaves the keyboard where it is.
+    const bool refuse = !m_holdsKeyboard;
+    if (QWindow* handle = windowHandle())
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+}
+
+void FocusableBoardPanel::takeKeyboard(QWidget* field)
+{
+    m_pendingField = field;
+    if (!m_holdsKeyboard) {
+        // Remember who had the keyboard, unless it is one of our windows.
+        m_previousWindow.reset();
+        if (m_front) {
+            if (const auto front = m_front->frontmost()) {
+                bool ours = false;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    ours = ours || (top->internalWinId() && quint64(top->internalWinId()) == front->windowId);
+                if (!ours && front->windowId != 0)
+                    m_previousWindow = front->windowId;
+            }
+        }
+    }
+    m_allowsKey = true;
+    m_holdsKeyboard = true;
+    applyFocusFlag();
+    if (isActiveWindow()) {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+        m_pendingField.clear();
+        return;
+    }
+    if (QWindow* handle = windowHandle()) {
+        raise();
+        handle->requestActivate();
+    }
+}
+
+void FocusableBoardPanel::giveKeyboardBack()
+{
+    m_pendingField.clear();
+    if (!m_holdsKeyboard)
+        return;
+    m_holdsKeyboard = false;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    applyFocusFlag();
+    if (m_front && m_previousWindow)
+        m_front->activate(*m_previousWindow);
+    m_previousWindow.reset();
+}
+
+bool FocusableBoardPanel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (m_pendingField) {
+            m_pendingField->setFocus(Qt::OtherFocusReason);
+            m_pendingField.clear();
+        }
+        break;
+    case QEvent::WindowDeactivate:
+        // The user went to another window: it keeps the keyboard, and the
+        // panel goes back to never taking it.
+        if (m_holdsKeyboard) {
+            m_holdsKeyboard = false;
+            m_previousWindow.reset();
+            if (QWidget* focused = focusWidget())
+                focused->clearFocus();
+            applyFocusFlag();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void FocusableBoardPanel::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_frameObserver && isVisible())
+        m_frameObserver(geometry());
+}
+
+void FocusableBoardPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_frameObserver && isVisible())
+        m_frameObserver(geometry());
+}
+
+void FocusableBoardPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::windowBackground());
+}
+
+} // namespace quorvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+class FrontApplication;
+
+// The board panel's window: frameless, above ordinary windows, shown
+// without activation and, while allowsKey() is false, never given the
+// keyboard by the window manager, so typing keeps going to the program the
+// user works in. A text field of the panel that needs typing asks for the
+// keyboard with takeKeyboard(); when it is done, giveKeyboardBack() hands
+// the keyboard back to the window that had it.
+//
+// The focus switch is changed on the native window only: changing the
+// widget's window flags would hide and re-create the window.
+class FocusableBoardPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit FocusableBoardPanel(QWidget* parent = nullptr);
+
+    bool allowsKey() const { return m_allowsKey; }
+    void setAllowsKey(bool allows);
+
+    // The program whose window gets the keyboard back; none keeps it with
+    // whatever window the window manager picks.
+    void setFrontApplication(FrontApplication* front) { m_front = front; }
+
+    // Lets the panel take the keyboard and asks for activation; `field`
+    // gets the focus once the panel is active.
+    void takeKeyboard(QWidget* field = nullptr);
+    // Clears the field's focus, gives up the keyboard and re-activates the
+    // window that had it before takeKeyboard().
+    void giveKeyboardBack();
+    bool holdsKeyboard() const { return m_holdsKeyboard; }
+
+    // Told of every move and resize with the new frame.
+    void setFrameObserver(std::function<void(const QRect&)> observer) { m_frameObserver = std::move(observer); }
+
+protected:
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyFocusFlag();
+
+    bool m_allowsKey = false;
+    bool m_holdsKeyboard = false;
+    FrontApplication* m_front = nullptr;
+    std::optional<quint64> m_previousWindow;
+    QPointer<QWidget> m_pendingField;
+    std::function<void(const QRect&)> m_frameObserver;
+};
+
+} // namespace quorvane

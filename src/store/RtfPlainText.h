@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace quorvane {
+
+// Reads the plain text of an RTF document: paragraphs and line breaks as
+// line feeds, tabs as tabs, characters by their \uN or \'hh codes (the
+// latter in the document's ANSI code page when it is Windows-1252 or
+// Latin-1, which is what writers use). Font, colour and style tables,
+// pictures, metadata and every ignorable destination are skipped. None when
+// the bytes are not an RTF document.
+namespace RtfPlainText {
+
+std::optional<QString> read(const QByteArray& document);
+
+} // namespace RtfPlainText
+
+// Windows-1252, the code page of most Western text files that are not
+// UTF-8: Latin-1 except for the printable characters at 0x80 to 0x9F.
+namespace Windows1252 {
+
+QString decode(const QByteArray& bytes);
+QChar character(unsigned char byte);
+
+} // namespace Windows1252
+
+} // namespace quorvane

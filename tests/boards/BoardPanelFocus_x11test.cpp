@@ -1,0 +1,99 @@
+// On a real X server with a window manager: the board panel opens over a
+// foreign line edit without taking its keyboard, a click into the panel's
+// search takes the keyboard for typing, and Escape gives it back to the
+// line edit.
+#include "BoardFixture.h"
+#include "PasteTarget.h"
+#include "boards/panel/BoardItemRow.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "platform/x11/X11FrontApplication.h"
+
+#include "store/PasteboardWriter.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QWindow>
+#include <QVBoxLayout>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+quint64 focusedWindow()
+{
+    bool ok = false;
+    const quint64 id = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong(&ok);
+    return ok ? id : 0;
+}
+
+// The middle of `widget` on the screen, from where the window manager put
+// the panel (Qt may not have heard of the move yet).
+QPoint onScreen(QWidget& panel, QWidget* widget)
+{
+    const QByteArray geometry =
+        runTool(QStringLiteral("xdotool"), {"search", "--name", "^Board$", "getwindowgeometry"});
+    const auto match = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(QString::fromUtf8(geometry));
+    const QPoint origin = match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : panel.pos();
+    return origin + widget->mapTo(&panel, widget->rect().center());
+}
+
+class BoardPanelFocus : public BoardFixture {};
+
+TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIsClicked)
+{
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+    quint64 lineEdit = 0;
+    ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }));
+
+    defaults.set(BoardItemListView::hintSeenKey, true);
+    session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
+    session->start();
+    X11FrontApplication front;
+    FocusableBoardPanel panel;
+    panel.setFrontApplication(&front);
+    auto* layout = new QVBoxLayout(&panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    BoardOverlayView::Services s;
+    s.session = session.get();
+    s.library = library.get();
+    s.store = store.get();
+    s.defaults = &defaults;
+    auto* view = new BoardOverlayView(s, &panel);
+    layout->addWidget(view);
+    panel.setGeometry(700, 80, 510, 540);
+    panel.show();
+    ASSERT_TRUE(waitUntil([&] { return panel.isVisible() && panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+    runTool(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^Board$"});
+
+    // Shown, and clicked on its background: the line edit keeps the keyboard.
+    EXPECT_EQ(focusedWindow(), lineEdit);
+    QLineEdit* search = view->itemList()->searchField();
+    const QPoint row = onScreen(panel, view->itemList()->rows().at(1));
+    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1"});
+    ASSERT_TRUE(pasted.wait(10000)); // the row's item is on the clipboard, ready for the front window
+    ASSERT_TRUE(pasteboard.lastWritten());
+    EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("beta"));
+    EXPECT_EQ(focusedWindow(), lineEdit);
+
+    // A click into the search takes the keyboard; typing filters the rows.
+    const QPoint field = onScreen(panel, search);
+    runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 10000));
+    runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "gam"});
+    ASSERT_TRUE(waitUntil([&] { return view->itemList()->rows().size() == 1; }, 10000));
+
+    // Escape empties the search and hands the keyboard back.
+    runTool(QStringLiteral("xdotool"), {"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 10000));
+    EXPECT_EQ(view->itemList()->rows().size(), 5);
+    EXPECT_FALSE(panel.holdsKeyboard());
+    EXPECT_TRUE(target.texts().isEmpty()); // nothing typed went to the line edit
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// Where the board panel opens, how its frame is remembered, and how its
+// handles resize it: the opposite edge stays, the minimum holds.
+#include "boards/BoardPanelFrame.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+const QList<QRect> kScreen{QRect(0, 0, 1440, 900)};
+const QRect kWorkArea(0, 25, 1440, 875);
+
+TEST(BoardPanelFrame, NothingStoredOpensInTheTopRightCornerOfTheWorkArea)
+{
+    UserDefaults defaults;
+    EXPECT_EQ(BoardPanelFrame::initialFrame(defaults, kScreen, kWorkArea), QRect(910, 45, 510, 540));
+    // Without a screen the stand-in area is 1440 x 900 at the origin.
+    EXPECT_EQ(BoardPanelFrame::initialFrame(defaults, {}, std::nullopt), QRect(910, 20, 510, 540));
+}
+
+TEST(BoardPanelFrame, StoredFrameComesBackUnchangedWhileItTouchesAScreen)
+{
+    struct Case {
+        const char* name;
+        QRect stored;
+        bool used;
+    };
+    const Case cases[] = {
+        {"inside", QRect(100, 100, 600, 700), true},
+        {"smaller than the minimum", QRect(100, 100, 300, 200), true},
+        {"one corner on the screen", QRect(1400, 860, 600, 700), true},
+        {"off every screen", QRect(3000, 3000, 600, 700), false},
+    };
+    for (const Case& c : cases) {
+        UserDefaults defaults;
+        BoardPanelFrame::saveFrame(defaults, c.stored);
+        const QRect opened = BoardPanelFrame::initialFrame(defaults, kScreen, kWorkArea);
+        EXPECT_EQ(opened, c.used ? c.stored : QRect(910, 45, 510, 540)) << c.name;
+    }
+}
+
+TEST(BoardPanelFrame, MalformedRecordsGiveTheDefault)
+{
+    const QVariantMap full{{"x", 100.0}, {"y", 100.0}, {"w", 600.0}, {"h", 700.0}};
+    QVariantMap noHeight = full;
+    noHeight.remove("h");
+    QVariantMap textValue = full;
+    textValue["w"] = QStringLiteral("600");
+    QVariantMap zeroWidth = full;
+    zeroWidth["w"] = 0.0;
+    for (const QVariant& record : {QVariant(noHeight), QVariant(textValue), QVariant(zeroWidth), QVariant(QStringLiteral("x"))}) {
+        UserDefaults defaults;
+        defaults.set(BoardPanelFrame::settingsKey, record);
+        EXPECT_EQ(BoardPanelFrame::initialFrame(defaults, kScreen, kWorkArea), QRect(910, 45, 510, 540));
+    }
+}
+
+TEST(BoardPanelFrame, SavedFrameSurvivesTheSettingsFile)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("qv-frame-%1.json").arg(QCoreApplication::applicationPid()));
+    QFile::remove(path);
+    {
+        UserDefaults defaults(path);
+        BoardPanelFrame::saveFrame(defaults, QRect(120, 80, 640, 480));
+        BoardPanelFrame::saveFrame(defaults, std::nullopt); // stores nothing
+    }
+    UserDefaults reopened(path);
+    EXPECT_EQ(BoardPanelFrame::initialFrame(reopened, kScreen, kWorkArea), QRect(120, 80, 640, 480));
+    QFile::remove(path);
+}
+
+TEST(BoardPanelFrame, ResizeKeepsTheOppositeEdgeAndStopsAtTheMinimum)
+{
+    const QRect start(100, 100, 600, 500);
+    struct Case {
+        ResizeEdge edge;
+        QPoint delta;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // Left handle 100 to the right: 500 wanted, the minimum 510 holds, the right edge stays.
+        {ResizeEdge::left, {100, 0}, QRect(190, 100, 510, 500)},
+        {ResizeEdge::left, {-50, 0}, QRect(50, 100, 650, 500)},
+        {ResizeEdge::right, {40, 0}, QRect(100, 100, 640, 500)},
+        {ResizeEdge::right, {-400, 0}, QRect(100, 100, 510, 500)},
+        // Top handle down: lower from the top, the bottom edge stays, stops at 300.
+        {ResizeEdge::top, {0, 150}, QRect(100, 250, 600, 350)},
+        {ResizeEdge::top, {0, 400}, QRect(100, 300, 600, 300)},
+        {ResizeEdge::bottom, {0, -400}, QRect(100, 100, 600, 300)},
+        {ResizeEdge::bottom, {0, 60}, QRect(100, 100, 600, 560)},
+        {ResizeEdge::topLeft, {-10, -20}, QRect(90, 80, 610, 520)},
+        {ResizeEdge::topRight, {10, 500}, QRect(100, 300, 610, 300)},
+        {ResizeEdge::bottomLeft, {200, 10}, QRect(190, 100, 510, 510)},
+        {ResizeEdge::bottomRight, {-300, -300}, QRect(100, 100, 510, 300)},
+        // Horizontal moves do nothing to the top and bottom edges.
+        {ResizeEdge::top, {80, 0}, start},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoardPanelFrame::resized(c.edge, start, c.delta), c.expected) << int(c.edge);
+}
+
+TEST(BoardPanelFrame, FirstDragOfANarrowPanelWidensItToTheMinimum)
+{
+    EXPECT_EQ(BoardPanelFrame::resized(ResizeEdge::bottomRight, QRect(0, 0, 460, 540), {1, 1}).width(), 510);
+}
+
+TEST(BoardPanelFrame, GrowsDownwardsToFitItemsButNeverShrinks)
+{
+    EXPECT_EQ(BoardPanelFrame::heightToFit(0, std::nullopt), 116);
+    EXPECT_EQ(BoardPanelFrame::heightToFit(3, std::nullopt), 272);
+    EXPECT_EQ(BoardPanelFrame::heightToFit(40, 900), 765);
+    EXPECT_EQ(BoardPanelFrame::heightToFit(40, std::nullopt), 765);
+    EXPECT_EQ(BoardPanelFrame::grownToFit(QRect(10, 20, 510, 200), 3, 900), QRect(10, 20, 510, 272));
+    EXPECT_FALSE(BoardPanelFrame::grownToFit(QRect(10, 20, 510, 300), 3, 900).has_value());
+}
+
+} // namespace

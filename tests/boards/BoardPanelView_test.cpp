@@ -1,0 +1,299 @@
+// The board panel's view drawn offscreen: rows and search, selection and
+// its bar, the keyboard switch of its window, drops, and the handles.
+#include "BoardFixture.h"
+#include "boards/panel/AddTextDialog.h"
+#include "boards/panel/BoardItemRow.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/BoardSaveFlow.h"
+#include "boards/panel/BoardSaveLayer.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/ui/MultiSelectBar.h"
+#include "boards/ui/WindowChromeHandles.h"
+#include "boards/ui/BoardPanelControls.h"
+#include "boards/ui/BoardPanelHeader.h"
+
+#include "store/PasteboardWriter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class PanelView : public BoardFixture {
+protected:
+    void SetUp() override
+    {
+        defaults.set(BoardItemListView::hintSeenKey, true);
+        panel = std::make_unique<FocusableBoardPanel>();
+        panel->setFrontApplication(&front);
+        auto* layout = new QVBoxLayout(panel.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        BoardOverlayView::Services s;
+        s.session = session.get();
+        s.library = library.get();
+        s.store = store.get();
+        s.defaults = &defaults;
+        s.onCloseMode = [this] { ++closes; };
+        s.showToast = [this](const QString& text) { toasts << text; };
+        s.textFiles.warn = [this](QWidget*, const QString& title, const QString&) { warnings << title; };
+        s.textFiles.chooseFile = [](QWidget*) { return QString(); };
+        view = new BoardOverlayView(s, panel.get());
+        layout->addWidget(view);
+        panel->resize(520, 600);
+    }
+    void TearDown() override { panel.reset(); }
+
+    void showPanel()
+    {
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    QList<BoardItemRow*> visibleRows() const { return view->itemList()->rows(); }
+    static void click(QWidget* widget, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, modifiers, widget->rect().center());
+    }
+
+    std::unique_ptr<FocusableBoardPanel> panel;
+    BoardOverlayView* view = nullptr;
+    int closes = 0;
+    QStringList toasts;
+    QStringList warnings;
+};
+
+TEST_F(PanelView, EmptyActiveBoardShowsTheEmptyStateAndItemsShowTheList)
+{
+    session->start();
+    showPanel();
+    EXPECT_TRUE(view->emptyState()->isVisible());
+    EXPECT_FALSE(view->itemList()->isVisible());
+    session->addItems({"one", "two"});
+    EXPECT_FALSE(view->emptyState()->isVisible());
+    EXPECT_TRUE(view->itemList()->isVisible());
+    EXPECT_EQ(visibleRows().size(), 2);
+    EXPECT_FALSE(view->itemList()->searchBar()->isVisible()); // fewer than five
+}
+
+TEST_F(PanelView, TypingInTheSearchFiltersRowsAndEscapeClearsIt)
+{
+    session->addItems({"apple pie", "banana", "cherry", "apple juice", "date"});
+    showPanel();
+    QLineEdit* search = view->itemList()->searchField();
+    ASSERT_TRUE(view->itemList()->searchBar()->isVisible());
+    QTest::keyClicks(search, "APPLE");
+    EXPECT_EQ(visibleRows().size(), 2);
+    QTest::keyClicks(search, "zzz");
+    EXPECT_EQ(visibleRows().size(), 0);
+    ASSERT_TRUE(view->itemList()->noMatchLabel()->isVisible());
+    EXPECT_EQ(view->itemList()->noMatchLabel()->text(), QString::fromUtf8("No items match \u201CAPPLEzzz\u201D"));
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(visibleRows().size(), 5);
+}
+
+TEST_F(PanelView, ClickPastesAndCtrlClickSelectsWithTheBar)
+{
+    session->addItems({"a", "b", "c"});
+    showPanel();
+    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    click(visibleRows().at(1));
+    ASSERT_TRUE(pasted.wait(2000));
+    ASSERT_TRUE(pasteboard.lastWritten());
+    EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("b"));
+
+    click(visibleRows().at(0), Qt::ControlModifier);
+    MultiSelectBar* bar = view->selectionBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->message()->text(), "1 selected");
+    EXPECT_EQ(bar->rightButton()->text(), "Delete 1 item");
+    // While selecting, a plain click selects instead of pasting.
+    click(visibleRows().at(2));
+    EXPECT_EQ(bar->message()->text(), "2 selected");
+    click(bar->rightButton());
+    EXPECT_EQ(bar->message()->text(), "Delete 2 items?");
+    EXPECT_EQ(bar->rightButton()->text(), "Delete 2");
+    click(bar->rightButton());
+    ASSERT_EQ(session->items().size(), 1);
+    EXPECT_EQ(session->items().first().content, "b");
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(PanelView, DeselectAllHidesTheBarAndClicksPasteAgain)
+{
+    session->addItems({"a", "b"});
+    showPanel();
+    click(visibleRows().at(0), Qt::ControlModifier);
+    click(view->selectionBar()->leftButton());
+    EXPECT_FALSE(view->selectionBar()->isVisible());
+    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    click(visibleRows().at(0));
+    EXPECT_TRUE(pasted.wait(2000));
+}
+
+TEST_F(PanelView, PanelNeverTakesTheKeyboardUntilAFieldAsksAndGivesItBack)
+{
+    FrontApp editor;
+    editor.windowId = 0x4200007;
+    front.setFrontmost(editor);
+    showPanel();
+    ASSERT_TRUE(panel->windowHandle());
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(panel->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+
+    QLineEdit* field = view->header()->titleField();
+    panel->takeKeyboard(field);
+    EXPECT_TRUE(panel->holdsKeyboard());
+    EXPECT_FALSE(panel->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+    // The window is the same: the flag changed on it, it was not re-created.
+    EXPECT_TRUE(panel->isVisible());
+
+    panel->giveKeyboardBack();
+    EXPECT_FALSE(panel->holdsKeyboard());
+    EXPECT_TRUE(panel->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_EQ(front.activations(), QList<quint64>{0x4200007});
+}
+
+TEST_F(PanelView, RowClickGivesTheKeyboardBackBeforeThePaste)
+{
+    FrontApp editor;
+    editor.windowId = 77;
+    front.setFrontmost(editor);
+    session->addItems({"a", "b", "c", "d", "e"});
+    showPanel();
+    panel->takeKeyboard(view->itemList()->searchField());
+    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    click(visibleRows().at(0));
+    ASSERT_TRUE(pasted.wait(3000));
+    EXPECT_FALSE(panel->holdsKeyboard());
+    EXPECT_EQ(front.activations(), QList<quint64>{77});
+}
+
+TEST_F(PanelView, TitleRenameThroughTheHeader)
+{
+    session->addItems({"a"});
+    showPanel();
+    view->state().beginTitleRename();
+    QLineEdit* field = view->header()->titleField();
+    ASSERT_TRUE(field->isVisible());
+    field->setText("Launch demo");
+    Q_EMIT field->returnPressed();
+    EXPECT_EQ(session->loadedBoardName(), "Launch demo");
+    EXPECT_FALSE(field->isVisible());
+}
+
+TEST_F(PanelView, CloseAsksOnlyWhenWorkWouldBeLost)
+{
+    showPanel();
+    view->attemptClose();
+    EXPECT_EQ(closes, 1);
+    session->addItems({"a"});
+    view->attemptClose();
+    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(view->saveLayer()->isVisible());
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::closeConfirm);
+    auto buttons = view->saveLayer()->findChildren<PanelPillButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    click(buttons.at(0)); // "Discard"
+    EXPECT_EQ(closes, 2);
+    EXPECT_FALSE(view->saveLayer()->isVisible());
+}
+
+TEST_F(PanelView, SaveFromTheCloseQuestionNamesTheBoardThenCloses)
+{
+    session->addItems({"a", "b"});
+    showPanel();
+    view->saveFlow().setChainDelayMs(1);
+    view->attemptClose();
+    auto buttons = view->saveLayer()->findChildren<PanelPillButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons.at(2)->text(), "Save\u2026");
+    click(buttons.at(2));
+    QTRY_VERIFY_WITH_TIMEOUT(view->saveLayer()->nameField(), 5000);
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::save);
+    QLineEdit* name = view->saveLayer()->nameField();
+    name->setText("Work");
+    Q_EMIT name->returnPressed();
+    EXPECT_EQ(names(), QStringList{"Work"});
+    EXPECT_EQ(session->loadedBoardName(), "Work");
+    EXPECT_FALSE(session->hasUnsavedChanges());
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(PanelView, DroppedFilesAreAddedOrReported)
+{
+    showPanel();
+    view->handleDroppedUrl(QUrl::fromLocalFile(writeFile("pic.png", pngBytes())));
+    ASSERT_EQ(session->items().size(), 1);
+    EXPECT_EQ(session->items().first().type, BoardItemType::image);
+    EXPECT_EQ(session->items().first().mimeType, "image/png");
+
+    view->handleDroppedUrl(QUrl::fromLocalFile(writeFile("notes.txt", "one\r\n\r\ntwo")));
+    ASSERT_TRUE(view->addTextDialog()->isShowing());
+    EXPECT_EQ(view->addTextDialog()->text(), "one\n\ntwo");
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::addText);
+    EXPECT_EQ(session->items().size(), 1);
+    view->addTextDialog()->dismiss();
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::none);
+
+    // A file too large for a text field is refused with the reason.
+    const QString huge = writeFile("huge.txt", {});
+    QFile(huge).resize(11 * 1024 * 1024);
+    view->handleDroppedUrl(QUrl::fromLocalFile(huge));
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_FALSE(view->addTextDialog()->isShowing());
+
+    view->handleDroppedUrl(QUrl::fromLocalFile(dir.path()));
+    view->handleDroppedUrl(QUrl("https://example.com/x.png"));
+    EXPECT_EQ(toasts.size(), 2);
+    EXPECT_EQ(session->items().size(), 1);
+}
+
+TEST_F(PanelView, AppearanceButtonCyclesAndShowsTheNewSettingAtOnce)
+{
+    showPanel();
+    PanelSymbolButton* button = view->header()->appearanceButton();
+    EXPECT_EQ(button->toolTip(), "Appearance: System (click for Light)");
+    click(button);
+    EXPECT_EQ(store->settings().appearanceMode, AppearanceMode::light);
+    EXPECT_EQ(button->toolTip(), "Appearance: Light (click for Dark)");
+    click(button);
+    click(button);
+    EXPECT_EQ(store->settings().appearanceMode, AppearanceMode::system);
+}
+
+TEST_F(PanelView, ResizeHandlesSitOnEdgesAndCornersAndHoldTheMinimum)
+{
+    showPanel();
+    panel->setGeometry(100, 100, 600, 500);
+    const auto handles = view->resizeHandles();
+    ASSERT_EQ(handles.size(), 8);
+    const QRect area = view->rect();
+    for (WindowResizeHandle* handle : handles) {
+        EXPECT_TRUE(area.contains(handle->geometry())) << int(handle->edge());
+        EXPECT_FALSE(handle->accessibleName().isEmpty());
+    }
+    WindowResizeHandle* left = nullptr;
+    for (WindowResizeHandle* h : handles)
+        if (h->edge() == ResizeEdge::left)
+            left = h;
+    ASSERT_TRUE(left);
+    const QPoint start = left->rect().center();
+    QTest::mousePress(left, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(100, 0)), left->mapToGlobal(QPointF(start + QPoint(100, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(left, &move);
+    QTest::mouseRelease(left, Qt::LeftButton, {}, start + QPoint(100, 0));
+    EXPECT_EQ(panel->geometry().width(), 510);
+    EXPECT_EQ(panel->geometry().right(), 100 + 600 - 1);
+}
+
+} // namespace

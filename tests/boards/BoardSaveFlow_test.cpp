@@ -1,0 +1,324 @@
+// The panel's save, open and close chains against a library that can
+// refuse: which step shows after each answer, what is written, and that a
+// refused save or a cancelled dialog never closes the panel later.
+#include "BoardFixture.h"
+#include "boards/BoardSaveFlow.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace quorvane;
+using namespace quorvane::test;
+using Step = BoardSaveFlow::Step;
+
+namespace {
+
+class FakeSaveLibrary : public BoardSaveLibrary {
+public:
+    bool contains(const QUuid& id) const override { return boards.contains(id); }
+    bool update(const QUuid& id, const QString& name, const QList<BoardItem>& items) override
+    {
+        calls << QStringLiteral("update ") + name;
+        if (refuse || !boards.contains(id))
+            return false;
+        boards[id] = {name, int(items.size())};
+        return true;
+    }
+    bool addNew(const QUuid& id, const QString& name, const QList<BoardItem>& items) override
+    {
+        calls << QStringLiteral("add ") + name;
+        if (refuseAdd || boards.contains(id))
+            return false;
+        boards[id] = {name, int(items.size())};
+        return true;
+    }
+    void pruneOrphanAssets(const QUuid&) override { calls << QStringLiteral("prune"); }
+
+    QHash<QUuid, std::pair<QString, int>> boards;
+    QStringList calls;
+    bool refuse = false;
+    bool refuseAdd = false;
+};
+
+class SaveFlow : public BoardFixture {
+protected:
+    SaveFlow()
+        : flow(*session, fake, {[this] { ++closed; }, [this](const QString& t) { toasts << t; }})
+    {
+        flow.setChainDelayMs(1);
+    }
+
+    void newBoardWith(int count)
+    {
+        QStringList texts;
+        for (int i = 0; i < count; ++i)
+            texts << QStringLiteral("item %1").arg(i + 1);
+        session->addItems(texts);
+    }
+
+    // A stored board, open in the session with one change not saved.
+    void loadedBoardWithChange(const QString& name)
+    {
+        const Board board = addBoard(name, {textItem("a")});
+        fake.boards[board.id] = {name, 1};
+        session->loadFromBoard(board);
+        session->addItems({"b"});
+        ASSERT_TRUE(session->hasUnsavedChanges());
+    }
+
+    void waitForStep(Step step) { QTRY_COMPARE_WITH_TIMEOUT(flow.step(), step, 5000); }
+
+    FakeSaveLibrary fake;
+    BoardSaveFlow flow;
+    int closed = 0;
+    QStringList toasts;
+};
+
+TEST_F(SaveFlow, NothingToLoseClosesAndOpensAtOnce)
+{
+    flow.attemptClose(); // empty new board
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(flow.step(), Step::idle);
+
+    const Board board = addBoard("Home", {textItem("a")});
+    session->loadFromBoard(board);
+    session->setHasUnsavedChanges(false);
+    flow.attemptOpenDialog();
+    EXPECT_EQ(flow.step(), Step::openDialog);
+    flow.dismissOpenDialog();
+    flow.attemptClose();
+    EXPECT_EQ(closed, 2);
+}
+
+TEST_F(SaveFlow, ConfirmationTextsFollowTheBoardAndTheCount)
+{
+    newBoardWith(1);
+    flow.attemptOpenDialog();
+    EXPECT_EQ(flow.confirmTitle(), "Save this board first?");
+    EXPECT_EQ(flow.confirmMessage(), "You have 1 unsaved item. Switching boards without saving will discard them.");
+    EXPECT_EQ(flow.confirmSaveText(), "Save\u2026");
+    flow.dismissConfirm();
+    newBoardWith(1);
+    flow.attemptClose();
+    EXPECT_EQ(flow.confirmTitle(), "Save this board?");
+    EXPECT_EQ(flow.confirmMessage(), "You have 2 unsaved items. Closing without saving will discard them.");
+    flow.dismissConfirm();
+
+    loadedBoardWithChange("Work");
+    flow.attemptClose();
+    EXPECT_EQ(flow.confirmTitle(), "Save changes?");
+    EXPECT_EQ(flow.confirmMessage(),
+              "You have unsaved changes to \u201CWork\u201D. Closing without saving will lose them.");
+    EXPECT_EQ(flow.confirmSaveText(), "Save");
+}
+
+TEST_F(SaveFlow, CloseOfANewBoardSavesThroughTheDialogThenCloses)
+{
+    newBoardWith(3);
+    flow.attemptClose();
+    ASSERT_EQ(flow.step(), Step::closeConfirm);
+    flow.confirmSave();
+    waitForStep(Step::saveDialog);
+    EXPECT_TRUE(flow.closeAfterSave());
+    EXPECT_EQ(flow.saveBoardName(), "");
+
+    flow.setSaveBoardName("   ");
+    flow.commitSaveDialog(); // blank: the dialog stays, nothing written
+    EXPECT_EQ(flow.step(), Step::saveDialog);
+    EXPECT_TRUE(fake.calls.isEmpty());
+
+    flow.setSaveBoardName("  Work ");
+    flow.commitSaveDialog();
+    EXPECT_EQ(fake.calls, QStringList{"add Work"});
+    EXPECT_EQ(fake.boards.value(session->workingBoardId()), std::make_pair(QString("Work"), 3));
+    EXPECT_EQ(session->loadedBoardId(), session->workingBoardId());
+    EXPECT_EQ(session->loadedBoardName(), "Work");
+    EXPECT_FALSE(session->hasUnsavedChanges());
+    EXPECT_EQ(toasts, QStringList{"Saved as \u201CWork\u201D"});
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(flow.closeAfterSave());
+}
+
+TEST_F(SaveFlow, LoadedBoardIsUpdatedInPlaceFromEachEntry)
+{
+    struct Case {
+        const char* name;
+        std::function<void(BoardSaveFlow&)> run;
+        int closed;
+        Step after;
+    };
+    const QList<Case> cases = {
+        {"header save", [](BoardSaveFlow& f) { f.presentSaveDialog(); }, 0, Step::idle},
+        {"close confirmation",
+         [](BoardSaveFlow& f) {
+             f.attemptClose();
+             f.confirmSave();
+         },
+         1, Step::idle},
+        {"open confirmation",
+         [](BoardSaveFlow& f) {
+             f.attemptOpenDialog();
+             f.confirmSave();
+         },
+         0, Step::openDialog},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closed = 0;
+        toasts.clear();
+        fake.calls.clear();
+        loadedBoardWithChange("Home");
+        c.run(flow);
+        EXPECT_EQ(fake.calls, (QStringList{"update Home", "prune"}));
+        EXPECT_FALSE(session->hasUnsavedChanges());
+        EXPECT_EQ(toasts, QStringList{"Updated \u201CHome\u201D"});
+        EXPECT_EQ(closed, c.closed);
+        waitForStep(c.after);
+        flow.dismissOpenDialog();
+    }
+}
+
+TEST_F(SaveFlow, ARefusedSaveKeepsTheBoardUnsavedStopsTheChainAndOffersANewBoard)
+{
+    loadedBoardWithChange("Home");
+    fake.refuse = true;
+    flow.attemptClose();
+    flow.confirmSave();
+    EXPECT_EQ(flow.step(), Step::saveFailed);
+    EXPECT_EQ(BoardSaveFlow::failureTitle(flow.failedName()), "Could not save \u201CHome\u201D");
+    EXPECT_EQ(fake.calls, QStringList{"update Home"}); // no prune after a refusal
+    EXPECT_TRUE(session->hasUnsavedChanges());
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_FALSE(flow.closeAfterSave());
+
+    // The board vanished from the library meanwhile: a new one takes the items.
+    fake.boards.clear();
+    flow.saveFailedAsNew();
+    EXPECT_EQ(flow.step(), Step::idle);
+    EXPECT_FALSE(session->hasUnsavedChanges());
+    EXPECT_EQ(fake.boards.value(session->workingBoardId()), std::make_pair(QString("Home"), 2));
+    EXPECT_EQ(toasts, QStringList{"Saved as \u201CHome\u201D"});
+    EXPECT_EQ(closed, 0); // the close asked before the failure is not carried out
+}
+
+TEST_F(SaveFlow, ARefusedFirstSaveFromTheCloseQuestionNeverClosesLater)
+{
+    newBoardWith(2);
+    fake.refuseAdd = true;
+    flow.attemptClose();
+    flow.confirmSave();
+    waitForStep(Step::saveDialog);
+    flow.setSaveBoardName("Work");
+    flow.commitSaveDialog();
+    EXPECT_EQ(flow.step(), Step::saveFailed);
+    EXPECT_TRUE(session->hasUnsavedChanges());
+    EXPECT_FALSE(session->loadedBoardId().has_value());
+    flow.saveFailedAsNew(); // refused again: told again
+    EXPECT_EQ(flow.step(), Step::saveFailed);
+    flow.dismissFailure();
+
+    fake.refuseAdd = false;
+    flow.presentSaveDialog();
+    flow.setSaveBoardName("Work");
+    flow.commitSaveDialog();
+    EXPECT_FALSE(session->hasUnsavedChanges());
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(SaveFlow, CancellingTheSaveDialogForgetsThePendingCloseOrOpen)
+{
+    for (bool fromClose : {true, false}) {
+        SCOPED_TRACE(fromClose ? "close" : "open");
+        session->clear();
+        newBoardWith(2);
+        if (fromClose)
+            flow.attemptClose();
+        else
+            flow.attemptOpenDialog();
+        flow.confirmSave();
+        waitForStep(Step::saveDialog);
+        flow.dismissSaveDialog();
+        EXPECT_FALSE(flow.closeAfterSave());
+        EXPECT_FALSE(flow.openDialogAfterSave());
+        EXPECT_EQ(flow.saveBoardName(), "");
+
+        flow.presentSaveDialog();
+        flow.setSaveBoardName(fromClose ? "One" : "Two");
+        flow.commitSaveDialog();
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        EXPECT_EQ(flow.step(), Step::idle);
+        EXPECT_EQ(closed, 0);
+    }
+}
+
+TEST_F(SaveFlow, DiscardClosesOrShowsTheOpenDialogAndCancelKeepsEverything)
+{
+    newBoardWith(2);
+    flow.attemptClose();
+    flow.dismissConfirm();
+    EXPECT_EQ(flow.step(), Step::idle);
+    EXPECT_EQ(closed, 0);
+
+    flow.attemptOpenDialog();
+    flow.confirmDiscard();
+    waitForStep(Step::openDialog);
+    EXPECT_EQ(session->items().size(), 2); // nothing changes until a board is picked
+    flow.dismissOpenDialog();
+
+    flow.attemptClose();
+    flow.confirmDiscard();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(fake.calls.isEmpty());
+}
+
+TEST_F(SaveFlow, BoardsOpenedFromElsewhereAskFirstWhenWorkWouldBeLost)
+{
+    int replaced = 0;
+    flow.attemptReplaceBoard([&] { ++replaced; });
+    EXPECT_EQ(replaced, 1); // nothing to lose
+
+    newBoardWith(1);
+    flow.attemptReplaceBoard([&] { ++replaced; });
+    EXPECT_EQ(flow.step(), Step::openConfirm);
+    flow.dismissConfirm();
+    EXPECT_EQ(replaced, 1);
+
+    flow.attemptReplaceBoard([&] { ++replaced; });
+    flow.confirmDiscard();
+    QTRY_COMPARE_WITH_TIMEOUT(replaced, 2, 5000);
+    EXPECT_EQ(flow.step(), Step::idle);
+
+    flow.attemptReplaceBoard([&] { ++replaced; });
+    flow.confirmSave();
+    waitForStep(Step::saveDialog);
+    flow.setSaveBoardName("Kept");
+    flow.commitSaveDialog();
+    QTRY_COMPARE_WITH_TIMEOUT(replaced, 3, 5000);
+    EXPECT_EQ(fake.calls, QStringList{"add Kept"});
+}
+
+TEST_F(SaveFlow, DiscardingKeepsTheSavedBoardsFilesAndSavingRemovesTheUnused)
+{
+    BoardStoreSaveLibrary real(library.get());
+    BoardSaveFlow realFlow(*session, real, {[this] { ++closed; }, {}});
+    Board board = addBoard("Files");
+    BoardItem kept = assetItem(board.id, BoardItemType::image, "png", pngBytes());
+    BoardItem dropped = assetItem(board.id, BoardItemType::image, "png", pngBytes(Qt::blue));
+    board.items = {kept, dropped};
+    ASSERT_TRUE(library->update(board.id, board.name, board.items));
+    session->loadFromBoard(*library->board(board.id));
+
+    session->remove(1);
+    realFlow.attemptClose();
+    realFlow.confirmDiscard();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(assetFiles(board.id).size(), 2); // the stored board still names both
+
+    realFlow.presentSaveDialog();
+    EXPECT_EQ(library->board(board.id)->items.size(), 1);
+    EXPECT_EQ(assetFiles(board.id), QStringList{*kept.assetFilename});
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The Add Text dialog: the choices it offers for a text, the items it adds
+// in each mode (Windows texts included), dropped files, the backdrop, and
+// the keyboard it asks for and gives back. And the editor's bands.
+#include "boards/panel/AddTextDialog.h"
+#include "boards/panel/HighlightedTextEditor.h"
+#include "boards/panel/SplitChoiceRadio.h"
+#include "picker/DialogButton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+class AddText : public ::testing::Test {
+protected:
+    AddText()
+    {
+        panel.resize(520, 600);
+        panel.show();
+    }
+
+    AddTextDialog::Services services()
+    {
+        return {[this](const QStringList& contents) { added.append(contents); },
+                [this] { return fileText; }};
+    }
+
+    QWidget panel;
+    QList<QStringList> added;
+    std::optional<QString> fileText;
+};
+
+TEST_F(AddText, AWindowsTextSplitsByParagraphsIntoTheRightItems)
+{
+    AddTextDialog dialog(services(), &panel);
+    dialog.present();
+    dialog.setText(QStringLiteral("First line\r\nsame item\r\n\r\nSecond item\r\n\r\n## Third\r\nitem\r\n"));
+    EXPECT_FALSE(dialog.text().contains(QLatin1Char('\r')));
+    EXPECT_EQ(dialog.counts().paragraphs, 3);
+    EXPECT_EQ(dialog.counts().lines, 5);
+    ASSERT_TRUE(dialog.paragraphsChoice()->isVisibleTo(&dialog));
+    dialog.paragraphsChoice()->click();
+    EXPECT_EQ(dialog.splitMode(), PasteSplitMode::paragraphs);
+    EXPECT_EQ(dialog.addButton()->text(), QStringLiteral("Add 3 items"));
+    dialog.addButton()->click();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0], (QStringList{"First line\nsame item", "Second item", "## Third\nitem"}));
+    EXPECT_FALSE(dialog.isShowing());
+}
+
+TEST_F(AddText, LinesModeMakesOneItemPerLineOfAWindowsFile)
+{
+    AddTextDialog dialog(services(), &panel);
+    dialog.presentWithFileText(QStringLiteral("alpha\r\nbeta\r\n\r\ngamma\r\n"));
+    EXPECT_TRUE(dialog.isShowing());
+    EXPECT_EQ(dialog.splitMode(), PasteSplitMode::single);
+    dialog.linesChoice()->click();
+    dialog.commit();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0], (QStringList{"alpha", "beta", "gamma"}));
+}
+
+TEST_F(AddText, TheChoicesFollowTheText)
+{
+    AddTextDialog dialog(services(), &panel);
+    dialog.present();
+    const auto offered = [&] {
+        return QList<bool>{dialog.paragraphsChoice()->isVisibleTo(&dialog), dialog.linesChoice()->isVisibleTo(&dialog)};
+    };
+    const struct {
+        QString text;
+        QList<bool> rows; // paragraphs, lines
+        QString addTitle;
+        bool addEnabled;
+    } cases[] = {
+        {"  \n ", {false, false}, "Add item", false},
+        {"one\ntwo", {false, true}, "Add item", true},
+        {"one\n\ntwo", {false, true}, "Add item", true},
+        {"## A\nx\n## B\ny", {true, true}, "Add item", true},
+    };
+    for (const auto& c : cases) {
+        dialog.setText(c.text);
+        EXPECT_EQ(offered(), c.rows) << c.text.toStdString();
+        EXPECT_EQ(dialog.addButton()->text(), c.addTitle);
+        EXPECT_EQ(dialog.addButton()->isEnabled(), c.addEnabled);
+    }
+    EXPECT_EQ(dialog.paragraphsChoice()->detail(), QStringLiteral("Each paragraph or ## header starts a new item"));
+    EXPECT_EQ(dialog.linesChoice()->label(), QStringLiteral("Split into 4 items"));
+
+    // Lines selected, then lines deleted down to one: back to one item.
+    dialog.linesChoice()->click();
+    dialog.setText(QStringLiteral("only line"));
+    EXPECT_EQ(dialog.splitMode(), PasteSplitMode::single);
+}
+
+TEST_F(AddText, ADroppedFileJoinsTheTextAfterABlankLineAndAHeaderPicksParagraphs)
+{
+    AddTextDialog dialog(services(), &panel);
+    dialog.present();
+    dialog.setText(QStringLiteral("typed\n\n\n"));
+    dialog.presentWithFileText(QStringLiteral("## From file\r\nbody"));
+    EXPECT_EQ(dialog.text(), QStringLiteral("typed\n\n## From file\nbody"));
+    EXPECT_EQ(dialog.splitMode(), PasteSplitMode::paragraphs);
+
+    // Loading replaces the text and chooses the mode afresh.
+    fileText = QStringLiteral("plain\nfile");
+    dialog.loadFromFile();
+    EXPECT_EQ(dialog.text(), QStringLiteral("plain\nfile"));
+    EXPECT_EQ(dialog.splitMode(), PasteSplitMode::single);
+    fileText.reset(); // cancelled: nothing changes
+    dialog.loadFromFile();
+    EXPECT_EQ(dialog.text(), QStringLiteral("plain\nfile"));
+}
+
+TEST_F(AddText, TheBackdropClosesOnlyABlankDialogAndTheKeyboardIsGivenBack)
+{
+    AddTextDialog dialog(services(), &panel);
+    QSignalSpy keyboard(&dialog, &AddTextDialog::keyboardWanted);
+    dialog.present();
+    ASSERT_EQ(keyboard.count(), 1);
+    EXPECT_TRUE(keyboard.at(0).at(0).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.editor()->hasFocus() || !panel.isActiveWindow(), 2000);
+
+    dialog.setText(QStringLiteral("keep me"));
+    QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(3, dialog.height() - 3));
+    EXPECT_TRUE(dialog.isShowing());
+
+    dialog.setText(QStringLiteral("   "));
+    QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(3, dialog.height() - 3));
+    EXPECT_FALSE(dialog.isShowing());
+    ASSERT_EQ(keyboard.count(), 2);
+    EXPECT_FALSE(keyboard.at(1).at(0).toBool());
+    EXPECT_TRUE(added.isEmpty());
+
+    // Reopened, it is empty again and keeps things together.
+    dialog.present();
+    EXPECT_EQ(dialog.text(), QString());
+    EXPECT_EQ(dialog.splitMode(), PasteSplitMode::single);
+    QTest::keyClick(dialog.editor(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isShowing());
+}
+
+TEST(HighlightedEditor, BandsAlternateAndFollowTheModeAndPastedText)
+{
+    HighlightedTextEditor editor;
+    editor.setText(QStringLiteral("first\n\nsecond\n\nthird"));
+    EXPECT_TRUE(editor.bands().isEmpty()); // single: one item, no band
+    editor.setSplitMode(PasteSplitMode::paragraphs);
+    const auto bands = editor.bands();
+    ASSERT_EQ(bands.size(), 3);
+    EXPECT_EQ(bands[0].range, (PasteSplit::Range{0, 6}));
+    EXPECT_EQ(bands[1].range, (PasteSplit::Range{7, 7}));
+    EXPECT_EQ(bands[2].range, (PasteSplit::Range{15, 5}));
+    EXPECT_EQ((QList<int>{bands[0].parity, bands[1].parity, bands[2].parity}), (QList<int>{0, 1, 0}));
+    EXPECT_EQ(editor.extraSelections().size(), 3);
+    EXPECT_EQ(editor.extraSelections().at(1).format.background().color(), HighlightedTextEditor::bandColor(1));
+
+    // Pasted Windows text arrives with line feeds and bands as it will split.
+    editor.setText(QString());
+    QApplication::clipboard()->setText(QStringLiteral("a\r\nb\r\n\r\nc"));
+    editor.paste();
+    EXPECT_EQ(editor.text(), QStringLiteral("a\nb\n\nc"));
+    EXPECT_EQ(editor.bands().size(), 2);
+
+    // Text replaced from outside keeps the caret where it still fits.
+    editor.setText(QStringLiteral("0123456789"));
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(4);
+    editor.setTextCursor(cursor);
+    editor.setText(QStringLiteral("abcdef"));
+    EXPECT_EQ(editor.textCursor().position(), 4);
+    editor.setText(QStringLiteral("ab"));
+    EXPECT_EQ(editor.textCursor().position(), 2);
+}
+
+} // namespace
+
+#include "boards/panel/BoardTextFilePrompt.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(BoardTextFilePrompt, ReadsTheChosenFileAndWarnsWithTheReasonWhenItCannot)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QString chosen;
+    QStringList warnings;
+    quorvane::BoardTextFilePrompt prompt(
+        nullptr, {[&](QWidget*) { return chosen; },
+                  [&](QWidget*, const QString& title, const QString&) { warnings << title; }});
+
+    chosen = write(QStringLiteral("notes.txt"), "one\r\ntwo");
+    EXPECT_EQ(prompt.chooseAndRead(), QStringLiteral("one\ntwo"));
+    chosen.clear(); // cancelled
+    EXPECT_EQ(prompt.chooseAndRead(), std::nullopt);
+    EXPECT_TRUE(warnings.isEmpty());
+
+    EXPECT_EQ(prompt.read(write(QStringLiteral("slides.pptx"), "PK")), std::nullopt);
+    EXPECT_EQ(prompt.read(dir.filePath(QStringLiteral("missing.md"))), std::nullopt);
+    EXPECT_EQ(warnings, (QStringList{"Unsupported file type", "Could not read file"}));
+}
+
+} // namespace
