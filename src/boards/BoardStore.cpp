@@ -363,6 +363,19 @@ QString BoardStore::uniqueName(const QString& base) const
     return base + QStringLiteral(" (") + uuidText(QUuid::createUuid()).left(8) + QLatin1Char(')');
 }
 
+bool BoardStore::copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, QString* error)
+{
+    const QFileInfo sourceFolder(assetDirectoryPath(fromBoardId));
+    if (!sourceFolder.isDir())
+        return true;
+    std::error_code ec;
+    fs::copy(toPath(sourceFolder.filePath()), toPath(assetDirectoryPath(toBoardId)),
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec && error)
+        *error = QString::fromStdString(ec.message());
+    return !ec;
+}
+
 std::optional<Board> BoardStore::duplicate(const QUuid& id)
 {
     const int i = indexOf(id);

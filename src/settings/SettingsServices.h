@@ -10,6 +10,9 @@ class QWidget;
 namespace quorvane {
 
 class ClipboardManager;
+class LLMClassifier;
+class TranslationEngines;
+class Translator;
 class DesktopEntryIndex;
 class FileManager;
 class LoginItem;
@@ -52,6 +55,11 @@ struct SettingsServices {
     std::function<QString()> sampleFileContent;
     // Where to save the sample text; none when cancelled.
     std::function<std::optional<QString>(QWidget* parent)> chooseSampleFileLocation;
+
+    // AI tab: offered once the local model and the translator exist.
+    LLMClassifier* model = nullptr;
+    Translator* translator = nullptr;
+    TranslationEngines* translationEngines = nullptr;
 
     // Shared.
     std::function<void(const QString& message)> showToast;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvane {
+
+// The English name of a language code, each word capitalised ("fr":
+// "French"); the code in upper case when it names no language.
+QString languageDisplayName(const QString& code);
+
+// The base of a language code: the part before its first "-", lower-cased
+// ("pt-BR": "pt"); a code of nothing but "-" keeps its whole lower-cased self.
+QString languageBaseCode(const QString& code);
+
+} // namespace quorvane
