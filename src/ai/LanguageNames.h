@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace quorvane {
@@ -11,5 +12,14 @@ QString languageDisplayName(const QString& code);
 // The base of a language code: the part before its first "-", lower-cased
 // ("pt-BR": "pt"); a code of nothing but "-" keeps its whole lower-cased self.
 QString languageBaseCode(const QString& code);
+
+// The fifteen languages offered as translation targets, in their order.
+struct LanguageCatalogEntry {
+    QString code;
+    QString label;
+};
+const QList<LanguageCatalogEntry>& translationLanguageCatalog();
+// The catalogue's label of a code (compared exactly), else the code upper-cased.
+QString catalogLabel(const QString& code);
 
 } // namespace quorvane

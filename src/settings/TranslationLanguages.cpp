@@ -1,38 +1,14 @@
 #include "settings/TranslationLanguages.h"
 
+#include "ai/LanguageNames.h"
+
 namespace quorvane {
 
 namespace TranslationLanguages {
 
-const QList<CatalogEntry>& catalog()
-{
-    static const QList<CatalogEntry> entries{
-        {QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("sv"), QStringLiteral("Swedish (Svenska)")},
-        {QStringLiteral("es"), QStringLiteral("Spanish (Espa\u00F1ol)")},
-        {QStringLiteral("fr"), QStringLiteral("French (Fran\u00E7ais)")},
-        {QStringLiteral("de"), QStringLiteral("German (Deutsch)")},
-        {QStringLiteral("it"), QStringLiteral("Italian (Italiano)")},
-        {QStringLiteral("pt-BR"), QStringLiteral("Portuguese (Portugu\u00EAs)")},
-        {QStringLiteral("ja"), QStringLiteral("Japanese (\u65E5\u672C\u8A9E)")},
-        {QStringLiteral("ko"), QStringLiteral("Korean (\uD55C\uAD6D\uC5B4)")},
-        {QStringLiteral("zh-Hans"), QStringLiteral("Chinese (Simplified, \u7B80\u4F53\u4E2D\u6587)")},
-        {QStringLiteral("nl"), QStringLiteral("Dutch (Nederlands)")},
-        {QStringLiteral("pl"), QStringLiteral("Polish (Polski)")},
-        {QStringLiteral("ru"), QStringLiteral("Russian (\u0420\u0443\u0441\u0441\u043A\u0438\u0439)")},
-        {QStringLiteral("ar"), QStringLiteral("Arabic (\u0627\u0644\u0639\u0631\u0628\u064A\u0629)")},
-        {QStringLiteral("hi"), QStringLiteral("Hindi (\u0939\u093F\u0928\u094D\u0926\u0940)")},
-    };
-    return entries;
-}
+const QList<CatalogEntry>& catalog() { return translationLanguageCatalog(); }
 
-QString rowLabel(const QString& code)
-{
-    for (const CatalogEntry& e : catalog())
-        if (e.code == code)
-            return e.label;
-    return code.toUpper();
-}
+QString rowLabel(const QString& code) { return catalogLabel(code); }
 
 QList<CatalogEntry> unaddedCatalog(const QStringList& list)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/LanguageNames.h"
 #include "ai/Translator.h"
 
 #include <QHash>
@@ -16,10 +17,7 @@ namespace TranslationLanguages {
 
 using Status = Translator::LanguageDownloadStatus;
 
-struct CatalogEntry {
-    QString code;
-    QString label;
-};
+using CatalogEntry = LanguageCatalogEntry;
 const QList<CatalogEntry>& catalog();
 
 // The catalogue's label of a code (compared exactly), else the code upper-cased.

@@ -1,5 +1,7 @@
 #include "picker/actions/ItemActions.h"
 
+#include "ai/ItemAiRequests.h"
+#include "ai/TextTransformer.h"
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/BarcodeHelper.h"
 #include "picker/actions/ColorPickerPanel.h"
@@ -68,6 +70,18 @@ void ItemActions::perform(const ClipboardItem& item, const ItemMenuEntry& entry,
         break;
     case ItemAction::pickColor:
         pickColorClicked(item);
+        break;
+    case ItemAction::translateToLanguage:
+        if (ItemAiRequests* ai = ItemAiRequests::shared(); ai && !entry.value.isEmpty())
+            ai->requestTranslation(item.id, entry.value);
+        break;
+    case ItemAction::openTranslationSettings:
+        Q_EMIT AppNotifications::shared().openSettingsAI();
+        break;
+    case ItemAction::transformAI:
+        if (ItemAiRequests* ai = ItemAiRequests::shared())
+            if (const auto action = TextTransformer::actionFromRaw(entry.value))
+                ai->requestTransform(item.id, *action);
         break;
     }
 }

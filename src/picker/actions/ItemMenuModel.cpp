@@ -1,6 +1,10 @@
 #include "picker/actions/ItemMenuModel.h"
 
+#include "ai/LanguageNames.h"
+#include "ai/TextTransformer.h"
 #include "store/ClipboardItem.h"
+
+#include <QUrl>
 
 namespace quorvane {
 
@@ -32,8 +36,10 @@ QList<ItemMenuEntry> ItemMenuModel::build(const ClipboardItem& item, const ItemM
     // An item marked both as file and as picture is a file.
     if (item.isFile)
         addFileSection(menu, context);
-    else if (!item.isImage)
+    else if (!item.isImage) {
         addTextSection(menu);
+        addAiSection(menu, item, context);
+    }
     else
         addImageSection(menu, item, context);
     if (!context.unavailable.isEmpty())
@@ -118,6 +124,72 @@ void ItemMenuModel::addImageSection(QList<ItemMenuEntry>& menu, const ClipboardI
                       QStringLiteral("Copy QR Content"), ItemAction::copyQRContent));
     menu.append(entry(QStringLiteral("Pick Color"), QStringLiteral("eyedropper"), QStringLiteral("Pick Color"),
                       ItemAction::pickColor));
+}
+
+namespace {
+
+bool isLinkText(const QString& content)
+{
+    const QString trimmed = content.trimmed();
+    if (!trimmed.startsWith(QStringLiteral("http://")) && !trimmed.startsWith(QStringLiteral("https://")))
+        return false;
+    return QUrl(trimmed, QUrl::StrictMode).isValid();
+}
+
+} // namespace
+
+void ItemMenuModel::addAiSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context)
+{
+    // A text that is one link gets the link tools, not the text ones.
+    if (isLinkText(item.content) || (!context.translation && !context.modelTransforms))
+        return;
+    menu.append(ItemMenuEntry::separator());
+    if (context.translation) {
+        ItemMenuEntry parent;
+        parent.kind = ItemMenuEntry::Kind::submenu;
+        parent.title = QStringLiteral("Translate to\u2026");
+        parent.symbol = QStringLiteral("globe");
+        parent.symbolDescription = QStringLiteral("Translate");
+        const std::optional<QString> detected = context.translation->detectedLanguage;
+        for (const QString& code : context.translation->favorites) {
+            if (detected && languageBaseCode(code) == languageBaseCode(*detected))
+                continue;
+            ItemMenuEntry choice;
+            choice.title = catalogLabel(code);
+            choice.symbol = QStringLiteral("globe");
+            choice.action = ItemAction::translateToLanguage;
+            choice.value = code;
+            parent.children.append(choice);
+        }
+        if (parent.children.isEmpty()) {
+            ItemMenuEntry none;
+            none.title = context.translation->favorites.isEmpty() ? QStringLiteral("No languages added yet")
+                                                                  : QStringLiteral("Already in your language");
+            none.enabled = false;
+            parent.children.append(none);
+        }
+        parent.children.append(ItemMenuEntry::separator());
+        ItemMenuEntry manage;
+        manage.title = QStringLiteral("Manage Languages\u2026");
+        manage.action = ItemAction::openTranslationSettings;
+        parent.children.append(manage);
+        menu.append(parent);
+    }
+    if (context.modelTransforms) {
+        ItemMenuEntry parent;
+        parent.kind = ItemMenuEntry::Kind::submenu;
+        parent.title = QStringLiteral("Transform");
+        parent.symbol = QStringLiteral("wand.and.stars");
+        parent.symbolDescription = QStringLiteral("Transform");
+        using TextTransformer::Action;
+        for (Action a : {Action::summarize, Action::makeList, Action::explain, Action::actionItems}) {
+            ItemMenuEntry e = entry(TextTransformer::menuTitle(a), TextTransformer::menuSymbol(a),
+                                    TextTransformer::menuTitle(a), ItemAction::transformAI);
+            e.value = TextTransformer::rawValue(a);
+            parent.children.append(e);
+        }
+        menu.append(parent);
+    }
 }
 
 } // namespace quorvane

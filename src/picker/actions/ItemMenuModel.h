@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace quorvane {
@@ -22,6 +23,9 @@ enum class ItemAction {
     extractText,
     copyQRContent,
     pickColor,
+    translateToLanguage, // the entry's value is the language code
+    openTranslationSettings,
+    transformAI,         // the entry's value is the transform's raw value
 };
 
 // One entry of the item menu: an action, a separator, or a submenu parent.
@@ -39,6 +43,8 @@ struct ItemMenuEntry {
     QString file;
     bool enabled = true;
     QList<ItemMenuEntry> children;
+    // What the action works with: a language code, a transform's name.
+    QString value;
 
     static ItemMenuEntry separator() { return {Kind::separator, {}, {}, {}, {}, {}, {}, true, {}}; }
 };
@@ -55,6 +61,15 @@ struct ItemMenuContext {
     QList<ApplicationChoice> openInApps;
     // Tools this system lacks; their entries are left out.
     QList<ItemAction> unavailable;
+    // Translation is on and can run: the user's languages, in their order,
+    // and the text's language when it could be told.
+    struct Translation {
+        QStringList favorites;
+        std::optional<QString> detectedLanguage;
+    };
+    std::optional<Translation> translation;
+    // The local model's transforms are on and the model can run.
+    bool modelTransforms = false;
 };
 
 // The item menu as data: the entries, their order, titles, symbols,
@@ -74,6 +89,7 @@ private:
     static void addTextSection(QList<ItemMenuEntry>& menu);
     static void addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
+    static void addAiSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
 };
 
 } // namespace quorvane
