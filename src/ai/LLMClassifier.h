@@ -58,6 +58,8 @@ public:
     bool isAvailable() { return status().kind == Status::Kind::available; }
     // Probes again, whatever is cached; statusChanged follows.
     void refreshStatus();
+    // A probe is under way (an available model stays available meanwhile).
+    bool isProbing() const { return bool(m_probe); }
     QString statusLabel() { return statusLabel(status()); }
     static QString statusLabel(const Status& status);
     // The status for a probe's answer (the mapping, apart from the transport).

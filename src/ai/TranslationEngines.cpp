@@ -133,15 +133,20 @@ void TranslationEngines::refresh(std::function<void()> done)
     if (m_listing)
         return;
     const QString path = program();
-    auto finish = [this](const QStringList& modes) {
-        const bool wasAvailable = isAvailable();
-        m_modes = modes;
-        m_modesKnown = true;
-        m_listing = false;
-        auto waiting = std::move(m_waiting);
-        m_waiting.clear();
-        if (wasAvailable != isAvailable())
-            Q_EMIT availabilityChanged();
+    const quint64 serial = ++m_listingSerial;
+    QPointer<TranslationEngines> self(this);
+    auto finish = [self, serial](const QStringList& modes) {
+        if (!self || serial != self->m_listingSerial)
+            return;
+        const bool wasAvailable = self->isAvailable();
+        self->m_modes = modes;
+        self->m_modesKnown = true;
+        self->m_listing = false;
+        self->m_cancelListing = nullptr;
+        auto waiting = std::move(self->m_waiting);
+        self->m_waiting.clear();
+        if (wasAvailable != self->isAvailable())
+            Q_EMIT self->availabilityChanged();
         for (auto& w : waiting)
             w();
     };
@@ -150,10 +155,7 @@ void TranslationEngines::refresh(std::function<void()> done)
         QMetaObject::invokeMethod(this, [finish] { finish({}); }, Qt::QueuedConnection);
         return;
     }
-    QPointer<TranslationEngines> self(this);
-    m_runner->run(path, {QStringLiteral("-l")}, {}, [self, finish](const ProcessResult& result) {
-        if (!self)
-            return;
+    m_cancelListing = m_runner->run(path, {QStringLiteral("-l")}, {}, [finish](const ProcessResult& result) {
         finish(result.started ? ApertiumPairs::parseModeList(result.standardOutput) : QStringList());
     });
 }
@@ -165,9 +167,16 @@ bool TranslationEngines::isAvailable() const
 
 void TranslationEngines::reset()
 {
-    if (!m_listing) {
-        m_modesKnown = false;
+    // A listing that hangs is given up (its program killed); whoever still
+    // waits for one is served by the next.
+    if (m_listing) {
+        ++m_listingSerial;
+        if (m_cancelListing)
+            m_cancelListing();
+        m_cancelListing = nullptr;
+        m_listing = false;
     }
+    m_modesKnown = false;
 }
 
 std::shared_ptr<TranslationEngine> TranslationEngines::resolve(const std::optional<QString>& source,

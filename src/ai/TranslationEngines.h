@@ -80,6 +80,8 @@ private:
     QStringList m_modes;
     bool m_modesKnown = false;
     bool m_listing = false;
+    quint64 m_listingSerial = 0;
+    std::function<void()> m_cancelListing;
     std::vector<std::function<void()>> m_waiting;
     ProcessRunner* runner() const { return m_runner; }
 };
