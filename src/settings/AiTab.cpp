@@ -178,8 +178,10 @@ AiTab::AiTab(const SettingsServices& services, QWidget* parent) : QWidget(parent
     layout->addWidget(hintRow(&m_translationHint, &m_translationHintIcon));
     connect(m_translation, &SettingsToggleRow::toggledByUser, this, [this](bool on) {
         writeSettings([on](StoreSettings& s) { s.translateEnabled = on; });
-        if (on && m_services.store->settings().translateFavoriteLanguages.isEmpty())
-            writeSettings([](StoreSettings& s) { s.translateFavoriteLanguages = {localeLanguage()}; });
+        if (on && m_services.store->settings().translateFavoriteLanguages.isEmpty()) {
+            const QString own = m_services.translator ? m_services.translator->systemLanguage() : localeLanguage();
+            writeSettings([own](StoreSettings& s) { s.translateFavoriteLanguages = {own}; });
+        }
         refreshLanguages();
     });
     m_languages = new TranslationLanguagesList(services, card);
