@@ -104,8 +104,10 @@ TranslationLanguagesList::TranslationLanguagesList(const SettingsServices& servi
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(new ThemedLabel(QStringLiteral("Your translation languages"), Theme::Typography::settingsLabel(),
-                                      &Theme::primaryText, this));
+    auto* title = new ThemedLabel(QStringLiteral("Your translation languages"), Theme::Typography::settingsLabel(),
+                                  &Theme::primaryText, this);
+    title->setWordWrap(false);
+    header->addWidget(title);
     header->addStretch(1);
     m_counter = new ThemedLabel(QString(), Theme::font(10, QFont::Medium), &Theme::metadataText, this);
     m_counter->setWordWrap(false);
