@@ -360,9 +360,13 @@ void AppDelegate::startAiFeatures()
     m_model->refreshStatus();
     m_translationEngines->refresh();
     // A model that turns up labels what the rules left without a kind.
-    connect(m_model.get(), &LLMClassifier::statusChanged, m_aiRequests.get(), [this] {
-        if (m_model->isAvailable() && !m_aiRequests->bulkPassRunning())
+    // Only when it turns up: a probe that finds it still there starts nothing.
+    auto wasAvailable = std::make_shared<bool>(false);
+    connect(m_model.get(), &LLMClassifier::statusChanged, m_aiRequests.get(), [this, wasAvailable] {
+        const bool available = m_model->isAvailable();
+        if (available && !*wasAvailable && !m_aiRequests->bulkPassRunning())
             m_aiRequests->bulkClassifyWithLLM();
+        *wasAvailable = available;
     });
 }
 
