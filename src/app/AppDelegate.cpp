@@ -1,5 +1,14 @@
 #include "app/AppDelegate.h"
 
+#include "ai/BoardTranslator.h"
+#include "ai/ItemAiRequests.h"
+#include "ai/LLMClassifier.h"
+#include "ai/TranslationAnchor.h"
+#include "ai/TranslationEngines.h"
+#include "ai/Translator.h"
+#include "platform/ChatModelClient.h"
+#include "platform/ProcessRunner.h"
+
 #include "settings/AppearanceSetting.h"
 
 #include "app/AppInfo.h"
@@ -75,6 +84,32 @@
 namespace quorvane {
 
 namespace {
+
+// Stand-ins when the application was given no model client or process
+// runner: nothing answers, so nothing is ever available.
+class NoChatModel : public ChatModelClient {
+public:
+    Cancel listModels(const QUrl&, int, std::function<void(ModelListing)> done) override
+    {
+        QTimer::singleShot(0, [done] { done({ModelListing::Outcome::failed, {}, QStringLiteral("no model client")}); });
+        return [] {};
+    }
+    Cancel complete(const QUrl&, const QString&, const QString&, int, std::function<void(ChatCompletion)> done) override
+    {
+        QTimer::singleShot(0, [done] { done({false, {}, QStringLiteral("no model client"), false}); });
+        return [] {};
+    }
+};
+
+class NoProcesses : public ProcessRunner {
+public:
+    Cancel run(const QString&, const QStringList&, const QByteArray&, std::function<void(ProcessResult)> done) override
+    {
+        QTimer::singleShot(0, [done] { done(ProcessResult{}); });
+        return [] {};
+    }
+    QString findProgram(const QString&) const override { return {}; }
+};
 
 const QString kLastBootedBuildVersion = QStringLiteral("lastBootedBuildVersion");
 const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
@@ -285,6 +320,9 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     };
+    s.model = m_model.get();
+    s.translator = m_translator.get();
+    s.translationEngines = m_translationEngines.get();
     s.showToast = [](const QString& message) { Toast::show(message); };
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     s.showWarning = [](QWidget* parent, const QString& message, const QString& informative) {
@@ -354,6 +392,52 @@ bool AppDelegate::applicationDidFinishLaunching()
     return true;
 }
 
+void AppDelegate::startAiFeatures()
+{
+    ClipboardManager* store = m_clipboardManager;
+    auto settings = [store] {
+        const StoreSettings& s = store->settings();
+        return ModelSettings{s.aiModelBaseUrl, s.aiModelName};
+    };
+    // With no client the model is never configured: every entry that needs
+    // it reports itself unavailable.
+    static NoChatModel noModel;
+    static NoProcesses noProcesses;
+    ChatModelClient* client = m_services.chatModel ? m_services.chatModel : &noModel;
+    ProcessRunner* runner = m_services.processRunner ? m_services.processRunner : &noProcesses;
+    m_model = std::make_unique<LLMClassifier>(client, settings, LLMClassifier::Timings{});
+    LLMClassifier::setShared(m_model.get());
+    m_translationEngines = std::make_unique<TranslationEngines>(
+        runner, m_model.get(), [store] { return store->settings().apertiumProgram; });
+    TranslationEngines::setShared(m_translationEngines.get());
+    m_translator = std::make_unique<Translator>(m_services.languageRecognizer, m_translationEngines.get());
+    Translator::setShared(m_translator.get());
+    m_translationAnchor = std::make_unique<TranslationAnchor>(m_translationEngines.get(), TranslationAnchor::Timings{});
+    TranslationAnchor::setShared(m_translationAnchor.get());
+    ItemAiRequests::Services ai;
+    ai.store = store;
+    ai.model = m_model.get();
+    ai.translator = m_translator.get();
+    ai.anchor = m_translationAnchor.get();
+    m_aiRequests = std::make_unique<ItemAiRequests>(ai);
+    ItemAiRequests::setShared(m_aiRequests.get());
+    connect(m_aiRequests.get(), &ItemAiRequests::actionConfirmed, this,
+            [](const QUuid& id) { Q_EMIT AppNotifications::shared().actionConfirmed(id); });
+    // The probe and the list of language pairs run in the background; a
+    // server that appears later is found when the AI tab is opened.
+    m_model->refreshStatus();
+    m_translationEngines->refresh();
+    // A model that turns up labels what the rules left without a kind.
+    // Only when it turns up: a probe that finds it still there starts nothing.
+    auto wasAvailable = std::make_shared<bool>(false);
+    connect(m_model.get(), &LLMClassifier::statusChanged, m_aiRequests.get(), [this, wasAvailable] {
+        const bool available = m_model->isAvailable();
+        if (available && !*wasAvailable && !m_aiRequests->bulkPassRunning())
+            m_aiRequests->bulkClassifyWithLLM();
+        *wasAvailable = available;
+    });
+}
+
 void AppDelegate::finishLaunching()
 {
     DiagnosticLogger& logger = DiagnosticLogger::shared();
@@ -363,6 +447,7 @@ void AppDelegate::finishLaunching()
                                      nullptr, m_services.supportDir, {}};
     store.surroundingText = m_services.surroundingText;
     m_clipboardManager = &ClipboardManager::create(store);
+    startAiFeatures();
 
     m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
     if (const auto keptAside = m_clipboardManager->historyKeptAsidePath())
@@ -382,6 +467,9 @@ void AppDelegate::finishLaunching()
     // The board library loads now; files of boards that are gone, and of new
     // boards never saved, are swept before anything is opened.
     BoardStore& boards = BoardStore::create(m_services.supportDir + QStringLiteral("/Boards"));
+    m_boardTranslator = std::make_unique<BoardTranslator>(&boards, m_clipboardManager, m_translator.get(),
+                                                          m_aiRequests.get());
+    BoardTranslator::setShared(m_boardTranslator.get());
     boards.sweepOrphanAssetFolders({BoardSession::shared().workingBoardId()});
     if (const auto keptAside = boards.keptAsidePath())
         m_storageNotices->boardsKeptAside(*keptAside);

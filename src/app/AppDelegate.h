@@ -18,6 +18,17 @@ class QMenu;
 
 namespace quorvane {
 
+class BoardTranslator;
+class ChatModelClient;
+class ItemAiRequests;
+class LLMClassifier;
+class LanguageRecognizer;
+class ProcessRunner;
+class TranslationAnchor;
+class TranslationEngines;
+class Translator;
+
+
 class ApplicationOpener;
 class BarcodeReader;
 class ForegroundSegmenter;
@@ -90,6 +101,12 @@ public:
         NotesAndReminders* notesAndReminders = nullptr; // none or unavailable: not offered
         DesktopEntryIndex* applications = nullptr; // installed applications, for exclusions
         SurroundingTextReader* surroundingText = nullptr; // the text around a copied selection
+        // The AI features: the local model's client, the runner of the
+        // translation engine's program, the language recogniser. Without
+        // them those features report themselves unavailable.
+        ChatModelClient* chatModel = nullptr;
+        ProcessRunner* processRunner = nullptr;
+        LanguageRecognizer* languageRecognizer = nullptr;
         QString supportDir;
         QString tempDir;
         QString buildNumber;        // stands for the bundle's build version
@@ -244,6 +261,14 @@ private:
     Services m_services;
     QDateTime m_launchedAt;
     ClipboardManager* m_clipboardManager = nullptr;
+    // The AI features, made with the store and kept for the process.
+    void startAiFeatures();
+    std::unique_ptr<LLMClassifier> m_model;
+    std::unique_ptr<TranslationEngines> m_translationEngines;
+    std::unique_ptr<Translator> m_translator;
+    std::unique_ptr<TranslationAnchor> m_translationAnchor;
+    std::unique_ptr<ItemAiRequests> m_aiRequests;
+    std::unique_ptr<BoardTranslator> m_boardTranslator;
     QTimer m_accessibilityCheckTimer;
     bool m_needsRelaunchForCleanEventTap = false;
     int m_eventTapRetryCount = 0;

@@ -1,4 +1,7 @@
 // Quorvane: a clipboard history for X11 desktops.
+#include "platform/cld2/Cld2LanguageRecognizer.h"
+#include "platform/http/OpenAiChatClient.h"
+#include "platform/process/QtProcessRunner.h"
 #include "app/AppDelegate.h"
 #include "app/AppInfo.h"
 #include "app/QuitSignals.h"
@@ -165,6 +168,13 @@ int main(int argc, char** argv)
     services.notesAndReminders = &notesAndReminders;
     services.applications = &applications;
     services.surroundingText = &surroundingText;
+    // The AI features: a local model over HTTP, Apertium as a program, CLD2.
+    OpenAiChatClient chatModel;
+    QtProcessRunner processRunner;
+    Cld2LanguageRecognizer languageRecognizer;
+    services.chatModel = &chatModel;
+    services.processRunner = &processRunner;
+    services.languageRecognizer = &languageRecognizer;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
     services.buildNumber = AppInfo::buildNumber();

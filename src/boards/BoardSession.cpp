@@ -469,7 +469,8 @@ void BoardSession::detachFromBoard(const QUuid& boardId, const BoardStore& from)
     // The folder goes with the board: the items keep their files in a
     // folder of their own, as any new board's do.
     const QUuid fresh = QUuid::createUuid();
-    library().copyAssetDirectory(boardId, fresh, QStringLiteral("BOARD_DETACH_ASSETS_FAILED"));
+    if (QString error; !library().copyAssetDirectory(boardId, fresh, &error))
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_DETACH_ASSETS_FAILED"), {{QStringLiteral("error"), error}});
     setWorkingBoardId(fresh);
     setLoadedBoard(std::nullopt, m_loadedBoardName);
     setHasUnsavedChanges(true);

@@ -364,7 +364,7 @@ QString BoardStore::uniqueName(const QString& base) const
     return base + QStringLiteral(" (") + uuidText(QUuid::createUuid()).left(8) + QLatin1Char(')');
 }
 
-bool BoardStore::copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, const QString& event)
+bool BoardStore::copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, QString* error)
 {
     const QFileInfo sourceFolder(assetDirectoryPath(fromBoardId));
     if (!sourceFolder.isDir())
@@ -372,11 +372,9 @@ bool BoardStore::copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoa
     std::error_code ec;
     fs::copy(toPath(sourceFolder.filePath()), toPath(assetDirectoryPath(toBoardId)),
              fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec) {
-        DiagnosticLogger::shared().log(event, {{QStringLiteral("error"), QString::fromStdString(ec.message())}});
-        return false;
-    }
-    return true;
+    if (ec && error)
+        *error = QString::fromStdString(ec.message());
+    return !ec;
 }
 
 std::optional<Board> BoardStore::duplicate(const QUuid& id)
@@ -388,7 +386,8 @@ std::optional<Board> BoardStore::duplicate(const QUuid& id)
     Board copy;
     copy.id = QUuid::createUuid();
     copy.name = uniqueCopyName(source.name);
-    copyAssetDirectory(source.id, copy.id, QStringLiteral("BOARD_DUPLICATE_ASSETS_FAILED"));
+    if (QString error; !copyAssetDirectory(source.id, copy.id, &error))
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ASSETS_FAILED"), {{QStringLiteral("error"), error}});
     for (const BoardItem& item : source.items) {
         BoardItem itemCopy = item;
         itemCopy.id = QUuid::createUuid();

@@ -75,9 +75,9 @@ public:
     // These never fail: what cannot be removed stays.
     void deleteAsset(const QUuid& boardId, const QString& filename);
     void deleteAssetDirectory(const QUuid& boardId);
-    // Copies one board's asset folder, whole, to another board's; true
-    // when there was nothing to copy. Failures are logged under `event`.
-    bool copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, const QString& event);
+    // Copies a board's whole asset folder to another board's; true when
+    // there was nothing to copy or the copy succeeded, else `error` says why.
+    bool copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, QString* error = nullptr);
     // Removes the files of a stored board's folder that none of its items
     // names.
     void pruneOrphanAssets(const QUuid& boardId);

@@ -1,5 +1,7 @@
 #include "picker/HistoryRowStamp.h"
 
+#include "ai/ItemAiRequests.h"
+
 #include "picker/RowStampPainting.h"
 
 #include "picker/rows/ActionBarView.h"
@@ -25,6 +27,10 @@ HistoryRowStamp::HistoryRowStamp()
     m_row->setAttribute(Qt::WA_DontShowOnScreen);
     RowStampPainting::hideFromScreenReaders(*m_row);
     m_row->setBarFadeEnabled(false);
+    m_row->setActiveTranslationSource([] {
+        ItemAiRequests* ai = ItemAiRequests::shared();
+        return ai ? ai->activeTranslationItemID() : std::nullopt;
+    });
     m_row->show();
     RowStampPainting::takeAnySize(*m_row);
 }

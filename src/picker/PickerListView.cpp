@@ -1,5 +1,11 @@
 #include "picker/PickerListView.h"
 
+#include "ai/ItemAiRequests.h"
+#include "store/ClipboardManager.h"
+#include "ui/Toast.h"
+
+#include <QPointer>
+
 #include "ui/Motion.h"
 
 #include "picker/AddSnippetButton.h"
@@ -40,6 +46,9 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     , m_clockTick(new QTimer(this))
     , m_dragOut(new PickerDragOut(model, *this, this))
 {
+    // A translation or transform that starts or ends changes what rows show.
+    if (ItemAiRequests* ai = ItemAiRequests::shared())
+        connect(ai, &ItemAiRequests::activityChanged, this, [this] { viewport()->update(); });
     connect(m_hoverFades, &RowHoverFades::changed, this, [this](const QUuid& id) {
         const int row = m_listModel->rowOfId(id);
         if (row >= 0)
@@ -430,9 +439,28 @@ void PickerListView::contextMenuEvent(QContextMenuEvent* event)
     const NavigableRow row = *entry->row;
     if (const PinnedSnippet* snippet = row.snippet()) {
         const QUuid id = snippet->id;
+        // Translation is offered in the snippets tab, and only while it can run.
+        std::optional<SnippetRowMenu::TranslateEntries> translate;
+        ItemAiRequests* ai = ItemAiRequests::shared();
+        if (ai && ai->translationAvailable() && m_model.navState().activeTab() == PickerTab::snippets) {
+            const QString title = snippet->title;
+            translate = SnippetRowMenu::TranslateEntries{
+                m_model.manager().settings().translateFavoriteLanguages,
+                [ai, id, title](const QString& code) {
+                    QPointer<ItemAiRequests> guard(ai);
+                    ai->translateSnippet(id, code, [title](const std::optional<PinnedSnippet>& copy) {
+                        if (copy)
+                            Toast::show(QStringLiteral("Saved as \u201C") + copy->title + QStringLiteral("\u201D"));
+                        else
+                            Toast::show(QStringLiteral("Could not translate \u201C") + title
+                                        + QStringLiteral("\u201D \u2014 check Settings \u2192 AI"));
+                    });
+                },
+                [this] { m_model.openTranslationSettings(); }};
+        }
         const std::unique_ptr<QMenu> menu = SnippetRowMenu::build(
             *snippet, [this, id](std::optional<BoardAccentColor> color) { m_model.setSnippetColor(id, color); },
-            this);
+            translate, this);
         menu->exec(event->globalPos());
         return;
     }

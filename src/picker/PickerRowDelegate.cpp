@@ -1,5 +1,8 @@
 #include "picker/PickerRowDelegate.h"
 
+#include "ai/ItemAiRequests.h"
+#include "picker/SnippetTranslateProgress.h"
+
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 #include "picker/PickerListModel.h"
@@ -62,6 +65,11 @@ ListRowLook PickerRowDelegate::listRowLook(const PickerListEntry& entry) const
         look.isSuggested = m_model.manager().isSuggestedContent(pin->content);
     look.snippet.index = entry.position;
     look.snippet.showsDigit = entry.showsDigit;
+    if (const PinnedSnippet* snippet = row.snippet(); snippet && ItemAiRequests::shared()) {
+        if (const auto translating = ItemAiRequests::shared()->translatingSnippet())
+            look.snippet.translateProgress =
+                snippetTranslateProgress(*snippet, TranslatingSnippet{translating->id, translating->target});
+    }
     return look;
 }
 

@@ -1,5 +1,6 @@
 #include "picker/SnippetRowMenu.h"
 
+#include "ai/LanguageNames.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "picker/rows/ItemRowModel.h"
@@ -42,6 +43,13 @@ QString colorEntryTitle(const std::optional<BoardAccentColor>& entry, const std:
 std::unique_ptr<QMenu> build(const PinnedSnippet& snippet,
                              const std::function<void(std::optional<BoardAccentColor>)>& onSetColor, QWidget* parent)
 {
+    return build(snippet, onSetColor, std::nullopt, parent);
+}
+
+std::unique_ptr<QMenu> build(const PinnedSnippet& snippet,
+                             const std::function<void(std::optional<BoardAccentColor>)>& onSetColor,
+                             const std::optional<TranslateEntries>& translate, QWidget* parent)
+{
     auto menu = std::make_unique<QMenu>(parent);
     menu->setAccessibleName(QStringLiteral("Snippet"));
     QMenu* colors = menu->addMenu(symbol(QStringLiteral("paintpalette")), QStringLiteral("Color"));
@@ -52,6 +60,26 @@ std::unique_ptr<QMenu> build(const PinnedSnippet& snippet,
     colors->addSeparator();
     QAction* none = colors->addAction(symbol(QStringLiteral("circle.dotted")), colorEntryTitle(std::nullopt, snippet.color));
     QObject::connect(none, &QAction::triggered, none, [onSetColor] { onSetColor(std::nullopt); });
+    if (translate) {
+        QMenu* languages = menu->addMenu(symbol(QStringLiteral("globe")), QStringLiteral("Translate to\u2026"));
+        if (translate->favorites.isEmpty())
+            languages->addAction(QStringLiteral("No languages added yet"))->setEnabled(false);
+        for (const QString& code : translate->favorites) {
+            QAction* action = languages->addAction(languageDisplayName(code));
+            const auto onTranslate = translate->onTranslate;
+            QObject::connect(action, &QAction::triggered, action, [onTranslate, code] {
+                if (onTranslate)
+                    onTranslate(code);
+            });
+        }
+        languages->addSeparator();
+        QAction* manage = languages->addAction(QStringLiteral("Manage Languages\u2026"));
+        const auto onManage = translate->onManage;
+        QObject::connect(manage, &QAction::triggered, manage, [onManage] {
+            if (onManage)
+                onManage();
+        });
+    }
     return menu;
 }
 

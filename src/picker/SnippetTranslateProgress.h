@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/LanguageNames.h"
 #include "store/PinnedSnippet.h"
 
 #include <QString>
@@ -14,10 +15,6 @@ struct TranslatingSnippet {
     QUuid id;
     QString target;
 };
-
-// The English name of a language code, each word capitalised ("fr":
-// "French"); the code in upper case when it names no language.
-QString languageDisplayName(const QString& code);
 
 // "Translating to French…" for the snippet being translated, else nothing.
 std::optional<QString> snippetTranslateProgress(const PinnedSnippet& snippet,

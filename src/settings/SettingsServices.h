@@ -11,6 +11,9 @@ namespace quorvane {
 
 class BoardStore;
 class ClipboardManager;
+class LLMClassifier;
+class TranslationEngines;
+class Translator;
 class DesktopEntryIndex;
 class FileManager;
 class LoginItem;
@@ -62,6 +65,11 @@ struct SettingsServices {
     std::function<std::optional<QString>(QWidget* parent, const QString& fileName)> chooseBackupDestination;
     // The backup to import; none when cancelled.
     std::function<std::optional<QString>(QWidget* parent)> chooseBackupToImport;
+
+    // AI tab: offered once the local model and the translator exist.
+    LLMClassifier* model = nullptr;
+    Translator* translator = nullptr;
+    TranslationEngines* translationEngines = nullptr;
 
     // Shared.
     std::function<void(const QString& message)> showToast;

@@ -1,6 +1,7 @@
 #include "settings/SettingsWindow.h"
 
 #include "settings/AboutTab.h"
+#include "settings/AiTab.h"
 #include "settings/BackupDialogOverlay.h"
 #include "settings/BackupTab.h"
 #include "settings/BoardsSettingsTab.h"
@@ -60,6 +61,10 @@ SettingsWindow::SettingsWindow(const SettingsServices& services, QWidget* parent
     addPage(SettingsTab::general, m_general);
     addPage(SettingsTab::clipboard, m_clipboard);
     addPage(SettingsTab::privacy, m_privacy);
+    if (AiTab::isOffered(services)) {
+        m_ai = new AiTab(services);
+        addPage(SettingsTab::ai, m_ai);
+    }
     addPage(SettingsTab::snippets, m_snippets);
     if (BoardsSettingsTab::isOffered(services)) {
         m_boards = new BoardsSettingsTab(services);

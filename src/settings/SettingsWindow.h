@@ -13,6 +13,7 @@ class QStackedWidget;
 namespace quorvane {
 
 class AboutTab;
+class AiTab;
 class BackupDialogOverlay;
 class BackupTab;
 class BoardsSettingsTab;
@@ -44,6 +45,7 @@ public:
     GeneralTab* generalTab() const { return m_general; }
     ClipboardTab* clipboardTab() const { return m_clipboard; }
     PrivacyTab* privacyTab() const { return m_privacy; }
+    AiTab* aiTab() const { return m_ai; }
     SnippetsTab* snippetsTab() const { return m_snippets; }
     BoardsSettingsTab* boardsTab() const { return m_boards; }
     ShortcutsTab* shortcutsTab() const { return m_shortcuts; }
@@ -78,6 +80,7 @@ private:
     GeneralTab* m_general = nullptr;
     ClipboardTab* m_clipboard = nullptr;
     PrivacyTab* m_privacy = nullptr;
+    AiTab* m_ai = nullptr;
     SnippetsTab* m_snippets = nullptr;
     BoardsSettingsTab* m_boards = nullptr;
     ShortcutsTab* m_shortcuts = nullptr;

@@ -405,11 +405,12 @@ void ClipboardManager::bulkClassifyExistingItems()
                     ++classified;
                 }
             }
-            if (classified == 0)
-                return;
-            setItems(list);
-            DiagnosticLogger::shared().log(QStringLiteral("AUTO_CATEGORIZE_BULK"),
-                                           {{QStringLiteral("classified"), QString::number(classified)}});
+            if (classified > 0) {
+                setItems(list);
+                DiagnosticLogger::shared().log(QStringLiteral("AUTO_CATEGORIZE_BULK"),
+                                               {{QStringLiteral("classified"), QString::number(classified)}});
+            }
+            Q_EMIT rulePassFinished();
         },
         Qt::QueuedConnection);
 }
@@ -893,7 +894,11 @@ void ClipboardManager::insertText(ClipboardItem item)
 
     if (m_settings.removeDuplicates)
         removeItems(m_index.nonImagesWithContent(canonical));
+    const QUuid id = item.id;
+    const bool uncategorized = !item.category;
     insertAtTop(std::move(item));
+    if (uncategorized && m_settings.aiFeaturesEnabled && m_settings.autoCategorizeEnabled)
+        Q_EMIT uncategorizedText(id);
 }
 
 const ClipboardItem* ClipboardManager::itemById(const QUuid& id) const
@@ -1328,6 +1333,8 @@ void ClipboardManager::updateItemContent(const QUuid& id, const QString& newText
     }
     setItems(list);
     saveHistoryIfEnabled();
+    if (!item.category && m_settings.aiFeaturesEnabled && m_settings.autoCategorizeEnabled)
+        Q_EMIT uncategorizedText(id);
     DiagnosticLogger::shared().log(QStringLiteral("ITEM_EDITED"),
                                    {{QStringLiteral("len"), QString::number(PerceivedText::length(trimmed))}});
 }
@@ -1337,11 +1344,26 @@ bool ClipboardManager::applyModelCategory(const QUuid& itemId, const QString& cl
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items[i].id != itemId)
             continue;
-        if (m_items[i].content != classifiedContent)
+        if (m_items[i].content != classifiedContent || m_items[i].category)
             return false;
         QList<ClipboardItem> list = m_items;
         list[i].category = category;
         setItems(list);
+        return true;
+    }
+    return false;
+}
+
+bool ClipboardManager::modifyItem(const QUuid& itemId, const std::function<void(ClipboardItem&)>& change)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].id != itemId)
+            continue;
+        const QString before = m_items[i].content;
+        change(m_items[i]);
+        // The text is not this call's to change: the index depends on it.
+        m_items[i].content = before;
+        announceItemsChanged();
         return true;
     }
     return false;

@@ -244,9 +244,14 @@ public:
     // later turn, while the user has categories switched on.
     void bulkClassifyExistingItems();
     // Stores a category the on-device model found for `classifiedContent`,
-    // but only while the item still holds exactly that text: an item edited
-    // while the model was at work keeps its own. True when written.
+    // but only while the item still holds exactly that text and still has
+    // no category: an item edited or labelled while the model was at work
+    // keeps its own. True when written.
     bool applyModelCategory(const QUuid& itemId, const QString& classifiedContent, ItemCategory category);
+    // Changes fields of one item in place (never its text: the index
+    // stays); false when no item has the id. The change is announced and
+    // saved like every other.
+    bool modifyItem(const QUuid& itemId, const std::function<void(ClipboardItem&)>& change);
 
     // One more reuse of an item's text (copied or pasted again).
     void recordSuggestionUse(const QUuid& itemId, const std::optional<QString>& contentFallback);
@@ -295,6 +300,11 @@ Q_SIGNALS:
     void historySaveFailed(const QString& error);
     // Turning saving off left files in the history folder; `error` says what.
     void historyWipeFailed(const QString& error);
+    // A text item without a category joined the history or was edited: the
+    // local model may label it. Only while categories are switched on.
+    void uncategorizedText(const QUuid& itemId);
+    // The rule pass over the history ended: the model's pass may follow.
+    void rulePassFinished();
 
 private:
     // An imported item's picture stops depending on the backup's unpacked folder.

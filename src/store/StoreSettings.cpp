@@ -58,6 +58,12 @@ StoreSettings StoreSettings::load(const UserDefaults& d)
         // first favourite. The old key is left alone.
         s.translateFavoriteLanguages = {*legacy};
     }
+    if (const auto v = d.stringValue(QStringLiteral("aiModelBaseUrl")))
+        s.aiModelBaseUrl = *v;
+    if (const auto v = d.stringValue(QStringLiteral("aiModelName")))
+        s.aiModelName = *v;
+    if (const auto v = d.stringValue(QStringLiteral("apertiumProgram")))
+        s.apertiumProgram = *v;
     readBool(d, QStringLiteral("captureWindowTitle"), s.captureWindowTitle);
     readBool(d, QStringLiteral("captureSurroundingContext"), s.captureSurroundingContext);
     return s;
@@ -83,6 +89,9 @@ void StoreSettings::save(UserDefaults& d) const
         {QStringLiteral("translateEnabled"), QVariant(translateEnabled)},
         {QStringLiteral("transformEnabled"), QVariant(transformEnabled)},
         {QStringLiteral("translateFavoriteLanguages"), QVariant(translateFavoriteLanguages)},
+        {QStringLiteral("aiModelBaseUrl"), aiModelBaseUrl},
+        {QStringLiteral("aiModelName"), aiModelName},
+        {QStringLiteral("apertiumProgram"), apertiumProgram},
         {QStringLiteral("captureWindowTitle"), QVariant(captureWindowTitle)},
         {QStringLiteral("captureSurroundingContext"), QVariant(captureSurroundingContext)},
     });

@@ -31,6 +31,12 @@ struct StoreSettings {
     bool translateEnabled = false;
     bool transformEnabled = false;
     QStringList translateFavoriteLanguages;
+    // The local model server (loopback only) and the model it should use;
+    // empty: no model is set up.
+    QString aiModelBaseUrl;
+    QString aiModelName;
+    // The translation engine's program; empty: "apertium" on PATH.
+    QString apertiumProgram;
     bool captureWindowTitle = true;
     bool captureSurroundingContext = false;
 

@@ -1,5 +1,7 @@
 #include "picker/actions/ItemActions.h"
 
+#include "ai/ItemAiRequests.h"
+#include "ai/TextTransformer.h"
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/BackgroundRemover.h"
 #include "picker/actions/BarcodeHelper.h"
@@ -130,7 +132,7 @@ void ItemActions::perform(const ClipboardItem& item, const ItemMenuEntry& entry,
         break;
     case ItemAction::extract:
         if (m_textTools)
-            m_textTools->extractClicked(item, entry.choice);
+            m_textTools->extractClicked(item, entry.value);
         break;
     case ItemAction::openURL:
         m_links->openURL(entry.url);
@@ -179,6 +181,18 @@ void ItemActions::perform(const ClipboardItem& item, const ItemMenuEntry& entry,
         break;
     case ItemAction::generateQRCode:
         generateQRCode(item);
+        break;
+    case ItemAction::translateToLanguage:
+        if (ItemAiRequests* ai = ItemAiRequests::shared(); ai && !entry.value.isEmpty())
+            ai->requestTranslation(item.id, entry.value);
+        break;
+    case ItemAction::openTranslationSettings:
+        Q_EMIT AppNotifications::shared().openSettingsAI();
+        break;
+    case ItemAction::transformAI:
+        if (ItemAiRequests* ai = ItemAiRequests::shared())
+            if (const auto action = TextTransformer::actionFromRaw(entry.value))
+                ai->requestTransform(item.id, *action);
         break;
     }
 }

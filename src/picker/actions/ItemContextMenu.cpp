@@ -1,5 +1,8 @@
 #include "picker/actions/ItemContextMenu.h"
 
+#include "ai/ItemAiRequests.h"
+#include "ai/Translator.h"
+
 #include "picker/actions/ItemActions.h"
 #include "platform/ApplicationOpener.h"
 #include "store/ClipboardManager.h"
@@ -99,6 +102,17 @@ ItemMenuContext ItemContextMenu::prepare(const ClipboardItem& item, Subject subj
         context.unavailable = m_services.actions->unavailableActions();
     if (subject == Subject::quickPin)
         context.unavailable << ItemAction::addOrEditLabel << ItemAction::removeLabel << ItemAction::editContent;
+    // The AI entries work on history items; a quick pin's text is none.
+    if (ItemAiRequests* ai = ItemAiRequests::shared(); ai && subject == Subject::historyItem && item.isText()) {
+        if (ai->translationAvailable()) {
+            ItemMenuContext::Translation translation;
+            translation.favorites = m_services.store ? m_services.store->settings().translateFavoriteLanguages : QStringList();
+            if (Translator* translator = Translator::shared())
+                translation.detectedLanguage = translator->detectLanguage(item.content);
+            context.translation = translation;
+        }
+        context.modelTransforms = ai->transformsAvailable();
+    }
     return context;
 }
 

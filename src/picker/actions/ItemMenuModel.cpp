@@ -1,8 +1,12 @@
 #include "picker/actions/ItemMenuModel.h"
 
+#include "ai/LanguageNames.h"
+#include "ai/TextTransformer.h"
 #include "picker/actions/LinkTools.h"
 #include "picker/actions/TextTools.h"
 #include "store/ClipboardItem.h"
+
+#include <QUrl>
 
 namespace quorvane {
 
@@ -141,7 +145,7 @@ void ItemMenuModel::addTextSection(QList<ItemMenuEntry>& menu, const ClipboardIt
     if (LinkTools::linkText(item.content))
         addLinkEntries(menu, item, context);
     else
-        addPlainTextEntries(menu, item);
+        addPlainTextEntries(menu, item, context);
 }
 
 // A text that is one link: what is done with a link, and nothing else.
@@ -154,11 +158,16 @@ void ItemMenuModel::addLinkEntries(QList<ItemMenuEntry>& menu, const ClipboardIt
     menu.append(linkToolEntries(item, context));
 }
 
-void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item)
+void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
+                                        const ItemMenuContext& context)
 {
     menu.append(entry(QStringLiteral("Search the Web"), QStringLiteral("magnifyingglass"),
                       QStringLiteral("Search the Web"), ItemAction::searchGoogle));
-    menu.append(transformMenu(item));
+    if (const std::optional<ItemMenuEntry> translate = translateMenu(context))
+        menu.append(*translate);
+    ItemMenuEntry transform = transformMenu(item);
+    transform.children.append(modelTransformEntries(context));
+    menu.append(transform);
     menu.append(ItemMenuEntry::separator());
     ItemMenuEntry count;
     count.title = TextTools::countTitle(item.content);
@@ -191,7 +200,7 @@ ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
             continue;
         ItemMenuEntry e = entry(QStringLiteral("%1 (%2)").arg(TextTools::title(kind)).arg(found),
                                 TextTools::symbol(kind), TextTools::title(kind), ItemAction::extract);
-        e.choice = TextTools::rawValue(kind);
+        e.value = TextTools::rawValue(kind);
         extracts.append(e);
     }
     if (!extracts.isEmpty()) {
@@ -257,6 +266,58 @@ void ItemMenuModel::addImageSection(QList<ItemMenuEntry>& menu, const ClipboardI
                       QStringLiteral("Copy QR Content"), ItemAction::copyQRContent));
     menu.append(entry(QStringLiteral("Pick Color"), QStringLiteral("eyedropper"), QStringLiteral("Pick Color"),
                       ItemAction::pickColor));
+}
+
+// "Translate to…" with the favourite languages the text is not already in.
+std::optional<ItemMenuEntry> ItemMenuModel::translateMenu(const ItemMenuContext& context)
+{
+    if (!context.translation)
+        return std::nullopt;
+    ItemMenuEntry parent;
+    parent.kind = ItemMenuEntry::Kind::submenu;
+    parent.title = QStringLiteral("Translate to\u2026");
+    parent.symbol = QStringLiteral("globe");
+    parent.symbolDescription = QStringLiteral("Translate");
+    const std::optional<QString> detected = context.translation->detectedLanguage;
+    for (const QString& code : context.translation->favorites) {
+        if (detected && languageBaseCode(code) == languageBaseCode(*detected))
+            continue;
+        ItemMenuEntry choice;
+        choice.title = catalogLabel(code);
+        choice.symbol = QStringLiteral("globe");
+        choice.action = ItemAction::translateToLanguage;
+        choice.value = code;
+        parent.children.append(choice);
+    }
+    if (parent.children.isEmpty()) {
+        ItemMenuEntry none;
+        none.title = context.translation->favorites.isEmpty() ? QStringLiteral("No languages added yet")
+                                                              : QStringLiteral("Already in your language");
+        none.enabled = false;
+        parent.children.append(none);
+    }
+    parent.children.append(ItemMenuEntry::separator());
+    ItemMenuEntry manage;
+    manage.title = QStringLiteral("Manage Languages\u2026");
+    manage.action = ItemAction::openTranslationSettings;
+    parent.children.append(manage);
+    return parent;
+}
+
+// The local model's transforms, which end the "Transform" submenu.
+QList<ItemMenuEntry> ItemMenuModel::modelTransformEntries(const ItemMenuContext& context)
+{
+    if (!context.modelTransforms)
+        return {};
+    QList<ItemMenuEntry> entries{ItemMenuEntry::separator()};
+    using TextTransformer::Action;
+    for (Action a : {Action::summarize, Action::makeList, Action::explain, Action::actionItems}) {
+        ItemMenuEntry e = entry(TextTransformer::menuTitle(a), TextTransformer::menuSymbol(a),
+                                TextTransformer::menuTitle(a), ItemAction::transformAI);
+        e.value = TextTransformer::rawValue(a);
+        entries.append(e);
+    }
+    return entries;
 }
 
 } // namespace quorvane

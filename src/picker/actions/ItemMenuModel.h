@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QStringList>
 #include <optional>
 
 namespace quorvane {
@@ -50,6 +51,10 @@ enum class ItemAction {
     copyDimensions,
     removeBackground,
     generateQRCode,
+    // Local model
+    translateToLanguage, // the entry's value is the language code
+    openTranslationSettings,
+    transformAI,         // the entry's value is the transform's raw value
 };
 
 // One entry of the item menu: an action, a separator, or a submenu parent.
@@ -67,8 +72,9 @@ struct ItemMenuEntry {
     QString file;
     bool enabled = true;
     QList<ItemMenuEntry> children;
-    // Which choice of a kind the entry makes: an extract kind's raw value.
-    QString choice;
+    // What the action works with: an extract kind's raw value, a language
+    // code, a transform's name.
+    QString value;
     // The link an "Open URL" entry opens.
     QUrl url;
 
@@ -92,6 +98,15 @@ struct ItemMenuContext {
     QList<ApplicationChoice> openInApps;
     // Tools this system lacks; their entries are left out.
     QList<ItemAction> unavailable;
+    // Translation is on and can run: the user's languages, in their order,
+    // and the text's language when it could be told.
+    struct Translation {
+        QStringList favorites;
+        std::optional<QString> detectedLanguage;
+    };
+    std::optional<Translation> translation;
+    // The local model's transforms are on and the model can run.
+    bool modelTransforms = false;
 };
 
 // The item menu as data: the entries, their order, titles, symbols,
@@ -121,10 +136,13 @@ private:
     static void addFileSection(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
     static void addTextSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addLinkEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
-    static void addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item);
+    static void addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
+                                    const ItemMenuContext& context);
     static void addDetectedLinks(QList<ItemMenuEntry>& menu, const ClipboardItem& item);
     static void addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
+    static std::optional<ItemMenuEntry> translateMenu(const ItemMenuContext& context);
+    static QList<ItemMenuEntry> modelTransformEntries(const ItemMenuContext& context);
 };
 
 } // namespace quorvane

@@ -1,0 +1,262 @@
+#include "ai/TranslationAnchor.h"
+
+#include "ai/TranslationEngines.h"
+#include "store/DiagnosticLogger.h"
+#include "store/PerceivedText.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+namespace quorvane {
+
+namespace {
+
+TranslationAnchor*& sharedInstance()
+{
+    static TranslationAnchor* instance = nullptr;
+    return instance;
+}
+
+void logEvent(const char* name, const LogDetails& details = {})
+{
+    DiagnosticLogger::shared().log(QString::fromLatin1(name), details);
+}
+
+// One-shot switch between two parties racing to finish one wait: only
+// the first to take it goes on.
+struct Gate {
+    bool resolved = false;
+    bool take()
+    {
+        if (resolved)
+            return false;
+        resolved = true;
+        return true;
+    }
+};
+
+} // namespace
+
+TranslationAnchor::TranslationAnchor(TranslationEngines* engines, const Timings& timings, QObject* parent)
+    : QObject(parent), m_engines(engines), m_timings(timings)
+{
+}
+
+TranslationAnchor::~TranslationAnchor()
+{
+    *m_alive = false;
+    if (sharedInstance() == this)
+        sharedInstance() = nullptr;
+}
+
+TranslationAnchor* TranslationAnchor::shared() { return sharedInstance(); }
+void TranslationAnchor::setShared(TranslationAnchor* anchor) { sharedInstance() = anchor; }
+
+QStringList TranslationAnchor::splitParagraphs(const QString& text)
+{
+    return text.split(QStringLiteral("\n\n"), Qt::KeepEmptyParts);
+}
+
+QString TranslationAnchor::joinParagraphs(const QStringList& paragraphs) { return paragraphs.join(QStringLiteral("\n\n")); }
+
+void TranslationAnchor::enqueue(Operation operation)
+{
+    m_queue.push_back(std::move(operation));
+    if (!m_running)
+        startNext();
+}
+
+void TranslationAnchor::startNext()
+{
+    if (m_running || m_queue.empty())
+        return;
+    m_running = true;
+    auto begin = [this] {
+        Operation operation = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_hadOperation = true;
+        if (operation.onActive)
+            operation.onActive();
+        std::weak_ptr<bool> alive = m_alive;
+        operation.run([this, alive] {
+            if (alive.expired())
+                return;
+            // The next operation starts on a later turn, after its pause.
+            m_running = false;
+            startNext();
+        });
+    };
+    // Every operation but the process's first waits its pause, however
+    // long ago the previous one ended.
+    if (m_hadOperation)
+        QTimer::singleShot(m_timings.pauseMs, this, begin);
+    else
+        QMetaObject::invokeMethod(this, begin, Qt::QueuedConnection);
+}
+
+void TranslationAnchor::translate(const QString& text, const std::optional<QString>& source, const QString& target,
+                                  std::function<void()> onActive, std::function<void(TranslationOutcome)> done)
+{
+    enqueue({std::move(onActive), [this, text, source, target, done](std::function<void()> finished) {
+                 runTranslation(text, source, target, [done, finished](const TranslationOutcome& outcome) {
+                     finished();
+                     done(outcome);
+                 });
+             }});
+}
+
+void TranslationAnchor::prepareModels(const std::optional<QString>& source, const QString& target,
+                                      std::function<void(std::optional<TranslationError>)> done)
+{
+    enqueue({nullptr, [this, source, target, done](std::function<void()> finished) {
+                 waitForEngine(source, target, true,
+                               [done, finished](std::shared_ptr<TranslationEngine>, std::optional<TranslationError> error) {
+                                   finished();
+                                   done(error);
+                               });
+             }});
+}
+
+void TranslationAnchor::runTranslation(const QString& text, const std::optional<QString>& source,
+                                       const QString& target, std::function<void(TranslationOutcome)> done)
+{
+    logEvent("TX_WAIT_SESSION", {{QStringLiteral("target"), target}});
+    QPointer<TranslationAnchor> self(this);
+    waitForEngine(source, target, false,
+                  [self, text, target, done](std::shared_ptr<TranslationEngine> engine,
+                                             std::optional<TranslationError> error) {
+                      if (!self)
+                          return;
+                      if (!engine) {
+                          done(TranslationOutcome::failure(error.value_or(TranslationError::notSetUp())));
+                          return;
+                      }
+                      logEvent("TX_SESSION_GOT", {{QStringLiteral("target"), target}});
+                      self->translateChunked(engine, text, done);
+                  });
+}
+
+void TranslationAnchor::waitForEngine(
+    const std::optional<QString>& source, const QString& target, bool preparing,
+    std::function<void(std::shared_ptr<TranslationEngine>, std::optional<TranslationError>)> done)
+{
+    auto gate = std::make_shared<Gate>();
+    auto cancel = std::make_shared<TranslationEngines::Cancel>();
+    auto timer = new QTimer(this);
+    timer->setSingleShot(true);
+    QPointer<TranslationAnchor> self(this);
+    auto handOff = [gate, timer, done](std::shared_ptr<TranslationEngine> engine, std::optional<TranslationError> error) {
+        if (!gate->take())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        logEvent("TX_HOST_HANDOFF");
+        done(engine, error);
+    };
+    connect(timer, &QTimer::timeout, this, [self, gate, cancel, timer, done] {
+        if (!gate->take())
+            return;
+        timer->deleteLater();
+        logEvent("TX_SESSION_TIMEOUT");
+        if (*cancel)
+            (*cancel)();
+        // Whatever held the engines up is looked at afresh next time.
+        logEvent("TX_HOST_RESET");
+        if (self)
+            self->m_engines->reset();
+        done(nullptr, TranslationError::timedOut());
+    });
+    timer->start(preparing ? m_timings.prepareWaitMs : m_timings.sessionWaitMs);
+    if (preparing)
+        *cancel = m_engines->prepare(source, target, [handOff](std::optional<TranslationError> error) {
+            handOff(nullptr, error);
+        });
+    else
+        *cancel = m_engines->engineFor(source, target, handOff);
+}
+
+void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engine, const QString& text,
+                                         std::function<void(TranslationOutcome)> done)
+{
+    struct Run {
+        std::shared_ptr<TranslationEngine> engine;
+        QStringList pieces;
+        QStringList results;
+        QElapsedTimer clock;
+        std::function<void(TranslationOutcome)> done;
+        std::function<void(int)> step;
+    };
+    auto run = std::make_shared<Run>();
+    run->engine = std::move(engine);
+    run->pieces = splitParagraphs(text);
+    run->results.reserve(run->pieces.size());
+    run->done = std::move(done);
+    run->clock.start();
+    QPointer<TranslationAnchor> self(this);
+    std::weak_ptr<Run> weak = run;
+    // The step holds the run only weakly; each pending call holds it strongly.
+    run->step = [self, weak](int index) {
+        std::shared_ptr<Run> run = weak.lock();
+        if (!run || !self)
+            return;
+        auto finish = [run](const TranslationOutcome& outcome) {
+            auto done = std::move(run->done);
+            run->step = nullptr;
+            done(outcome);
+        };
+        if (index >= run->pieces.size()) {
+            finish(TranslationOutcome::success(joinParagraphs(run->results)));
+            return;
+        }
+        // The whole text's limit is checked before every paragraph, so a
+        // slow text stops at once instead of translating on to its end.
+        if (run->clock.elapsed() >= self->m_timings.overallMs) {
+            finish(TranslationOutcome::failure(TranslationError::timedOut()));
+            return;
+        }
+        const QString piece = run->pieces.at(index);
+        if (piece.trimmed().isEmpty()) {
+            run->results.append(piece);
+            QMetaObject::invokeMethod(self, [run, index] { if (run->step) run->step(index + 1); }, Qt::QueuedConnection);
+            return;
+        }
+        logEvent("TX_CHUNK_START", {{QStringLiteral("len"), QString::number(PerceivedText::length(piece))}});
+        auto gate = std::make_shared<Gate>();
+        auto timer = new QTimer(self);
+        timer->setSingleShot(true);
+        auto cancel = std::make_shared<TranslationEngine::Cancel>();
+        *cancel = run->engine->translate(
+            piece, self->m_timings.paragraphMs, [run, gate, timer, index, finish](const TranslationOutcome& outcome) {
+                if (!gate->take())
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                if (!outcome.ok) {
+                    logEvent("TX_CHUNK_ERROR", {{QStringLiteral("err"), outcome.error.description()}});
+                    finish(outcome.error.kind == TranslationError::Kind::underlying
+                               ? outcome
+                               : TranslationOutcome::failure(outcome.error));
+                    return;
+                }
+                logEvent("TX_CHUNK_DONE", {{QStringLiteral("len"), QString::number(PerceivedText::length(outcome.text))}});
+                run->results.append(outcome.text);
+                if (run->step)
+                    run->step(index + 1);
+            });
+        QObject::connect(timer, &QTimer::timeout, self, [run, gate, timer, cancel, finish] {
+            if (!gate->take())
+                return;
+            timer->deleteLater();
+            logEvent("TX_CHUNK_TIMEOUT");
+            // Withdrawn: the process is killed, the request aborted.
+            if (*cancel)
+                (*cancel)();
+            finish(TranslationOutcome::failure(TranslationError::timedOut()));
+        });
+        timer->start(self->m_timings.paragraphMs);
+    };
+    run->step(0);
+}
+
+} // namespace quorvane

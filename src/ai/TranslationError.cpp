@@ -1,0 +1,27 @@
+#include "ai/TranslationError.h"
+
+namespace quorvane {
+
+QString TranslationError::description() const
+{
+    switch (kind) {
+    case Kind::underlying:
+        return text;
+    case Kind::notSetUp:
+        return QStringLiteral("Translation needs Apertium or a local model. Set one up in Settings \u2192 AI.");
+    case Kind::sessionTimedOut:
+        return QStringLiteral("Translation took too long. Please try again.");
+    case Kind::unsupportedPair: {
+        // The words "not available" make it a missing-model failure: the
+        // engines look again for newly installed pairs before a retry.
+        QString s = QStringLiteral("Translation from ") + sourceName + QStringLiteral(" to ") + targetName
+                    + QStringLiteral(" is not available");
+        if (!package.isEmpty())
+            s += QStringLiteral(": install the Debian package ") + package;
+        return s + QLatin1Char('.');
+    }
+    }
+    return text;
+}
+
+} // namespace quorvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ai/TranslationError.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+class TranslationAnchor;
+
+// Every translation of the program goes through translateWithRetry(): one
+// attempt through the driver and, by the kind of failure, at most one more
+// (after a pause when the first ran out of time, after a fresh look for the
+// engines when the pair was missing). The classifiers read a failure's
+// number and the words of its description.
+namespace TranslationRetry {
+
+struct Timings {
+    int timeoutRetryPauseMs = 1500;
+};
+
+void translateWithRetry(TranslationAnchor* anchor, const QString& text, const std::optional<QString>& source,
+                        const QString& target, std::function<void()> onActive,
+                        std::function<void(TranslationOutcome)> done, const Timings& timings = {});
+
+bool isSessionTimeoutError(const TranslationError& error);
+bool isRetryableTranslationError(const TranslationError& error);
+bool isCancellationError(const TranslationError& error);
+bool isNetworkError(const TranslationError& error);
+
+// The sentence the user reads on an item whose translation failed.
+QString userFriendlyTranslationError(const TranslationError& error, const QString& targetLang);
+
+} // namespace TranslationRetry
+
+} // namespace quorvane

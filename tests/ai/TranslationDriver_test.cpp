@@ -1,0 +1,310 @@
+// The translation driver: one operation at a time, paragraphs sent one by
+// one and joined back, every wait bounded, a paragraph that runs out of
+// time withdrawn (its process killed), and the retries around it all.
+#include "TestEnvironment.h"
+#include "ai/TranslationAnchor.h"
+#include "ai/TranslationEngines.h"
+#include "ai/TranslationRetry.h"
+#include "platform/fake/FakeProcessRunner.h"
+#include "store/DiagnosticLogger.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+// Apertium as a fake program: "-l" lists the modes, a mode's run answers
+// "ES<text>" unless the test holds it.
+struct Driver : ::testing::Test {
+    Driver()
+    {
+        runner.programs.insert(QStringLiteral("apertium"), QStringLiteral("/usr/bin/apertium"));
+        runner.handler = [this](const FakeProcessRunner::Run& run) -> std::optional<ProcessResult> {
+            if (run.arguments == QStringList{QStringLiteral("-l")}) {
+                if (holdListing)
+                    return std::nullopt;
+                return FakeProcessRunner::output(modes);
+            }
+            if (hold)
+                return std::nullopt;
+            if (failOn && run.input == *failOn) {
+                ProcessResult r = FakeProcessRunner::output({});
+                r.exitCode = 1;
+                r.standardError = "Error: boom\nmore";
+                return r;
+            }
+            return FakeProcessRunner::output("ES" + run.input + "\n");
+        };
+        timings.pauseMs = 5;
+        timings.sessionWaitMs = 2000;
+        timings.paragraphMs = 2000;
+        timings.overallMs = 60000;
+    }
+
+    QList<QByteArray> translationInputs() const
+    {
+        QList<QByteArray> inputs;
+        for (const auto& r : runner.runs)
+            if (r->arguments != QStringList{QStringLiteral("-l")})
+                inputs.append(r->input);
+        return inputs;
+    }
+
+    TranslationOutcome translate(TranslationAnchor& anchor, const QString& text, const QString& target = QStringLiteral("es"))
+    {
+        std::optional<TranslationOutcome> result;
+        anchor.translate(text, QStringLiteral("en"), target, nullptr, [&](const TranslationOutcome& o) { result = o; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        return result.value_or(TranslationOutcome{});
+    }
+
+    FakeProcessRunner runner;
+    QByteArray modes = "  eng-spa\n  spa-eng\n";
+    bool hold = false;
+    bool holdListing = false;
+    std::optional<QByteArray> failOn;
+    TranslationAnchor::Timings timings;
+    TranslationEngines engines{&runner, nullptr, [] { return QString(); }};
+};
+
+TEST(Paragraphs, SplitAtBlankLinesOnlyAndJoinBack)
+{
+    struct Case {
+        const char* text;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {"one paragraph\nwith a line break", {"one paragraph\nwith a line break"}},
+        {"first\n\nsecond", {"first", "second"}},
+        {"first\n\n\n\nsecond", {"first", "", "second"}},
+        {"first\n\n   \n\nsecond", {"first", "   ", "second"}},
+        {"first\n\n\nsecond", {"first", "\nsecond"}},
+        {"", {""}},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(TranslationAnchor::splitParagraphs(text), c.pieces) << c.text;
+        EXPECT_EQ(TranslationAnchor::joinParagraphs(c.pieces), text) << c.text;
+    }
+}
+
+TEST_F(Driver, TranslatesParagraphByParagraphAndKeepsTheLayout)
+{
+    TranslationAnchor anchor(&engines, timings);
+    const TranslationOutcome out = translate(anchor, QStringLiteral("Hello\n\n   \n\nWorld\n\n\nagain"));
+    ASSERT_TRUE(out.ok) << out.error.description().toStdString();
+    EXPECT_EQ(out.text, QStringLiteral("ESHello\n\n   \n\nESWorld\n\nES\nagain"));
+    // Blank pieces are never sent; the rest one process each, with the
+    // fixed mode and the text only on standard input.
+    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Hello", "World", "\nagain"}));
+    for (const auto& r : runner.runs)
+        if (r->arguments != QStringList{QStringLiteral("-l")})
+            EXPECT_EQ(r->arguments, (QStringList{QStringLiteral("-u"), QStringLiteral("eng-spa")}));
+    const QString log = test::loggedText();
+    EXPECT_EQ(log.count(QStringLiteral("TX_CHUNK_START")), 3);
+    EXPECT_EQ(log.count(QStringLiteral("TX_CHUNK_DONE")), 3);
+    EXPECT_TRUE(log.contains(QStringLiteral("TX_SESSION_GOT")));
+}
+
+TEST_F(Driver, AWhitespaceTextIsReturnedAsItIsWithoutAnyRequest)
+{
+    TranslationAnchor anchor(&engines, timings);
+    const TranslationOutcome out = translate(anchor, QStringLiteral(" \n\n \n"));
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(out.text, QStringLiteral(" \n\n \n"));
+    EXPECT_TRUE(translationInputs().isEmpty());
+}
+
+TEST_F(Driver, AFailingParagraphEndsTheTextAndLaterOnesAreNeverSent)
+{
+    failOn = "two";
+    TranslationAnchor anchor(&engines, timings);
+    const TranslationOutcome out = translate(anchor, QStringLiteral("one\n\ntwo\n\nthree"));
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.error.kind, TranslationError::Kind::underlying);
+    EXPECT_EQ(out.error.description(), QStringLiteral("Apertium failed: Error: boom"));
+    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"one", "two"}));
+    EXPECT_TRUE(test::loggedText().contains(QStringLiteral("TX_CHUNK_ERROR")));
+}
+
+TEST_F(Driver, AParagraphOutOfTimeIsKilledAndTheTextFails)
+{
+    hold = true;
+    timings.paragraphMs = 50;
+    TranslationAnchor anchor(&engines, timings);
+    const TranslationOutcome out = translate(anchor, QStringLiteral("slow\n\nnever sent"));
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.error.kind, TranslationError::Kind::sessionTimedOut);
+    EXPECT_EQ(out.error.description(), QStringLiteral("Translation took too long. Please try again."));
+    ASSERT_EQ(translationInputs(), QList<QByteArray>{"slow"});
+    EXPECT_TRUE(runner.runs.back()->killed);
+    const QString log = test::loggedText();
+    EXPECT_TRUE(log.contains(QStringLiteral("TX_CHUNK_TIMEOUT")));
+    EXPECT_FALSE(log.contains(QStringLiteral("TX_HOST_RESET")));
+}
+
+TEST_F(Driver, TheWholeTextsLimitStopsItBeforeTheNextParagraph)
+{
+    hold = true;
+    timings.overallMs = 100;
+    TranslationAnchor anchor(&engines, timings);
+    std::optional<TranslationOutcome> result;
+    anchor.translate(QStringLiteral("first\n\nsecond"), QStringLiteral("en"), QStringLiteral("es"), nullptr,
+                     [&](const TranslationOutcome& o) { result = o; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translationInputs().size() == 1; }, 5000));
+    QElapsedTimer waited;
+    waited.start();
+    // The first paragraph answers after the text's limit has passed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waited.elapsed() > 150; }, 5000));
+    FakeProcessRunner::finish(*runner.runs.back(), FakeProcessRunner::output("late"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_FALSE(result->ok);
+    EXPECT_EQ(result->error.kind, TranslationError::Kind::sessionTimedOut);
+    EXPECT_EQ(translationInputs().size(), 1) << "the second paragraph is never sent";
+}
+
+TEST_F(Driver, NoEngineInTimeResetsTheEnginesAndTheNextRequestListsAgain)
+{
+    holdListing = true;
+    timings.sessionWaitMs = 50;
+    TranslationAnchor anchor(&engines, timings);
+    const TranslationOutcome out = translate(anchor, QStringLiteral("Hello"));
+    EXPECT_EQ(out.error.kind, TranslationError::Kind::sessionTimedOut);
+    const QString log = test::loggedText();
+    const qsizetype wait = log.indexOf(QStringLiteral("TX_WAIT_SESSION"));
+    const qsizetype timeout = log.indexOf(QStringLiteral("TX_SESSION_TIMEOUT"));
+    const qsizetype reset = log.indexOf(QStringLiteral("TX_HOST_RESET"));
+    EXPECT_TRUE(wait >= 0 && wait < timeout && timeout < reset);
+
+    holdListing = false;
+    const TranslationOutcome second = translate(anchor, QStringLiteral("Hello"));
+    EXPECT_TRUE(second.ok);
+    int listings = 0;
+    for (const auto& r : runner.runs)
+        listings += r->arguments == QStringList{QStringLiteral("-l")};
+    EXPECT_GE(listings, 2);
+}
+
+TEST_F(Driver, OperationsRunOneAtATimeInCallOrder)
+{
+    hold = true;
+    TranslationAnchor anchor(&engines, timings);
+    QStringList events;
+    anchor.translate(QStringLiteral("one"), QStringLiteral("en"), QStringLiteral("es"),
+                     [&] { events << QStringLiteral("active 1"); },
+                     [&](const TranslationOutcome&) { events << QStringLiteral("done 1"); });
+    anchor.translate(QStringLiteral("two"), QStringLiteral("en"), QStringLiteral("es"),
+                     [&] { events << QStringLiteral("active 2"); },
+                     [&](const TranslationOutcome&) { events << QStringLiteral("done 2"); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translationInputs().size() == 1; }, 5000));
+    // While the first waits for its process, the second has not begun.
+    EXPECT_EQ(events, QStringList{QStringLiteral("active 1")});
+    EXPECT_EQ(translationInputs().size(), 1);
+    FakeProcessRunner::finish(*runner.runs.back(), FakeProcessRunner::output("uno"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translationInputs().size() == 2; }, 5000));
+    FakeProcessRunner::finish(*runner.runs.back(), FakeProcessRunner::output("dos"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 4; }, 5000));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("active 1"), QStringLiteral("done 1"), QStringLiteral("active 2"),
+                                   QStringLiteral("done 2")}));
+}
+
+TEST_F(Driver, APairNoEngineServesIsUnsupportedAndNamesThePackage)
+{
+    TranslationAnchor anchor(&engines, timings);
+    const TranslationOutcome catalan = translate(anchor, QStringLiteral("Hello"), QStringLiteral("ca"));
+    EXPECT_EQ(catalan.error.kind, TranslationError::Kind::unsupportedPair);
+    EXPECT_EQ(catalan.error.package, QStringLiteral("apertium-eng-cat"));
+    EXPECT_TRUE(catalan.error.description().contains(QStringLiteral("not available")));
+    const TranslationOutcome swedish = translate(anchor, QStringLiteral("Hello"), QStringLiteral("sv"));
+    EXPECT_EQ(swedish.error.kind, TranslationError::Kind::unsupportedPair);
+    EXPECT_TRUE(swedish.error.package.isEmpty());
+}
+
+// --- Retries -------------------------------------------------------------------
+
+TEST_F(Driver, ATimedOutAttemptIsTriedOnceMoreAfterAPause)
+{
+    timings.paragraphMs = 50;
+    hold = true;
+    TranslationAnchor anchor(&engines, timings);
+    int active = 0;
+    std::optional<TranslationOutcome> result;
+    TranslationRetry::translateWithRetry(&anchor, QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("es"),
+                                         [&] { ++active; }, [&](const TranslationOutcome& o) { result = o; }, {10});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    // Two time-outs in a row: the second reaches the caller.
+    EXPECT_EQ(result->error.kind, TranslationError::Kind::sessionTimedOut);
+    EXPECT_EQ(translationInputs().size(), 2);
+    EXPECT_EQ(active, 2) << "the retry is announced like the first attempt";
+    EXPECT_TRUE(test::loggedText().contains(QStringLiteral("TRANSLATE_RETRY_TIMEOUT | target=es")));
+}
+
+TEST_F(Driver, AMissingPairIsLookedForAgainBeforeTheSecondAttempt)
+{
+    modes = "  eng-spa\n";
+    bool listed = false;
+    engines.refresh([&] { listed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 5000));
+    TranslationAnchor anchor(&engines, timings);
+    int active = 0;
+    std::optional<TranslationOutcome> result;
+    // The pair is installed while the first attempt fails.
+    TranslationRetry::translateWithRetry(&anchor, QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("ca"),
+                                         [&] {
+                                             ++active;
+                                             modes = "  eng-spa\n  eng-cat\n";
+                                         },
+                                         [&](const TranslationOutcome& o) { result = o; }, {10});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(result->ok) << result->error.description().toStdString();
+    EXPECT_EQ(result->text, QStringLiteral("ESHello"));
+    EXPECT_EQ(active, 1) << "the second attempt runs without the callback";
+    EXPECT_EQ(runner.runs.back()->arguments, (QStringList{QStringLiteral("-u"), QStringLiteral("eng-cat")}));
+    EXPECT_TRUE(test::loggedText().contains(QStringLiteral("TRANSLATE_RETRY | reason=code_16_workaround")));
+}
+
+TEST(TranslationErrors, ClassifiersAndUserSentences)
+{
+    using TranslationRetry::userFriendlyTranslationError;
+    TranslationError unsupported;
+    unsupported.kind = TranslationError::Kind::unsupportedPair;
+    unsupported.sourceName = QStringLiteral("English");
+    unsupported.targetName = QStringLiteral("Catalan");
+    unsupported.package = QStringLiteral("apertium-eng-cat");
+    struct Case {
+        TranslationError error;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {unsupported, QStringLiteral("German translation isn't installed. Install the Debian package apertium-eng-cat, "
+                                     "or set up a local model in Settings \u2192 AI.")},
+        {TranslationError::underlying(QStringLiteral("The model is Offline")),
+         QStringLiteral("German translation isn't installed. Set up a local model in Settings \u2192 AI to translate into it.")},
+        {TranslationError::underlying(QStringLiteral("whatever"), 16),
+         QStringLiteral("German translation isn't installed. Set up a local model in Settings \u2192 AI to translate into it.")},
+        {TranslationError::underlying(QStringLiteral("Request CANCELLED")), QStringLiteral("Translation cancelled.")},
+        {TranslationError::underlying(QStringLiteral("x"), 18), QStringLiteral("Translation cancelled.")},
+        {TranslationError::underlying(QStringLiteral("x"), 23),
+         QStringLiteral("Couldn't reach the local model for German. Check that its server is running.")},
+        {TranslationError::underlying(QStringLiteral("Network unreachable")),
+         QStringLiteral("Couldn't reach the local model for German. Check that its server is running.")},
+        {TranslationError::timedOut(), QStringLiteral("The translator didn't respond. Try again in a few seconds.")},
+        {TranslationError::notSetUp(), QStringLiteral("Could not translate to German.")},
+        {TranslationError::underlying(QStringLiteral("Apertium failed")), QStringLiteral("Could not translate to German.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(userFriendlyTranslationError(c.error, QStringLiteral("de")), c.sentence)
+            << c.error.description().toStdString();
+    // Time-out words win over "offline" when a retry is chosen.
+    const TranslationError both = TranslationError::underlying(QStringLiteral("timed out while offline"));
+    EXPECT_TRUE(TranslationRetry::isSessionTimeoutError(both));
+    EXPECT_TRUE(TranslationRetry::isRetryableTranslationError(both));
+    EXPECT_EQ(userFriendlyTranslationError(TranslationError::notSetUp(), QStringLiteral("xx")),
+              QStringLiteral("Could not translate to XX."));
+}
+
+} // namespace
