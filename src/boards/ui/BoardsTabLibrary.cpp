@@ -1,5 +1,6 @@
 #include "boards/ui/BoardsTabLibrary.h"
 
+#include "ai/BoardTranslator.h"
 #include "boards/BoardStore.h"
 
 namespace quorvane {
@@ -8,6 +9,8 @@ StoreBoardsTabLibrary::StoreBoardsTabLibrary(BoardStore& store, QObject* parent)
     : BoardsTabLibrary(parent), m_store(store)
 {
     connect(&store, &BoardStore::boardsChanged, this, &BoardsTabLibrary::changed);
+    if (BoardTranslator* translator = BoardTranslator::shared())
+        connect(translator, &BoardTranslator::progressChanged, this, &BoardsTabLibrary::changed);
 }
 
 QList<Board> StoreBoardsTabLibrary::boards() const { return m_store.boards(); }
@@ -24,6 +27,15 @@ void StoreBoardsTabLibrary::setAccentColor(const QUuid& id, const std::optional<
 void StoreBoardsTabLibrary::reorderBoard(const QUuid& sourceId, const QUuid& targetId)
 {
     m_store.reorderBoard(sourceId, targetId);
+}
+
+std::optional<BoardsTabRules::TranslationProgress> StoreBoardsTabLibrary::translatingBoard() const
+{
+    const BoardTranslator* translator = BoardTranslator::shared();
+    if (!translator || !translator->translatingBoard())
+        return std::nullopt;
+    const BoardTranslator::Progress p = *translator->translatingBoard();
+    return BoardsTabRules::TranslationProgress{p.id, p.current, p.total, p.target};
 }
 
 } // namespace quorvane

@@ -41,6 +41,7 @@ public:
     void togglePinned(const QUuid& id) override;
     void setAccentColor(const QUuid& id, const std::optional<BoardAccentColor>& color) override;
     void reorderBoard(const QUuid& sourceId, const QUuid& targetId) override;
+    std::optional<BoardsTabRules::TranslationProgress> translatingBoard() const override;
 
 private:
     BoardStore& m_store;

@@ -163,8 +163,8 @@ TEST(ItemMenuModel, EntriesCarryTheLinkOrKindTheyActOn)
     const ItemMenuEntry* phones = find(menu, QStringLiteral("Phone Numbers (1)"));
     const ItemMenuEntry* dates = find(menu, QStringLiteral("Dates (1)"));
     ASSERT_TRUE(phones && dates);
-    EXPECT_EQ(phones->choice, QStringLiteral("phones"));
-    EXPECT_EQ(dates->choice, QStringLiteral("dates"));
+    EXPECT_EQ(phones->value, QStringLiteral("phones"));
+    EXPECT_EQ(dates->value, QStringLiteral("dates"));
     EXPECT_EQ(phones->symbol, QStringLiteral("phone"));
 
     const ItemMenuEntry* shortened = find(menu, longLink.left(47) + QStringLiteral("..."));
