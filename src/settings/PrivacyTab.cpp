@@ -1,5 +1,7 @@
 #include "settings/PrivacyTab.h"
 
+#include "settings/backup/BackupSummary.h"
+
 #include "platform/AppIconLookup.h"
 #include "platform/DesktopEntryIndex.h"
 #include "platform/FileManager.h"
@@ -21,23 +23,6 @@ namespace quorvane {
 namespace {
 
 const QString kPrivacyPage = QStringLiteral("https://quorvane.app/privacy#accessibility");
-
-QString retentionLabel(RetentionPeriod period)
-{
-    switch (period) {
-    case RetentionPeriod::oneDay:
-        return QStringLiteral("1 day");
-    case RetentionPeriod::oneWeek:
-        return QStringLiteral("1 week");
-    case RetentionPeriod::oneMonth:
-        return QStringLiteral("1 month");
-    case RetentionPeriod::threeMonths:
-        return QStringLiteral("3 months");
-    case RetentionPeriod::never:
-        break;
-    }
-    return QStringLiteral("Never (keep forever)");
-}
 
 // The rounded box of the disclosure card.
 class DisclosureCard : public QWidget {
@@ -209,7 +194,7 @@ PrivacyTab::PrivacyTab(const SettingsServices& services, QWidget* parent) : QWid
     m_retention->setToolTip(m_retention->accessibleName());
     m_retention->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (RetentionPeriod period : allRetentionPeriods())
-        m_retention->addItem(retentionLabel(period), rawValue(period));
+        m_retention->addItem(BackupSummary::retentionName(period), rawValue(period));
     retentionLayout->addWidget(m_retention, 0, Qt::AlignTop);
     layout->addWidget(retentionRow);
     connect(m_retention, &QComboBox::activated, this, [this](int index) {
