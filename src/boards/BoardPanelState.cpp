@@ -1,5 +1,6 @@
 #include "boards/BoardPanelState.h"
 
+#include "boards/BoardSaveFlow.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 
@@ -209,8 +210,12 @@ std::optional<QString> BoardPanelState::commitTitleRename()
     std::optional<QString> notice;
     if (!name.isEmpty() && name != m_session.loadedBoardName().value_or(QString())) {
         if (m_session.loadedBoardId()) {
-            m_session.renameLoadedBoard(name);
-            notice = QStringLiteral("Renamed to \u201C") + name + QStringLiteral("\u201D");
+            // The library may refuse; then the board keeps its old name and
+            // the user is told instead of being shown a rename that did not happen.
+            if (m_session.renameLoadedBoard(name))
+                notice = QStringLiteral("Renamed to \u201C") + name + QStringLiteral("\u201D");
+            else
+                notice = BoardSaveFlow::failureTitle(name);
         } else {
             m_session.setUnsavedName(name);
         }

@@ -92,7 +92,8 @@ public:
     void beginTitleRename();
     void setEditingTitleText(const QString& text) { m_editingTitleText = text; }
     // Renames the board (or names a new one) when the trimmed text is new
-    // and not empty; returns the notice to show for a renamed saved board.
+    // and not empty; returns the notice to show for a saved board: the new
+    // name, or the save failure when the library refused it.
     std::optional<QString> commitTitleRename();
     void cancelTitleRename();
 

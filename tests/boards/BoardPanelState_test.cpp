@@ -228,6 +228,24 @@ TEST_F(PanelState, TitleRenameNamesNewBoardsAndRenamesSavedOnes)
     EXPECT_EQ(state->editingTitleText(), "Launch v2");
 }
 
+TEST_F(PanelState, RefusedRenameKeepsTheOldNameAndSaysSo)
+{
+    // A board the library no longer holds: the library refuses the rename.
+    Board gone;
+    gone.id = QUuid::createUuid();
+    gone.name = QStringLiteral("Launch");
+    gone.items = {textItem("a")};
+    session->loadFromBoard(gone);
+    ASSERT_EQ(session->loadedBoardId(), gone.id);
+    state->beginTitleRename();
+    state->setEditingTitleText(" Launch v2 ");
+    EXPECT_EQ(state->commitTitleRename(), QString::fromUtf8("Could not save \u201CLaunch v2\u201D"));
+    EXPECT_EQ(session->loadedBoardName(), "Launch");
+    EXPECT_FALSE(state->isEditingTitle());
+    state->beginTitleRename();
+    EXPECT_EQ(state->editingTitleText(), "Launch");
+}
+
 TEST_F(PanelState, DropsAreRoutedByWhatTheyAre)
 {
     const QString png = writeFile("shot.PNG", pngBytes());

@@ -3,6 +3,8 @@
 #include "BoardFixture.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardItemRow.h"
+#include "boards/panel/BoardLabelEditor.h"
+#include "picker/DialogButton.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/panel/BoardSaveLayer.h"
@@ -188,6 +190,122 @@ TEST_F(PanelView, TitleRenameThroughTheHeader)
     Q_EMIT field->returnPressed();
     EXPECT_EQ(session->loadedBoardName(), "Launch demo");
     EXPECT_FALSE(field->isVisible());
+}
+
+TEST_F(PanelView, RenameTheLibraryRefusesKeepsTheOldNameAndToldAsAFailure)
+{
+    // A board the library no longer holds refuses the rename.
+    Board gone;
+    gone.name = QStringLiteral("Launch");
+    gone.items = {textItem("a")};
+    session->loadFromBoard(gone);
+    showPanel();
+    view->state().beginTitleRename();
+    QLineEdit* field = view->header()->titleField();
+    field->setText("Launch v2");
+    Q_EMIT field->returnPressed();
+    EXPECT_EQ(session->loadedBoardName(), "Launch");
+    EXPECT_EQ(toasts, QStringList{QString::fromUtf8("Could not save \u201CLaunch v2\u201D")});
+}
+
+TEST(BoardLabelEditorFilter, LineBreaksBecomeSpacesAndTheFieldHoldsEightyCharacters)
+{
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    const QString eAcute = QStringLiteral("e\u0301");
+    const struct {
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {"PROD\nkey", "PROD key"},
+        {"a\r\nb", "a  b"},
+        {"  spaced  ", "  spaced  "}, // trimmed only when saved
+        {QString(81, 'x'), QString(80, 'x')},
+        {emoji.repeated(80), emoji.repeated(80)},
+        {eAcute.repeated(81), eAcute.repeated(80)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoardLabelEditor::filtered(c.typed), c.kept) << c.typed.toStdString();
+}
+
+class LabelEditorView : public PanelView {
+protected:
+    void SetUp() override
+    {
+        PanelView::SetUp();
+        session->addItems({"one", "two"});
+        showPanel();
+        editor = view->labelEditor();
+    }
+    QUuid itemId(int index) const { return session->items().at(index).id; }
+    std::optional<QString> label(int index) const { return session->items().at(index).customLabel; }
+    void openFromRow(int index)
+    {
+        BoardItemRow* row = visibleRows().at(index);
+        Q_EMIT row->labelEditorRequested(itemId(index), label(index).value_or(QString()));
+        ASSERT_TRUE(editor->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+    }
+
+    BoardLabelEditor* editor = nullptr;
+};
+
+TEST_F(LabelEditorView, ReturnSavesTheTrimmedLabelWithLineBreaksAsSpacesAndGivesTheKeyboardBack)
+{
+    EXPECT_FALSE(editor->isVisible());
+    openFromRow(1);
+    EXPECT_TRUE(editor->field()->text().isEmpty());
+    EXPECT_EQ(editor->field()->placeholderText(), "e.g. PRODUCTION key");
+    editor->field()->setText("  PROD\nkey  ");
+    EXPECT_EQ(editor->field()->text(), "  PROD key  ");
+    QTest::keyClick(editor->field(), Qt::Key_Return);
+    EXPECT_EQ(label(1), QString("PROD key"));
+    EXPECT_FALSE(label(0));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::none);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+
+    // The next opening starts from the stored label; the Save button saves
+    // like Return, and an empty field removes the label.
+    openFromRow(1);
+    EXPECT_EQ(editor->field()->text(), "PROD key");
+    editor->field()->setText("   ");
+    click(editor->saveButton());
+    EXPECT_FALSE(label(1));
+    EXPECT_FALSE(editor->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+}
+
+TEST_F(LabelEditorView, EscapeCancelAndTheBackdropCloseWithoutSaving)
+{
+    session->setCustomLabel(itemId(0), QStringLiteral("old"));
+    const std::function<void()> ways[] = {
+        [this] { QTest::keyClick(editor->field(), Qt::Key_Escape); },
+        [this] { click(editor->cancelButton()); },
+        [this] { QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(4, editor->height() - 4)); },
+    };
+    for (const auto& close : ways) {
+        openFromRow(0);
+        EXPECT_EQ(editor->field()->text(), "old");
+        editor->field()->setText("abandoned");
+        close();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(label(0), QString("old"));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+    }
+}
+
+TEST_F(LabelEditorView, AnEarlierDialogHidesTheEditorUntilItCloses)
+{
+    openFromRow(0);
+    editor->field()->setText("kept");
+    view->addTextDialog()->present();
+    EXPECT_FALSE(editor->isVisible());
+    view->addTextDialog()->dismiss();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->field()->text(), "kept");
+    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+    QTest::keyClick(editor->field(), Qt::Key_Return);
+    EXPECT_EQ(label(0), QString("kept"));
 }
 
 TEST_F(PanelView, CloseAsksOnlyWhenWorkWouldBeLost)

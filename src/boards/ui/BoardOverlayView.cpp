@@ -7,6 +7,7 @@
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/panel/AddTextDialog.h"
+#include "boards/panel/BoardLabelEditor.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardPanelControls.h"
@@ -214,6 +215,14 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     });
     m_list->setPreviewHandler(m_services.showPreview);
 
+    // A row's label chip or "Edit label…" asks for the editor app-wide.
+    m_labelEditor = new BoardLabelEditor(m_state, this);
+    connect(&AppNotifications::shared(), &AppNotifications::boardShowLabelEditor, this,
+            [this](const QUuid& itemId, const QString& existing) {
+                m_labelEditor->present(itemId, existing);
+                layOverlays();
+            });
+
     for (ResizeEdge edge : {ResizeEdge::top, ResizeEdge::bottom, ResizeEdge::left, ResizeEdge::right,
                             ResizeEdge::topLeft, ResizeEdge::topRight, ResizeEdge::bottomLeft, ResizeEdge::bottomRight})
         m_handles.append(new WindowResizeHandle(edge, this));
@@ -339,6 +348,11 @@ void BoardOverlayView::layOverlays()
     if (m_dialog) {
         m_dialog->setGeometry(rect());
         m_dialog->raise();
+    }
+    if (m_labelEditor) {
+        m_labelEditor->setGeometry(rect());
+        if (m_labelEditor->isVisible())
+            m_labelEditor->raise();
     }
     if (m_saveLayer && m_saveLayer->isVisible()) {
         m_saveLayer->setGeometry(rect());

@@ -13,6 +13,7 @@ namespace quorvane {
 
 class AddTextDialog;
 class BoardItemListView;
+class BoardLabelEditor;
 class BoardSaveFlow;
 class BoardSaveLayer;
 class BoardStoreSaveLibrary;
@@ -60,6 +61,7 @@ public:
     BoardSaveFlow& saveFlow() const { return *m_saveFlow; }
     BoardSaveLayer* saveLayer() const { return m_saveLayer; }
     AddTextDialog* addTextDialog() const { return m_addText; }
+    BoardLabelEditor* labelEditor() const { return m_labelEditor; }
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
 
     // The user's close: at once when nothing would be lost, else after a
@@ -107,6 +109,7 @@ private:
     BoardSaveFlow* m_saveFlow = nullptr;
     BoardSaveLayer* m_saveLayer = nullptr;
     AddTextDialog* m_addText;
+    BoardLabelEditor* m_labelEditor = nullptr;
     QList<WindowResizeHandle*> m_handles;
     int m_lastItemCount = -1;
 };

@@ -1,0 +1,255 @@
+#include "boards/panel/BoardLabelEditor.h"
+
+#include "boards/BoardPanelState.h"
+#include "boards/BoardSession.h"
+#include "boards/ui/BoardPanelControls.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "picker/DialogButton.h"
+#include "picker/WindowDragArea.h"
+#include "store/PerceivedText.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int dragStripHeight = 46;
+constexpr int cardMargin = 20;
+constexpr int cardMaxWidth = 420;
+
+class Card : public QWidget {
+public:
+    explicit Card(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Theme::surfaceElevated());
+        painter.setPen(QPen(Theme::glassSeparator(), 0.75));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.375, 0.375, -0.375, -0.375), 12, 12);
+    }
+    // A click on the card is not a click on the backdrop.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+class TagIcon : public QWidget {
+public:
+    explicit TagIcon(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(16, 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(1, 1, SymbolIcons::pixmap(QStringLiteral("tag"), QSize(14, 14), Theme::metadataText(),
+                                                     devicePixelRatioF()));
+    }
+};
+
+} // namespace
+
+BoardLabelEditor::BoardLabelEditor(BoardPanelState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("boardLabelEditor"));
+    setAccessibleName(QStringLiteral("Label"));
+    setFocusPolicy(Qt::NoFocus);
+    QWidget::hide();
+
+    m_dragStrip = new WindowDragArea(this);
+
+    m_card = new Card(this);
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new TagIcon(m_card));
+    auto* title = new QLabel(QStringLiteral("Label"), m_card);
+    title->setFont(Theme::font(14, QFont::DemiBold));
+    header->addWidget(title);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    m_field = new QLineEdit(m_card);
+    m_field->setObjectName(QStringLiteral("boardLabelField"));
+    m_field->setAccessibleName(QStringLiteral("Label"));
+    m_field->setPlaceholderText(QStringLiteral("e.g. PRODUCTION key"));
+    m_field->setFont(Theme::font(13));
+    m_field->setTextMargins(4, 4, 4, 4);
+    connect(m_field, &QLineEdit::textChanged, this, &BoardLabelEditor::filterField);
+    connect(m_field, &QLineEdit::returnPressed, this, &BoardLabelEditor::commit);
+    // Escape in the field cancels; the filter gives the keyboard back after
+    // Escape and Return.
+    makeKeyboardField(m_field, [this] { dismiss(); });
+    column->addWidget(m_field);
+
+    auto* note = new QLabel(QStringLiteral("Tags help you tell similar items apart. 80 char max."), m_card);
+    note->setFont(Theme::font(10));
+    note->setWordWrap(true);
+    QPalette notePalette = note->palette();
+    notePalette.setColor(QPalette::WindowText, Theme::metadataText());
+    note->setPalette(notePalette);
+    column->addWidget(note);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_cancel = new DialogButton(QStringLiteral("Cancel"), DialogButton::Look::plain, m_card);
+    connect(m_cancel, &QAbstractButton::clicked, this, &BoardLabelEditor::dismiss);
+    buttons->addWidget(m_cancel);
+    m_save = new DialogButton(QStringLiteral("Save"), DialogButton::Look::prominent, m_card);
+    connect(m_save, &QAbstractButton::clicked, this, &BoardLabelEditor::commit);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    connect(&m_state, &BoardPanelState::dialogChanged, this, &BoardLabelEditor::refresh);
+}
+
+QString BoardLabelEditor::filtered(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return PerceivedText::left(s, maxLength);
+}
+
+void BoardLabelEditor::filterField()
+{
+    const QString text = m_field->text();
+    const QString clean = filtered(text);
+    if (clean == text)
+        return;
+    const int cursor = std::min<int>(m_field->cursorPosition(), clean.size());
+    m_field->setText(clean);
+    m_field->setCursorPosition(cursor);
+}
+
+void BoardLabelEditor::present(const QUuid& itemId, const QString& existing)
+{
+    if (itemId.isNull())
+        return;
+    m_field->setText(existing);
+    BoardPanelState::DialogFlags flags = m_state.dialogs();
+    flags.editingLabelItemId = itemId;
+    m_state.setDialogs(flags);
+    refresh();
+}
+
+void BoardLabelEditor::commit()
+{
+    const std::optional<QUuid> id = m_state.dialogs().editingLabelItemId;
+    close(id ? &*id : nullptr);
+}
+
+void BoardLabelEditor::dismiss() { close(nullptr); }
+
+void BoardLabelEditor::close(const QUuid* storeFor)
+{
+    if (storeFor) {
+        const QString label = m_field->text().trimmed();
+        m_state.session().setCustomLabel(*storeFor, label.isEmpty() ? std::nullopt : std::optional<QString>(label));
+    }
+    m_field->clear();
+    BoardPanelState::DialogFlags flags = m_state.dialogs();
+    flags.editingLabelItemId.reset();
+    m_state.setDialogs(flags);
+    refresh();
+}
+
+void BoardLabelEditor::refresh()
+{
+    const bool wanted = m_state.currentDialog() == BoardPanelState::Dialog::labelEditor;
+    if (wanted == m_shown) {
+        if (wanted)
+            raise();
+        return;
+    }
+    m_shown = wanted;
+    FocusableBoardPanel* panel = boardPanelOf(this);
+    if (!wanted) {
+        hide();
+        // Only the editor's own closing gives the keyboard back; a dialog
+        // that takes precedence takes it over instead.
+        if (!m_state.dialogs().editingLabelItemId && panel)
+            panel->giveKeyboardBack();
+        return;
+    }
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    placeCard();
+    show();
+    raise();
+    // The field exists and shows now; the keyboard is asked for on the next
+    // turn, once it can take the focus.
+    QPointer<QLineEdit> field(m_field);
+    QTimer::singleShot(0, this, [field] {
+        if (!field || !field->isVisible())
+            return;
+        if (FocusableBoardPanel* panel = boardPanelOf(field))
+            panel->takeKeyboard(field);
+        else
+            field->setFocus(Qt::OtherFocusReason);
+        field->end(false);
+    });
+}
+
+void BoardLabelEditor::placeCard()
+{
+    m_dragStrip->setGeometry(0, 0, width(), dragStripHeight);
+    const int w = std::max(0, std::min(cardMaxWidth, width() - 2 * cardMargin));
+    const int h = m_card->sizeHint().height();
+    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void BoardLabelEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+void BoardLabelEditor::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath backdrop;
+    backdrop.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(backdrop, QColor(0, 0, 0, 128));
+}
+
+void BoardLabelEditor::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    dismiss();
+}
+
+void BoardLabelEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace quorvane
