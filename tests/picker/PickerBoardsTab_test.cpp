@@ -10,7 +10,7 @@
 #include "boards/ui/BoardRowButton.h"
 #include "boards/ui/BoardRowView.h"
 #include "boards/ui/BoardsTabModel.h"
-#include "boards/ui/BoardsTabParts.h"
+#include "boards/ui/BoardsTabControls.h"
 #include "boards/ui/BoardsTabView.h"
 #include "picker/DialogButton.h"
 #include "picker/PickerHeader.h"

@@ -5,7 +5,7 @@
 #include "boards/ui/BoardListDrag.h"
 #include "boards/ui/BoardRowView.h"
 #include "boards/ui/BoardsTabModel.h"
-#include "boards/ui/BoardsTabParts.h"
+#include "boards/ui/BoardsTabControls.h"
 #include "picker/EmptyStateView.h"
 #include "picker/rows/ItemRowModel.h"
 #include "picker/rows/SymbolView.h"

@@ -21,7 +21,7 @@ using namespace quorvane::test;
 
 namespace {
 
-class BoardPanelPiecesScreenshots : public BoardFixture {
+class BoardRowsAndAddTextScreenshots : public BoardFixture {
 protected:
     void TearDown() override { Theme::apply(Appearance::system); }
 
@@ -134,7 +134,7 @@ protected:
     }
 };
 
-TEST_F(BoardPanelPiecesScreenshots, RowsInLightAndDark)
+TEST_F(BoardRowsAndAddTextScreenshots, RowsInLightAndDark)
 {
     const QList<BoardItem> items = boardItems();
     session->setItems(items);
@@ -148,7 +148,7 @@ TEST_F(BoardPanelPiecesScreenshots, RowsInLightAndDark)
     }
 }
 
-TEST_F(BoardPanelPiecesScreenshots, AddTextDialogWithAWindowsTextByParagraphs)
+TEST_F(BoardRowsAndAddTextScreenshots, AddTextDialogWithAWindowsTextByParagraphs)
 {
     for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         Theme::apply(mode);

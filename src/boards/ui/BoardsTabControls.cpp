@@ -1,4 +1,4 @@
-#include "boards/ui/BoardsTabParts.h"
+#include "boards/ui/BoardsTabControls.h"
 
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
