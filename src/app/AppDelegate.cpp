@@ -483,16 +483,6 @@ void AppDelegate::finishLaunching()
     panel.frontApplication = m_services.frontApplication;
     panel.store = m_clipboardManager;
     panel.showToast = [](const QString& text) { Toast::show(text); };
-    panel.confirmLargeFile = [](const QString& path, qint64 size) {
-        QMessageBox box(QMessageBox::Information,
-                        QStringLiteral("Import this %1 MB file?").arg(double(size) / 1048576.0, 0, 'f', 1),
-                        QStringLiteral("Import this %1 MB file?").arg(double(size) / 1048576.0, 0, 'f', 1));
-        box.setInformativeText(QFileInfo(path).fileName());
-        QPushButton* import = box.addButton(QStringLiteral("Import"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box.exec();
-        return box.clickedButton() == import;
-    };
     panel.showPreview = [this](const BoardItem& item) {
         if (!m_itemTools)
             return;

@@ -4,6 +4,8 @@
 // what must be in it; with QUORVANE_SHOT_DIR set, the pictures are also
 // written there as PNG files for a person to look at.
 #include "BoardFixture.h"
+#include "boards/panel/BoardEmptyState.h"
+#include "boards/panel/BoardDropZone.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
@@ -105,6 +107,33 @@ TEST_F(BoardPanelScreenshots, SampleBoardInLightAndDark)
         const QImage selected = shot(panel.get());
         EXPECT_NE(selected, plain);
         save(selected, QStringLiteral("board-panel-selection-") + suffix);
+    }
+}
+
+TEST_F(BoardPanelScreenshots, EmptyBoardInLightAndDarkAndWhileFilesHover)
+{
+    session->start();
+    for (const Appearance look : {Appearance::light, Appearance::dark}) {
+        Theme::apply(look);
+        auto panel = openPanel();
+        BoardEmptyState* empty = view->emptyState();
+        ASSERT_TRUE(empty->isVisible());
+        QWidget* zone = empty->dropZone();
+        const QImage resting = shot(panel.get());
+        const QString suffix = look == Appearance::light ? QStringLiteral("light") : QStringLiteral("dark");
+        save(resting, QStringLiteral("board-panel-empty-") + suffix);
+
+        // The zone is tinted with the accent, more strongly while files hover.
+        const qreal ratio = panel->devicePixelRatio();
+        const QPoint inside = (zone->mapTo(panel.get(), QPoint(zone->width() / 5, zone->height() / 2)) * ratio);
+        const QColor before = resting.pixelColor(inside);
+        EXPECT_GT(before.blue(), before.red()) << "accent tint";
+        view->state().setFileDropTargeted(true);
+        const QImage hovering = shot(panel.get());
+        save(hovering, QStringLiteral("board-panel-empty-hover-") + suffix);
+        const QColor after = hovering.pixelColor(inside);
+        EXPECT_GT(after.blue() - after.red(), before.blue() - before.red());
+        view->state().setFileDropTargeted(false);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "BoardFixture.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardItemRow.h"
+#include "boards/panel/BoardEmptyState.h"
 #include "boards/panel/BoardLabelEditor.h"
 #include "picker/DialogButton.h"
 #include "boards/ui/BoardItemListView.h"

@@ -5,6 +5,7 @@
 #include "boards/BoardPanelState.h"
 #include "boards/ui/BoardPanelControls.h"
 #include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/BoardAddButton.h"
 #include "boards/panel/BoardItemRow.h"
 #include "platform/UserDefaults.h"
 #include "ui/AppNotifications.h"
@@ -201,11 +202,14 @@ QWidget* BoardItemListView::makeAddRow()
     box->setObjectName(QStringLiteral("addItemRow"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* addText = new PanelPillButton(QStringLiteral("Add Text"), PanelPillButton::Style::glass,
-                                        QStringLiteral("Type or paste \u2014 one item or many at once"), box);
+    row->setSpacing(8);
+    // The two share the row equally.
+    auto* addText = new BoardAddButton(BoardAddButton::Kind::addText, BoardAddButton::Look::listRow, box);
+    auto* addFile = new BoardAddButton(BoardAddButton::Kind::addFile, BoardAddButton::Look::listRow, box);
     connect(addText, &QAbstractButton::clicked, this, &BoardItemListView::addTextRequested);
-    row->addWidget(addText);
-    row->addStretch(1);
+    connect(addFile, &QAbstractButton::clicked, this, &BoardItemListView::addFileRequested);
+    row->addWidget(addText, 1);
+    row->addWidget(addFile, 1);
     return box;
 }
 

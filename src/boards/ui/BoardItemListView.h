@@ -45,6 +45,7 @@ public:
 
 Q_SIGNALS:
     void addTextRequested();
+    void addFileRequested();
     void editRequested(const QUuid& itemId);
     void dragStarted();
 

@@ -7,6 +7,7 @@
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/panel/AddTextDialog.h"
+#include "boards/panel/BoardEmptyState.h"
 #include "boards/panel/BoardLabelEditor.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardItemListView.h"
@@ -164,27 +165,9 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     m_list = new BoardItemListView(m_state, *services.defaults, this);
     column->addWidget(m_list, 1);
 
-    m_empty = new QWidget(this);
-    m_empty->setObjectName(QStringLiteral("boardEmptyState"));
-    {
-        auto* emptyColumn = new QVBoxLayout(m_empty);
-        emptyColumn->setContentsMargins(12, 0, 12, 0);
-        emptyColumn->setAlignment(Qt::AlignCenter);
-        auto* title = new QLabel(QStringLiteral("This board is empty"), m_empty);
-        title->setFont(Theme::font(14, QFont::DemiBold));
-        title->setAlignment(Qt::AlignCenter);
-        auto* detail = new QLabel(QStringLiteral("Drop files here, or add text to paste during your demo."), m_empty);
-        detail->setFont(Theme::font(12));
-        detail->setAlignment(Qt::AlignCenter);
-        detail->setWordWrap(true);
-        auto* addText = new PanelPillButton(QStringLiteral("Add Text"), PanelPillButton::Style::glass,
-                                            QStringLiteral("Type or paste \u2014 one item or many at once"), m_empty);
-        connect(addText, &QAbstractButton::clicked, this, &BoardOverlayView::presentAddText);
-        emptyColumn->addWidget(title);
-        emptyColumn->addWidget(detail);
-        emptyColumn->addSpacing(8);
-        emptyColumn->addWidget(addText, 0, Qt::AlignCenter);
-    }
+    m_empty = new BoardEmptyState(this);
+    connect(m_empty, &BoardEmptyState::addTextRequested, this, &BoardOverlayView::presentAddText);
+    connect(m_empty, &BoardEmptyState::addFileRequested, this, &BoardOverlayView::presentAddFilePicker);
     column->addWidget(m_empty, 1);
     column->addStretch(0);
 
@@ -265,6 +248,7 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
             m_services.showToast(text);
     });
     connect(m_list, &BoardItemListView::addTextRequested, this, &BoardOverlayView::presentAddText);
+    connect(m_list, &BoardItemListView::addFileRequested, this, &BoardOverlayView::presentAddFilePicker);
     connect(m_bar, &MultiSelectBar::itemsRemoved, this, [this] {
         if (m_services.resizeToFitItems)
             m_services.resizeToFitItems();
@@ -291,6 +275,7 @@ void BoardOverlayView::refreshBody()
     m_empty->setVisible(!hasItems && session.isActive());
     m_bar->setVisible(hasItems && m_state.isMultiSelectMode());
     m_dropHighlight->setVisible(m_state.isFileDropTargeted() && hasItems);
+    m_empty->setDropTargeted(m_state.isFileDropTargeted());
     const int count = int(session.items().size());
     if (m_lastItemCount >= 0 && count != m_lastItemCount && m_services.resizeToFitItems) {
         QTimer::singleShot(0, this, [this] {
@@ -441,8 +426,8 @@ void BoardOverlayView::handleDroppedUrl(const QUrl& url)
     case BoardDrop::Kind::addAsset:
         break;
     }
-    if (drop.askBeforeImport && drop.size && m_services.confirmLargeFile
-        && !m_services.confirmLargeFile(drop.path, *drop.size))
+    if (drop.askBeforeImport && drop.size
+        && !BoardFileImportPrompt(this, m_services.fileImport).confirmLargeFile(drop.path, *drop.size))
         return;
     const bool added = m_state.session().addAssetItem(drop.type, drop.path, drop.mimeType, std::nullopt);
     if (!added && m_services.showToast)
@@ -451,6 +436,13 @@ void BoardOverlayView::handleDroppedUrl(const QUrl& url)
 }
 
 void BoardOverlayView::presentAddText() { m_addText->present(); }
+
+void BoardOverlayView::presentAddFilePicker()
+{
+    const QString path = BoardFileImportPrompt(this, m_services.fileImport).chooseFile();
+    if (!path.isEmpty())
+        handleDroppedUrl(QUrl::fromLocalFile(path));
+}
 
 void BoardOverlayView::showConfirm(const QString& title, const QString& message, const QString& confirmText,
                                    std::function<void()> onConfirm)

@@ -2,6 +2,7 @@
 
 #include "boards/BoardDropRouter.h"
 #include "boards/BoardPanelState.h"
+#include "boards/panel/BoardFileImportPrompt.h"
 #include "boards/panel/BoardTextFilePrompt.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 namespace quorvane {
 
 class AddTextDialog;
+class BoardEmptyState;
 class BoardItemListView;
 class BoardLabelEditor;
 class BoardSaveFlow;
@@ -40,8 +42,9 @@ public:
         std::function<void()> onCloseMode; // closes the panel and ends the hotkeys
         std::function<void()> resizeToFitItems;
         std::function<void(const QString&)> showToast;
-        // Asks whether to import a large file (its path and size in bytes).
-        std::function<bool(const QString& path, qint64 size)> confirmLargeFile;
+        // How a file to add is picked and a large one confirmed; a file
+        // dialog and a question box when empty.
+        BoardFileImportPrompt::Services fileImport;
         // How text files are chosen and how one that cannot be read is told;
         // a file dialog and a warning when empty.
         BoardTextFilePrompt::Services textFiles;
@@ -56,7 +59,7 @@ public:
     BoardPanelHeader* header() const { return m_header; }
     BoardItemListView* itemList() const { return m_list; }
     MultiSelectBar* selectionBar() const { return m_bar; }
-    QWidget* emptyState() const { return m_empty; }
+    BoardEmptyState* emptyState() const { return m_empty; }
     QWidget* dialogLayer() const { return m_dialog; }
     BoardSaveFlow& saveFlow() const { return *m_saveFlow; }
     BoardSaveLayer* saveLayer() const { return m_saveLayer; }
@@ -71,6 +74,9 @@ public:
     void presentSave();
     void cycleAppearance();
     void presentAddText();
+    // "Add Image/File" and a click on the drop zone: a file picked from
+    // disk goes the way of a dropped one; a cancel does nothing.
+    void presentAddFilePicker();
     // One URL of a drop, as dropped.
     void handleDroppedUrl(const QUrl& url);
 
@@ -101,7 +107,7 @@ private:
     BoardPanelHeader* m_header;
     QWidget* m_separator;
     BoardItemListView* m_list;
-    QWidget* m_empty;
+    BoardEmptyState* m_empty;
     MultiSelectBar* m_bar;
     QWidget* m_dropHighlight;
     QWidget* m_dialog = nullptr;

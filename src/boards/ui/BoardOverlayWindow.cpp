@@ -69,7 +69,6 @@ void BoardOverlayWindow::show()
     services.resizeToFitItems = [this] { resizeToFitItems(); };
     services.showToast = m_services.showToast;
     services.showPreview = m_services.showPreview;
-    services.confirmLargeFile = m_services.confirmLargeFile;
     // A fresh view each time: dialogs, search and selection start over.
     if (m_view) {
         m_panel->layout()->removeWidget(m_view);

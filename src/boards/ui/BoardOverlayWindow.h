@@ -30,7 +30,6 @@ public:
         ClipboardManager* store = nullptr;          // the appearance setting
         std::function<void(const QString&)> showToast;
         std::function<void(const BoardItem&)> showPreview;
-        std::function<bool(const QString& path, qint64 size)> confirmLargeFile;
     };
 
     static BoardOverlayWindow& shared();

@@ -118,6 +118,46 @@ TEST_F(AddText, ADroppedFileJoinsTheTextAfterABlankLineAndAHeaderPicksParagraphs
     EXPECT_EQ(dialog.text(), QStringLiteral("plain\nfile"));
 }
 
+// A dropped text file: appended after one blank line when the dialog shows
+// text, else it opens the dialog; the mode moves only from one item to
+// paragraphs, and only for a file with a "## " line.
+TEST_F(AddText, DroppedFilesAppendOrOpenByTheirRules)
+{
+    struct Case {
+        const char* name;
+        bool showing;
+        QString existing;
+        PasteSplitMode mode;
+        QString file;
+        QString text;
+        PasteSplitMode expectedMode;
+    };
+    const QList<Case> cases{
+        {"closed: opens", false, {}, PasteSplitMode::single, "## a\nb", "## a\nb", PasteSplitMode::paragraphs},
+        {"open but empty: opens afresh", true, {}, PasteSplitMode::lines, "x\ny", "x\ny", PasteSplitMode::single},
+        {"plain file keeps one item", true, "typed", PasteSplitMode::single, "plain", "typed\n\nplain",
+         PasteSplitMode::single},
+        {"trailing line feeds go first", true, "a\n\n\n", PasteSplitMode::single, "b", "a\n\nb",
+         PasteSplitMode::single},
+        {"lines stay lines", true, "a\nb", PasteSplitMode::lines, "## h", "a\nb\n\n## h", PasteSplitMode::lines},
+        {"paragraphs stay", true, "a\n\nb", PasteSplitMode::paragraphs, "c\r\nd", "a\n\nb\n\nc\nd",
+         PasteSplitMode::paragraphs},
+        {"blank text is text", true, " ", PasteSplitMode::single, "x", " \n\nx", PasteSplitMode::single},
+    };
+    for (const Case& c : cases) {
+        AddTextDialog dialog(services(), &panel);
+        if (c.showing) {
+            dialog.present();
+            dialog.setText(c.existing);
+            dialog.setSplitMode(c.mode);
+        }
+        dialog.presentWithFileText(c.file);
+        EXPECT_TRUE(dialog.isShowing()) << c.name;
+        EXPECT_EQ(dialog.text(), c.text) << c.name;
+        EXPECT_EQ(dialog.splitMode(), c.expectedMode) << c.name;
+    }
+}
+
 TEST_F(AddText, TheBackdropClosesOnlyABlankDialogAndTheKeyboardIsGivenBack)
 {
     AddTextDialog dialog(services(), &panel);
