@@ -24,7 +24,8 @@ BoardFileImportPrompt::BoardFileImportPrompt(QWidget* parent, Services services)
     }
     if (!m_services.confirmImport) {
         m_services.confirmImport = [](QWidget* parent, const QString& text, const QString& informativeText) {
-            QMessageBox box(QMessageBox::Information, text, text, QMessageBox::NoButton, parent);
+            // Without a title of its own the box is titled with the program's name.
+            QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::NoButton, parent);
             box.setInformativeText(informativeText);
             QPushButton* import = box.addButton(QStringLiteral("Import"), QMessageBox::AcceptRole);
             QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
