@@ -218,6 +218,12 @@ void ClipboardManager::startScreenshotMonitoring()
     m_screenshotWatcher->start();
 }
 
+void ClipboardManager::ignoreOwnSavedPicture(const QString& path)
+{
+    if (m_screenshotWatcher)
+        m_screenshotWatcher->ignoreOwnFile(path);
+}
+
 void ClipboardManager::sweepExpiredItems()
 {
     const std::optional<qint64> age = ageSeconds(m_settings.retentionPeriod);

@@ -232,6 +232,9 @@ public:
     // Looks at the screenshot folder every few seconds from now on and
     // takes each new picture saved there into the history.
     void startScreenshotMonitoring();
+    // A picture this program wrote into one of the user's folders: it is
+    // in the history already, so the screenshot scan must not take it again.
+    void ignoreOwnSavedPicture(const QString& path);
 
     // Forgets the items older than the retention period, on a later turn.
     void sweepExpiredItems();

@@ -4,6 +4,7 @@
 #include "platform/ImageHandle.h"
 #include "platform/NewFileScanner.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -59,8 +60,8 @@ ScreenshotScan::Result ScreenshotScan::run(NewFileScanner& scanner) const
     for (const ListedFile& file : files) {
         if (file.modified > settledBefore)
             continue; // still young: listed again next time
-        if (skipped.contains(file.path))
-            continue; // being tried again already
+        if (skipped.contains(file.path) || skipped.contains(QDir::cleanPath(file.path)))
+            continue; // being tried again already, or saved by this program
         if (auto item = makeScreenshotItem(file.path, startedAt))
             result.items.append(std::move(*item));
         else

@@ -30,7 +30,7 @@ struct ScreenshotScan {
     QString markerPath;
     QDateTime startedAt; // the items' time stamp; the settle time ends here
     qint64 settleMs = 1000;
-    QSet<QString> skipped; // files another attempt looks after
+    QSet<QString> skipped; // files another attempt looks after, or this program saved
 
     struct Unreadable {
         QString path;

@@ -1,5 +1,7 @@
 #include "store/ScreenshotWatcher.h"
 
+#include <QDir>
+
 #include "platform/Clock.h"
 #include "platform/NewFileScanner.h"
 #include "platform/ScreenshotFolderLocator.h"
@@ -62,6 +64,21 @@ void ScreenshotWatcher::start()
     m_timer.start();
 }
 
+void ScreenshotWatcher::ignoreOwnFile(const QString& path)
+{
+    // Scans name files by the folder they were told plus the file name;
+    // both sides are cleaned so a doubled or trailing slash still matches.
+    const QString cleaned = QDir::cleanPath(path);
+    if (cleaned.isEmpty() || m_ownFiles.contains(cleaned))
+        return;
+    // A scan passes a file once it is older than the marker, so only the
+    // latest saves can still be met.
+    constexpr int kRemembered = 32;
+    if (m_ownFiles.size() >= kRemembered)
+        m_ownFiles.removeFirst();
+    m_ownFiles.append(cleaned);
+}
+
 void ScreenshotWatcher::tick()
 {
     if (m_scanning || m_markerResetPending)
@@ -75,6 +92,8 @@ void ScreenshotWatcher::tick()
     scan.settleMs = m_services.settleMs;
     for (const Retry& retry : m_retries)
         scan.skipped.insert(retry.path);
+    for (const QString& own : std::as_const(m_ownFiles))
+        scan.skipped.insert(own);
     m_scanning = true;
     m_scan.setFuture(QtConcurrent::run(
         [scanner = m_services.scanner, folder = m_services.folder, scan]() mutable {

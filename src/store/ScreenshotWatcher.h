@@ -69,6 +69,11 @@ public:
     // call does the same again.
     void start();
     bool isRunning() const { return m_timer.isActive(); }
+
+    // A picture this program saved itself (say into Pictures, which may be
+    // the screenshot folder): it is already in the history, so scans pass
+    // it by. The last few such files are remembered.
+    void ignoreOwnFile(const QString& path);
     bool isScanning() const { return m_scanning; }
 
 Q_SIGNALS:
@@ -102,6 +107,7 @@ private:
     bool m_markerResetPending = false;
     QList<Retry> m_retries;        // waiting
     QList<Retry> m_retriesRunning; // being tried now
+    QStringList m_ownFiles;        // cleaned paths, newest last
 };
 
 } // namespace quorvane

@@ -181,6 +181,20 @@ TEST_F(ScreenshotWatcherTest, OnlyNewPicturesWithAListedEndingDirectlyInTheFolde
                                   QStringLiteral("holiday.jpg")}));
 }
 
+TEST_F(ScreenshotWatcherTest, APictureThisProgramSavedIntoTheFolderIsNotTakenAgain)
+{
+    startAndSettle();
+    // Told the way the saver names it, which need not match the scan's
+    // spelling of the folder character for character.
+    const QString own = saveImage(QStringLiteral("Quorvane 3.45.12 PM.png"));
+    watcher->ignoreOwnFile(QString(own).replace(QStringLiteral("/shots/"), QStringLiteral("/shots//")));
+    saveImage(QStringLiteral("Screenshot from the tool.png"));
+
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    ASSERT_TRUE(waitForScans(5));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("Screenshot from the tool.png")});
+}
+
 TEST_F(ScreenshotWatcherTest, NothingIsTakenDuringAPauseAndWhatWasSavedIsFoundAfterIt)
 {
     startAndSettle();

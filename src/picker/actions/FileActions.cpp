@@ -70,6 +70,7 @@ std::optional<QString> FileActions::saveImageTo(const ClipboardItem& item, UserF
         Q_EMIT AppNotifications::shared().actionError(saveFailedMessage());
         return std::nullopt;
     }
+    m_services.store->ignoreOwnSavedPicture(*saved);
     if (m_services.fileManager)
         m_services.fileManager->revealFile(*saved);
     return saved;
