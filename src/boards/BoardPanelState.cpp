@@ -86,7 +86,18 @@ QString BoardPanelState::titleText() const
 {
     if (!titleIsButton())
         return QStringLiteral("New board");
-    return m_session.loadedBoardName().value_or(QString());
+    if (m_session.loadedBoardId())
+        return m_session.loadedBoardName().value_or(QString());
+    return m_session.loadedBoardName().value_or(QStringLiteral("Untitled"));
+}
+
+QString BoardPanelState::titleMark() const
+{
+    if (!titleIsButton())
+        return {};
+    if (!m_session.loadedBoardId())
+        return QStringLiteral("\u2022 unsaved");
+    return m_session.hasUnsavedChanges() ? QStringLiteral("\u2022 edited") : QString();
 }
 
 QString BoardPanelState::titleToolTip() const

@@ -53,8 +53,12 @@ public:
     bool hasUnsavedItems() const;
     // The loaded board's colour, when it is still in the library and has one.
     std::optional<BoardAccentColor> loadedAccentColor() const;
-    // "New board" while nothing is named or added, else the board's name.
+    // "New board" while nothing is named or added, else the board's name,
+    // "Untitled" for an unsaved board that was never named.
     QString titleText() const;
+    // After the name: "• edited" while a saved board has unsaved changes,
+    // "• unsaved" always for a board that was never saved, else nothing.
+    QString titleMark() const;
     bool titleIsButton() const;
     QString titleToolTip() const;
     bool canSave() const;

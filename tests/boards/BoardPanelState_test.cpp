@@ -53,10 +53,16 @@ TEST_F(PanelState, UnsavedItemsFollowTheKindOfBoard)
     // An empty new board has nothing to lose; one item is work.
     EXPECT_FALSE(state->hasUnsavedItems());
     EXPECT_EQ(state->titleText(), "New board");
+    EXPECT_EQ(state->titleMark(), "");
     EXPECT_FALSE(state->canSave());
     session->addItems({"one"});
     EXPECT_TRUE(state->hasUnsavedItems());
     EXPECT_EQ(state->saveToolTip(), "Save as new board");
+    // Never named: "Untitled", marked unsaved whatever the changes flag says.
+    EXPECT_EQ(state->titleText(), "Untitled");
+    EXPECT_EQ(state->titleMark(), "\u2022 unsaved");
+    session->setHasUnsavedChanges(false);
+    EXPECT_EQ(state->titleMark(), "\u2022 unsaved");
 
     // A saved board, also an empty one, follows its unsaved-changes flag.
     const Board empty = addBoard("Empty");
@@ -65,7 +71,10 @@ TEST_F(PanelState, UnsavedItemsFollowTheKindOfBoard)
     session->setHasUnsavedChanges(true);
     EXPECT_TRUE(state->hasUnsavedItems());
     EXPECT_EQ(state->titleText(), "Empty");
+    EXPECT_EQ(state->titleMark(), "\u2022 edited");
     EXPECT_EQ(state->titleToolTip(), "Click to rename");
+    session->setHasUnsavedChanges(false);
+    EXPECT_EQ(state->titleMark(), "");
 }
 
 TEST_F(PanelState, AccentColourOnlyForALoadedBoardStillInTheLibrary)

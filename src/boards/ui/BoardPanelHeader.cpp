@@ -29,9 +29,9 @@ public:
         setAttribute(Qt::WA_Hover);
         setFixedSize(220, 26);
     }
-    void setEdited(bool edited)
+    void setMark(const QString& mark)
     {
-        m_edited = edited;
+        m_mark = mark;
         update();
     }
     void setClickable(bool clickable)
@@ -51,18 +51,19 @@ protected:
         painter.setFont(font);
         painter.setPen(Theme::primaryText());
         const QFontMetrics metrics(font);
-        const int reserve = (m_edited ? 60 : 0) + (m_clickable ? 16 : 0);
+        const QFont small = Theme::font(11, QFont::Medium);
+        const int markWidth = m_mark.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(m_mark) + 6;
+        // The mark is never shortened: the name gives way to it.
+        const int reserve = markWidth + (m_clickable ? 16 : 0);
         const QString name = metrics.elidedText(text(), Qt::ElideRight, width() - reserve);
         int x = 0;
         painter.drawText(QRect(0, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, name);
         x += metrics.horizontalAdvance(name) + 6;
-        if (m_edited) {
-            const QFont small = Theme::font(11);
+        if (!m_mark.isEmpty()) {
             painter.setFont(small);
             painter.setPen(Theme::orange());
-            const QString mark = QStringLiteral("\u2022 edited");
-            painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, mark);
-            x += QFontMetrics(small).horizontalAdvance(mark) + 6;
+            painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_mark);
+            x += markWidth;
         }
         if (m_clickable && underMouse()) {
             const QPixmap pencil = SymbolIcons::pixmap(QStringLiteral("pencil"), QSize(10, 10),
@@ -78,7 +79,7 @@ protected:
     }
 
 private:
-    bool m_edited = false;
+    QString m_mark;
     bool m_clickable = true;
 };
 
@@ -169,7 +170,6 @@ QString BoardPanelHeader::appearanceToolTip(const QString& mode)
 
 void BoardPanelHeader::refresh()
 {
-    const BoardSession& session = m_state.session();
     const auto accent = m_state.loadedAccentColor();
     m_symbol->setSymbolColor(accent ? ItemRowModel::accentColorValue(*accent) : Theme::accent());
     const bool editing = m_state.isEditingTitle();
@@ -179,7 +179,7 @@ void BoardPanelHeader::refresh()
     m_title->setAccessibleName(m_state.titleText().isEmpty() ? m_state.titleToolTip() : m_state.titleText());
     m_title->setToolTip(m_state.titleToolTip());
     m_title->setClickable(m_state.titleIsButton());
-    m_title->setEdited(m_state.titleIsButton() && session.hasUnsavedChanges());
+    m_title->setMark(m_state.titleMark());
     m_open->setEnabled(m_state.canOpen());
     m_save->setEnabled(m_state.canSave());
     m_save->setToolTip(m_state.saveToolTip());
