@@ -208,12 +208,12 @@ BoardOpenDialog::BoardOpenDialog(BoardPanelState& state, BoardSaveFlow& flow, Bo
     m_listArea->setObjectName(QStringLiteral("savedBoardList"));
     m_listArea->setAccessibleName(QStringLiteral("Saved boards"));
     auto* rows = new QWidget(m_listArea);
-    rows->setAutoFillBackground(false);
     m_rowColumn = new QVBoxLayout(rows);
     m_rowColumn->setContentsMargins(0, 0, 0, 0);
     m_rowColumn->setSpacing(4);
     m_rowColumn->addStretch(1);
     m_listArea->setWidget(rows);
+    rows->setAutoFillBackground(false); // the rows lie on the card
     column->addWidget(m_listArea);
 
     column->addWidget(new PaddedSeparator(m_card));
@@ -350,12 +350,16 @@ void BoardOpenDialog::animate(qreal to, int ms)
     const bool hiding = to == 0;
     effect->setGrows(to > effect->progress());
     const int duration = Motion::duration(ms);
+    // The effect works only while the card comes or goes: a scroll area
+    // under a standing effect is not redrawn reliably.
     if (duration <= 0) {
         effect->setProgress(to);
+        effect->setEnabled(false);
         if (hiding)
             hide();
         return;
     }
+    effect->setEnabled(true);
     if (!hiding && !isVisible())
         effect->setProgress(0);
     m_animation = new QPropertyAnimation(effect, "progress", this);
@@ -363,11 +367,11 @@ void BoardOpenDialog::animate(qreal to, int ms)
     m_animation->setStartValue(effect->progress());
     m_animation->setEndValue(to);
     m_animation->setEasingCurve(hiding ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
-    if (hiding)
-        connect(m_animation, &QPropertyAnimation::finished, this, [this] {
-            if (!m_shown)
-                hide();
-        });
+    connect(m_animation, &QPropertyAnimation::finished, this, [this, effect] {
+        effect->setEnabled(false);
+        if (!m_shown)
+            hide();
+    });
     m_animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
