@@ -297,7 +297,13 @@ void BoardOpenDialog::refresh()
 
 void BoardOpenDialog::rebuildRows()
 {
-    qDeleteAll(m_rows);
+    // A row may be the one whose click led here (opening a board stamps it
+    // as used, which changes the library): rows go once the click is over.
+    for (BoardOpenRow* row : std::as_const(m_rows)) {
+        m_rowColumn->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
     m_rows.clear();
     const QList<Board> boards = m_library ? m_library->boards() : QList<Board>();
     m_count->setText(savedCountText(int(boards.size())));

@@ -123,9 +123,13 @@ TEST_F(OpenDialog, ManyBoardsScrollInsideTheListWhileImportAndCancelStay)
 {
     for (int i = 0; i < 20; ++i)
         addBoard(QStringLiteral("Board %1").arg(i));
+    addBoard(QString(300, QLatin1Char('W')));
     showPanel();
     openDialogFromHeader();
     QScrollArea* list = dialog()->listArea();
+    // A long name is cut, never widening the row past the list.
+    EXPECT_LE(dialog()->boardRows().first()->width(), list->viewport()->width());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     EXPECT_LE(list->height(), BoardOpenDialog::maxListHeight);
     EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
     const QRect card = dialog()->card()->geometry();
