@@ -162,6 +162,32 @@ void BoardSaveFlow::dismissOpenDialog()
         setStep(Step::idle);
 }
 
+void BoardSaveFlow::openBoard(const Board& board)
+{
+    if (m_step != Step::openDialog)
+        return;
+    m_session.loadFromBoard(board);
+    setStep(Step::idle);
+}
+
+void BoardSaveFlow::importBoardFromOpenDialog()
+{
+    if (m_step != Step::openDialog)
+        return;
+    setStep(Step::idle);
+    if (!m_hooks.importBoard)
+        return;
+    // The file dialog comes after the card has gone; the session outlives
+    // the panel, so an import finished after the panel closed still opens.
+    QPointer<BoardSession> session(&m_session);
+    QTimer::singleShot(0, this, [this, session] {
+        m_hooks.importBoard([session](const Board& board) {
+            if (session)
+                session->loadFromBoard(board);
+        });
+    });
+}
+
 bool BoardSaveFlow::updateLoaded(const QString& name)
 {
     const QUuid id = *m_session.loadedBoardId();

@@ -55,6 +55,10 @@ public:
     struct Hooks {
         std::function<void()> closePanel;
         std::function<void(const QString&)> showToast;
+        // Lets the user choose a board archive and imports it; the callback
+        // gets the imported board and is not called when the user cancels
+        // or the import fails.
+        std::function<void(std::function<void(const Board&)>)> importBoard;
     };
 
     BoardSaveFlow(BoardSession& session, BoardSaveLibrary& library, Hooks hooks, QObject* parent = nullptr);
@@ -97,6 +101,12 @@ public:
     // open, so a later plain Save never closes the panel.
     void dismissSaveDialog();
     void dismissOpenDialog();
+    // The open dialog's choice: the board replaces the open one, unsaved
+    // changes and all (the confirmation before the dialog asked).
+    void openBoard(const Board& board);
+    // The open dialog's import: the dialog closes, then the archive chosen
+    // is imported and opened.
+    void importBoardFromOpenDialog();
     void confirmDiscard();
     void confirmSave();
     void dismissConfirm();

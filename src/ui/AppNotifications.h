@@ -38,7 +38,6 @@ public:
     static constexpr const char* onboardingGestureModeOffName = "QuorvaneOnboardingGestureModeOff";
     static constexpr const char* onboardingGestureDetectedName = "QuorvaneOnboardingGestureDetected";
     static constexpr const char* boardShowLabelEditorName = "QuorvaneBoardShowLabelEditor";
-    static constexpr const char* boardFocusItemName = "QuorvaneBoardFocusItem";
     static constexpr const char* boardCancelInlineEditsName = "QuorvaneBoardCancelInlineEdits";
     static constexpr const char* boardDragEndedName = "QuorvaneBoardDragEnded";
     static constexpr const char* boardOptionKeyChangedName = "QuorvaneBoardOptionKeyChanged";
@@ -75,7 +74,6 @@ Q_SIGNALS:
 
     // The board panel.
     void boardShowLabelEditor(const QUuid& itemId, const QString& existing);
-    void boardFocusItem(const QUuid& itemId);
     void boardCancelInlineEdits();
     void boardDragEnded();
     // Alt (the drag modifier that copies) went down or up during an item drag.

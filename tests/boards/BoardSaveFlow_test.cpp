@@ -322,3 +322,37 @@ TEST_F(SaveFlow, DiscardingKeepsTheSavedBoardsFilesAndSavingRemovesTheUnused)
 }
 
 } // namespace
+
+TEST_F(SaveFlow, TheOpenDialogsChoicesActOnlyWhileItShows)
+{
+    const Board board = addBoard("Board", {textItem("a"), textItem("b")});
+    std::function<void(const Board&)> pendingImport;
+    std::optional<Step> stepAtImport;
+    BoardSaveFlow importing(*session, fake, {[] {}, [](const QString&) {},
+                                             [&](std::function<void(const Board&)> then) {
+                                                 stepAtImport = importing.step();
+                                                 pendingImport = std::move(then);
+                                             }});
+
+    importing.openBoard(board);
+    importing.importBoardFromOpenDialog();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(session->loadedBoardId()) << "no dialog, no choice";
+    EXPECT_FALSE(stepAtImport);
+
+    importing.presentOpenDialog();
+    importing.openBoard(board);
+    EXPECT_EQ(importing.step(), Step::idle);
+    EXPECT_EQ(session->loadedBoardId(), board.id);
+    EXPECT_EQ(session->items().size(), 2);
+
+    importing.presentOpenDialog();
+    importing.importBoardFromOpenDialog();
+    EXPECT_EQ(importing.step(), Step::idle);
+    QTRY_VERIFY_WITH_TIMEOUT(pendingImport, 3000);
+    EXPECT_EQ(stepAtImport, Step::idle) << "the archive dialog comes after the card has gone";
+    const Board imported = addBoard("Imported", {textItem("i")});
+    pendingImport(imported);
+    EXPECT_EQ(session->loadedBoardId(), imported.id);
+    EXPECT_FALSE(session->hasUnsavedChanges());
+}

@@ -2,6 +2,7 @@
 
 #include "boards/BoardPanelState.h"
 #include "boards/BoardSession.h"
+#include "boards/panel/PanelDialogCard.h"
 #include "boards/ui/BoardPanelControls.h"
 #include "boards/ui/FocusableBoardPanel.h"
 #include "picker/DialogButton.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,26 +28,6 @@ namespace {
 constexpr int dragStripHeight = 46;
 constexpr int cardMargin = 20;
 constexpr int cardMaxWidth = 420;
-
-class Card : public QWidget {
-public:
-    explicit Card(QWidget* parent)
-        : QWidget(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Theme::surfaceElevated());
-        painter.setPen(QPen(Theme::glassSeparator(), 0.75));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.375, 0.375, -0.375, -0.375), 12, 12);
-    }
-    // A click on the card is not a click on the backdrop.
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-};
 
 class TagIcon : public QWidget {
 public:
@@ -79,7 +59,7 @@ BoardLabelEditor::BoardLabelEditor(BoardPanelState& state, QWidget* parent)
 
     m_dragStrip = new WindowDragArea(this);
 
-    m_card = new Card(this);
+    m_card = new PanelDialogCard(this);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
@@ -231,10 +211,7 @@ void BoardLabelEditor::resizeEvent(QResizeEvent* event)
 void BoardLabelEditor::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath backdrop;
-    backdrop.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(backdrop, QColor(0, 0, 0, 128));
+    PanelDialogCard::paintBackdrop(painter, rect());
 }
 
 void BoardLabelEditor::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #include "boards/panel/BoardSaveLayer.h"
 
 #include "boards/BoardSaveFlow.h"
+#include "boards/panel/PanelDialogCard.h"
 #include "boards/ui/BoardPanelControls.h"
 #include "ui/Theme.h"
 
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,7 +58,7 @@ void BoardSaveLayer::rebuild()
         hide();
         return;
     }
-    m_card = new QWidget(this);
+    m_card = new PanelDialogCard(this);
     m_card->setFixedWidth(320);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(18, 16, 18, 14);
@@ -177,15 +177,7 @@ void BoardSaveLayer::mousePressEvent(QMouseEvent* event)
 void BoardSaveLayer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0, 0, 0, 90));
-    if (!m_card)
-        return;
-    QPainterPath card;
-    card.addRoundedRect(QRectF(m_card->geometry()), 12, 12);
-    painter.fillPath(card, Theme::surfaceElevated());
-    painter.setPen(QPen(Theme::glassSeparator(), 0.5));
-    painter.drawPath(card);
+    PanelDialogCard::paintBackdrop(painter, rect());
 }
 
 } // namespace quorvane

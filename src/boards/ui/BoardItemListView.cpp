@@ -108,9 +108,9 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
         for (BoardItemRow* row : std::as_const(m_allRows))
             row->cancelInlineEdit();
     });
-    connect(&AppNotifications::shared(), &AppNotifications::boardFocusItem, this, &BoardItemListView::focusItem);
-    // The picker's Boards tab asks the session for the found item; a request
-    // made before this view existed waits on the session.
+    // "Bring this item into view" comes through the session (the picker's
+    // Boards tab opening a found item); a request made before this view
+    // existed waits there until it is taken.
     connect(&m_state.session(), &BoardSession::focusItemRequested, this, [this] {
         if (const std::optional<QUuid> id = m_state.session().takePendingFocusItem())
             focusItem(*id);

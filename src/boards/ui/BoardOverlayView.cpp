@@ -1,6 +1,7 @@
 #include "boards/ui/BoardOverlayView.h"
 
 #include "boards/BoardSaveFlow.h"
+#include "boards/panel/BoardOpenDialog.h"
 #include "boards/panel/BoardSaveLayer.h"
 #include "boards/ui/BoardArchivePanels.h"
 
@@ -28,7 +29,6 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -219,9 +219,16 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
                                     [this](const QString& text) {
                                         if (m_services.showToast)
                                             m_services.showToast(text);
+                                    },
+                                    [this](std::function<void(const Board&)> then) {
+                                        if (m_services.importBoard)
+                                            m_services.importBoard(std::move(then));
+                                        else
+                                            BoardArchivePanels::shared().presentImportPanel(std::move(then));
                                     }},
                                    this);
     m_saveLayer = new BoardSaveLayer(*m_saveFlow, this);
+    m_openDialog = new BoardOpenDialog(m_state, *m_saveFlow, services.library, this);
     connect(m_saveFlow, &BoardSaveFlow::stepChanged, this, [this] {
         const BoardSaveFlow::Step step = m_saveFlow->step();
         BoardPanelState::DialogFlags flags = m_state.dialogs();
@@ -231,8 +238,6 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
         flags.openConfirm = step == BoardSaveFlow::Step::openConfirm;
         m_state.setDialogs(flags);
         layOverlays();
-        if (m_saveFlow->step() == BoardSaveFlow::Step::openDialog)
-            QTimer::singleShot(0, this, &BoardOverlayView::showOpenMenu);
     });
 
     connect(m_header, &BoardPanelHeader::backRequested, this, [this] {
@@ -339,6 +344,8 @@ void BoardOverlayView::layOverlays()
         if (m_labelEditor->isVisible())
             m_labelEditor->raise();
     }
+    if (m_openDialog && m_openDialog->isShown())
+        m_openDialog->raise();
     if (m_saveLayer && m_saveLayer->isVisible()) {
         m_saveLayer->setGeometry(rect());
         m_saveLayer->raise();
@@ -472,51 +479,10 @@ void BoardOverlayView::dismissConfirm()
 
 void BoardOverlayView::attemptClose() { m_saveFlow->attemptClose(); }
 
-void BoardOverlayView::openBoard(const QUuid& id)
-{
-    if (!m_services.library)
-        return;
-    const auto board = m_services.library->board(id);
-    if (!board)
-        return;
-    m_state.session().loadFromBoard(*board);
-    m_state.session().start();
-}
-
 void BoardOverlayView::attemptOpen()
 {
     if (m_state.canOpen())
         m_saveFlow->attemptOpenDialog();
-}
-
-void BoardOverlayView::showOpenMenu()
-{
-    if (m_saveFlow->step() != BoardSaveFlow::Step::openDialog)
-        return;
-    QMenu menu(this);
-    menu.setAccessibleName(QStringLiteral("Saved boards"));
-    if (m_services.library)
-        for (const Board& board : m_services.library->boards()) {
-            QAction* action = menu.addAction(board.name);
-            const QUuid id = board.id;
-            connect(action, &QAction::triggered, this, [this, id] { openBoard(id); });
-        }
-    menu.addSeparator();
-    QAction* import = menu.addAction(QStringLiteral("Import Board\u2026"));
-    QPointer<BoardOverlayView> self(this);
-    connect(import, &QAction::triggered, this, [self] {
-        QTimer::singleShot(0, [self] {
-            BoardArchivePanels::shared().presentImportPanel([self](const Board& board) {
-                if (!self)
-                    return;
-                self->m_state.session().loadFromBoard(board);
-                self->m_state.session().start();
-            });
-        });
-    });
-    menu.exec(m_header->mapToGlobal(QPoint(m_header->width() - 200, m_header->height())));
-    if (self)
-        m_saveFlow->dismissOpenDialog();
 }
 
 void BoardOverlayView::presentSave() { m_saveFlow->presentSaveDialog(); }

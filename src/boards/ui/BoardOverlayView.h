@@ -14,8 +14,10 @@ namespace quorvane {
 
 class AddTextDialog;
 class BoardEmptyState;
+struct Board;
 class BoardItemListView;
 class BoardLabelEditor;
+class BoardOpenDialog;
 class BoardSaveFlow;
 class BoardSaveLayer;
 class BoardStoreSaveLibrary;
@@ -50,6 +52,10 @@ public:
         BoardTextFilePrompt::Services textFiles;
         // Shows an item's preview window; without it the rows offer none.
         std::function<void(const BoardItem&)> showPreview;
+        // Lets the user choose a board archive and imports it, calling back
+        // with the board once it is in the library; the archive file dialog
+        // when none.
+        std::function<void(std::function<void(const Board&)>)> importBoard;
     };
 
     explicit BoardOverlayView(const Services& services, QWidget* parent = nullptr);
@@ -63,6 +69,7 @@ public:
     QWidget* dialogLayer() const { return m_dialog; }
     BoardSaveFlow& saveFlow() const { return *m_saveFlow; }
     BoardSaveLayer* saveLayer() const { return m_saveLayer; }
+    BoardOpenDialog* openDialog() const { return m_openDialog; }
     AddTextDialog* addTextDialog() const { return m_addText; }
     BoardLabelEditor* labelEditor() const { return m_labelEditor; }
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
@@ -98,8 +105,6 @@ private:
     void showConfirm(const QString& title, const QString& message, const QString& confirmText,
                      std::function<void()> onConfirm);
     void dismissConfirm();
-    void openBoard(const QUuid& id);
-    void showOpenMenu();
     QString appearanceRaw() const;
 
     Services m_services;
@@ -114,6 +119,7 @@ private:
     std::unique_ptr<BoardStoreSaveLibrary> m_saveLibrary;
     BoardSaveFlow* m_saveFlow = nullptr;
     BoardSaveLayer* m_saveLayer = nullptr;
+    BoardOpenDialog* m_openDialog = nullptr;
     AddTextDialog* m_addText;
     BoardLabelEditor* m_labelEditor = nullptr;
     QList<WindowResizeHandle*> m_handles;

@@ -1,0 +1,66 @@
+#pragma once
+
+// The board panel's view in a panel window of its own, offscreen, over the
+// fixture's library and session; closes, toasts and archive imports are
+// recorded instead of done.
+#include "BoardFixture.h"
+#include "boards/BoardSaveFlow.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/ui/FocusableBoardPanel.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace quorvane::test {
+
+class PanelViewFixture : public BoardFixture {
+protected:
+    void SetUp() override
+    {
+        defaults.set(BoardItemListView::hintSeenKey, true);
+        panel = std::make_unique<FocusableBoardPanel>();
+        panel->setFrontApplication(&front);
+        auto* layout = new QVBoxLayout(panel.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        panel->resize(520, 600);
+    }
+    void TearDown() override { panel.reset(); }
+
+    void buildView()
+    {
+        BoardOverlayView::Services s;
+        s.session = session.get();
+        s.library = library.get();
+        s.store = store.get();
+        s.defaults = &defaults;
+        s.onCloseMode = [this] { ++closes; };
+        s.showToast = [this](const QString& text) { toasts << text; };
+        s.importBoard = [this](std::function<void(const Board&)> then) { imports.append(std::move(then)); };
+        view = new BoardOverlayView(s, panel.get());
+        panel->layout()->addWidget(view);
+        view->saveFlow().setChainDelayMs(1);
+    }
+
+    void showPanel()
+    {
+        if (!view)
+            buildView();
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+
+    static void click(QWidget* widget, QPoint at = {})
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    }
+
+    std::unique_ptr<FocusableBoardPanel> panel;
+    BoardOverlayView* view = nullptr;
+    int closes = 0;
+    QStringList toasts;
+    // The import callbacks, one per archive dialog the panel asked for.
+    QList<std::function<void(const Board&)>> imports;
+};
+
+} // namespace quorvane::test
