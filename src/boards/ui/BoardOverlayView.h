@@ -12,6 +12,7 @@
 namespace quorvane {
 
 class AddTextDialog;
+class BoardEditItemDialog;
 class BoardItemListView;
 class BoardLabelEditor;
 class BoardSaveFlow;
@@ -62,6 +63,7 @@ public:
     BoardSaveLayer* saveLayer() const { return m_saveLayer; }
     AddTextDialog* addTextDialog() const { return m_addText; }
     BoardLabelEditor* labelEditor() const { return m_labelEditor; }
+    BoardEditItemDialog* editItemDialog() const { return m_editItem; }
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
 
     // The user's close: at once when nothing would be lost, else after a
@@ -110,6 +112,7 @@ private:
     BoardSaveLayer* m_saveLayer = nullptr;
     AddTextDialog* m_addText;
     BoardLabelEditor* m_labelEditor = nullptr;
+    BoardEditItemDialog* m_editItem = nullptr;
     QList<WindowResizeHandle*> m_handles;
     int m_lastItemCount = -1;
 };
