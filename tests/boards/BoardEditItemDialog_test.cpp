@@ -151,6 +151,27 @@ TEST_F(EditDialog, TheChoicesAndTheSaveTitleFollowTheText)
     EXPECT_EQ(dialog->editor()->placeholderText(), QString::fromUtf8("Content\u2026"));
 }
 
+TEST_F(EditDialog, AScreenReadersToggleChoosesLikeAClickAndAChoiceStaysChosen)
+{
+    openFromRow(1);
+    dialog->setText("## A\nx\n## B\ny");
+    // The accessibility action checks the button without clicking it.
+    dialog->paragraphsChoice()->toggle();
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::paragraphs);
+    EXPECT_EQ(dialog->saveButton()->text(), "Save 2 items");
+    EXPECT_FALSE(dialog->keepChoice()->isChecked());
+    EXPECT_TRUE(dialog->paragraphsChoice()->isChecked());
+    // Choosing the chosen one again does not leave nothing chosen.
+    click(dialog->paragraphsChoice());
+    dialog->paragraphsChoice()->toggle();
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::paragraphs);
+    EXPECT_TRUE(dialog->paragraphsChoice()->isChecked());
+    dialog->linesChoice()->toggle();
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::lines);
+    EXPECT_FALSE(dialog->paragraphsChoice()->isChecked());
+    EXPECT_EQ(dialog->saveButton()->text(), "Save 4 items");
+}
+
 TEST(EditDialogTitle, TheSaveTitleCountsOnlyASplitIntoSeveral)
 {
     const PasteSplit::Counts threeLinesTwoParagraphs{3, 2, 0};

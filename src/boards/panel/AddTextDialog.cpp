@@ -167,9 +167,9 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     radios->addWidget(m_single);
     radios->addWidget(m_paragraphs);
     radios->addWidget(m_lines);
-    connect(m_single, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::single); });
-    connect(m_paragraphs, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
-    connect(m_lines, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::lines); });
+    connect(m_single, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::single); });
+    connect(m_paragraphs, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
+    connect(m_lines, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::lines); });
     choiceLayout->addWidget(box);
     layout->addWidget(m_choiceBox);
 
@@ -333,9 +333,9 @@ void AddTextDialog::refresh()
                       QStringLiteral("One per line break (visual wrap doesn't count)"));
     m_paragraphs->setVisible(PasteSplit::offersParagraphs(m_counts));
     m_lines->setVisible(PasteSplit::offersLines(m_counts));
-    m_single->setChecked(m_mode == PasteSplitMode::single || m_mode == PasteSplitMode::labels);
-    m_paragraphs->setChecked(m_mode == PasteSplitMode::paragraphs);
-    m_lines->setChecked(m_mode == PasteSplitMode::lines);
+    m_single->setSelected(m_mode == PasteSplitMode::single || m_mode == PasteSplitMode::labels);
+    m_paragraphs->setSelected(m_mode == PasteSplitMode::paragraphs);
+    m_lines->setSelected(m_mode == PasteSplitMode::lines);
     const int count = commitCount();
     m_add->setText(count < 2 ? QStringLiteral("Add item") : QStringLiteral("Add %1 items").arg(count));
     m_add->setAccessibleName(m_add->text());

@@ -115,9 +115,9 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
     radios->addWidget(m_keep);
     radios->addWidget(m_paragraphs);
     radios->addWidget(m_lines);
-    connect(m_keep, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::single); });
-    connect(m_paragraphs, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
-    connect(m_lines, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::lines); });
+    connect(m_keep, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::single); });
+    connect(m_paragraphs, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
+    connect(m_lines, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::lines); });
     sectionLayout->addWidget(box);
     column->addWidget(m_choiceSection);
 
@@ -284,9 +284,9 @@ void BoardEditItemDialog::refreshControls()
                       QStringLiteral("One per line break (visual wrap doesn't count)"));
     m_paragraphs->setVisible(PasteSplit::offersParagraphs(m_counts));
     m_lines->setVisible(PasteSplit::offersLines(m_counts));
-    m_keep->setChecked(m_mode == PasteSplitMode::single);
-    m_paragraphs->setChecked(m_mode == PasteSplitMode::paragraphs);
-    m_lines->setChecked(m_mode == PasteSplitMode::lines);
+    m_keep->setSelected(m_mode == PasteSplitMode::single);
+    m_paragraphs->setSelected(m_mode == PasteSplitMode::paragraphs);
+    m_lines->setSelected(m_mode == PasteSplitMode::lines);
     m_save->setText(commitButtonLabel(m_mode, m_counts));
     m_save->setAccessibleName(m_save->text());
     m_save->setEnabled(!text().trimmed().isEmpty());
