@@ -293,6 +293,31 @@ void BoardSession::update(int index, const QString& content)
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_EDIT_ITEM"), {{QStringLiteral("index"), number(index + 1)}});
 }
 
+std::optional<int> BoardSession::indexOf(const QUuid& itemId) const
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items.at(i).id == itemId)
+            return i;
+    return std::nullopt;
+}
+
+BoardSession::EditOutcome BoardSession::editItem(const QUuid& itemId, const QString& text, PasteSplitMode mode)
+{
+    const std::optional<int> index = indexOf(itemId);
+    if (!index)
+        return EditOutcome::itemGone;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return EditOutcome::blank;
+    if (mode == PasteSplitMode::paragraphs || mode == PasteSplitMode::lines) {
+        const QStringList contents = PasteSplit::contents(text, mode);
+        replace(*index, contents);
+        return contents.size() > 1 ? EditOutcome::split : EditOutcome::updated;
+    }
+    update(*index, trimmed);
+    return EditOutcome::updated;
+}
+
 void BoardSession::setCustomLabel(const QUuid& itemId, const std::optional<QString>& label)
 {
     int index = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/BoardItem.h"
+#include "boards/PasteSplit.h"
 #include "store/ClipboardItem.h"
 
 #include <QDateTime>
@@ -110,6 +111,20 @@ public:
     void replace(int index, const QStringList& contents);
     // Rewrites an item as a text item, keeping its id and user label.
     void update(int index, const QString& content);
+    // The edit dialog's save: the item with this id gets `text`, split by
+    // `mode`. One resulting text updates the item in place (same id, same
+    // user label); several take its place in order as new items. The item
+    // is looked up by id, so a board reordered meanwhile still gets the
+    // edit where the item now stands.
+    enum class EditOutcome {
+        itemGone, // no item has the id any more: nothing changed
+        blank,    // the text is only white space: nothing changed
+        updated,  // one item, same id
+        split,    // several new items in its place
+    };
+    EditOutcome editItem(const QUuid& itemId, const QString& text, PasteSplitMode mode);
+    // The position of the item with this id, if it is on the board.
+    std::optional<int> indexOf(const QUuid& itemId) const;
     // Sets or (with none, or a blank one) clears an item's user label.
     void setCustomLabel(const QUuid& itemId, const std::optional<QString>& label);
     // A copy (with its own copy of the asset file) right after the item.

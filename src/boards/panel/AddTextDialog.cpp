@@ -3,6 +3,7 @@
 #include "boards/BoardSession.h"
 #include "boards/BoardTextFile.h"
 #include "boards/panel/HighlightedTextEditor.h"
+#include "boards/panel/PanelDialogSurfaces.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "picker/DialogButton.h"
 #include "picker/WindowDragArea.h"
@@ -29,52 +30,6 @@ constexpr int dragStripHeight = 46;
 constexpr int cardMargin = 12;
 constexpr int cardMaxWidth = 720;
 constexpr int cardMaxHeight = 640;
-
-// The card's surface: elevated fill, hairline border.
-class Card : public QWidget {
-public:
-    explicit Card(QWidget* parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_StyledBackground, false);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Theme::surfaceElevated());
-        painter.setPen(QPen(Theme::glassSeparator(), 0.75));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.375, 0.375, -0.375, -0.375), 12, 12);
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-};
-
-// A rounded box in a fill of its own: the text area and the choices.
-class FilledBox : public QWidget {
-public:
-    FilledBox(qreal fillOpacity, bool border, QWidget* parent)
-        : QWidget(parent)
-        , m_fillOpacity(fillOpacity)
-        , m_border(border)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Theme::withOpacity(Theme::glassInputFill(), m_fillOpacity));
-        painter.setPen(m_border ? QPen(Theme::glassSeparator(), 0.5) : QPen(Qt::NoPen));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
-    }
-
-private:
-    qreal m_fillOpacity;
-    bool m_border;
-};
 
 // "Load from file…" and the help mark: small pill and symbol buttons.
 class PillButton : public QAbstractButton {
@@ -156,7 +111,7 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
 
     m_dragStrip = new WindowDragArea(this);
 
-    m_card = new Card(this);
+    m_card = new PanelDialogCard(this);
     auto* layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
@@ -184,7 +139,7 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     layout->addLayout(titleRow);
 
     // Text area.
-    auto* area = new FilledBox(1.0, false, m_card);
+    auto* area = new PanelInputBox(1.0, false, m_card);
     area->setMinimumHeight(200);
     auto* areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
@@ -202,7 +157,7 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     auto* caption = textLabel(QStringLiteral("How should this be added?"), Theme::font(11, QFont::DemiBold), m_choiceBox);
     colourLabel(caption, Theme::subtleText());
     choiceLayout->addWidget(caption);
-    auto* box = new FilledBox(0.5, true, m_choiceBox);
+    auto* box = new PanelInputBox(0.5, true, m_choiceBox);
     auto* radios = new QVBoxLayout(box);
     radios->setContentsMargins(12, 12, 12, 12);
     radios->setSpacing(4);
@@ -212,9 +167,9 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     radios->addWidget(m_single);
     radios->addWidget(m_paragraphs);
     radios->addWidget(m_lines);
-    connect(m_single, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::single); });
-    connect(m_paragraphs, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
-    connect(m_lines, &QAbstractButton::clicked, this, [this] { setSplitMode(PasteSplitMode::lines); });
+    connect(m_single, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::single); });
+    connect(m_paragraphs, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
+    connect(m_lines, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::lines); });
     choiceLayout->addWidget(box);
     layout->addWidget(m_choiceBox);
 
@@ -378,9 +333,9 @@ void AddTextDialog::refresh()
                       QStringLiteral("One per line break (visual wrap doesn't count)"));
     m_paragraphs->setVisible(PasteSplit::offersParagraphs(m_counts));
     m_lines->setVisible(PasteSplit::offersLines(m_counts));
-    m_single->setChecked(m_mode == PasteSplitMode::single || m_mode == PasteSplitMode::labels);
-    m_paragraphs->setChecked(m_mode == PasteSplitMode::paragraphs);
-    m_lines->setChecked(m_mode == PasteSplitMode::lines);
+    m_single->setSelected(m_mode == PasteSplitMode::single || m_mode == PasteSplitMode::labels);
+    m_paragraphs->setSelected(m_mode == PasteSplitMode::paragraphs);
+    m_lines->setSelected(m_mode == PasteSplitMode::lines);
     const int count = commitCount();
     m_add->setText(count < 2 ? QStringLiteral("Add item") : QStringLiteral("Add %1 items").arg(count));
     m_add->setAccessibleName(m_add->text());

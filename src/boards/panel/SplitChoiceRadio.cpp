@@ -35,6 +35,20 @@ SplitChoiceRadio::SplitChoiceRadio(const QString& label, const QString& detail, 
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setTexts(label, detail);
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (m_settingSelected)
+            return;
+        if (!on)
+            setSelected(true);
+        Q_EMIT chosen();
+    });
+}
+
+void SplitChoiceRadio::setSelected(bool selected)
+{
+    m_settingSelected = true;
+    setChecked(selected);
+    m_settingSelected = false;
 }
 
 void SplitChoiceRadio::setTexts(const QString& label, const QString& detail)

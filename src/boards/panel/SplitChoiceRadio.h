@@ -6,16 +6,25 @@ namespace quorvane {
 
 // One choice of how a text becomes items: a radio mark beside a label over
 // a quiet detail line; the whole row takes the click.
+//
+// The user chooses it by a click or by the accessibility "toggle" action
+// (which checks the button without a click); both say chosen(). Choosing
+// it again leaves it chosen. The owner shows which choice holds with
+// setSelected(), which says nothing.
 class SplitChoiceRadio : public QAbstractButton {
     Q_OBJECT
 public:
     SplitChoiceRadio(const QString& label, const QString& detail, QWidget* parent = nullptr);
 
+    void setSelected(bool selected);
     void setTexts(const QString& label, const QString& detail);
     QString label() const { return m_label; }
     QString detail() const { return m_detail; }
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void chosen();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +32,7 @@ protected:
 private:
     QString m_label;
     QString m_detail;
+    bool m_settingSelected = false;
 };
 
 } // namespace quorvane

@@ -9,6 +9,7 @@
 #include "boards/BoardStore.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardEmptyState.h"
+#include "boards/panel/BoardEditItemDialog.h"
 #include "boards/panel/BoardLabelEditor.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardItemListView.h"
@@ -206,6 +207,14 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
                 layOverlays();
             });
 
+    // A text row's pencil or "Edit" opens the edit dialog on its item.
+    m_editItem = new BoardEditItemDialog(m_state, {[this](const QString& text) {
+                                             if (m_services.showToast)
+                                                 m_services.showToast(text);
+                                         }},
+                                         this);
+    connect(m_list, &BoardItemListView::editRequested, m_editItem, &BoardEditItemDialog::present);
+
     for (ResizeEdge edge : {ResizeEdge::top, ResizeEdge::bottom, ResizeEdge::left, ResizeEdge::right,
                             ResizeEdge::topLeft, ResizeEdge::topRight, ResizeEdge::bottomLeft, ResizeEdge::bottomRight})
         m_handles.append(new WindowResizeHandle(edge, this));
@@ -343,6 +352,11 @@ void BoardOverlayView::layOverlays()
         m_labelEditor->setGeometry(rect());
         if (m_labelEditor->isVisible())
             m_labelEditor->raise();
+    }
+    if (m_editItem) {
+        m_editItem->setGeometry(rect());
+        if (m_editItem->isVisible())
+            m_editItem->raise();
     }
     if (m_openDialog && m_openDialog->isShown())
         m_openDialog->raise();

@@ -15,6 +15,7 @@ namespace quorvane {
 class AddTextDialog;
 class BoardEmptyState;
 struct Board;
+class BoardEditItemDialog;
 class BoardItemListView;
 class BoardLabelEditor;
 class BoardOpenDialog;
@@ -72,6 +73,7 @@ public:
     BoardOpenDialog* openDialog() const { return m_openDialog; }
     AddTextDialog* addTextDialog() const { return m_addText; }
     BoardLabelEditor* labelEditor() const { return m_labelEditor; }
+    BoardEditItemDialog* editItemDialog() const { return m_editItem; }
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
 
     // The user's close: at once when nothing would be lost, else after a
@@ -122,6 +124,7 @@ private:
     BoardOpenDialog* m_openDialog = nullptr;
     AddTextDialog* m_addText;
     BoardLabelEditor* m_labelEditor = nullptr;
+    BoardEditItemDialog* m_editItem = nullptr;
     QList<WindowResizeHandle*> m_handles;
     int m_lastItemCount = -1;
 };

@@ -1,0 +1,358 @@
+#include "boards/panel/BoardEditItemDialog.h"
+
+#include "boards/BoardPanelState.h"
+#include "boards/BoardSession.h"
+#include "boards/panel/HighlightedTextEditor.h"
+#include "boards/panel/PanelDialogSurfaces.h"
+#include "boards/panel/SplitChoiceRadio.h"
+#include "boards/ui/BoardPanelControls.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "picker/DialogButton.h"
+#include "picker/WindowDragArea.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int dragStripHeight = 46;
+constexpr int cardMargin = 12;
+constexpr int cardMaxWidth = 720;
+constexpr int cardMaxHeight = 640;
+
+class PencilIcon : public QWidget {
+public:
+    explicit PencilIcon(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(16, 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(1, 1, SymbolIcons::pixmap(QStringLiteral("pencil"), QSize(14, 14), Theme::metadataText(),
+                                                     devicePixelRatioF()));
+    }
+};
+
+void colourLabel(QLabel* label, const QColor& color)
+{
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+}
+
+} // namespace
+
+BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("boardEditItemDialog"));
+    setAccessibleName(QStringLiteral("Edit Item"));
+    setFocusPolicy(Qt::NoFocus);
+    QWidget::hide();
+
+    m_dragStrip = new WindowDragArea(this);
+
+    m_card = new PanelDialogCard(this);
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new PencilIcon(m_card));
+    auto* title = new QLabel(QStringLiteral("Edit Item"), m_card);
+    title->setFont(Theme::font(14, QFont::DemiBold));
+    header->addWidget(title);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    auto* area = new PanelInputBox(1.0, false, m_card);
+    area->setMinimumHeight(200);
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    m_editor = new HighlightedTextEditor(area);
+    m_editor->setObjectName(QStringLiteral("boardEditItemText"));
+    m_editor->setAccessibleName(QStringLiteral("Content"));
+    m_editor->setPlaceholderText(QStringLiteral("Content\u2026"));
+    areaLayout->addWidget(m_editor);
+    column->addWidget(area, 1);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        m_counts = PasteSplit::counts(text());
+        refreshControls();
+    });
+
+    m_choiceSection = new QWidget(m_card);
+    auto* sectionLayout = new QVBoxLayout(m_choiceSection);
+    sectionLayout->setContentsMargins(0, 0, 0, 0);
+    sectionLayout->setSpacing(6);
+    auto* caption = new QLabel(QStringLiteral("How should this be saved?"), m_choiceSection);
+    caption->setFont(Theme::font(11, QFont::DemiBold));
+    colourLabel(caption, Theme::subtleText());
+    sectionLayout->addWidget(caption);
+    auto* box = new PanelInputBox(0.5, true, m_choiceSection);
+    auto* radios = new QVBoxLayout(box);
+    radios->setContentsMargins(12, 12, 12, 12);
+    radios->setSpacing(4);
+    m_keep = new SplitChoiceRadio(QStringLiteral("Save as 1 item"), QStringLiteral("Keep everything together"), box);
+    m_paragraphs = new SplitChoiceRadio(QString(), QString(), box);
+    m_lines = new SplitChoiceRadio(QString(), QString(), box);
+    radios->addWidget(m_keep);
+    radios->addWidget(m_paragraphs);
+    radios->addWidget(m_lines);
+    connect(m_keep, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::single); });
+    connect(m_paragraphs, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
+    connect(m_lines, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::lines); });
+    sectionLayout->addWidget(box);
+    column->addWidget(m_choiceSection);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_cancel = new DialogButton(QStringLiteral("Cancel"), DialogButton::Look::plain, m_card);
+    m_cancel->setAccessibleName(QStringLiteral("Cancel"));
+    connect(m_cancel, &QAbstractButton::clicked, this, &BoardEditItemDialog::dismiss);
+    buttons->addWidget(m_cancel);
+    m_save = new DialogButton(QStringLiteral("Save"), DialogButton::Look::prominent, m_card);
+    connect(m_save, &QAbstractButton::clicked, this, &BoardEditItemDialog::commit);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    // Escape cancels from the editor too; Return there is a new line, and
+    // the save button has no key of its own.
+    m_editor->installEventFilter(this);
+    if (parent)
+        parent->installEventFilter(this);
+
+    connect(&m_state, &BoardPanelState::dialogChanged, this, &BoardEditItemDialog::refreshVisibility);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this, caption] {
+        colourLabel(caption, Theme::subtleText());
+        update();
+    });
+    refreshControls();
+}
+
+// --- Opening, saving, closing --------------------------------------------------------
+
+std::optional<QUuid> BoardEditItemDialog::editingItemId() const { return m_state.dialogs().editingItemId; }
+
+void BoardEditItemDialog::setEditingItem(const std::optional<QUuid>& itemId)
+{
+    BoardPanelState::DialogFlags flags = m_state.dialogs();
+    flags.editingItemId = itemId;
+    m_state.setDialogs(flags);
+    refreshVisibility();
+}
+
+void BoardEditItemDialog::present(const QUuid& itemId)
+{
+    BoardSession& session = m_state.session();
+    const std::optional<int> index = session.indexOf(itemId);
+    if (!index)
+        return;
+    setText(session.items().at(*index).content);
+    setSplitMode(PasteSplitMode::single);
+    QTextCursor caret = m_editor->textCursor();
+    caret.movePosition(QTextCursor::End);
+    m_editor->setTextCursor(caret);
+    setEditingItem(itemId);
+}
+
+void BoardEditItemDialog::commit()
+{
+    const std::optional<QUuid> itemId = editingItemId();
+    if (!itemId)
+        return;
+    BoardSession& session = m_state.session();
+    switch (session.editItem(*itemId, text(), m_mode)) {
+    case BoardSession::EditOutcome::blank:
+        return;
+    case BoardSession::EditOutcome::itemGone:
+        dismiss();
+        return;
+    case BoardSession::EditOutcome::updated:
+    case BoardSession::EditOutcome::split:
+        break;
+    }
+    dismiss();
+    if (m_services.showToast)
+        m_services.showToast(updatedNotice(session.loadedBoardId().has_value()));
+}
+
+void BoardEditItemDialog::dismiss()
+{
+    m_editor->clearFocus();
+    // The text stays until the next opening replaces it.
+    setEditingItem(std::nullopt);
+    setSplitMode(PasteSplitMode::single);
+}
+
+void BoardEditItemDialog::refreshVisibility()
+{
+    const bool wanted = m_state.currentDialog() == BoardPanelState::Dialog::edit;
+    if (wanted == m_shown) {
+        if (wanted)
+            raise();
+        return;
+    }
+    m_shown = wanted;
+    if (!wanted) {
+        hide();
+        // Only the dialog's own closing gives the keyboard back; a dialog
+        // that takes precedence takes it over instead.
+        if (!editingItemId())
+            if (FocusableBoardPanel* panel = boardPanelOf(this))
+                panel->giveKeyboardBack();
+        return;
+    }
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    placeCard();
+    show();
+    raise();
+    // The editor shows now; the keyboard is asked for on the next turn, once
+    // it can take the focus.
+    QPointer<HighlightedTextEditor> editor(m_editor);
+    QTimer::singleShot(0, this, [editor] {
+        if (!editor || !editor->isVisible())
+            return;
+        if (FocusableBoardPanel* panel = boardPanelOf(editor))
+            panel->takeKeyboard(editor);
+        else
+            editor->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// --- Text, mode and the controls that follow them ---------------------------------------
+
+QString BoardEditItemDialog::text() const { return m_editor->text(); }
+
+void BoardEditItemDialog::setText(const QString& text)
+{
+    m_editor->setText(text);
+    m_counts = PasteSplit::counts(this->text());
+    refreshControls();
+}
+
+void BoardEditItemDialog::setSplitMode(PasteSplitMode mode)
+{
+    m_mode = mode;
+    m_editor->setSplitMode(mode);
+    refreshControls();
+}
+
+QString BoardEditItemDialog::commitButtonLabel(PasteSplitMode mode, const PasteSplit::Counts& counts)
+{
+    int count = 0;
+    if (mode == PasteSplitMode::paragraphs)
+        count = counts.paragraphs;
+    else if (mode == PasteSplitMode::lines)
+        count = counts.lines;
+    return count >= 2 ? QStringLiteral("Save %1 items").arg(count) : QStringLiteral("Save");
+}
+
+QString BoardEditItemDialog::updatedNotice(bool boardIsSaved)
+{
+    return boardIsSaved ? QStringLiteral("Item updated \u2014 Save board to keep changes") : QStringLiteral("Item updated");
+}
+
+void BoardEditItemDialog::refreshControls()
+{
+    // A chosen split stays chosen while the text changes, even when its
+    // choice is no longer offered; the save button's title says what a save
+    // makes of the text as it stands.
+    m_choiceSection->setVisible(m_counts.paragraphs >= 2 || m_counts.lines >= 2);
+    m_paragraphs->setTexts(QStringLiteral("Split into %1 items").arg(m_counts.paragraphs),
+                           m_counts.labels > 0 ? QStringLiteral("Each paragraph or ## header starts a new item")
+                                               : QStringLiteral("One per paragraph (blank lines separate them)"));
+    m_lines->setTexts(QStringLiteral("Split into %1 items").arg(m_counts.lines),
+                      QStringLiteral("One per line break (visual wrap doesn't count)"));
+    m_paragraphs->setVisible(PasteSplit::offersParagraphs(m_counts));
+    m_lines->setVisible(PasteSplit::offersLines(m_counts));
+    m_keep->setSelected(m_mode == PasteSplitMode::single);
+    m_paragraphs->setSelected(m_mode == PasteSplitMode::paragraphs);
+    m_lines->setSelected(m_mode == PasteSplitMode::lines);
+    m_save->setText(commitButtonLabel(m_mode, m_counts));
+    m_save->setAccessibleName(m_save->text());
+    m_save->setEnabled(!text().trimmed().isEmpty());
+    m_save->updateGeometry();
+}
+
+// --- Geometry, backdrop and keys -----------------------------------------------------------
+
+void BoardEditItemDialog::placeCard()
+{
+    m_dragStrip->setGeometry(0, 0, width(), dragStripHeight);
+    const int w = std::max(0, std::min(cardMaxWidth, width() - 2 * cardMargin));
+    const int h = std::max(0, std::min(cardMaxHeight, height() - 2 * cardMargin));
+    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void BoardEditItemDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+void BoardEditItemDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath backdrop;
+    backdrop.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(backdrop, QColor(0, 0, 0, 128));
+    // The card's soft shadow, 4 pixels down: rings of fading black stand in
+    // for a blur.
+    const QRectF card = QRectF(m_card->geometry()).translated(0, 4);
+    painter.setPen(Qt::NoPen);
+    constexpr int rings = 8;
+    for (int i = rings; i >= 1; --i) {
+        const qreal spread = 16.0 * i / rings;
+        painter.setBrush(QColor(0, 0, 0, int(64.0 / rings)));
+        painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), 12 + spread, 12 + spread);
+    }
+}
+
+void BoardEditItemDialog::mousePressEvent(QMouseEvent* event)
+{
+    // The backdrop takes the click so the rows under it stay untouched.
+    event->accept();
+}
+
+void BoardEditItemDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool BoardEditItemDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        setGeometry(parentWidget()->rect());
+    if (watched == m_editor && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        dismiss();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quorvane

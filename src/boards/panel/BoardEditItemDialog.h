@@ -1,0 +1,103 @@
+#pragma once
+
+#include "boards/PasteSplit.h"
+
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+class BoardPanelState;
+class DialogButton;
+class HighlightedTextEditor;
+class SplitChoiceRadio;
+
+// The dialog over the board panel in which the user rewrites the text of one
+// item and chooses whether it stays one item or becomes several in its place
+// (by paragraphs or by lines). The editor tints the parts that will become
+// items. "Cancel" and Escape close without change; the save button applies
+// the edit. A click on the dimmed backdrop does nothing, so a long edit is
+// not lost to a stray click; the top 46 pixels still move the panel.
+//
+// Which item is being edited lives in the panel's state, so the dialog shows
+// exactly while that is set and no dialog before it in the panel's order is
+// open. While it shows, the editor takes the keyboard through the panel; the
+// dialog's own closing gives it back.
+class BoardEditItemDialog : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        std::function<void(const QString&)> showToast;
+    };
+
+    BoardEditItemDialog(BoardPanelState& state, Services services, QWidget* parent = nullptr);
+
+    // Opens on the item of the open board with this id, holding its text and
+    // keeping it together; nothing when the board has no such item.
+    void present(const QUuid& itemId);
+    // Applies the edit and closes. A blank text changes nothing and the
+    // dialog stays; an item removed meanwhile closes the dialog unchanged.
+    void commit();
+    // Closes without changing the board.
+    void dismiss();
+
+    bool isShowing() const { return m_shown; }
+    std::optional<QUuid> editingItemId() const;
+
+    QString text() const;
+    void setText(const QString& text);
+    PasteSplitMode splitMode() const { return m_mode; }
+    void setSplitMode(PasteSplitMode mode);
+    PasteSplit::Counts counts() const { return m_counts; }
+
+    // The save button's title for a mode and the text's counts: "Save", or
+    // "Save N items" when the mode splits into at least two.
+    static QString commitButtonLabel(PasteSplitMode mode, const PasteSplit::Counts& counts);
+    // The notice after a save: a board that is in the library needs saving
+    // again to keep the change.
+    static QString updatedNotice(bool boardIsSaved);
+
+    HighlightedTextEditor* editor() const { return m_editor; }
+    QWidget* choiceSection() const { return m_choiceSection; }
+    SplitChoiceRadio* keepChoice() const { return m_keep; }
+    SplitChoiceRadio* paragraphsChoice() const { return m_paragraphs; }
+    SplitChoiceRadio* linesChoice() const { return m_lines; }
+    DialogButton* saveButton() const { return m_save; }
+    DialogButton* cancelButton() const { return m_cancel; }
+    QWidget* card() const { return m_card; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refreshVisibility();
+    void refreshControls();
+    void placeCard();
+    void setEditingItem(const std::optional<QUuid>& itemId);
+
+    BoardPanelState& m_state;
+    Services m_services;
+    bool m_shown = false;
+    PasteSplitMode m_mode = PasteSplitMode::single;
+    PasteSplit::Counts m_counts;
+
+    QWidget* m_dragStrip = nullptr;
+    QWidget* m_card = nullptr;
+    HighlightedTextEditor* m_editor = nullptr;
+    QWidget* m_choiceSection = nullptr;
+    SplitChoiceRadio* m_keep = nullptr;
+    SplitChoiceRadio* m_paragraphs = nullptr;
+    SplitChoiceRadio* m_lines = nullptr;
+    DialogButton* m_cancel = nullptr;
+    DialogButton* m_save = nullptr;
+};
+
+} // namespace quorvane

@@ -1,0 +1,279 @@
+// The edit dialog in the board panel, drawn offscreen: opened from a row,
+// the choices and save title it shows for a text, saving in each way,
+// closing without change, and the keyboard it takes and gives back.
+#include "BoardFixture.h"
+#include "boards/panel/BoardEditItemDialog.h"
+#include "boards/panel/BoardItemRow.h"
+#include "boards/panel/HighlightedTextEditor.h"
+#include "boards/panel/SplitChoiceRadio.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/ui/FocusableBoardPanel.h"
+#include "picker/DialogButton.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class EditDialog : public BoardFixture {
+protected:
+    void SetUp() override
+    {
+        defaults.set(BoardItemListView::hintSeenKey, true);
+        panel = std::make_unique<FocusableBoardPanel>();
+        panel->setFrontApplication(&front);
+        auto* layout = new QVBoxLayout(panel.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        BoardOverlayView::Services s;
+        s.session = session.get();
+        s.library = library.get();
+        s.store = store.get();
+        s.defaults = &defaults;
+        s.showToast = [this](const QString& text) { toasts << text; };
+        s.textFiles.chooseFile = [](QWidget*) { return QString(); };
+        view = new BoardOverlayView(s, panel.get());
+        layout->addWidget(view);
+        panel->resize(560, 640);
+        session->addItems({"before", "the item", "after"});
+        session->setCustomLabel(session->items()[1].id, QStringLiteral("mine"));
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        dialog = view->editItemDialog();
+    }
+    void TearDown() override { panel.reset(); }
+
+    // The way the user opens it: a row's pencil or its "Edit" menu entry.
+    void openFromRow(int index)
+    {
+        BoardItemRow* row = view->itemList()->rows().at(index);
+        Q_EMIT row->editRequested();
+        ASSERT_TRUE(dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->editor()->hasFocus(), 3000);
+    }
+    QStringList contents() const
+    {
+        QStringList out;
+        for (const BoardItem& item : session->items())
+            out << item.content;
+        return out;
+    }
+    void expectClosed()
+    {
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::none);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+    }
+    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+    std::unique_ptr<FocusableBoardPanel> panel;
+    BoardOverlayView* view = nullptr;
+    BoardEditItemDialog* dialog = nullptr;
+    QStringList toasts;
+};
+
+TEST_F(EditDialog, SplittingByParagraphsPutsTheItemsInTheItemsPlace)
+{
+    EXPECT_FALSE(dialog->isVisible());
+    openFromRow(1);
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::edit);
+    EXPECT_EQ(dialog->text(), "the item");
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::single);
+    EXPECT_FALSE(dialog->choiceSection()->isVisibleTo(dialog));
+
+    // Typed into the editor that holds the keyboard.
+    dialog->editor()->selectAll();
+    QTest::keyClicks(dialog->editor(), "Hello");
+    QTest::keyClick(dialog->editor(), Qt::Key_Return);
+    QTest::keyClicks(dialog->editor(), "world");
+    QTest::keyClick(dialog->editor(), Qt::Key_Return);
+    QTest::keyClick(dialog->editor(), Qt::Key_Return);
+    QTest::keyClicks(dialog->editor(), "Second");
+    EXPECT_EQ(dialog->text(), "Hello\nworld\n\nSecond");
+    ASSERT_TRUE(dialog->paragraphsChoice()->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->paragraphsChoice()->label(), "Split into 2 items");
+    EXPECT_EQ(dialog->saveButton()->text(), "Save");
+    click(dialog->paragraphsChoice());
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::paragraphs);
+    EXPECT_EQ(dialog->editor()->splitMode(), PasteSplitMode::paragraphs);
+    EXPECT_EQ(dialog->saveButton()->text(), "Save 2 items");
+    click(dialog->saveButton());
+
+    EXPECT_EQ(contents(), (QStringList{"before", "Hello\nworld", "Second", "after"}));
+    EXPECT_EQ(toasts, QStringList{"Item updated"});
+    expectClosed();
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::single);
+}
+
+TEST_F(EditDialog, TheChoicesAndTheSaveTitleFollowTheText)
+{
+    openFromRow(1);
+    const struct {
+        QString text;
+        bool section;
+        QString paragraphs; // label when offered, else empty
+        QString paragraphsDetail;
+        QString lines;
+        bool canSave;
+    } cases[] = {
+        {"one line", false, {}, {}, {}, true},
+        {"", false, {}, {}, {}, false},
+        {" \n\t\n ", false, {}, {}, {}, false},
+        {"a\nb\nc", true, {}, {}, "Split into 3 items", true},
+        {"a\n\nb\n\nc", true, {}, {}, "Split into 3 items", true},
+        {"## A\nx\n## B\ny", true, "Split into 2 items", "Each paragraph or ## header starts a new item",
+         "Split into 4 items", true},
+        {"p1\np1 more\n\np2", true, "Split into 2 items", "One per paragraph (blank lines separate them)",
+         "Split into 3 items", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        dialog->setText(c.text);
+        EXPECT_EQ(dialog->choiceSection()->isVisibleTo(dialog), c.section);
+        EXPECT_EQ(dialog->keepChoice()->isVisibleTo(dialog), c.section);
+        EXPECT_EQ(dialog->keepChoice()->label(), "Save as 1 item");
+        EXPECT_EQ(dialog->paragraphsChoice()->isVisibleTo(dialog), !c.paragraphs.isEmpty());
+        if (!c.paragraphs.isEmpty()) {
+            EXPECT_EQ(dialog->paragraphsChoice()->label(), c.paragraphs);
+            EXPECT_EQ(dialog->paragraphsChoice()->detail(), c.paragraphsDetail);
+        }
+        EXPECT_EQ(dialog->linesChoice()->isVisibleTo(dialog), !c.lines.isEmpty());
+        if (!c.lines.isEmpty())
+            EXPECT_EQ(dialog->linesChoice()->label(), c.lines);
+        EXPECT_EQ(dialog->saveButton()->isEnabled(), c.canSave);
+    }
+    // An empty editor shows what belongs in it.
+    dialog->setText(QString());
+    EXPECT_EQ(dialog->editor()->placeholderText(), QString::fromUtf8("Content\u2026"));
+}
+
+TEST_F(EditDialog, AScreenReadersToggleChoosesLikeAClickAndAChoiceStaysChosen)
+{
+    openFromRow(1);
+    dialog->setText("## A\nx\n## B\ny");
+    // The accessibility action checks the button without clicking it.
+    dialog->paragraphsChoice()->toggle();
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::paragraphs);
+    EXPECT_EQ(dialog->saveButton()->text(), "Save 2 items");
+    EXPECT_FALSE(dialog->keepChoice()->isChecked());
+    EXPECT_TRUE(dialog->paragraphsChoice()->isChecked());
+    // Choosing the chosen one again does not leave nothing chosen.
+    click(dialog->paragraphsChoice());
+    dialog->paragraphsChoice()->toggle();
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::paragraphs);
+    EXPECT_TRUE(dialog->paragraphsChoice()->isChecked());
+    dialog->linesChoice()->toggle();
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::lines);
+    EXPECT_FALSE(dialog->paragraphsChoice()->isChecked());
+    EXPECT_EQ(dialog->saveButton()->text(), "Save 4 items");
+}
+
+TEST(EditDialogTitle, TheSaveTitleCountsOnlyASplitIntoSeveral)
+{
+    const PasteSplit::Counts threeLinesTwoParagraphs{3, 2, 0};
+    const PasteSplit::Counts one{1, 1, 0};
+    EXPECT_EQ(BoardEditItemDialog::commitButtonLabel(PasteSplitMode::single, threeLinesTwoParagraphs), "Save");
+    EXPECT_EQ(BoardEditItemDialog::commitButtonLabel(PasteSplitMode::paragraphs, threeLinesTwoParagraphs),
+              "Save 2 items");
+    EXPECT_EQ(BoardEditItemDialog::commitButtonLabel(PasteSplitMode::lines, threeLinesTwoParagraphs), "Save 3 items");
+    EXPECT_EQ(BoardEditItemDialog::commitButtonLabel(PasteSplitMode::lines, one), "Save");
+    EXPECT_EQ(BoardEditItemDialog::commitButtonLabel(PasteSplitMode::labels, threeLinesTwoParagraphs), "Save");
+}
+
+TEST_F(EditDialog, AChosenSplitOutlivesItsChoiceAndSavesTheTextAsItStands)
+{
+    openFromRow(1);
+    dialog->setText("a\nb\nc");
+    click(dialog->linesChoice());
+    EXPECT_EQ(dialog->saveButton()->text(), "Save 3 items");
+    // Down to one line: the choices go, the split stays chosen, the title
+    // says one item.
+    dialog->setText("  just a  ");
+    EXPECT_FALSE(dialog->choiceSection()->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->splitMode(), PasteSplitMode::lines);
+    EXPECT_EQ(dialog->saveButton()->text(), "Save");
+    const QUuid id = session->items()[1].id;
+    click(dialog->saveButton());
+    ASSERT_EQ(session->items().size(), 3);
+    EXPECT_EQ(session->items()[1].id, id);
+    EXPECT_EQ(session->items()[1].content, "just a");
+    EXPECT_EQ(session->items()[1].customLabel, QString("mine"));
+    expectClosed();
+}
+
+TEST_F(EditDialog, KeptTogetherOnASavedBoardTheItemStaysAndTheBoardNeedsSaving)
+{
+    ASSERT_EQ(session->save(QStringLiteral("Work")), BoardSession::SaveOutcome::savedAsNew);
+    ASSERT_FALSE(session->hasUnsavedChanges());
+    const QUuid id = session->items()[1].id;
+    openFromRow(1);
+    dialog->setText("the item, reworded   \n");
+    click(dialog->saveButton());
+    EXPECT_EQ(contents(), (QStringList{"before", "the item, reworded", "after"}));
+    EXPECT_EQ(session->items()[1].id, id);
+    EXPECT_EQ(session->items()[1].customLabel, QString("mine"));
+    EXPECT_EQ(session->items()[1].label, "the item, reworded");
+    EXPECT_TRUE(session->hasUnsavedChanges());
+    EXPECT_EQ(toasts, QStringList{QString::fromUtf8("Item updated \u2014 Save board to keep changes")});
+    expectClosed();
+}
+
+TEST_F(EditDialog, CancelAndEscapeCloseWithoutChangeAndTheBackdropKeepsTheEdit)
+{
+    const QStringList before = contents();
+    const std::function<void()> ways[] = {
+        [this] { click(dialog->cancelButton()); },
+        [this] { QTest::keyClick(dialog->editor(), Qt::Key_Escape); },
+    };
+    for (const auto& close : ways) {
+        openFromRow(1);
+        dialog->setText("abandoned\n\nedit");
+        click(dialog->linesChoice());
+        close();
+        expectClosed();
+        EXPECT_EQ(contents(), before);
+        EXPECT_TRUE(toasts.isEmpty());
+        EXPECT_EQ(dialog->splitMode(), PasteSplitMode::single);
+    }
+    // A stray click beside the card does nothing; the next opening starts
+    // from the item's text again.
+    openFromRow(1);
+    dialog->setText("still editing");
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, dialog->height() - 4));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->text(), "still editing");
+    EXPECT_TRUE(panel->holdsKeyboard());
+    // Return is a new line, not a save.
+    QTest::keyClick(dialog->editor(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_F(EditDialog, BlankTextIsNotSavedAndAnItemRemovedMeanwhileClosesTheDialog)
+{
+    openFromRow(1);
+    dialog->setText("  \n ");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    dialog->commit();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(session->items()[1].content, "the item");
+
+    // Removed elsewhere while the dialog is open.
+    dialog->setText("new text");
+    session->remove(1);
+    const QStringList before = contents();
+    click(dialog->saveButton());
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(toasts.isEmpty());
+    expectClosed();
+
+    // An item that is not on the board opens nothing.
+    dialog->present(QUuid::createUuid());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+} // namespace
