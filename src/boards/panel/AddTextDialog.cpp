@@ -362,10 +362,7 @@ void AddTextDialog::resizeEvent(QResizeEvent* event)
 void AddTextDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath backdrop;
-    backdrop.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(backdrop, QColor(0, 0, 0, 128));
+    PanelDialogCard::paintBackdrop(painter, rect());
 }
 
 void AddTextDialog::mousePressEvent(QMouseEvent* event)

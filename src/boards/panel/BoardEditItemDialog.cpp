@@ -312,20 +312,9 @@ void BoardEditItemDialog::resizeEvent(QResizeEvent* event)
 void BoardEditItemDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    PanelDialogCard::paintBackdrop(painter, rect());
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath backdrop;
-    backdrop.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(backdrop, QColor(0, 0, 0, 128));
-    // The card's soft shadow, 4 pixels down: rings of fading black stand in
-    // for a blur.
-    const QRectF card = QRectF(m_card->geometry()).translated(0, 4);
-    painter.setPen(Qt::NoPen);
-    constexpr int rings = 8;
-    for (int i = rings; i >= 1; --i) {
-        const qreal spread = 16.0 * i / rings;
-        painter.setBrush(QColor(0, 0, 0, int(64.0 / rings)));
-        painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread), 12 + spread, 12 + spread);
-    }
+    m_shadow.paint(painter, m_card->geometry());
 }
 
 void BoardEditItemDialog::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/PasteSplit.h"
+#include "ui/PanelShadow.h"
 
 #include <QString>
 #include <QUuid>
@@ -91,6 +92,7 @@ private:
 
     QWidget* m_dragStrip = nullptr;
     QWidget* m_card = nullptr;
+    PanelShadow m_shadow{12, QColor(0, 0, 0, 64), 16, QPoint(0, 4)};
     HighlightedTextEditor* m_editor = nullptr;
     QWidget* m_choiceSection = nullptr;
     SplitChoiceRadio* m_keep = nullptr;

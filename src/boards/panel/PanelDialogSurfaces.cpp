@@ -2,26 +2,9 @@
 
 #include "ui/Theme.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace quorvane {
-
-PanelDialogCard::PanelDialogCard(QWidget* parent)
-    : QWidget(parent)
-{
-}
-
-void PanelDialogCard::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Theme::surfaceElevated());
-    painter.setPen(QPen(Theme::glassSeparator(), 0.75));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.375, 0.375, -0.375, -0.375), 12, 12);
-}
-
-void PanelDialogCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 PanelInputBox::PanelInputBox(qreal fillOpacity, bool border, QWidget* parent)
     : QWidget(parent)
