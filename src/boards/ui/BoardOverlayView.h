@@ -12,6 +12,8 @@
 namespace quorvane {
 
 class AddTextDialog;
+class BoardDragMode;
+class BoardDragRail;
 class BoardItemListView;
 class BoardLabelEditor;
 class BoardSaveFlow;
@@ -20,6 +22,7 @@ class BoardStoreSaveLibrary;
 class BoardPanelHeader;
 class BoardStore;
 class ClipboardManager;
+class MoveOrCopyChoiceDialog;
 class MultiSelectBar;
 class UserDefaults;
 class WindowResizeHandle;
@@ -47,6 +50,9 @@ public:
         BoardTextFilePrompt::Services textFiles;
         // Shows an item's preview window; without it the rows offer none.
         std::function<void(const BoardItem&)> showPreview;
+        // The keyboard's modifiers while items are dragged; the real
+        // keyboard when empty.
+        std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     };
 
     explicit BoardOverlayView(const Services& services, QWidget* parent = nullptr);
@@ -62,6 +68,9 @@ public:
     BoardSaveLayer* saveLayer() const { return m_saveLayer; }
     AddTextDialog* addTextDialog() const { return m_addText; }
     BoardLabelEditor* labelEditor() const { return m_labelEditor; }
+    BoardDragMode& dragMode() const { return *m_dragMode; }
+    BoardDragRail* dragRail() const { return m_rail; }
+    MoveOrCopyChoiceDialog* moveOrCopyDialog() const { return m_moveChoice; }
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
 
     // The user's close: at once when nothing would be lost, else after a
@@ -110,6 +119,9 @@ private:
     BoardSaveLayer* m_saveLayer = nullptr;
     AddTextDialog* m_addText;
     BoardLabelEditor* m_labelEditor = nullptr;
+    BoardDragMode* m_dragMode = nullptr;
+    BoardDragRail* m_rail = nullptr;
+    MoveOrCopyChoiceDialog* m_moveChoice = nullptr;
     QList<WindowResizeHandle*> m_handles;
     int m_lastItemCount = -1;
 };
