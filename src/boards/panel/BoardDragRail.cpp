@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -121,6 +122,13 @@ void BoardDragRail::follow(bool dragging)
         setGeometry(placement(parentWidget()->size()));
     show();
     raise();
+    // It slides in from the panel's trailing edge.
+    auto* slide = new QPropertyAnimation(this, "pos", this);
+    slide->setDuration(180);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setStartValue(pos() + QPoint(railWidth + edgeInset, 0));
+    slide->setEndValue(pos());
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void BoardDragRail::rebuildCards()

@@ -237,7 +237,6 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     m_moveChoice = new MoveOrCopyChoiceDialog(*m_dragMode, m_state, this);
     connect(m_list, &BoardItemListView::dragStarted, m_dragMode, &BoardDragMode::beginItemDrag);
     connect(&AppNotifications::shared(), &AppNotifications::boardDragEnded, m_dragMode, &BoardDragMode::dragFinished);
-    connect(m_dragMode, &BoardDragMode::draggingChanged, this, &BoardOverlayView::layOverlays);
     connect(m_dragMode, &BoardDragMode::pendingChoiceChanged, this, &BoardOverlayView::layOverlays);
 
     for (ResizeEdge edge : {ResizeEdge::top, ResizeEdge::bottom, ResizeEdge::left, ResizeEdge::right,
@@ -371,7 +370,7 @@ void BoardOverlayView::layOverlays()
         if (m_labelEditor->isVisible())
             m_labelEditor->raise();
     }
-    if (m_rail) {
+    if (m_rail && m_rail->isVisible()) {
         m_rail->setGeometry(BoardDragRail::placement(size));
         m_rail->raise();
     }

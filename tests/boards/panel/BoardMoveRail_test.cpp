@@ -120,7 +120,8 @@ TEST_F(MoveRail, TheRailOffersTheOtherBoardsAndFollowsTheCopyKeys)
     addBoard("Talk", {textItem("a"), textItem("b")});
     dragRow(0, [&](QDrag&) {
         BoardDragRail* rail = waitForRail();
-        EXPECT_EQ(rail->geometry(), BoardDragRail::placement(view->size()));
+        // It slides in to its place at the trailing edge.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->geometry() == BoardDragRail::placement(view->size()); }, 5000));
         EXPECT_EQ(cardNames(rail), (QStringList{"Talk", "Home"}));
         EXPECT_EQ(rail->cards().at(0)->accessibleDescription(), "2 items");
         EXPECT_EQ(rail->cards().at(1)->accessibleDescription(), "1 item");

@@ -82,7 +82,8 @@ protected:
             if (!on || finish || view->dragRail()->cards().isEmpty())
                 return;
             TargetBoardCard* card = view->dragRail()->cards().first();
-            const QPoint at = onScreen(card, card->rect().center());
+            // Where the card comes to rest once the rail has slid in.
+            const QPoint at = onScreen(view, BoardDragRail::placement(view->size()).topLeft() + card->geometry().center());
             QStringList script;
             if (holdCtrl)
                 script << "keydown" << "ctrl" << "sleep" << "0.3";
