@@ -506,10 +506,12 @@ int BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& so
         return 0;
     if (indexOf(toBoardId) < 0)
         return 0;
-    const QUuid sourceFolder = sourceBoardId ? *sourceBoardId : session().workingBoardId();
+    // The source items are the open board's: their files are in its folder.
+    const QUuid sourceFolder = session().workingBoardId();
 
     QList<BoardItem> newItems;
     QSet<QUuid> copied;
+    QSet<QString> movedFiles; // the files of the placed items, in the open board's folder
     for (const BoardItem& item : sourceItems) {
         if (!itemIds.contains(item.id))
             continue;
@@ -519,9 +521,7 @@ int BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& so
             copy.assetFilename.reset();
             copy.mimeType.reset();
             copy.fileSize.reset();
-        } else {
-            if (!item.assetFilename)
-                continue;
+        } else if (item.assetFilename) {
             FileError error{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")};
             std::optional<SavedAsset> saved;
             if (const auto path = assetFilePath(sourceFolder, *item.assetFilename, QStringLiteral("move")))
@@ -534,6 +534,7 @@ int BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& so
             }
             copy.assetFilename = saved->filename;
             copy.fileSize = saved->size;
+            movedFiles.insert(*item.assetFilename);
         }
         newItems.append(copy);
         copied.insert(item.id);
@@ -548,22 +549,42 @@ int BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& so
     persist();
 
     if (!asCopy) {
+        QSet<QString> storedFiles; // files the stored source board still names
         if (sourceBoardId) {
             if (const int source = indexOf(*sourceBoardId); source >= 0) {
                 QList<BoardItem> gone;
                 QList<BoardItem> kept;
                 for (const BoardItem& item : m_boards.at(source).items)
                     (copied.contains(item.id) ? gone : kept).append(item);
-                m_boards[source].items = kept;
-                m_boards[source].updatedAt = now();
-                Q_EMIT boardsChanged();
-                persist();
-                for (const BoardItem& item : gone)
+                for (const BoardItem& item : std::as_const(kept))
                     if (item.assetFilename)
+                        storedFiles.insert(*item.assetFilename);
+                if (!gone.isEmpty()) {
+                    m_boards[source].items = kept;
+                    m_boards[source].updatedAt = now();
+                    Q_EMIT boardsChanged();
+                    persist();
+                }
+                for (const BoardItem& item : std::as_const(gone))
+                    if (item.assetFilename && !storedFiles.contains(*item.assetFilename))
                         deleteAsset(*sourceBoardId, *item.assetFilename);
             }
         }
         session().remove(copied, false);
+        // A saved board's session keeps removed files until the next save;
+        // a moved item's file is in the other board now, so it goes at
+        // once, unless something left behind still names it.
+        QSet<QString> stillNamed;
+        if (const int owner = indexOf(sourceFolder); owner >= 0)
+            for (const BoardItem& item : m_boards.at(owner).items)
+                if (item.assetFilename)
+                    stillNamed.insert(*item.assetFilename);
+        for (const BoardItem& item : session().items())
+            if (item.assetFilename)
+                stillNamed.insert(*item.assetFilename);
+        for (const QString& file : std::as_const(movedFiles))
+            if (!stillNamed.contains(file))
+                deleteAsset(sourceFolder, file);
     }
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_MOVE_ITEMS"),
                                    {{QStringLiteral("from"), sourceBoardId ? uuidText(*sourceBoardId) : QStringLiteral("draft")},

@@ -113,9 +113,10 @@ public:
     QString uniqueName(const QString& base) const;
 
     // Appends copies of the chosen items of the open board (and of their
-    // asset files) to another stored board; a move also takes them out of
-    // the stored source board and of the open session. Returns how many
-    // were copied.
+    // asset files, read from the open board's folder) to another stored
+    // board; an item whose file cannot be copied stays behind. A move also
+    // takes the placed items out of the stored source board and of the open
+    // session, and deletes their files there. Returns how many were placed.
     int moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& sourceItems,
                   const std::optional<QUuid>& sourceBoardId, const QUuid& toBoardId, bool asCopy);
 

@@ -2,6 +2,8 @@
 // with their asset files.
 #include "BoardFixture.h"
 
+#include <algorithm>
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -120,6 +122,105 @@ TEST_F(BoardMoves, AnUnsafeFileNameIsTreatedAsMissing)
     EXPECT_EQ(library->moveItems({hostile.id}, items, sourceId, target.id, true), 0);
     EXPECT_EQ(stored(target.id).items.size(), 1);
     EXPECT_TRUE(log().contains("BOARD_ASSET_NAME_UNSAFE | nameLen=28 use=move")) << log().toStdString();
+}
+
+// Each kind of item, copied and moved: where its file ends up.
+TEST_F(BoardMoves, EachKindOfItemTakesItsFileAlongAndAMoveLeavesNoneBehind)
+{
+    const struct {
+        BoardItemType type;
+        QString extension; // empty: an item without a file
+        QByteArray bytes;
+        bool asCopy;
+    } cases[] = {
+        {BoardItemType::text, {}, {}, true},
+        {BoardItemType::text, {}, {}, false},
+        {BoardItemType::image, "png", pngBytes(), true},
+        {BoardItemType::image, "png", pngBytes(), false},
+        {BoardItemType::video, "mp4", "moving pictures", true},
+        {BoardItemType::video, "mp4", "moving pictures", false},
+        {BoardItemType::file, "pdf", "%PDF-1.4 a document", true},
+        {BoardItemType::file, "pdf", "%PDF-1.4 a document", false},
+        {BoardItemType::image, {}, {}, true}, // a picture whose file was never kept
+        {BoardItemType::image, {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 .%2 %3").arg(rawValue(c.type), c.extension, c.asCopy ? QStringLiteral("copy") : QStringLiteral("move")).toStdString());
+        // A fresh item of the kind on the stored source board, opened.
+        BoardItem item = c.extension.isEmpty() ? textItem("words") : assetItem(sourceId, c.type, c.extension, c.bytes);
+        item.type = c.type;
+        Board before = stored(sourceId);
+        before.items.append(item);
+        ASSERT_TRUE(library->update(sourceId, before.name, before.items));
+        session->loadFromBoard(stored(sourceId));
+        const int targetCount = int(stored(target.id).items.size());
+
+        EXPECT_EQ(library->moveItems({item.id}, session->items(), sourceId, target.id, c.asCopy), 1);
+        ASSERT_EQ(stored(target.id).items.size(), targetCount + 1);
+        const BoardItem placed = stored(target.id).items.last();
+        EXPECT_NE(placed.id, item.id);
+        EXPECT_EQ(placed.type, item.type);
+        EXPECT_EQ(placed.label, item.label);
+        if (item.assetFilename) {
+            ASSERT_TRUE(placed.assetFilename.has_value());
+            QFile copy(assetPath(target.id, *placed.assetFilename));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), c.bytes);
+            EXPECT_EQ(placed.fileSize, c.bytes.size());
+        } else {
+            EXPECT_FALSE(placed.assetFilename.has_value());
+        }
+
+        auto holds = [&](const QList<BoardItem>& items) {
+            return std::any_of(items.cbegin(), items.cend(), [&](const BoardItem& i) { return i.id == item.id; });
+        };
+        EXPECT_EQ(holds(stored(sourceId).items), c.asCopy);
+        EXPECT_EQ(holds(session->items()), c.asCopy);
+        if (item.assetFilename) {
+            EXPECT_EQ(QFileInfo::exists(assetPath(sourceId, *item.assetFilename)), c.asCopy);
+        }
+        // Nothing left on either board points at a file that is gone.
+        for (const QUuid& id : {sourceId, target.id}) {
+            for (const BoardItem& left : stored(id).items) {
+                if (left.assetFilename) {
+                    EXPECT_TRUE(QFileInfo::exists(assetPath(id, *left.assetFilename))) << left.label.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BoardMoves, AMovedItemAddedSinceTheLastSaveTakesItsFileAlong)
+{
+    // Added to the open saved board, not saved yet: only the session has it.
+    session->addAssetItem(BoardItemType::file, writeFile("notes.pdf", "pdf bytes"), QString("application/pdf"),
+                          std::nullopt);
+    const BoardItem added = session->items().last();
+    EXPECT_EQ(library->moveItems({added.id}, session->items(), sourceId, target.id, false), 1);
+    EXPECT_FALSE(QFileInfo::exists(assetPath(sourceId, *added.assetFilename)));
+    EXPECT_EQ(stored(sourceId).items, source.items);
+    EXPECT_EQ(session->items(), source.items);
+    EXPECT_EQ(assetFiles(target.id).size(), 1);
+}
+
+TEST_F(BoardMoves, AFileTheStoredBoardStillNamesIsKept)
+{
+    // The items were dragged from a board not yet saved, which was saved
+    // before the answer came: the drag names no source board, but the
+    // open board's folder is a stored board's now.
+    session->clear();
+    session->addAssetItem(BoardItemType::image, writeFile("p.png", pngBytes()), QString("image/png"), std::nullopt);
+    const BoardItem picture = session->items().first();
+    Board saved;
+    saved.id = session->workingBoardId();
+    saved.name = QStringLiteral("Saved meanwhile");
+    saved.items = session->items();
+    library->addNewBoard(saved);
+    session->attachToSavedBoard(saved.id, saved.name);
+
+    EXPECT_EQ(library->moveItems({picture.id}, session->items(), std::nullopt, target.id, false), 1);
+    EXPECT_TRUE(QFileInfo::exists(assetPath(saved.id, *picture.assetFilename)));
+    EXPECT_EQ(stored(saved.id).items, saved.items);
 }
 
 TEST_F(BoardMoves, NothingHappensForNoItemsTheSameBoardOrAnUnknownTarget)

@@ -11,6 +11,7 @@
 #include "picker/rows/ActionButtonView.h"
 #include "picker/rows/LabelChipView.h"
 #include "picker/rows/LineClampedLabel.h"
+#include "ui/AppNotifications.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -672,6 +673,10 @@ void BoardItemRow::runDrag(bool handleOnly)
         // its data, and deletes it then.
         drag->exec(actions, Qt::CopyAction);
     }
+    // The drag is over: the panel's rail goes and a drop on it is carried
+    // out. Announced app-wide, as a drop may have taken this row away.
+    if (!handleOnly)
+        Q_EMIT AppNotifications::shared().boardDragEnded();
     // A drop on another row rebuilds the list, this row included.
     if (self)
         m_dragging = false;

@@ -1,7 +1,10 @@
 #include "boards/ui/BoardOverlayView.h"
 
+#include "boards/BoardDragMode.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/panel/BoardOpenDialog.h"
+#include "boards/panel/BoardDragRail.h"
+#include "boards/panel/MoveOrCopyChoiceCard.h"
 #include "boards/panel/BoardSaveLayer.h"
 #include "boards/ui/BoardArchivePanels.h"
 
@@ -214,6 +217,18 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
                                          }},
                                          this);
     connect(m_list, &BoardItemListView::editRequested, m_editItem, &BoardEditItemDialog::present);
+    // Items dragged out of the list can go to another saved board.
+    m_dragMode = new BoardDragMode({&m_state, services.library, services.keyboardModifiers,
+                                    [this](const QString& text) {
+                                        if (m_services.showToast)
+                                            m_services.showToast(text);
+                                    }},
+                                   this);
+    m_rail = new BoardDragRail(*m_dragMode, this);
+    m_moveChoice = new MoveOrCopyChoiceDialog(*m_dragMode, m_state, this);
+    connect(m_list, &BoardItemListView::dragStarted, m_dragMode, &BoardDragMode::beginItemDrag);
+    connect(&AppNotifications::shared(), &AppNotifications::boardDragEnded, m_dragMode, &BoardDragMode::dragFinished);
+    connect(m_dragMode, &BoardDragMode::pendingChoiceChanged, this, &BoardOverlayView::layOverlays);
 
     for (ResizeEdge edge : {ResizeEdge::top, ResizeEdge::bottom, ResizeEdge::left, ResizeEdge::right,
                             ResizeEdge::topLeft, ResizeEdge::topRight, ResizeEdge::bottomLeft, ResizeEdge::bottomRight})
@@ -360,6 +375,15 @@ void BoardOverlayView::layOverlays()
     }
     if (m_openDialog && m_openDialog->isShown())
         m_openDialog->raise();
+    if (m_rail && m_rail->isVisible()) {
+        m_rail->setGeometry(BoardDragRail::placement(size));
+        m_rail->raise();
+    }
+    if (m_moveChoice) {
+        m_moveChoice->setGeometry(rect());
+        if (m_moveChoice->isVisible())
+            m_moveChoice->raise();
+    }
     if (m_saveLayer && m_saveLayer->isVisible()) {
         m_saveLayer->setGeometry(rect());
         m_saveLayer->raise();

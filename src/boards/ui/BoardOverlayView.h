@@ -16,6 +16,8 @@ class AddTextDialog;
 class BoardEmptyState;
 struct Board;
 class BoardEditItemDialog;
+class BoardDragMode;
+class BoardDragRail;
 class BoardItemListView;
 class BoardLabelEditor;
 class BoardOpenDialog;
@@ -25,6 +27,7 @@ class BoardStoreSaveLibrary;
 class BoardPanelHeader;
 class BoardStore;
 class ClipboardManager;
+class MoveOrCopyChoiceDialog;
 class MultiSelectBar;
 class UserDefaults;
 class WindowResizeHandle;
@@ -57,6 +60,9 @@ public:
         // with the board once it is in the library; the archive file dialog
         // when none.
         std::function<void(std::function<void(const Board&)>)> importBoard;
+        // The keyboard's modifiers while items are dragged; the real
+        // keyboard when empty.
+        std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     };
 
     explicit BoardOverlayView(const Services& services, QWidget* parent = nullptr);
@@ -74,6 +80,9 @@ public:
     AddTextDialog* addTextDialog() const { return m_addText; }
     BoardLabelEditor* labelEditor() const { return m_labelEditor; }
     BoardEditItemDialog* editItemDialog() const { return m_editItem; }
+    BoardDragMode& dragMode() const { return *m_dragMode; }
+    BoardDragRail* dragRail() const { return m_rail; }
+    MoveOrCopyChoiceDialog* moveOrCopyDialog() const { return m_moveChoice; }
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
 
     // The user's close: at once when nothing would be lost, else after a
@@ -125,6 +134,9 @@ private:
     AddTextDialog* m_addText;
     BoardLabelEditor* m_labelEditor = nullptr;
     BoardEditItemDialog* m_editItem = nullptr;
+    BoardDragMode* m_dragMode = nullptr;
+    BoardDragRail* m_rail = nullptr;
+    MoveOrCopyChoiceDialog* m_moveChoice = nullptr;
     QList<WindowResizeHandle*> m_handles;
     int m_lastItemCount = -1;
 };

@@ -1,0 +1,230 @@
+// The board panel while items are dragged onto another saved board, drawn
+// offscreen: the rail of board cards, a drop on a card, and the move-or-copy
+// question with its answers.
+#include "../BoardFixture.h"
+#include "boards/BoardDragMode.h"
+#include "boards/panel/BoardDragRail.h"
+#include "boards/panel/BoardItemRow.h"
+#include "boards/panel/MoveOrCopyChoiceCard.h"
+#include "boards/panel/TargetBoardCard.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/ui/BoardPanelControls.h"
+#include "boards/ui/FocusableBoardPanel.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QLabel>
+#include <QMimeData>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class MoveRail : public BoardFixture {
+protected:
+    void SetUp() override
+    {
+        defaults.set(BoardItemListView::hintSeenKey, true);
+        home = addBoard("Home", {textItem("already home")});
+        work.id = QUuid::createUuid();
+        BoardItem labelled = textItem("first");
+        labelled.customLabel = QStringLiteral("Greeting");
+        work.items = {labelled, textItem("second"), assetItem(work.id, BoardItemType::image, "png", pngBytes())};
+        work.name = "Work";
+        work.createdAt = work.updatedAt = clock.now();
+        library->addNewBoard(work);
+        session->loadFromBoard(work);
+        session->start();
+
+        panel = std::make_unique<FocusableBoardPanel>();
+        panel->setFrontApplication(&front);
+        auto* layout = new QVBoxLayout(panel.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        BoardOverlayView::Services s;
+        s.session = session.get();
+        s.library = library.get();
+        s.store = store.get();
+        s.defaults = &defaults;
+        s.showToast = [this](const QString& text) { toasts << text; };
+        s.keyboardModifiers = [this] { return keyboard; };
+        view = new BoardOverlayView(s, panel.get());
+        view->dragMode().setTimings({.railDelayMs = 10, .safetyTimeoutMs = 60'000, .modifierPollMs = 5});
+        layout->addWidget(view);
+        panel->resize(520, 600);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    void TearDown() override
+    {
+        BoardItemRow::setDragRunner({});
+        panel.reset();
+    }
+
+    // Drags row `index` by the mouse; `during` runs while the drag is on.
+    void dragRow(int index, const std::function<void(QDrag&)>& during)
+    {
+        BoardItemRow::setDragRunner([during](QDrag& drag, Qt::DropActions) {
+            during(drag);
+            return Qt::CopyAction;
+        });
+        BoardItemRow* row = view->itemList()->rows().at(index);
+        const QPoint spot(4, row->height() / 2);
+        QTest::mousePress(row, Qt::LeftButton, {}, spot);
+        QTest::mouseMove(row, spot + QPoint(40, 0));
+        QTest::mouseRelease(row, Qt::LeftButton, {}, spot + QPoint(40, 0));
+    }
+    // The rail, once it shows.
+    BoardDragRail* waitForRail()
+    {
+        BoardDragRail* rail = view->dragRail();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->isVisible(); }, 5000));
+        return rail;
+    }
+    static bool drop(QWidget* card, QDrag& drag, Qt::KeyboardModifiers keys)
+    {
+        const QPoint at = card->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, keys);
+        QApplication::sendEvent(card, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, drag.mimeData(), Qt::LeftButton, keys);
+        QApplication::sendEvent(card, &dropped);
+        return dropped.isAccepted();
+    }
+    MoveOrCopyChoiceCard* waitForQuestion()
+    {
+        MoveOrCopyChoiceDialog* dialog = view->moveOrCopyDialog();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible() && dialog->card(); }, 5000));
+        return dialog->card();
+    }
+    static QStringList cardNames(BoardDragRail* rail)
+    {
+        QStringList names;
+        for (TargetBoardCard* card : rail->cards())
+            names << card->accessibleName();
+        return names;
+    }
+
+    Board home;
+    Board work;
+    Qt::KeyboardModifiers keyboard = Qt::NoModifier;
+    QStringList toasts;
+    std::unique_ptr<FocusableBoardPanel> panel;
+    BoardOverlayView* view = nullptr;
+};
+
+TEST_F(MoveRail, TheRailOffersTheOtherBoardsAndFollowsTheCopyKeys)
+{
+    addBoard("Talk", {textItem("a"), textItem("b")});
+    dragRow(0, [&](QDrag&) {
+        BoardDragRail* rail = waitForRail();
+        // It slides in to its place at the trailing edge.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->geometry() == BoardDragRail::placement(view->size()); }, 5000));
+        EXPECT_EQ(cardNames(rail), (QStringList{"Talk", "Home"}));
+        EXPECT_EQ(rail->cards().at(0)->accessibleDescription(), "2 items");
+        EXPECT_EQ(rail->cards().at(1)->accessibleDescription(), "1 item");
+        EXPECT_FALSE(rail->emptyLabel()->isVisible());
+        EXPECT_EQ(rail->bannerText(), QStringLiteral("Move to\u2026"));
+        EXPECT_TRUE(rail->isHintShown());
+
+        keyboard = Qt::ControlModifier;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->bannerText() == QStringLiteral("Copy to\u2026"); }, 5000));
+        EXPECT_FALSE(rail->isHintShown());
+        EXPECT_TRUE(rail->cards().at(0)->isCopyHeld());
+        keyboard = Qt::NoModifier;
+
+        // The other boards go while the rail is up.
+        library->deleteBoard(home.id);
+        EXPECT_EQ(cardNames(rail), QStringList{"Talk"});
+        library->deleteBoard(library->boards().first().id);
+        EXPECT_TRUE(rail->cards().isEmpty());
+        EXPECT_TRUE(rail->emptyLabel()->isVisible());
+        EXPECT_EQ(rail->emptyLabel()->text(), "Save another board first");
+    });
+    EXPECT_FALSE(view->dragRail()->isVisible());
+}
+
+TEST_F(MoveRail, ACtrlDropCopiesWithoutAsking)
+{
+    dragRow(0, [&](QDrag& drag) {
+        BoardDragRail* rail = waitForRail();
+        ASSERT_EQ(cardNames(rail), QStringList{"Home"});
+        EXPECT_TRUE(drop(rail->cards().first(), drag, Qt::ControlModifier));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{QStringLiteral("Copied 1 item to \u201CHome\u201D")}, 5000);
+    EXPECT_FALSE(view->moveOrCopyDialog()->isVisible());
+    EXPECT_EQ(library->board(home.id)->items.last().customLabel, QStringLiteral("Greeting"));
+    EXPECT_EQ(session->items().size(), 3);
+}
+
+// Each way out of the question, clicked.
+TEST_F(MoveRail, TheQuestionAsksAndEachAnswerDoesWhatItSays)
+{
+    enum class Answer { move, copy, closeButton, backdrop };
+    const struct {
+        Answer answer;
+        QString toast; // none: nothing happens
+        int itemsLeft;
+    } cases[] = {
+        {Answer::closeButton, {}, 3},
+        {Answer::backdrop, {}, 3},
+        {Answer::copy, QStringLiteral("Copied 1 item to \u201CHome\u201D"), 3},
+        {Answer::move, QStringLiteral("Moved 1 item to \u201CHome\u201D"), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        toasts.clear();
+        dragRow(0, [&](QDrag& drag) { EXPECT_TRUE(drop(waitForRail()->cards().first(), drag, Qt::NoModifier)); });
+        MoveOrCopyChoiceCard* card = waitForQuestion();
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(toasts.isEmpty());
+        EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("Move to \u201CHome\u201D?"));
+        EXPECT_EQ(card->subtitleLabel()->text(), QStringLiteral("\u201CGreeting\u201D"));
+        EXPECT_EQ(card->moveButton()->accessibleName(), "Move");
+        EXPECT_EQ(card->copyButton()->accessibleName(), "Copy");
+        EXPECT_EQ(card->closeButton()->accessibleName(), "Cancel");
+        switch (c.answer) {
+        case Answer::move: QTest::mouseClick(card->moveButton(), Qt::LeftButton); break;
+        case Answer::copy: QTest::mouseClick(card->copyButton(), Qt::LeftButton); break;
+        case Answer::closeButton: QTest::mouseClick(card->closeButton(), Qt::LeftButton); break;
+        case Answer::backdrop: QTest::mouseClick(view->moveOrCopyDialog(), Qt::LeftButton, {}, QPoint(30, 300)); break;
+        }
+        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList() : QStringList{c.toast});
+        EXPECT_FALSE(view->moveOrCopyDialog()->isVisible());
+        EXPECT_FALSE(view->dragMode().pendingDropChoice());
+        EXPECT_EQ(session->items().size(), c.itemsLeft);
+    }
+}
+
+TEST_F(MoveRail, SeveralSelectedItemsAreAskedAboutTogetherAndTheCardMovesByItsHeader)
+{
+    QTest::mouseClick(view->itemList()->rows().at(1), Qt::LeftButton, Qt::ControlModifier, QPoint(4, 10));
+    QTest::mouseClick(view->itemList()->rows().at(2), Qt::LeftButton, Qt::ControlModifier, QPoint(4, 10));
+    dragRow(2, [&](QDrag& drag) { EXPECT_TRUE(drop(waitForRail()->cards().first(), drag, Qt::NoModifier)); });
+    MoveOrCopyChoiceCard* card = waitForQuestion();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("Move 2 items to \u201CHome\u201D?"));
+    EXPECT_FALSE(card->subtitleLabel()->isVisible());
+
+    const QPoint before = card->pos();
+    QWidget* handle = card->handle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(80, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), handle->mapToGlobal(QPointF(60, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(60, 40));
+    EXPECT_EQ(card->pos() - before, QPoint(-20, 30));
+
+    QTest::mouseClick(card->moveButton(), Qt::LeftButton);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Moved 2 items to \u201CHome\u201D")});
+    EXPECT_EQ(session->items().size(), 1);
+    EXPECT_TRUE(view->state().selectedItemIDs().isEmpty());
+    EXPECT_EQ(library->board(home.id)->items.size(), 3);
+    // The image's file went along and is gone from this board's folder.
+    EXPECT_EQ(assetFiles(work.id).size(), 0);
+    EXPECT_EQ(assetFiles(home.id).size(), 1);
+}
+
+} // namespace
