@@ -1,6 +1,7 @@
 #include "boards/ui/BoardOverlayView.h"
 
 #include "boards/BoardDragMode.h"
+#include "boards/BoardRowDrag.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/panel/BoardOpenDialog.h"
 #include "boards/panel/BoardDragRail.h"
@@ -426,9 +427,16 @@ void BoardOverlayView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+// Our own rows offer their files as addresses for other programs; dropped
+// back onto the panel they would be imported again as copies of themselves.
+static bool isFileDrop(const QMimeData* data)
+{
+    return data->hasUrls() && !qobject_cast<const BoardRowMimeData*>(data);
+}
+
 void BoardOverlayView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasUrls())
+    if (!isFileDrop(event->mimeData()))
         return;
     m_state.setFileDropTargeted(true);
     event->acceptProposedAction();
@@ -439,6 +447,8 @@ void BoardOverlayView::dragLeaveEvent(QDragLeaveEvent*) { m_state.setFileDropTar
 void BoardOverlayView::dropEvent(QDropEvent* event)
 {
     m_state.setFileDropTargeted(false);
+    if (!isFileDrop(event->mimeData()))
+        return;
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty())
         return;

@@ -12,6 +12,8 @@
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/FocusableBoardPanel.h"
 
+#include "boards/BoardRowDrag.h"
+
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -244,6 +246,29 @@ TEST_F(AddingFiles, OneDropOfSeveralFilesFillsOneDialogAndAddsTheOthersInOrder)
     ASSERT_TRUE(view->addTextDialog()->isShowing());
     EXPECT_EQ(view->addTextDialog()->text(), "first\n\n## Second\nbody");
     EXPECT_EQ(view->addTextDialog()->splitMode(), PasteSplitMode::paragraphs);
+}
+
+TEST_F(AddingFiles, ARowOfThisPanelDroppedBackOnItIsNotImportedAgain)
+{
+    // A row's drag offers its file to other programs as an address.
+    BoardItem item;
+    item.type = BoardItemType::image;
+    item.label = QStringLiteral("shot");
+    const std::unique_ptr<BoardRowMimeData> dragged =
+        BoardRowDrag::mimeData(item, 0, writeFile("shot.png", pngBytes()));
+    QMimeData& data = *dragged;
+    ASSERT_TRUE(data.hasUrls());
+    const QPointF at(view->width() / 2.0, view->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(view->emptyState()->dropZone()->isTargeted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(session->items().isEmpty());
 }
 
 } // namespace
