@@ -294,6 +294,11 @@ void BoardSaveFlow::confirmDiscard()
 {
     const Step step = m_step;
     if (step == Step::closeConfirm) {
+        // The user chose to lose the changes: they must not come back with
+        // the next panel and be asked about again. A saved board's files
+        // that the library still names stay; files only the discarded work
+        // used go.
+        m_session.clear();
         closeNow();
     } else if (step == Step::openConfirm) {
         setStep(Step::idle);

@@ -271,6 +271,9 @@ TEST_F(SaveFlow, DiscardClosesOrShowsTheOpenDialogAndCancelKeepsEverything)
     flow.confirmDiscard();
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(fake.calls.isEmpty());
+    // Discarded means gone: the next panel starts empty and nothing asks.
+    EXPECT_TRUE(session->items().isEmpty());
+    EXPECT_FALSE(flow.hasUnsavedWork());
 }
 
 TEST_F(SaveFlow, BoardsOpenedFromElsewhereAskFirstWhenWorkWouldBeLost)
@@ -308,14 +311,24 @@ TEST_F(SaveFlow, DiscardingKeepsTheSavedBoardsFilesAndSavingRemovesTheUnused)
     BoardItem dropped = assetItem(board.id, BoardItemType::image, "png", pngBytes(Qt::blue));
     board.items = {kept, dropped};
     ASSERT_TRUE(library->update(board.id, board.name, board.items));
-    session->loadFromBoard(*library->board(board.id));
 
+    // Discarded: the stored board still names both files, and both stay.
+    session->loadFromBoard(*library->board(board.id));
     session->remove(1);
     realFlow.attemptClose();
     realFlow.confirmDiscard();
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(assetFiles(board.id).size(), 2); // the stored board still names both
+    EXPECT_EQ(library->board(board.id)->items.size(), 2);
+    QStringList both{*kept.assetFilename, *dropped.assetFilename};
+    both.sort();
+    QStringList files = assetFiles(board.id);
+    files.sort();
+    EXPECT_EQ(files, both);
+    EXPECT_FALSE(session->loadedBoardId());
 
+    // Saved: the file no item names any more goes.
+    session->loadFromBoard(*library->board(board.id));
+    session->remove(1);
     realFlow.presentSaveDialog();
     EXPECT_EQ(library->board(board.id)->items.size(), 1);
     EXPECT_EQ(assetFiles(board.id), QStringList{*kept.assetFilename});
