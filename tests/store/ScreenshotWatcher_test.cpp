@@ -199,6 +199,8 @@ TEST_F(ScreenshotWatcherTest, NothingIsTakenDuringAPauseAndWhatWasSavedIsFoundAf
 {
     startAndSettle();
     paused = true;
+    // A scan that began before the pause may still be finishing.
+    ASSERT_TRUE(waitUntil([&] { return !watcher->isScanning(); }));
     const int scansBefore = scans;
     saveImage(QStringLiteral("during-pause.png"));
     const int checks = pauseChecks;
