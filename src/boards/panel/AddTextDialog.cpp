@@ -4,6 +4,7 @@
 #include "boards/BoardTextFile.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/PanelDialogSurfaces.h"
+#include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "picker/DialogButton.h"
 #include "picker/WindowDragArea.h"
@@ -157,20 +158,9 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     auto* caption = textLabel(QStringLiteral("How should this be added?"), Theme::font(11, QFont::DemiBold), m_choiceBox);
     colourLabel(caption, Theme::subtleText());
     choiceLayout->addWidget(caption);
-    auto* box = new PanelInputBox(0.5, true, m_choiceBox);
-    auto* radios = new QVBoxLayout(box);
-    radios->setContentsMargins(12, 12, 12, 12);
-    radios->setSpacing(4);
-    m_single = new SplitChoiceRadio(QStringLiteral("Add as 1 item"), QStringLiteral("Keep everything together"), box);
-    m_paragraphs = new SplitChoiceRadio(QString(), QString(), box);
-    m_lines = new SplitChoiceRadio(QString(), QStringLiteral("One per line break (visual wrap doesn't count)"), box);
-    radios->addWidget(m_single);
-    radios->addWidget(m_paragraphs);
-    radios->addWidget(m_lines);
-    connect(m_single, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::single); });
-    connect(m_paragraphs, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
-    connect(m_lines, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::lines); });
-    choiceLayout->addWidget(box);
+    m_choices = new SplitChoiceList(QStringLiteral("Add as 1 item"), m_choiceBox);
+    connect(m_choices, &SplitChoiceList::modeChosen, this, &AddTextDialog::setSplitMode);
+    choiceLayout->addWidget(m_choices);
     layout->addWidget(m_choiceBox);
 
     // Buttons.
@@ -326,16 +316,7 @@ void AddTextDialog::refresh()
 {
     const bool hasText = !text().trimmed().isEmpty();
     m_choiceBox->setVisible(hasText);
-    m_paragraphs->setTexts(QStringLiteral("Split into %1 items").arg(m_counts.paragraphs),
-                           m_counts.labels != 0 ? QStringLiteral("Each paragraph or ## header starts a new item")
-                                                : QStringLiteral("One per paragraph (blank lines separate them)"));
-    m_lines->setTexts(QStringLiteral("Split into %1 items").arg(m_counts.lines),
-                      QStringLiteral("One per line break (visual wrap doesn't count)"));
-    m_paragraphs->setVisible(PasteSplit::offersParagraphs(m_counts));
-    m_lines->setVisible(PasteSplit::offersLines(m_counts));
-    m_single->setSelected(m_mode == PasteSplitMode::single || m_mode == PasteSplitMode::labels);
-    m_paragraphs->setSelected(m_mode == PasteSplitMode::paragraphs);
-    m_lines->setSelected(m_mode == PasteSplitMode::lines);
+    m_choices->show(m_counts, m_mode);
     const int count = commitCount();
     m_add->setText(count < 2 ? QStringLiteral("Add item") : QStringLiteral("Add %1 items").arg(count));
     m_add->setAccessibleName(m_add->text());
@@ -386,5 +367,9 @@ bool AddTextDialog::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+SplitChoiceRadio* AddTextDialog::singleChoice() const { return m_choices->keepChoice(); }
+SplitChoiceRadio* AddTextDialog::paragraphsChoice() const { return m_choices->paragraphsChoice(); }
+SplitChoiceRadio* AddTextDialog::linesChoice() const { return m_choices->linesChoice(); }
 
 } // namespace quorvane

@@ -15,6 +15,7 @@ namespace quorvane {
 
 class DialogButton;
 class HighlightedTextEditor;
+class SplitChoiceList;
 class SplitChoiceRadio;
 
 // The Add Text dialog drawn over the board panel: the user pastes, types or
@@ -62,9 +63,9 @@ public:
     int commitCount() const;
 
     HighlightedTextEditor* editor() const { return m_editor; }
-    SplitChoiceRadio* singleChoice() const { return m_single; }
-    SplitChoiceRadio* paragraphsChoice() const { return m_paragraphs; }
-    SplitChoiceRadio* linesChoice() const { return m_lines; }
+    SplitChoiceRadio* singleChoice() const;
+    SplitChoiceRadio* paragraphsChoice() const;
+    SplitChoiceRadio* linesChoice() const;
     DialogButton* addButton() const { return m_add; }
     QWidget* card() const { return m_card; }
 
@@ -93,9 +94,7 @@ private:
     QWidget* m_card = nullptr;
     HighlightedTextEditor* m_editor = nullptr;
     QWidget* m_choiceBox = nullptr;
-    SplitChoiceRadio* m_single = nullptr;
-    SplitChoiceRadio* m_paragraphs = nullptr;
-    SplitChoiceRadio* m_lines = nullptr;
+    SplitChoiceList* m_choices = nullptr;
     DialogButton* m_add = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "boards/BoardSession.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/PanelDialogSurfaces.h"
+#include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "boards/ui/BoardPanelControls.h"
 #include "boards/ui/FocusableBoardPanel.h"
@@ -105,20 +106,9 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
     caption->setFont(Theme::font(11, QFont::DemiBold));
     colourLabel(caption, Theme::subtleText());
     sectionLayout->addWidget(caption);
-    auto* box = new PanelInputBox(0.5, true, m_choiceSection);
-    auto* radios = new QVBoxLayout(box);
-    radios->setContentsMargins(12, 12, 12, 12);
-    radios->setSpacing(4);
-    m_keep = new SplitChoiceRadio(QStringLiteral("Save as 1 item"), QStringLiteral("Keep everything together"), box);
-    m_paragraphs = new SplitChoiceRadio(QString(), QString(), box);
-    m_lines = new SplitChoiceRadio(QString(), QString(), box);
-    radios->addWidget(m_keep);
-    radios->addWidget(m_paragraphs);
-    radios->addWidget(m_lines);
-    connect(m_keep, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::single); });
-    connect(m_paragraphs, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::paragraphs); });
-    connect(m_lines, &SplitChoiceRadio::chosen, this, [this] { setSplitMode(PasteSplitMode::lines); });
-    sectionLayout->addWidget(box);
+    m_choices = new SplitChoiceList(QStringLiteral("Save as 1 item"), m_choiceSection);
+    connect(m_choices, &SplitChoiceList::modeChosen, this, &BoardEditItemDialog::setSplitMode);
+    sectionLayout->addWidget(m_choices);
     column->addWidget(m_choiceSection);
 
     auto* buttons = new QHBoxLayout;
@@ -277,16 +267,7 @@ void BoardEditItemDialog::refreshControls()
     // choice is no longer offered; the save button's title says what a save
     // makes of the text as it stands.
     m_choiceSection->setVisible(m_counts.paragraphs >= 2 || m_counts.lines >= 2);
-    m_paragraphs->setTexts(QStringLiteral("Split into %1 items").arg(m_counts.paragraphs),
-                           m_counts.labels > 0 ? QStringLiteral("Each paragraph or ## header starts a new item")
-                                               : QStringLiteral("One per paragraph (blank lines separate them)"));
-    m_lines->setTexts(QStringLiteral("Split into %1 items").arg(m_counts.lines),
-                      QStringLiteral("One per line break (visual wrap doesn't count)"));
-    m_paragraphs->setVisible(PasteSplit::offersParagraphs(m_counts));
-    m_lines->setVisible(PasteSplit::offersLines(m_counts));
-    m_keep->setSelected(m_mode == PasteSplitMode::single);
-    m_paragraphs->setSelected(m_mode == PasteSplitMode::paragraphs);
-    m_lines->setSelected(m_mode == PasteSplitMode::lines);
+    m_choices->show(m_counts, m_mode);
     m_save->setText(commitButtonLabel(m_mode, m_counts));
     m_save->setAccessibleName(m_save->text());
     m_save->setEnabled(!text().trimmed().isEmpty());
@@ -343,5 +324,9 @@ bool BoardEditItemDialog::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+SplitChoiceRadio* BoardEditItemDialog::keepChoice() const { return m_choices->keepChoice(); }
+SplitChoiceRadio* BoardEditItemDialog::paragraphsChoice() const { return m_choices->paragraphsChoice(); }
+SplitChoiceRadio* BoardEditItemDialog::linesChoice() const { return m_choices->linesChoice(); }
 
 } // namespace quorvane

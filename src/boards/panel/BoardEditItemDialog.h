@@ -15,6 +15,7 @@ namespace quorvane {
 class BoardPanelState;
 class DialogButton;
 class HighlightedTextEditor;
+class SplitChoiceList;
 class SplitChoiceRadio;
 
 // The dialog over the board panel in which the user rewrites the text of one
@@ -64,9 +65,9 @@ public:
 
     HighlightedTextEditor* editor() const { return m_editor; }
     QWidget* choiceSection() const { return m_choiceSection; }
-    SplitChoiceRadio* keepChoice() const { return m_keep; }
-    SplitChoiceRadio* paragraphsChoice() const { return m_paragraphs; }
-    SplitChoiceRadio* linesChoice() const { return m_lines; }
+    SplitChoiceRadio* keepChoice() const;
+    SplitChoiceRadio* paragraphsChoice() const;
+    SplitChoiceRadio* linesChoice() const;
     DialogButton* saveButton() const { return m_save; }
     DialogButton* cancelButton() const { return m_cancel; }
     QWidget* card() const { return m_card; }
@@ -95,9 +96,7 @@ private:
     PanelShadow m_shadow{12, QColor(0, 0, 0, 64), 16, QPoint(0, 4)};
     HighlightedTextEditor* m_editor = nullptr;
     QWidget* m_choiceSection = nullptr;
-    SplitChoiceRadio* m_keep = nullptr;
-    SplitChoiceRadio* m_paragraphs = nullptr;
-    SplitChoiceRadio* m_lines = nullptr;
+    SplitChoiceList* m_choices = nullptr;
     DialogButton* m_cancel = nullptr;
     DialogButton* m_save = nullptr;
 };

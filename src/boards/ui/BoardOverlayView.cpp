@@ -94,59 +94,6 @@ protected:
     }
 };
 
-// A card over a dimmed backdrop asking one question.
-class ConfirmCard : public QWidget {
-public:
-    ConfirmCard(const QString& title, const QString& message, const QString& confirmText, QWidget* parent,
-                std::function<void()> onCancel, std::function<void()> onConfirm)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("panelConfirm"));
-        auto* outer = new QVBoxLayout(this);
-        outer->setAlignment(Qt::AlignCenter);
-        m_card = new QWidget(this);
-        m_card->setFixedWidth(300);
-        auto* column = new QVBoxLayout(m_card);
-        column->setContentsMargins(18, 16, 18, 14);
-        column->setSpacing(8);
-        auto* heading = new QLabel(title, m_card);
-        heading->setFont(Theme::font(14, QFont::DemiBold));
-        heading->setWordWrap(true);
-        auto* body = new QLabel(message, m_card);
-        body->setFont(Theme::font(12));
-        body->setWordWrap(true);
-        column->addWidget(heading);
-        column->addWidget(body);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancel = new PanelPillButton(QStringLiteral("Cancel"), PanelPillButton::Style::input,
-                                           QStringLiteral("Keep the board open"), m_card);
-        auto* confirm = new PanelPillButton(confirmText, PanelPillButton::Style::dangerSolid, confirmText, m_card);
-        QObject::connect(cancel, &QAbstractButton::clicked, this, [onCancel] { onCancel(); });
-        QObject::connect(confirm, &QAbstractButton::clicked, this, [onConfirm] { onConfirm(); });
-        buttons->addWidget(cancel);
-        buttons->addWidget(confirm);
-        column->addLayout(buttons);
-        outer->addWidget(m_card, 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), QColor(0, 0, 0, 90));
-        QPainterPath card;
-        card.addRoundedRect(QRectF(m_card->geometry()), 12, 12);
-        painter.fillPath(card, Theme::surfaceElevated());
-        painter.setPen(QPen(Theme::glassSeparator(), 0.5));
-        painter.drawPath(card);
-    }
-
-private:
-    QWidget* m_card;
-};
-
 } // namespace
 
 BoardOverlayView::~BoardOverlayView() = default;
@@ -360,10 +307,6 @@ void BoardOverlayView::layOverlays()
     m_addText->setGeometry(rect());
     if (m_addText->isVisible())
         m_addText->raise();
-    if (m_dialog) {
-        m_dialog->setGeometry(rect());
-        m_dialog->raise();
-    }
     if (m_labelEditor) {
         m_labelEditor->setGeometry(rect());
         if (m_labelEditor->isVisible())
@@ -497,32 +440,6 @@ void BoardOverlayView::presentAddFilePicker()
     const QString path = BoardFileImportPrompt(this, m_services.fileImport).chooseFile();
     if (!path.isEmpty())
         handleDroppedUrl(QUrl::fromLocalFile(path));
-}
-
-void BoardOverlayView::showConfirm(const QString& title, const QString& message, const QString& confirmText,
-                                   std::function<void()> onConfirm)
-{
-    dismissConfirm();
-    m_dialog = new ConfirmCard(title, message, confirmText, this, [this] { dismissConfirm(); },
-                               [this, onConfirm] {
-                                   dismissConfirm();
-                                   onConfirm();
-                               });
-    m_dialog->show();
-    layOverlays();
-}
-
-void BoardOverlayView::dismissConfirm()
-{
-    if (!m_dialog)
-        return;
-    m_dialog->hide();
-    m_dialog->deleteLater();
-    m_dialog = nullptr;
-    BoardPanelState::DialogFlags flags = m_state.dialogs();
-    flags.closeConfirm = false;
-    flags.openConfirm = false;
-    m_state.setDialogs(flags);
 }
 
 void BoardOverlayView::attemptClose() { m_saveFlow->attemptClose(); }

@@ -73,7 +73,6 @@ public:
     BoardItemListView* itemList() const { return m_list; }
     MultiSelectBar* selectionBar() const { return m_bar; }
     BoardEmptyState* emptyState() const { return m_empty; }
-    QWidget* dialogLayer() const { return m_dialog; }
     BoardSaveFlow& saveFlow() const { return *m_saveFlow; }
     BoardSaveLayer* saveLayer() const { return m_saveLayer; }
     BoardOpenDialog* openDialog() const { return m_openDialog; }
@@ -113,9 +112,6 @@ private:
     void refreshBody();
     void refreshAppearance();
     void layOverlays();
-    void showConfirm(const QString& title, const QString& message, const QString& confirmText,
-                     std::function<void()> onConfirm);
-    void dismissConfirm();
     QString appearanceRaw() const;
 
     Services m_services;
@@ -126,7 +122,6 @@ private:
     BoardEmptyState* m_empty;
     MultiSelectBar* m_bar;
     QWidget* m_dropHighlight;
-    QWidget* m_dialog = nullptr;
     std::unique_ptr<BoardStoreSaveLibrary> m_saveLibrary;
     BoardSaveFlow* m_saveFlow = nullptr;
     BoardSaveLayer* m_saveLayer = nullptr;
