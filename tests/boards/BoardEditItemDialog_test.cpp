@@ -1,7 +1,7 @@
 // The edit dialog in the board panel, drawn offscreen: opened from a row,
 // the choices and save title it shows for a text, saving in each way,
 // closing without change, and the keyboard it takes and gives back.
-#include "BoardFixture.h"
+#include "PanelViewFixture.h"
 #include "boards/panel/BoardEditItemDialog.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/HighlightedTextEditor.h"
@@ -19,32 +19,18 @@ using namespace quorvane::test;
 
 namespace {
 
-class EditDialog : public BoardFixture {
+class EditDialog : public PanelViewFixture {
 protected:
     void SetUp() override
     {
-        defaults.set(BoardItemListView::hintSeenKey, true);
-        panel = std::make_unique<FocusableBoardPanel>();
-        panel->setFrontApplication(&front);
-        auto* layout = new QVBoxLayout(panel.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        BoardOverlayView::Services s;
-        s.session = session.get();
-        s.library = library.get();
-        s.store = store.get();
-        s.defaults = &defaults;
-        s.showToast = [this](const QString& text) { toasts << text; };
-        s.textFiles.chooseFile = [](QWidget*) { return QString(); };
-        view = new BoardOverlayView(s, panel.get());
-        layout->addWidget(view);
+        PanelViewFixture::SetUp();
+        buildView();
         panel->resize(560, 640);
         session->addItems({"before", "the item", "after"});
         session->setCustomLabel(session->items()[1].id, QStringLiteral("mine"));
-        panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        showPanel();
         dialog = view->editItemDialog();
     }
-    void TearDown() override { panel.reset(); }
 
     // The way the user opens it: a row's pencil or its "Edit" menu entry.
     void openFromRow(int index)
@@ -68,12 +54,8 @@ protected:
         EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::none);
         QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
     }
-    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
-    std::unique_ptr<FocusableBoardPanel> panel;
-    BoardOverlayView* view = nullptr;
     BoardEditItemDialog* dialog = nullptr;
-    QStringList toasts;
 };
 
 TEST_F(EditDialog, SplittingByParagraphsPutsTheItemsInTheItemsPlace)

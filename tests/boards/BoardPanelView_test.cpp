@@ -1,6 +1,6 @@
 // The board panel's view drawn offscreen: rows and search, selection and
 // its bar, the keyboard switch of its window, drops, and the handles.
-#include "BoardFixture.h"
+#include "PanelViewFixture.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardEmptyState.h"
@@ -31,46 +31,20 @@ using namespace quorvane::test;
 
 namespace {
 
-class PanelView : public BoardFixture {
+class PanelView : public PanelViewFixture {
 protected:
     void SetUp() override
     {
-        defaults.set(BoardItemListView::hintSeenKey, true);
-        panel = std::make_unique<FocusableBoardPanel>();
-        panel->setFrontApplication(&front);
-        auto* layout = new QVBoxLayout(panel.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        BoardOverlayView::Services s;
-        s.session = session.get();
-        s.library = library.get();
-        s.store = store.get();
-        s.defaults = &defaults;
-        s.onCloseMode = [this] { ++closes; };
-        s.showToast = [this](const QString& text) { toasts << text; };
-        s.textFiles.warn = [this](QWidget*, const QString& title, const QString&) { warnings << title; };
-        s.textFiles.chooseFile = [](QWidget*) { return QString(); };
-        view = new BoardOverlayView(s, panel.get());
-        layout->addWidget(view);
-        panel->resize(520, 600);
+        PanelViewFixture::SetUp();
+        buildView();
     }
-    void TearDown() override { panel.reset(); }
 
-    void showPanel()
-    {
-        panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
-    }
     QList<BoardItemRow*> visibleRows() const { return view->itemList()->rows(); }
     static void click(QWidget* widget, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::mouseClick(widget, Qt::LeftButton, modifiers, widget->rect().center());
     }
 
-    std::unique_ptr<FocusableBoardPanel> panel;
-    BoardOverlayView* view = nullptr;
-    int closes = 0;
-    QStringList toasts;
-    QStringList warnings;
 };
 
 TEST_F(PanelView, EmptyActiveBoardShowsTheEmptyStateAndItemsShowTheList)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The board panel's view in a panel window of its own, offscreen, over the
-// fixture's library and session; closes, toasts and archive imports are
-// recorded instead of done.
+// fixture's library and session; closes, toasts, warnings and archive
+// imports are recorded instead of done, and no file dialog ever opens.
 #include "BoardFixture.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/ui/BoardItemListView.h"
@@ -37,10 +37,17 @@ protected:
         s.onCloseMode = [this] { ++closes; };
         s.showToast = [this](const QString& text) { toasts << text; };
         s.importBoard = [this](std::function<void(const Board&)> then) { imports.append(std::move(then)); };
+        s.textFiles.warn = [this](QWidget*, const QString& title, const QString&) { warnings << title; };
+        s.textFiles.chooseFile = [](QWidget*) { return QString(); };
+        s.fileImport.chooseFile = [](QWidget*) { return QString(); };
+        adjustServices(s);
         view = new BoardOverlayView(s, panel.get());
         panel->layout()->addWidget(view);
         view->saveFlow().setChainDelayMs(1);
     }
+
+    // A test's own stand-ins, over the defaults above.
+    virtual void adjustServices(BoardOverlayView::Services&) {}
 
     void showPanel()
     {
@@ -59,6 +66,7 @@ protected:
     BoardOverlayView* view = nullptr;
     int closes = 0;
     QStringList toasts;
+    QStringList warnings;
     // The import callbacks, one per archive dialog the panel asked for.
     QList<std::function<void(const Board&)>> imports;
 };

@@ -1,7 +1,7 @@
 // Adding files to the open board from the panel: the empty state with its
 // drop zone, the add row, the file picker, the large-file question and
 // drops of several files at once.
-#include "../BoardFixture.h"
+#include "../PanelViewFixture.h"
 #include "boards/BoardDropRouter.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardAddButton.h"
@@ -25,22 +25,17 @@ using namespace quorvane::test;
 
 namespace {
 
-class AddingFiles : public BoardFixture {
+class AddingFiles : public PanelViewFixture {
 protected:
     void SetUp() override
     {
-        defaults.set(BoardItemListView::hintSeenKey, true);
-        panel = std::make_unique<FocusableBoardPanel>();
-        panel->setFrontApplication(&front);
-        auto* layout = new QVBoxLayout(panel.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        BoardOverlayView::Services s;
-        s.session = session.get();
-        s.library = library.get();
-        s.store = store.get();
-        s.defaults = &defaults;
-        s.showToast = [this](const QString& text) { toasts << text; };
-        s.textFiles.warn = [this](QWidget*, const QString& title, const QString&) { warnings << title; };
+        PanelViewFixture::SetUp();
+        buildView();
+        session->start();
+        showPanel();
+    }
+    void adjustServices(BoardOverlayView::Services& s) override
+    {
         s.fileImport.chooseFile = [this](QWidget*) {
             ++pickerRuns;
             return pickedPath;
@@ -49,19 +44,8 @@ protected:
             questions << text + QStringLiteral(" | ") + informative;
             return importAnswer;
         };
-        view = new BoardOverlayView(s, panel.get());
-        layout->addWidget(view);
-        panel->resize(520, 600);
-        session->start();
-        panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     }
-    void TearDown() override { panel.reset(); }
 
-    static void click(QWidget* widget, QPoint at = {})
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-    }
     BoardAddButton* rowButton(BoardAddButton::Kind kind) const
     {
         for (BoardAddButton* button : view->itemList()->findChildren<BoardAddButton*>())
@@ -77,14 +61,10 @@ protected:
         return path;
     }
 
-    std::unique_ptr<FocusableBoardPanel> panel;
-    BoardOverlayView* view = nullptr;
     QString pickedPath;
     int pickerRuns = 0;
     bool importAnswer = false;
     QStringList questions;
-    QStringList toasts;
-    QStringList warnings;
 };
 
 TEST_F(AddingFiles, TheEmptyStateInvitesADropAndFollowsTheHover)
