@@ -283,6 +283,32 @@ TEST_F(LabelEditorView, AnEarlierDialogHidesTheEditorUntilItCloses)
     EXPECT_EQ(label(0), QString("kept"));
 }
 
+TEST_F(PanelView, TheSaveDialogAndTheQuestionsTakeTheKeyboardAndGiveItBack)
+{
+    FrontApp editor;
+    editor.windowId = 0x4200009;
+    front.setFrontmost(editor);
+    session->addItems({"a"});
+    showPanel();
+    ASSERT_FALSE(panel->holdsKeyboard());
+
+    // The name is typed at once, without a click into the field first.
+    view->presentSave();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+    EXPECT_FALSE(panel->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+    view->saveFlow().dismissSaveDialog();
+    EXPECT_FALSE(panel->holdsKeyboard());
+    EXPECT_EQ(front.activations(), QList<quint64>{0x4200009});
+
+    // Escape on the close question needs the keyboard too.
+    view->attemptClose();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+    QTest::keyClick(view->saveLayer(), Qt::Key_Escape);
+    EXPECT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::idle);
+    EXPECT_FALSE(panel->holdsKeyboard());
+    EXPECT_EQ(closes, 0);
+}
+
 TEST_F(PanelView, CloseAsksOnlyWhenWorkWouldBeLost)
 {
     showPanel();

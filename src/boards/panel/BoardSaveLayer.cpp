@@ -3,6 +3,7 @@
 #include "boards/BoardSaveFlow.h"
 #include "boards/panel/PanelDialogCard.h"
 #include "boards/ui/BoardPanelControls.h"
+#include "boards/ui/FocusableBoardPanel.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -56,6 +57,11 @@ void BoardSaveLayer::rebuild()
     const Step step = m_flow.step();
     if (step == Step::idle || step == Step::openDialog) {
         hide();
+        // The open dialog takes the keyboard over itself; only when nothing
+        // follows does it go back to the window that had it.
+        if (step == Step::idle)
+            if (FocusableBoardPanel* panel = boardPanelOf(this))
+                panel->giveKeyboardBack();
         return;
     }
     m_card = new PanelDialogCard(this);
@@ -127,13 +133,18 @@ void BoardSaveLayer::rebuild()
         setGeometry(parentWidget()->rect());
     show();
     raise();
-    if (m_nameField) {
-        QPointer<QLineEdit> field(m_nameField);
-        QTimer::singleShot(0, this, [field] {
-            if (field)
-                field->setFocus(Qt::OtherFocusReason);
-        });
-    }
+    // Typing a name and Escape on a question need the keyboard, which the
+    // panel holds only when asked; the request waits until the card shows.
+    QPointer<BoardSaveLayer> self(this);
+    QPointer<QWidget> target = m_nameField ? static_cast<QWidget*>(m_nameField) : static_cast<QWidget*>(this);
+    QTimer::singleShot(0, this, [self, target] {
+        if (!self || !target || !self->isVisible())
+            return;
+        if (FocusableBoardPanel* panel = boardPanelOf(self))
+            panel->takeKeyboard(target);
+        else
+            target->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void BoardSaveLayer::cancel()
