@@ -1,7 +1,7 @@
 // The board panel while items are dragged onto another saved board, drawn
 // offscreen: the rail of board cards, a drop on a card, and the move-or-copy
 // question with its answers.
-#include "../BoardFixture.h"
+#include "../PanelViewFixture.h"
 #include "boards/BoardDragMode.h"
 #include "boards/panel/BoardDragRail.h"
 #include "boards/panel/BoardItemRow.h"
@@ -24,11 +24,11 @@ using namespace quorvane::test;
 
 namespace {
 
-class MoveRail : public BoardFixture {
+class MoveRail : public PanelViewFixture {
 protected:
     void SetUp() override
     {
-        defaults.set(BoardItemListView::hintSeenKey, true);
+        PanelViewFixture::SetUp();
         home = addBoard("Home", {textItem("already home")});
         work.id = QUuid::createUuid();
         BoardItem labelled = textItem("first");
@@ -40,28 +40,18 @@ protected:
         session->loadFromBoard(work);
         session->start();
 
-        panel = std::make_unique<FocusableBoardPanel>();
-        panel->setFrontApplication(&front);
-        auto* layout = new QVBoxLayout(panel.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        BoardOverlayView::Services s;
-        s.session = session.get();
-        s.library = library.get();
-        s.store = store.get();
-        s.defaults = &defaults;
-        s.showToast = [this](const QString& text) { toasts << text; };
-        s.keyboardModifiers = [this] { return keyboard; };
-        view = new BoardOverlayView(s, panel.get());
+        buildView();
         view->dragMode().setTimings({.railDelayMs = 10, .safetyTimeoutMs = 60'000, .modifierPollMs = 5});
-        layout->addWidget(view);
-        panel->resize(520, 600);
-        panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        showPanel();
+    }
+    void adjustServices(BoardOverlayView::Services& s) override
+    {
+        s.keyboardModifiers = [this] { return keyboard; };
     }
     void TearDown() override
     {
         BoardItemRow::setDragRunner({});
-        panel.reset();
+        PanelViewFixture::TearDown();
     }
 
     // Drags row `index` by the mouse; `during` runs while the drag is on.
@@ -110,9 +100,6 @@ protected:
     Board home;
     Board work;
     Qt::KeyboardModifiers keyboard = Qt::NoModifier;
-    QStringList toasts;
-    std::unique_ptr<FocusableBoardPanel> panel;
-    BoardOverlayView* view = nullptr;
 };
 
 TEST_F(MoveRail, TheRailOffersTheOtherBoardsAndFollowsTheCopyKeys)

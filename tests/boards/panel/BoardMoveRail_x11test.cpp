@@ -2,7 +2,7 @@
 // another board in the panel's rail: a plain drop asks Move or Copy, a drop
 // with Ctrl held copies at once, the keys read from the keyboard itself
 // while Qt's drag loop has them.
-#include "../BoardFixture.h"
+#include "../PanelViewFixture.h"
 #include "XvfbServer.h"
 #include "boards/BoardDragMode.h"
 #include "boards/panel/BoardDragRail.h"
@@ -22,11 +22,11 @@ using namespace quorvane::test;
 
 namespace {
 
-class MoveRailX11 : public BoardFixture {
+class MoveRailX11 : public PanelViewFixture {
 protected:
     void SetUp() override
     {
-        defaults.set(BoardItemListView::hintSeenKey, true);
+        PanelViewFixture::SetUp();
         home = addBoard("Home", {textItem("already home")});
         work.id = QUuid::createUuid();
         work.name = "Work";
@@ -36,25 +36,12 @@ protected:
         session->loadFromBoard(work);
         session->start();
 
-        panel = std::make_unique<FocusableBoardPanel>();
-        panel->setFrontApplication(&front);
-        auto* layout = new QVBoxLayout(panel.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        BoardOverlayView::Services s;
-        s.session = session.get();
-        s.library = library.get();
-        s.store = store.get();
-        s.defaults = &defaults;
-        s.showToast = [this](const QString& text) { toasts << text; };
-        view = new BoardOverlayView(s, panel.get());
-        layout->addWidget(view);
+        buildView();
         panel->setGeometry(200, 150, 520, 480);
         panel->show();
         ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && view->itemList()->rows().size() == 2; }));
         ASSERT_TRUE(waitUntil([&] { return onScreen(panel.get(), {}) != QPoint(); }));
     }
-    void TearDown() override { panel.reset(); }
-
     // Where a point of a widget is on the screen, as the X server has the
     // panel's window (Qt may not know where the window manager put it).
     QPoint onScreen(QWidget* widget, const QPoint& local) const
@@ -106,9 +93,6 @@ protected:
 
     Board home;
     Board work;
-    QStringList toasts;
-    std::unique_ptr<FocusableBoardPanel> panel;
-    BoardOverlayView* view = nullptr;
 };
 
 TEST_F(MoveRailX11, APlainDropAsksAndMoveMovesWhileCtrlCopiesAtOnce)
