@@ -26,8 +26,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr int dragStripHeight = 46;
 constexpr int cardMargin = 12;
 constexpr int cardMaxWidth = 720;
 constexpr int cardMaxHeight = 640;
@@ -94,12 +92,6 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent)
     return label;
 }
 
-void colourLabel(QLabel* label, const QColor& color)
-{
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-}
 
 } // namespace
 
@@ -156,7 +148,7 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     choiceLayout->setContentsMargins(0, 0, 0, 0);
     choiceLayout->setSpacing(6);
     auto* caption = textLabel(QStringLiteral("How should this be added?"), Theme::font(11, QFont::DemiBold), m_choiceBox);
-    colourLabel(caption, Theme::subtleText());
+    setLabelColour(caption, Theme::subtleText());
     choiceLayout->addWidget(caption);
     m_choices = new SplitChoiceList(QStringLiteral("Add as 1 item"), m_choiceBox);
     connect(m_choices, &SplitChoiceList::modeChosen, this, &AddTextDialog::setSplitMode);
@@ -181,7 +173,7 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     if (parent)
         parent->installEventFilter(this);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, [this, caption] {
-        colourLabel(caption, Theme::subtleText());
+        setLabelColour(caption, Theme::subtleText());
         update();
     });
     refresh();
@@ -328,10 +320,8 @@ void AddTextDialog::refresh()
 
 void AddTextDialog::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), dragStripHeight);
-    const int w = std::min(cardMaxWidth, width() - 2 * cardMargin);
-    const int h = std::min(cardMaxHeight, height() - 2 * cardMargin);
-    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, std::max(0, w), std::max(0, h));
+    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
+    m_card->setGeometry(PanelDialogCard::centred(size(), cardMargin, QSize(cardMaxWidth, cardMaxHeight)));
 }
 
 void AddTextDialog::resizeEvent(QResizeEvent* event)

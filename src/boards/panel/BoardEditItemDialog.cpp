@@ -26,8 +26,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr int dragStripHeight = 46;
 constexpr int cardMargin = 12;
 constexpr int cardMaxWidth = 720;
 constexpr int cardMaxHeight = 640;
@@ -49,12 +47,6 @@ protected:
     }
 };
 
-void colourLabel(QLabel* label, const QColor& color)
-{
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-}
 
 } // namespace
 
@@ -104,7 +96,7 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
     sectionLayout->setSpacing(6);
     auto* caption = new QLabel(QStringLiteral("How should this be saved?"), m_choiceSection);
     caption->setFont(Theme::font(11, QFont::DemiBold));
-    colourLabel(caption, Theme::subtleText());
+    setLabelColour(caption, Theme::subtleText());
     sectionLayout->addWidget(caption);
     m_choices = new SplitChoiceList(QStringLiteral("Save as 1 item"), m_choiceSection);
     connect(m_choices, &SplitChoiceList::modeChosen, this, &BoardEditItemDialog::setSplitMode);
@@ -131,7 +123,7 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
 
     connect(&m_state, &BoardPanelState::dialogChanged, this, &BoardEditItemDialog::refreshVisibility);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, [this, caption] {
-        colourLabel(caption, Theme::subtleText());
+        setLabelColour(caption, Theme::subtleText());
         update();
     });
     refreshControls();
@@ -278,10 +270,8 @@ void BoardEditItemDialog::refreshControls()
 
 void BoardEditItemDialog::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), dragStripHeight);
-    const int w = std::max(0, std::min(cardMaxWidth, width() - 2 * cardMargin));
-    const int h = std::max(0, std::min(cardMaxHeight, height() - 2 * cardMargin));
-    m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
+    m_card->setGeometry(PanelDialogCard::centred(size(), cardMargin, QSize(cardMaxWidth, cardMaxHeight)));
 }
 
 void BoardEditItemDialog::resizeEvent(QResizeEvent* event)

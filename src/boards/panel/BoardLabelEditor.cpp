@@ -24,8 +24,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr int dragStripHeight = 46;
 constexpr int cardMargin = 20;
 constexpr int cardMaxWidth = 420;
 
@@ -196,7 +194,7 @@ void BoardLabelEditor::refresh()
 
 void BoardLabelEditor::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), dragStripHeight);
+    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
     const int w = std::max(0, std::min(cardMaxWidth, width() - 2 * cardMargin));
     const int h = m_card->sizeHint().height();
     m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);

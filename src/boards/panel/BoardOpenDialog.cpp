@@ -29,7 +29,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr int dragStripHeight = 46; // the panel's header: it still moves the panel
 constexpr int cardInset = 16;
 constexpr int rowPadX = 10;
 constexpr int rowPadY = 8;
@@ -39,13 +38,6 @@ constexpr int minTrailingSpace = 6;
 
 QFont titleFont() { return Theme::font(13, QFont::DemiBold); }
 QFont subtitleFont() { return Theme::font(11); }
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 // As high as its rows, up to the list's limit; beyond that it scrolls.
 class BoardListArea : public QScrollArea {
@@ -273,8 +265,8 @@ void BoardOpenDialog::refresh()
     auto* folder = m_card->findChild<QLabel*>(QStringLiteral("openDialogSymbol"));
     folder->setPixmap(SymbolIcons::pixmap(QStringLiteral("folder"), QSize(16, 16), Theme::metadataText(),
                                           devicePixelRatioF()));
-    setTextColor(m_count, Theme::metadataText());
-    setTextColor(m_emptyNote, Theme::metadataText());
+    setLabelColour(m_count, Theme::metadataText());
+    setLabelColour(m_emptyNote, Theme::metadataText());
     m_card->setEnabled(true);
     rebuildRows();
     if (parentWidget())
@@ -337,7 +329,7 @@ void BoardOpenDialog::open(const QUuid& boardId)
 
 void BoardOpenDialog::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), dragStripHeight);
+    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
     const int cardWidth = std::max(0, width() - 2 * cardInset);
     QLayout* layout = m_card->layout();
     layout->invalidate();

@@ -2,6 +2,7 @@
 
 #include "boards/BoardDragMode.h"
 #include "boards/BoardPanelState.h"
+#include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/TargetBoardCard.h"
 #include "boards/ui/BoardPanelControls.h"
 #include "picker/WindowDragArea.h"
@@ -20,8 +21,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr int dragStripHeight = 46;
 constexpr int trailingInset = 18;
 constexpr int verticalInset = 56;
 
@@ -64,12 +63,6 @@ protected:
     }
 };
 
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -151,7 +144,7 @@ MoveOrCopyChoiceCard::MoveOrCopyChoiceCard(const BoardOverlayMoveChoiceContext& 
     m_title->setWordWrap(true);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setTextColor(m_title, Theme::primaryText());
+    setLabelColour(m_title, Theme::primaryText());
     // At most two lines of title.
     m_title->setMaximumHeight(2 * QFontMetrics(m_title->font()).lineSpacing() + 2);
     titles->addWidget(m_title);
@@ -159,7 +152,7 @@ MoveOrCopyChoiceCard::MoveOrCopyChoiceCard(const BoardOverlayMoveChoiceContext& 
     m_subtitle->setFont(Theme::font(12));
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setTextColor(m_subtitle, Theme::metadataText());
+    setLabelColour(m_subtitle, Theme::metadataText());
     if (pending.itemCount == 1 && pending.firstItemLabel) {
         const QString quoted = QStringLiteral("\u201C") + *pending.firstItemLabel + QStringLiteral("\u201D");
         // One line, cut at the end; the card's width is fixed.
@@ -208,7 +201,7 @@ MoveOrCopyChoiceCard::MoveOrCopyChoiceCard(const BoardOverlayMoveChoiceContext& 
     hint->setFont(Theme::font(11));
     hint->setWordWrap(true);
     hint->setAccessibleName(QStringLiteral("Hold Ctrl or Alt while dropping to skip this and Copy instantly."));
-    setTextColor(hint, Theme::metadataText());
+    setLabelColour(hint, Theme::metadataText());
     hintRow->addWidget(hint, 1);
     column->addLayout(hintRow);
 }
@@ -319,7 +312,7 @@ QRect MoveOrCopyChoiceDialog::cardPlacement(const QSize& backdrop, const QSize& 
 
 void MoveOrCopyChoiceDialog::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), dragStripHeight);
+    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
     if (!m_card)
         return;
     const QSize size(MoveOrCopyChoiceCard::cardWidth, m_card->heightForWidth(MoveOrCopyChoiceCard::cardWidth) > 0

@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +29,13 @@ void PanelDialogCard::paintBackdrop(QPainter& painter, const QRect& panel)
     painter.restore();
 }
 
+QRect PanelDialogCard::centred(const QSize& layer, int margin, const QSize& maxSize)
+{
+    const int w = std::max(0, std::min(maxSize.width(), layer.width() - 2 * margin));
+    const int h = std::max(0, std::min(maxSize.height(), layer.height() - 2 * margin));
+    return {(layer.width() - w) / 2, (layer.height() - h) / 2, w, h};
+}
+
 void PanelDialogCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -40,5 +48,12 @@ void PanelDialogCard::paintEvent(QPaintEvent*)
 }
 
 void PanelDialogCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void setLabelColour(QLabel* label, const QColor& color)
+{
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
+}
 
 } // namespace quorvane

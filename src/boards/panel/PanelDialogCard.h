@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QColor;
+class QLabel;
 class QPainter;
 
 namespace quorvane {
@@ -18,9 +20,20 @@ public:
     // panel's rounded shape.
     static void paintBackdrop(QPainter& painter, const QRect& panel);
 
+    // The band at the top of a dialog layer that still moves the panel,
+    // as tall as the panel's header.
+    static constexpr int panelHeaderHeight = 46;
+
+    // A card as large as the layer allows within `margin` of its edges,
+    // at most `maxSize`, centred.
+    static QRect centred(const QSize& layer, int margin, const QSize& maxSize);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };
+
+// Sets the colour a dialog's label is drawn in.
+void setLabelColour(QLabel* label, const QColor& color);
 
 } // namespace quorvane
