@@ -42,7 +42,7 @@ bool offersRail(int storedBoardCount);
 // The boards the rail offers: the library's, in its order, less the open one.
 QList<Board> railTargets(const QList<Board>& boards, const std::optional<QUuid>& loadedBoardId);
 
-// "1 item", "3 items".
+// "1 item", "3 items": how every board card counts its items.
 QString itemCount(int count);
 
 // The rail's banner and hint.

@@ -1,5 +1,6 @@
 #include "boards/panel/BoardOpenDialog.h"
 
+#include "boards/BoardMoveRules.h"
 #include "boards/BoardPanelState.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/BoardStore.h"
@@ -239,7 +240,7 @@ QString BoardOpenDialog::savedCountText(int boards) { return QString::number(boa
 
 QString BoardOpenDialog::itemCountText(int items)
 {
-    return QString::number(items) + (items == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    return BoardMoveRules::itemCount(items);
 }
 
 void BoardOpenDialog::refresh()
