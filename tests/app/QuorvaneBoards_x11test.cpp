@@ -120,13 +120,18 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
     ASSERT_TRUE(target.waitForText(QString(), 20000));
 
-    // A key that bounces within a quarter second pastes once. The two
-    // presses are 40 ms apart as xdotool sends them, but a busy machine can
-    // hold xdotool back for longer: then both are real presses and both
-    // paste. Either way the log says which it was, and the text must agree.
-    // (The quarter-second rule itself is tested on a fake clock.)
-    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("super+alt+1"),
-             QStringLiteral("super+alt+1")});
+    // A key that bounces within a quarter second pastes once. As a real
+    // bounce does, the 1 goes down twice while Super and Alt stay held:
+    // pressing the whole chord again could put the modifiers down in the
+    // middle of the Ctrl+V typed for the first press, which then reaches
+    // the window as Ctrl+Alt+Super+V. The two presses are 40 ms apart as
+    // xdotool sends them, but a busy machine can hold xdotool back for
+    // longer: then both are real presses and both paste. Either way the log
+    // says which it was, and the text must agree. (The quarter-second rule
+    // itself is tested on a fake clock.)
+    xdotool({QStringLiteral("keydown"), QStringLiteral("super+alt"), QStringLiteral("key"), QStringLiteral("--delay"),
+             QStringLiteral("40"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("keyup"),
+             QStringLiteral("super+alt")});
     ASSERT_TRUE(waitUntil([] {
         const QString log = readLog();
         return log.count(QStringLiteral("BOARD_PASTE_DEBOUNCED")) == 1 || log.count(QStringLiteral("BOARD_PASTE |")) == 3;
@@ -134,9 +139,9 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     if (readLog().count(QStringLiteral("BOARD_PASTE_DEBOUNCED")) == 1) {
         ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("SYNTH_PASTE")) >= 2; }, 20000));
         EXPECT_EQ(readLog().count(QStringLiteral("BOARD_PASTE |")), 2) << readLog().toStdString();
-        EXPECT_TRUE(target.waitForText(kGreeting, 20000)) << target.text().toStdString();
+        EXPECT_TRUE(target.waitForText(kGreeting, 20000)) << target.lines().join('\n').toStdString() << readLog().toStdString();
     } else {
-        EXPECT_TRUE(target.waitForText(kGreeting + kGreeting, 20000)) << target.text().toStdString();
+        EXPECT_TRUE(target.waitForText(kGreeting + kGreeting, 20000)) << target.lines().join('\n').toStdString() << readLog().toStdString();
     }
 
     // The image item goes to the clipboard as an image.
