@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvane {
@@ -58,7 +59,7 @@ void ScreenshotWatcher::start()
     // A running scan would move the new marker back to its own time;
     // the reset waits for it to finish.
     if (m_scanning)
-        m_markerResetPending = true;
+        m_markerResetPending = m_services.clock->now();
     else
         m_services.scanner->resetMarker(m_services.markerPath); // a failure stops scans: no marker
     m_timer.start();
@@ -134,9 +135,11 @@ void ScreenshotWatcher::finishScan()
     const ScreenshotScan::Result result = m_scan.result();
     m_scanning = false;
     const bool wasRetry = !m_retriesRunning.isEmpty();
-    if (m_markerResetPending) {
-        m_markerResetPending = false;
-        m_services.scanner->resetMarker(m_services.markerPath);
+    if (const std::optional<QDateTime> restartedAt = std::exchange(m_markerResetPending, std::nullopt)) {
+        // Dated at the restart, not now: what was saved while the scan ran
+        // is still new.
+        if (m_services.scanner->resetMarker(m_services.markerPath))
+            m_services.scanner->setMarkerTime(m_services.markerPath, *restartedAt);
     }
     scheduleRetries(result.unreadable);
     // A receiver may delete the watcher; nothing is emitted after that.

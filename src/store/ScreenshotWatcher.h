@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorvane {
 
@@ -104,7 +106,9 @@ private:
     QTimer m_retryTimer;
     QFutureWatcher<ScreenshotScan::Result> m_scan;
     bool m_scanning = false;
-    bool m_markerResetPending = false;
+    // Set while a restart waits for the running scan: the time of the
+    // restart, which the new marker must carry.
+    std::optional<QDateTime> m_markerResetPending;
     QList<Retry> m_retries;        // waiting
     QList<Retry> m_retriesRunning; // being tried now
     QStringList m_ownFiles;        // cleaned paths, newest last

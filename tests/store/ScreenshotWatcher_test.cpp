@@ -370,15 +370,21 @@ TEST_F(ScreenshotTimingTest, ARestartDuringAScanKeepsTheNewMarker)
     clock.advance(10'000);
     const QDateTime restart = clock.now();
     watcher->start();
+    // The scan ends a while after the restart.
+    clock.advance(3000);
     scanner->releaseListings();
     ASSERT_TRUE(waitForScans(1));
     // The held scan would have set the marker back to its own, earlier,
-    // time, and a file saved before the restart would then be taken.
+    // time, and a file saved before the restart would then be taken; a
+    // marker dated at the scan's end would pass by what was saved while
+    // the scan ran.
     EXPECT_EQ(scanner->markerTime(marker), restart);
     saveAt(QStringLiteral("before-restart.png"), restart.addMSecs(-1));
+    saveAt(QStringLiteral("while-the-scan-ran.png"), restart.addMSecs(1));
     clock.advance(5000);
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
     ASSERT_TRUE(waitForScans(3));
-    EXPECT_TRUE(found.isEmpty());
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("while-the-scan-ran.png")});
 }
 
 TEST_F(ScreenshotTimingTest, AWatcherDestroyedDuringAScanIsLeftAlone)
