@@ -1,6 +1,6 @@
 #include "picker/PickerDialogOverlay.h"
 
-#include "ui/GrowFadeEffect.h"
+#include "ui/TransitionEffect.h"
 #include "ui/Motion.h"
 #include "ui/TimingCurves.h"
 #include "picker/ClearAllConfirmation.h"
@@ -29,7 +29,7 @@ constexpr PickerDialogOverlay::Layer kOrder[] = {
 // widget's child, so it ends with it.
 QPropertyAnimation* startFade(QWidget* widget, qreal from, qreal to, int ms, const QEasingCurve& curve)
 {
-    auto* effect = new GrowFadeEffect(widget);
+    auto* effect = new TransitionEffect(widget);
     effect->setGrows(to > from);
     effect->setProgress(from);
     widget->setGraphicsEffect(effect);

@@ -1,7 +1,7 @@
 #include "picker/PickerHeader.h"
 
 #include "ui/Theme.h"
-#include "picker/BarTransition.h"
+#include "ui/Transition.h"
 #include "picker/PickerPainting.h"
 #include "picker/PickerSearchBox.h"
 #include "picker/PickerTabButton.h"
@@ -185,9 +185,9 @@ void PickerHeader::setCapturePaused(bool paused)
 void PickerHeader::setSavedMarkShown(bool shown, int transitionMs)
 {
     if (shown)
-        BarTransition::show(m_saved, transitionMs);
+        Transition::show(m_saved, transitionMs);
     else
-        BarTransition::hide(m_saved, transitionMs);
+        Transition::hide(m_saved, transitionMs);
 }
 
 void PickerHeader::applyTheme()

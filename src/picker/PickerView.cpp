@@ -4,7 +4,7 @@
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
-#include "picker/BarTransition.h"
+#include "ui/Transition.h"
 #include "picker/ClearToastView.h"
 #include "picker/PickerBanner.h"
 #include "picker/PickerBanners.h"
@@ -217,11 +217,11 @@ void PickerView::syncBottomBar()
     m_selectionBar->setMergeShown(m_model.canMergeSelection());
     // The outgoing bar leaves at once, so the two never stack.
     if (selected > 0 && m_selectionBar->isHidden()) {
-        BarTransition::hide(m_footer, 0);
-        BarTransition::show(m_selectionBar, m_timings.barInMs);
+        Transition::hide(m_footer, 0);
+        Transition::show(m_selectionBar, m_timings.barInMs);
     } else if (selected == 0 && m_footer->isHidden()) {
-        BarTransition::hide(m_selectionBar, 0);
-        BarTransition::show(m_footer, m_timings.barInMs);
+        Transition::hide(m_selectionBar, 0);
+        Transition::show(m_footer, m_timings.barInMs);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "picker/RowHoverFades.h"
 
-#include "ui/GrowFadeEffect.h"
+#include "ui/TransitionEffect.h"
 #include "ui/Motion.h"
 #include "ui/TimingCurves.h"
 
@@ -110,7 +110,7 @@ std::optional<RowHoverFades::Look> RowHoverFades::look(const QUuid& rowId) const
     look.background = valueOf(fade->background);
     look.buttons = valueOf(fade->buttons);
     look.buttonScale = fade->entering
-        ? GrowFadeEffect::startScale + (1 - GrowFadeEffect::startScale) * look.buttons
+        ? TransitionEffect::startScale + (1 - TransitionEffect::startScale) * look.buttons
         : 1.0;
     return look;
 }

@@ -1,7 +1,7 @@
 #include "settings/BackupDialogOverlay.h"
 
 #include "settings/BackupDialogs.h"
-#include "ui/GrowFadeEffect.h"
+#include "ui/TransitionEffect.h"
 #include "ui/Motion.h"
 
 #include <QEvent>
@@ -16,7 +16,7 @@ BackupDialogOverlay::BackupDialogOverlay(QWidget* parent)
 {
     setObjectName(QStringLiteral("backupDialogOverlay"));
     hide();
-    auto* effect = new GrowFadeEffect(this);
+    auto* effect = new TransitionEffect(this);
     setGraphicsEffect(effect);
     if (parent) {
         parent->installEventFilter(this);
@@ -63,7 +63,7 @@ void BackupDialogOverlay::placeCard()
 
 void BackupDialogOverlay::animate(qreal to, int ms)
 {
-    auto* effect = static_cast<GrowFadeEffect*>(graphicsEffect());
+    auto* effect = static_cast<TransitionEffect*>(graphicsEffect());
     if (m_animation)
         m_animation->stop();
     const int duration = Motion::duration(ms);
@@ -110,7 +110,7 @@ void BackupDialogOverlay::present(BackupDialog::Any dialog)
     m_card->show();
     placeCard();
     if (!wasShown) {
-        static_cast<GrowFadeEffect*>(graphicsEffect())->setProgress(0);
+        static_cast<TransitionEffect*>(graphicsEffect())->setProgress(0);
         animate(1, 150);
         Q_EMIT shownChanged(true);
     } else {

@@ -3,11 +3,14 @@
 // The board panel's view in a panel window of its own, offscreen, over the
 // fixture's library and session; closes, toasts, warnings and archive
 // imports are recorded instead of done, and no file dialog ever opens.
+// Dialogs come and go at once, as on a desktop with animations off; the
+// motion itself has tests of its own.
 #include "BoardFixture.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/FocusableBoardPanel.h"
+#include "ui/Motion.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -18,6 +21,7 @@ class PanelViewFixture : public BoardFixture {
 protected:
     void SetUp() override
     {
+        Motion::setAnimationsOff(true);
         defaults.set(BoardItemListView::hintSeenKey, true);
         panel = std::make_unique<FocusableBoardPanel>();
         panel->setFrontApplication(&front);
@@ -25,7 +29,11 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         panel->resize(520, 600);
     }
-    void TearDown() override { panel.reset(); }
+    void TearDown() override
+    {
+        panel.reset();
+        Motion::setAnimationsOff(false);
+    }
 
     void buildView()
     {

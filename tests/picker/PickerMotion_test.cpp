@@ -4,7 +4,7 @@
 // shows it, and a desktop with its animations turned off gets every change
 // at once.
 #include "PickerViewFixture.h"
-#include "ui/GrowFadeEffect.h"
+#include "ui/TransitionEffect.h"
 #include "ui/Motion.h"
 #include "picker/PickerFooter.h"
 #include "picker/PickerGeometry.h"
@@ -24,7 +24,7 @@ class PickerMotionTest : public ::testing::Test, protected PickerViewFixture {
 protected:
     void TearDown() override { Motion::setAnimationsOff(false); }
 
-    GrowFadeEffect* effectOf(QWidget* widget) const { return qobject_cast<GrowFadeEffect*>(widget->graphicsEffect()); }
+    TransitionEffect* effectOf(QWidget* widget) const { return qobject_cast<TransitionEffect*>(widget->graphicsEffect()); }
 };
 
 TEST_F(PickerMotionTest, TheSelectionBarAndTheFooterGrowFromNinetySixPercentAsTheyFadeIn)
@@ -38,14 +38,14 @@ TEST_F(PickerMotionTest, TheSelectionBarAndTheFooterGrowFromNinetySixPercentAsTh
     QWidget* bar = view().selectionBar();
     EXPECT_FALSE(bar->isHidden());
     EXPECT_TRUE(view().footer()->isHidden()) << "the footer leaves at once, so the two never stack";
-    GrowFadeEffect* effect = effectOf(bar);
+    TransitionEffect* effect = effectOf(bar);
     ASSERT_TRUE(effect);
     EXPECT_LT(effect->opacity(), 0.5);
-    EXPECT_NEAR(effect->scale(), GrowFadeEffect::startScale, 0.02);
+    EXPECT_NEAR(effect->scale(), TransitionEffect::startScale, 0.02);
     EXPECT_TRUE(waitUntil([&] { return effectOf(bar) == nullptr; }, 3000)) << "whole, and plain again";
 
     model().toggleSelection(store->items().at(0).id);
-    GrowFadeEffect* footerEffect = effectOf(view().footer());
+    TransitionEffect* footerEffect = effectOf(view().footer());
     ASSERT_TRUE(footerEffect);
     EXPECT_LT(footerEffect->scale(), 1.0);
     EXPECT_TRUE(waitUntil([&] { return effectOf(view().footer()) == nullptr; }, 3000));

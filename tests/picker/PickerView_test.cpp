@@ -16,7 +16,7 @@
 #include "picker/SnippetEditorDialog.h"
 #include "picker/SymbolButton.h"
 #include "ui/Theme.h"
-#include "picker/BarTransition.h"
+#include "ui/Transition.h"
 #include "picker/EmptyStateView.h"
 #include "picker/ErrorCapsule.h"
 #include "picker/PickerFooter.h"
@@ -855,7 +855,7 @@ TEST_F(PickerViewTest, TheSelectionBarOffersMergeForTwoTextsAndDeletesWithoutAsk
     EXPECT_EQ(bar->count(), 3);
     EXPECT_EQ(bar->deleteButton()->accessibleName(), QStringLiteral("Delete selected items"));
     bar->deleteButton()->click();
-    EXPECT_TRUE(bar->isHidden() || BarTransition::isRunning(bar));
+    EXPECT_TRUE(bar->isHidden() || Transition::isRunning(bar));
     QTRY_VERIFY_WITH_TIMEOUT(store->items().isEmpty(), 5000);
 }
 

@@ -370,18 +370,15 @@ TEST_F(ScreenshotTimingTest, ARestartDuringAScanKeepsTheNewMarker)
     clock.advance(10'000);
     const QDateTime restart = clock.now();
     watcher->start();
-    // The scan ends a while after the restart.
-    clock.advance(3000);
-    scanner->releaseListings();
-    ASSERT_TRUE(waitForScans(1));
-    // The held scan would have set the marker back to its own, earlier,
-    // time, and a file saved before the restart would then be taken; a
-    // marker dated at the scan's end would pass by what was saved while
-    // the scan ran.
-    EXPECT_EQ(scanner->markerTime(marker), restart);
+    // Saved while the held scan still runs, one just before the restart and
+    // one after it; the scan ends a while later.
     saveAt(QStringLiteral("before-restart.png"), restart.addMSecs(-1));
     saveAt(QStringLiteral("while-the-scan-ran.png"), restart.addMSecs(1));
-    clock.advance(5000);
+    clock.advance(3000);
+    scanner->releaseListings();
+    // The held scan would have set the marker back to its own, earlier,
+    // time, so that the file saved before the restart were taken; a marker
+    // dated at the scan's end would pass by the one saved while it ran.
     ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
     ASSERT_TRUE(waitForScans(3));
     EXPECT_EQ(foundNames(), QStringList{QStringLiteral("while-the-scan-ran.png")});

@@ -11,6 +11,7 @@
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -186,7 +187,7 @@ void AddTextDialog::open()
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     raise();
-    QWidget::show();
+    Transition::show(this, 150);
     const bool wasShowing = m_showing;
     m_showing = true;
     if (!wasShowing)
@@ -228,9 +229,8 @@ void AddTextDialog::dismiss()
     const bool wasShowing = m_showing;
     m_editor->clearFocus();
     m_showing = false;
-    QWidget::hide();
-    setText(QString());
-    setSplitMode(PasteSplitMode::single);
+    // The text stays while the card fades out; the next opening sets its own.
+    Transition::hide(this, 100);
     if (wasShowing) {
         Q_EMIT keyboardWanted(false);
         Q_EMIT dismissed();

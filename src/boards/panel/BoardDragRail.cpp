@@ -4,13 +4,13 @@
 #include "boards/BoardMoveRules.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -112,23 +112,17 @@ bool BoardDragRail::isHintShown() const { return !m_mode.isCopyHeld(); }
 
 void BoardDragRail::follow(bool dragging)
 {
+    // It slides in from the panel's trailing edge, and out to it fading.
     if (!dragging) {
-        hide();
+        Transition::hide(this, 150, Transition::Exit::toTrailing);
         return;
     }
     rebuildCards();
     refreshLook();
     if (parentWidget())
         setGeometry(placement(parentWidget()->size()));
-    show();
+    Transition::show(this, 180, Transition::Entrance::fromTrailing);
     raise();
-    // It slides in from the panel's trailing edge.
-    auto* slide = new QPropertyAnimation(this, "pos", this);
-    slide->setDuration(180);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->setStartValue(pos() + QPoint(railWidth + edgeInset, 0));
-    slide->setEndValue(pos());
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void BoardDragRail::rebuildCards()

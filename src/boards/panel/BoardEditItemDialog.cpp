@@ -12,6 +12,7 @@
 #include "picker/WindowDragArea.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,7 +20,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -194,7 +194,7 @@ void BoardEditItemDialog::refreshVisibility()
     }
     m_shown = wanted;
     if (!wanted) {
-        hide();
+        Transition::hide(this, 100);
         // Only the dialog's own closing gives the keyboard back; a dialog
         // that takes precedence takes it over instead.
         if (!editingItemId())
@@ -205,18 +205,17 @@ void BoardEditItemDialog::refreshVisibility()
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     placeCard();
-    show();
+    Transition::show(this, 150);
     raise();
     // The editor shows now; the keyboard is asked for on the next turn, once
     // it can take the focus.
-    QPointer<HighlightedTextEditor> editor(m_editor);
-    QTimer::singleShot(0, this, [editor] {
-        if (!editor || !editor->isVisible())
+    QTimer::singleShot(0, this, [this] {
+        if (!m_shown) // closed again meanwhile, and maybe still fading
             return;
-        if (FocusableBoardPanel* panel = boardPanelOf(editor))
-            panel->takeKeyboard(editor);
+        if (FocusableBoardPanel* panel = boardPanelOf(m_editor))
+            panel->takeKeyboard(m_editor);
         else
-            editor->setFocus(Qt::OtherFocusReason);
+            m_editor->setFocus(Qt::OtherFocusReason);
     });
 }
 

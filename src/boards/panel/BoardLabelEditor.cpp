@@ -10,6 +10,7 @@
 #include "store/PerceivedText.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -148,7 +148,8 @@ void BoardLabelEditor::close(const QUuid* storeFor)
         const QString label = m_field->text().trimmed();
         m_state.session().setCustomLabel(*storeFor, label.isEmpty() ? std::nullopt : std::optional<QString>(label));
     }
-    m_field->clear();
+    // The field keeps its text while the card fades out; the next opening
+    // sets its own.
     BoardPanelState::DialogFlags flags = m_state.dialogs();
     flags.editingLabelItemId.reset();
     m_state.setDialogs(flags);
@@ -166,7 +167,7 @@ void BoardLabelEditor::refresh()
     m_shown = wanted;
     FocusableBoardPanel* panel = boardPanelOf(this);
     if (!wanted) {
-        hide();
+        Transition::hide(this, 100);
         // Only the editor's own closing gives the keyboard back; a dialog
         // that takes precedence takes it over instead.
         if (!m_state.dialogs().editingLabelItemId && panel)
@@ -176,19 +177,20 @@ void BoardLabelEditor::refresh()
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     placeCard();
-    show();
+    // It shows at once, since it opens in answer to a click on the row, and
+    // fades when it goes.
+    Transition::show(this, 0);
     raise();
     // The field exists and shows now; the keyboard is asked for on the next
     // turn, once it can take the focus.
-    QPointer<QLineEdit> field(m_field);
-    QTimer::singleShot(0, this, [field] {
-        if (!field || !field->isVisible())
+    QTimer::singleShot(0, this, [this] {
+        if (!m_shown) // closed again meanwhile, and maybe still fading
             return;
-        if (FocusableBoardPanel* panel = boardPanelOf(field))
-            panel->takeKeyboard(field);
+        if (FocusableBoardPanel* panel = boardPanelOf(m_field))
+            panel->takeKeyboard(m_field);
         else
-            field->setFocus(Qt::OtherFocusReason);
-        field->end(false);
+            m_field->setFocus(Qt::OtherFocusReason);
+        m_field->end(false);
     });
 }
 

@@ -10,8 +10,7 @@
 #include "picker/DialogButton.h"
 #include "picker/WindowDragArea.h"
 #include "ui/GlassSeparator.h"
-#include "ui/GrowFadeEffect.h"
-#include "ui/Motion.h"
+#include "ui/Transition.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -21,7 +20,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -166,7 +164,6 @@ BoardOpenDialog::BoardOpenDialog(BoardPanelState& state, BoardSaveFlow& flow, Bo
     // The dialog itself holds the focus while it shows, so Escape reaches it.
     setFocusPolicy(Qt::StrongFocus);
     QWidget::hide();
-    setGraphicsEffect(new GrowFadeEffect(this));
 
     m_dragStrip = new WindowDragArea(this);
     m_card = new PanelDialogCard(this);
@@ -259,7 +256,7 @@ void BoardOpenDialog::refresh()
         if (!m_state.dialogs().open && panel)
             panel->giveKeyboardBack();
         m_card->setEnabled(false);
-        animate(0, 100);
+        Transition::hide(this, 100);
         return;
     }
     // Colours follow the appearance of the moment the card comes.
@@ -272,10 +269,9 @@ void BoardOpenDialog::refresh()
     rebuildRows();
     if (parentWidget())
         setGeometry(parentWidget()->rect());
-    show();
+    Transition::show(this, 150);
     raise();
     placeCard();
-    animate(1, 150);
     // The keyboard is asked for on the next turn, once the dialog shows.
     QPointer<BoardOpenDialog> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -339,39 +335,6 @@ void BoardOpenDialog::placeCard()
     const int cardHeight = std::max(layout->totalMinimumSize().height(), std::min(wanted, height() - 2 * cardInset));
     m_card->setGeometry(cardInset, (height() - cardHeight) / 2, cardWidth, cardHeight);
     update();
-}
-
-void BoardOpenDialog::animate(qreal to, int ms)
-{
-    auto* effect = static_cast<GrowFadeEffect*>(graphicsEffect());
-    if (m_animation)
-        m_animation->stop();
-    const bool hiding = to == 0;
-    effect->setGrows(to > effect->progress());
-    const int duration = Motion::duration(ms);
-    // The effect works only while the card comes or goes: a scroll area
-    // under a standing effect is not redrawn reliably.
-    if (duration <= 0) {
-        effect->setProgress(to);
-        effect->setEnabled(false);
-        if (hiding)
-            hide();
-        return;
-    }
-    effect->setEnabled(true);
-    if (!hiding && !isVisible())
-        effect->setProgress(0);
-    m_animation = new QPropertyAnimation(effect, "progress", this);
-    m_animation->setDuration(duration);
-    m_animation->setStartValue(effect->progress());
-    m_animation->setEndValue(to);
-    m_animation->setEasingCurve(hiding ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
-    connect(m_animation, &QPropertyAnimation::finished, this, [this, effect] {
-        effect->setEnabled(false);
-        if (!m_shown)
-            hide();
-    });
-    m_animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool BoardOpenDialog::eventFilter(QObject* watched, QEvent* event)

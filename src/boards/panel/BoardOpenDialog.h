@@ -8,7 +8,6 @@
 #include <QWidget>
 
 class QLabel;
-class QPropertyAnimation;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -83,7 +82,6 @@ private:
     void rebuildRows();
     void placeCard();
     void open(const QUuid& boardId);
-    void animate(qreal to, int ms);
 
     BoardPanelState& m_state;
     BoardSaveFlow& m_flow;
@@ -98,7 +96,6 @@ private:
     QList<BoardOpenRow*> m_rows;
     BoardOpenRow* m_importRow = nullptr;
     DialogButton* m_cancel = nullptr;
-    QPointer<QPropertyAnimation> m_animation;
     bool m_shown = false;
 };
 

@@ -5,6 +5,7 @@
 #include "boards/ui/BoardPanelControls.h"
 #include "boards/ui/FocusableBoardPanel.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,15 +49,22 @@ PanelPillButton* button(const QString& text, PanelPillButton::Style style, const
 
 void BoardSaveLayer::rebuild()
 {
-    if (m_card) {
+    const Step step = m_flow.step();
+    const bool closing = step == Step::idle || step == Step::openDialog;
+    // A card that another one replaces goes at once; the last one fades out
+    // with the layer and goes with the next rebuild.
+    const bool replacing = m_card && !closing && isVisible() && !Transition::isLeaving(this);
+    if (m_card && !closing) {
         m_card->hide();
         m_card->deleteLater();
         m_card = nullptr;
         m_nameField = nullptr;
     }
-    const Step step = m_flow.step();
-    if (step == Step::idle || step == Step::openDialog) {
-        hide();
+    if (closing) {
+        if (m_card)
+            m_card->setEnabled(false);
+        m_nameField = nullptr;
+        Transition::hide(this, 100);
         // The open dialog takes the keyboard over itself; only when nothing
         // follows does it go back to the window that had it.
         if (step == Step::idle)
@@ -128,17 +136,22 @@ void BoardSaveLayer::rebuild()
     }
     column->addLayout(buttons);
     layout()->addWidget(m_card);
-    m_card->show();
     if (parentWidget())
         setGeometry(parentWidget()->rect());
-    show();
+    if (replacing) {
+        // The layer stands; only the new card comes in.
+        m_card->hide();
+        Transition::show(m_card, 150);
+    } else {
+        Transition::show(this, 150);
+    }
     raise();
     // Typing a name and Escape on a question need the keyboard, which the
     // panel holds only when asked; the request waits until the card shows.
     QPointer<BoardSaveLayer> self(this);
     QPointer<QWidget> target = m_nameField ? static_cast<QWidget*>(m_nameField) : static_cast<QWidget*>(this);
     QTimer::singleShot(0, this, [self, target] {
-        if (!self || !target || !self->isVisible())
+        if (!self || !target || self->isHidden() || Transition::isLeaving(self))
             return;
         if (FocusableBoardPanel* panel = boardPanelOf(self))
             panel->takeKeyboard(target);

@@ -8,6 +8,7 @@
 #include "picker/WindowDragArea.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -279,14 +280,15 @@ void MoveOrCopyChoiceDialog::refresh()
 {
     const bool wanted = m_state.currentDialog() == BoardPanelState::Dialog::moveOrCopy && m_mode.pendingDropChoice();
     if (!wanted) {
-        hide();
-        if (!m_mode.pendingDropChoice() && m_card) {
-            m_card->deleteLater();
-            m_card = nullptr;
-        }
+        // The card fades out with the backdrop, answered or not; it is
+        // replaced when another drop asks.
+        if (m_card)
+            m_card->setEnabled(false);
+        Transition::hide(this, 100);
         return;
     }
     const BoardOverlayMoveChoiceContext context = m_mode.choiceContext();
+    const bool wasShown = isVisible() && !Transition::isLeaving(this);
     if (!m_card || m_card->pending() != context) {
         if (m_card)
             m_card->deleteLater();
@@ -297,10 +299,17 @@ void MoveOrCopyChoiceDialog::refresh()
         connect(m_card, &MoveOrCopyChoiceCard::offsetChanged, this, &MoveOrCopyChoiceDialog::placeCard);
         m_card->show();
     }
+    m_card->setEnabled(true);
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     placeCard();
-    show();
+    // The backdrop fades in while the card comes in from the panel's
+    // trailing edge.
+    Transition::show(this, 180, Transition::Entrance::fade);
+    if (!wasShown) {
+        m_card->hide();
+        Transition::show(m_card, 180, Transition::Entrance::fromTrailing);
+    }
     raise();
 }
 

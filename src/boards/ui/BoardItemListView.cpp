@@ -11,6 +11,7 @@
 #include "ui/AppNotifications.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -216,7 +217,7 @@ QWidget* BoardItemListView::makeAddRow()
 void BoardItemListView::refreshChrome()
 {
     const bool hintSeen = m_defaults.boolValue(hintSeenKey).value_or(false);
-    m_hint->setVisible(!hintSeen);
+    Transition::setShown(m_hint, !hintSeen, 180, Transition::Entrance::fromTop, Transition::Exit::toTop);
     m_searchBar->setVisible(m_state.shouldShowItemSearch());
     m_clearSearch->setVisible(!m_state.itemSearchText().isEmpty());
     if (m_searchField->text() != m_state.itemSearchText())

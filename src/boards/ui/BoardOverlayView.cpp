@@ -28,6 +28,7 @@
 #include "ui/AppNotifications.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QFileInfo>
 
@@ -250,7 +251,8 @@ void BoardOverlayView::refreshBody()
     const bool hasItems = !session.items().isEmpty();
     m_list->setVisible(hasItems);
     m_empty->setVisible(!hasItems && session.isActive());
-    m_bar->setVisible(hasItems && m_state.isMultiSelectMode());
+    Transition::setShown(m_bar, hasItems && m_state.isMultiSelectMode(), 180, Transition::Entrance::fromBottom,
+                         Transition::Exit::toBottom);
     m_dropHighlight->setVisible(m_state.isFileDropTargeted() && hasItems);
     m_empty->setDropTargeted(m_state.isFileDropTargeted());
     const int count = int(session.items().size());

@@ -11,6 +11,8 @@
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/BoardPanelControls.h"
 #include "boards/ui/FocusableBoardPanel.h"
+#include "ui/Transition.h"
+#include "ui/TransitionEffect.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -212,6 +214,42 @@ TEST_F(MoveRail, SeveralSelectedItemsAreAskedAboutTogetherAndTheCardMovesByItsHe
     // The image's file went along and is gone from this board's folder.
     EXPECT_EQ(assetFiles(work.id).size(), 0);
     EXPECT_EQ(assetFiles(home.id).size(), 1);
+}
+
+TEST_F(MoveRail, TheRailAndTheQuestionComeInFromTheTrailingEdgeAndTheRailGoesBackOutToIt)
+{
+    Motion::setAnimationsOff(false);
+    const auto offsetX = [](QWidget* widget) {
+        auto* effect = qobject_cast<TransitionEffect*>(widget->graphicsEffect());
+        return effect ? effect->offset().x() : 0.0;
+    };
+    BoardDragRail* rail = view->dragRail();
+    dragRow(0, [&](QDrag& drag) {
+        waitForRail();
+        EXPECT_GT(offsetX(rail), 0) << "beyond its place, towards the trailing edge";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !rail->graphicsEffect(); }, 5000)) << "and then in place";
+        EXPECT_TRUE(drop(rail->cards().first(), drag, Qt::NoModifier));
+    });
+    // The drag is over: the rail moves out fading while the question comes.
+    ASSERT_TRUE(Transition::isLeaving(rail));
+    auto* leaving = qobject_cast<TransitionEffect*>(rail->graphicsEffect());
+    ASSERT_TRUE(leaving);
+    EXPECT_GT(leaving->shift().x(), 0);
+    EXPECT_EQ(leaving->scale(), 1.0);
+
+    MoveOrCopyChoiceCard* card = waitForQuestion();
+    ASSERT_TRUE(card);
+    EXPECT_GT(offsetX(card), 0) << "the card moves in from the trailing edge";
+    auto* backdrop = qobject_cast<TransitionEffect*>(view->moveOrCopyDialog()->graphicsEffect());
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->scale(), 1.0) << "while the backdrop only fades in";
+    EXPECT_EQ(backdrop->offset(), QPointF());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rail->isHidden(); }, 5000));
+
+    QTest::mouseClick(card->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(Transition::isLeaving(view->moveOrCopyDialog())) << "it fades out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->moveOrCopyDialog()->isHidden(); }, 5000));
+    EXPECT_EQ(session->items().size(), 3);
 }
 
 } // namespace
