@@ -3,6 +3,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -24,11 +25,52 @@ QFont detailFont()
 {
     return Theme::font(10);
 }
+
+// Qt announces a checkable button that is not auto-exclusive as a check
+// box; these choices are radio buttons whose owner keeps them exclusive.
+class RadioAccessible : public QAccessibleWidget {
+public:
+    explicit RadioAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() || name == toggleAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* radioAccessible(const QString&, QObject* object)
+{
+    if (auto* choice = qobject_cast<SplitChoiceRadio*>(object))
+        return new RadioAccessible(choice);
+    return nullptr;
+}
 } // namespace
 
 SplitChoiceRadio::SplitChoiceRadio(const QString& label, const QString& detail, QWidget* parent)
     : QAbstractButton(parent)
 {
+    static const bool announcedAsRadio = [] {
+        QAccessible::installFactory(radioAccessible);
+        return true;
+    }();
+    Q_UNUSED(announcedAsRadio);
     setCheckable(true);
     setAutoExclusive(false);
     setFocusPolicy(Qt::NoFocus);

@@ -5,11 +5,12 @@
 namespace quorvane {
 
 // One choice of how a text becomes items: a radio mark beside a label over
-// a quiet detail line; the whole row takes the click.
+// a quiet detail line; the whole row takes the click. Screen readers meet
+// it as the radio button it is, though it is not exclusive by itself: its
+// owner says which choice holds.
 //
-// The user chooses it by a click or by the accessibility "toggle" action
-// (which checks the button without a click); both say chosen(). Choosing
-// it again leaves it chosen. The owner shows which choice holds with
+// The user chooses it by a click or by the accessibility "press" or
+// "toggle" action; each says chosen(). Choosing it again leaves it chosen. The owner shows which choice holds with
 // setSelected(), which says nothing.
 class SplitChoiceRadio : public QAbstractButton {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "boards/panel/SplitChoiceRadio.h"
 #include "picker/DialogButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -92,9 +93,20 @@ TEST_F(AddText, TheChoicesFollowTheText)
     }
     EXPECT_EQ(dialog.paragraphsChoice()->detail(), QStringLiteral("Each paragraph or ## header starts a new item"));
     EXPECT_EQ(dialog.linesChoice()->label(), QStringLiteral("Split into 4 items"));
+    // Announced as the radio buttons they are, with their labels.
+    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(dialog.linesChoice());
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->role(), QAccessible::RadioButton);
+    EXPECT_EQ(choice->text(QAccessible::Name), QStringLiteral("Split into 4 items"));
+    EXPECT_FALSE(choice->state().checked);
+    ASSERT_TRUE(choice->actionInterface());
+    choice->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(dialog.splitMode(), PasteSplitMode::lines);
+    EXPECT_TRUE(choice->state().checked);
+    choice->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(choice->state().checked) << "choosing it again leaves it chosen";
 
     // Lines selected, then lines deleted down to one: back to one item.
-    dialog.linesChoice()->click();
     dialog.setText(QStringLiteral("only line"));
     EXPECT_EQ(dialog.splitMode(), PasteSplitMode::single);
 }
