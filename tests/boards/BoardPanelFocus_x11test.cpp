@@ -1,7 +1,7 @@
 // On a real X server with a window manager: the board panel opens over a
 // foreign line edit without taking its keyboard, a click into the panel's
 // search takes the keyboard for typing, and Escape gives it back to the
-// line edit.
+// line edit, or to a window of our own that had it.
 #include "BoardFixture.h"
 #include "PasteTarget.h"
 #include "boards/panel/BoardItemRow.h"
@@ -41,7 +41,31 @@ QPoint onScreen(QWidget& panel, QWidget* widget)
     return origin + widget->mapTo(&panel, widget->rect().center());
 }
 
-class BoardPanelFocus : public BoardFixture {};
+class BoardPanelFocus : public BoardFixture {
+protected:
+    // The panel over the session's items, at a fixed place, on screen.
+    BoardOverlayView* showPanel(FocusableBoardPanel& panel, X11FrontApplication& front)
+    {
+        defaults.set(BoardItemListView::hintSeenKey, true);
+        session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
+        session->start();
+        panel.setFrontApplication(&front);
+        auto* layout = new QVBoxLayout(&panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        BoardOverlayView::Services s;
+        s.session = session.get();
+        s.library = library.get();
+        s.store = store.get();
+        s.defaults = &defaults;
+        auto* view = new BoardOverlayView(s, &panel);
+        layout->addWidget(view);
+        panel.setGeometry(700, 80, 510, 540);
+        panel.show();
+        EXPECT_TRUE(waitUntil([&] { return panel.isVisible() && panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+        runTool(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^Board$"});
+        return view;
+    }
+};
 
 TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIsClicked)
 {
@@ -50,25 +74,9 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     quint64 lineEdit = 0;
     ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }));
 
-    defaults.set(BoardItemListView::hintSeenKey, true);
-    session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
-    session->start();
     X11FrontApplication front;
     FocusableBoardPanel panel;
-    panel.setFrontApplication(&front);
-    auto* layout = new QVBoxLayout(&panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    BoardOverlayView::Services s;
-    s.session = session.get();
-    s.library = library.get();
-    s.store = store.get();
-    s.defaults = &defaults;
-    auto* view = new BoardOverlayView(s, &panel);
-    layout->addWidget(view);
-    panel.setGeometry(700, 80, 510, 540);
-    panel.show();
-    ASSERT_TRUE(waitUntil([&] { return panel.isVisible() && panel.windowHandle() && panel.windowHandle()->isExposed(); }));
-    runTool(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^Board$"});
+    BoardOverlayView* view = showPanel(panel, front);
 
     // Shown, and clicked on its background: the line edit keeps the keyboard.
     EXPECT_EQ(focusedWindow(), lineEdit);
@@ -94,6 +102,32 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     EXPECT_EQ(view->itemList()->rows().size(), 5);
     EXPECT_FALSE(panel.holdsKeyboard());
     EXPECT_TRUE(target.texts().isEmpty()); // nothing typed went to the line edit
+}
+
+TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
+{
+    // A window of this program (as the settings window is) has the keyboard.
+    QLineEdit own;
+    own.setWindowTitle(QStringLiteral("Own Window"));
+    own.setGeometry(100, 100, 300, 40);
+    own.show();
+    own.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return own.hasFocus() && focusedWindow() != 0; }, 10000));
+    const quint64 ownWindow = focusedWindow();
+
+    X11FrontApplication front;
+    FocusableBoardPanel panel;
+    BoardOverlayView* view = showPanel(panel, front);
+    EXPECT_EQ(focusedWindow(), ownWindow);
+
+    QLineEdit* search = view->itemList()->searchField();
+    const QPoint field = onScreen(panel, search);
+    runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 10000));
+
+    runTool(QStringLiteral("xdotool"), {"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == ownWindow && own.hasFocus(); }, 10000));
+    EXPECT_FALSE(panel.holdsKeyboard());
 }
 
 } // namespace

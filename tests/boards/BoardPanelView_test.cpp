@@ -154,6 +154,19 @@ TEST_F(PanelView, RowClickGivesTheKeyboardBackBeforeThePaste)
     EXPECT_EQ(front.activations(), QList<quint64>{77});
 }
 
+TEST_F(PanelView, AClickIntoTheSearchSoonAfterAnotherTakesTheKeyboardToo)
+{
+    session->addItems({"a", "b", "c", "d", "e"});
+    showPanel();
+    QLineEdit* search = view->itemList()->searchField();
+    // The second press of a quick pair arrives as a double click alone, as
+    // when the first one's keyboard was given back with Escape in between.
+    const QPointF at = search->rect().center();
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, search->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(search, &second);
+    EXPECT_TRUE(panel->holdsKeyboard());
+}
+
 TEST_F(PanelView, TitleRenameThroughTheHeader)
 {
     session->addItems({"a"});

@@ -34,6 +34,7 @@ protected:
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // a press soon after one that went before
         case QEvent::FocusIn:
             if (FocusableBoardPanel* panel = boardPanelOf(m_field); panel && !panel->holdsKeyboard())
                 panel->takeKeyboard(m_field);

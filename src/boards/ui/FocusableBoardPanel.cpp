@@ -42,14 +42,19 @@ void FocusableBoardPanel::takeKeyboard(QWidget* field)
 {
     m_pendingField = field;
     if (!m_holdsKeyboard) {
-        // Remember who had the keyboard, unless it is one of our windows.
+        // Remember who had the keyboard: another program's window, or one
+        // of ours (the settings window the panel was opened from).
         m_previousWindow.reset();
+        m_previousOwnWindow.clear();
         if (m_front) {
             if (const auto front = m_front->frontmost()) {
-                bool ours = false;
+                QWidget* ours = nullptr;
                 for (QWidget* top : QApplication::topLevelWidgets())
-                    ours = ours || (top->internalWinId() && quint64(top->internalWinId()) == front->windowId);
-                if (!ours && front->windowId != 0)
+                    if (top->internalWinId() && quint64(top->internalWinId()) == front->windowId)
+                        ours = top;
+                if (ours && ours != this)
+                    m_previousOwnWindow = ours;
+                else if (!ours && front->windowId != 0)
                     m_previousWindow = front->windowId;
             }
         }
@@ -80,7 +85,10 @@ void FocusableBoardPanel::giveKeyboardBack()
     applyFocusFlag();
     if (m_front && m_previousWindow)
         m_front->activate(*m_previousWindow);
+    else if (m_previousOwnWindow && m_previousOwnWindow->isVisible()) // a closed picker is not brought back
+        m_previousOwnWindow->activateWindow();
     m_previousWindow.reset();
+    m_previousOwnWindow.clear();
 }
 
 bool FocusableBoardPanel::event(QEvent* event)
@@ -98,6 +106,7 @@ bool FocusableBoardPanel::event(QEvent* event)
         if (m_holdsKeyboard) {
             m_holdsKeyboard = false;
             m_previousWindow.reset();
+            m_previousOwnWindow.clear();
             if (QWidget* focused = focusWidget())
                 focused->clearFocus();
             applyFocusFlag();

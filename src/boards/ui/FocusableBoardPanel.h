@@ -14,7 +14,7 @@ class FrontApplication;
 // keyboard by the window manager, so typing keeps going to the program the
 // user works in. A text field of the panel that needs typing asks for the
 // keyboard with takeKeyboard(); when it is done, giveKeyboardBack() hands
-// the keyboard back to the window that had it.
+// the keyboard back to the window that had it, another program's or ours.
 //
 // The focus switch is changed on the native window only: changing the
 // widget's window flags would hide and re-create the window.
@@ -26,15 +26,15 @@ public:
     bool allowsKey() const { return m_allowsKey; }
     void setAllowsKey(bool allows);
 
-    // The program whose window gets the keyboard back; none keeps it with
-    // whatever window the window manager picks.
+    // Tells which window had the keyboard; without it the keyboard stays
+    // with whatever window the window manager picks.
     void setFrontApplication(FrontApplication* front) { m_front = front; }
 
     // Lets the panel take the keyboard and asks for activation; `field`
     // gets the focus once the panel is active.
     void takeKeyboard(QWidget* field = nullptr);
     // Clears the field's focus, gives up the keyboard and re-activates the
-    // window that had it before takeKeyboard().
+    // window that had it before takeKeyboard(), if it still shows.
     void giveKeyboardBack();
     bool holdsKeyboard() const { return m_holdsKeyboard; }
 
@@ -53,7 +53,8 @@ private:
     bool m_allowsKey = false;
     bool m_holdsKeyboard = false;
     FrontApplication* m_front = nullptr;
-    std::optional<quint64> m_previousWindow;
+    std::optional<quint64> m_previousWindow;   // another program's
+    QPointer<QWidget> m_previousOwnWindow;     // or one of ours
     QPointer<QWidget> m_pendingField;
     std::function<void(const QRect&)> m_frameObserver;
 };
