@@ -131,12 +131,13 @@ void BoardSaveFlow::attemptOpenDialog()
 
 void BoardSaveFlow::attemptReplaceBoard(std::function<void()> action)
 {
-    if (!hasUnsavedWork() || m_step != Step::idle) {
-        // With a step shown the question is already on screen for
-        // something else; the outside request wins, as the user asked for it.
-        setStep(Step::idle);
-        m_closeAfterSave = m_openAfterSave = false;
-        m_replaceAction = nullptr;
+    // The outside request wins over whatever the panel was asking, as the
+    // user asked for it; but unsaved work is never replaced without asking,
+    // even when another question was on screen.
+    setStep(Step::idle);
+    m_closeAfterSave = m_openAfterSave = false;
+    m_replaceAction = nullptr;
+    if (!hasUnsavedWork()) {
         action();
         return;
     }

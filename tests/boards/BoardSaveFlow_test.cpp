@@ -300,6 +300,29 @@ TEST_F(SaveFlow, BoardsOpenedFromElsewhereAskFirstWhenWorkWouldBeLost)
     flow.commitSaveDialog();
     QTRY_COMPARE_WITH_TIMEOUT(replaced, 3, 5000);
     EXPECT_EQ(fake.calls, QStringList{"add Kept"});
+
+    // Another question on screen does not let unsaved work go unasked: the
+    // request takes its place, and a pending close is forgotten.
+    const std::function<void()> questions[] = {
+        [&] { flow.attemptClose(); },
+        [&] { flow.attemptOpenDialog(); },
+        [&] {
+            session->clear();
+            newBoardWith(1); // never saved: Save asks for a name
+            flow.presentSaveDialog();
+        },
+    };
+    for (const std::function<void()>& show : questions) {
+        SCOPED_TRACE(&show - questions);
+        session->addItems({"more"});
+        show();
+        ASSERT_NE(flow.step(), Step::idle);
+        flow.attemptReplaceBoard([&] { ++replaced; });
+        EXPECT_EQ(flow.step(), Step::openConfirm);
+        EXPECT_FALSE(flow.closeAfterSave());
+        flow.dismissConfirm();
+        EXPECT_EQ(replaced, 3);
+    }
 }
 
 TEST_F(SaveFlow, DiscardingKeepsTheSavedBoardsFilesAndSavingRemovesTheUnused)
