@@ -180,6 +180,37 @@ TEST_F(PanelView, TitleRenameThroughTheHeader)
     EXPECT_FALSE(field->isVisible());
 }
 
+TEST_F(PanelView, LeavingTheTitleFieldKeepsTheNameAndGivesTheKeyboardBackUnlessAnotherFieldTakesIt)
+{
+    FrontApp editor;
+    editor.windowId = 91;
+    front.setFrontmost(editor);
+    session->addItems({"a"});
+    showPanel();
+    QLineEdit* field = view->header()->titleField();
+    const struct {
+        const char* to;
+        QWidget* next; // takes the focus from the title field
+        bool keyboardKept;
+    } cases[] = {
+        {"the item list", view->itemList(), false},
+        {"the search", view->itemList()->searchField(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const qsizetype activationsBefore = front.activations().size();
+        view->header()->titleButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus() && panel->holdsKeyboard(), 3000);
+        field->setText(QStringLiteral("Renamed to %1").arg(QLatin1String(c.to)));
+        c.next->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(session->loadedBoardName(), QStringLiteral("Renamed to %1").arg(QLatin1String(c.to)));
+        QCoreApplication::sendPostedEvents(); // the check runs on the next turn
+        EXPECT_EQ(panel->holdsKeyboard(), c.keyboardKept);
+        EXPECT_EQ(front.activations().size() - activationsBefore, c.keyboardKept ? 0 : 1);
+        panel->giveKeyboardBack();
+    }
+}
+
 TEST_F(PanelView, RenameTheLibraryRefusesKeepsTheOldNameAndToldAsAFailure)
 {
     // A board the library no longer holds refuses the rename.

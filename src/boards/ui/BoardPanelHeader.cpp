@@ -119,10 +119,21 @@ BoardPanelHeader::BoardPanelHeader(BoardPanelState& state, QWidget* parent)
         m_state.cancelTitleRename();
     });
     connect(m_titleField, &QLineEdit::returnPressed, this, &BoardPanelHeader::commitRename);
-    // Leaving the field while still renaming keeps what was typed.
+    // Leaving the field while still renaming keeps what was typed, and the
+    // keyboard goes back unless the focus went on to another field of the
+    // panel: otherwise the board's paste keys would type into the panel.
     connect(m_titleField, &QLineEdit::editingFinished, this, [this] {
-        if (m_state.isEditingTitle())
-            commitRename();
+        if (!m_state.isEditingTitle())
+            return;
+        commitRename();
+        QTimer::singleShot(0, this, [this] {
+            FocusableBoardPanel* panel = boardPanelOf(this);
+            if (!panel || !panel->holdsKeyboard() || m_state.isEditingTitle())
+                return;
+            const QWidget* focus = panel->focusWidget();
+            if (!focus || !focus->hasFocus() || !focus->testAttribute(Qt::WA_InputMethodEnabled))
+                panel->giveKeyboardBack();
+        });
     });
     row->addWidget(m_titleField);
     row->addStretch(1);
@@ -185,6 +196,8 @@ void BoardPanelHeader::refresh()
     m_save->setToolTip(m_state.saveToolTip());
     m_save->setAccessibleDescription(m_state.saveToolTip());
 }
+
+QAbstractButton* BoardPanelHeader::titleButton() const { return m_title; }
 
 void BoardPanelHeader::beginRename()
 {

@@ -2,6 +2,7 @@
 
 #include "boards/ui/WindowChromeHandles.h"
 
+class QAbstractButton;
 class QLineEdit;
 
 namespace quorvane {
@@ -21,6 +22,7 @@ public:
     explicit BoardPanelHeader(BoardPanelState& state, QWidget* parent = nullptr);
 
     QLineEdit* titleField() const { return m_titleField; }
+    QAbstractButton* titleButton() const;
     PanelSymbolButton* appearanceButton() const { return m_appearance; }
     void refresh();
 
