@@ -4,6 +4,7 @@
 #include "picker/DialogButton.h"
 #include "picker/DialogTextEditor.h"
 #include "picker/rows/SymbolView.h"
+#include "ui/PlainTextContent.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -72,7 +73,7 @@ ContentEditorDialog::ContentEditorDialog(const QString& initialText, QWidget* pa
 
 QString ContentEditorDialog::draft() const
 {
-    return m_editor->toPlainText();
+    return PlainTextContent::of(m_editor->document());
 }
 
 bool ContentEditorDialog::canSave() const

@@ -8,6 +8,7 @@
 #include "picker/DialogTextEditor.h"
 #include "picker/DialogTextField.h"
 #include "picker/rows/SymbolView.h"
+#include "ui/PlainTextContent.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -116,7 +117,7 @@ QString SnippetEditorDialog::titleDraft() const
 
 QString SnippetEditorDialog::contentDraft() const
 {
-    return m_content->toPlainText();
+    return PlainTextContent::of(m_content->document());
 }
 
 std::optional<BoardAccentColor> SnippetEditorDialog::colorDraft() const

@@ -4,6 +4,7 @@
 #include "store/ClipboardManager.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
+#include "ui/PlainTextContent.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -357,7 +358,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loadingEditor)
             return;
-        m_editor.setContent(m_content->toPlainText());
+        m_editor.setContent(PlainTextContent::of(m_content->document()));
         m_confirm->setEnabled(m_editor.canConfirm());
     });
 
@@ -473,7 +474,7 @@ void SnippetsTab::showEditor()
     m_loadingEditor = true;
     if (m_name->text() != m_editor.title())
         m_name->setText(m_editor.title());
-    if (m_content->toPlainText() != m_editor.content())
+    if (PlainTextContent::of(m_content->document()) != m_editor.content())
         m_content->setPlainText(m_editor.content());
     m_loadingEditor = false;
     m_confirm->setEnabled(m_editor.canConfirm());

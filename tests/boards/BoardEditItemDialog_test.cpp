@@ -204,6 +204,15 @@ TEST_F(EditDialog, KeptTogetherOnASavedBoardTheItemStaysAndTheBoardNeedsSaving)
     expectClosed();
 }
 
+TEST_F(EditDialog, SavingUntouchedTextKeepsNoBreakSpacesAndLineSeparators)
+{
+    const QString text = QStringLiteral("100\u00A0km") + QChar(QChar::LineSeparator) + QStringLiteral("to go");
+    session->update(1, text);
+    openFromRow(1);
+    click(dialog->saveButton());
+    EXPECT_EQ(session->items()[1].content, text);
+}
+
 TEST_F(EditDialog, CancelAndEscapeCloseWithoutChangeAndTheBackdropKeepsTheEdit)
 {
     const QStringList before = contents();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PlainTextContent.h"
+
 #include <QPlainTextEdit>
 
 namespace quorvane {
@@ -17,7 +19,7 @@ public:
     explicit BoardInlineEditor(QWidget* parent = nullptr);
 
     void setDraft(const QString& text);
-    QString draft() const { return toPlainText(); }
+    QString draft() const { return PlainTextContent::of(document()); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

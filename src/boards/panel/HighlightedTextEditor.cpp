@@ -1,6 +1,7 @@
 #include "boards/panel/HighlightedTextEditor.h"
 
 #include "ui/Theme.h"
+#include "ui/PlainTextContent.h"
 
 #include <QMimeData>
 #include <QTextBlock>
@@ -25,7 +26,7 @@ HighlightedTextEditor::HighlightedTextEditor(QWidget* parent)
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         applyHighlights();
         if (!m_settingText)
-            Q_EMIT textEdited(toPlainText());
+            Q_EMIT textEdited(text());
     });
 }
 
@@ -42,7 +43,7 @@ void HighlightedTextEditor::applyLook()
 void HighlightedTextEditor::setText(const QString& text)
 {
     const QString normalized = PasteSplit::normalizedLineEnds(text);
-    if (normalized == toPlainText()) {
+    if (normalized == this->text()) {
         applyHighlights();
         return;
     }
@@ -51,7 +52,7 @@ void HighlightedTextEditor::setText(const QString& text)
     setPlainText(normalized);
     m_settingText = false;
     QTextCursor cursor = textCursor();
-    cursor.setPosition(std::min(caret, int(toPlainText().size())));
+    cursor.setPosition(std::min(caret, int(this->text().size())));
     setTextCursor(cursor);
 }
 
@@ -70,7 +71,7 @@ QColor HighlightedTextEditor::bandColor(int parity)
 
 void HighlightedTextEditor::applyHighlights()
 {
-    const QString text = toPlainText();
+    const QString text = this->text();
     const QList<PasteSplit::Range> ranges = PasteSplit::itemRanges(text, m_mode);
     m_bands.clear();
     QList<QTextEdit::ExtraSelection> selections;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/PasteSplit.h"
+#include "ui/PlainTextContent.h"
 
 #include <QPlainTextEdit>
 
@@ -19,7 +20,7 @@ public:
     // Replaces the text, keeping the caret where it was when that still lies
     // inside the new text, else at its end.
     void setText(const QString& text);
-    QString text() const { return toPlainText(); }
+    QString text() const { return PlainTextContent::of(document()); }
 
     void setSplitMode(PasteSplitMode mode);
     PasteSplitMode splitMode() const { return m_mode; }

@@ -4,6 +4,7 @@
 #include "picker/DialogButton.h"
 #include "picker/DialogTextField.h"
 #include "store/PerceivedText.h"
+#include "ui/PlainTextContent.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -107,12 +108,12 @@ std::optional<std::pair<QString, QString>> InlineSnippetAddForm::saved(const QSt
 
 void InlineSnippetAddForm::updateSaveEnabled()
 {
-    m_save->setEnabled(!m_content->toPlainText().trimmed().isEmpty());
+    m_save->setEnabled(!PlainTextContent::of(m_content->document()).trimmed().isEmpty());
 }
 
 void InlineSnippetAddForm::save()
 {
-    if (const auto result = saved(m_name->text(), m_content->toPlainText()))
+    if (const auto result = saved(m_name->text(), PlainTextContent::of(m_content->document())))
         Q_EMIT saveRequested(result->first, result->second);
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QTextDocument;
+
+namespace quorvane::PlainTextContent {
+
+// What a plain-text editor holds, character for character.
+// toPlainText() turns no-break spaces into plain spaces and line
+// separators into line feeds, so content opened for editing and saved
+// unchanged would still come back altered.
+QString of(const QTextDocument* document);
+
+} // namespace quorvane::PlainTextContent
