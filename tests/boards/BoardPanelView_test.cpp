@@ -10,6 +10,7 @@
 #include "boards/BoardSaveFlow.h"
 #include "boards/panel/BoardSaveLayer.h"
 #include "boards/ui/BoardOverlayView.h"
+#include "picker/WindowDragArea.h"
 #include "boards/ui/FocusableBoardPanel.h"
 #include "boards/ui/MultiSelectBar.h"
 #include "boards/ui/WindowChromeHandles.h"
@@ -209,6 +210,21 @@ TEST_F(PanelView, LeavingTheTitleFieldKeepsTheNameAndGivesTheKeyboardBackUnlessA
         EXPECT_EQ(front.activations().size() - activationsBefore, c.keyboardKept ? 0 : 1);
         panel->giveKeyboardBack();
     }
+}
+
+TEST_F(PanelView, TheSaveDialogsTopBandMovesThePanelWhileTheBackdropBelowDismissesABlankName)
+{
+    session->addItems({"a"});
+    showPanel();
+    view->saveFlow().presentSaveDialog();
+    BoardSaveLayer* layer = view->saveLayer();
+    ASSERT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::saveDialog);
+    auto* band = qobject_cast<WindowDragArea*>(layer->childAt(layer->width() / 2, 10));
+    ASSERT_TRUE(band);
+    QTest::mouseClick(band, Qt::LeftButton, {}, QPoint(4, 10));
+    EXPECT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::saveDialog);
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(layer->width() / 2, layer->height() - 10));
+    EXPECT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::idle);
 }
 
 TEST_F(PanelView, RenameTheLibraryRefusesKeepsTheOldNameAndToldAsAFailure)

@@ -4,6 +4,7 @@
 #include "boards/panel/PanelDialogCard.h"
 #include "boards/ui/BoardPanelControls.h"
 #include "boards/ui/FocusableBoardPanel.h"
+#include "picker/WindowDragArea.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +28,7 @@ BoardSaveLayer::BoardSaveLayer(BoardSaveFlow& flow, QWidget* parent) : QWidget(p
     setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
+    m_dragStrip = new WindowDragArea(this);
     connect(&m_flow, &BoardSaveFlow::stepChanged, this, &BoardSaveLayer::rebuild);
     rebuild();
 }
@@ -196,6 +199,13 @@ void BoardSaveLayer::mousePressEvent(QMouseEvent* event)
         return;
     if (m_flow.step() == Step::saveDialog)
         cancel();
+}
+
+void BoardSaveLayer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
+    m_dragStrip->raise();
 }
 
 void BoardSaveLayer::paintEvent(QPaintEvent*)

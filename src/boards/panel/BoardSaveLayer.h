@@ -25,12 +25,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
     void cancel();
 
     BoardSaveFlow& m_flow;
+    QWidget* m_dragStrip = nullptr; // the header's band still moves the panel
     QWidget* m_card = nullptr;
     QLineEdit* m_nameField = nullptr;
 };
