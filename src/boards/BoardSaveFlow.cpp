@@ -296,10 +296,10 @@ void BoardSaveFlow::confirmDiscard()
     const Step step = m_step;
     if (step == Step::closeConfirm) {
         // The user chose to lose the changes: they must not come back with
-        // the next panel and be asked about again. A saved board's files
-        // that the library still names stay; files only the discarded work
-        // used go.
-        m_session.clear();
+        // the next panel and be asked about again. A saved board stays open
+        // as the library holds it, with the files it still names; files
+        // only the discarded work used go.
+        m_session.discardChanges();
         closeNow();
     } else if (step == Step::openConfirm) {
         setStep(Step::idle);

@@ -170,6 +170,22 @@ void BoardSession::clear()
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_CLEAR"));
 }
 
+void BoardSession::discardChanges()
+{
+    const std::optional<Board> saved = m_loadedBoardId ? library().board(*m_loadedBoardId) : std::nullopt;
+    if (!saved) {
+        clear();
+        return;
+    }
+    library().pruneOrphanAssets(saved->id);
+    m_pendingFocusItem.reset();
+    setItemsAndNotify(saved->items);
+    setLastPastedIndex(std::nullopt);
+    setLoadedBoard(saved->id, saved->name);
+    setHasUnsavedChanges(false);
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_DISCARD"), {{QStringLiteral("count"), number(saved->items.size())}});
+}
+
 void BoardSession::paste(int index)
 {
     if (index < 0 || index >= m_items.size())

@@ -82,6 +82,10 @@ public:
     // Empties the session for a new board with a fresh asset folder; a new
     // board's files go, a saved board keeps those it still names.
     void clear();
+    // Drops the unsaved changes: a saved board comes back as the library
+    // holds it, without the files only the dropped work used; a board never
+    // saved is cleared.
+    void discardChanges();
 
     // Puts item `index` on the clipboard on the next turn of the event loop
     // and, pasteDelayMs later, asks for it to be pasted. An index past the

@@ -335,9 +335,14 @@ TEST_F(SaveFlow, DiscardingKeepsTheSavedBoardsFilesAndSavingRemovesTheUnused)
     board.items = {kept, dropped};
     ASSERT_TRUE(library->update(board.id, board.name, board.items));
 
-    // Discarded: the stored board still names both files, and both stay.
+    // Discarded: the stored board still names both files, and both stay;
+    // the file only the discarded work added goes. The board stays open as
+    // the library holds it, so nothing is asked again.
     session->loadFromBoard(*library->board(board.id));
     session->remove(1);
+    ASSERT_TRUE(session->addAssetItem(BoardItemType::image, writeFile("added.png", pngBytes(Qt::green)),
+                                      QStringLiteral("image/png"), std::nullopt));
+    ASSERT_EQ(assetFiles(board.id).size(), 3);
     realFlow.attemptClose();
     realFlow.confirmDiscard();
     EXPECT_EQ(closed, 1);
@@ -347,7 +352,9 @@ TEST_F(SaveFlow, DiscardingKeepsTheSavedBoardsFilesAndSavingRemovesTheUnused)
     QStringList files = assetFiles(board.id);
     files.sort();
     EXPECT_EQ(files, both);
-    EXPECT_FALSE(session->loadedBoardId());
+    EXPECT_EQ(session->loadedBoardId(), board.id);
+    EXPECT_EQ(session->items().size(), 2);
+    EXPECT_FALSE(realFlow.hasUnsavedWork());
 
     // Saved: the file no item names any more goes.
     session->loadFromBoard(*library->board(board.id));
