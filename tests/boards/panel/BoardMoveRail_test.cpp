@@ -219,13 +219,13 @@ TEST_F(MoveRail, TheQuestionHoldsTheKeyboardForReturnAndEscapeAndGivesItBack)
         MoveOrCopyChoiceCard* card = waitForQuestion();
         ASSERT_TRUE(card);
         EXPECT_TRUE(dialog->isShown());
-        QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 5000));
         EXPECT_FALSE(panel->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
         switch (c.answer) {
         case Answer::returnKey:
         case Answer::escapeKey: {
             // The keys go where the window's focus is, as typed keys do.
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == dialog, 5000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog; }, 5000));
             QTest::keyClick(panel->windowHandle(), c.answer == Answer::returnKey ? Qt::Key_Return : Qt::Key_Escape);
             break;
         }
@@ -252,17 +252,17 @@ TEST_F(MoveRail, AnEarlierDialogTakesTheKeyboardOverWhileTheQuestionWaits)
     front.setFrontmost(editor);
     dragRow(0, [&](QDrag& drag) { EXPECT_TRUE(drop(waitForRail()->cards().first(), drag, Qt::NoModifier)); });
     ASSERT_TRUE(waitForQuestion());
-    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 5000));
 
     view->presentAddText();
     EXPECT_FALSE(view->moveOrCopyDialog()->isShown());
     EXPECT_TRUE(view->dragMode().pendingDropChoice());
-    QTRY_VERIFY_WITH_TIMEOUT(view->addTextDialog()->editor()->hasFocus(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->addTextDialog()->editor()->hasFocus(); }, 5000));
     EXPECT_TRUE(front.activations().isEmpty());
 
     view->addTextDialog()->dismiss();
     EXPECT_TRUE(view->moveOrCopyDialog()->isShown());
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == view->moveOrCopyDialog(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view->moveOrCopyDialog(); }, 5000));
     QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Moved 1 item to \u201CHome\u201D")});
     EXPECT_FALSE(panel->holdsKeyboard());
