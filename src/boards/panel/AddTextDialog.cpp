@@ -1,5 +1,6 @@
 #include "boards/panel/AddTextDialog.h"
 
+#include "boards/BoardPanelState.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardTextFile.h"
 #include "boards/panel/HighlightedTextEditor.h"
@@ -173,6 +174,8 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
 
     if (parent)
         parent->installEventFilter(this);
+    if (m_services.dialogs)
+        connect(m_services.dialogs, &BoardPanelState::dialogChanged, this, &AddTextDialog::refreshShown);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, [this, caption] {
         setLabelColour(caption, Theme::subtleText());
         update();
@@ -184,19 +187,54 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
 
 void AddTextDialog::open()
 {
+    setOpen(true);
+    // Already shown: the editor gets the keyboard back after a file dialog.
+    QTimer::singleShot(0, this, [this] {
+        if (m_shown)
+            m_editor->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void AddTextDialog::setOpen(bool open)
+{
+    m_open = open;
+    if (m_services.dialogs) {
+        BoardPanelState::DialogFlags flags = m_services.dialogs->dialogs();
+        flags.addText = open;
+        m_services.dialogs->setDialogs(flags); // refreshes through dialogChanged
+    }
+    refreshShown();
+}
+
+void AddTextDialog::refreshShown()
+{
+    if (m_services.dialogs)
+        m_open = m_services.dialogs->dialogs().addText;
+    const bool wanted = m_open
+                        && (!m_services.dialogs
+                            || m_services.dialogs->currentDialog() == BoardPanelState::Dialog::addText);
+    if (wanted == m_shown) {
+        if (wanted)
+            raise();
+        return;
+    }
+    m_shown = wanted;
+    if (!wanted) {
+        m_editor->clearFocus();
+        // The text stays while the card fades out, and while a dialog before
+        // this one shows; the next opening sets its own.
+        Transition::hide(this, 100);
+        if (!m_open) {
+            Q_EMIT keyboardWanted(false);
+            Q_EMIT dismissed();
+        }
+        return;
+    }
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     raise();
     Transition::show(this, 150);
-    const bool wasShowing = m_showing;
-    m_showing = true;
-    if (!wasShowing)
-        Q_EMIT keyboardWanted(true);
-    // The panel takes the keyboard first; the editor gets it on the next turn.
-    QTimer::singleShot(0, this, [this] {
-        if (m_showing)
-            m_editor->setFocus(Qt::OtherFocusReason);
-    });
+    Q_EMIT keyboardWanted(true);
 }
 
 void AddTextDialog::present()
@@ -210,7 +248,7 @@ void AddTextDialog::presentWithFileText(const QString& fileText)
 {
     const QString incoming = PasteSplit::normalizedLineEnds(fileText);
     const bool header = BoardTextFile::hasHeaderLine(incoming);
-    if (m_showing && !text().isEmpty()) {
+    if (m_open && !text().isEmpty()) {
         QString merged = text();
         while (merged.endsWith(QLatin1Char('\n')))
             merged.chop(1);
@@ -226,15 +264,8 @@ void AddTextDialog::presentWithFileText(const QString& fileText)
 
 void AddTextDialog::dismiss()
 {
-    const bool wasShowing = m_showing;
-    m_editor->clearFocus();
-    m_showing = false;
-    // The text stays while the card fades out; the next opening sets its own.
-    Transition::hide(this, 100);
-    if (wasShowing) {
-        Q_EMIT keyboardWanted(false);
-        Q_EMIT dismissed();
-    }
+    if (m_open)
+        setOpen(false);
 }
 
 void AddTextDialog::commit()
@@ -259,7 +290,7 @@ void AddTextDialog::loadFromFile()
     setText(*loaded);
     setSplitMode(BoardTextFile::hasHeaderLine(text()) ? PasteSplitMode::paragraphs : PasteSplitMode::single);
     QTimer::singleShot(0, this, [this] {
-        if (m_showing)
+        if (m_shown)
             m_editor->setFocus(Qt::OtherFocusReason);
     });
 }

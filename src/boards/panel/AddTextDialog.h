@@ -13,6 +13,7 @@ class QLabel;
 
 namespace quorvane {
 
+class BoardPanelState;
 class DialogButton;
 class HighlightedTextEditor;
 class SplitChoiceList;
@@ -25,9 +26,13 @@ class SplitChoiceRadio;
 // closes it only while the text is blank. Its top 46 pixels still move the
 // panel.
 //
-// The dialog needs the keyboard while it is open: it says so by
-// keyboardWanted(true) when it opens and keyboardWanted(false) when it
-// closes, so the panel can take the keyboard and give it back.
+// On the panel it takes its turn in the panel's dialog order: opened while
+// a dialog before it shows, it waits with its text until that one closes.
+//
+// The dialog needs the keyboard while it shows: it says so by
+// keyboardWanted(true) when it comes on screen and keyboardWanted(false)
+// when it closes, so the panel can take the keyboard and give it back. A
+// dialog before it that hides it takes the keyboard over instead.
 class AddTextDialog : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +42,8 @@ public:
         // "Load from file…": the text of a file the user picks, or none
         // (cancelled, or refused with its own alert). Hidden when none.
         std::function<std::optional<QString>()> chooseTextFile;
+        // The panel's dialogs; alone, the dialog shows whenever it is open.
+        BoardPanelState* dialogs = nullptr;
     };
 
     explicit AddTextDialog(Services services, QWidget* parent = nullptr);
@@ -54,7 +61,10 @@ public:
     void commit();
     void loadFromFile();
 
-    bool isShowing() const { return m_showing; }
+    // Open: presented and not yet closed, shown or waiting for its turn.
+    bool isOpen() const { return m_open; }
+    // On screen as the panel's dialog; false as soon as it starts to leave.
+    bool isShowing() const { return m_shown; }
     QString text() const;
     void setText(const QString& text);
     PasteSplitMode splitMode() const { return m_mode; }
@@ -82,11 +92,14 @@ protected:
 private:
     void textChanged();
     void refresh();
+    void refreshShown();
     void placeCard();
     void open();
+    void setOpen(bool open);
 
     Services m_services;
-    bool m_showing = false;
+    bool m_open = false;
+    bool m_shown = false;
     PasteSplitMode m_mode = PasteSplitMode::single;
     PasteSplit::Counts m_counts;
 

@@ -195,9 +195,9 @@ void BoardEditItemDialog::refreshVisibility()
     m_shown = wanted;
     if (!wanted) {
         Transition::hide(this, 100);
-        // Only the dialog's own closing gives the keyboard back; a dialog
-        // that takes precedence takes it over instead.
-        if (!editingItemId())
+        // Only the dialog's own closing gives the keyboard back, and only
+        // when no other dialog follows; one that shows now takes it over.
+        if (!editingItemId() && m_state.currentDialog() == BoardPanelState::Dialog::none)
             if (FocusableBoardPanel* panel = boardPanelOf(this))
                 panel->giveKeyboardBack();
         return;

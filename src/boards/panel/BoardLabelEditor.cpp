@@ -168,9 +168,10 @@ void BoardLabelEditor::refresh()
     FocusableBoardPanel* panel = boardPanelOf(this);
     if (!wanted) {
         Transition::hide(this, 100);
-        // Only the editor's own closing gives the keyboard back; a dialog
-        // that takes precedence takes it over instead.
-        if (!m_state.dialogs().editingLabelItemId && panel)
+        // Only the editor's own closing gives the keyboard back, and only
+        // when no other dialog follows; one that shows now takes it over.
+        if (!m_state.dialogs().editingLabelItemId && m_state.currentDialog() == BoardPanelState::Dialog::none
+            && panel)
             panel->giveKeyboardBack();
         return;
     }

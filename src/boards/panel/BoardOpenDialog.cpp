@@ -251,9 +251,9 @@ void BoardOpenDialog::refresh()
     m_shown = wanted;
     FocusableBoardPanel* panel = boardPanelOf(this);
     if (!wanted) {
-        // Only the dialog's own closing gives the keyboard back; a dialog
-        // that takes precedence takes it over instead.
-        if (!m_state.dialogs().open && panel)
+        // Only the dialog's own closing gives the keyboard back, and only
+        // when no other dialog follows; one that shows now takes it over.
+        if (!m_state.dialogs().open && m_state.currentDialog() == BoardPanelState::Dialog::none && panel)
             panel->giveKeyboardBack();
         m_card->setEnabled(false);
         Transition::hide(this, 100);

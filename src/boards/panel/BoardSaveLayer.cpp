@@ -67,12 +67,9 @@ void BoardSaveLayer::rebuild()
         if (m_card)
             m_card->setEnabled(false);
         m_nameField = nullptr;
+        // The panel gives the keyboard back once no dialog follows; the open
+        // dialog or one that waited behind this layer takes it over.
         Transition::hide(this, 100);
-        // The open dialog takes the keyboard over itself; only when nothing
-        // follows does it go back to the window that had it.
-        if (step == Step::idle)
-            if (FocusableBoardPanel* panel = boardPanelOf(this))
-                panel->giveKeyboardBack();
         return;
     }
     m_card = new PanelDialogCard(this);

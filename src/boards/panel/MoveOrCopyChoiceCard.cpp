@@ -5,6 +5,7 @@
 #include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/TargetBoardCard.h"
 #include "boards/ui/BoardPanelControls.h"
+#include "boards/ui/FocusableBoardPanel.h"
 #include "picker/WindowDragArea.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -270,6 +272,8 @@ MoveOrCopyChoiceDialog::MoveOrCopyChoiceDialog(BoardDragMode& mode, BoardPanelSt
 {
     setObjectName(QStringLiteral("moveOrCopyChoice"));
     setAccessibleName(QStringLiteral("Move or copy"));
+    // The question takes the keyboard itself: its buttons never hold the focus.
+    setFocusPolicy(Qt::StrongFocus);
     m_dragStrip = new WindowDragArea(this);
     connect(&m_mode, &BoardDragMode::pendingChoiceChanged, this, &MoveOrCopyChoiceDialog::refresh);
     connect(&m_state, &BoardPanelState::dialogChanged, this, &MoveOrCopyChoiceDialog::refresh);
@@ -285,6 +289,14 @@ void MoveOrCopyChoiceDialog::refresh()
         if (m_card)
             m_card->setEnabled(false);
         Transition::hide(this, 100);
+        if (m_shown) {
+            m_shown = false;
+            // Only the question's own ending gives the keyboard back, and
+            // only when no other dialog follows; one that shows takes it over.
+            if (!m_mode.pendingDropChoice() && m_state.currentDialog() == BoardPanelState::Dialog::none)
+                if (FocusableBoardPanel* panel = boardPanelOf(this))
+                    panel->giveKeyboardBack();
+        }
         return;
     }
     const BoardOverlayMoveChoiceContext context = m_mode.choiceContext();
@@ -311,6 +323,20 @@ void MoveOrCopyChoiceDialog::refresh()
         Transition::show(m_card, 180, Transition::Entrance::fromTrailing);
     }
     raise();
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Return and Escape answer only while the panel has the keyboard; it is
+    // asked for on the next turn, once the question shows, so that a dialog
+    // giving it back in the same turn does not undo the request.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_shown) // answered meanwhile, and maybe still fading
+            return;
+        if (FocusableBoardPanel* panel = boardPanelOf(this))
+            panel->takeKeyboard(this);
+        else
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QRect MoveOrCopyChoiceDialog::cardPlacement(const QSize& backdrop, const QSize& card)
@@ -352,11 +378,15 @@ void MoveOrCopyChoiceDialog::mousePressEvent(QMouseEvent* event)
     m_mode.cancelChoice();
 }
 
-// Return answers with the default, Move, when the panel has the keyboard.
+// Return answers with the default, Move; Escape cancels.
 void MoveOrCopyChoiceDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_mode.chooseMove();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_mode.cancelChoice();
         return;
     }
     QWidget::keyPressEvent(event);

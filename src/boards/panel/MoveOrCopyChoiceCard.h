@@ -84,13 +84,15 @@ private:
 // its top band still moves the panel) with the card at the trailing side.
 // Shown while the drag mode has a drop waiting for its answer and no
 // dialog before it in the panel's order is up; each new drop gets a new
-// card in its place.
+// card in its place. While it shows the panel holds the keyboard, so
+// Return moves and Escape cancels; it is given back when the question ends.
 class MoveOrCopyChoiceDialog : public QWidget {
     Q_OBJECT
 public:
     MoveOrCopyChoiceDialog(BoardDragMode& mode, BoardPanelState& state, QWidget* parent);
 
     MoveOrCopyChoiceCard* card() const { return m_card; }
+    bool isShown() const { return m_shown; }
     // Where the card lies in a backdrop of this size, before the user moves it.
     static QRect cardPlacement(const QSize& backdrop, const QSize& card);
 
@@ -108,6 +110,8 @@ private:
     BoardPanelState& m_state;
     QWidget* m_dragStrip;
     MoveOrCopyChoiceCard* m_card = nullptr;
+    // Shown as the panel's dialog; false as soon as it starts to leave.
+    bool m_shown = false;
 };
 
 } // namespace quorvane

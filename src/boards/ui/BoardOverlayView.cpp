@@ -133,21 +133,27 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     AddTextDialog::Services addText;
     addText.addItems = [this](const QStringList& contents) { m_state.session().addItems(contents); };
     addText.chooseTextFile = [this] { return BoardTextFilePrompt(this, m_services.textFiles).chooseAndRead(); };
+    addText.dialogs = &m_state;
     m_addText = new AddTextDialog(addText, this);
     m_addText->hide();
-    // The dialog is typed into: the panel takes the keyboard while it is open.
+    // The dialog is typed into: the panel holds the keyboard while it shows.
     connect(m_addText, &AddTextDialog::keyboardWanted, this, [this](bool wanted) {
-        BoardPanelState::DialogFlags flags = m_state.dialogs();
-        flags.addText = wanted;
-        m_state.setDialogs(flags);
         layOverlays();
-        FocusableBoardPanel* panel = boardPanelOf(this);
-        if (!panel)
+        if (!wanted) {
+            // A dialog that follows takes the keyboard over.
+            if (m_state.currentDialog() == BoardPanelState::Dialog::none)
+                if (FocusableBoardPanel* panel = boardPanelOf(this))
+                    panel->giveKeyboardBack();
             return;
-        if (wanted)
-            panel->takeKeyboard(m_addText->editor());
-        else
-            panel->giveKeyboardBack();
+        }
+        // Asked for on the next turn: a dialog before this one that just
+        // closed gives the keyboard back in this turn.
+        QTimer::singleShot(0, m_addText, [this] {
+            if (!m_addText->isShowing())
+                return;
+            if (FocusableBoardPanel* panel = boardPanelOf(this))
+                panel->takeKeyboard(m_addText->editor());
+        });
     });
     m_list->setPreviewHandler(m_services.showPreview);
 
@@ -211,7 +217,13 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
         flags.openConfirm = step == BoardSaveFlow::Step::openConfirm;
         m_state.setDialogs(flags);
         layOverlays();
+        // The flow is done: the keyboard goes back unless a dialog that
+        // waited behind it shows now and takes it over.
+        if (step == BoardSaveFlow::Step::idle && m_state.currentDialog() == BoardPanelState::Dialog::none)
+            if (FocusableBoardPanel* panel = boardPanelOf(this))
+                panel->giveKeyboardBack();
     });
+    connect(&m_state, &BoardPanelState::dialogChanged, this, &BoardOverlayView::refreshSaveLayerTurn);
 
     connect(m_header, &BoardPanelHeader::backRequested, this, [this] {
         Q_EMIT AppNotifications::shared().openPickerOnBoardsTab();
@@ -330,7 +342,7 @@ void BoardOverlayView::layOverlays()
         if (m_moveChoice->isVisible())
             m_moveChoice->raise();
     }
-    if (m_saveLayer && m_saveLayer->isVisible()) {
+    if (m_saveLayer && m_saveLayer->isVisible() && !m_saveLayerWaiting) {
         m_saveLayer->setGeometry(rect());
         m_saveLayer->raise();
     }
@@ -338,6 +350,39 @@ void BoardOverlayView::layOverlays()
         handle->setGeometry(WindowResizeHandle::placement(handle->edge(), size));
         handle->raise();
     }
+}
+
+// The close and open questions come after the edit dialog in the panel's
+// order: asked while it is up (from the picker, say), a question waits
+// behind it and comes, taking the keyboard, once it closes.
+void BoardOverlayView::refreshSaveLayerTurn()
+{
+    const BoardPanelState::DialogFlags& flags = m_state.dialogs();
+    const BoardPanelState::Dialog current = m_state.currentDialog();
+    const bool asked = flags.closeConfirm || flags.openConfirm;
+    const bool waiting = asked && current != BoardPanelState::Dialog::closeConfirm
+                         && current != BoardPanelState::Dialog::openConfirm;
+    if (waiting == m_saveLayerWaiting)
+        return;
+    m_saveLayerWaiting = waiting;
+    if (waiting) {
+        Transition::hide(m_saveLayer, 100);
+        return;
+    }
+    // Answered or replaced meanwhile: the layer follows the flow by itself.
+    if (!asked)
+        return;
+    m_saveLayer->setGeometry(rect());
+    Transition::show(m_saveLayer, 150);
+    m_saveLayer->raise();
+    // On the next turn: the dialog that just closed gives the keyboard back
+    // in this one.
+    QTimer::singleShot(0, m_saveLayer, [this] {
+        if (m_saveLayerWaiting || m_saveLayer->isHidden() || Transition::isLeaving(m_saveLayer))
+            return;
+        if (FocusableBoardPanel* panel = boardPanelOf(this))
+            panel->takeKeyboard(m_saveLayer);
+    });
 }
 
 void BoardOverlayView::resizeEvent(QResizeEvent* event)

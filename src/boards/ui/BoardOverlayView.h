@@ -112,6 +112,7 @@ private:
     void refreshBody();
     void refreshAppearance();
     void layOverlays();
+    void refreshSaveLayerTurn();
     QString appearanceRaw() const;
 
     Services m_services;
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<BoardStoreSaveLibrary> m_saveLibrary;
     BoardSaveFlow* m_saveFlow = nullptr;
     BoardSaveLayer* m_saveLayer = nullptr;
+    // A question of the save flow waits behind a dialog that comes first.
+    bool m_saveLayerWaiting = false;
     BoardOpenDialog* m_openDialog = nullptr;
     AddTextDialog* m_addText;
     BoardLabelEditor* m_labelEditor = nullptr;

@@ -3,6 +3,8 @@
 // question with its answers.
 #include "../PanelViewFixture.h"
 #include "boards/BoardDragMode.h"
+#include "boards/panel/AddTextDialog.h"
+#include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/BoardDragRail.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/MoveOrCopyChoiceCard.h"
@@ -185,6 +187,86 @@ TEST_F(MoveRail, TheQuestionAsksAndEachAnswerDoesWhatItSays)
         EXPECT_FALSE(view->dragMode().pendingDropChoice());
         EXPECT_EQ(session->items().size(), c.itemsLeft);
     }
+}
+
+// The question takes the keyboard from the program the user works in, so
+// the keys reach it: Return moves, Escape cancels, and every way out of it
+// gives the keyboard back.
+TEST_F(MoveRail, TheQuestionHoldsTheKeyboardForReturnAndEscapeAndGivesItBack)
+{
+    FrontApp editor;
+    editor.windowId = 0x4200021;
+    front.setFrontmost(editor);
+    enum class Answer { returnKey, escapeKey, copy, closeButton, backdrop };
+    const struct {
+        Answer answer;
+        QString toast; // none: nothing happens
+        int itemsLeft;
+    } cases[] = {
+        {Answer::escapeKey, {}, 3},
+        {Answer::closeButton, {}, 3},
+        {Answer::backdrop, {}, 3},
+        {Answer::copy, QStringLiteral("Copied 1 item to \u201CHome\u201D"), 3},
+        {Answer::returnKey, QStringLiteral("Moved 1 item to \u201CHome\u201D"), 2},
+    };
+    MoveOrCopyChoiceDialog* dialog = view->moveOrCopyDialog();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        toasts.clear();
+        const qsizetype activationsBefore = front.activations().size();
+        EXPECT_FALSE(panel->holdsKeyboard());
+        dragRow(0, [&](QDrag& drag) { EXPECT_TRUE(drop(waitForRail()->cards().first(), drag, Qt::NoModifier)); });
+        MoveOrCopyChoiceCard* card = waitForQuestion();
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(dialog->isShown());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 5000));
+        EXPECT_FALSE(panel->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+        switch (c.answer) {
+        case Answer::returnKey:
+        case Answer::escapeKey: {
+            // The keys go where the window's focus is, as typed keys do.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog; }, 5000));
+            QTest::keyClick(panel->windowHandle(), c.answer == Answer::returnKey ? Qt::Key_Return : Qt::Key_Escape);
+            break;
+        }
+        case Answer::copy: QTest::mouseClick(card->copyButton(), Qt::LeftButton); break;
+        case Answer::closeButton: QTest::mouseClick(card->closeButton(), Qt::LeftButton); break;
+        case Answer::backdrop: QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(30, 300)); break;
+        }
+        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList() : QStringList{c.toast});
+        EXPECT_FALSE(dialog->isShown());
+        EXPECT_FALSE(view->dragMode().pendingDropChoice());
+        EXPECT_EQ(session->items().size(), c.itemsLeft);
+        EXPECT_FALSE(panel->holdsKeyboard());
+        EXPECT_EQ(front.activations().size(), activationsBefore + 1);
+        EXPECT_EQ(front.activations().last(), editor.windowId);
+    }
+}
+
+// A dialog that comes before the question takes the keyboard over while the
+// question waits; the question takes it again when that dialog closes.
+TEST_F(MoveRail, AnEarlierDialogTakesTheKeyboardOverWhileTheQuestionWaits)
+{
+    FrontApp editor;
+    editor.windowId = 0x4200022;
+    front.setFrontmost(editor);
+    dragRow(0, [&](QDrag& drag) { EXPECT_TRUE(drop(waitForRail()->cards().first(), drag, Qt::NoModifier)); });
+    ASSERT_TRUE(waitForQuestion());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 5000));
+
+    view->presentAddText();
+    EXPECT_FALSE(view->moveOrCopyDialog()->isShown());
+    EXPECT_TRUE(view->dragMode().pendingDropChoice());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->addTextDialog()->editor()->hasFocus(); }, 5000));
+    EXPECT_TRUE(front.activations().isEmpty());
+
+    view->addTextDialog()->dismiss();
+    EXPECT_TRUE(view->moveOrCopyDialog()->isShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view->moveOrCopyDialog(); }, 5000));
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Moved 1 item to \u201CHome\u201D")});
+    EXPECT_FALSE(panel->holdsKeyboard());
+    EXPECT_EQ(front.activations().last(), editor.windowId);
 }
 
 TEST_F(MoveRail, SeveralSelectedItemsAreAskedAboutTogetherAndTheCardMovesByItsHeader)
