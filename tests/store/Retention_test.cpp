@@ -3,6 +3,8 @@
 #include "StoreFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -160,9 +162,21 @@ TEST_F(ScreenshotCaptureTest, APictureSavedIntoTheScreenshotFolderJoinsTheHistor
     defaults.set(QStringLiteral("autoCategorizeEnabled"), true);
     timings.screenshotScanMs = 50;
     auto store = makeStore();
+    const QString marker = dir.filePath(QStringLiteral(".screenshot_marker"));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(marker); }, 10000));
     QImage picture(64, 32, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    ASSERT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("Screenshot from today.png"))));
+    const QString path = QDir(folder).filePath(QStringLiteral("Screenshot from today.png"));
+    ASSERT_TRUE(picture.save(path));
+    // File times go by the file system's clock tick: a picture saved in the
+    // tick the watcher started in would look no newer than its marker, as
+    // if it had been there before. It is dated just after.
+    const QDateTime after = QFileInfo(marker).lastModified().addMSecs(10);
+    if (QFileInfo(path).lastModified() < after) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(after, QFileDevice::FileModificationTime));
+    }
 
     ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 30000));
     const ClipboardItem& item = store->items().first();
