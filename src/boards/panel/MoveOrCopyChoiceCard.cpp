@@ -8,6 +8,7 @@
 #include "boards/ui/FocusableBoardPanel.h"
 #include "picker/WindowDragArea.h"
 #include "ui/SymbolIcons.h"
+#include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
 
@@ -49,23 +50,6 @@ protected:
 private:
     QColor m_tint;
 };
-
-class Separator : public QWidget {
-public:
-    explicit Separator(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRectF(0, 0, width(), 0.5), Theme::glassSeparator());
-    }
-};
-
 
 } // namespace
 
@@ -175,7 +159,7 @@ MoveOrCopyChoiceCard::MoveOrCopyChoiceCard(const BoardOverlayMoveChoiceContext& 
     header->addWidget(m_close, 0, Qt::AlignTop);
     column->addWidget(m_handle);
 
-    column->addWidget(new Separator(this));
+    column->addWidget(new GlassSeparator(this));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
