@@ -589,7 +589,8 @@ TEST_F(AppDelegateTest, AQuickTapShowsTheHintOnlyAfterOnboardingAndUntilSeen)
     auto delegate = makeDelegate();
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     ASSERT_TRUE(keyboard.tap(Qt::CTRL | Qt::Key_V));
-    QTest::qWait(100);
+    // The tap is handed to the main thread as a queued call.
+    ASSERT_TRUE(test::waitPastPostedEvents());
     EXPECT_EQ(delegate->firstUseHint(), nullptr) << "not during the first run";
 
     defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
@@ -604,7 +605,7 @@ TEST_F(AppDelegateTest, AQuickTapShowsTheHintOnlyAfterOnboardingAndUntilSeen)
     delegate->hidePicker();
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
     ASSERT_TRUE(keyboard.tap(Qt::CTRL | Qt::Key_V));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitPastPostedEvents());
     EXPECT_FALSE(delegate->firstUseHint()->isShown());
 }
 

@@ -224,7 +224,7 @@ TEST_F(DragMode, ADropWithoutAnItemDragOfThisPanelIsRefused)
     BoardRowDrag::pending().reset();
     EXPECT_FALSE(mode->dropOnBoard(home, Qt::ControlModifier));
     mode->dragFinished();
-    QTest::qWait(20);
+    ASSERT_TRUE(waitPastTimers(0)); // past the next turn, where a drop is carried out
     EXPECT_TRUE(toasts.isEmpty());
     EXPECT_EQ(stored(home.id).items.size(), 1);
     EXPECT_TRUE(log().contains("BOARD_RAIL_DROP_FIRED | board=" + uuidText(home.id) + " hasPending=no"))

@@ -246,8 +246,7 @@ TEST_F(SaveFlow, CancellingTheSaveDialogForgetsThePendingCloseOrOpen)
         flow.presentSaveDialog();
         flow.setSaveBoardName(fromClose ? "One" : "Two");
         flow.commitSaveDialog();
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
+        ASSERT_TRUE(waitPastTimers(100)); // past any chained step (1 ms here)
         EXPECT_EQ(flow.step(), Step::idle);
         EXPECT_EQ(closed, 0);
     }

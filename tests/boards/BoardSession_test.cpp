@@ -116,8 +116,8 @@ protected:
         const int writes = pasteboard.writeCount();
         session->paste(0);
         nextTurn();
-        // Longer than the paste delay: the paste must never come.
-        QTest::qWait(60);
+        // Past the paste delay: the paste must never come.
+        ASSERT_TRUE(waitPastTimers(60));
         EXPECT_EQ(requested.count(), 0);
         EXPECT_EQ(pasteboard.writeCount(), writes);
         EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=" + reason)) << log().toStdString();
@@ -168,7 +168,7 @@ TEST_F(BoardPaste, AClipboardThatCannotBeWrittenSendsNoPaste)
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
     session->paste(0);
     nextTurn();
-    QTest::qWait(60);
+    ASSERT_TRUE(waitPastTimers(60));
     EXPECT_EQ(requested.count(), 0);
     EXPECT_EQ(pasteboard.writeCount(), 0);
     EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=clipboard unavailable"));
@@ -225,10 +225,13 @@ TEST_F(BoardPaste, AFlashedRowClearsOnlyWhenItsOwnTimeIsUp)
     session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 80});
     open({textItem("0"), textItem("1"), textItem("2"), textItem("3"), textItem("4")});
     session->flashIndex(2);
-    QTest::qWait(40);
+    session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 200});
     session->flashIndex(4);
-    QTest::qWait(60); // the first timer has fired
-    EXPECT_EQ(session->lastPastedIndex(), 4);
+    // Seen between the two flashes' timers: the first has fired, the
+    // second not yet.
+    const auto between = probeWhenTimerFires(80, [&] { return session->lastPastedIndex(); });
+    ASSERT_TRUE(between.has_value());
+    EXPECT_EQ(*between, 4);
     EXPECT_TRUE(waitUntil([&] { return !session->lastPastedIndex(); }));
     session->flashIndex(9);
     EXPECT_FALSE(session->lastPastedIndex());

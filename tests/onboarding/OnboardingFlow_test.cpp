@@ -1,6 +1,7 @@
 // The first-run window's steps: which step follows which with the session
 // refusing, allowing or allowing late; the relaunch junction; and that the
 // practice only takes holds while it is on screen.
+#include "TestEnvironment.h"
 #include "onboarding/OnboardingFlow.h"
 #include "onboarding/OnboardingShell.h"
 #include "platform/UserDefaults.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvane;
+using quorvane::test::waitPastTimers;
 
 namespace {
 
@@ -115,7 +117,7 @@ TEST_F(OnboardingFlowTest, AGrantThatNeedsAFreshStartAsksForOneRelaunchAndStays)
     QTRY_COMPARE_WITH_TIMEOUT(shell.relaunches, 1, 5000);
     EXPECT_EQ(flow->step(), OnboardingStep::waiting);
     EXPECT_FALSE(flow->isPolling());
-    QTest::qWait(100);
+    ASSERT_TRUE(waitPastTimers(100)); // past several polls, were it still polling
     EXPECT_EQ(shell.relaunches, 1);
 }
 

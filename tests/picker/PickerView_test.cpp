@@ -696,8 +696,11 @@ TEST_F(PickerViewTest, WhatAViewStartedEndsWithItWhenThePickerIsBuiltAgain)
     // The new view's own flash is not cut short by the old one's timer.
     ASSERT_TRUE(waitPastTimers(150));
     model().flashSnippetSaved();
-    ASSERT_TRUE(waitPastTimers(200)); // past the old flash's end
-    EXPECT_TRUE(model().snippetSavedFlash());
+    // Seen past the old flash's end (300 ms after it began, a coarse timer
+    // up to 5% late) and before the new one's (at least 285 ms on).
+    const auto flashing = probeWhenTimerFires(200, [&] { return model().snippetSavedFlash(); });
+    ASSERT_TRUE(flashing.has_value());
+    EXPECT_TRUE(*flashing);
     EXPECT_EQ(scrollValue(), 0);
     EXPECT_FALSE(list().errorCapsule().isVisible());
 }

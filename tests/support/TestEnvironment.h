@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace quorvane::test {
 
 // Points HOME and the XDG folders of this process at a private temporary
@@ -30,9 +32,23 @@ bool waitUntil(Pred pred, int timeoutMs = 5000);
 
 // Runs the event loop until a precise timer of `ms`, started now, has fired.
 // Qt fires timers in the order they come due, so every timer due sooner has
-// fired by then too, however late a busy machine runs them: the way to show
-// that something a timer would do did not happen.
+// fired by then too, however late a busy machine runs them, and everything
+// posted to this thread before has been delivered: the way to show that
+// something a timer would do did not happen. A coarse timer (QTimer's
+// default at 20 ms and above) may come up to 5% late: wait past that too.
 bool waitPastTimers(int ms);
+
+// Runs the event loop until a precise timer of `ms`, started now, fires, and
+// returns what probe() gives at that very moment: every timer due sooner has
+// fired then and none due later has, however late a busy machine runs them.
+// Shows the state between two precise timers of the code.
+template <typename Probe>
+auto probeWhenTimerFires(int ms, Probe probe) -> std::optional<decltype(probe())>;
+
+// Runs the event loop until everything posted to this thread so far (queued
+// calls, results another thread has already handed over) has been
+// delivered, in the order posted.
+bool waitPastPostedEvents();
 
 } // namespace quorvane::test
 

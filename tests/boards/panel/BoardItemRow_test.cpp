@@ -150,7 +150,8 @@ TEST_F(BoardRow, AClickOnTheTextPastesOnceNoDoubleClickCanFollow)
     QTest::mouseClick(shown.get(), Qt::LeftButton, {}, onText);
     QTest::mouseDClick(shown.get(), Qt::LeftButton, {}, onText);
     EXPECT_TRUE(shown->isInlineEditing());
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    // Past the click's paste timer (a coarse one: up to 5% late).
+    ASSERT_TRUE(waitPastTimers(QApplication::doubleClickInterval() + 100));
     EXPECT_EQ(pasted.count(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "../PickerFixture.h"
+#include "TestEnvironment.h"
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/BackgroundRemover.h"
 #include "platform/fake/FakeForegroundSegmenter.h"
@@ -8,6 +9,7 @@
 
 #include <QPainter>
 #include <QThread>
+#include <QThreadPool>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,7 +61,9 @@ class BackgroundRemoverTest : public ::testing::Test, public PickerStoreFixture 
 protected:
     FakeForegroundSegmenter segmenter;
     ActionResults results{*store};
-    BackgroundRemover remover{segmenter, results};
+    // Its own workers, so that a test can wait until all the work is done.
+    QThreadPool pool;
+    BackgroundRemover remover{segmenter, results, &pool};
     Heard heard;
 };
 
@@ -127,7 +131,9 @@ TEST_F(BackgroundRemoverTest, EveryFailureTellsTheUserAndAddsNothing)
         segmenter.setAnswer(c.answer);
         remover.removeBackground(c.item);
         QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), c.events.size(), 10000);
-        QTest::qWait(20); // nothing more arrives
+        // Nothing more arrives once the work is done and its result in.
+        pool.waitForDone();
+        ASSERT_TRUE(waitPastPostedEvents());
         EXPECT_EQ(heard.events, c.events);
         EXPECT_EQ(store->items().size(), 1);
         EXPECT_EQ(pasteboard.writeCount(), writes);

@@ -1,4 +1,5 @@
 #include "../PickerFixture.h"
+#include "TestEnvironment.h"
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/OCRHelper.h"
 #include "platform/fake/FakeTextRecognizer.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -62,7 +64,9 @@ class OCRHelperTest : public ::testing::Test, public PickerStoreFixture {
 protected:
     FakeTextRecognizer engine;
     ActionResults results{*store};
-    OCRHelper ocr{engine, results};
+    // Its own workers, so that a test can wait until all the work is done.
+    QThreadPool pool;
+    OCRHelper ocr{engine, results, &pool};
     Heard heard;
 };
 
@@ -151,7 +155,8 @@ TEST_F(OCRHelperTest, WatchdogTellsTheUserAndStopsTheEngine)
     EXPECT_TRUE(log().contains(QStringLiteral("OCR_TIMEOUT | ms=")));
     // The engine's late answer, if any, is dropped.
     engine.release();
-    QTest::qWait(50);
+    pool.waitForDone();
+    ASSERT_TRUE(waitPastPostedEvents());
     EXPECT_EQ(heard.events.size(), 3);
     EXPECT_TRUE(store->items().isEmpty());
 }
