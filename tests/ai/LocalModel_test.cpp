@@ -1,6 +1,7 @@
 // The local model against a stub server on 127.0.0.1: how its answers map
 // to the status the AI tab shows, the address check with its limits and
 // reading of the reply, and time-outs that end in a plain sentence.
+#include "RefusingPort.h"
 #include "StubModelServer.h"
 #include "TestEnvironment.h"
 #include "ai/LLMClassifier.h"
@@ -80,11 +81,9 @@ TEST_F(LocalModel, NothingSetNonLoopbackAndRefusedAreToldApart)
     EXPECT_TRUE(model.statusLabel().startsWith(QStringLiteral("Pattern-matching only. Local model not available (only addresses on this computer")));
 
     // A port nobody listens on: refused.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    settings.baseUrl = QStringLiteral("http://127.0.0.1:") + QString::number(port);
+    test::RefusingPort closed;
+    ASSERT_TRUE(closed.isBound());
+    settings.baseUrl = QStringLiteral("http://127.0.0.1:") + QString::number(closed.port());
     EXPECT_EQ(probe(model).kind, Kind::unavailable);
 }
 

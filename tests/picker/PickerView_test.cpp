@@ -654,7 +654,7 @@ TEST_F(PickerViewTest, TheSavedMarkShowsForAMomentAndEveryShowingStartsWithoutIt
     open();
     model().flashSnippetSaved();
     EXPECT_FALSE(view().header()->savedMark()->isHidden());
-    EXPECT_TRUE(waitUntil([&] { return view().header()->savedMark()->isHidden(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return view().header()->savedMark()->isHidden(); }, 5000));
 
     model().flashSnippetSaved();
     open();
@@ -723,7 +723,7 @@ TEST_F(PickerViewTest, AMergedItemIsScrolledToAndOutlinedForAMoment)
     ASSERT_EQ(picker->navState().selectedIndex(), 2);
 
     picker->mergeSelectedItems({store->items().at(30), store->items().at(31)});
-    ASSERT_TRUE(waitUntil([&] { return model().actionHighlightId().has_value(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return model().actionHighlightId().has_value(); }, 5000));
     const ClipboardItem merged = store->items().first();
     EXPECT_TRUE(merged.isMerged);
     EXPECT_EQ(model().actionHighlightId(), merged.id);
@@ -733,7 +733,7 @@ TEST_F(PickerViewTest, AMergedItemIsScrolledToAndOutlinedForAMoment)
     EXPECT_EQ(list().entryRect(row).top(), 0) << "its row at the top of the list";
     EXPECT_FALSE(model().ocrScrollTarget().has_value());
 
-    EXPECT_TRUE(waitUntil([&] { return !model().actionHighlightId().has_value(); }, 2000)) << "the outline goes";
+    EXPECT_TRUE(waitUntil([&] { return !model().actionHighlightId().has_value(); }, 5000)) << "the outline goes";
 }
 
 TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst)

@@ -1,6 +1,7 @@
 // The report form: what it lets through, what a failed send leaves on
 // screen (the e-mail way out and its two outcomes), a delivered report
 // closing the window, and the mail program's answer read from its exit.
+#include "RefusingPort.h"
 #include "platform/fake/FakeMailComposer.h"
 #include "platform/xdg/XdgEmailComposer.h"
 #include "report/BugReportForm.h"
@@ -107,10 +108,9 @@ protected:
 
 TEST_F(BugReportFormTest, AFailedSendKeepsEverythingAndOffersTheMailDraft)
 {
-    QTcpServer gone;
-    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/bug-report").arg(gone.serverPort()));
-    gone.close();
+    test::RefusingPort gone;
+    ASSERT_TRUE(gone.isBound());
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/bug-report").arg(gone.port()));
     auto form = make(url);
     form->show();
     EXPECT_FALSE(form->sendButton()->isEnabled());

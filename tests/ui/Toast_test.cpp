@@ -90,7 +90,7 @@ TEST_F(ToastTest, ToastsAskedFromAnotherThreadAppearInOrder)
     ASSERT_TRUE(worker->wait(5000));
     delete worker;
     ASSERT_TRUE(waitUntil([] { return Toast::shared().window() != nullptr; }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitPastPostedEvents()); // both asks have been handed over by now
     ASSERT_EQ(visibleToasts().size(), 1);
     EXPECT_EQ(Toast::shared().window()->view()->message(), QStringLiteral("second"));
 }
