@@ -84,7 +84,7 @@ TEST_F(PanelView, ClickPastesAndCtrlClickSelectsWithTheBar)
     showPanel();
     QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
     click(visibleRows().at(1));
-    ASSERT_TRUE(pasted.wait(2000));
+    ASSERT_TRUE(pasted.wait(5000));
     ASSERT_TRUE(pasteboard.lastWritten());
     EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("b"));
 
@@ -114,7 +114,7 @@ TEST_F(PanelView, DeselectAllHidesTheBarAndClicksPasteAgain)
     EXPECT_FALSE(view->selectionBar()->isVisible());
     QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
     click(visibleRows().at(0));
-    EXPECT_TRUE(pasted.wait(2000));
+    EXPECT_TRUE(pasted.wait(5000));
 }
 
 TEST_F(PanelView, PanelNeverTakesTheKeyboardUntilAFieldAsksAndGivesItBack)

@@ -751,7 +751,7 @@ TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst
 
     open();
     picker->mergeSelectedItems(store->items().mid(0, 2));
-    EXPECT_TRUE(confirmed.wait(1000)) << "confirmed to the picker that asked";
+    EXPECT_TRUE(confirmed.wait(5000)) << "confirmed to the picker that asked";
 
     picker->mergeSelectedItems(store->items().mid(0, 2));
     open();

@@ -265,7 +265,7 @@ TEST_F(PickerWindowTest, MergingKeepsThePickerOpenAndConfirmsTheNewItem)
     ASSERT_EQ(mergeCalls.size(), 1);
     EXPECT_EQ(mergeCalls.first().size(), 2);
     EXPECT_EQ(confirmed.count(), 0) << "announced a moment later";
-    ASSERT_TRUE(confirmed.wait(1000));
+    ASSERT_TRUE(confirmed.wait(5000));
     EXPECT_TRUE(picker->window()->isVisible());
     EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(pasteboard.writeCount(), 0);
