@@ -35,7 +35,7 @@ bool waitUntil(Pred pred, int timeoutMs = 5000);
 // fired by then too, however late a busy machine runs them, and everything
 // posted to this thread before has been delivered: the way to show that
 // something a timer would do did not happen. A coarse timer (QTimer's
-// default at 20 ms and above) may come up to 5% late: wait past that too.
+// default above 20 ms) may come up to 5% late: wait past that too.
 bool waitPastTimers(int ms);
 
 // Runs the event loop until a precise timer of `ms`, started now, fires, and
