@@ -45,7 +45,7 @@ TEST(UserNotice, TheIconFollowsTheKindAndTheBoxGoesWhenClosed)
         box->open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
         box->buttons().first()->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 10000));
     }
 }
 

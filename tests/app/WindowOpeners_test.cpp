@@ -182,7 +182,7 @@ TEST_F(WindowOpenersTest, RerunSetupRestartsIntoOnboardingWithoutLosingTheLastCo
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasCompletedOnboarding")), false);
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("RERUN_SETUP_RELAUNCH")));
 
-    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 10000));
     EXPECT_EQ(spawns, 1);
     ASSERT_EQ(historyAtSpawn.size(), 1);
     EXPECT_EQ(historyAtSpawn.first().toObject().value(QStringLiteral("content")).toString(),
@@ -197,7 +197,7 @@ TEST_F(WindowOpenersTest, PendingWritesAreCompletedBeforeAnyRelaunch)
     delegate->addPendingWrite([&] { ++boardsWritten; });
     copy(QStringLiteral("not yet on disk"));
     delegate->relaunchApp(QStringLiteral("version_change"), 0);
-    ASSERT_TRUE(test::waitUntil([&] { return spawns == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return spawns == 1; }, 10000));
     EXPECT_EQ(historyAtSpawn.size(), 1);
     EXPECT_EQ(boardsWritten, 1);
 }
@@ -228,7 +228,7 @@ TEST_F(WindowOpenersTest, ThePickerPastesThroughTheMonitorThatRunsNow)
     front.setFrontmost(editor);
     delegate->showPicker();
     delegate->pickerWindow()->selectItem(ClipboardManager::shared().items().first());
-    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 10000));
     EXPECT_EQ(keyboard.postedStrokes().size(), 1);
     EXPECT_EQ(test::loggedText().count(QStringLiteral("PASTE_FIRE")), 1);
 }

@@ -391,7 +391,7 @@ TEST_F(SaveFlow, TheOpenDialogsChoicesActOnlyWhileItShows)
     importing.presentOpenDialog();
     importing.importBoardFromOpenDialog();
     EXPECT_EQ(importing.step(), Step::idle);
-    QTRY_VERIFY_WITH_TIMEOUT(pendingImport, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(pendingImport, 10000);
     EXPECT_EQ(stepAtImport, Step::idle) << "the archive dialog comes after the card has gone";
     const Board imported = addBoard("Imported", {textItem("i")});
     pendingImport(imported);

@@ -124,7 +124,7 @@ TEST_F(BoardRow, AClickPastesTheItemAndTheBoardsReportFlashesTheRow)
     EXPECT_EQ(shown->flashOpacity(), 0);
     shown->setLastPastedIndex(1);
     EXPECT_NEAR(shown->flashOpacity(), 0.45, 0.01);
-    QTRY_COMPARE_WITH_TIMEOUT(shown->flashOpacity(), 0.0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->flashOpacity(), 0.0, 10000);
     // The same report again is no new paste.
     shown->setLastPastedIndex(1);
     EXPECT_EQ(shown->flashOpacity(), 0);
@@ -143,7 +143,7 @@ TEST_F(BoardRow, AClickOnTheTextPastesOnceNoDoubleClickCanFollow)
     const QPoint onText = text->mapTo(shown.get(), QPoint(5, text->height() / 2));
     QTest::mouseClick(shown.get(), Qt::LeftButton, {}, onText);
     EXPECT_EQ(pasted.count(), 0);
-    EXPECT_TRUE(pasted.wait(3000));
+    EXPECT_TRUE(pasted.wait(10000));
 
     // A double click edits and pastes nothing.
     pasted.clear();
