@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ namespace {
 struct Driver : ::testing::Test {
     Driver()
     {
+        // A log of this test's own: what it looks for was written by it.
+        DiagnosticLogger::shared().setLogDirectory(logDir.path());
         runner.programs.insert(QStringLiteral("apertium"), QStringLiteral("/usr/bin/apertium"));
         runner.handler = [this](const FakeProcessRunner::Run& run) -> std::optional<ProcessResult> {
             if (run.arguments == QStringList{QStringLiteral("-l")}) {
@@ -62,6 +65,7 @@ struct Driver : ::testing::Test {
         return result.value_or(TranslationOutcome{});
     }
 
+    QTemporaryDir logDir;
     FakeProcessRunner runner;
     QByteArray modes = "  eng-spa\n  spa-eng\n";
     bool hold = false;

@@ -17,6 +17,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "boards/ui/BoardOverlayWindow.h"
 
 #include <QFile>
 #include <QApplication>
@@ -53,6 +54,10 @@ protected:
     void TearDown() override
     {
         delegate.reset();
+        // The board panel is one per process and was built on this test's
+        // services: it goes with them, before another test loads a board.
+        BoardOverlayWindow::shared().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClipboardManager::destroyShared();
         BoardStore::destroyShared();
     }

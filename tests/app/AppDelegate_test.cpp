@@ -25,6 +25,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
+#include "boards/ui/BoardOverlayWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -69,6 +70,10 @@ protected:
     }
     void TearDown() override
     {
+        // The board panel is one per process and was built on this test's
+        // services: it goes with them, before another test loads a board.
+        BoardOverlayWindow::shared().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClipboardManager::destroyShared();
         BoardStore::destroyShared();
     }

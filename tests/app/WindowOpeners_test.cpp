@@ -23,6 +23,7 @@
 #include "settings/SettingsWindow.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "boards/ui/BoardOverlayWindow.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -51,6 +52,10 @@ protected:
     void TearDown() override
     {
         delegate.reset();
+        // The board panel is one per process and was built on this test's
+        // services: it goes with them, before another test loads a board.
+        BoardOverlayWindow::shared().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClipboardManager::destroyShared();
     }
 
