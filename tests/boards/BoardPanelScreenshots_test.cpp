@@ -40,7 +40,7 @@ protected:
         layout->addWidget(view);
         panel->resize(510, 560);
         panel->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
         return panel;
     }
 

@@ -47,7 +47,7 @@ TEST_F(BoardPaste, TextGoesToTheClipboardThenThePasteIsAskedFor)
     EXPECT_EQ(clipboardText(), "one");
     EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
     EXPECT_EQ(requested.count(), 0); // not before the clipboard had its moment
-    EXPECT_TRUE(requested.wait(5000));
+    EXPECT_TRUE(requested.wait(30000));
     EXPECT_EQ(session->lastPastedIndex(), 1);
     EXPECT_TRUE(store->items().isEmpty()); // never enters the history
     EXPECT_TRUE(log().contains("BOARD_PASTE | index=2/2 type=text")) << log().toStdString();
@@ -60,7 +60,7 @@ TEST_F(BoardPaste, AnImageGoesAsPngWithItsFileAndIsNotCapturedBack)
     open({image});
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
     session->paste(0);
-    ASSERT_TRUE(requested.wait(5000));
+    ASSERT_TRUE(requested.wait(30000));
     const PasteboardPayload written = *pasteboard.lastWritten();
     EXPECT_EQ(written.value(PasteboardWriter::pngType()), png);
     const QString url = QUrl::fromLocalFile(assetPath(session->workingBoardId(), *image.assetFilename)).toString();
@@ -82,7 +82,7 @@ TEST_F(BoardPaste, ANonPngImageIsConvertedToPng)
     open({sessionAsset(BoardItemType::image, "bmp", bmp)});
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
     session->paste(0);
-    ASSERT_TRUE(requested.wait(5000));
+    ASSERT_TRUE(requested.wait(30000));
     const QImage pasted = QImage::fromData(*pasteboard.lastWritten()->value(PasteboardWriter::pngType()), "PNG");
     EXPECT_EQ(pasted.size(), QSize(5, 5));
 }
@@ -95,7 +95,7 @@ TEST_F(BoardPaste, FilesAndVideosGoAsOneFileInBothListForms)
         QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
         clock.advance(1000);
         session->paste(0);
-        ASSERT_TRUE(requested.wait(5000));
+        ASSERT_TRUE(requested.wait(30000));
         const PasteboardPayload written = *pasteboard.lastWritten();
         EXPECT_EQ(written.types(), (QStringList{PasteboardWriter::uriListType(), PasteboardWriter::gnomeCopiedFilesType()}));
         EXPECT_TRUE(written.value(PasteboardWriter::uriListType())->contains(item.assetFilename->toUtf8()));

@@ -13,7 +13,7 @@ namespace quorvane::test {
 // queued for the next turn have run, every thumbnail asked for is made and
 // in, and no animation under it is running. A busy machine only makes this
 // take longer.
-inline bool waitUntilStill(QWidget* root, int timeoutMs = 20000)
+inline bool waitUntilStill(QWidget* root, int timeoutMs = patienceMs)
 {
     return waitUntil(
         [root] {

@@ -75,7 +75,7 @@ TEST_F(OnboardingFlowTest, ARefusedSessionExplainsWhyAndWaitsWithHelpAfterAWhile
     EXPECT_EQ(defaults.boolValue(QStringLiteral("onboardingReachedPermission")), true);
     EXPECT_TRUE(flow->isPolling());
     EXPECT_FALSE(flow->isWaitingHelperShown());
-    QTRY_VERIFY_WITH_TIMEOUT(flow->isWaitingHelperShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(flow->isWaitingHelperShown(), 30000);
     // Still refused: the wait goes on.
     EXPECT_EQ(flow->step(), OnboardingStep::waiting);
 }
@@ -88,7 +88,7 @@ TEST_F(OnboardingFlowTest, ALateGrantIsNoticedByTheWatchAndLeadsToThePractice)
     ASSERT_EQ(flow->step(), OnboardingStep::waiting);
     QSignalSpy problems(flow.get(), &OnboardingFlow::problemChanged);
     shell.allow();
-    QTRY_COMPARE_WITH_TIMEOUT(flow->step(), OnboardingStep::ready, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(flow->step(), OnboardingStep::ready, 30000);
     EXPECT_FALSE(flow->isPolling());
     EXPECT_TRUE(flow->problem().isEmpty());
 }
@@ -104,7 +104,7 @@ TEST_F(OnboardingFlowTest, ThePracticeNeverShowsWhileTheShortcutCannotReachIt)
     EXPECT_EQ(flow->step(), OnboardingStep::waiting);
     EXPECT_EQ(flow->problem(), shell.problem);
     shell.problem.clear();
-    QTRY_COMPARE_WITH_TIMEOUT(flow->step(), OnboardingStep::ready, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(flow->step(), OnboardingStep::ready, 30000);
 }
 
 TEST_F(OnboardingFlowTest, AGrantThatNeedsAFreshStartAsksForOneRelaunchAndStays)
@@ -114,7 +114,7 @@ TEST_F(OnboardingFlowTest, AGrantThatNeedsAFreshStartAsksForOneRelaunchAndStays)
     flow->checkAgain();
     shell.allow();
     shell.relaunch = true;
-    QTRY_COMPARE_WITH_TIMEOUT(shell.relaunches, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(shell.relaunches, 1, 30000);
     EXPECT_EQ(flow->step(), OnboardingStep::waiting);
     EXPECT_FALSE(flow->isPolling());
     ASSERT_TRUE(waitPastTimers(100)); // past several polls, were it still polling

@@ -184,7 +184,7 @@ TEST_F(PickerHubTest, ALaterResultKeepsItsOutlineAndALaterErrorItsMessageForTheW
     EXPECT_EQ(model->actionHighlightId(), second) << "the first outline's timer does not end the second";
     model->setTimings(brief);
     Q_EMIT hub.actionConfirmed(second);
-    QTRY_VERIFY_WITH_TIMEOUT(!model->actionHighlightId(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->actionHighlightId(), 30000);
 
     model->setTimings(brief);
     Q_EMIT hub.actionError(QStringLiteral("first"));
@@ -194,7 +194,7 @@ TEST_F(PickerHubTest, ALaterResultKeepsItsOutlineAndALaterErrorItsMessageForTheW
     EXPECT_EQ(model->actionErrorMessage(), QStringLiteral("second"));
     model->setTimings(brief);
     Q_EMIT hub.actionError(QStringLiteral("third"));
-    QTRY_VERIFY_WITH_TIMEOUT(!model->actionErrorMessage(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->actionErrorMessage(), 30000);
 }
 
 TEST_F(PickerHubTest, TheInitialTabIsTakenOnceAndNotRemembered)
@@ -230,7 +230,7 @@ TEST_F(PickerHubTest, SavingANewSnippetStoresItAndShowsSavedForAMoment)
     EXPECT_FALSE(model->dialogs().isEditorOpen(PickerDialogLayers::Editor::saveSnippet));
     EXPECT_FALSE(PickerDialogState::shared().isOpen());
     EXPECT_TRUE(model->snippetSavedFlash());
-    QTRY_VERIFY_WITH_TIMEOUT(!model->snippetSavedFlash(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->snippetSavedFlash(), 30000);
 }
 
 TEST_F(PickerHubTest, EditingASnippetNamesItAfterItsTextWhenTheNameIsEmptiedAndTakesTheColourAway)
@@ -492,7 +492,7 @@ TEST_F(PickerHubTest, TheBarHandsOverTheShownSelectionInOrderAndDeleteTakesHidde
     handed.clear();
     model->deleteSelection();
     EXPECT_TRUE(model->selectedIds().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(store->items().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(store->items().size(), 1, 30000);
     EXPECT_TRUE(store->items().first().isImage) << "the hidden selected items went too";
     EXPECT_TRUE(handed.isEmpty()) << "delete hands nothing over";
 }

@@ -98,7 +98,7 @@ struct Profile {
         window = std::make_unique<SettingsWindow>(services);
         window->selectTab(SettingsTab::backup);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     }
     ~Profile()
     {

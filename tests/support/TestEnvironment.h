@@ -26,9 +26,15 @@ private:
 // still on their way to the file.
 QString loggedText();
 
+// How long a test waits for what must come. Only a fault, or a machine
+// stalled that long, runs it out; a condition that comes ends the wait at
+// once, so it costs nothing to be generous: loaded two-core runs have held
+// a whole test program still for tens of seconds.
+constexpr int patienceMs = 30000;
+
 // Pumps the Qt event loop until pred() holds or timeoutMs passes.
 template <typename Pred>
-bool waitUntil(Pred pred, int timeoutMs = 5000);
+bool waitUntil(Pred pred, int timeoutMs = patienceMs);
 
 // Runs the event loop until a precise timer of `ms`, started now, has fired.
 // Qt fires timers in the order they come due, so every timer due sooner has

@@ -31,7 +31,7 @@ inline bool waitPastTimers(int ms)
     marker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&marker, &QTimer::timeout, [&fired] { fired = true; });
     marker.start(ms);
-    return waitUntil([&fired] { return fired; }, ms + 10000);
+    return waitUntil([&fired] { return fired; }, ms + patienceMs);
 }
 
 template <typename Probe>
@@ -43,7 +43,7 @@ auto probeWhenTimerFires(int ms, Probe probe) -> std::optional<decltype(probe())
     marker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&marker, &QTimer::timeout, [&seen, &probe] { seen = probe(); });
     marker.start(ms);
-    if (!waitUntil([&seen] { return seen.has_value(); }, ms + 10000))
+    if (!waitUntil([&seen] { return seen.has_value(); }, ms + patienceMs))
         return std::nullopt;
     return seen;
 }
@@ -54,7 +54,7 @@ inline bool waitPastPostedEvents()
     auto delivered = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [delivered] { *delivered = true; }, Qt::QueuedConnection);
-    return waitUntil([delivered] { return *delivered; }, 10000);
+    return waitUntil([delivered] { return *delivered; }, patienceMs);
 }
 
 } // namespace quorvane::test

@@ -101,12 +101,12 @@ TEST_F(ToastTest, NeverTakesFocusNorTheMouse)
     front.setWindowTitle(QStringLiteral("front"));
     front.show();
     front.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&front, 30000));
 
     ToastWindow* toast = shownToast(QStringLiteral("Capture resumed"));
     ASSERT_NE(toast, nullptr);
     // An activation would come with the showing, before the window is exposed.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(toast));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toast, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &front);
 

@@ -117,14 +117,14 @@ TEST_F(BoardRow, AClickPastesTheItemAndTheBoardsReportFlashesTheRow)
     QSignalSpy pasted(shown.get(), &BoardItemRow::pasted);
     QTest::mouseClick(shown.get(), Qt::LeftButton, {}, plainSpot(*shown));
     ASSERT_EQ(pasted.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("one"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("one"), 30000);
 
     EXPECT_EQ(shown->flashOpacity(), 0);
     shown->setLastPastedIndex(0); // another row
     EXPECT_EQ(shown->flashOpacity(), 0);
     shown->setLastPastedIndex(1);
     EXPECT_NEAR(shown->flashOpacity(), 0.45, 0.01);
-    QTRY_COMPARE_WITH_TIMEOUT(shown->flashOpacity(), 0.0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->flashOpacity(), 0.0, 30000);
     // The same report again is no new paste.
     shown->setLastPastedIndex(1);
     EXPECT_EQ(shown->flashOpacity(), 0);
@@ -143,7 +143,7 @@ TEST_F(BoardRow, AClickOnTheTextPastesOnceNoDoubleClickCanFollow)
     const QPoint onText = text->mapTo(shown.get(), QPoint(5, text->height() / 2));
     QTest::mouseClick(shown.get(), Qt::LeftButton, {}, onText);
     EXPECT_EQ(pasted.count(), 0);
-    EXPECT_TRUE(pasted.wait(10000));
+    EXPECT_TRUE(pasted.wait(30000));
 
     // A double click edits and pastes nothing.
     pasted.clear();
@@ -327,7 +327,7 @@ TEST_F(BoardRow, AnImageRowShowsItsThumbnailAndAFileItsTypeSymbol)
     auto imageRow = row(image, 0);
     auto* tile = imageRow->findChild<BoardAssetTile*>();
     ASSERT_NE(tile, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(tile->hasPicture(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tile->hasPicture(), 30000);
 
     auto sheetRow = row(sheet, 1);
     EXPECT_EQ(sheetRow->findChild<BoardAssetTile*>()->placeholderSymbol(), QStringLiteral("tablecells"));
@@ -335,7 +335,7 @@ TEST_F(BoardRow, AnImageRowShowsItsThumbnailAndAFileItsTypeSymbol)
     auto heicRow = row(heic, 2);
     auto* heicTile = heicRow->findChild<BoardAssetTile*>();
     EXPECT_EQ(heicTile->placeholderSymbol(), QStringLiteral("photo"));
-    QTRY_VERIFY_WITH_TIMEOUT(log().contains("BOARD_THUMB_FAILED"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("BOARD_THUMB_FAILED"), 30000);
     EXPECT_FALSE(heicTile->hasPicture());
 }
 

@@ -75,7 +75,7 @@ TEST_F(BackgroundRemoverTest, TheCutOutIsANewTransparentPictureAfterTheBusyMark)
     store->setItems({source});
     remover.removeBackground(source);
     EXPECT_EQ(heard.events, QStringList{"processing"}) << "the row is busy while the work runs";
-    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
     EXPECT_EQ(heard.events, (QStringList{"processing", "done", "confirm"}));
 
     ASSERT_EQ(store->items().size(), 2);
@@ -130,7 +130,7 @@ TEST_F(BackgroundRemoverTest, EveryFailureTellsTheUserAndAddsNothing)
         const int writes = pasteboard.writeCount();
         segmenter.setAnswer(c.answer);
         remover.removeBackground(c.item);
-        QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), c.events.size(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), c.events.size(), 30000);
         // Nothing more arrives once the work is done and its result in.
         pool.waitForDone();
         ASSERT_TRUE(waitPastPostedEvents());
@@ -150,7 +150,7 @@ TEST_F(BackgroundRemoverTest, TheCutOutKeepsTheHistoryToItsMaximum)
     const ClipboardItem source = pictureItem(redDiscOnWhite());
     store->setItems({source, text(QStringLiteral("b")), text(QStringLiteral("c"))});
     remover.removeBackground(source);
-    QTRY_VERIFY_WITH_TIMEOUT(heard.events.contains(QStringLiteral("confirm")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(heard.events.contains(QStringLiteral("confirm")), 30000);
     ASSERT_EQ(store->items().size(), 3);
     EXPECT_EQ(store->items()[1].id, source.id);
     EXPECT_EQ(store->items()[2].content, QStringLiteral("b")) << "the oldest item made room";
@@ -167,7 +167,7 @@ TEST_F(BackgroundRemoverTest, ARemovalStillRunningWhenTheRemoverGoesIsWaitedFor)
     const ClipboardItem source = pictureItem(redDiscOnWhite());
     auto early = std::make_unique<BackgroundRemover>(segmenter, results);
     early->removeBackground(source);
-    QTRY_COMPARE_WITH_TIMEOUT(segmenter.calls(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(segmenter.calls(), 1, 30000);
     std::thread releaser([&] {
         QThread::msleep(50);
         release.store(true);

@@ -81,7 +81,7 @@ TEST_F(OCRHelperTest, RecognisedTextBecomesANewItemAfterTheBusyMark)
     store->setItems({source});
     ocr.runExtractTextAction(source);
     EXPECT_TRUE(ocr.isInFlight(source.id));
-    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
     EXPECT_EQ(heard.events, (QStringList{kReading, QStringLiteral("done"), QStringLiteral("confirm")}));
     EXPECT_FALSE(ocr.isInFlight(source.id));
     ASSERT_EQ(store->items().size(), 2);
@@ -110,7 +110,7 @@ TEST_F(OCRHelperTest, EachOutcomeIsToldWithItsMessageAndLogEvent)
         heard.events.clear();
         engine.setAnswer(c.answer);
         ocr.runExtractTextAction(pictureItem(blank()));
-        QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
         EXPECT_EQ(heard.events, (QStringList{kReading, QStringLiteral("done"), QStringLiteral("error:") + c.error}));
         EXPECT_TRUE(log().contains(c.logged)) << log().toStdString();
     }
@@ -133,11 +133,11 @@ TEST_F(OCRHelperTest, ASecondRequestWhileReadingIsIgnored)
     engine.setAnswer(RecognizedText::ofLines({QStringLiteral("once")}));
     const ClipboardItem source = pictureItem(blank());
     ocr.runExtractTextAction(source);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.waitingCalls(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.waitingCalls(), 1, 30000);
     ocr.runExtractTextAction(source);
     EXPECT_EQ(heard.events, QStringList{kReading}) << "no second busy mark";
     engine.release();
-    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
     EXPECT_EQ(engine.calls(), 1);
     EXPECT_EQ(store->items().size(), 1);
 }
@@ -148,10 +148,10 @@ TEST_F(OCRHelperTest, WatchdogTellsTheUserAndStopsTheEngine)
     engine.hold();
     engine.setAnswer(RecognizedText::ofLines({QStringLiteral("too late")}));
     ocr.runExtractTextAction(pictureItem(blank()));
-    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
     EXPECT_EQ(heard.events, (QStringList{kReading, QStringLiteral("done"),
                                          QStringLiteral("error:Couldn't read text \u2014 try again")}));
-    QTRY_COMPARE_WITH_TIMEOUT(engine.cancelledCalls(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.cancelledCalls(), 1, 30000);
     EXPECT_TRUE(log().contains(QStringLiteral("OCR_TIMEOUT | ms=")));
     // The engine's late answer, if any, is dropped.
     engine.release();
@@ -169,7 +169,7 @@ TEST_F(OCRHelperTest, TwoItemsAreReadAtOnceEachWithItsOwnMark)
     const ClipboardItem b = pictureItem(blank());
     ocr.runExtractTextAction(a);
     ocr.runExtractTextAction(b);
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 30000);
     QSet<QUuid> ended{done[0][0].toUuid(), done[1][0].toUuid()};
     EXPECT_EQ(ended, (QSet<QUuid>{a.id, b.id}));
 }
