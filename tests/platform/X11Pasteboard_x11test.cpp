@@ -34,7 +34,7 @@ QByteArray runServed(const QString& program, const QStringList& args, int* exitC
     QProcess p;
     p.start(program, args);
     p.closeWriteChannel();
-    const bool ended = waitUntil([&] { return p.state() == QProcess::NotRunning; }, 10000);
+    const bool ended = waitUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
     if (!ended) {
         p.kill();
         p.waitForFinished(1000);
@@ -88,7 +88,7 @@ public:
         m_proc.setProgram(helperPath(QStringLiteral("qvclipowner")));
         m_proc.setArguments(args);
         m_proc.start();
-        m_ready = waitUntil([&] { return m_out.append(m_proc.readAllStandardOutput()).contains("ready\n"); }, 10000);
+        m_ready = waitUntil([&] { return m_out.append(m_proc.readAllStandardOutput()).contains("ready\n"); }, 30000);
     }
     ~QtOwner()
     {
@@ -98,11 +98,13 @@ public:
         }
     }
     bool ready() const { return m_ready; }
+    // Sends it a line: "copy TEXT" copies TEXT anew, "answer" ends a hang.
+    void say(const QByteArray& line) { m_proc.write(line + '\n'); }
     // Asks it to exit and waits (serving it meanwhile) until it has.
     bool exit()
     {
         m_proc.write("exit\n");
-        return waitUntil([&] { return m_proc.state() == QProcess::NotRunning; }, 10000);
+        return waitUntil([&] { return m_proc.state() == QProcess::NotRunning; }, 30000);
     }
     QByteArray output()
     {
@@ -128,8 +130,9 @@ protected:
     X11Pasteboard& board(const X11PasteboardOptions& options = {})
     {
         m_board = std::make_unique<X11Pasteboard>(options);
-        // Let the quiet read of what is already there settle.
-        QTest::qWait(50);
+        // The quiet look at what is already there starts on the next turn
+        // of the event loop.
+        EXPECT_TRUE(waitPastTimers(0));
         return *m_board;
     }
 
@@ -154,9 +157,22 @@ protected:
         return *m_owners.back();
     }
 
-    bool waitForCount(qint64 count, int timeoutMs = 10000)
+    bool waitForCount(qint64 count, int timeoutMs = 30000)
     {
         return waitUntil([&] { return m_board->changeCount() >= count; }, timeoutMs);
+    }
+
+    // A copy made last, as a marker: the server sends us its events in the
+    // order it made them, so once the marker is read, every event from
+    // before it has been handled, and what it did not bring by then it
+    // never will.
+    void copyMarker()
+    {
+        const qint64 before = m_board->changeCount();
+        xclipOwner("marker");
+        ASSERT_TRUE(waitUntil([&] {
+            return m_board->changeCount() > before && m_board->contents().text == QStringLiteral("marker");
+        }, 30000));
     }
 
     QTemporaryDir m_dir;
@@ -325,11 +341,16 @@ TEST_F(X11PasteboardTest, SlowTargetTimesOutAndTheRestIsRead)
     X11PasteboardOptions options;
     options.targetTimeoutMs = 1000;
     board(options);
-    // The owner hangs for 1.5 s on the text; its late answer must not be
-    // taken for the HTML asked for next.
+    // The owner hangs on the text until the read has given up on it; its
+    // late answer must not be taken for the HTML asked for next.
     QtOwner owner({QStringLiteral("--text"), QStringLiteral("slow"), QStringLiteral("--set"),
-                   QStringLiteral("text/html=<p>fast</p>"), QStringLiteral("--stall"), QStringLiteral("text/plain=1500")});
+                   QStringLiteral("text/html=<p>fast</p>"), QStringLiteral("--hang"), QStringLiteral("text/plain")});
     ASSERT_TRUE(owner.ready());
+    ASSERT_TRUE(waitUntil([&] { return owner.output().contains("served text/plain"); }, 30000));
+    // The read's time-out started before the owner was asked; it is a
+    // coarse timer, which may fire up to 5% late.
+    ASSERT_TRUE(waitPastTimers(options.targetTimeoutMs * 21 / 20 + 1));
+    owner.say("answer");
     ASSERT_TRUE(waitForCount(1));
     const PasteboardContents c = m_board->contents();
     EXPECT_FALSE(c.text.has_value());
@@ -343,13 +364,18 @@ TEST_F(X11PasteboardTest, NewerChangeReplacesAReadInProgress)
                   QStringLiteral("text/plain=800")});
     ASSERT_TRUE(slow.ready());
     ASSERT_TRUE(waitUntil([&] { return slow.output().contains("served text/plain"); }));
-    QSignalSpy spy(m_board.get(), &Pasteboard::changed);
+    QStringList published;
+    QObject::connect(m_board.get(), &Pasteboard::changed, m_board.get(),
+                     [&] { published.append(m_board->contents().text.value_or(QString())); });
     xclipOwner("second");
     ASSERT_TRUE(waitForCount(1));
-    QTest::qWait(1200); // the first owner's late answer has come and gone
-    EXPECT_EQ(m_board->changeCount(), 1);
-    EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(m_board->contents().text, QStringLiteral("second"));
+    // The first owner copies anew once its stall is over, so its late
+    // answer reaches us before that copy does.
+    slow.say("copy third");
+    ASSERT_TRUE(waitForCount(2));
+    EXPECT_EQ(published, (QStringList{QStringLiteral("second"), QStringLiteral("third")}));
+    EXPECT_EQ(m_board->changeCount(), 2);
 }
 
 TEST_F(X11PasteboardTest, CountsEachForeignChangeOnce)
@@ -361,9 +387,9 @@ TEST_F(X11PasteboardTest, CountsEachForeignChangeOnce)
         ASSERT_TRUE(waitForCount(i));
         EXPECT_EQ(m_board->contents().text, QStringLiteral("copy %1").arg(i));
     }
-    QTest::qWait(100);
-    EXPECT_EQ(m_board->changeCount(), 3);
-    EXPECT_EQ(spy.count(), 3);
+    copyMarker();
+    EXPECT_EQ(m_board->changeCount(), 4);
+    EXPECT_EQ(spy.count(), 4);
 }
 
 TEST_F(X11PasteboardTest, ContentsAlreadyThereAreReadButNotAChange)
@@ -453,9 +479,9 @@ TEST_F(X11PasteboardTest, OwnWriteIsCountedOnceAndServedInEveryFormat)
     // notification of our own write has been handled too.
     xclipOwner("after");
     ASSERT_TRUE(waitForCount(2));
-    QTest::qWait(100);
-    EXPECT_EQ(m_board->changeCount(), 2);
-    EXPECT_EQ(spy.count(), 1); // the foreign change only
+    copyMarker();
+    EXPECT_EQ(m_board->changeCount(), 3);
+    EXPECT_EQ(spy.count(), 2); // the foreign changes only
 }
 
 TEST_F(X11PasteboardTest, EmptyWriteClearsTheClipboard)
@@ -470,8 +496,8 @@ TEST_F(X11PasteboardTest, EmptyWriteClearsTheClipboard)
     EXPECT_NE(rc, 0);
     xclipOwner("later");
     ASSERT_TRUE(waitForCount(3));
-    QTest::qWait(100);
-    EXPECT_EQ(m_board->changeCount(), 3);
+    copyMarker();
+    EXPECT_EQ(m_board->changeCount(), 4);
 }
 
 TEST_F(X11PasteboardTest, KeepsTheContentsOfAnExitingQtOwner)
@@ -491,9 +517,9 @@ TEST_F(X11PasteboardTest, KeepsTheContentsOfAnExitingQtOwner)
     EXPECT_EQ(clipboardAs(QStringLiteral("UTF8_STRING")), QByteArray("keep me ✓"));
     EXPECT_EQ(clipboardAs(QStringLiteral("text/html")), QByteArray("<u>keep</u>"));
     EXPECT_EQ(clipboardAs(QStringLiteral("image/png")), png);
-    QTest::qWait(100);
-    EXPECT_EQ(m_board->changeCount(), 1);
-    EXPECT_EQ(spy.count(), 0);
+    copyMarker();
+    EXPECT_EQ(m_board->changeCount(), 2);
+    EXPECT_EQ(spy.count(), 1); // the marker only
 }
 
 TEST_F(X11PasteboardTest, KeepsTheContentsOfAKilledOwner)
@@ -521,7 +547,7 @@ TEST_F(X11PasteboardTest, KeepsTheContentsOfAnOwnerKilledRightAfterCopying)
         const QByteArray text = "quick " + QByteArray::number(i);
         QSignalSpy spy(m_board.get(), &Pasteboard::changed);
         ForeignClient& owner = xclipOwner(text);
-        ASSERT_TRUE(spy.wait(10000));
+        ASSERT_TRUE(spy.wait(30000));
         owner.terminate();
         int rc = -1;
         QByteArray served;

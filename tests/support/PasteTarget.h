@@ -25,6 +25,7 @@ public:
         return waitUntil([&] { return lines().contains(line); }, timeoutMs);
     }
     qsizetype count(const QString& line) { return lines().count(line); }
+    qint64 pid() { return m_client.process().processId(); }
     QStringList texts() { return lines().filter(QRegularExpression(QStringLiteral("^text "))); }
 
     // The line edit's latest text.
