@@ -50,6 +50,22 @@ void moveTo(const QPoint& at)
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
 }
 
+// Where the top-left corner of `window` is on the screen, as the X server
+// has it.
+QPoint onScreen(QWidget* window)
+{
+    const QByteArray out = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                                               QString::number(window->winId())});
+    QPoint origin;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith("X="))
+            origin.setX(line.mid(2).toInt());
+        else if (line.startsWith("Y="))
+            origin.setY(line.mid(2).toInt());
+    }
+    return origin;
+}
+
 QImage picture()
 {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -122,7 +138,10 @@ protected:
             ADD_FAILURE() << "no row " << text.toStdString();
             return;
         }
-        const QPoint from = list.viewport()->mapToGlobal(list.entryRect(row).center());
+        // Where the X server has the row: Qt may not have heard yet where
+        // the window manager put the picker.
+        QWidget* window = m_picker->window();
+        const QPoint from = onScreen(window) + list.viewport()->mapTo(window, list.entryRect(row).center());
         bool over = false;
         bool entered = false;
         list.dragOut().setRunner([&](QDrag& drag, Qt::DropActions actions) {
