@@ -359,9 +359,12 @@ TEST_F(X11PasteboardTest, SlowTargetTimesOutAndTheRestIsRead)
 
 TEST_F(X11PasteboardTest, NewerChangeReplacesAReadInProgress)
 {
-    board();
-    QtOwner slow({QStringLiteral("--text"), QStringLiteral("first"), QStringLiteral("--stall"),
-                  QStringLiteral("text/plain=800")});
+    // The first owner hangs on its text until told, and the read waits for
+    // it as long as the test lasts: the newer change comes in the middle.
+    X11PasteboardOptions options;
+    options.targetTimeoutMs = 600000;
+    board(options);
+    QtOwner slow({QStringLiteral("--text"), QStringLiteral("first"), QStringLiteral("--hang"), QStringLiteral("text/plain")});
     ASSERT_TRUE(slow.ready());
     ASSERT_TRUE(waitUntil([&] { return slow.output().contains("served text/plain"); }));
     QStringList published;
@@ -370,8 +373,9 @@ TEST_F(X11PasteboardTest, NewerChangeReplacesAReadInProgress)
     xclipOwner("second");
     ASSERT_TRUE(waitForCount(1));
     EXPECT_EQ(m_board->contents().text, QStringLiteral("second"));
-    // The first owner copies anew once its stall is over, so its late
-    // answer reaches us before that copy does.
+    // The first owner answers late, then copies anew: its late answer
+    // reaches us before that copy does.
+    slow.say("answer");
     slow.say("copy third");
     ASSERT_TRUE(waitForCount(2));
     EXPECT_EQ(published, (QStringList{QStringLiteral("second"), QStringLiteral("third")}));
