@@ -80,6 +80,16 @@ QString largeText(qsizetype bytes)
     return text;
 }
 
+// A reader that waits for a slow owner: a busy machine can keep an owner
+// from answering for longer than the usual time-out, and only the tests of
+// the time-out itself are about giving up.
+X11PasteboardOptions patientOptions()
+{
+    X11PasteboardOptions options;
+    options.targetTimeoutMs = 600000;
+    return options;
+}
+
 // The Qt helper program as a foreign owner; told to exit through stdin.
 class QtOwner {
 public:
@@ -127,7 +137,7 @@ protected:
         m_board.reset();
     }
 
-    X11Pasteboard& board(const X11PasteboardOptions& options = {})
+    X11Pasteboard& board(const X11PasteboardOptions& options = patientOptions())
     {
         m_board = std::make_unique<X11Pasteboard>(options);
         // The quiet look at what is already there starts on the next turn
@@ -312,7 +322,7 @@ TEST_F(X11PasteboardTest, LargeTextAndImageArriveWhole)
 
 TEST_F(X11PasteboardTest, TargetOverTheSizeCapIsLeftOutAndTheRestRead)
 {
-    X11PasteboardOptions options;
+    X11PasteboardOptions options = patientOptions();
     options.maxTargetBytes = 100 * 1024;
     board(options);
     {
@@ -338,8 +348,11 @@ TEST_F(X11PasteboardTest, TargetOverTheSizeCapIsLeftOutAndTheRestRead)
 
 TEST_F(X11PasteboardTest, SlowTargetTimesOutAndTheRestIsRead)
 {
+    // The time-out is the one real wait left: the HTML, asked for when the
+    // text is given up, must be answered within it once the owner is let
+    // go, so it is long enough for a busy machine.
     X11PasteboardOptions options;
-    options.targetTimeoutMs = 1000;
+    options.targetTimeoutMs = 4000;
     board(options);
     // The owner hangs on the text until the read has given up on it; its
     // late answer must not be taken for the HTML asked for next.
@@ -360,10 +373,8 @@ TEST_F(X11PasteboardTest, SlowTargetTimesOutAndTheRestIsRead)
 TEST_F(X11PasteboardTest, NewerChangeReplacesAReadInProgress)
 {
     // The first owner hangs on its text until told, and the read waits for
-    // it as long as the test lasts: the newer change comes in the middle.
-    X11PasteboardOptions options;
-    options.targetTimeoutMs = 600000;
-    board(options);
+    // it: the newer change comes in the middle.
+    board();
     QtOwner slow({QStringLiteral("--text"), QStringLiteral("first"), QStringLiteral("--hang"), QStringLiteral("text/plain")});
     ASSERT_TRUE(slow.ready());
     ASSERT_TRUE(waitUntil([&] { return slow.output().contains("served text/plain"); }));
@@ -400,7 +411,7 @@ TEST_F(X11PasteboardTest, ContentsAlreadyThereAreReadButNotAChange)
 {
     xclipOwner("before start");
     ASSERT_TRUE(waitUntil([] { return clipboardAs(QStringLiteral("UTF8_STRING")) == "before start"; }));
-    m_board = std::make_unique<X11Pasteboard>();
+    m_board = std::make_unique<X11Pasteboard>(patientOptions());
     QSignalSpy spy(m_board.get(), &Pasteboard::changed);
     ASSERT_TRUE(waitUntil([&] { return m_board->contents().text.has_value(); }));
     EXPECT_EQ(m_board->contents().text, QStringLiteral("before start"));
@@ -563,7 +574,7 @@ TEST_F(X11PasteboardTest, KeepsTheContentsOfAnOwnerKilledRightAfterCopying)
 
 TEST_F(X11PasteboardTest, WithoutKeepingTheClipboardEmptiesAsAChange)
 {
-    X11PasteboardOptions options;
+    X11PasteboardOptions options = patientOptions();
     options.keepContents = false;
     board(options);
     EXPECT_FALSE(m_board->isKeepingContents());

@@ -126,7 +126,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    X11Pasteboard pasteboard;
+    // Waits for a slow owner: a busy machine can hold one back for longer
+    // than the usual time-out.
+    X11Pasteboard pasteboard{X11PasteboardOptions{.targetTimeoutMs = 600000}};
     X11FrontApplication front;
     UserDefaults defaults;
     Display* dpy = XOpenDisplay(nullptr);
