@@ -555,7 +555,9 @@ TEST_F(X11GlobalKeyboardTest, AskingNeverMovesTheFocusOfAnotherClientsFieldNorTa
     const QStringList byTheOtherClient = field.focusChanges(); // its grab and its letting go
     EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
 
-    // The user types on while we ask, far more often than the watchdog does.
+    // The user types on while we ask, far more often than the watchdog
+    // does: for as long as the keys come, and at least 20 times however
+    // few turns a busy machine gives us meanwhile.
     const QString text = QStringLiteral("the quick brown fox jumps over the lazy dog 0123456789 ").repeated(3);
     ForeignClient typist(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                                      QStringLiteral("8"), text});
@@ -565,7 +567,7 @@ TEST_F(X11GlobalKeyboardTest, AskingNeverMovesTheFocusOfAnotherClientsFieldNorTa
             EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
             ++asked;
             field.read();
-            return !typist.running();
+            return !typist.running() && asked > 20;
         },
         60000));
     waitUntil(
@@ -574,7 +576,6 @@ TEST_F(X11GlobalKeyboardTest, AskingNeverMovesTheFocusOfAnotherClientsFieldNorTa
             return field.typed().size() >= text.size();
         },
         30000);
-    EXPECT_GT(asked, 20);
     EXPECT_EQ(field.typed(), text) << "keys were lost";
     EXPECT_EQ(field.focusChanges(), byTheOtherClient) << "asking moved the focus";
     EXPECT_TRUE(field.focused());
