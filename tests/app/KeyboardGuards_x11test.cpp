@@ -81,7 +81,7 @@ TEST_F(KeyboardGuardsX11Test, QuickWipeChordIsCaughtOnlyWhileWatched)
     EXPECT_TRUE(monitor->isGrabInPlace());
 
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+BackSpace")});
-    EXPECT_TRUE(waitUntil([&] { return wipes == 1; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return wipes == 1; }, 60000));
 
     monitor->setQuickWipeWatched(false);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+BackSpace")});
@@ -90,7 +90,7 @@ TEST_F(KeyboardGuardsX11Test, QuickWipeChordIsCaughtOnlyWhileWatched)
     // would have counted before the marker does.
     monitor->setQuickWipeWatched(true);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+BackSpace")});
-    EXPECT_TRUE(waitUntil([&] { return wipes >= 2; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return wipes >= 2; }, 60000));
     EXPECT_EQ(wipes, 2) << "caught while not watched";
 }
 

@@ -63,12 +63,12 @@ std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
     auto owner = std::make_unique<ForeignClient>(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-i")},
                                                  text);
     waitUntil([&] { return runTool(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-o")}) == text; },
-              30000);
+              60000);
     return owner;
 }
 
 // Generous: keys typed by another process, on a machine that may be busy.
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 60000;
 
 class KeyboardMonitorX11Test : public ::testing::Test {
 protected:

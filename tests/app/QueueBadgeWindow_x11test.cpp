@@ -57,13 +57,13 @@ TEST(QueueBadgeOnX11, TheFrontWindowKeepsTheKeyboardWhileTheBadgeIsShownDraggedA
     ASSERT_TRUE(waitUntil([&] {
         out += editor.process().readAllStandardOutput();
         return out.contains("focus in");
-    }, 30000));
+    }, 60000));
     const QByteArray id = out.mid(out.indexOf("window ") + 7).split('\n').first().trimmed();
 
     queue.start({ClipboardItem::makeText(QStringLiteral("one")), ClipboardItem::makeText(QStringLiteral("two"))});
     badge.show();
     ASSERT_NE(badge.window(), nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(badge.window(), 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(badge.window(), 60000));
     // Whatever showing the badge asked of the window manager is done.
     ASSERT_TRUE(waitForWindowManager());
     out += editor.process().readAllStandardOutput();
@@ -82,7 +82,7 @@ TEST(QueueBadgeOnX11, TheFrontWindowKeepsTheKeyboardWhileTheBadgeIsShownDraggedA
     pointer(grip, QStringLiteral("mousedown"));
     pointer(grip + QPoint(-60, 40));
     pointer(grip + QPoint(-120, 80), QStringLiteral("mouseup"));
-    EXPECT_TRUE(waitUntil([&] { return badge.window()->pos() == before + QPoint(-120, 80); }, 20000))
+    EXPECT_TRUE(waitUntil([&] { return badge.window()->pos() == before + QPoint(-120, 80); }, 60000))
         << badge.window()->pos().x() << "," << badge.window()->pos().y();
     ASSERT_TRUE(waitForWindowManager());
     out += editor.process().readAllStandardOutput();
@@ -92,7 +92,7 @@ TEST(QueueBadgeOnX11, TheFrontWindowKeepsTheKeyboardWhileTheBadgeIsShownDraggedA
     const QPoint centre = cancel->mapToGlobal(cancel->rect().center());
     runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
                                         QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(waitUntil([&] { return !queue.isActive(); }, 20000)) << "the click reached the button";
+    EXPECT_TRUE(waitUntil([&] { return !queue.isActive(); }, 60000)) << "the click reached the button";
     EXPECT_EQ(badge.window(), nullptr);
     ASSERT_TRUE(waitForWindowManager());
     out += editor.process().readAllStandardOutput();

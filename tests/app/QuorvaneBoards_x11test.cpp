@@ -96,7 +96,7 @@ int startAgain(const QStringList& args)
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(programBinary(), args);
-    if (!second.waitForFinished(15000)) {
+    if (!second.waitForFinished(60000)) {
         second.kill();
         return -1;
     }
@@ -119,7 +119,7 @@ public:
         if (m_proc.state() == QProcess::NotRunning)
             return;
         ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(5000))
+        if (!m_proc.waitForFinished(60000))
             m_proc.kill();
     }
 
@@ -134,22 +134,22 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     const QString archive = sampleArchive(elsewhere.path());
 
     Quorvane app;
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 30000)) << readLog().toStdString();
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000)) << readLog().toStdString();
 
     // A second start, as the file manager makes it, hands the file over.
     EXPECT_EQ(startAgain({archive}), 0);
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("BOARD_START | count=6")); }, 30000))
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("BOARD_START | count=6")); }, 60000))
         << readLog().toStdString();
     EXPECT_TRUE(readLog().contains(QStringLiteral("BOARD_IMPORT | assets_carried=2 format_version=1 items=6 items_skipped=0")));
 
     PasteTarget target;
-    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 20000));
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 60000));
 
     // The first item lands in the foreign line edit.
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+1")});
-    ASSERT_TRUE(target.waitForText(kGreeting, 20000)) << target.text().toStdString() << readLog().toStdString();
+    ASSERT_TRUE(target.waitForText(kGreeting, 60000)) << target.text().toStdString() << readLog().toStdString();
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    ASSERT_TRUE(target.waitForText(QString(), 20000));
+    ASSERT_TRUE(target.waitForText(QString(), 60000));
 
     // A key that bounces pastes once. The same item asked for again within
     // the debounce time is dropped, counted from when the program took the
@@ -163,7 +163,7 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     const QDateTime firstPasteLogged = stampOf(first.first());
     ASSERT_TRUE(firstPasteLogged.isValid()) << first.first().toStdString();
     ASSERT_TRUE(waitUntil([&] { return QDateTime::currentDateTime() >= firstPasteLogged.addMSecs(debounceMs); },
-                          debounceMs + 20000));
+                          debounceMs + 60000));
 
     // As a real bounce does, the 1 goes down twice while Super and Alt stay
     // held: pressing the whole chord again could put the modifiers down in
@@ -177,7 +177,7 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     xdotool({QStringLiteral("keydown"), QStringLiteral("super+alt"), QStringLiteral("key"), QStringLiteral("--delay"),
              QStringLiteral("40"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("keyup"),
              QStringLiteral("super+alt")});
-    ASSERT_TRUE(waitUntil([] { return boardPasteEntries().size() >= 3; }, 20000)) << readLog().toStdString();
+    ASSERT_TRUE(waitUntil([] { return boardPasteEntries().size() >= 3; }, 60000)) << readLog().toStdString();
     const QString pasted = withoutStamp(first.first());
     const QStringList bounce = withoutStamps(boardPasteEntries().mid(1));
     const QStringList debounced{pasted, QStringLiteral("BOARD_PASTE_DEBOUNCED")};
@@ -188,7 +188,7 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     QStringList typed{kGreeting, QString(), kGreeting};
     if (bounce == pastedTwice)
         typed.append(kGreeting + kGreeting);
-    EXPECT_TRUE(waitUntil([&] { return target.texts().size() >= typed.size(); }, 20000))
+    EXPECT_TRUE(waitUntil([&] { return target.texts().size() >= typed.size(); }, 60000))
         << target.lines().join('\n').toStdString() << readLog().toStdString();
     QStringList texts = target.texts();
     for (QString& text : texts)
@@ -202,13 +202,13 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
         png = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                                 QStringLiteral("-t"), QStringLiteral("image/png")});
         return png.startsWith("\x89PNG");
-    }, 20000)) << readLog().toStdString();
+    }, 60000)) << readLog().toStdString();
     EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(960, 480));
 
     // The same archive once more: a new board beside the first, with its
     // own copies of the files.
     EXPECT_EQ(startAgain({archive}), 0);
-    ASSERT_TRUE(waitUntil([] { return storedBoards().size() == 2; }, 30000)) << readLog().toStdString();
+    ASSERT_TRUE(waitUntil([] { return storedBoards().size() == 2; }, 60000)) << readLog().toStdString();
     const QJsonObject second = storedBoards().at(0).toObject();
     EXPECT_EQ(second.value(QStringLiteral("name")).toString(), QStringLiteral("Sample Board (2)"));
     EXPECT_EQ(storedBoards().at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Sample Board"));

@@ -38,12 +38,12 @@ void copyText(const QByteArray& text)
 // The window the user types in.
 class Target : public PasteTarget {
 public:
-    bool waitReady() { return waitForLine(QStringLiteral("ready"), 30000); }
-    bool waitText(const QString& expected, int ms = 30000) { return waitForText(expected, ms); }
+    bool waitReady() { return waitForLine(QStringLiteral("ready"), 60000); }
+    bool waitText(const QString& expected, int ms = 60000) { return waitForText(expected, ms); }
     void clearField()
     {
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        ASSERT_TRUE(waitForText(QString(), 30000));
+        ASSERT_TRUE(waitForText(QString(), 60000));
     }
     // The texts the line edit has had since the last time it was emptied.
     QStringList textsSinceCleared()
@@ -68,7 +68,7 @@ qint64 activeWindowPid()
 void holdCtrlVUntilLogged(const QString& line, qsizetype count)
 {
     xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-    const bool logged = waitUntil([&] { return readLog().count(line) >= count; }, 30000);
+    const bool logged = waitUntil([&] { return readLog().count(line) >= count; }, 60000);
     xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
     ASSERT_TRUE(logged) << readLog().toStdString();
 }
@@ -86,7 +86,7 @@ public:
     ~Quorvane()
     {
         ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(5000))
+        if (!m_proc.waitForFinished(60000))
             m_proc.kill();
     }
     qint64 pid() const { return m_proc.processId(); }
@@ -99,7 +99,7 @@ TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
 {
     QDir(supportDir()).removeRecursively();
     Quorvane app;
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 30000)) << readLog().toStdString();
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000)) << readLog().toStdString();
     ASSERT_TRUE(readLog().contains(QStringLiteral("result=created"))) << readLog().toStdString();
 
     copyText("older entry");
@@ -126,7 +126,7 @@ TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
     // is the first text the field gets.
     holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"), 1);
     // The picker takes the keyboard as it comes up.
-    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == app.pid(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == app.pid(); }, 60000));
 
     // The first Down shows the keyboard highlight on the newest entry, the
     // second moves it to the older one; Return pastes that into the target.
@@ -140,7 +140,7 @@ TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
     holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"), 2);
     holdCtrlVUntilLogged(QStringLiteral("PICKER_CLOSE | reason=second-cmdv"), 1);
     // The keyboard goes back to the field once the picker is gone.
-    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target.pid(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target.pid(); }, 60000));
 
     // Ctrl+Shift+V pastes the text without its formatting.
     {

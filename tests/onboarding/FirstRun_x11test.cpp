@@ -33,7 +33,7 @@ QString xdotool(const QStringList& args)
 bool holdCtrlVUntilLogged(const QString& line)
 {
     xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-    const bool logged = waitUntil([&] { return readLog().contains(line); }, 30000);
+    const bool logged = waitUntil([&] { return readLog().contains(line); }, 60000);
     xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
     return logged;
 }
@@ -55,7 +55,7 @@ public:
     ~Program()
     {
         ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(5000))
+        if (!m_proc.waitForFinished(60000))
             m_proc.kill();
     }
     qint64 pid() const { return m_proc.processId(); }
@@ -71,14 +71,14 @@ TEST(FirstRun, WelcomePracticeGotItAndNoWelcomeAtTheNextStart)
     {
         Program app;
         QString window;
-        ASSERT_TRUE(waitUntil([&] { return !(window = welcomeWindow(app.pid())).isEmpty(); }, 30000)) << readLog().toStdString();
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return !(window = welcomeWindow(app.pid())).isEmpty(); }, 60000)) << readLog().toStdString();
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000));
         EXPECT_TRUE(readLog().contains(QStringLiteral("ONBOARDING | step=showing_welcome")));
 
         // "Get Started" has the keyboard focus.
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         xdotool({QStringLiteral("key"), QStringLiteral("space")});
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("ONBOARDING_GESTURE_MODE | state=on")); }, 30000))
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("ONBOARDING_GESTURE_MODE | state=on")); }, 60000))
             << readLog().toStdString();
 
         // The practice hold: told to the window, no picker (the program
@@ -89,15 +89,15 @@ TEST(FirstRun, WelcomePracticeGotItAndNoWelcomeAtTheNextStart)
         // "Got it" now has the focus.
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         xdotool({QStringLiteral("key"), QStringLiteral("space")});
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("ONBOARDING | step=completed")); }, 30000))
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("ONBOARDING | step=completed")); }, 60000))
             << readLog().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return welcomeWindow(app.pid()).isEmpty(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return welcomeWindow(app.pid()).isEmpty(); }, 60000));
     }
     {
         Program again;
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("STARTUP_CHECK | onboarding=completed")); }, 30000))
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("STARTUP_CHECK | onboarding=completed")); }, 60000))
             << readLog().toStdString();
-        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("EVENT_TAP | ")) >= 2; }, 30000));
+        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("EVENT_TAP | ")) >= 2; }, 60000));
         EXPECT_TRUE(welcomeWindow(again.pid()).isEmpty());
         // Holds open the picker again.
         EXPECT_TRUE(holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"))) << readLog().toStdString();

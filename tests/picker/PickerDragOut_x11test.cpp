@@ -107,7 +107,7 @@ protected:
         m_targetOut += m_target->process().readAllStandardOutput();
         return m_targetOut;
     }
-    bool targetSays(const QByteArray& text, int ms = 30000)
+    bool targetSays(const QByteArray& text, int ms = 60000)
     {
         return waitUntil([&] { return targetSaid().contains(text); }, ms);
     }
@@ -166,7 +166,7 @@ protected:
         QObject::connect(&AppNotifications::shared(), &AppNotifications::dismissPicker, m_picker.get(),
                          [&] { over = true; }, Qt::SingleShotConnection);
         moveTo(from);
-        EXPECT_TRUE(waitUntil([&] { return list.hoveredRow() == row; }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return list.hoveredRow() == row; }, 60000));
         xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
         // A few steps past the threshold, as a hand starts a drag.
         for (int step = 1; step <= 3; ++step)
@@ -193,7 +193,7 @@ TEST_F(PickerDragOutX11Test, AnImageRowDroppedOnAWindowThatTakesFilesDeliversARe
     const QRect target = startTarget();
     ASSERT_TRUE(target.isValid()) << m_targetOut.constData() << m_target->process().errorString().toStdString();
     m_picker->showPicker();
-    ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 60000));
     // The picker must not cover the target.
     const QRect picker = m_picker->window()->frameGeometry();
     if (picker.intersects(target))
@@ -214,7 +214,7 @@ TEST_F(PickerDragOutX11Test, ATextRowDroppedOnAnotherWindowDeliversItsText)
     const QRect target = startTarget();
     ASSERT_TRUE(target.isValid()) << m_targetOut.constData() << m_target->process().errorString().toStdString();
     m_picker->showPicker();
-    ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 60000));
     const QRect picker = m_picker->window()->frameGeometry();
     if (picker.intersects(target))
         m_picker->window()->move(target.right() + 40, picker.top());

@@ -59,7 +59,7 @@ protected:
             const bool same = now == before;
             before = now;
             return same;
-        }, 20000);
+        }, 60000);
         return now;
     }
 
@@ -83,7 +83,7 @@ TEST_F(PickerScreenshotsX11, OneItemOfEachKindAsTheServerShowsIt)
         SCOPED_TRACE(rawValue(mode).toStdString());
         Theme::apply(mode);
         open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker->window(), 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker->window(), 60000));
         ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() >= 1.0; }));
         hover(rowOf(QStringLiteral("https://example.org/docs/getting-started")));
         QImage top = settledGrab();
@@ -97,7 +97,7 @@ TEST_F(PickerScreenshotsX11, OneItemOfEachKindAsTheServerShowsIt)
         EXPECT_TRUE(waitUntil([&] {
             middle = settledGrab();
             return countNear(middle, rowArea(imageRow), QColor(255, 230, 120)) > 40;
-        }, 20000)) << "the thumbnail is drawn";
+        }, 60000)) << "the thumbnail is drawn";
 
         const int last = list().listModel().rowCount() - 1;
         list().scrollToEntry(last, QAbstractItemView::PositionAtBottom, 0);

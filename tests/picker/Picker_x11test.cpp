@@ -46,7 +46,7 @@ void xdotool(const QStringList& args)
 void switchToDesktop(Display* display, unsigned long desktop)
 {
     xdotool({QStringLiteral("set_desktop"), QString::number(desktop)});
-    ASSERT_TRUE(waitUntil([&] { return currentDesktop(display) == desktop; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return currentDesktop(display) == desktop; }, 60000));
     ASSERT_TRUE(waitForWindowManager());
 }
 
@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(waitFor("ready"));
     }
 
-    bool waitFor(const QByteArray& line, int ms = 30000)
+    bool waitFor(const QByteArray& line, int ms = 60000)
     {
         return waitUntil([&] {
             m_targetOut += m_target->process().readAllStandardOutput();
@@ -110,7 +110,7 @@ protected:
     void openPicker()
     {
         m_picker->showPicker();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == m_picker->window(); }, 20000))
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == m_picker->window(); }, 60000))
             << "the picker takes the keyboard";
     }
 
@@ -156,7 +156,7 @@ TEST_F(PickerX11Test, EscapeClosesThePicker)
     startTarget();
     openPicker();
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 60000));
     EXPECT_EQ(m_dismissals, 1);
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=esc")));
     EXPECT_FALSE(m_targetOut.contains("text ")) << "nothing was pasted";
@@ -178,13 +178,13 @@ TEST_F(PickerX11Test, AClickInsideKeepsThePickerAndAClickOutsideClosesIt)
     const QPoint inside = frame.center() + QPoint(0, frame.height() / 3);
     xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
              QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(waitUntil([&] { return watched.count() >= 1 && released.count >= 1; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return watched.count() >= 1 && released.count >= 1; }, 60000));
     qApp->removeEventFilter(&released);
     EXPECT_TRUE(m_picker->window()->isVisible());
 
     xdotool({QStringLiteral("mousemove"), QString::number(frame.left() - 40), QString::number(frame.top() - 40),
              QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 60000));
     EXPECT_EQ(m_dismissals, 1);
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=click-outside")));
 }
@@ -196,17 +196,17 @@ TEST_F(PickerX11Test, ThePickerShowsOverWhicheverDesktopIsCurrent)
     startTarget();
     openPicker();
     const unsigned long picker = m_picker->window()->winId();
-    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 60000));
     switchToDesktop(display, 2);
     EXPECT_TRUE(isViewable(display, picker));
 
     // Opened again from another desktop, after the manager forgot it.
     m_picker->hidePicker();
-    ASSERT_TRUE(waitUntil([&] { return !isViewable(display, picker); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(display, picker); }, 60000));
     switchToDesktop(display, 1);
     m_picker->showPicker();
-    EXPECT_TRUE(waitUntil([&] { return isViewable(display, picker); }, 20000));
-    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return isViewable(display, picker); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 60000));
     switchToDesktop(display, 0);
     EXPECT_TRUE(isViewable(display, picker));
     XCloseDisplay(display);

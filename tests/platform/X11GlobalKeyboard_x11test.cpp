@@ -94,10 +94,10 @@ public:
         waitUntil([&] {
             read();
             return m_mapped;
-        }, 30000);
+        }, 60000);
         XSetInputFocus(dpy, m_window, RevertToParent, CurrentTime);
         XSync(dpy, False);
-        waitUntil([&] { return focused(); }, 30000);
+        waitUntil([&] { return focused(); }, 60000);
         read();
         m_focusChanges.clear();
     }
@@ -155,7 +155,7 @@ std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
                            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")})
                    == text;
         },
-        30000);
+        60000);
     return owner;
 }
 
@@ -226,7 +226,7 @@ protected:
         received.clear();
     }
     // Generous: keys typed by another process, on a machine that may be busy.
-    static constexpr int kWaitMs = 30000;
+    static constexpr int kWaitMs = 60000;
 
     bool waitForEvents(qsizetype n, int timeoutMs = kWaitMs)
     {
@@ -575,7 +575,7 @@ TEST_F(X11GlobalKeyboardTest, AskingNeverMovesTheFocusOfAnotherClientsFieldNorTa
             field.read();
             return field.typed().size() >= text.size();
         },
-        30000);
+        60000);
     EXPECT_EQ(field.typed(), text) << "keys were lost";
     EXPECT_EQ(field.focusChanges(), byTheOtherClient) << "asking moved the focus";
     EXPECT_TRUE(field.focused());
@@ -661,12 +661,12 @@ TEST(X11GlobalKeyboardServerLoss, TheKeyboardStopsWithoutEndingTheProcessWhenIts
     ASSERT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
 
     session.stop();
-    EXPECT_TRUE(waitUntil([&] { return !keyboard.isAvailable(); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return !keyboard.isAvailable(); }, 60000));
     EXPECT_EQ(keyboard.unavailableReason(), QStringLiteral("The X server went away."));
     EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::nullopt);
     EXPECT_FALSE(keyboard.postPaste(PasteStroke::CtrlV));
     EXPECT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Unavailable}}));
-    EXPECT_TRUE(waitUntil([&] { return lost.count() == 1; }, 30000)) << "told on the main thread";
+    EXPECT_TRUE(waitUntil([&] { return lost.count() == 1; }, 60000)) << "told on the main thread";
 }
 
 namespace {

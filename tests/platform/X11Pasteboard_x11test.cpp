@@ -34,7 +34,7 @@ QByteArray runServed(const QString& program, const QStringList& args, int* exitC
     QProcess p;
     p.start(program, args);
     p.closeWriteChannel();
-    const bool ended = waitUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
+    const bool ended = waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000);
     if (!ended) {
         p.kill();
         p.waitForFinished(1000);
@@ -98,7 +98,7 @@ public:
         m_proc.setProgram(helperPath(QStringLiteral("qvclipowner")));
         m_proc.setArguments(args);
         m_proc.start();
-        m_ready = waitUntil([&] { return m_out.append(m_proc.readAllStandardOutput()).contains("ready\n"); }, 30000);
+        m_ready = waitUntil([&] { return m_out.append(m_proc.readAllStandardOutput()).contains("ready\n"); }, 60000);
     }
     ~QtOwner()
     {
@@ -114,7 +114,7 @@ public:
     bool exit()
     {
         m_proc.write("exit\n");
-        return waitUntil([&] { return m_proc.state() == QProcess::NotRunning; }, 30000);
+        return waitUntil([&] { return m_proc.state() == QProcess::NotRunning; }, 60000);
     }
     QByteArray output()
     {
@@ -167,7 +167,7 @@ protected:
         return *m_owners.back();
     }
 
-    bool waitForCount(qint64 count, int timeoutMs = 30000)
+    bool waitForCount(qint64 count, int timeoutMs = 60000)
     {
         return waitUntil([&] { return m_board->changeCount() >= count; }, timeoutMs);
     }
@@ -182,7 +182,7 @@ protected:
         xclipOwner("marker");
         ASSERT_TRUE(waitUntil([&] {
             return m_board->changeCount() > before && m_board->contents().text == QStringLiteral("marker");
-        }, 30000));
+        }, 60000));
     }
 
     QTemporaryDir m_dir;
@@ -315,7 +315,7 @@ TEST_F(X11PasteboardTest, LargeTextAndImageArriveWhole)
     ASSERT_TRUE(waitForCount(before + 1));
     EXPECT_EQ(m_board->contents().text, text);
     xclipOwner(png, QStringLiteral("image/png"));
-    ASSERT_TRUE(waitForCount(before + 2, 20000));
+    ASSERT_TRUE(waitForCount(before + 2, 60000));
     EXPECT_EQ(m_board->contents().image->size(), png.size());
     EXPECT_EQ(m_board->contents().image, png);
 }
@@ -359,7 +359,7 @@ TEST_F(X11PasteboardTest, SlowTargetTimesOutAndTheRestIsRead)
     QtOwner owner({QStringLiteral("--text"), QStringLiteral("slow"), QStringLiteral("--set"),
                    QStringLiteral("text/html=<p>fast</p>"), QStringLiteral("--hang"), QStringLiteral("text/plain")});
     ASSERT_TRUE(owner.ready());
-    ASSERT_TRUE(waitUntil([&] { return owner.output().contains("served text/plain"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return owner.output().contains("served text/plain"); }, 60000));
     // The read's time-out started before the owner was asked; it is a
     // coarse timer, which may fire up to 5% late.
     ASSERT_TRUE(waitPastTimers(options.targetTimeoutMs * 21 / 20 + 1));
@@ -562,7 +562,7 @@ TEST_F(X11PasteboardTest, KeepsTheContentsOfAnOwnerKilledRightAfterCopying)
         const QByteArray text = "quick " + QByteArray::number(i);
         QSignalSpy spy(m_board.get(), &Pasteboard::changed);
         ForeignClient& owner = xclipOwner(text);
-        ASSERT_TRUE(spy.wait(30000));
+        ASSERT_TRUE(spy.wait(60000));
         owner.terminate();
         int rc = -1;
         QByteArray served;

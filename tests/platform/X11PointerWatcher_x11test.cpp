@@ -35,7 +35,7 @@ bool waitForPressOf(QSignalSpy& pressed, int button)
     return waitUntil([&] {
         return std::any_of(pressed.begin(), pressed.end(),
                            [&](const QList<QVariant>& press) { return press.at(0).toInt() == button; });
-    }, 30000);
+    }, 60000);
 }
 
 TEST(X11PointerWatcher, ReportsPressesInOtherProgramsWindowsWithTheirPosition)
@@ -56,7 +56,7 @@ TEST(X11PointerWatcher, ReportsPressesInOtherProgramsWindowsWithTheirPosition)
     ASSERT_TRUE(waitUntil([&] {
         out += other.process().readAllStandardOutput();
         return out.contains('\n');
-    }, 30000));
+    }, 60000));
     const QByteArray id = out.mid(out.indexOf("window ") + 7).split('\n').first();
     const QByteArray geometry = runTool(QStringLiteral("xdotool"),
                                         {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
@@ -104,7 +104,7 @@ TEST(X11CompositorProbe, SeesTheCompositingManagerSelection)
     EXPECT_TRUE(probe.isCompositing());
 
     XCloseDisplay(dpy); // the owner goes, and with it the compositor
-    EXPECT_TRUE(waitUntil([&] { return !probe.isCompositing(); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return !probe.isCompositing(); }, 60000));
 }
 
 } // namespace

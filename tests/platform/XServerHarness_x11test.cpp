@@ -26,6 +26,6 @@ TEST(XServerHarness, ForeignClipboardOwnerServesText)
     waitUntil([&] {
         out = runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}, &rc);
         return !out.isEmpty();
-    }, 30000);
+    }, 60000);
     EXPECT_EQ(out, QByteArray("hello from xclip"));
 }

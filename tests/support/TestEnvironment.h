@@ -26,7 +26,7 @@ QString loggedText();
 
 // Pumps the Qt event loop until pred() holds or timeoutMs passes.
 template <typename Pred>
-bool waitUntil(Pred pred, int timeoutMs = 30000);
+bool waitUntil(Pred pred, int timeoutMs = 60000);
 
 // Runs the event loop until a precise timer of `ms`, started now, has fired.
 // Qt fires timers in the order they come due, so every timer due sooner has

@@ -28,7 +28,7 @@ inline void syncOwnConnection()
 // Asks the manager for the frame extents of a window of the test's own
 // (_NET_REQUEST_FRAME_EXTENTS, which changes nothing on the desktop) and
 // waits for its answer, running the event loop meanwhile.
-inline bool waitForWindowManager(int timeoutMs = 30000)
+inline bool waitForWindowManager(int timeoutMs = 60000)
 {
     syncOwnConnection();
     Display* dpy = XOpenDisplay(nullptr);

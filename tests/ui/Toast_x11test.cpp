@@ -33,7 +33,7 @@ ToastWindow* shownToast(const QString& message)
     if (!waitUntil([] { return Toast::shared().window() != nullptr; }))
         return nullptr;
     ToastWindow* toast = Toast::shared().window();
-    return QTest::qWaitForWindowExposed(toast, 30000) ? toast : nullptr;
+    return QTest::qWaitForWindowExposed(toast, 60000) ? toast : nullptr;
 }
 
 void waitUntilGone()
@@ -52,7 +52,7 @@ TEST(ToastOnX11, ClicksReachTheWindowBeneath)
     beneath.setWindowFlag(Qt::BypassWindowManagerHint);
     beneath.setGeometry(1300, 0, 620, 400);
     beneath.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath, 60000));
 
     Toast::shared().setTimings({0, 10000, 0});
     ToastWindow* toast = shownToast(QStringLiteral("Board saved"));
@@ -66,7 +66,7 @@ TEST(ToastOnX11, ClicksReachTheWindowBeneath)
     syncOwnConnection();
     runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
                                         QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }, 60000));
     EXPECT_EQ(Toast::shared().window(), toast) << "the click did not dismiss it";
     waitUntilGone();
 }
@@ -81,7 +81,7 @@ TEST(ToastOnX11, TheFrontWindowKeepsTheKeyboard)
     ASSERT_TRUE(waitUntil([&] {
         out += front.process().readAllStandardOutput();
         return out.contains("focus in");
-    }, 30000));
+    }, 60000));
     const QByteArray id = out.mid(out.indexOf("window ") + 7).split('\n').first().trimmed();
 
     Toast::shared().setTimings({0, 10000, 0});

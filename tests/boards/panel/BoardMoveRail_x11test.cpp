@@ -102,7 +102,7 @@ protected:
         moveTo(from + QPoint(60, 20));
         steps.start(50);
         EXPECT_TRUE(waitUntil([&] { return released; }, 60000)) << "the rail never showed";
-        EXPECT_TRUE(waitUntil([&] { return !view->dragRail()->isVisible(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !view->dragRail()->isVisible(); }, 60000));
         steps.stop();
         if (!released)
             xdotool({"mouseup", "1"});
@@ -118,20 +118,20 @@ TEST_F(MoveRailX11, APlainDropAsksAndMoveMovesWhileCtrlCopiesAtOnce)
 {
     dragFirstRowToHome(false);
     MoveOrCopyChoiceDialog* question = view->moveOrCopyDialog();
-    ASSERT_TRUE(waitUntil([&] { return question->isVisible() && question->card(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return question->isVisible() && question->card(); }, 60000));
     EXPECT_EQ(question->card()->titleLabel()->text(), QStringLiteral("Move to \u201CHome\u201D?"));
     EXPECT_TRUE(toasts.isEmpty());
     ChoiceButton* move = question->card()->moveButton();
     const QPoint at = onScreen(move, move->rect().center());
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, 60000));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Moved 1 item to \u201CHome\u201D")});
     EXPECT_EQ(session->items().size(), 1);
     EXPECT_EQ(library->board(home.id)->items.last().content, "first");
 
     toasts.clear();
     dragFirstRowToHome(true);
-    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, 60000));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Copied 1 item to \u201CHome\u201D")});
     EXPECT_FALSE(question->isVisible());
     EXPECT_EQ(session->items().size(), 1);

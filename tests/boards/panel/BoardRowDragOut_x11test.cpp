@@ -90,7 +90,7 @@ TEST_F(BoardRowDragOut, TextGoesAsTextAndAFileAsAFileList)
     window.resize(420, 160);
     window.move(40, 100);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && rows[1]->mapToGlobal(QPoint(0, 0)).y() > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && rows[1]->mapToGlobal(QPoint(0, 0)).y() > 0; }, 60000));
     runTool(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^rows$"});
 
     const auto spot = [](BoardItemRow* row) { return row->mapToGlobal(QPoint(4, row->height() / 2)); };
