@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build-tests -G Ninja -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCH=ON
+# Optimised as the program ships, without debug information: the tests link
+# many programs, and a failing one is rerun in a Debug build when needed.
+cmake -S . -B build-tests -G Ninja -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCH=ON \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 cmake --build build-tests
 # Qt warns without a runtime folder; give the run a private one.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then

@@ -1,6 +1,7 @@
 // Entry point of the X11 test programs: each starts an Xvfb of its own with
 // openbox (EWMH), then runs Qt on the xcb platform against it.
 #include "TestEnvironment.h"
+#include "TestFileSelection.h"
 #include "XvfbServer.h"
 
 #include <QApplication>
@@ -9,7 +10,10 @@
 
 int main(int argc, char** argv)
 {
+    quorvane::test::takeTestFileArgument(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!quorvane::test::selectTestFile())
+        return 1;
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
