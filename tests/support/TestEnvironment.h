@@ -30,7 +30,7 @@ QString loggedText();
 // stalled that long, runs it out; a condition that comes ends the wait at
 // once, so it costs nothing to be generous: loaded two-core runs have held
 // a whole test program still for tens of seconds.
-constexpr int patienceMs = 30000;
+constexpr int patienceMs = 60000;
 
 // Pumps the Qt event loop until pred() holds or timeoutMs passes.
 template <typename Pred>
