@@ -151,9 +151,12 @@ public:
         return waitUntil(
             [] {
                 int rc = -1;
-                const QByteArray name = runTool(QStringLiteral("xdotool"),
-                                                {QStringLiteral("getactivewindow"), QStringLiteral("getwindowclassname")}, &rc);
-                return rc == 0 && name.trimmed() == "XTerm";
+                const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
+                if (rc != 0 || active.trimmed().isEmpty())
+                    return false;
+                const QByteArray xterms =
+                    runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^XTerm$")}, &rc);
+                return xterms.split('\n').contains(active.trimmed());
             },
             15000);
     }
