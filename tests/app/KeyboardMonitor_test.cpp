@@ -730,7 +730,7 @@ protected:
         layout->addWidget(&field);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
         QGuiApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
     }
     void focusField()

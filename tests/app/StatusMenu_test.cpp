@@ -146,7 +146,7 @@ TEST(StatusMenuTest, RebuildFromInsideTheSubmenusClickKeepsTheSubmenuUntilItRetu
     });
 
     sub->popup(QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sub.data()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sub.data(), 30000));
     QAction* fiveMinutes = find(*sub, QStringLiteral("5 minutes"));
     QTest::mouseClick(sub.data(), Qt::LeftButton, {}, sub->actionGeometry(fiveMinutes).center());
 

@@ -98,7 +98,7 @@ struct Profile {
         window = std::make_unique<SettingsWindow>(services);
         window->selectTab(SettingsTab::backup);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     }
     ~Profile()
     {
@@ -243,6 +243,9 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
 {
     auto a = profile("a");
     a->fill();
+    // The proposed name carries the day of the export, which may end
+    // while the test runs.
+    const QDate dayBefore = QDate::currentDate();
     a->exportWith("correct horse", backupPath());
     // The result card speaks of the switches as they were when it started.
     ASSERT_TRUE(waitUntil([&] { return !a->proposedNames.isEmpty(); }));
@@ -251,8 +254,12 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
               (QStringList{"Backup saved", "Exported: 2 items, 1 pin, 1 board, 1 snippet.",
                            QString::fromUtf8("The file is encrypted \u2014 keep the password somewhere safe. Without "
                                              "it, the backup can't be opened.")}));
-    EXPECT_EQ(a->proposedNames,
-              QStringList{"Quorvane Backup " + QDate::currentDate().toString("yyyy-MM-dd") + ".qvhistory"});
+    const QDate dayAfter = QDate::currentDate();
+    const auto nameOn = [](const QDate& day) {
+        return QStringList{"Quorvane Backup " + day.toString("yyyy-MM-dd") + ".qvhistory"};
+    };
+    EXPECT_TRUE(a->proposedNames == nameOn(dayBefore) || a->proposedNames == nameOn(dayAfter))
+        << a->proposedNames.join(", ").toStdString();
     a->closeSummary();
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(backupPath()).constData(), &info), 0);

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -363,8 +365,12 @@ TEST_F(ClipboardManagerTest, HistorySurvivesARestart)
         tick(*store);
         pasteboard.simulateCopy(imageCopy(pngBytes(32, 32, Qt::green)));
         tick(*store);
-        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(m_dir.path() + "/ClipboardHistory/history.json"); }));
-        QTest::qWait(50);
+        // Saved in one go or in two, depending on how the copies and the
+        // save's delay fell: the file holds both in the end.
+        ASSERT_TRUE(test::waitUntil([&] {
+            QFile saved(m_dir.path() + "/ClipboardHistory/history.json");
+            return saved.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(saved.readAll()).array().size() == 2;
+        }));
     }
     auto store = makeStore();
     ASSERT_EQ(store->items().size(), 2);
