@@ -124,6 +124,15 @@ TEST_F(LocalModel, AddressCheckPromptLimitsAndReading)
     EXPECT_EQ(server.prompt(0), LLMClassifier::classifyPrompt(longText));
     EXPECT_TRUE(server.prompt(0).endsWith(QStringLiteral("Text:\n") + QString(500, QLatin1Char('a'))));
 
+    // Characters as a reader counts them: ten emoji are ten, not twenty, and
+    // the cut at 500 never leaves half of one behind.
+    const QString wave = QString::fromUtf8("\xF0\x9F\x91\x8B");
+    EXPECT_EQ(classify(model, wave.repeated(10)), std::nullopt);
+    EXPECT_EQ(server.chatCalls(), 1) << "too short to ask about";
+    const QString prompt = LLMClassifier::classifyPrompt(QStringLiteral("a") + wave.repeated(600));
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("Text:\na") + wave.repeated(499)));
+    EXPECT_FALSE(prompt.back().isHighSurrogate());
+
     struct Case {
         const char* reply;
         std::optional<ItemCategory> result;

@@ -652,6 +652,45 @@ TEST_F(AppDelegateTest, BoardArchivesOpenedDuringTheFirstRunAreImportedWhenItEnd
     session.clear();
 }
 
+// Closing the first-run window with its title-bar button ends the wait:
+// what was held is imported now, and later archives are not held at all.
+TEST_F(AppDelegateTest, BoardArchivesWaitNoLongerOnceTheFirstRunWindowIsClosed)
+{
+    QTemporaryDir other;
+    const auto archiveOf = [&](const QString& name) {
+        Board board;
+        board.name = name;
+        BoardItem item;
+        item.label = item.content = name + QStringLiteral(" notes");
+        board.items = {item};
+        const QString archive = other.path() + QLatin1Char('/') + name + QStringLiteral(".qvboard");
+        EXPECT_FALSE(BoardArchive::exportBoard(board, other.path(), archive));
+        return archive;
+    };
+    const QString held = archiveOf(QStringLiteral("Held"));
+    const QString later = archiveOf(QStringLiteral("Later"));
+
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_EQ(delegate->openFiles({held}), 1);
+    EXPECT_EQ(delegate->boardArchivesWaitingForOnboarding(), QStringList{held});
+
+    ASSERT_NE(delegate->welcomeWindow(), nullptr);
+    delegate->welcomeWindow()->close();
+    EXPECT_TRUE(delegate->boardArchivesWaitingForOnboarding().isEmpty());
+    BoardSession& session = BoardSession::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return BoardStore::shared().boards().size() == 1 && session.isActive(); }, 10000));
+    EXPECT_EQ(session.items().first().content, QStringLiteral("Held notes"));
+
+    EXPECT_EQ(delegate->openFiles({later}), 1);
+    EXPECT_TRUE(delegate->boardArchivesWaitingForOnboarding().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return BoardStore::shared().boards().size() == 2; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return session.items().first().content == QStringLiteral("Later notes"); }, 10000));
+    EXPECT_EQ(log().count(QStringLiteral("BOARD_IMPORT_DEFERRED_ONBOARDING")), 1);
+    session.setActive(false);
+    session.clear();
+}
+
 TEST_F(AppDelegateTest, TheTrayOpensTheQuickGuideOnceAndAFreshReportFormEachTime)
 {
     defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
@@ -710,6 +749,7 @@ TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
     ASSERT_EQ(BoardStore::shared().boards().size(), 1);
     EXPECT_EQ(session.loadedBoardId(), BoardStore::shared().boards().first().id);
     EXPECT_EQ(session.items().first().content, QStringLiteral("from a friend"));
+    EXPECT_TRUE(delegate->stateSnapshot().contains(QStringLiteral(", 1 board\n"))) << delegate->stateSnapshot().toStdString();
     session.setActive(false);
     session.clear();
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <QProcess>
 #include "PasteTarget.h"
@@ -152,6 +153,84 @@ TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
         ASSERT_TRUE(target.waitText(QStringLiteral("plain words"))) << target.text().toStdString();
         EXPECT_EQ(target.textsSinceCleared(), QStringList{QStringLiteral("text plain words")});
+    }
+}
+
+// A stock xterm, whose paste key is Shift+Insert and pastes PRIMARY. Its
+// shell takes the first `length` bytes typed, unbuffered, into a file.
+class Xterm {
+public:
+    explicit Xterm(int length)
+        : m_client(QStringLiteral("xterm"),
+                   {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("stty -icanon -echo; head -c %1 > \"$0\"").arg(length), outPath()})
+    {
+    }
+    // Its window has the focus.
+    bool waitFocused()
+    {
+        return waitUntil(
+            [] {
+                int rc = -1;
+                const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
+                if (rc != 0 || active.trimmed().isEmpty())
+                    return false;
+                const QByteArray xterms =
+                    runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^XTerm$")}, &rc);
+                return xterms.split('\n').contains(active.trimmed());
+            },
+            15000);
+    }
+    // What was typed into it so far.
+    QString typed()
+    {
+        QFile file(outPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    bool waitTyped(const QString& expected) { return waitUntil([&] { return typed() == expected; }, 10000); }
+
+private:
+    QString outPath() const { return m_dir.filePath(QStringLiteral("typed.txt")); }
+
+    QTemporaryDir m_dir;
+    ForeignClient m_client;
+};
+
+TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
+{
+    QDir(supportDir()).removeRecursively();
+    Quorvane app;
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 10000)) << readLog().toStdString();
+
+    copyText("older entry");
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 1; }));
+    copyText("newest entry");
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 2; }));
+
+    {
+        Xterm xterm(11);
+        ASSERT_TRUE(xterm.waitFocused());
+        // A pick: hold for the picker, move to the older entry, Return.
+        xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+        QThread::msleep(600);
+        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 5000)) << readLog().toStdString();
+        xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("stroke=shift-insert typed=yes")); }, 5000))
+            << readLog().toStdString();
+        EXPECT_TRUE(xterm.waitTyped(QStringLiteral("older entry"))) << xterm.typed().toStdString();
+    }
+
+    // A quick tap pastes another program's copy, which we never wrote.
+    copyText("tapped entry");
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 3; }));
+    {
+        Xterm xterm(12);
+        ASSERT_TRUE(xterm.waitFocused());
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("stroke=shift-insert typed=yes")) == 2; }, 5000))
+            << readLog().toStdString();
+        EXPECT_TRUE(xterm.waitTyped(QStringLiteral("tapped entry"))) << xterm.typed().toStdString();
     }
 }
 

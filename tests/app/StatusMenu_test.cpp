@@ -62,8 +62,8 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Open Quorvane"), QStringLiteral("---"),
                                          QStringLiteral("Pause capture"), QStringLiteral("---"),
                                          QStringLiteral("Settings..."), QStringLiteral("---"),
-                                         QStringLiteral("How to Use Quorvane"), QStringLiteral("Report a Problem\u2026"),
-                                         QStringLiteral("About Quorvane"), QStringLiteral("Check for Updates..."),
+                                         QStringLiteral("About Quorvane"), QStringLiteral("How to Use Quorvane"),
+                                         QStringLiteral("Report a Problem\u2026"), QStringLiteral("Check for Updates..."),
                                          QStringLiteral("---"), QStringLiteral("Quit Quorvane")}));
     EXPECT_EQ(find(menu, QStringLiteral("Settings..."))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
 

@@ -227,7 +227,7 @@ TEST_F(PickerViewTest, EmptyStatesSayWhatTheirPartsSay)
                                     QStringLiteral("Save text you reuse often\nSnippets are short pieces of text you keep "
                                                    "on hand \u2014 email signatures, support replies, code stubs, "
                                                    "addresses, anything you paste over and over.\nClick + Add "
-                                                   "Snippet below, or right-click any clipboard item \u2192 Save as "
+                                                   "Snippet above, or right-click any clipboard item \u2192 Save as "
                                                    "Snippet.")}));
     store->setPinnedItems({snippet(QStringLiteral("Greeting"), QStringLiteral("Hello"))});
     type(QStringLiteral("zz"));

@@ -251,7 +251,7 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
     ASSERT_TRUE(waitUntil([&] { return !a->proposedNames.isEmpty(); }));
     a->tab()->boardsRow()->toggle()->click();
     EXPECT_EQ(a->waitForSummary(),
-              (QStringList{"Backup saved", "Exported: 2 items, 1 pins, 1 board, 1 snippet.",
+              (QStringList{"Backup saved", "Exported: 2 items, 1 pin, 1 board, 1 snippet.",
                            QString::fromUtf8("The file is encrypted \u2014 keep the password somewhere safe. Without "
                                              "it, the backup can't be opened.")}));
     const QDate dayAfter = QDate::currentDate();
@@ -283,8 +283,8 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
     b->typePassword("correct horse");
     ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportSelectionDialog>() != nullptr; }, kWorkMs));
     auto* choose = b->dialog<ImportSelectionDialog>();
-    EXPECT_EQ(choose->historyBox()->accessibleName(), "2 items & 1 pins");
-    EXPECT_EQ(choose->historyBox()->text(), "2 items && 1 pins") << "the & is shown, not taken as a shortcut mark";
+    EXPECT_EQ(choose->historyBox()->accessibleName(), "2 items & 1 pin");
+    EXPECT_EQ(choose->historyBox()->text(), "2 items && 1 pin") << "the & is shown, not taken as a shortcut mark";
     EXPECT_EQ(choose->boardsBox()->text(), "1 board");
     EXPECT_EQ(choose->snippetsBox()->text(), "1 snippet");
     QTest::mouseClick(choose->buttons()->primaryButton(), Qt::LeftButton);

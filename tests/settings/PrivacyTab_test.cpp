@@ -38,7 +38,7 @@ TEST_F(PrivacyTabTest, DefaultsAsANewUserFindsThem)
 {
     PrivacyTab& t = tab();
     const std::pair<const char*, bool> expected[] = {
-        {"Skip passwords apps flag as sensitive", true},
+        {"Skip passwords that apps flag as sensitive", true},
         {"Block known password managers", true},
         {"Capture window title", true},
         {"Show context around each copy", false},
@@ -65,7 +65,7 @@ TEST_F(PrivacyTabTest, EverySwitchIsSavedAtOnce)
 {
     PrivacyTab& t = tab();
     const std::pair<const char*, const char*> bound[] = {
-        {"Skip passwords apps flag as sensitive", "respectPrivacyMarkers"},
+        {"Skip passwords that apps flag as sensitive", "respectPrivacyMarkers"},
         {"Block known password managers", "excludePasswordManagers"},
         {"Capture window title", "captureWindowTitle"},
         {"Show context around each copy", "captureSurroundingContext"},

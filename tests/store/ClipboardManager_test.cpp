@@ -133,6 +133,20 @@ TEST_F(ClipboardManagerTest, TextCopyBecomesOneItemWithItsFlavoursAndSource)
     EXPECT_TRUE(log().contains(QStringLiteral("CLIPBOARD_CAPTURE | source=Text Editor type=text")));
 }
 
+TEST_F(ClipboardManagerTest, ACopyOfferedOnlyAsRtfKeepsItsTextInTheDocumentsCodePage)
+{
+    auto store = makeStore();
+    PasteboardContents c;
+    c.types = {QStringLiteral("text/rtf")};
+    c.rtf = QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}");
+    pasteboard.simulateCopy(c);
+    tick(*store);
+
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items().first().content, QStringLiteral("Привет"));
+    EXPECT_EQ(store->items().first().rtfData, c.rtf);
+}
+
 TEST_F(ClipboardManagerTest, BlankTextRecordsNothing)
 {
     auto store = makeStore();
