@@ -364,6 +364,8 @@ AppDelegate::~AppDelegate()
         m_keyMonitor->stopMonitoring();
     // The picker holds the monitor; it goes first.
     m_popoverWindow.reset();
+    // The board panel outlives us (one per process) but reads our settings.
+    BoardOverlayWindow::shared().release();
 }
 
 bool AppDelegate::applicationDidFinishLaunching()

@@ -750,6 +750,13 @@ TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
     EXPECT_EQ(session.loadedBoardId(), BoardStore::shared().boards().first().id);
     EXPECT_EQ(session.items().first().content, QStringLiteral("from a friend"));
     EXPECT_TRUE(delegate->stateSnapshot().contains(QStringLiteral(", 1 board\n"))) << delegate->stateSnapshot().toStdString();
+
+    // The panel reads this program's settings: it goes with the program, so
+    // that a later board opened by another never reaches freed settings.
+    ASSERT_TRUE(BoardOverlayWindow::shared().window());
+    delegate.reset();
+    EXPECT_FALSE(BoardOverlayWindow::shared().window());
+    EXPECT_FALSE(BoardOverlayWindow::shared().view());
     session.setActive(false);
     session.clear();
 }
