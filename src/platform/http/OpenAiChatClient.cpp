@@ -68,7 +68,7 @@ ChatModelClient::Cancel OpenAiChatClient::send(
     // The caller's time-out is the deadline of the whole exchange, so a
     // server that trickles its answer cannot hold a request open.
     QPointer<BoundedReply> bounded =
-        BoundedReply::read(reply, {maxReplyBytes, timeoutMs, false}, [finished](const BoundedReply::Result& result) {
+        BoundedReply::read(reply, {maxReplyBytes, timeoutMs}, [finished](const BoundedReply::Result& result) {
             switch (result.outcome) {
             case BoundedReply::Outcome::answered:
                 finished(result.status, result.body, {}, false);

@@ -31,7 +31,7 @@ void ReportSender::send(const ReportPayload& payload, const std::optional<QUrl>&
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QPointer<ReportSender> self(this);
-    m_reply = BoundedReply::read(m_network->post(request, payload.toJson()), {0, m_deadlineMs, true},
+    m_reply = BoundedReply::read(m_network->post(request, payload.toJson()), {maxAnswerBytes, m_deadlineMs},
                                  [self](const BoundedReply::Result& result) {
                                      if (self)
                                          self->onAnswer(result);
@@ -43,6 +43,12 @@ void ReportSender::onAnswer(const BoundedReply::Result& result)
     m_reply = nullptr;
     if (result.outcome == BoundedReply::Outcome::timedOut) {
         failed(QStringLiteral("The report service did not answer in time"));
+        return;
+    }
+    if (result.outcome == BoundedReply::Outcome::tooLarge) {
+        // Not the service's acknowledgement: whatever its status said, the
+        // report is not known to have arrived.
+        failed(QStringLiteral("The report service's answer was too large"));
         return;
     }
     if (result.status == 0) {

@@ -18,9 +18,9 @@ namespace quorvane {
 // again when the user asks. A redirect is not followed (the report goes to
 // the configured address or nowhere), so it counts as not delivered.
 //
-// The answer's body means nothing to the report: the exchange ends when the
-// status arrives, and not a byte of the body is read, however much the
-// service sends.
+// The service acknowledges with a few bytes: an answer larger than a small
+// cap, or one still coming at the deadline, is given up unread and counts
+// as not delivered.
 class ReportSender : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +29,9 @@ public:
     // (five screenshots at their cap and the log tail, about 4 MB) goes
     // through a 1 Mbit/s uplink in about 35 s.
     static constexpr int defaultDeadlineMs = 60000;
+    // The acknowledgement is a short JSON object or an error page; nothing
+    // the service has to say about a report needs more.
+    static constexpr qint64 maxAnswerBytes = 64 * 1024;
 
     explicit ReportSender(QObject* parent = nullptr);
     ~ReportSender() override;
