@@ -126,7 +126,7 @@ void BoardSession::loadFromBoard(const Board& board)
     library().touchUsed(board.id);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_LOAD"), {{QStringLiteral("count"), number(board.items.size())},
                                                                    {QStringLiteral("format"), QStringLiteral("board")},
-                                                                   {QStringLiteral("name"), board.name}});
+                                                                   {QStringLiteral("nameLength"), number(board.name.size())}});
 }
 
 void BoardSession::start()
