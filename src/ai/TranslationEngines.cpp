@@ -27,12 +27,16 @@ public:
     }
     QString name() const override { return QStringLiteral("apertium"); }
 
-    Cancel translate(const QString& paragraph, int, std::function<void(TranslationOutcome)> done) override
+    Cancel translate(const QString& paragraph, int timeoutMs, std::function<void(TranslationOutcome)> done) override
     {
         const bool endsWithNewline = paragraph.endsWith(QLatin1Char('\n'));
         // -u: unknown words as they are, without Apertium's "*" marks.
-        return m_runner->run(m_program, {QStringLiteral("-u"), m_mode}, paragraph.toUtf8(),
+        return m_runner->run(m_program, {QStringLiteral("-u"), m_mode}, paragraph.toUtf8(), timeoutMs,
                              [done, endsWithNewline](const ProcessResult& result) {
+                                 if (result.timedOut) {
+                                     done(TranslationOutcome::failure(TranslationError::timedOut()));
+                                     return;
+                                 }
                                  if (!result.started) {
                                      done(TranslationOutcome::failure(TranslationError::underlying(
                                          QStringLiteral("The apertium program could not be started."))));
@@ -135,29 +139,39 @@ void TranslationEngines::refresh(std::function<void()> done)
     const QString path = program();
     const quint64 serial = ++m_listingSerial;
     QPointer<TranslationEngines> self(this);
-    auto finish = [self, serial](const QStringList& modes) {
+    auto finish = [self, serial](const QStringList& modes, const QString& problem) {
         if (!self || serial != self->m_listingSerial)
             return;
         const bool wasAvailable = self->isAvailable();
+        const bool problemChanged = self->m_apertiumProblem != problem;
+        self->m_apertiumProblem = problem;
         self->m_modes = modes;
         self->m_modesKnown = true;
         self->m_listing = false;
         self->m_cancelListing = nullptr;
         auto waiting = std::move(self->m_waiting);
         self->m_waiting.clear();
-        if (wasAvailable != self->isAvailable())
+        if (wasAvailable != self->isAvailable() || problemChanged)
             Q_EMIT self->availabilityChanged();
         for (auto& w : waiting)
             w();
     };
     m_listing = true;
     if (path.isEmpty()) {
-        QMetaObject::invokeMethod(this, [finish] { finish({}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [finish] { finish({}, {}); }, Qt::QueuedConnection);
         return;
     }
-    m_cancelListing = m_runner->run(path, {QStringLiteral("-l")}, {}, [finish](const ProcessResult& result) {
-        finish(result.started ? ApertiumPairs::parseModeList(result.standardOutput) : QStringList());
-    });
+    m_cancelListing = m_runner->run(path, {QStringLiteral("-l")}, {}, listingTimeoutMs,
+                                    [finish](const ProcessResult& result) {
+                                        if (result.timedOut)
+                                            finish({}, QStringLiteral("Apertium did not list its language pairs "
+                                                                      "within %1 seconds.")
+                                                           .arg(listingTimeoutMs / 1000));
+                                        else
+                                            finish(result.started ? ApertiumPairs::parseModeList(result.standardOutput)
+                                                                  : QStringList(),
+                                                   {});
+                                    });
 }
 
 bool TranslationEngines::isAvailable() const

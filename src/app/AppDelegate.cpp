@@ -103,7 +103,8 @@ public:
 
 class NoProcesses : public ProcessRunner {
 public:
-    Cancel run(const QString&, const QStringList&, const QByteArray&, std::function<void(ProcessResult)> done) override
+    Cancel run(const QString&, const QStringList&, const QByteArray&, int,
+               std::function<void(ProcessResult)> done) override
     {
         QTimer::singleShot(0, [done] { done(ProcessResult{}); });
         return [] {};
