@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvane;
+using quorvane::test::EndlessHttpServer;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <memory>
+
 namespace quorvane::test {
 
 // An HTTP server on 127.0.0.1 whose answer never ends: once a request has
