@@ -272,7 +272,6 @@ QString DiagnosticLogger::escape(const QString& value)
     return out;
 }
 
-
 QString DiagnosticLogger::formatEntry(const QString& event, const LogDetails& details)
 {
     QString text = escape(event);

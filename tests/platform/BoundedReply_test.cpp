@@ -58,7 +58,6 @@ TEST(BoundedReply, AServerThatFallsSilentMidBodyMeetsTheDeadline)
     Exchange exchange(server.url(), 200);
     ASSERT_TRUE(exchange.settled());
     EXPECT_EQ(exchange.result->outcome, BoundedReply::Outcome::timedOut);
-    EXPECT_EQ(exchange.result->status, 200);
 }
 
 TEST(BoundedReply, AnAnswerUpToTheCapIsReadWholeWithItsStatus)

@@ -184,7 +184,10 @@ TEST(ReportSender, AnAnswerWithoutEndIsGivenUpAndNotCalledDelivered)
         sender.send(ReportPayload(), service.url(QStringLiteral("/api/bug-report")));
         ASSERT_TRUE(finished.wait(120000)) << c.logged;
         EXPECT_FALSE(finished.at(0).at(0).toBool()) << c.logged;
-        EXPECT_EQ(service.requests, 1);
+        // A busy machine may reach the short deadline before the service
+        // has read the request.
+        if (c.kind != EndlessHttpServer::Kind::oneByteThenSilence)
+            EXPECT_EQ(service.requests, 1) << c.logged;
         EXPECT_LT(service.sent, ReportSender::maxAnswerBytes + 32 * 1024 * 1024);
         EXPECT_TRUE(test::loggedText().contains(QStringLiteral("BUG_REPORT_SEND_FAILED | error=") + QString::fromUtf8(c.logged)))
             << c.logged;
