@@ -188,7 +188,7 @@ TEST(ReportSender, AnAnswerWithoutEndIsGivenUpAndNotCalledDelivered)
         // has read the request.
         if (c.kind != EndlessHttpServer::Kind::oneByteThenSilence)
             EXPECT_EQ(service.requests, 1) << c.logged;
-        EXPECT_LT(service.sent, ReportSender::maxAnswerBytes + 32 * 1024 * 1024);
+        EXPECT_LT(service.sent, ReportSender::maxAnswerBytes + 32 * 1024 * 1024) << c.logged << " " << int(c.kind);
         EXPECT_TRUE(test::loggedText().contains(QStringLiteral("BUG_REPORT_SEND_FAILED | error=") + QString::fromUtf8(c.logged)))
             << c.logged;
     }
