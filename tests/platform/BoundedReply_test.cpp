@@ -30,26 +30,35 @@ struct Exchange {
     QNetworkAccessManager network;
     std::optional<BoundedReply::Result> result;
 
-    explicit Exchange(const QUrl& url, int deadlineMs = 600000)
+    // A request with a body starts later than one without, and Qt applies
+    // a read buffer size only once the request has started: both kinds.
+    enum class Method { get, post };
+
+    explicit Exchange(const QUrl& url, int deadlineMs = 600000, Method method = Method::get)
     {
         network.setProxy(QNetworkProxy::NoProxy);
-        BoundedReply::read(network.get(QNetworkRequest(url)), {cap, deadlineMs},
-                           [this](const BoundedReply::Result& r) { result = r; });
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = method == Method::get ? network.get(request) : network.post(request, QByteArray("{}"));
+        BoundedReply::read(reply, {cap, deadlineMs}, [this](const BoundedReply::Result& r) { result = r; });
     }
     bool settled() { return waitUntil([&] { return result.has_value(); }); }
 };
 
 TEST(BoundedReply, ABodyPastTheCapIsGivenUpWithLittleLetIn)
 {
-    for (const auto kind : {EndlessHttpServer::Kind::chunked, EndlessHttpServer::Kind::hugeLength}) {
-        EndlessHttpServer server(kind);
-        Exchange exchange(server.url());
-        ASSERT_TRUE(exchange.settled());
-        EXPECT_EQ(exchange.result->outcome, BoundedReply::Outcome::tooLarge);
-        EXPECT_TRUE(exchange.result->body.isEmpty());
-        EXPECT_TRUE(waitUntil([&] { return server.clientWent; })) << "the connection is closed";
-        EXPECT_LT(server.sent, cap + inFlight);
-    }
+    for (const auto method : {Exchange::Method::get, Exchange::Method::post})
+        for (const auto kind : {EndlessHttpServer::Kind::chunked, EndlessHttpServer::Kind::hugeLength}) {
+            const std::string name = std::string(method == Exchange::Method::get ? "GET " : "POST ") +
+                                     (kind == EndlessHttpServer::Kind::chunked ? "chunked" : "huge length");
+            EndlessHttpServer server(kind);
+            Exchange exchange(server.url(), 600000, method);
+            ASSERT_TRUE(exchange.settled()) << name;
+            EXPECT_EQ(exchange.result->outcome, BoundedReply::Outcome::tooLarge) << name;
+            EXPECT_TRUE(exchange.result->body.isEmpty()) << name;
+            EXPECT_TRUE(waitUntil([&] { return server.clientWent; })) << name << ": the connection is closed";
+            EXPECT_LT(server.sent, cap + inFlight) << name;
+        }
 }
 
 TEST(BoundedReply, AServerThatFallsSilentMidBodyMeetsTheDeadline)

@@ -13,7 +13,13 @@ BoundedReply* BoundedReply::read(QNetworkReply* reply, const Limits& limits, std
 BoundedReply::BoundedReply(QNetworkReply* reply, const Limits& limits, std::function<void(const Result&)> done)
     : QObject(reply), m_reply(reply), m_limits(limits), m_done(std::move(done))
 {
-    m_reply->setReadBufferSize(readBufferBytes);
+    limitReadBuffer();
+    // Qt hands the size to its network thread only once the request has
+    // started there, and a reply with a body to send (a POST) starts on the
+    // next turn of the loop, queued before this call: the size set above
+    // would be lost, and then nothing holds the network thread back. Set
+    // again after the start, it applies before any answer can be read.
+    QMetaObject::invokeMethod(this, &BoundedReply::limitReadBuffer, Qt::QueuedConnection);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &BoundedReply::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &BoundedReply::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &BoundedReply::onFinished);
@@ -39,6 +45,12 @@ void BoundedReply::cancel()
 int BoundedReply::status() const
 {
     return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+void BoundedReply::limitReadBuffer()
+{
+    if (!m_settled)
+        m_reply->setReadBufferSize(readBufferBytes);
 }
 
 void BoundedReply::onMetaData()

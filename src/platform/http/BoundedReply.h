@@ -57,6 +57,7 @@ public:
 private:
     BoundedReply(QNetworkReply* reply, const Limits& limits, std::function<void(const Result&)> done);
 
+    void limitReadBuffer();
     void onMetaData();
     void onReadyRead();
     void onFinished();
