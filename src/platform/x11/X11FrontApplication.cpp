@@ -546,10 +546,6 @@ unsigned long X11FrontApplication::mostRecentlyActive(const QList<unsigned long>
     return windows.first();
 }
 
-} // namespace quorvane
-
-namespace quorvane {
-
 ProgramIdentity X11FrontApplication::identityOf(unsigned long window, const FrontApp& app)
 {
     ProgramIdentity identity;
