@@ -55,6 +55,7 @@ private:
     void handleEvent(XEvent* event);
     void takeInReportedActivations();
     void noteActiveWindow(quint64 time);
+    void noteActivation(unsigned long window, quint64 time);
     void noteSighting(const FrontApp& app);
     std::optional<FrontApp> describe(unsigned long window);
     ProgramIdentity identityOf(unsigned long window, const FrontApp& app);
