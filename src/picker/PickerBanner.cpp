@@ -89,9 +89,11 @@ PickerBanner::PickerBanner(const QString& symbol, const QColor& color, const QSt
     m_message->setFont(Theme::font(12, QFont::Medium));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, Theme::primaryText());
-    m_message->setPalette(palette);
+    applyTextColor();
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] {
+        applyTextColor();
+        update();
+    });
     m_action->setFont(Theme::font(11, QFont::DemiBold));
     connect(m_action, &QAbstractButton::clicked, this, &PickerBanner::actionClicked);
 
@@ -108,6 +110,13 @@ PickerBanner::PickerBanner(const QString& symbol, const QColor& color, const QSt
         connect(m_dismiss, &SymbolButton::clicked, this, &PickerBanner::dismissClicked);
         layout->addWidget(m_dismiss, 0, Qt::AlignVCenter);
     }
+}
+
+void PickerBanner::applyTextColor()
+{
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, Theme::primaryText());
+    m_message->setPalette(palette);
 }
 
 void PickerBanner::setMessage(const QString& message)
