@@ -15,6 +15,14 @@ namespace quorvane {
 
 namespace {
 
+// The banner's colour for its symbol and the words of its button: on the
+// dark appearance a lighter shade, since the full accent on its own faint
+// tint over a dark ground is hard to read.
+QColor ink(const QColor& color)
+{
+    return Theme::isDark() ? color.lighter(140) : color;
+}
+
 // The banner's own action: its title in the banner's colour on a capsule
 // of the same colour, faint.
 class BannerButton : public QAbstractButton {
@@ -45,7 +53,7 @@ protected:
         painter.setBrush(Theme::withOpacity(m_color, 0.15));
         painter.drawRoundedRect(frame, frame.height() / 2, frame.height() / 2);
         painter.setFont(font());
-        painter.setPen(m_color);
+        painter.setPen(ink(m_color));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 
@@ -66,7 +74,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        PickerPainting::drawSymbol(painter, m_symbol, QRectF(rect()), 13, m_color);
+        PickerPainting::drawSymbol(painter, m_symbol, QRectF(rect()), 13, ink(m_color));
     }
 
 private:
@@ -93,6 +101,8 @@ PickerBanner::PickerBanner(const QString& symbol, const QColor& color, const QSt
     connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] {
         applyTextColor();
         update();
+        for (QWidget* child : findChildren<QWidget*>())
+            child->update();
     });
     m_action->setFont(Theme::font(11, QFont::DemiBold));
     connect(m_action, &QAbstractButton::clicked, this, &PickerBanner::actionClicked);
