@@ -924,7 +924,10 @@ TEST_F(PickerViewTest, ClearAllIsConfirmedAndTheNoticeBringsTheItemsBack)
     ClearToastView* notice = view().clearToastView();
     QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 5000);
     EXPECT_EQ(notice->message(), QStringLiteral("Cleared 3 items"));
-    EXPECT_EQ(notice->y(), ClearToastView::topMargin);
+    EXPECT_EQ(notice->y(), view().tabContent()->mapTo(&view(), QPoint(0, 0)).y() + ClearToastView::topMargin)
+        << "at the top of the list";
+    const QRect header(view().header()->mapTo(&view(), QPoint(0, 0)), view().header()->size());
+    EXPECT_FALSE(notice->geometry().intersects(header)) << "the tabs and the search field stay in reach";
     ASSERT_TRUE(notice->undoButton()->isVisible());
     notice->undoButton()->click();
     EXPECT_EQ(store->items().size(), 3);
