@@ -175,10 +175,14 @@ TEST_F(SnippetsTabTest, TheOpenedFormTakesTheKeyboardAndTabGoesRoundItsTwoFields
     ASSERT_TRUE(waitUntil([&] { return form->nameField()->hasFocus(); })) << "typing can start at once";
 
     // Typed and tabbed through the picker window, as the keyboard does.
-    QTest::keyClicks(window(), QStringLiteral("Sig"));
+    const auto type = [this](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window(), *c);
+    };
+    type("Sig");
     key(Qt::Key_Tab);
     EXPECT_TRUE(form->contentEditor()->hasFocus());
-    QTest::keyClicks(window(), QStringLiteral("Best"));
+    type("Best");
     key(Qt::Key_Tab);
     EXPECT_TRUE(form->nameField()->hasFocus()) << "round again, not on to the tabs";
     key(Qt::Key_Backtab, Qt::ShiftModifier);

@@ -84,6 +84,21 @@ TEST_F(PickerViewTest, TheHeaderCarriesTheTabsTheSearchFieldAndItsButtons)
     EXPECT_TRUE(view().bannerArea()->isHidden()) << "no banner: the content follows the header's separator";
 }
 
+TEST_F(PickerViewTest, TheSearchFieldKeepsItsPlaceOnEveryTab)
+{
+    open();
+    const auto searchFrame = [this] {
+        QCoreApplication::processEvents();
+        QWidget* field = view().searchField();
+        return QRect(field->mapTo(&view(), QPoint(0, 0)), field->size());
+    };
+    const QRect onClipboard = searchFrame();
+    for (PickerTab tab : {PickerTab::snippets, PickerTab::boards, PickerTab::clipboard}) {
+        view().header()->tabButton(tab)->click();
+        EXPECT_EQ(searchFrame(), onClipboard) << rawValue(tab).toStdString();
+    }
+}
+
 TEST_F(PickerViewTest, ATabButtonSwitchesTheTabEmptiesTheSearchAndIsRemembered)
 {
     store->setItems(texts(3));
