@@ -386,6 +386,21 @@ TEST_F(PanelView, CloseAsksOnlyWhenWorkWouldBeLost)
     EXPECT_FALSE(view->saveLayer()->isVisible());
 }
 
+TEST_F(PanelView, EscapeThatNothingElseTakesClosesAsTheCloseButtonDoes)
+{
+    showPanel();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
+
+    session->addItems({"a"});
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(closes, 1) << "unsaved work: the same question first";
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::closeConfirm);
+    QTest::keyClick(view->saveLayer(), Qt::Key_Escape);
+    EXPECT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::idle) << "Escape on the question cancels it";
+    EXPECT_EQ(closes, 1);
+}
+
 TEST_F(PanelView, SaveFromTheCloseQuestionNamesTheBoardThenCloses)
 {
     session->addItems({"a", "b"});
