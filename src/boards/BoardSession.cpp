@@ -190,13 +190,14 @@ void BoardSession::paste(int index)
 {
     if (index < 0 || index >= m_items.size())
         return;
-    const QDateTime now = m_clock->now();
-    if (m_lastPasteStarted.isValid() && m_lastPasteStartedIndex == index
-        && m_lastPasteStarted.msecsTo(now) < m_timings.debounceMs) {
+    // Measured on the monotonic clock: a wall clock set back would hold the
+    // item back until it caught up again.
+    const qint64 now = m_clock->monotonicMs();
+    if (m_lastPasteStartedMs && m_lastPasteStartedIndex == index && now - *m_lastPasteStartedMs < m_timings.debounceMs) {
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_DEBOUNCED"));
         return;
     }
-    m_lastPasteStarted = now;
+    m_lastPasteStartedMs = now;
     m_lastPasteStartedIndex = index;
     const BoardItem item = m_items.at(index);
     QMetaObject::invokeMethod(this, [this, item, index] { writeAndPaste(item, index); }, Qt::QueuedConnection);

@@ -189,6 +189,35 @@ TEST_F(BoardPaste, TheSameItemWithinAQuarterSecondIsPastedOnce)
     EXPECT_TRUE(waitUntil([&] { return requested.count() == 2; }));
 }
 
+TEST_F(BoardPaste, TheQuarterSecondIsTimedWhateverHappensToTheWallClock)
+{
+    open({textItem("zero")});
+    const QDateTime start = clock.now();
+    struct Case {
+        const char* change;
+        qint64 wallShiftMs; // the system time set forwards or back between the presses
+        qint64 elapsedMs;   // real time between the presses
+        int pastes;
+    };
+    const Case cases[] = {
+        {"set back an hour, a real second later", -3600 * 1000, 1000, 2},
+        {"set forward an hour, a bounce later", 3600 * 1000, 50, 1},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        clock.advance(10000); // well apart from the case before
+        session->paste(0);
+        clock.advance(c.elapsedMs);
+        clock.set(clock.now().addMSecs(c.wallShiftMs));
+        session->paste(0);
+        nextTurn();
+        expected += c.pastes;
+        EXPECT_EQ(pasteboard.writeCount(), expected);
+        clock.set(start);
+    }
+}
+
 TEST_F(BoardPaste, AnotherItemIsNeverHeldBack)
 {
     open({textItem("zero"), textItem("one")});
