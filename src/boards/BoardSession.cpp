@@ -118,10 +118,12 @@ void BoardSession::setLoadedBoard(const std::optional<QUuid>& id, const std::opt
 void BoardSession::loadFromBoard(const Board& board)
 {
     m_pendingFocusItem.reset(); // it named an item of the board open before
-    setItemsAndNotify(board.items);
-    setLastPastedIndex(std::nullopt);
+    // The board and its folder first: whoever hears of the items looks for
+    // their files in the working board's folder at once.
     setLoadedBoard(board.id, board.name);
     setWorkingBoardId(board.id);
+    setItemsAndNotify(board.items);
+    setLastPastedIndex(std::nullopt);
     setHasUnsavedChanges(false);
     library().touchUsed(board.id);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_LOAD"), {{QStringLiteral("count"), number(board.items.size())},

@@ -292,6 +292,28 @@ TEST_F(BoardPaste, OpeningASavedBoardWorksInItsFolderAndStampsItAsUsed)
     EXPECT_TRUE(log().contains("BOARD_LOAD | count=0 format=board name=Saved"));
 }
 
+TEST_F(BoardPaste, AnOpenedBoardsItemsAreAnnouncedOnceItsFolderIsTheWorkingOne)
+{
+    // Rows draw their tiles when told of the items: the files must then be
+    // looked for in the opened board's folder, not the one open before.
+    session->addItems({"a board open before"});
+    const QUuid pictures = QUuid::createUuid();
+    Board board;
+    board.id = pictures;
+    board.name = "Pictures";
+    board.items = {assetItem(pictures, BoardItemType::image, "png", pngBytes())};
+    library->addNewBoard(board);
+    std::optional<QString> pathWhenAnnounced;
+    const auto heard = QObject::connect(session.get(), &BoardSession::itemsChanged, [&] {
+        pathWhenAnnounced = session->assetPath(session->items().constFirst());
+    });
+    session->loadFromBoard(board);
+    QObject::disconnect(heard);
+    ASSERT_TRUE(pathWhenAnnounced);
+    EXPECT_EQ(*pathWhenAnnounced, assetPath(pictures, *board.items.first().assetFilename));
+    EXPECT_TRUE(QFileInfo::exists(*pathWhenAnnounced));
+}
+
 TEST_F(BoardPaste, ClearingANewBoardRemovesItsFolderAndASavedOneKeepsItsFiles)
 {
     const QUuid draft = session->workingBoardId();
