@@ -50,15 +50,13 @@ protected:
         session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
         session->start();
         panel.setFrontApplication(&front);
-        auto* layout = new QVBoxLayout(&panel);
-        layout->setContentsMargins(0, 0, 0, 0);
         BoardOverlayView::Services s;
         s.session = session.get();
         s.library = library.get();
         s.store = store.get();
         s.defaults = &defaults;
         auto* view = new BoardOverlayView(s, &panel);
-        layout->addWidget(view);
+        panel.layout()->addWidget(view);
         panel.setGeometry(700, 80, 510, 540);
         panel.show();
         EXPECT_TRUE(waitUntil([&] { return panel.isVisible() && panel.windowHandle() && panel.windowHandle()->isExposed(); }));

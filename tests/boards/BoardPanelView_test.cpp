@@ -2,6 +2,7 @@
 // its bar, the keyboard switch of its window, drops, and the handles.
 #include "PanelViewFixture.h"
 #include "boards/panel/AddTextDialog.h"
+#include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardEmptyState.h"
 #include "boards/panel/BoardLabelEditor.h"

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace quorvane {
@@ -18,6 +20,12 @@ FocusableBoardPanel::FocusableBoardPanel(QWidget* parent)
     setWindowTitle(QStringLiteral("Board"));
     setAccessibleName(QStringLiteral("Board panel"));
     setObjectName(QStringLiteral("boardPanel"));
+    auto* content = new QVBoxLayout(this);
+    content->setContentsMargins(0, 0, 0, 0);
+    // The panel's size is the user's (and the controller's, which fits it
+    // to the items): a control that shows for a moment must never widen it
+    // past the screen's edge, as a layout's minimum size would.
+    content->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void FocusableBoardPanel::setAllowsKey(bool allows)

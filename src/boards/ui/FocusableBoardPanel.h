@@ -18,6 +18,9 @@ class FrontApplication;
 //
 // The focus switch is changed on the native window only: changing the
 // widget's window flags would hide and re-create the window.
+//
+// Its content goes into layout(), a column without margins that never
+// changes the panel's size.
 class FocusableBoardPanel : public QWidget {
     Q_OBJECT
 public:
