@@ -97,10 +97,11 @@ TEST_F(Driver, TranslatesParagraphByParagraphAndKeepsTheLayout)
     TranslationAnchor anchor(&engines, timings);
     const TranslationOutcome out = translate(anchor, QStringLiteral("Hello\n\n   \n\nWorld\n\n\nagain"));
     ASSERT_TRUE(out.ok) << out.error.description().toStdString();
-    EXPECT_EQ(out.text, QStringLiteral("ESHello\n\n   \n\nESWorld\n\nES\nagain"));
-    // Blank pieces are never sent; the rest one process each, with the
-    // fixed mode and the text only on standard input.
-    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Hello", "World", "\nagain"}));
+    EXPECT_EQ(out.text, QStringLiteral("ESHello\n\n   \n\nESWorld\n\n\nESagain"));
+    // Blank pieces are never sent, nor the white space around the words;
+    // the rest one process each, with the fixed mode and the text only on
+    // standard input.
+    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Hello", "World", "again"}));
     for (const auto& r : runner.runs)
         if (r->arguments != QStringList{QStringLiteral("-l")})
             EXPECT_EQ(r->arguments, (QStringList{QStringLiteral("-u"), QStringLiteral("eng-spa")}));
@@ -108,6 +109,17 @@ TEST_F(Driver, TranslatesParagraphByParagraphAndKeepsTheLayout)
     EXPECT_EQ(log.count(QStringLiteral("TX_CHUNK_START")), 3);
     EXPECT_EQ(log.count(QStringLiteral("TX_CHUNK_DONE")), 3);
     EXPECT_TRUE(log.contains(QStringLiteral("TX_SESSION_GOT")));
+}
+
+TEST_F(Driver, AddressesPathsAndCodeNeverReachTheEngine)
+{
+    TranslationAnchor anchor(&engines, timings);
+    const TranslationOutcome out = translate(
+        anchor, QStringLiteral("Visit https://quorvane.app for more.\n\nRun `make` in ~/src, or mail anna@example.com."));
+    ASSERT_TRUE(out.ok) << out.error.description().toStdString();
+    EXPECT_EQ(out.text, QStringLiteral("ESVisit https://quorvane.app ESfor more.\n\n"
+                                       "ESRun `make` ESin ~/srcES, or mail anna@example.com."));
+    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Visit", "for more.", "Run", "in", ", or mail"}));
 }
 
 TEST_F(Driver, AWhitespaceTextIsReturnedAsItIsWithoutAnyRequest)
