@@ -85,6 +85,7 @@ void FocusableBoardPanel::takeKeyboard(QWidget* field)
 void FocusableBoardPanel::giveKeyboardBack()
 {
     m_pendingField.clear();
+    stopWatchingDialog();
     if (!m_holdsKeyboard)
         return;
     m_holdsKeyboard = false;
@@ -109,9 +110,14 @@ bool FocusableBoardPanel::event(QEvent* event)
         }
         break;
     case QEvent::WindowDeactivate:
-        // The user went to another window: it keeps the keyboard, and the
-        // panel goes back to never taking it.
         if (m_holdsKeyboard) {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog && dialog != this) {
+                holdThrough(dialog);
+                break;
+            }
+            // The user went to another window: it keeps the keyboard, and
+            // the panel goes back to never taking it.
             m_holdsKeyboard = false;
             m_previousWindow.reset();
             m_previousOwnWindow.clear();
@@ -124,6 +130,46 @@ bool FocusableBoardPanel::event(QEvent* event)
         break;
     }
     return QWidget::event(event);
+}
+
+bool FocusableBoardPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dialog && event->type() == QEvent::Hide) {
+        stopWatchingDialog();
+        // On the next turn: the code that ran the dialog may open another.
+        QTimer::singleShot(0, this, &FocusableBoardPanel::resumeAfterDialog);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FocusableBoardPanel::holdThrough(QWidget* dialog)
+{
+    if (!m_pendingField)
+        m_pendingField = focusWidget();
+    if (m_dialog == dialog)
+        return;
+    stopWatchingDialog();
+    m_dialog = dialog;
+    dialog->installEventFilter(this);
+}
+
+void FocusableBoardPanel::resumeAfterDialog()
+{
+    if (!m_holdsKeyboard || m_dialog)
+        return;
+    if (QWidget* next = QApplication::activeModalWidget(); next && next != this) {
+        holdThrough(next);
+        return;
+    }
+    if (isVisible())
+        takeKeyboard(m_pendingField);
+}
+
+void FocusableBoardPanel::stopWatchingDialog()
+{
+    if (m_dialog)
+        m_dialog->removeEventFilter(this);
+    m_dialog.clear();
 }
 
 void FocusableBoardPanel::moveEvent(QMoveEvent* event)
