@@ -27,8 +27,11 @@ PACKAGES=(
   # desktop integration: registers the board archive type (update-mime-database) and
   # tells file managers that Quorvane opens it (update-desktop-database)
   shared-mime-info desktop-file-utils
-  # X11 test tools
-  xvfb xauth openbox trayer xclip xdotool x11-utils dbus-x11 fonts-dejavu-core
+  # fonts for what the program shows beyond Latin text: emoji (the sample board's
+  # greeting), Chinese, Japanese and Korean, and Devanagari (language names, copied text)
+  fonts-noto-color-emoji fonts-noto-cjk fonts-lohit-deva
+  # X11 test tools (xterm: a terminal that pastes with Shift+Insert, as a paste target)
+  xvfb xauth openbox trayer xclip xdotool x11-utils dbus-x11 fonts-dejavu-core xterm
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "ai/ModelEndpoint.h"
 #include "ai/ModelReply.h"
 #include "store/DiagnosticLogger.h"
+#include "store/PerceivedText.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -159,14 +160,15 @@ QString LLMClassifier::classifyPrompt(const QString& text)
                           "- address (a postal address: street, city, postal code)\n"
                           "- other (anything else)\n\n"
                           "Reply with only the single category name, lowercase.\n\nText:\n")
-           + text.trimmed().left(classifyPromptChars);
+           + PerceivedText::left(text.trimmed(), classifyPromptChars);
 }
 
 void LLMClassifier::classify(const QString& text, QObject* context,
                              std::function<void(std::optional<ItemCategory>)> done)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.size() < classifyMinimumLength) {
+    // Counted as a reader counts characters: an emoji is one, not two.
+    if (PerceivedText::length(trimmed) < classifyMinimumLength) {
         QMetaObject::invokeMethod(context, [done] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }

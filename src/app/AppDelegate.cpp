@@ -814,7 +814,9 @@ void AppDelegate::hidePicker()
 
 int AppDelegate::openFiles(const QStringList& arguments)
 {
-    const bool onboarding = !m_services.defaults->boolValue(kHasCompletedOnboarding).value_or(false);
+    // Only the open first-run window holds them back: once the user closed
+    // it, nothing would ever let them through before the next start.
+    const bool onboarding = !m_services.defaults->boolValue(kHasCompletedOnboarding).value_or(false) && welcomeIsOpen();
     int taken = 0;
     for (const QString& argument : arguments) {
         const QUrl url(argument);
@@ -1036,8 +1038,7 @@ void AppDelegate::showWelcome(bool startAtReady)
     }
     m_welcomeWindow.reset();
     m_welcomeWindow = std::make_unique<WelcomeWindow>(*m_onboardingShell, m_services.defaults, startAtReady);
-    // Closed by the user: the practice may not keep holds for it.
-    connect(m_welcomeWindow.get(), &WelcomeWindow::closed, this, &AppDelegate::handleOnboardingGestureModeOff);
+    connect(m_welcomeWindow.get(), &WelcomeWindow::closed, this, &AppDelegate::handleWelcomeClosed);
     presentCentredOnPointerScreen(m_welcomeWindow.get());
 }
 
@@ -1082,6 +1083,16 @@ void AppDelegate::completeOnboarding()
     rebuildMenu();
     releaseBoardArchives();
 }
+
+void AppDelegate::handleWelcomeClosed()
+{
+    // Closed by the user: the practice may not keep holds for it, and board
+    // archives opened meanwhile need not wait for a first run left unfinished.
+    handleOnboardingGestureModeOff();
+    releaseBoardArchives();
+}
+
+bool AppDelegate::welcomeIsOpen() const { return m_welcomeWindow && m_welcomeWindow->isVisible(); }
 
 void AppDelegate::handleOnboardingGestureModeOn()
 {
@@ -1211,6 +1222,8 @@ QString AppDelegate::stateSnapshot() const
         f.ai = settings.aiFeaturesEnabled;
         f.suggestions = settings.suggestSnippets;
     }
+    if (BoardStore::exists())
+        f.boards = BoardStore::shared().boards().size();
     f.autostart = m_services.loginItem && m_services.loginItem->isRegistered();
     if (m_services.machine)
         f.keyboardLayout = m_services.machine->keyboardLayout();

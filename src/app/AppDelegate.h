@@ -226,7 +226,7 @@ public:
     void openBugReport();
     BugReportWindow* bugReportWindow() const { return m_bugReportWindow.data(); }
     // Board archives opened while the first-run window is up; imported
-    // once it is done.
+    // once it is done or closed.
     QStringList boardArchivesWaitingForOnboarding() const { return m_pendingBoardArchives; }
 
     // The health snapshot a problem report carries.
@@ -255,6 +255,8 @@ private:
     void completeOnboarding();
     void relaunchBeforePractice();
     QString gestureProblem() const;
+    void handleWelcomeClosed();
+    bool welcomeIsOpen() const;
     void releaseBoardArchives();
     void importBoardArchive(const QString& path);
 

@@ -59,8 +59,10 @@ public:
 
     struct Services {
         GlobalKeyboard* keyboard = nullptr;             // required; outlives the monitor
-        FrontApplication* frontApplication = nullptr;   // terminals get Ctrl+Shift+V
-        ClipboardManager* clipboardManager = nullptr;   // the plain-text paste
+        FrontApplication* frontApplication = nullptr;   // terminals get their own paste key
+        // The plain-text paste; its clipboard's text is what xterm-like
+        // terminals are offered as PRIMARY.
+        ClipboardManager* clipboardManager = nullptr;
         PasteQueue* pasteQueue = nullptr;
         BoardSession* boardSession = nullptr;
         const PickerDialogState* dialogState = nullptr;

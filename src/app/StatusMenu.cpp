@@ -88,11 +88,11 @@ void StatusMenu::build(QMenu& menu, const State& state)
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     connect(settings, &QAction::triggered, this, &StatusMenu::settingsRequested);
     menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("About Quorvane")), &QAction::triggered, this, &StatusMenu::aboutRequested);
     connect(menu.addAction(QStringLiteral("How to Use Quorvane")), &QAction::triggered, this,
             &StatusMenu::quickGuideRequested);
     connect(menu.addAction(QStringLiteral("Report a Problem\u2026")), &QAction::triggered, this,
             &StatusMenu::reportProblemRequested);
-    connect(menu.addAction(QStringLiteral("About Quorvane")), &QAction::triggered, this, &StatusMenu::aboutRequested);
     connect(menu.addAction(QStringLiteral("Check for Updates...")), &QAction::triggered, this,
             &StatusMenu::checkForUpdatesRequested);
     menu.addSeparator();

@@ -2,6 +2,7 @@
 
 #include "app/OwnTextFocus.h"
 #include "platform/FrontApplication.h"
+#include "platform/Pasteboard.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QMetaObject>
@@ -9,20 +10,26 @@
 
 namespace quorvane {
 
-SyntheticPaste::SyntheticPaste(GlobalKeyboard& keyboard, FrontApplication* frontApplication)
-    : m_keyboard(keyboard), m_frontApplication(frontApplication)
+SyntheticPaste::SyntheticPaste(GlobalKeyboard& keyboard, FrontApplication* frontApplication, Pasteboard* pasteboard)
+    : m_keyboard(keyboard), m_frontApplication(frontApplication), m_pasteboard(pasteboard)
 {
 }
 
 void SyntheticPaste::setBoardPanelWindow(QWidget* window) { m_boardPanel = window; }
 
-bool SyntheticPaste::isTerminalWindowClass(const QString& wmClass)
+PasteStroke SyntheticPaste::strokeForWindowClass(const QString& wmClass)
 {
-    // Terminals bind Ctrl+V to the next key typed literally; their paste is
-    // Ctrl+Shift+V. Class names as the programs set them in WM_CLASS.
-    static const QStringList terminals = {
-        QStringLiteral("XTerm"),          QStringLiteral("UXTerm"),
-        QStringLiteral("URxvt"),          QStringLiteral("Rxvt"),
+    // Class names as the programs set them in WM_CLASS.
+    //
+    // xterm and the rxvt family bind no key to the clipboard: their paste
+    // key, Shift+Insert, pastes the PRIMARY selection.
+    static const QStringList primaryPasters = {
+        QStringLiteral("XTerm"), QStringLiteral("UXTerm"), QStringLiteral("URxvt"),
+        QStringLiteral("Rxvt"),  QStringLiteral("Eterm"),
+    };
+    // The others bind Ctrl+V to the next key typed literally; their
+    // clipboard paste is Ctrl+Shift+V.
+    static const QStringList clipboardPasters = {
         QStringLiteral("Gnome-terminal"), QStringLiteral("gnome-terminal-server"),
         QStringLiteral("kgx"),            QStringLiteral("org.gnome.Console"),
         QStringLiteral("konsole"),        QStringLiteral("Yakuake"),
@@ -36,10 +43,15 @@ bool SyntheticPaste::isTerminalWindowClass(const QString& wmClass)
         QStringLiteral("Terminology"),    QStringLiteral("Sakura"),
         QStringLiteral("Guake"),          QStringLiteral("Tilda"),
         QStringLiteral("Terminal"),       QStringLiteral("Deepin-terminal"),
-        QStringLiteral("Roxterm"),        QStringLiteral("Eterm"),
-        QStringLiteral("com.mitchellh.ghostty"),
+        QStringLiteral("Roxterm"),        QStringLiteral("com.mitchellh.ghostty"),
     };
-    return !wmClass.isEmpty() && terminals.contains(wmClass, Qt::CaseInsensitive);
+    if (wmClass.isEmpty())
+        return PasteStroke::CtrlV;
+    if (primaryPasters.contains(wmClass, Qt::CaseInsensitive))
+        return PasteStroke::ShiftInsert;
+    if (clipboardPasters.contains(wmClass, Qt::CaseInsensitive))
+        return PasteStroke::CtrlShiftV;
+    return PasteStroke::CtrlV;
 }
 
 PasteStroke SyntheticPaste::strokeForFrontWindow() const
@@ -47,7 +59,20 @@ PasteStroke SyntheticPaste::strokeForFrontWindow() const
     if (!m_frontApplication)
         return PasteStroke::CtrlV;
     const std::optional<FrontApp> front = m_frontApplication->frontmost();
-    return front && isTerminalWindowClass(front->bundleId) ? PasteStroke::CtrlShiftV : PasteStroke::CtrlV;
+    return front ? strokeForWindowClass(front->bundleId) : PasteStroke::CtrlV;
+}
+
+QString SyntheticPaste::strokeName(PasteStroke stroke)
+{
+    switch (stroke) {
+    case PasteStroke::CtrlShiftV:
+        return QStringLiteral("ctrl-shift-v");
+    case PasteStroke::ShiftInsert:
+        return QStringLiteral("shift-insert");
+    case PasteStroke::CtrlV:
+        break;
+    }
+    return QStringLiteral("ctrl-v");
 }
 
 QString SyntheticPaste::routeName(Route route)
@@ -84,14 +109,27 @@ SyntheticPaste::Route SyntheticPaste::post(bool forceExternal)
     }
     const Route route = forceExternal ? Route::ExternalForced : Route::External;
     const PasteStroke stroke = strokeForFrontWindow();
-    const bool typed = m_keyboard.postPaste(stroke);
-    DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"),
-                                   {{QStringLiteral("route"), routeName(route)},
-                                    {QStringLiteral("stroke"), stroke == PasteStroke::CtrlShiftV
-                                                                   ? QStringLiteral("ctrl-shift-v")
-                                                                   : QStringLiteral("ctrl-v")},
-                                    {QStringLiteral("typed"), typed ? QStringLiteral("yes") : QStringLiteral("no")}});
+    LogDetails details{{QStringLiteral("route"), routeName(route)}, {QStringLiteral("stroke"), strokeName(stroke)}};
+    bool typed = false;
+    if (stroke != PasteStroke::ShiftInsert || offerClipboardAsPrimary(details))
+        typed = m_keyboard.postPaste(stroke);
+    details.insert(QStringLiteral("typed"), typed ? QStringLiteral("yes") : QStringLiteral("no"));
+    DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), details);
     return route;
+}
+
+bool SyntheticPaste::offerClipboardAsPrimary(LogDetails& details)
+{
+    // Shift+Insert pastes whatever PRIMARY holds: without the clipboard's
+    // text to put there, it would paste some older selection instead.
+    const std::optional<QString> text = m_pasteboard ? m_pasteboard->contents().text : std::nullopt;
+    if (!text || text->isEmpty()) {
+        details.insert(QStringLiteral("reason"), QStringLiteral("no-text"));
+        return false;
+    }
+    if (!m_pasteboard->offerPrimarySelection(*text))
+        details.insert(QStringLiteral("primary"), QStringLiteral("pending"));
+    return true;
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GlobalKeyboard.h"
+#include "store/DiagnosticLogger.h"
 
 #include <QPointer>
 #include <QString>
@@ -10,11 +11,13 @@ class QWidget;
 namespace quorvane {
 
 class FrontApplication;
+class Pasteboard;
 
 // Makes what is on the clipboard land where the user is typing: in one of
 // our own text fields when it has the focus, else in the front window by a
-// typed Ctrl+V (Ctrl+Shift+V into terminals, where Ctrl+V does not paste).
-// Main thread only.
+// typed Ctrl+V, or by the key that pastes the clipboard in a terminal
+// (Ctrl+Shift+V; Shift+Insert for xterm and its kin, with the clipboard's
+// text offered as the PRIMARY selection they paste). Main thread only.
 class SyntheticPaste {
 public:
     enum class Route {
@@ -24,7 +27,9 @@ public:
         External,       // the front window, by a typed stroke
     };
 
-    SyntheticPaste(GlobalKeyboard& keyboard, FrontApplication* frontApplication);
+    // Without a pasteboard, nothing is typed into terminals that paste
+    // the PRIMARY selection.
+    SyntheticPaste(GlobalKeyboard& keyboard, FrontApplication* frontApplication, Pasteboard* pasteboard);
 
     // The board panel, whose fields are told apart in the log.
     void setBoardPanelWindow(QWidget* window);
@@ -33,13 +38,19 @@ public:
 
     // The stroke that pastes into the front window.
     PasteStroke strokeForFrontWindow() const;
-    // WM_CLASS class names of terminal emulators, compared case-insensitively.
-    static bool isTerminalWindowClass(const QString& wmClass);
+    // The stroke that pastes the clipboard into a window of this WM_CLASS
+    // class name, compared case-insensitively.
+    static PasteStroke strokeForWindowClass(const QString& wmClass);
     static QString routeName(Route route);
+    static QString strokeName(PasteStroke stroke);
 
 private:
+    // False when the clipboard holds no text to offer.
+    bool offerClipboardAsPrimary(LogDetails& details);
+
     GlobalKeyboard& m_keyboard;
     FrontApplication* m_frontApplication;
+    Pasteboard* m_pasteboard;
     QPointer<QWidget> m_boardPanel;
 };
 

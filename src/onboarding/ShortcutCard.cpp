@@ -106,6 +106,11 @@ ShortcutCard::ShortcutCard(Kind kind, QWidget* parent)
     row->addLayout(texts, 1);
     setAccessibleName(hold ? QStringLiteral("Hold Ctrl+V for 1 second: opens the picker")
                            : QStringLiteral("Tap Ctrl+V: pastes normally"));
+    // The keys are drawn beside the line, so a screen reader would read it
+    // without them ("Hold  for 1 second").
+    const QString keyNames = keys().join(QLatin1Char('+'));
+    m_first->setAccessibleName(hold ? QStringLiteral("Hold %1 for 1 second").arg(keyNames)
+                                    : QStringLiteral("Tap %1").arg(keyNames));
     applyColors();
     connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] {
         applyColors();

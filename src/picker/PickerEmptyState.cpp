@@ -18,7 +18,7 @@ EmptyStateText emptyStateText(PickerEmptyState state)
         return {QStringLiteral("text.quote"), QStringLiteral("Save text you reuse often"),
                 QStringLiteral("Snippets are short pieces of text you keep on hand \u2014 email signatures, support "
                                "replies, code stubs, addresses, anything you paste over and over."),
-                QStringLiteral("Click + Add Snippet below, or right-click any clipboard item \u2192 Save as "
+                QStringLiteral("Click + Add Snippet above, or right-click any clipboard item \u2192 Save as "
                                "Snippet.")};
     case PickerEmptyState::noBoardsYet:
         return {QStringLiteral("rectangle.on.rectangle.angled"), QStringLiteral("Build your first board"),

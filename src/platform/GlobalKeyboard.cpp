@@ -9,6 +9,8 @@ KeyChord chordFor(PasteStroke stroke)
     switch (stroke) {
     case PasteStroke::CtrlShiftV:
         return Qt::CTRL | Qt::SHIFT | Qt::Key_V;
+    case PasteStroke::ShiftInsert:
+        return Qt::SHIFT | Qt::Key_Insert;
     case PasteStroke::CtrlV:
         break;
     }

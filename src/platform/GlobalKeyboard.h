@@ -18,9 +18,10 @@ namespace quorvane {
 // type with it. Built as `Qt::CTRL | Qt::Key_V`.
 using KeyChord = QKeyCombination;
 
-// The two synthetic pastes: Ctrl+V, and Ctrl+Shift+V for terminal windows,
-// where Ctrl+V does not paste.
-enum class PasteStroke { CtrlV, CtrlShiftV };
+// The synthetic pastes: Ctrl+V; Ctrl+Shift+V for most terminal windows,
+// where Ctrl+V does not paste; Shift+Insert for xterm and its kin, which
+// paste the PRIMARY selection with it.
+enum class PasteStroke { CtrlV, CtrlShiftV, ShiftInsert };
 KeyChord chordFor(PasteStroke stroke);
 
 enum class GrabStatus {

@@ -74,6 +74,12 @@ public:
     // and returns the new change count.
     virtual qint64 write(const PasteboardPayload& payload) = 0;
 
+    // Offers `text` as the PRIMARY selection as well, for programs whose
+    // paste key pastes that selection rather than the clipboard (xterm and
+    // its kin). Not a change of the clipboard. True when the selection is
+    // ours at once; else the claim is retried for a moment.
+    virtual bool offerPrimarySelection(const QString& text) = 0;
+
     // When false (the default is true), a change whose types carry a privacy
     // marker is counted with its types only: no data of it is read at all.
     virtual void setReadMarkedContents(bool read) = 0;

@@ -10,7 +10,8 @@ namespace PlatformFeatures {
 
 inline QString softwareUpdateExplanation()
 {
-    return QStringLiteral("Quorvane is updated by your system's package manager; it does not update itself.");
+    return QStringLiteral("Quorvane does not update itself: to update it, get its newer source and run "
+                          "scripts/run.sh again.");
 }
 
 inline QString remindersExplanation()

@@ -216,7 +216,11 @@ ImportSelectionDialog::ImportSelectionDialog(qint64 itemCount, qint64 pinCount, 
         return box;
     };
     if (itemCount > 0 || pinCount > 0)
-        m_history = addBox(QStringLiteral("%1 items & %2 pins").arg(itemCount).arg(pinCount));
+        m_history = addBox(QStringLiteral("%1 item%2 & %3 pin%4")
+                               .arg(itemCount)
+                               .arg(itemCount == 1 ? "" : "s")
+                               .arg(pinCount)
+                               .arg(pinCount == 1 ? "" : "s"));
     if (boardCount > 0)
         m_boards = addBox(QStringLiteral("%1 board%2").arg(boardCount).arg(boardCount == 1 ? "" : "s"));
     if (snippetCount > 0)

@@ -92,8 +92,9 @@ BoardsSettingsTab::BoardsSettingsTab(const SettingsServices& services, QWidget* 
     layout->addWidget(makeDescription(QStringLiteral("When you open a board for the first time, this banner appears "
                                                      "above the items:")));
     layout->addWidget(new HintBannerPreview(this));
-    layout->addWidget(new ThemedLabel(QStringLiteral("You've dismissed it. Show it again the next time you open a "
-                                                     "board."),
+    // Said the same way whether or not the user ever saw the hint.
+    layout->addWidget(new ThemedLabel(QStringLiteral("Once dismissed, it stays hidden. Show it again the next time you "
+                                                     "open a board:"),
                                       Theme::font(12), &Theme::subtleText, this));
     m_showHint = new PillButton(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Show hint again"), look, this);
     layout->addWidget(m_showHint, 0, Qt::AlignLeft);

@@ -75,7 +75,8 @@ ClipboardTab::ClipboardTab(const SettingsServices& services, QWidget* parent) : 
 
     layout->addWidget(makeSectionHeader(QStringLiteral("Auto-clear after")));
     layout->addWidget(makeDescription(QStringLiteral("Choose how long Quorvane keeps items before wiping the list. "
-                                                     "\u201CNever\u201D keeps items until you quit or clear manually.")));
+                                                     "\u201CNever\u201D turns the wipe off: items stay until you clear them, within Max items "
+                                                     "and the auto-delete age in Privacy.")));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);

@@ -105,7 +105,7 @@ PrivacyTab::PrivacyTab(const SettingsServices& services, QWidget* parent) : QWid
     layout->addWidget(new GlassSeparator);
 
     layout->addWidget(makeSubsectionHeader(QStringLiteral("What gets skipped")));
-    addSwitch(layout, QStringLiteral("Skip passwords apps flag as sensitive"),
+    addSwitch(layout, QStringLiteral("Skip passwords that apps flag as sensitive"),
               QStringLiteral("When an app marks copied text as confidential (1Password, browsers, and most banking "
                              "apps do this), Quorvane ignores it. Turn on the toggle below to also block specific "
                              "apps by name."),

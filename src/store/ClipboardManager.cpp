@@ -14,6 +14,7 @@
 #include "store/MarkdownDetector.h"
 #include "store/PerceivedText.h"
 #include "store/RichPreviewBuilder.h"
+#include "store/RtfPlainText.h"
 #include "store/SnippetSuggestionEngine.h"
 #include "store/SurroundingTextCapture.h"
 
@@ -123,6 +124,16 @@ std::optional<QString> cleanedLabel(const std::optional<QString>& label)
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text = PerceivedText::left(text.trimmed(), customLabelLength);
     return nonEmpty(text);
+}
+
+// A program that offers its copy only as RTF still copied text: the text
+// is the RTF's, read as the document declares it, so the copy is kept
+// rather than lost for want of a plain form.
+PasteboardContents withTextOfRichText(PasteboardContents contents)
+{
+    if (!contents.text && contents.rtf)
+        contents.text = RtfPlainText::read(*contents.rtf);
+    return contents;
 }
 
 } // namespace
@@ -601,7 +612,7 @@ void ClipboardManager::checkClipboard()
     if (isCaptureSnoozed())
         return;
 
-    const PasteboardContents contents = pb.contents();
+    const PasteboardContents contents = withTextOfRichText(pb.contents());
     const std::optional<FrontApp> front = copySource(contents);
     const std::optional<QString> source = front ? nonEmpty(front->name) : std::nullopt;
     const std::optional<QString> bundleId = front ? nonEmpty(front->bundleId) : std::nullopt;

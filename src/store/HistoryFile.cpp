@@ -649,7 +649,8 @@ HistoryFile::WipeResult HistoryFile::wipe(const QList<ClipboardItem>& stillShown
     if (!QFileInfo(m_dir).isDir())
         result.error = QStringLiteral("the folder could not be made again");
     else if (!left.isEmpty())
-        result.error = QStringLiteral("%1 file(s) could not be deleted").arg(left.size());
+        result.error = left.size() == 1 ? QStringLiteral("1 file could not be deleted")
+                                        : QStringLiteral("%1 files could not be deleted").arg(left.size());
     else if (!QDir(m_dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         result.error = QStringLiteral("folders could not be deleted");
     result.ok = result.error.isEmpty();

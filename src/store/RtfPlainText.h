@@ -7,11 +7,12 @@
 namespace quorvane {
 
 // Reads the plain text of an RTF document: paragraphs and line breaks as
-// line feeds, tabs as tabs, characters by their \uN or \'hh codes (the
-// latter in the document's ANSI code page when it is Windows-1252 or
-// Latin-1, which is what writers use). Font, colour and style tables,
-// pictures, metadata and every ignorable destination are skipped. None when
-// the bytes are not an RTF document.
+// line feeds, tabs as tabs, characters by their \uN codes or as the bytes
+// of \'hh escapes in the code page they were written in: the font's
+// character set, else the document's \ansicpg (Windows-1252 when it names
+// none). Font, colour and style tables, pictures, metadata and every
+// ignorable destination are skipped. None when the bytes are not an RTF
+// document.
 namespace RtfPlainText {
 
 std::optional<QString> read(const QByteArray& document);

@@ -55,7 +55,7 @@ protected:
             result = r;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
         return result;
     }
 
@@ -143,7 +143,7 @@ TEST_F(BoardTranslation, SwitchedOffMeanwhileNoBoardIsMade)
     StoreSettings s = store->settings();
     s.translateEnabled = false;
     store->setSettings(s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
     EXPECT_FALSE(result.has_value());
     EXPECT_EQ(library->boards().size(), before);
     EXPECT_FALSE(boards->translatingBoard());

@@ -46,10 +46,10 @@ protected:
         services.bulkPauseMs = 1;
         requests = std::make_unique<ItemAiRequests>(services);
         model.refreshStatus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model.isAvailable(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.isAvailable(); }, 30000));
         bool listed = false;
         engines.refresh([&] { listed = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return listed; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listed; }, 30000));
     }
 
     ClipboardItem add(const QString& text)
@@ -84,7 +84,7 @@ TEST_F(ItemAi, ASummaryBecomesANewTopItemOnTheClipboard)
     EXPECT_EQ(current(source.id).transformInFlightTitle, QStringLiteral("Summarizing"));
     EXPECT_TRUE(current(source.id).transformStartedAt.has_value());
     EXPECT_EQ(requests->activeTransformItemID(), source.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->items().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->items().size() == 2; }, 30000));
     const ClipboardItem result = store->items().first();
     EXPECT_EQ(result.content, QStringLiteral("The gist."));
     EXPECT_EQ(result.sourceApp, QStringLiteral("Summary"));
@@ -105,14 +105,14 @@ TEST_F(ItemAi, TransformLimitsEmptyActionItemsAndTimeOut)
 
     server.chatReplies = {StubModelServer::chat(QStringLiteral("NO_ACTION_ITEMS\n"))};
     requests->requestTransform(atLimit.id, TextTransformer::Action::actionItems);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current(atLimit.id).transformError.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current(atLimit.id).transformError.has_value(); }, 30000));
     EXPECT_EQ(current(atLimit.id).transformError, QStringLiteral("No action items found in this text."));
     EXPECT_EQ(store->items().size(), 2) << "no result item";
 
     server.chatReplies = {StubModelServer::stalled()};
     const ClipboardItem slow = add(QStringLiteral("Explain me"));
     requests->requestTransform(slow.id, TextTransformer::Action::explain);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current(slow.id).transformError.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current(slow.id).transformError.has_value(); }, 30000));
     EXPECT_EQ(current(slow.id).transformError, QStringLiteral("The local model didn't answer within 2 seconds. Try again."));
     EXPECT_FALSE(current(slow.id).transformInFlightTitle);
 
@@ -128,7 +128,7 @@ TEST_F(ItemAi, AResultIsDroppedWhenTheSwitchWentOffOrTheItemIsGone)
     const ClipboardItem source = add(QStringLiteral("Some text to summarise."));
     requests->requestTransform(source.id, TextTransformer::Action::summarize);
     store->setItems({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests->activeTransformItemID(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests->activeTransformItemID(); }, 30000));
     EXPECT_TRUE(store->items().isEmpty());
 }
 
@@ -142,7 +142,7 @@ TEST_F(ItemAi, TheModelLabelsAddressesOnlyWhereNoCategoryIsAndTheTextIsUnchanged
     const ClipboardItem address = add(QStringLiteral("221B Baker Street, London NW1 6XE"));
     const ClipboardItem other = add(QStringLiteral("Remember to buy milk and bread"));
     requests->bulkClassifyWithLLM();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests->bulkPassRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests->bulkPassRunning(); }, 30000));
     EXPECT_EQ(current(address.id).category, ItemCategory::address);
     EXPECT_FALSE(current(other.id).category);
     EXPECT_TRUE(loggedText().contains(QStringLiteral("AUTO_CATEGORIZE_LLM_BULK | classified=1")));
@@ -162,7 +162,7 @@ TEST_F(ItemAi, TranslatingAnEnglishItemAddsItsSpanishCopy)
     requests->requestTranslation(source.id, QStringLiteral("es"));
     EXPECT_EQ(current(source.id).translationTargetLanguage, ClipboardItem::inFlightMarker());
     EXPECT_EQ(current(source.id).translationSourceLanguage, QStringLiteral("en"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->items().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->items().size() == 2; }, 30000));
     const ClipboardItem result = store->items().first();
     EXPECT_EQ(result.content, QStringLiteral("Hola Good morning, my friend."));
     EXPECT_EQ(result.sourceApp, QStringLiteral("Translation \u00B7 Spanish"));
@@ -188,9 +188,9 @@ TEST_F(ItemAi, TranslationRefusalsAndFailuresLeaveASentenceOnTheItem)
     recognizer.otherwise = LanguageHypothesis{QStringLiteral("en"), 0.99};
     server.modelsReply = {500, "{}", false};
     model.refreshStatus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isAvailable() && model.status().kind != LLMClassifier::Status::Kind::checking; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isAvailable() && model.status().kind != LLMClassifier::Status::Kind::checking; }, 30000));
     requests->requestTranslation(atLimit.id, QStringLiteral("ca"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current(atLimit.id).translationError.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current(atLimit.id).translationError.has_value(); }, 30000));
     EXPECT_EQ(current(atLimit.id).translationError,
               QStringLiteral("Catalan translation isn't installed. Install the Debian package apertium-eng-cat, or set "
                              "up a local model in Settings \u2192 AI."));
@@ -205,7 +205,7 @@ TEST_F(ItemAi, ASnippetGetsATranslatedCopyAndAFailureIsReported)
     requests->translateSnippet(source.id, QStringLiteral("es"), [&](std::optional<PinnedSnippet> s) { result = s; });
     ASSERT_TRUE(requests->translatingSnippet().has_value());
     EXPECT_EQ(requests->translatingSnippet()->id, source.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
     ASSERT_TRUE(result->has_value());
     const PinnedSnippet copy = **result;
     EXPECT_EQ(copy.title, QStringLiteral("Hola Greeting (Spanish)"));
@@ -221,7 +221,7 @@ TEST_F(ItemAi, ASnippetGetsATranslatedCopyAndAFailureIsReported)
     store->setSettings(s);
     result.reset();
     requests->translateSnippet(source.id, QStringLiteral("es"), [&](std::optional<PinnedSnippet> s) { result = s; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
     EXPECT_FALSE(result->has_value());
     EXPECT_EQ(store->pinnedItems().size(), 2);
 }

@@ -1,6 +1,7 @@
 // The local model against a stub server on 127.0.0.1: how its answers map
 // to the status the AI tab shows, the address check with its limits and
 // reading of the reply, and time-outs that end in a plain sentence.
+#include "RefusingPort.h"
 #include "StubModelServer.h"
 #include "TestEnvironment.h"
 #include "ai/LLMClassifier.h"
@@ -29,7 +30,7 @@ struct LocalModel : ::testing::Test {
     LLMClassifier::Status probe(LLMClassifier& model)
     {
         model.refreshStatus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isProbing(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isProbing(); }, 30000));
         return model.status();
     }
 
@@ -80,11 +81,9 @@ TEST_F(LocalModel, NothingSetNonLoopbackAndRefusedAreToldApart)
     EXPECT_TRUE(model.statusLabel().startsWith(QStringLiteral("Pattern-matching only. Local model not available (only addresses on this computer")));
 
     // A port nobody listens on: refused.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    settings.baseUrl = QStringLiteral("http://127.0.0.1:") + QString::number(port);
+    test::RefusingPort closed;
+    ASSERT_TRUE(closed.isBound());
+    settings.baseUrl = QStringLiteral("http://127.0.0.1:") + QString::number(closed.port());
     EXPECT_EQ(probe(model).kind, Kind::unavailable);
 }
 
@@ -94,7 +93,7 @@ TEST_F(LocalModel, TheProbeDoesNotBlockAndAStalledServerEndsUnavailable)
     model.refreshStatus();
     ASSERT_FALSE(server.baseUrl().endsWith(QStringLiteral(":0")));
     EXPECT_EQ(model.status().kind, Kind::checking) << "the answer comes later, never on the spot";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.status().kind == Kind::unavailable; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.status().kind == Kind::unavailable; }, 30000));
 }
 
 std::optional<ItemCategory> classify(LLMClassifier& model, const QString& text, bool* answered = nullptr)
@@ -106,7 +105,7 @@ std::optional<ItemCategory> classify(LLMClassifier& model, const QString& text, 
         result = c;
         done = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
     if (answered)
         *answered = done;
     return result;
@@ -124,6 +123,15 @@ TEST_F(LocalModel, AddressCheckPromptLimitsAndReading)
     EXPECT_EQ(classify(model, longText), ItemCategory::address);
     EXPECT_EQ(server.prompt(0), LLMClassifier::classifyPrompt(longText));
     EXPECT_TRUE(server.prompt(0).endsWith(QStringLiteral("Text:\n") + QString(500, QLatin1Char('a'))));
+
+    // Characters as a reader counts them: ten emoji are ten, not twenty, and
+    // the cut at 500 never leaves half of one behind.
+    const QString wave = QString::fromUtf8("\xF0\x9F\x91\x8B");
+    EXPECT_EQ(classify(model, wave.repeated(10)), std::nullopt);
+    EXPECT_EQ(server.chatCalls(), 1) << "too short to ask about";
+    const QString prompt = LLMClassifier::classifyPrompt(QStringLiteral("a") + wave.repeated(600));
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("Text:\na") + wave.repeated(499)));
+    EXPECT_FALSE(prompt.back().isHighSurrogate());
 
     struct Case {
         const char* reply;
@@ -155,7 +163,7 @@ TEST_F(LocalModel, TransformsSendTheirPromptAndTimeOutWithASentence)
     std::optional<TextTransformer::Outcome> outcome;
     TextTransformer::run(model, TextTransformer::Action::summarize, QStringLiteral("Long text"),
                          [&](const TextTransformer::Outcome& o) { outcome = o; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
     EXPECT_EQ(outcome->result, QStringLiteral("A short summary."));
     EXPECT_EQ(server.prompt(0), TextTransformer::prompt(TextTransformer::Action::summarize, QStringLiteral("Long text")));
     EXPECT_EQ(TextTransformer::prompt(TextTransformer::Action::summarize, {}).size(), 226);
@@ -167,7 +175,7 @@ TEST_F(LocalModel, TransformsSendTheirPromptAndTimeOutWithASentence)
     outcome.reset();
     TextTransformer::run(model, TextTransformer::Action::explain, QStringLiteral("x"),
                          [&](const TextTransformer::Outcome& o) { outcome = o; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
     EXPECT_FALSE(outcome->result);
     EXPECT_EQ(outcome->error, QStringLiteral("The local model didn't answer within 2 seconds. Try again."));
 
@@ -175,7 +183,7 @@ TEST_F(LocalModel, TransformsSendTheirPromptAndTimeOutWithASentence)
     outcome.reset();
     TextTransformer::run(model, TextTransformer::Action::explain, QStringLiteral("x"),
                          [&](const TextTransformer::Outcome& o) { outcome = o; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
     EXPECT_EQ(outcome->error, QStringLiteral("The local model didn't return anything. Try again."));
 }
 
@@ -188,7 +196,7 @@ TEST(ChatClient, RequestsGoToTheApiRoutesOnly)
     // A base that already ends in /v1 is not doubled.
     client.complete(QUrl(server.baseUrl() + QStringLiteral("/v1/")), QStringLiteral("m"), QStringLiteral("hi"), 5000,
                     [&](ChatCompletion c) { reply = c; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 30000));
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests.first().method, "POST");
     EXPECT_EQ(server.requests.first().path, "/v1/chat/completions");

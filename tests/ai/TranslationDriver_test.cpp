@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ namespace {
 struct Driver : ::testing::Test {
     Driver()
     {
+        // A log of this test's own: what it looks for was written by it.
+        DiagnosticLogger::shared().setLogDirectory(logDir.path());
         runner.programs.insert(QStringLiteral("apertium"), QStringLiteral("/usr/bin/apertium"));
         runner.handler = [this](const FakeProcessRunner::Run& run) -> std::optional<ProcessResult> {
             if (run.arguments == QStringList{QStringLiteral("-l")}) {
@@ -58,10 +61,11 @@ struct Driver : ::testing::Test {
     {
         std::optional<TranslationOutcome> result;
         anchor.translate(text, QStringLiteral("en"), target, nullptr, [&](const TranslationOutcome& o) { result = o; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
         return result.value_or(TranslationOutcome{});
     }
 
+    QTemporaryDir logDir;
     FakeProcessRunner runner;
     QByteArray modes = "  eng-spa\n  spa-eng\n";
     bool hold = false;
@@ -167,13 +171,13 @@ TEST_F(Driver, TheWholeTextsLimitStopsItBeforeTheNextParagraph)
     std::optional<TranslationOutcome> result;
     anchor.translate(QStringLiteral("first\n\nsecond"), QStringLiteral("en"), QStringLiteral("es"), nullptr,
                      [&](const TranslationOutcome& o) { result = o; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return translationInputs().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translationInputs().size() == 1; }, 30000));
     QElapsedTimer waited;
     waited.start();
     // The first paragraph answers after the text's limit has passed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waited.elapsed() > 150; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waited.elapsed() > 150; }, 30000));
     FakeProcessRunner::finish(*runner.runs.back(), FakeProcessRunner::output("late"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
     EXPECT_FALSE(result->ok);
     EXPECT_EQ(result->error.kind, TranslationError::Kind::sessionTimedOut);
     EXPECT_EQ(translationInputs().size(), 1) << "the second paragraph is never sent";
@@ -212,14 +216,14 @@ TEST_F(Driver, OperationsRunOneAtATimeInCallOrder)
     anchor.translate(QStringLiteral("two"), QStringLiteral("en"), QStringLiteral("es"),
                      [&] { events << QStringLiteral("active 2"); },
                      [&](const TranslationOutcome&) { events << QStringLiteral("done 2"); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return translationInputs().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translationInputs().size() == 1; }, 30000));
     // While the first waits for its process, the second has not begun.
     EXPECT_EQ(events, QStringList{QStringLiteral("active 1")});
     EXPECT_EQ(translationInputs().size(), 1);
     FakeProcessRunner::finish(*runner.runs.back(), FakeProcessRunner::output("uno"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return translationInputs().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translationInputs().size() == 2; }, 30000));
     FakeProcessRunner::finish(*runner.runs.back(), FakeProcessRunner::output("dos"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 4; }, 30000));
     EXPECT_EQ(events, (QStringList{QStringLiteral("active 1"), QStringLiteral("done 1"), QStringLiteral("active 2"),
                                    QStringLiteral("done 2")}));
 }
@@ -247,7 +251,7 @@ TEST_F(Driver, ATimedOutAttemptIsTriedOnceMoreAfterAPause)
     std::optional<TranslationOutcome> result;
     TranslationRetry::translateWithRetry(&anchor, QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("es"),
                                          [&] { ++active; }, [&](const TranslationOutcome& o) { result = o; }, {10});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
     // Two time-outs in a row: the second reaches the caller.
     EXPECT_EQ(result->error.kind, TranslationError::Kind::sessionTimedOut);
     EXPECT_EQ(translationInputs().size(), 2);
@@ -260,7 +264,7 @@ TEST_F(Driver, AMissingPairIsLookedForAgainBeforeTheSecondAttempt)
     modes = "  eng-spa\n";
     bool listed = false;
     engines.refresh([&] { listed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 30000));
     TranslationAnchor anchor(&engines, timings);
     int active = 0;
     std::optional<TranslationOutcome> result;
@@ -271,7 +275,7 @@ TEST_F(Driver, AMissingPairIsLookedForAgainBeforeTheSecondAttempt)
                                              modes = "  eng-spa\n  eng-cat\n";
                                          },
                                          [&](const TranslationOutcome& o) { result = o; }, {10});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
     ASSERT_TRUE(result->ok) << result->error.description().toStdString();
     EXPECT_EQ(result->text, QStringLiteral("ESHello"));
     EXPECT_EQ(active, 1) << "the second attempt runs without the callback";

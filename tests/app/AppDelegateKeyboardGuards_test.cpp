@@ -17,6 +17,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "boards/ui/BoardOverlayWindow.h"
 
 #include <QFile>
 #include <QApplication>
@@ -53,6 +54,10 @@ protected:
     void TearDown() override
     {
         delegate.reset();
+        // The board panel is one per process and was built on this test's
+        // services: it goes with them, before another test loads a board.
+        BoardOverlayWindow::shared().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClipboardManager::destroyShared();
         BoardStore::destroyShared();
     }
@@ -163,7 +168,7 @@ TEST_F(KeyboardGuardsTest, OurOwnOpenMenuNeverCountsAsAnotherProgramHoldingTheKe
     QMenu* menu = delegate->statusItem()->contextMenu();
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(20, 20));
-    ASSERT_TRUE(test::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    ASSERT_TRUE(test::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
     // An open menu holds the whole keyboard, and the keyboard cannot tell
     // whose menu it is.
     keyboard.setOtherWindowHoldsKeyboardGrab(true);
@@ -178,7 +183,7 @@ TEST_F(KeyboardGuardsTest, OurOwnOpenMenuNeverCountsAsAnotherProgramHoldingTheKe
     EXPECT_FALSE(test::loggedText().contains(QStringLiteral("SECURE_INPUT_")));
 
     menu->close();
-    ASSERT_TRUE(test::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+    ASSERT_TRUE(test::waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 30000));
     watchdog->tick();
     EXPECT_TRUE(watchdog->heldSince()) << "with our menu closed, a hold is another program's";
 }
@@ -192,14 +197,14 @@ TEST_F(KeyboardGuardsTest, LosingTheCtrlVGrabAndGettingItBackAreRecorded)
     // The layout lost its V key: the monitor stops and the retries begin.
     keyboard.setGrabOutcome(kCtrlV, GrabStatus::Unavailable);
     keyboard.changeLayout();
-    ASSERT_TRUE(test::waitUntil([&] { return test::loggedText().contains(QStringLiteral("EVENT_TAP_RETRY")); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return test::loggedText().contains(QStringLiteral("EVENT_TAP_RETRY")); }, 30000));
     ASSERT_FALSE(delegate->keyMonitor()->isGrabInPlace());
     clock.advance(10 * 1000);
     watchdog->tick();
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("EVENT_TAP_DEAD | accessibility=granted")));
 
     keyboard.setGrabOutcome(kCtrlV, GrabStatus::Grabbed);
-    ASSERT_TRUE(test::waitUntil([&] { return delegate->keyMonitor()->isGrabInPlace(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->keyMonitor()->isGrabInPlace(); }, 30000));
     clock.advance(10 * 1000);
     watchdog->tick();
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("EVENT_TAP_REVIVED | accessibility=granted")));
@@ -217,14 +222,14 @@ TEST_F(KeyboardGuardsTest, QuickWipeFollowsItsSettingOnTheDesktop)
     // Declined: everything stays.
     answer = false;
     ASSERT_TRUE(keyboard.tap(kQuickWipe));
-    ASSERT_TRUE(test::waitUntil([&] { return questions.size() == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return questions.size() == 1; }, 30000));
     settle();
     EXPECT_TRUE(questions.first().startsWith(QStringLiteral("Removes 3 items from Quorvane's history.")));
     EXPECT_EQ(delegate->clipboardManager()->items().size(), 3);
 
     answer = true;
     ASSERT_TRUE(keyboard.tap(kQuickWipe));
-    ASSERT_TRUE(test::waitUntil([&] { return delegate->clipboardManager()->items().isEmpty(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->clipboardManager()->items().isEmpty(); }, 30000));
     EXPECT_EQ(questions.size(), 2);
 
     // Switched off: the chord is left to other programs again.

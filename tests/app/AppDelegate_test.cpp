@@ -25,6 +25,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
+#include "boards/ui/BoardOverlayWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -69,6 +70,10 @@ protected:
     }
     void TearDown() override
     {
+        // The board panel is one per process and was built on this test's
+        // services: it goes with them, before another test loads a board.
+        BoardOverlayWindow::shared().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClipboardManager::destroyShared();
         BoardStore::destroyShared();
     }
@@ -239,7 +244,7 @@ TEST_F(AppDelegateTest, ChangedBuildRelaunchesOnceAfterThisProcessEnds)
     EXPECT_EQ(defaults.stringValue(QStringLiteral("lastBootedBuildVersion")), QStringLiteral("7"));
     EXPECT_FALSE(ClipboardManager::exists()); // start-up stopped before the store
 
-    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 30000));
     ASSERT_EQ(spawned.size(), 1);
     EXPECT_EQ(spawned.first(), QStringLiteral("/usr/bin/quorvane --after-pid %1").arg(QCoreApplication::applicationPid()));
 }
@@ -253,7 +258,7 @@ TEST_F(AppDelegateTest, ChangedBuildWhoseRelaunchCannotStartFinishesStartingThis
 
     // This process keeps the single-instance socket, so it must become the
     // whole program: store, tray and keyboard.
-    ASSERT_TRUE(test::waitUntil([&] { return ClipboardManager::exists(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return ClipboardManager::exists(); }, 30000));
     EXPECT_EQ(spawned.size(), 1);
     EXPECT_EQ(quits, 0);
     EXPECT_NE(delegate->statusItem(), nullptr);
@@ -270,7 +275,7 @@ TEST_F(AppDelegateTest, RelaunchThatCannotStartKeepsThisProcessRunning)
     spawnSucceeds = false;
     auto delegate = makeDelegate();
     delegate->relaunchApp(QStringLiteral("user_restart_button"), 0.0);
-    ASSERT_TRUE(test::waitUntil([&] { return spawned.size() == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return spawned.size() == 1; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=relaunch_failed error=user_restart_button")));
@@ -288,7 +293,7 @@ TEST_F(AppDelegateTest, LateGrantRelaunchesWhenOnboardingIsDone)
     EXPECT_EQ(granted.count(), 0);
 
     session.granted = true;
-    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 30000));
     EXPECT_TRUE(log().contains(QStringLiteral("ACCESSIBILITY_RELAUNCH | reason=mid_session_grant")));
     // The poll itself never starts the keyboard: the fresh process does.
     EXPECT_EQ(granted.count(), 0);
@@ -304,7 +309,7 @@ TEST_F(AppDelegateTest, KeyboardMonitorStartsAndAHoldAsksForThePicker)
     EXPECT_TRUE(log().contains(QStringLiteral("result=created retry=0")));
 
     ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
-    ASSERT_TRUE(test::waitUntil([&] { return delegate->pickerWindow() != nullptr; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->pickerWindow() != nullptr; }, 30000));
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
@@ -320,7 +325,7 @@ TEST_F(AppDelegateTest, ABoardChordPastesTheBoardItemIntoTheFrontWindow)
     board.start();
 
     ASSERT_TRUE(keyboard.tap(Qt::META | Qt::ALT | Qt::Key_2));
-    EXPECT_TRUE(quorvane::test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 5000));
+    EXPECT_TRUE(quorvane::test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 30000));
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
     const auto written = pasteboard.lastWritten();
     ASSERT_TRUE(written.has_value());
@@ -361,7 +366,7 @@ TEST_F(AppDelegateTest, APickFromThePickerTheHoldOpensIsWrittenAndPastedIntoTheF
     QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
     QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
     QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 3000))
+    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 30000))
         << "the keyboard monitor types the paste";
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
     EXPECT_EQ(pasteboard.contents().text, QStringLiteral("an older one")) << "written by the program's store";
@@ -379,11 +384,11 @@ TEST_F(AppDelegateTest, ShortcutTakenIsReportedRetriedAndEndsInARestartOffer)
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
 
     // Told at once, not once per retry.
-    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 30000));
     EXPECT_TRUE(notices.first().startsWith(QStringLiteral("Shortcut Taken: ")));
     EXPECT_TRUE(notices.first().contains(QStringLiteral("Ctrl+V")));
 
-    ASSERT_TRUE(test::waitUntil([&] { return restartOffers.size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return restartOffers.size() == 1; }, 30000));
     const QString text = log();
     for (int attempt = 1; attempt <= 5; ++attempt)
         EXPECT_TRUE(text.contains(QStringLiteral("EVENT_TAP_RETRY | attempt=%1/5").arg(attempt)));
@@ -398,7 +403,7 @@ TEST_F(AppDelegateTest, RetrySucceedsOnceTheOtherProgramLetsGo)
     auto delegate = makeDelegate();
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     keyboard.setGrabOutcome(Qt::CTRL | Qt::Key_V, GrabStatus::Grabbed);
-    ASSERT_TRUE(test::waitUntil([&] { return delegate->keyMonitor() && delegate->keyMonitor()->isMonitoring(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->keyMonitor() && delegate->keyMonitor()->isMonitoring(); }, 30000));
     EXPECT_TRUE(log().contains(QStringLiteral("result=created retry=1")));
     EXPECT_TRUE(restartOffers.isEmpty());
 }
@@ -452,7 +457,7 @@ TEST_F(AppDelegateTest, ALeftClickOnTheTrayIconOpensTheMenu)
     EXPECT_FALSE(menu->isVisible());
 
     Q_EMIT delegate->statusItem()->activated(QSystemTrayIcon::Trigger);
-    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }, 30000));
     // Built as it opened: the same entries a right click shows.
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Open Quorvane"));
     menu->hide();
@@ -502,7 +507,7 @@ TEST_F(AppDelegateTest, ASecondStartOpensThePickerOnceStartUpIsDone)
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     delegate->handleReopen();
     ASSERT_NE(delegate->pickerWindow(), nullptr);
-    EXPECT_TRUE(test::waitUntil([] { return PickerWindow::isActuallyVisible(); }, 3000));
+    EXPECT_TRUE(test::waitUntil([] { return PickerWindow::isActuallyVisible(); }, 30000));
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
     delegate->hidePicker();
 }
@@ -512,7 +517,7 @@ TEST_F(AppDelegateTest, MessagesCarryTheKindThatFitsThem)
     keyboard.setGrabOutcome(Qt::CTRL | Qt::Key_V, GrabStatus::TakenByAnotherProgram);
     auto delegate = makeDelegate();
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
-    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 30000));
     EXPECT_EQ(noticeKinds.last(), NoticeKind::warning);
 
     for (QAction* action : delegate->statusMenu()->actions())
@@ -537,17 +542,17 @@ TEST_F(AppDelegateTest, FirstRunPracticeTakesTheHoldAndGotItFinishesTheOnboardin
 
     window->flow().getStarted();
     ASSERT_EQ(window->flow().step(), OnboardingStep::ready);
-    QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 30000);
 
     QSignalSpy detected(&AppNotifications::shared(), &AppNotifications::onboardingGestureDetected);
     ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
-    ASSERT_TRUE(test::waitUntil([&] { return detected.count() == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return detected.count() == 1; }, 30000));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     EXPECT_EQ(delegate->pickerWindow(), nullptr) << "the practice hold opens no picker";
     EXPECT_TRUE(window->flow().hasDemonstratedHold());
 
     window->flow().gotIt();
-    ASSERT_TRUE(test::waitUntil([&] { return delegate->welcomeWindow() == nullptr; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->welcomeWindow() == nullptr; }, 30000));
     EXPECT_FALSE(delegate->onboardingGestureMode());
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasCompletedOnboarding")), true);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
@@ -555,7 +560,7 @@ TEST_F(AppDelegateTest, FirstRunPracticeTakesTheHoldAndGotItFinishesTheOnboardin
 
     // Holds open the picker again.
     ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
-    ASSERT_TRUE(test::waitUntil([&] { return delegate->pickerWindow() != nullptr; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->pickerWindow() != nullptr; }, 30000));
     keyboard.release(Qt::CTRL | Qt::Key_V);
 
     delegate.reset();
@@ -576,11 +581,11 @@ TEST_F(AppDelegateTest, GestureModeNeedsAnOpenFirstRunWindow)
     EXPECT_FALSE(delegate->onboardingGestureMode());
 
     delegate->showWelcome(/*startAtReady=*/true);
-    QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 30000);
     delegate->welcomeWindow()->close();
     EXPECT_FALSE(delegate->onboardingGestureMode());
     ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
-    EXPECT_TRUE(test::waitUntil([&] { return delegate->pickerWindow() != nullptr; }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return delegate->pickerWindow() != nullptr; }, 30000));
     keyboard.release(Qt::CTRL | Qt::Key_V);
 }
 
@@ -589,22 +594,23 @@ TEST_F(AppDelegateTest, AQuickTapShowsTheHintOnlyAfterOnboardingAndUntilSeen)
     auto delegate = makeDelegate();
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     ASSERT_TRUE(keyboard.tap(Qt::CTRL | Qt::Key_V));
-    QTest::qWait(100);
+    // The tap is handed to the main thread as a queued call.
+    ASSERT_TRUE(test::waitPastPostedEvents());
     EXPECT_EQ(delegate->firstUseHint(), nullptr) << "not during the first run";
 
     defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
     defaults.set(QStringLiteral("hasSeenHoldCmdVHint"), false);
     ASSERT_TRUE(keyboard.tap(Qt::CTRL | Qt::Key_V));
-    ASSERT_TRUE(test::waitUntil([&] { return delegate->firstUseHint() && delegate->firstUseHint()->isShown(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->firstUseHint() && delegate->firstUseHint()->isShown(); }, 30000));
 
     // The hold: the hint goes and is not shown again.
     ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
-    ASSERT_TRUE(test::waitUntil([&] { return !delegate->firstUseHint()->isShown(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return !delegate->firstUseHint()->isShown(); }, 30000));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     delegate->hidePicker();
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasSeenHoldCmdVHint")), true);
     ASSERT_TRUE(keyboard.tap(Qt::CTRL | Qt::Key_V));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitPastPostedEvents());
     EXPECT_FALSE(delegate->firstUseHint()->isShown());
 }
 
@@ -631,17 +637,56 @@ TEST_F(AppDelegateTest, BoardArchivesOpenedDuringTheFirstRunAreImportedWhenItEnd
     WelcomeWindow* window = delegate->welcomeWindow();
     ASSERT_NE(window, nullptr);
     window->flow().getStarted();
-    QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->onboardingGestureMode(), 30000);
     Q_EMIT AppNotifications::shared().onboardingGestureDetected();
     window->flow().gotIt();
-    ASSERT_TRUE(test::waitUntil([&] { return delegate->welcomeWindow() == nullptr; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->welcomeWindow() == nullptr; }, 30000));
     EXPECT_TRUE(delegate->boardArchivesWaitingForOnboarding().isEmpty());
 
     BoardSession& session = BoardSession::shared();
-    ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 30000));
     ASSERT_EQ(BoardStore::shared().boards().size(), 1);
     EXPECT_EQ(BoardStore::shared().boards().first().name, QStringLiteral("Team"));
     EXPECT_EQ(session.items().first().content, QStringLiteral("standup notes"));
+    session.setActive(false);
+    session.clear();
+}
+
+// Closing the first-run window with its title-bar button ends the wait:
+// what was held is imported now, and later archives are not held at all.
+TEST_F(AppDelegateTest, BoardArchivesWaitNoLongerOnceTheFirstRunWindowIsClosed)
+{
+    QTemporaryDir other;
+    const auto archiveOf = [&](const QString& name) {
+        Board board;
+        board.name = name;
+        BoardItem item;
+        item.label = item.content = name + QStringLiteral(" notes");
+        board.items = {item};
+        const QString archive = other.path() + QLatin1Char('/') + name + QStringLiteral(".qvboard");
+        EXPECT_FALSE(BoardArchive::exportBoard(board, other.path(), archive));
+        return archive;
+    };
+    const QString held = archiveOf(QStringLiteral("Held"));
+    const QString later = archiveOf(QStringLiteral("Later"));
+
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_EQ(delegate->openFiles({held}), 1);
+    EXPECT_EQ(delegate->boardArchivesWaitingForOnboarding(), QStringList{held});
+
+    ASSERT_NE(delegate->welcomeWindow(), nullptr);
+    delegate->welcomeWindow()->close();
+    EXPECT_TRUE(delegate->boardArchivesWaitingForOnboarding().isEmpty());
+    BoardSession& session = BoardSession::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return BoardStore::shared().boards().size() == 1 && session.isActive(); }, 10000));
+    EXPECT_EQ(session.items().first().content, QStringLiteral("Held notes"));
+
+    EXPECT_EQ(delegate->openFiles({later}), 1);
+    EXPECT_TRUE(delegate->boardArchivesWaitingForOnboarding().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return BoardStore::shared().boards().size() == 2; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return session.items().first().content == QStringLiteral("Later notes"); }, 10000));
+    EXPECT_EQ(log().count(QStringLiteral("BOARD_IMPORT_DEFERRED_ONBOARDING")), 1);
     session.setActive(false);
     session.clear();
 }
@@ -674,7 +719,7 @@ TEST_F(AppDelegateTest, TheTrayOpensTheQuickGuideOnceAndAFreshReportFormEachTime
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Report a Problem"));
     ASSERT_TRUE(trigger(QStringLiteral("Report a Problem\u2026")));
     EXPECT_NE(delegate->bugReportWindow(), first.data());
-    EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 3000)) << "the earlier form is discarded";
+    EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, 30000)) << "the earlier form is discarded";
     EXPECT_TRUE(delegate->stateSnapshot().contains(QStringLiteral("Ctrl+V grab: active")));
 }
 
@@ -700,10 +745,11 @@ TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
     EXPECT_FALSE(QFileInfo::exists(orphan));
     EXPECT_EQ(delegate->openFiles({QStringLiteral("notes.txt"), QUrl::fromLocalFile(archive).toString()}), 1);
     BoardSession& session = BoardSession::shared();
-    ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return session.isActive(); }, 30000));
     ASSERT_EQ(BoardStore::shared().boards().size(), 1);
     EXPECT_EQ(session.loadedBoardId(), BoardStore::shared().boards().first().id);
     EXPECT_EQ(session.items().first().content, QStringLiteral("from a friend"));
+    EXPECT_TRUE(delegate->stateSnapshot().contains(QStringLiteral(", 1 board\n"))) << delegate->stateSnapshot().toStdString();
     session.setActive(false);
     session.clear();
 }

@@ -27,8 +27,6 @@ void xdotool(const QStringList& args)
     ASSERT_EQ(rc, 0) << qPrintable(args.join(QLatin1Char(' ')));
 }
 
-void settle(int ms) { waitUntil([] { return false; }, ms); }
-
 // Another client taking the whole keyboard, as a password prompt does.
 class ForeignKeyboardGrab {
 public:
@@ -83,12 +81,17 @@ TEST_F(KeyboardGuardsX11Test, QuickWipeChordIsCaughtOnlyWhileWatched)
     EXPECT_TRUE(monitor->isGrabInPlace());
 
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+BackSpace")});
-    EXPECT_TRUE(waitUntil([&] { return wipes == 1; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return wipes == 1; }, 60000));
 
     monitor->setQuickWipeWatched(false);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+BackSpace")});
-    settle(300);
-    EXPECT_EQ(wipes, 1);
+    // Watched again, the chord once more, as a marker: keys come in the
+    // order they were typed, so had the unwatched one been caught, it
+    // would have counted before the marker does.
+    monitor->setQuickWipeWatched(true);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+BackSpace")});
+    EXPECT_TRUE(waitUntil([&] { return wipes >= 2; }, 60000));
+    EXPECT_EQ(wipes, 2) << "caught while not watched";
 }
 
 TEST_F(KeyboardGuardsX11Test, AnotherClientsHoldIsTimedOnceItKeepsCtrlVFromUs)

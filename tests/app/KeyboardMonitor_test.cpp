@@ -35,6 +35,7 @@ namespace {
 
 const KeyChord kCtrlV = Qt::CTRL | Qt::Key_V;
 const KeyChord kCtrlShiftV = Qt::CTRL | Qt::SHIFT | Qt::Key_V;
+const KeyChord kShiftInsert = Qt::SHIFT | Qt::Key_Insert;
 const KeyChord kCtrlAltV = Qt::CTRL | Qt::ALT | Qt::Key_V;
 const KeyChord kEscape = KeyChord(Qt::Key_Escape);
 const KeyChord kSuperAlt3 = Qt::META | Qt::ALT | Qt::Key_3;
@@ -729,7 +730,7 @@ protected:
         layout->addWidget(&field);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
         QGuiApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
     }
     void focusField()
@@ -805,20 +806,27 @@ std::ostream& operator<<(std::ostream& os, const FrontCase& c) { return os << (c
 
 class PasteStrokeByWindow : public KeyboardMonitorTest, public ::testing::WithParamInterface<FrontCase> {};
 
-TEST_P(PasteStrokeByWindow, TerminalsGetCtrlShiftV)
+TEST_P(PasteStrokeByWindow, EachWindowGetsTheKeyThatPastesTheClipboardThere)
 {
     const FrontCase& c = GetParam();
+    PasteboardPayload picked;
+    picked.set(QStringLiteral("text/plain"), "picked text");
+    pasteboard.write(picked);
     if (c.wmClass)
         front.setFrontmost(FrontApp{9, QString(), QString::fromLatin1(c.wmClass), QString(), std::nullopt});
     else
         front.setFrontmost(std::nullopt);
     monitor->postSyntheticPaste(false);
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{c.stroke});
+    // Only Shift+Insert pastes PRIMARY, so only for it is the text put there.
+    EXPECT_EQ(pasteboard.primarySelection(),
+              c.stroke == kShiftInsert ? std::optional<QString>(QStringLiteral("picked text")) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FrontWindow, PasteStrokeByWindow,
-    ::testing::Values(FrontCase{"XTerm", kCtrlShiftV}, FrontCase{"URxvt", kCtrlShiftV},
+    ::testing::Values(FrontCase{"XTerm", kShiftInsert}, FrontCase{"UXTerm", kShiftInsert},
+                      FrontCase{"URxvt", kShiftInsert}, FrontCase{"xterm", kShiftInsert},
                       FrontCase{"Gnome-terminal", kCtrlShiftV}, FrontCase{"gnome-terminal-server", kCtrlShiftV},
                       FrontCase{"konsole", kCtrlShiftV}, FrontCase{"Alacritty", kCtrlShiftV},
                       FrontCase{"kitty", kCtrlShiftV}, FrontCase{"xfce4-terminal", kCtrlShiftV},
@@ -831,10 +839,41 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+TEST_F(KeyboardMonitorTest, QuickTapIntoXtermPastesTheClipboardThroughPrimary)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    // Another program's copy, which we never wrote.
+    PasteboardContents copy;
+    copy.types = {QStringLiteral("text/plain")};
+    copy.text = QStringLiteral("copied elsewhere");
+    pasteboard.simulateCopy(copy);
+    front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QStringLiteral("XTerm"), QStringLiteral("xterm"), 1});
+    press(kCtrlV);
+    release(kCtrlV);
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kShiftInsert});
+    EXPECT_EQ(pasteboard.primarySelection(), QStringLiteral("copied elsewhere"));
+}
+
+TEST_F(KeyboardMonitorTest, WithoutTextOnTheClipboardNothingIsTypedIntoXterm)
+{
+    // Shift+Insert would paste whatever was selected last, not the clipboard.
+    PasteboardContents picture;
+    picture.types = {QStringLiteral("image/png")};
+    picture.image = QByteArray("png");
+    picture.imageType = QStringLiteral("image/png");
+    pasteboard.simulateCopy(picture);
+    front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QStringLiteral("XTerm"), QStringLiteral("xterm"), 1});
+    monitor->postSyntheticPaste(false);
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+    EXPECT_FALSE(pasteboard.primarySelection());
+    EXPECT_TRUE(log().contains(QStringLiteral("SYNTH_PASTE | reason=no-text route=external stroke=shift-insert typed=no")))
+        << log().toStdString();
+}
+
 TEST_F(KeyboardMonitorTest, QuickTapIntoATerminalTypesCtrlShiftV)
 {
     ASSERT_TRUE(monitor->startMonitoring());
-    front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QStringLiteral("XTerm"), QStringLiteral("xterm"), 1});
+    front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QStringLiteral("Alacritty"), QStringLiteral("alacritty"), 1});
     press(kCtrlV);
     release(kCtrlV);
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlShiftV});

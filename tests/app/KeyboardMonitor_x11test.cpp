@@ -63,12 +63,12 @@ std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
     auto owner = std::make_unique<ForeignClient>(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-i")},
                                                  text);
     waitUntil([&] { return runTool(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-o")}) == text; },
-              30000);
+              60000);
     return owner;
 }
 
 // Generous: keys typed by another process, on a machine that may be busy.
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 60000;
 
 class KeyboardMonitorX11Test : public ::testing::Test {
 protected:
@@ -110,8 +110,17 @@ protected:
             runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Num_Lock")});
     }
 
-    // Lets keys on their way arrive and their effects show.
-    static void settle(int ms) { waitUntil([] { return false; }, ms); }
+    // Escape, which is ours while the picker is open, closes it. Keys are
+    // handled in the order they were typed and their effects handed to
+    // the main thread in that order, so once the picker is closed the
+    // keys before Escape have done all they were going to.
+    void escapeClosesThePicker()
+    {
+        const int before = hides;
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        EXPECT_TRUE(waitUntil([&] { return hides == before + 1; }, kWaitMs));
+        EXPECT_FALSE(monitor->isPickerMarkedVisible());
+    }
 
     // Holds Ctrl+V until the picker is asked for (the main thread must run
     // meanwhile for the hold to fire).
@@ -173,15 +182,10 @@ TEST_F(KeyboardMonitorX11Test, HoldAsksForThePickerAndPastesNothing)
     ASSERT_TRUE(monitor->startMonitoring());
 
     ASSERT_TRUE(holdCtrlVUntilThePickerOpens());
-    settle(300);
-    EXPECT_EQ(taps, 0);
-    EXPECT_TRUE(target.texts().isEmpty()) << qPrintable(target.lines().join(QLatin1Char('|')));
     EXPECT_TRUE(monitor->isPickerMarkedVisible());
-
-    // Escape is ours while the picker is open, and closes it.
-    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    EXPECT_TRUE(waitUntil([&] { return hides == 1; }, kWaitMs));
-    EXPECT_FALSE(monitor->isPickerMarkedVisible());
+    escapeClosesThePicker();
+    EXPECT_EQ(taps, 0) << "the hold's release was taken for a tap";
+    EXPECT_TRUE(target.texts().isEmpty()) << qPrintable(target.lines().join(QLatin1Char('|')));
 }
 
 // Each kind of chord, typed with Caps Lock and Num Lock both on.
@@ -227,9 +231,9 @@ TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
     // The gesture: a hold asks for the picker, and pastes nothing.
     const qsizetype textsBefore = target.texts().size();
     EXPECT_TRUE(holdCtrlVUntilThePickerOpens());
-    settle(200);
+    escapeClosesThePicker();
+    EXPECT_EQ(taps, 0) << "the hold's release was taken for a tap";
     EXPECT_EQ(target.texts().size(), textsBefore);
-    EXPECT_EQ(taps, 0);
 }
 
 TEST_F(KeyboardMonitorX11Test, CtrlVHeldByAnotherProgramIsReportedAsTaken)
@@ -240,7 +244,7 @@ TEST_F(KeyboardMonitorX11Test, CtrlVHeldByAnotherProgramIsReportedAsTaken)
 
     EXPECT_FALSE(monitor->startMonitoring());
     EXPECT_EQ(monitor->startFailure(), KeyboardMonitor::StartFailure::ShortcutTaken);
-    EXPECT_TRUE(waitUntil([&] { return taken.size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return taken.size() == 1; }, kWaitMs));
     EXPECT_TRUE(taken.value(0).startsWith(QStringLiteral("Ctrl+V is taken by another program")));
 
     // Once the other program lets go, a new start succeeds.

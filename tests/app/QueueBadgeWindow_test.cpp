@@ -385,7 +385,8 @@ TEST_F(QueueBadgeTest, ANewQueueIsNotDismissedByTheLastOnesDoneDelay)
 TEST_F(QueueBadgeTest, FadesInOnEveryShowAndOutOnDismissWhereACompositorDrawsThem)
 {
     compositor.setCompositing(true);
-    badge().setTimings({/*fadeInMs=*/100, /*fadeOutMs=*/100, 150, 0});
+    // A fade-out long enough to be caught half-way on a busy machine.
+    badge().setTimings({/*fadeInMs=*/100, /*fadeOutMs=*/2000, 150, 0});
     startQueue(texts(2));
     QPointer<FloatingCardWindow> window = badge().window();
     ASSERT_TRUE(window);

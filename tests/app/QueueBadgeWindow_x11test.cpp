@@ -23,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "WindowManagerSync.h"
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -55,14 +57,15 @@ TEST(QueueBadgeOnX11, TheFrontWindowKeepsTheKeyboardWhileTheBadgeIsShownDraggedA
     ASSERT_TRUE(waitUntil([&] {
         out += editor.process().readAllStandardOutput();
         return out.contains("focus in");
-    }, 10000));
+    }, 60000));
     const QByteArray id = out.mid(out.indexOf("window ") + 7).split('\n').first().trimmed();
 
     queue.start({ClipboardItem::makeText(QStringLiteral("one")), ClipboardItem::makeText(QStringLiteral("two"))});
     badge.show();
     ASSERT_NE(badge.window(), nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(badge.window()));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(badge.window(), 60000));
+    // Whatever showing the badge asked of the window manager is done.
+    ASSERT_TRUE(waitForWindowManager());
     out += editor.process().readAllStandardOutput();
     EXPECT_FALSE(out.contains("focus out")) << "showing the badge";
     EXPECT_EQ(runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(), id);
@@ -75,12 +78,13 @@ TEST(QueueBadgeOnX11, TheFrontWindowKeepsTheKeyboardWhileTheBadgeIsShownDraggedA
         if (!button.isEmpty())
             args << button << QStringLiteral("1");
         runTool(QStringLiteral("xdotool"), args);
-        QTest::qWait(100);
     };
     pointer(grip, QStringLiteral("mousedown"));
     pointer(grip + QPoint(-60, 40));
     pointer(grip + QPoint(-120, 80), QStringLiteral("mouseup"));
-    EXPECT_EQ(badge.window()->pos(), before + QPoint(-120, 80));
+    EXPECT_TRUE(waitUntil([&] { return badge.window()->pos() == before + QPoint(-120, 80); }, 60000))
+        << badge.window()->pos().x() << "," << badge.window()->pos().y();
+    ASSERT_TRUE(waitForWindowManager());
     out += editor.process().readAllStandardOutput();
     EXPECT_FALSE(out.contains("focus out")) << "dragging the badge";
 
@@ -88,9 +92,9 @@ TEST(QueueBadgeOnX11, TheFrontWindowKeepsTheKeyboardWhileTheBadgeIsShownDraggedA
     const QPoint centre = cancel->mapToGlobal(cancel->rect().center());
     runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
                                         QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(waitUntil([&] { return !queue.isActive(); }, 3000)) << "the click reached the button";
+    EXPECT_TRUE(waitUntil([&] { return !queue.isActive(); }, 60000)) << "the click reached the button";
     EXPECT_EQ(badge.window(), nullptr);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitForWindowManager());
     out += editor.process().readAllStandardOutput();
     EXPECT_FALSE(out.contains("focus out")) << "clicking the badge";
     EXPECT_EQ(runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(), id);

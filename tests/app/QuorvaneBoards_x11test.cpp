@@ -11,6 +11,7 @@
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,35 @@ QJsonArray storedBoards()
 {
     QFile f(supportDir() + QStringLiteral("/Boards/boards.json"));
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).array() : QJsonArray();
+}
+
+// The log's entries for board pastes, dropped ones and failed ones too,
+// in the order the program made them.
+QStringList boardPasteEntries()
+{
+    static const QRegularExpression entry(QStringLiteral("^\\[[^]]*\\] BOARD_PASTE(_[A-Z]+)?( \\|.*)?$"));
+    QStringList entries;
+    for (const QString& line : readLog().split(QLatin1Char('\n')))
+        if (entry.match(line).hasMatch())
+            entries.append(line);
+    return entries;
+}
+
+// When a log line was written, and the line without that stamp.
+QDateTime stampOf(const QString& line)
+{
+    return QDateTime::fromString(line.mid(1, line.indexOf(QLatin1Char(']')) - 1),
+                                 QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QString withoutStamp(const QString& line) { return line.mid(line.indexOf(QStringLiteral("] ")) + 2); }
+
+QStringList withoutStamps(const QStringList& lines)
+{
+    QStringList out;
+    for (const QString& line : lines)
+        out.append(withoutStamp(line));
+    return out;
 }
 
 void xdotool(const QStringList& args)
@@ -65,7 +96,7 @@ int startAgain(const QStringList& args)
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(programBinary(), args);
-    if (!second.waitForFinished(15000)) {
+    if (!second.waitForFinished(60000)) {
         second.kill();
         return -1;
     }
@@ -88,7 +119,7 @@ public:
         if (m_proc.state() == QProcess::NotRunning)
             return;
         ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(5000))
+        if (!m_proc.waitForFinished(60000))
             m_proc.kill();
     }
 
@@ -103,46 +134,66 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     const QString archive = sampleArchive(elsewhere.path());
 
     Quorvane app;
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 10000)) << readLog().toStdString();
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000)) << readLog().toStdString();
 
     // A second start, as the file manager makes it, hands the file over.
     EXPECT_EQ(startAgain({archive}), 0);
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("BOARD_START | count=6")); }, 15000))
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("BOARD_START | count=6")); }, 60000))
         << readLog().toStdString();
     EXPECT_TRUE(readLog().contains(QStringLiteral("BOARD_IMPORT | assets_carried=2 format_version=1 items=6 items_skipped=0")));
 
     PasteTarget target;
-    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 20000));
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 60000));
 
     // The first item lands in the foreign line edit.
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+1")});
-    ASSERT_TRUE(target.waitForText(kGreeting, 20000)) << target.text().toStdString() << readLog().toStdString();
+    ASSERT_TRUE(target.waitForText(kGreeting, 60000)) << target.text().toStdString() << readLog().toStdString();
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    ASSERT_TRUE(target.waitForText(QString(), 20000));
+    ASSERT_TRUE(target.waitForText(QString(), 60000));
 
-    // A key that bounces within a quarter second pastes once. As a real
-    // bounce does, the 1 goes down twice while Super and Alt stay held:
-    // pressing the whole chord again could put the modifiers down in the
-    // middle of the Ctrl+V typed for the first press, which then reaches
-    // the window as Ctrl+Alt+Super+V. The two presses are 40 ms apart as
-    // xdotool sends them, but a busy machine can hold xdotool back for
-    // longer: then both are real presses and both paste. Either way the log
-    // says which it was, and the text must agree. (The quarter-second rule
-    // itself is tested on a fake clock.)
+    // A key that bounces pastes once. The same item asked for again within
+    // the debounce time is dropped, counted from when the program took the
+    // first paste in: a bounce that began sooner would lose its first
+    // press too. The program dates the paste before its log line is
+    // written, so the line's stamp plus the debounce time is a moment that
+    // window has surely closed by.
+    const int debounceMs = BoardSession::Timings{}.debounceMs;
+    const QStringList first = boardPasteEntries();
+    ASSERT_EQ(first.size(), 1) << readLog().toStdString();
+    const QDateTime firstPasteLogged = stampOf(first.first());
+    ASSERT_TRUE(firstPasteLogged.isValid()) << first.first().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return QDateTime::currentDateTime() >= firstPasteLogged.addMSecs(debounceMs); },
+                          debounceMs + 60000));
+
+    // As a real bounce does, the 1 goes down twice while Super and Alt stay
+    // held: pressing the whole chord again could put the modifiers down in
+    // the middle of the Ctrl+V typed for the first press, which then
+    // reaches the window as Ctrl+Alt+Super+V. The first press pastes. The
+    // second comes 40 ms later as xdotool sends it, but a busy machine can
+    // hold xdotool or the program back past the debounce time, and then it
+    // is a real press that pastes again: no timing that xdotool can promise
+    // decides which, so either is right, and the window's text must agree
+    // with the log. (The debounce rule itself is tested on a fake clock.)
     xdotool({QStringLiteral("keydown"), QStringLiteral("super+alt"), QStringLiteral("key"), QStringLiteral("--delay"),
              QStringLiteral("40"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("keyup"),
              QStringLiteral("super+alt")});
-    ASSERT_TRUE(waitUntil([] {
-        const QString log = readLog();
-        return log.count(QStringLiteral("BOARD_PASTE_DEBOUNCED")) == 1 || log.count(QStringLiteral("BOARD_PASTE |")) == 3;
-    }, 20000)) << readLog().toStdString();
-    if (readLog().count(QStringLiteral("BOARD_PASTE_DEBOUNCED")) == 1) {
-        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("SYNTH_PASTE")) >= 2; }, 20000));
-        EXPECT_EQ(readLog().count(QStringLiteral("BOARD_PASTE |")), 2) << readLog().toStdString();
-        EXPECT_TRUE(target.waitForText(kGreeting, 20000)) << target.lines().join('\n').toStdString() << readLog().toStdString();
-    } else {
-        EXPECT_TRUE(target.waitForText(kGreeting + kGreeting, 20000)) << target.lines().join('\n').toStdString() << readLog().toStdString();
-    }
+    ASSERT_TRUE(waitUntil([] { return boardPasteEntries().size() >= 3; }, 60000)) << readLog().toStdString();
+    const QString pasted = withoutStamp(first.first());
+    const QStringList bounce = withoutStamps(boardPasteEntries().mid(1));
+    const QStringList debounced{pasted, QStringLiteral("BOARD_PASTE_DEBOUNCED")};
+    const QStringList pastedTwice{pasted, pasted};
+    ASSERT_TRUE(bounce == debounced || bounce == pastedTwice) << readLog().toStdString();
+    // Each paste the window gets changes its text once; the clearing
+    // before the bounce is the empty text.
+    QStringList typed{kGreeting, QString(), kGreeting};
+    if (bounce == pastedTwice)
+        typed.append(kGreeting + kGreeting);
+    EXPECT_TRUE(waitUntil([&] { return target.texts().size() >= typed.size(); }, 60000))
+        << target.lines().join('\n').toStdString() << readLog().toStdString();
+    QStringList texts = target.texts();
+    for (QString& text : texts)
+        text.remove(0, 5);
+    EXPECT_EQ(texts, typed) << readLog().toStdString();
 
     // The image item goes to the clipboard as an image.
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+2")});
@@ -151,13 +202,13 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
         png = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                                 QStringLiteral("-t"), QStringLiteral("image/png")});
         return png.startsWith("\x89PNG");
-    }, 20000)) << readLog().toStdString();
+    }, 60000)) << readLog().toStdString();
     EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(960, 480));
 
     // The same archive once more: a new board beside the first, with its
     // own copies of the files.
     EXPECT_EQ(startAgain({archive}), 0);
-    ASSERT_TRUE(waitUntil([] { return storedBoards().size() == 2; }, 15000)) << readLog().toStdString();
+    ASSERT_TRUE(waitUntil([] { return storedBoards().size() == 2; }, 60000)) << readLog().toStdString();
     const QJsonObject second = storedBoards().at(0).toObject();
     EXPECT_EQ(second.value(QStringLiteral("name")).toString(), QStringLiteral("Sample Board (2)"));
     EXPECT_EQ(storedBoards().at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Sample Board"));

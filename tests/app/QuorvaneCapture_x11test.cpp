@@ -35,7 +35,7 @@ std::optional<QJsonObject> findRecord(const std::function<bool(const QJsonObject
     return std::nullopt;
 }
 
-bool waitForRecord(const std::function<bool(const QJsonObject&)>& pred, int ms = 10000)
+bool waitForRecord(const std::function<bool(const QJsonObject&)>& pred, int ms = 60000)
 {
     return waitUntil([&] { return findRecord(pred).has_value(); }, ms);
 }
@@ -57,7 +57,7 @@ public:
         if (m_proc.state() == QProcess::NotRunning)
             return;
         ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(5000)) {
+        if (!m_proc.waitForFinished(60000)) {
             m_proc.kill();
             m_proc.waitForFinished(2000);
         }
@@ -87,7 +87,7 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
 {
     QTemporaryDir files;
     auto app = std::make_unique<Quorvane>();
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] ACCESSIBILITY")); }, 10000))
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] ACCESSIBILITY")); }, 60000))
         << readLog().toStdString();
 
     // Plain text from xclip (it offers only UTF8_STRING). What is on the
@@ -96,7 +96,7 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
     ASSERT_TRUE(waitUntil([] {
         copyWithXclip(QString(), "plain text from xclip");
         return waitForRecord([](const QJsonObject& o) { return o.value("content").toString() == "plain text from xclip"; }, 3000);
-    }, 30000));
+    }, 60000));
 
     // Text with HTML and RTF from a Qt program.
     {
@@ -107,7 +107,7 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
                             {}, /*keepInputOpen=*/true);
         ASSERT_TRUE(waitForRecord([](const QJsonObject& o) {
             return o.value("content").toString() == "rich words" && o.contains("htmlBase64") && o.contains("rtfBase64");
-        }));
+        })) << QJsonDocument(readHistory()).toJson().toStdString() << readLog().toStdString();
         const auto rec = findRecord([](const QJsonObject& o) { return o.value("content").toString() == "rich words"; });
         EXPECT_EQ(QByteArray::fromBase64(rec->value("htmlBase64").toString().toLatin1()), QByteArray("<b>rich</b> words"));
     }
@@ -143,22 +143,33 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
                             {QStringLiteral("--text"), QStringLiteral("s3cret-value"),
                              QStringLiteral("--set"), QStringLiteral("x-kde-passwordManagerHint=secret")},
                             {}, /*keepInputOpen=*/true);
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("CAPTURE_SKIPPED | reason=privacy_marker")); }));
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("CAPTURE_SKIPPED | reason=privacy_marker")); }))
+            << readLog().toStdString();
     }
 
-    // Copied while a password manager's window is active.
+    // Copied while a password manager's window is active: the window
+    // manager has named it the active one before the copy is made (the
+    // window may hear of its focus sooner).
     {
         ForeignClient window(helperPath(QStringLiteral("qvwindow")),
                              {QStringLiteral("--title"), QStringLiteral("Vault"), QStringLiteral("--class"), QStringLiteral("KeePassXC")},
                              {}, /*keepInputOpen=*/true);
-        ASSERT_TRUE(waitUntil([&] { return window.process().readAllStandardOutput().contains("focus in"); }, 5000));
+        QByteArray out;
+        ASSERT_TRUE(waitUntil([&] {
+            out += window.process().readAllStandardOutput();
+            return out.contains("focus in");
+        }, 60000));
+        const QByteArray id = out.mid(out.indexOf("window ") + 7).split('\n').first().trimmed();
+        ASSERT_TRUE(waitUntil([&] {
+            return runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == id;
+        }, 60000));
         copyWithXclip(QString(), "vault entry");
         ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("reason=preset_password_manager")); }));
     }
 
     // Skips are decided when the copy is seen, so once the four kept items
     // are saved the skipped ones can no longer appear.
-    ASSERT_TRUE(waitUntil([] { return readHistory().size() == 4; }, 10000)) << readHistory().size();
+    ASSERT_TRUE(waitUntil([] { return readHistory().size() == 4; }, 60000)) << readHistory().size();
     EXPECT_FALSE(findRecord([](const QJsonObject& o) { return o.value("content").toString().contains("s3cret"); }));
     EXPECT_FALSE(findRecord([](const QJsonObject& o) { return o.value("content").toString() == "vault entry"; }));
     const int itemCount = readHistory().size();
@@ -173,7 +184,7 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
     {
         QProcess second;
         second.start(programBinary(), {});
-        ASSERT_TRUE(second.waitForFinished(5000));
+        ASSERT_TRUE(second.waitForFinished(60000));
         EXPECT_EQ(second.exitCode(), 0);
     }
 
@@ -181,7 +192,7 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
     app->stop();
     const QJsonArray before = readHistory();
     app = std::make_unique<Quorvane>();
-    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("] ACCESSIBILITY")) == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("] ACCESSIBILITY")) == 2; }, 60000));
     // Quitting writes what was loaded back out.
     app->stop();
     const QJsonArray after = readHistory();

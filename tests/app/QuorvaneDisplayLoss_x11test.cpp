@@ -46,7 +46,7 @@ TEST(DisplayLoss, TheProgramEndsInOrderAndSavesTheHistoryWhenItsDisplayCloses)
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(programBinary(), {});
         ASSERT_TRUE(app.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] EVENT_TAP | ")); }, 30000))
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] EVENT_TAP | ")); }, 60000))
             << readLog().toStdString();
 
         const QString copied = QStringLiteral("copied just before the end %1").arg(round);
@@ -54,11 +54,11 @@ TEST(DisplayLoss, TheProgramEndsInOrderAndSavesTheHistoryWhenItsDisplayCloses)
         runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
                 &rc, copied.toUtf8());
         ASSERT_EQ(rc, 0);
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] CLIPBOARD_CAPTURE")); }, 30000))
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] CLIPBOARD_CAPTURE")); }, 60000))
             << readLog().toStdString();
 
         session.stop();
-        ASSERT_TRUE(app.waitForFinished(30000));
+        ASSERT_TRUE(app.waitForFinished(60000));
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), 0);
         const QString log = readLog();

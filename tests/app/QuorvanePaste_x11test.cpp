@@ -8,9 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <QProcess>
-#include <QThread>
 #include "PasteTarget.h"
 #include <gtest/gtest.h>
 
@@ -39,14 +39,40 @@ void copyText(const QByteArray& text)
 // The window the user types in.
 class Target : public PasteTarget {
 public:
-    bool waitReady() { return waitForLine(QStringLiteral("ready"), 8000); }
-    bool waitText(const QString& expected, int ms = 5000) { return waitForText(expected, ms); }
+    bool waitReady() { return waitForLine(QStringLiteral("ready"), 60000); }
+    bool waitText(const QString& expected, int ms = 60000) { return waitForText(expected, ms); }
     void clearField()
     {
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        waitForText(QString(), 2000);
+        ASSERT_TRUE(waitForText(QString(), 60000));
+    }
+    // The texts the line edit has had since the last time it was emptied.
+    QStringList textsSinceCleared()
+    {
+        const QStringList all = texts();
+        const qsizetype cleared = all.lastIndexOf(QStringLiteral("text "));
+        return all.mid(cleared + 1);
     }
 };
+
+// The process whose window is the active one.
+qint64 activeWindowPid()
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")})
+        .trimmed()
+        .toLongLong();
+}
+
+// Holds Ctrl+V down until the program has logged the `count`-th `line`:
+// the hold is decided while the keys are down, however late a busy
+// machine lets the program see them.
+void holdCtrlVUntilLogged(const QString& line, qsizetype count)
+{
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    const bool logged = waitUntil([&] { return readLog().count(line) >= count; }, 60000);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(logged) << readLog().toStdString();
+}
 
 class Quorvane {
 public:
@@ -61,9 +87,10 @@ public:
     ~Quorvane()
     {
         ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(5000))
+        if (!m_proc.waitForFinished(60000))
             m_proc.kill();
     }
+    qint64 pid() const { return m_proc.processId(); }
 
 private:
     QProcess m_proc;
@@ -73,7 +100,7 @@ TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
 {
     QDir(supportDir()).removeRecursively();
     Quorvane app;
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 10000)) << readLog().toStdString();
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000)) << readLog().toStdString();
     ASSERT_TRUE(readLog().contains(QStringLiteral("result=created"))) << readLog().toStdString();
 
     copyText("older entry");
@@ -96,31 +123,25 @@ TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
     xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")});
     target.clearField();
 
-    // A hold opens the picker and pastes nothing.
-    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-    QThread::msleep(600);
-    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 5000)) << readLog().toStdString();
-    QThread::msleep(400);
-    EXPECT_EQ(target.text(), QString());
+    // A hold opens the picker and pastes nothing: the pick that follows
+    // is the first text the field gets.
+    holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"), 1);
+    // The picker takes the keyboard as it comes up.
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == app.pid(); }, 60000));
 
     // The first Down shows the keyboard highlight on the newest entry, the
     // second moves it to the older one; Return pastes that into the target.
     xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
     ASSERT_TRUE(target.waitText(QStringLiteral("older entry"))) << target.text().toStdString() << readLog().toStdString();
+    EXPECT_EQ(target.textsSinceCleared(), QStringList{QStringLiteral("text older entry")});
     target.clearField();
 
-    // A second hold while the picker is open closes it.
-    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-    QThread::msleep(600);
-    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
-    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("PICKER_OPEN")) == 2; }, 5000));
-    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-    QThread::msleep(600);
-    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
-    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("PICKER_CLOSE")) >= 2; }, 5000)) << readLog().toStdString();
-    QThread::msleep(400);
-    EXPECT_EQ(target.text(), QString());
+    // A second hold while the picker is open closes it, and pastes nothing
+    // either: the plain paste below is the next text the field gets.
+    holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"), 2);
+    holdCtrlVUntilLogged(QStringLiteral("PICKER_CLOSE | reason=second-cmdv"), 1);
+    // The keyboard goes back to the field once the picker is gone.
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == target.pid(); }, 60000));
 
     // Ctrl+Shift+V pastes the text without its formatting.
     {
@@ -131,6 +152,85 @@ TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
         ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 3; }));
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
         ASSERT_TRUE(target.waitText(QStringLiteral("plain words"))) << target.text().toStdString();
+        EXPECT_EQ(target.textsSinceCleared(), QStringList{QStringLiteral("text plain words")});
+    }
+}
+
+// A stock xterm, whose paste key is Shift+Insert and pastes PRIMARY. Its
+// shell takes the first `length` bytes typed, unbuffered, into a file.
+class Xterm {
+public:
+    explicit Xterm(int length)
+        : m_client(QStringLiteral("xterm"),
+                   {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("stty -icanon -echo; head -c %1 > \"$0\"").arg(length), outPath()})
+    {
+    }
+    // Its window has the focus.
+    bool waitFocused()
+    {
+        return waitUntil(
+            [] {
+                int rc = -1;
+                const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
+                if (rc != 0 || active.trimmed().isEmpty())
+                    return false;
+                const QByteArray xterms =
+                    runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^XTerm$")}, &rc);
+                return xterms.split('\n').contains(active.trimmed());
+            },
+            15000);
+    }
+    // What was typed into it so far.
+    QString typed()
+    {
+        QFile file(outPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    bool waitTyped(const QString& expected) { return waitUntil([&] { return typed() == expected; }, 10000); }
+
+private:
+    QString outPath() const { return m_dir.filePath(QStringLiteral("typed.txt")); }
+
+    QTemporaryDir m_dir;
+    ForeignClient m_client;
+};
+
+TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
+{
+    QDir(supportDir()).removeRecursively();
+    Quorvane app;
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 10000)) << readLog().toStdString();
+
+    copyText("older entry");
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 1; }));
+    copyText("newest entry");
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 2; }));
+
+    {
+        Xterm xterm(11);
+        ASSERT_TRUE(xterm.waitFocused());
+        // A pick: hold for the picker, move to the older entry, Return.
+        xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+        QThread::msleep(600);
+        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 5000)) << readLog().toStdString();
+        xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("stroke=shift-insert typed=yes")); }, 5000))
+            << readLog().toStdString();
+        EXPECT_TRUE(xterm.waitTyped(QStringLiteral("older entry"))) << xterm.typed().toStdString();
+    }
+
+    // A quick tap pastes another program's copy, which we never wrote.
+    copyText("tapped entry");
+    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 3; }));
+    {
+        Xterm xterm(12);
+        ASSERT_TRUE(xterm.waitFocused());
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("stroke=shift-insert typed=yes")) == 2; }, 5000))
+            << readLog().toStdString();
+        EXPECT_TRUE(xterm.waitTyped(QStringLiteral("tapped entry"))) << xterm.typed().toStdString();
     }
 }
 

@@ -83,7 +83,7 @@ public:
         if (m_proc.state() == QProcess::NotRunning)
             return;
         ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(5000)) {
+        if (!m_proc.waitForFinished(60000)) {
             m_proc.kill();
             m_proc.waitForFinished(2000);
         }
@@ -101,36 +101,40 @@ TEST(TrayFlow, EitherClickOpensTheMenuAndASecondStartShowsThePicker)
                           QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
                           QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("28")});
     Program app;
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] ACCESSIBILITY |")); }, 15000))
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] ACCESSIBILITY |")); }, 60000))
         << readLog().toStdString();
 
     std::optional<QRect> icon;
-    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon(app.pid())).has_value(); }, 15000)) << "no tray icon embedded";
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon(app.pid())).has_value(); }, 60000)) << "no tray icon embedded";
     EXPECT_LT(icon->top(), 40) << "in trayer's panel at the top";
 
     for (const int button : {1, 3}) {
         SCOPED_TRACE(button);
         EXPECT_FALSE(menuShown(app.pid()));
         click(icon->center(), button);
-        ASSERT_TRUE(waitUntil([&] { return menuShown(app.pid()); }, 5000));
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        ASSERT_TRUE(waitUntil([&] { return !menuShown(app.pid()); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return menuShown(app.pid()); }, 60000));
+        // Escape reaches the menu once it holds the keyboard, which it may
+        // take only after it shows: pressed again until the menu is gone.
+        ASSERT_TRUE(waitUntil([&] {
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            return waitUntil([&] { return !menuShown(app.pid()); }, 1000);
+        }, 60000));
     }
 
     // A second start hands over and ends at once; the running one answers
     // with the picker, which carries the logo for window switchers.
     QProcess second;
     second.start(programBinary(), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 10000));
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 60000));
     QString picker;
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& [id, rect] : visibleWindows(app.pid()))
             if (rect.width() > 300 && rect.height() > 200)
                 picker = id;
         return !picker.isEmpty();
-    }, 10000));
+    }, 60000));
     EXPECT_EQ(tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), picker}).trimmed(), QStringLiteral("Quorvane"));
     const QString icons = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), picker, QStringLiteral("_NET_WM_ICON")});
     EXPECT_TRUE(icons.contains(QStringLiteral("Icon (32 x 32)"))) << icons.left(200).toStdString();

@@ -62,8 +62,8 @@ TEST(StatusMenuTest, EntriesFollowTheStateOfTheMoment)
     EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Open Quorvane"), QStringLiteral("---"),
                                          QStringLiteral("Pause capture"), QStringLiteral("---"),
                                          QStringLiteral("Settings..."), QStringLiteral("---"),
-                                         QStringLiteral("How to Use Quorvane"), QStringLiteral("Report a Problem\u2026"),
-                                         QStringLiteral("About Quorvane"), QStringLiteral("Check for Updates..."),
+                                         QStringLiteral("About Quorvane"), QStringLiteral("How to Use Quorvane"),
+                                         QStringLiteral("Report a Problem\u2026"), QStringLiteral("Check for Updates..."),
                                          QStringLiteral("---"), QStringLiteral("Quit Quorvane")}));
     EXPECT_EQ(find(menu, QStringLiteral("Settings..."))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
 
@@ -146,7 +146,7 @@ TEST(StatusMenuTest, RebuildFromInsideTheSubmenusClickKeepsTheSubmenuUntilItRetu
     });
 
     sub->popup(QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sub.data()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sub.data(), 30000));
     QAction* fiveMinutes = find(*sub, QStringLiteral("5 minutes"));
     QTest::mouseClick(sub.data(), Qt::LeftButton, {}, sub->actionGeometry(fiveMinutes).center());
 

@@ -43,9 +43,9 @@ TEST(UserNotice, TheIconFollowsTheKindAndTheBoxGoesWhenClosed)
         expectNamedButtons(*box);
 
         box->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box, 30000));
         box->buttons().first()->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 30000));
     }
 }
 

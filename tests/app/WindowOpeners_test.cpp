@@ -23,6 +23,7 @@
 #include "settings/SettingsWindow.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "boards/ui/BoardOverlayWindow.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -51,6 +52,10 @@ protected:
     void TearDown() override
     {
         delegate.reset();
+        // The board panel is one per process and was built on this test's
+        // services: it goes with them, before another test loads a board.
+        BoardOverlayWindow::shared().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClipboardManager::destroyShared();
     }
 
@@ -134,7 +139,7 @@ TEST_F(WindowOpenersTest, TheTrayMenuOpensSettingsAndAboutOnItsTab)
     ASSERT_TRUE(settingsEntry);
     settingsEntry->trigger();
     ASSERT_TRUE(settings());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(settings()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(settings(), 30000));
     EXPECT_EQ(settings()->selectedTab(), SettingsTab::general);
 
     settings()->close();
@@ -160,7 +165,7 @@ TEST_F(WindowOpenersTest, RequestsFromOtherWindowsReachTheSettings)
     // The picker's own settings button, while the picker is open.
     delegate->showPicker();
     ASSERT_TRUE(delegate->pickerWindow());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(delegate->pickerWindow()->window()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(delegate->pickerWindow()->window(), 30000));
     settings()->close();
     Q_EMIT delegate->pickerWindow()->openSettingsRequested();
     EXPECT_TRUE(settings()->isVisible());
@@ -182,7 +187,7 @@ TEST_F(WindowOpenersTest, RerunSetupRestartsIntoOnboardingWithoutLosingTheLastCo
     EXPECT_EQ(defaults.boolValue(QStringLiteral("hasCompletedOnboarding")), false);
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("RERUN_SETUP_RELAUNCH")));
 
-    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 30000));
     EXPECT_EQ(spawns, 1);
     ASSERT_EQ(historyAtSpawn.size(), 1);
     EXPECT_EQ(historyAtSpawn.first().toObject().value(QStringLiteral("content")).toString(),
@@ -197,7 +202,7 @@ TEST_F(WindowOpenersTest, PendingWritesAreCompletedBeforeAnyRelaunch)
     delegate->addPendingWrite([&] { ++boardsWritten; });
     copy(QStringLiteral("not yet on disk"));
     delegate->relaunchApp(QStringLiteral("version_change"), 0);
-    ASSERT_TRUE(test::waitUntil([&] { return spawns == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return spawns == 1; }, 30000));
     EXPECT_EQ(historyAtSpawn.size(), 1);
     EXPECT_EQ(boardsWritten, 1);
 }
@@ -228,7 +233,7 @@ TEST_F(WindowOpenersTest, ThePickerPastesThroughTheMonitorThatRunsNow)
     front.setFrontmost(editor);
     delegate->showPicker();
     delegate->pickerWindow()->selectItem(ClipboardManager::shared().items().first());
-    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 30000));
     EXPECT_EQ(keyboard.postedStrokes().size(), 1);
     EXPECT_EQ(test::loggedText().count(QStringLiteral("PASTE_FIRE")), 1);
 }

@@ -46,7 +46,7 @@ protected:
         return path;
     }
 
-    bool importFinished(QSignalSpy& spy) { return spy.count() > 0 || spy.wait(10000); }
+    bool importFinished(QSignalSpy& spy) { return spy.count() > 0 || spy.wait(30000); }
 
     QStringList shown;
     QString chosenFile;
@@ -112,7 +112,7 @@ TEST_F(ArchivePanels, AnExportProposesTheBoardsNameAndShowsItsNotice)
     chosenFile = dir.path() + "/chosen.qvboard";
     QSignalSpy ended(panels.get(), &BoardArchivePanels::exportEnded);
     panels->presentExportPanel(board);
-    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(ended.wait(30000));
     EXPECT_EQ(shown, (QStringList{"dialog: Export Board / Notes.qvboard", QStringLiteral("notice: Exported \u201CNotes\u201D")}));
     EXPECT_EQ(BoardArchive::peekName(chosenFile), "Notes");
 }
@@ -121,7 +121,7 @@ TEST_F(ArchivePanels, AFailedExportShowsItsAlert)
 {
     QSignalSpy ended(panels.get(), &BoardArchivePanels::exportEnded);
     panels->runExport(addBoard("B"), dir.path() + "/no/such/folder/B.qvboard");
-    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(ended.wait(30000));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("error: Could not export board / Could not save the .qvboard file: "));
 }

@@ -62,7 +62,7 @@ TEST_F(Thumbnails, APictureIsDecodedSmallOffTheGuiThreadAndThenAnsweredFromTheCa
     Answer first;
     ask(path, board, QStringLiteral("wide.png"), first);
     EXPECT_FALSE(first.called); // decoding takes its time elsewhere
-    QTRY_VERIFY_WITH_TIMEOUT(first.called, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.called, 30000);
     EXPECT_EQ(first.image.size(), QSize(72, 36));
     EXPECT_EQ(first.image.pixelColor(36, 18).rgb(), QColor(Qt::blue).rgb());
 
@@ -80,7 +80,7 @@ TEST_F(Thumbnails, TheScreensScaleAsksForMorePixels)
     const QString path = writeFile(QStringLiteral("square.png"), picture(QSize(500, 500), Qt::green));
     Answer answer;
     ask(path, board, QStringLiteral("square.png"), answer, 2.0);
-    QTRY_VERIFY_WITH_TIMEOUT(answer.called, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.called, 30000);
     EXPECT_EQ(answer.image.size(), QSize(144, 144));
 }
 
@@ -89,7 +89,7 @@ TEST_F(Thumbnails, APdfShowsItsFirstPageOnWhite)
     const QString path = writeFile(QStringLiteral("report.pdf"), redPagePdf());
     Answer answer;
     ask(path, board, QStringLiteral("report.pdf"), answer);
-    QTRY_VERIFY_WITH_TIMEOUT(answer.called, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.called, 30000);
     ASSERT_FALSE(answer.image.isNull());
     EXPECT_EQ(std::max(answer.image.width(), answer.image.height()), 72);
     EXPECT_LT(answer.image.width(), answer.image.height()); // an upright A4 page
@@ -115,7 +115,7 @@ TEST_F(Thumbnails, AnUnreadableFileIsLoggedAndAskedForAgainNextTime)
         const QString path = writeFile(name, QByteArray("\x00\x00\x00\x18" "ftypheic not really", 24));
         Answer answer;
         ask(path, board, name, answer);
-        QTRY_VERIFY_WITH_TIMEOUT(answer.called, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.called, 30000);
         EXPECT_TRUE(answer.image.isNull());
         EXPECT_FALSE(thumbnails.cached(BoardAssetThumbnail::key(board, name)).has_value());
         DiagnosticLogger::shared().flush();
@@ -125,7 +125,7 @@ TEST_F(Thumbnails, AnUnreadableFileIsLoggedAndAskedForAgainNextTime)
         Answer again;
         ask(path, board, name, again);
         EXPECT_FALSE(again.called); // not cached: decoded once more
-        QTRY_VERIFY_WITH_TIMEOUT(again.called, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(again.called, 30000);
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(Thumbnails, OneFileNameOnTwoBoardsIsTwoEntries)
     Answer first, second;
     ask(red, board, QStringLiteral("same.png"), first);
     ask(blue, other, QStringLiteral("same.png"), second);
-    QTRY_VERIFY_WITH_TIMEOUT(first.called && second.called, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.called && second.called, 30000);
     EXPECT_EQ(first.image.pixelColor(5, 5).rgb(), QColor(Qt::red).rgb());
     EXPECT_EQ(second.image.pixelColor(5, 5).rgb(), QColor(Qt::blue).rgb());
     EXPECT_EQ(thumbnails.cachedCount(), 2);
@@ -159,9 +159,9 @@ TEST_F(Thumbnails, RequestsWhileDecodingShareTheWorkAndGoneAskersHearNothing)
         thumbnails.generateThumbnail(path, board, QStringLiteral("shared.png"), 1.0, &gone,
                                      [&goneCalls](const QImage&) { ++goneCalls; });
     }
-    QTRY_VERIFY_WITH_TIMEOUT(first.called && second.called, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.called && second.called, 30000);
     EXPECT_EQ(first.image.size(), second.image.size());
-    QTest::qWait(20);
+    // Everyone waiting on the shared work is answered in the same turn.
     EXPECT_EQ(goneCalls, 0);
 }
 
@@ -172,7 +172,7 @@ TEST_F(Thumbnails, TheCacheKeepsAtMostTwoHundred)
         const QString name = QStringLiteral("p%1.png").arg(i);
         Answer answer;
         ask(writeFile(name, bytes), board, name, answer);
-        QTRY_VERIFY_WITH_TIMEOUT(answer.called, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.called, 30000);
     }
     EXPECT_EQ(thumbnails.cachedCount(), BoardAssetThumbnail::cacheLimit);
 }

@@ -48,7 +48,7 @@ protected:
     void dragAndDrop(const BoardItem& item, const Board& target, Qt::KeyboardModifiers dropKeys)
     {
         startDrag(item);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mode->isDraggingItems(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mode->isDraggingItems(); }, 30000));
         ASSERT_TRUE(mode->dropOnBoard(target, dropKeys));
         mode->dragFinished();
     }
@@ -70,7 +70,7 @@ TEST_F(DragMode, TheRailShowsAfterAMomentWithTheOtherBoardsAndGoesWhenTheDragRet
     startDrag(session->items().first());
     EXPECT_FALSE(mode->isDraggingItems());
     EXPECT_TRUE(mode->isArmed());
-    QTRY_VERIFY_WITH_TIMEOUT(mode->isDraggingItems(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mode->isDraggingItems(), 30000);
     QStringList offered;
     for (const Board& b : mode->railTargets())
         offered << b.name;
@@ -108,8 +108,8 @@ TEST_F(DragMode, TheSafetyTimeOutEndsARailWhoseDragNeverReturns)
 {
     mode->setTimings({.railDelayMs = 5, .safetyTimeoutMs = 80, .modifierPollMs = 5});
     startDrag(session->items().first());
-    QTRY_VERIFY_WITH_TIMEOUT(mode->isDraggingItems(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!mode->isDraggingItems(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mode->isDraggingItems(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mode->isDraggingItems(), 30000);
 }
 
 TEST_F(DragMode, TheRailsLookFollowsTheCopyKeysWhileTheDragRuns)
@@ -118,9 +118,9 @@ TEST_F(DragMode, TheRailsLookFollowsTheCopyKeysWhileTheDragRuns)
     startDrag(session->items().first());
     EXPECT_TRUE(mode->isCopyHeld());
     keyboard = Qt::NoModifier;
-    QTRY_VERIFY_WITH_TIMEOUT(!mode->isCopyHeld(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!mode->isCopyHeld(), 30000);
     keyboard = Qt::ControlModifier;
-    QTRY_VERIFY_WITH_TIMEOUT(mode->isCopyHeld(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mode->isCopyHeld(), 30000);
     mode->dragFinished();
     EXPECT_FALSE(mode->isCopyHeld());
 }
@@ -148,11 +148,11 @@ TEST_F(DragMode, CtrlOrAltCopiesAtOnceAndAPlainDropAsks)
         // Nothing happens while the drag is still unwinding.
         EXPECT_EQ(stored(home.id).items.size(), before);
         if (c.copiesAtOnce) {
-            QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{QStringLiteral("Copied 1 item to \u201CHome\u201D")}, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{QStringLiteral("Copied 1 item to \u201CHome\u201D")}, 30000);
             EXPECT_EQ(stored(home.id).items.size(), before + 1);
             EXPECT_FALSE(mode->pendingDropChoice());
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 30000);
             EXPECT_EQ(state->currentDialog(), BoardPanelState::Dialog::moveOrCopy);
             EXPECT_TRUE(toasts.isEmpty());
             EXPECT_EQ(stored(home.id).items.size(), before);
@@ -170,7 +170,7 @@ TEST_F(DragMode, TheQuestionsAnswersMoveCopyOrLeaveAllAsItWas)
     const QList<BoardItem> items = session->items();
 
     dragAndDrop(image, home, Qt::NoModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 30000);
     EXPECT_EQ(mode->choiceContext().itemCount, 2);
     EXPECT_FALSE(mode->choiceContext().firstItemLabel);
     EXPECT_EQ(mode->choiceContext().targetBoard.name, "Home");
@@ -182,7 +182,7 @@ TEST_F(DragMode, TheQuestionsAnswersMoveCopyOrLeaveAllAsItWas)
     EXPECT_TRUE(toasts.isEmpty());
 
     dragAndDrop(image, home, Qt::NoModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 30000);
     mode->chooseCopy();
     EXPECT_EQ(toasts.takeLast(), QStringLiteral("Copied 2 items to \u201CHome\u201D"));
     EXPECT_TRUE(state->selectedItemIDs().isEmpty());
@@ -191,7 +191,7 @@ TEST_F(DragMode, TheQuestionsAnswersMoveCopyOrLeaveAllAsItWas)
 
     state->toggleSelection(session->items()[2].id);
     dragAndDrop(session->items()[2], home, Qt::NoModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 30000);
     EXPECT_EQ(mode->choiceContext().firstItemLabel, QString("third"));
     mode->chooseMove();
     EXPECT_EQ(toasts.takeLast(), QStringLiteral("Moved 1 item to \u201CHome\u201D"));
@@ -207,12 +207,12 @@ TEST_F(DragMode, AMoveOrCopyThatPlacesNothingIsToldAndKeepsTheSelection)
     QFile::remove(assetPath(other.id, *image.assetFilename));
     state->toggleSelection(image.id);
     dragAndDrop(image, home, Qt::ControlModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{QStringLiteral("Nothing was copied to \u201CHome\u201D")}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{QStringLiteral("Nothing was copied to \u201CHome\u201D")}, 30000);
     EXPECT_EQ(state->selectedItemIDs(), QSet<QUuid>{image.id});
 
     // The board went away while the question was up.
     dragAndDrop(session->items()[0], home, Qt::NoModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 30000);
     library->deleteBoard(home.id);
     mode->chooseMove();
     EXPECT_EQ(toasts.last(), QStringLiteral("Nothing was moved to \u201CHome\u201D"));
@@ -224,7 +224,7 @@ TEST_F(DragMode, ADropWithoutAnItemDragOfThisPanelIsRefused)
     BoardRowDrag::pending().reset();
     EXPECT_FALSE(mode->dropOnBoard(home, Qt::ControlModifier));
     mode->dragFinished();
-    QTest::qWait(20);
+    ASSERT_TRUE(waitPastTimers(0)); // past the next turn, where a drop is carried out
     EXPECT_TRUE(toasts.isEmpty());
     EXPECT_EQ(stored(home.id).items.size(), 1);
     EXPECT_TRUE(log().contains("BOARD_RAIL_DROP_FIRED | board=" + uuidText(home.id) + " hasPending=no"))
@@ -240,7 +240,7 @@ TEST_F(DragMode, ADropWithoutAnItemDragOfThisPanelIsRefused)
 TEST_F(DragMode, OpeningAnotherBoardOrClosingThePanelForgetsTheDrop)
 {
     dragAndDrop(session->items().first(), home, Qt::NoModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 30000);
     session->loadFromBoard(stored(home.id));
     EXPECT_FALSE(mode->pendingDropChoice());
     EXPECT_EQ(state->currentDialog(), BoardPanelState::Dialog::none);

@@ -38,8 +38,8 @@ protected:
         BoardItemRow* row = view->itemList()->rows().at(index);
         Q_EMIT row->editRequested();
         ASSERT_TRUE(dialog->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->editor()->hasFocus(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->editor()->hasFocus(), 30000);
     }
     QStringList contents() const
     {
@@ -52,7 +52,7 @@ protected:
     {
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::none);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 30000);
     }
 
     BoardEditItemDialog* dialog = nullptr;

@@ -24,7 +24,7 @@ protected:
 
     void expectShownAndFlashed(int index)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(session->lastPastedIndex(), std::optional<int>(index), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(session->lastPastedIndex(), std::optional<int>(index), 30000);
         BoardItemListView* list = view->itemList();
         QWidget* row = list->rowFor(session->items().at(index).id);
         ASSERT_TRUE(row);

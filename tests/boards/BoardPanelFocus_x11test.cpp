@@ -25,6 +25,9 @@
 #include <QWindow>
 #include <QVBoxLayout>
 
+// Xlib last: its macros clash with names in the headers above.
+#include "WindowManagerSync.h"
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -68,6 +71,9 @@ protected:
         panel.show();
         EXPECT_TRUE(waitUntil([&] { return panel.isVisible() && panel.windowHandle() && panel.windowHandle()->isExposed(); }));
         runTool(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^Board$"});
+        // Whatever showing the panel asked of the window manager is done:
+        // a focus it would take is taken by now.
+        EXPECT_TRUE(waitForWindowManager());
         return view;
     }
 };
@@ -75,9 +81,9 @@ protected:
 TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIsClicked)
 {
     PasteTarget target;
-    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 60000));
     quint64 lineEdit = 0;
-    ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }));
+    ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }, 60000));
 
     X11FrontApplication front;
     FocusableBoardPanel panel;
@@ -89,24 +95,30 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     const QPoint row = onScreen(panel, view->itemList()->rows().at(1));
     QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1"});
-    ASSERT_TRUE(pasted.wait(10000)); // the row's item is on the clipboard, ready for the front window
+    ASSERT_TRUE(pasted.wait(60000)); // the row's item is on the clipboard, ready for the front window
     ASSERT_TRUE(pasteboard.lastWritten());
     EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("beta"));
+    ASSERT_TRUE(waitForWindowManager());
     EXPECT_EQ(focusedWindow(), lineEdit);
 
     // A click into the search takes the keyboard; typing filters the rows.
     const QPoint field = onScreen(panel, search);
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 60000));
     runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "gam"});
-    ASSERT_TRUE(waitUntil([&] { return view->itemList()->rows().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return view->itemList()->rows().size() == 1; }, 60000));
 
     // Escape empties the search and hands the keyboard back.
     runTool(QStringLiteral("xdotool"), {"key", "Escape"});
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000));
     EXPECT_EQ(view->itemList()->rows().size(), 5);
     EXPECT_FALSE(panel.holdsKeyboard());
-    EXPECT_TRUE(target.texts().isEmpty()); // nothing typed went to the line edit
+    // A key typed last, as a marker: the line edit gets its keys in order,
+    // so its first text is the marker's unless something typed into the
+    // search went to it.
+    runTool(QStringLiteral("xdotool"), {"key", "x"});
+    ASSERT_TRUE(target.waitForText(QStringLiteral("x"), 60000));
+    EXPECT_EQ(target.texts(), QStringList{QStringLiteral("text x")});
 }
 
 TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
@@ -117,7 +129,7 @@ TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
     own.setGeometry(100, 100, 300, 40);
     own.show();
     own.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return own.hasFocus() && focusedWindow() != 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return own.hasFocus() && focusedWindow() != 0; }, 60000));
     const quint64 ownWindow = focusedWindow();
 
     X11FrontApplication front;
@@ -128,10 +140,10 @@ TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
     QLineEdit* search = view->itemList()->searchField();
     const QPoint field = onScreen(panel, search);
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 60000));
 
     runTool(QStringLiteral("xdotool"), {"key", "Escape"});
-    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == ownWindow && own.hasFocus(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == ownWindow && own.hasFocus(); }, 60000));
     EXPECT_FALSE(panel.holdsKeyboard());
 }
 

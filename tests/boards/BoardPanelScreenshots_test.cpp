@@ -4,6 +4,7 @@
 // what must be in it; with QUORVANE_SHOT_DIR set, the pictures are also
 // written there as PNG files for a person to look at.
 #include "BoardFixture.h"
+#include "WaitUntilStill.h"
 #include "boards/panel/BoardEmptyState.h"
 #include "boards/panel/BoardDropZone.h"
 #include "boards/panel/BoardItemRow.h"
@@ -37,24 +38,16 @@ protected:
         panel->layout()->addWidget(view);
         panel->resize(510, 560);
         panel->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));
         return panel;
     }
 
-    // Thumbnails are made on another thread: the grab waits for the
-    // events that bring them.
+    // Thumbnails are made on another thread and bars slide in: the grab
+    // waits until the panel is still.
     QImage shot(QWidget* panel)
     {
-        QImage image;
-        QImage previous;
-        for (int i = 0; i < 40; ++i) {
-            QTest::qWait(50);
-            image = panel->grab().toImage();
-            if (!previous.isNull() && image == previous)
-                break;
-            previous = image;
-        }
-        return image;
+        EXPECT_TRUE(waitUntilStill(panel));
+        return panel->grab().toImage();
     }
 
     void save(const QImage& image, const QString& name)

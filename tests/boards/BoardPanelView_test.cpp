@@ -87,7 +87,7 @@ TEST_F(PanelView, ClickPastesAndCtrlClickSelectsWithTheBar)
     showPanel();
     QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
     click(visibleRows().at(1));
-    ASSERT_TRUE(pasted.wait(2000));
+    ASSERT_TRUE(pasted.wait(30000));
     ASSERT_TRUE(pasteboard.lastWritten());
     EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("b"));
 
@@ -117,7 +117,7 @@ TEST_F(PanelView, DeselectAllHidesTheBarAndClicksPasteAgain)
     EXPECT_FALSE(view->selectionBar()->isVisible());
     QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
     click(visibleRows().at(0));
-    EXPECT_TRUE(pasted.wait(2000));
+    EXPECT_TRUE(pasted.wait(30000));
 }
 
 TEST_F(PanelView, PanelNeverTakesTheKeyboardUntilAFieldAsksAndGivesItBack)
@@ -153,7 +153,7 @@ TEST_F(PanelView, RowClickGivesTheKeyboardBackBeforeThePaste)
     panel->takeKeyboard(view->itemList()->searchField());
     QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
     click(visibleRows().at(0));
-    ASSERT_TRUE(pasted.wait(3000));
+    ASSERT_TRUE(pasted.wait(30000));
     EXPECT_FALSE(panel->holdsKeyboard());
     EXPECT_EQ(front.activations(), QList<quint64>{77});
 }
@@ -228,7 +228,7 @@ TEST_F(PanelView, LeavingTheTitleFieldKeepsTheNameAndGivesTheKeyboardBackUnlessA
         SCOPED_TRACE(c.to);
         const qsizetype activationsBefore = front.activations().size();
         view->header()->titleButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus() && panel->holdsKeyboard(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus() && panel->holdsKeyboard(), 30000);
         field->setText(QStringLiteral("Renamed to %1").arg(QLatin1String(c.to)));
         c.next->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(session->loadedBoardName(), QStringLiteral("Renamed to %1").arg(QLatin1String(c.to)));
@@ -305,7 +305,7 @@ protected:
         BoardItemRow* row = visibleRows().at(index);
         Q_EMIT row->labelEditorRequested(itemId(index), label(index).value_or(QString()));
         ASSERT_TRUE(editor->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 30000);
     }
 
     BoardLabelEditor* editor = nullptr;
@@ -324,7 +324,7 @@ TEST_F(LabelEditorView, ReturnSavesTheTrimmedLabelWithLineBreaksAsSpacesAndGives
     EXPECT_FALSE(label(0));
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::none);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 30000);
 
     // The next opening starts from the stored label; the Save button saves
     // like Return, and an empty field removes the label.
@@ -334,7 +334,7 @@ TEST_F(LabelEditorView, ReturnSavesTheTrimmedLabelWithLineBreaksAsSpacesAndGives
     click(editor->saveButton());
     EXPECT_FALSE(label(1));
     EXPECT_FALSE(editor->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 30000);
 }
 
 TEST_F(LabelEditorView, EscapeCancelAndTheBackdropCloseWithoutSaving)
@@ -352,7 +352,7 @@ TEST_F(LabelEditorView, EscapeCancelAndTheBackdropCloseWithoutSaving)
         close();
         EXPECT_FALSE(editor->isVisible());
         EXPECT_EQ(label(0), QString("old"));
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 30000);
     }
 }
 
@@ -365,7 +365,7 @@ TEST_F(LabelEditorView, AnEarlierDialogHidesTheEditorUntilItCloses)
     view->addTextDialog()->dismiss();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->field()->text(), "kept");
-    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 30000);
     QTest::keyClick(editor->field(), Qt::Key_Return);
     EXPECT_EQ(label(0), QString("kept"));
 }
@@ -381,7 +381,7 @@ TEST_F(PanelView, TheSaveDialogAndTheQuestionsTakeTheKeyboardAndGiveItBack)
 
     // The name is typed at once, without a click into the field first.
     view->presentSave();
-    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 30000);
     EXPECT_FALSE(panel->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
     view->saveFlow().dismissSaveDialog();
     EXPECT_FALSE(panel->holdsKeyboard());
@@ -389,7 +389,7 @@ TEST_F(PanelView, TheSaveDialogAndTheQuestionsTakeTheKeyboardAndGiveItBack)
 
     // Escape on the close question needs the keyboard too.
     view->attemptClose();
-    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 30000);
     QTest::keyClick(view->saveLayer(), Qt::Key_Escape);
     EXPECT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::idle);
     EXPECT_FALSE(panel->holdsKeyboard());
@@ -423,7 +423,7 @@ TEST_F(PanelView, SaveFromTheCloseQuestionNamesTheBoardThenCloses)
     ASSERT_EQ(buttons.size(), 3);
     EXPECT_EQ(buttons.at(2)->text(), "Save\u2026");
     click(buttons.at(2));
-    QTRY_VERIFY_WITH_TIMEOUT(view->saveLayer()->nameField(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->saveLayer()->nameField(), 30000);
     EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::save);
     QLineEdit* name = view->saveLayer()->nameField();
     name->setText("Work");

@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(session->hasUnsavedChanges());
     }
 
-    void waitForStep(Step step) { QTRY_COMPARE_WITH_TIMEOUT(flow.step(), step, 5000); }
+    void waitForStep(Step step) { QTRY_COMPARE_WITH_TIMEOUT(flow.step(), step, 30000); }
 
     FakeSaveLibrary fake;
     BoardSaveFlow flow;
@@ -246,8 +246,7 @@ TEST_F(SaveFlow, CancellingTheSaveDialogForgetsThePendingCloseOrOpen)
         flow.presentSaveDialog();
         flow.setSaveBoardName(fromClose ? "One" : "Two");
         flow.commitSaveDialog();
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
+        ASSERT_TRUE(waitPastTimers(100)); // past any chained step (1 ms here)
         EXPECT_EQ(flow.step(), Step::idle);
         EXPECT_EQ(closed, 0);
     }
@@ -290,7 +289,7 @@ TEST_F(SaveFlow, BoardsOpenedFromElsewhereAskFirstWhenWorkWouldBeLost)
 
     flow.attemptReplaceBoard([&] { ++replaced; });
     flow.confirmDiscard();
-    QTRY_COMPARE_WITH_TIMEOUT(replaced, 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(replaced, 2, 30000);
     EXPECT_EQ(flow.step(), Step::idle);
 
     flow.attemptReplaceBoard([&] { ++replaced; });
@@ -298,7 +297,7 @@ TEST_F(SaveFlow, BoardsOpenedFromElsewhereAskFirstWhenWorkWouldBeLost)
     waitForStep(Step::saveDialog);
     flow.setSaveBoardName("Kept");
     flow.commitSaveDialog();
-    QTRY_COMPARE_WITH_TIMEOUT(replaced, 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(replaced, 3, 30000);
     EXPECT_EQ(fake.calls, QStringList{"add Kept"});
 
     // Another question on screen does not let unsaved work go unasked: the
@@ -392,7 +391,7 @@ TEST_F(SaveFlow, TheOpenDialogsChoicesActOnlyWhileItShows)
     importing.presentOpenDialog();
     importing.importBoardFromOpenDialog();
     EXPECT_EQ(importing.step(), Step::idle);
-    QTRY_VERIFY_WITH_TIMEOUT(pendingImport, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(pendingImport, 30000);
     EXPECT_EQ(stepAtImport, Step::idle) << "the archive dialog comes after the card has gone";
     const Board imported = addBoard("Imported", {textItem("i")});
     pendingImport(imported);

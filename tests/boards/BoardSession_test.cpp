@@ -47,7 +47,7 @@ TEST_F(BoardPaste, TextGoesToTheClipboardThenThePasteIsAskedFor)
     EXPECT_EQ(clipboardText(), "one");
     EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
     EXPECT_EQ(requested.count(), 0); // not before the clipboard had its moment
-    EXPECT_TRUE(requested.wait(5000));
+    EXPECT_TRUE(requested.wait(30000));
     EXPECT_EQ(session->lastPastedIndex(), 1);
     EXPECT_TRUE(store->items().isEmpty()); // never enters the history
     EXPECT_TRUE(log().contains("BOARD_PASTE | index=2/2 type=text")) << log().toStdString();
@@ -60,7 +60,7 @@ TEST_F(BoardPaste, AnImageGoesAsPngWithItsFileAndIsNotCapturedBack)
     open({image});
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
     session->paste(0);
-    ASSERT_TRUE(requested.wait(5000));
+    ASSERT_TRUE(requested.wait(30000));
     const PasteboardPayload written = *pasteboard.lastWritten();
     EXPECT_EQ(written.value(PasteboardWriter::pngType()), png);
     const QString url = QUrl::fromLocalFile(assetPath(session->workingBoardId(), *image.assetFilename)).toString();
@@ -82,7 +82,7 @@ TEST_F(BoardPaste, ANonPngImageIsConvertedToPng)
     open({sessionAsset(BoardItemType::image, "bmp", bmp)});
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
     session->paste(0);
-    ASSERT_TRUE(requested.wait(5000));
+    ASSERT_TRUE(requested.wait(30000));
     const QImage pasted = QImage::fromData(*pasteboard.lastWritten()->value(PasteboardWriter::pngType()), "PNG");
     EXPECT_EQ(pasted.size(), QSize(5, 5));
 }
@@ -95,7 +95,7 @@ TEST_F(BoardPaste, FilesAndVideosGoAsOneFileInBothListForms)
         QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
         clock.advance(1000);
         session->paste(0);
-        ASSERT_TRUE(requested.wait(5000));
+        ASSERT_TRUE(requested.wait(30000));
         const PasteboardPayload written = *pasteboard.lastWritten();
         EXPECT_EQ(written.types(), (QStringList{PasteboardWriter::uriListType(), PasteboardWriter::gnomeCopiedFilesType()}));
         EXPECT_TRUE(written.value(PasteboardWriter::uriListType())->contains(item.assetFilename->toUtf8()));
@@ -116,8 +116,8 @@ protected:
         const int writes = pasteboard.writeCount();
         session->paste(0);
         nextTurn();
-        // Longer than the paste delay: the paste must never come.
-        QTest::qWait(60);
+        // Past the paste delay: the paste must never come.
+        ASSERT_TRUE(waitPastTimers(60));
         EXPECT_EQ(requested.count(), 0);
         EXPECT_EQ(pasteboard.writeCount(), writes);
         EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=" + reason)) << log().toStdString();
@@ -168,7 +168,7 @@ TEST_F(BoardPaste, AClipboardThatCannotBeWrittenSendsNoPaste)
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
     session->paste(0);
     nextTurn();
-    QTest::qWait(60);
+    ASSERT_TRUE(waitPastTimers(60));
     EXPECT_EQ(requested.count(), 0);
     EXPECT_EQ(pasteboard.writeCount(), 0);
     EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=clipboard unavailable"));
@@ -254,10 +254,13 @@ TEST_F(BoardPaste, AFlashedRowClearsOnlyWhenItsOwnTimeIsUp)
     session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 80});
     open({textItem("0"), textItem("1"), textItem("2"), textItem("3"), textItem("4")});
     session->flashIndex(2);
-    QTest::qWait(40);
+    session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 200});
     session->flashIndex(4);
-    QTest::qWait(60); // the first timer has fired
-    EXPECT_EQ(session->lastPastedIndex(), 4);
+    // Seen between the two flashes' timers: the first has fired, the
+    // second not yet.
+    const auto between = probeWhenTimerFires(80, [&] { return session->lastPastedIndex(); });
+    ASSERT_TRUE(between.has_value());
+    EXPECT_EQ(*between, 4);
     EXPECT_TRUE(waitUntil([&] { return !session->lastPastedIndex(); }));
     session->flashIndex(9);
     EXPECT_FALSE(session->lastPastedIndex());

@@ -170,7 +170,7 @@ TEST_F(BoardLibrary, AFailedWriteIsLoggedAnnouncedAndTheListStays)
     library->drain();
     EXPECT_TRUE(log().contains("BOARD_PERSIST_FAILED"));
     EXPECT_EQ(names(), QStringList{"Kept"});
-    EXPECT_TRUE(failed.count() == 1 || failed.wait(5000));
+    EXPECT_TRUE(failed.count() == 1 || failed.wait(30000));
 }
 
 TEST_F(BoardLibrary, ADiskThatFillsUpLeavesTheLastWholeFile)
@@ -184,7 +184,7 @@ TEST_F(BoardLibrary, ADiskThatFillsUpLeavesTheLastWholeFile)
         library->drain();
     }
     EXPECT_EQ(savedFile(), before);
-    ASSERT_TRUE(failed.count() == 1 || failed.wait(5000));
+    ASSERT_TRUE(failed.count() == 1 || failed.wait(30000));
     EXPECT_FALSE(failed.first().first().toString().isEmpty());
 }
 

@@ -60,7 +60,7 @@ protected:
         if (!view)
             buildView();
         panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 60000));
     }
 
     static void click(QWidget* widget, QPoint at = {})

@@ -4,24 +4,29 @@
 // line "copy TEXT" it reads puts TEXT on the clipboard as a new copy.
 //
 //   qvclipowner --text T --text-file PATH --set TYPE=VALUE --file TYPE=PATH
-//               --stall TYPE=MS --window CLASS
+//               --stall TYPE=MS --hang TYPE --window CLASS
 //
 // --text-file takes the text from a file (command-line arguments are
 // limited to 128 KiB each).
 // --set and --file add a format (bytes of VALUE or of the file at PATH);
 // --stall makes the owner stop answering for MS milliseconds when TYPE is
-// asked for. --window also shows a top-level window of WM_CLASS class CLASS,
+// asked for; --hang makes it stop answering the first time TYPE is asked
+// for, until it reads the line "answer". --window also shows a top-level window of WM_CLASS class CLASS,
 // as a program that copies from its window has; it prints "window <id>" once
-// the window is shown. It prints "ready" once it owns the clipboard and
+// the window is shown. It prints "ready" once it owns the clipboard (and
+// its window is shown and asked to be activated) and
 // "served TYPE" whenever a format's data is asked for.
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFile>
 #include <QHash>
 #include <QMimeData>
 #include <QLabel>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -29,9 +34,26 @@
 
 namespace {
 
+// Blocks until the line "answer" comes on standard input.
+void waitForAnswer()
+{
+    QByteArray line;
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) == 1) {
+        if (c != '\n') {
+            line.append(c);
+        } else if (line == "answer") {
+            return;
+        } else {
+            line.clear();
+        }
+    }
+}
+
 class LoggingMimeData : public QMimeData {
 public:
     QHash<QString, int> stalls;
+    mutable QStringList hangs;
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType metaType) const override
@@ -40,6 +62,8 @@ protected:
         std::fflush(stdout);
         if (const int ms = stalls.value(type); ms > 0)
             QThread::msleep(ms);
+        if (hangs.removeOne(type))
+            waitForAnswer();
         return QMimeData::retrieveData(type, metaType);
     }
 };
@@ -91,6 +115,8 @@ int main(int argc, char** argv)
             mime->setData(key, file.readAll());
         } else if (option == QLatin1String("--stall") && splitPair(value, &key, &rest)) {
             mime->stalls.insert(key, rest.toInt());
+        } else if (option == QLatin1String("--hang")) {
+            mime->hangs.append(value);
         } else if (option == QLatin1String("--window")) {
             window = std::make_unique<QLabel>(value);
             window->setWindowTitle(value);
@@ -127,7 +153,21 @@ int main(int argc, char** argv)
             }
         }
     });
-    std::printf("ready\n");
-    std::fflush(stdout);
+    // With a window, ready once it is shown and the server has its request
+    // to be activated (Qt asks once the window is mapped, before it is
+    // exposed; reading the pointer is a round trip that puts the request
+    // in the server): a test that moves the focus after "ready" is never
+    // undone by this window's late request.
+    QTimer ready;
+    QObject::connect(&ready, &QTimer::timeout, [&] {
+        if (window && (!window->windowHandle() || !window->windowHandle()->isExposed()))
+            return;
+        ready.stop();
+        if (window)
+            (void)QCursor::pos();
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    ready.start(window ? 10 : 0);
     return app.exec();
 }

@@ -3,6 +3,8 @@
 // a line each, what reaches it:
 //   "ready X Y W H"    the window is shown, at these screen coordinates
 //   "enter <types>"    a drag came in, offering these types (comma-separated)
+//   "over"             the drag's source has been told the drop is taken here:
+//                      a button let go after this line drops on this window
 //   "drop <action>"    a drop, "copy", "move" or "link"
 //   "text <text>"      the drop's text, line breaks as \n
 //   "url <url>"        each address the drop carries
@@ -11,6 +13,7 @@
 //   "end"              the drop's report is complete
 // With "--at X Y" the window asks to be placed there.
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -58,10 +61,24 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override
     {
+        m_toldOver = false;
         say(QStringLiteral("enter ") + event->mimeData()->formats().join(QLatin1Char(',')));
         take(event);
     }
-    void dragMoveEvent(QDragMoveEvent* event) override { take(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        take(event);
+        if (m_toldOver)
+            return;
+        m_toldOver = true;
+        // Qt answers the source once this returns; reading the pointer
+        // after that is a round trip, so the answer is in the server
+        // before the line is.
+        QTimer::singleShot(0, this, [] {
+            (void)QCursor::pos();
+            say(QStringLiteral("over"));
+        });
+    }
     void dropEvent(QDropEvent* event) override
     {
         take(event);
@@ -88,6 +105,8 @@ protected:
     }
 
 private:
+    bool m_toldOver = false;
+
     // Copies when the source allows it, as such programs do.
     static void take(QDropEvent* event)
     {

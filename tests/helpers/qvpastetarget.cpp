@@ -4,6 +4,7 @@
 //   "key Ctrl+Shift+V" a key press with its modifiers
 //   "text <text>"      the line edit's text after a change
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -49,10 +50,14 @@ int main(int argc, char** argv)
     edit.activateWindow();
     edit.setFocus();
 
-    // Ready once the window really has the keyboard, not just when shown.
+    // Ready once the window really has the keyboard, not just when shown,
+    // and the requests to activate it are all in the server (a round trip,
+    // reading the pointer, sees to that): none comes late to take the
+    // keyboard back from a window the test brings forward.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (edit.hasFocus() && QApplication::focusWindow() == edit.windowHandle()) {
+            (void)QCursor::pos();
             say(QStringLiteral("ready"));
             poll.stop();
         } else {

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -28,6 +27,17 @@ QString xdotool(const QStringList& args)
     return QString::fromUtf8(runTool(QStringLiteral("xdotool"), args)).trimmed();
 }
 
+// Holds Ctrl+V down until the program has logged `line`: the hold is
+// decided while the keys are down, however late a busy machine lets the
+// program see them.
+bool holdCtrlVUntilLogged(const QString& line)
+{
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    const bool logged = waitUntil([&] { return readLog().contains(line); }, 60000);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
+    return logged;
+}
+
 QString welcomeWindow(qint64 pid)
 {
     return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
@@ -45,7 +55,7 @@ public:
     ~Program()
     {
         ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(5000))
+        if (!m_proc.waitForFinished(60000))
             m_proc.kill();
     }
     qint64 pid() const { return m_proc.processId(); }
@@ -61,42 +71,36 @@ TEST(FirstRun, WelcomePracticeGotItAndNoWelcomeAtTheNextStart)
     {
         Program app;
         QString window;
-        ASSERT_TRUE(waitUntil([&] { return !(window = welcomeWindow(app.pid())).isEmpty(); }, 15000)) << readLog().toStdString();
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !(window = welcomeWindow(app.pid())).isEmpty(); }, 60000)) << readLog().toStdString();
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000));
         EXPECT_TRUE(readLog().contains(QStringLiteral("ONBOARDING | step=showing_welcome")));
 
         // "Get Started" has the keyboard focus.
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         xdotool({QStringLiteral("key"), QStringLiteral("space")});
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("ONBOARDING_GESTURE_MODE | state=on")); }, 10000))
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("ONBOARDING_GESTURE_MODE | state=on")); }, 60000))
             << readLog().toStdString();
 
-        // The practice hold: told to the window, no picker.
-        xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-        QThread::msleep(600); // the user holds the keys
-        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("ONBOARDING_GESTURE_DETECTED")); }, 5000))
-            << readLog().toStdString();
+        // The practice hold: told to the window, no picker (the program
+        // does one or the other when the hold is decided).
+        ASSERT_TRUE(holdCtrlVUntilLogged(QStringLiteral("ONBOARDING_GESTURE_DETECTED"))) << readLog().toStdString();
         EXPECT_FALSE(readLog().contains(QStringLiteral("PICKER_OPEN")));
 
         // "Got it" now has the focus.
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         xdotool({QStringLiteral("key"), QStringLiteral("space")});
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("ONBOARDING | step=completed")); }, 5000))
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("ONBOARDING | step=completed")); }, 60000))
             << readLog().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return welcomeWindow(app.pid()).isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return welcomeWindow(app.pid()).isEmpty(); }, 60000));
     }
     {
         Program again;
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("STARTUP_CHECK | onboarding=completed")); }, 15000))
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("STARTUP_CHECK | onboarding=completed")); }, 60000))
             << readLog().toStdString();
-        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("EVENT_TAP | ")) >= 2; }, 10000));
+        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("EVENT_TAP | ")) >= 2; }, 60000));
         EXPECT_TRUE(welcomeWindow(again.pid()).isEmpty());
         // Holds open the picker again.
-        xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-        QThread::msleep(600);
-        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
-        EXPECT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 5000));
+        EXPECT_TRUE(holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"))) << readLog().toStdString();
     }
 }
 

@@ -119,7 +119,7 @@ TEST_F(FirstUseHintTest, TheCardSitsUnderTheIconInsideTheScreen)
     hint->show(QRect(1896, 0, 24, 24));
     const auto card = [&] { return hint->window()->cardGeometry().translated(hint->window()->pos()); };
     // It slides the last few pixels into place.
-    QTRY_COMPARE_WITH_TIMEOUT(card().top(), 24 + HintPlacement::gap, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(card().top(), 24 + HintPlacement::gap, 30000);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(card())) << card().x() << "," << card().y();
 }

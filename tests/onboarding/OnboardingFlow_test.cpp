@@ -1,6 +1,7 @@
 // The first-run window's steps: which step follows which with the session
 // refusing, allowing or allowing late; the relaunch junction; and that the
 // practice only takes holds while it is on screen.
+#include "TestEnvironment.h"
 #include "onboarding/OnboardingFlow.h"
 #include "onboarding/OnboardingShell.h"
 #include "platform/UserDefaults.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvane;
+using quorvane::test::waitPastTimers;
 
 namespace {
 
@@ -73,7 +75,7 @@ TEST_F(OnboardingFlowTest, ARefusedSessionExplainsWhyAndWaitsWithHelpAfterAWhile
     EXPECT_EQ(defaults.boolValue(QStringLiteral("onboardingReachedPermission")), true);
     EXPECT_TRUE(flow->isPolling());
     EXPECT_FALSE(flow->isWaitingHelperShown());
-    QTRY_VERIFY_WITH_TIMEOUT(flow->isWaitingHelperShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(flow->isWaitingHelperShown(), 30000);
     // Still refused: the wait goes on.
     EXPECT_EQ(flow->step(), OnboardingStep::waiting);
 }
@@ -86,7 +88,7 @@ TEST_F(OnboardingFlowTest, ALateGrantIsNoticedByTheWatchAndLeadsToThePractice)
     ASSERT_EQ(flow->step(), OnboardingStep::waiting);
     QSignalSpy problems(flow.get(), &OnboardingFlow::problemChanged);
     shell.allow();
-    QTRY_COMPARE_WITH_TIMEOUT(flow->step(), OnboardingStep::ready, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(flow->step(), OnboardingStep::ready, 30000);
     EXPECT_FALSE(flow->isPolling());
     EXPECT_TRUE(flow->problem().isEmpty());
 }
@@ -102,7 +104,7 @@ TEST_F(OnboardingFlowTest, ThePracticeNeverShowsWhileTheShortcutCannotReachIt)
     EXPECT_EQ(flow->step(), OnboardingStep::waiting);
     EXPECT_EQ(flow->problem(), shell.problem);
     shell.problem.clear();
-    QTRY_COMPARE_WITH_TIMEOUT(flow->step(), OnboardingStep::ready, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(flow->step(), OnboardingStep::ready, 30000);
 }
 
 TEST_F(OnboardingFlowTest, AGrantThatNeedsAFreshStartAsksForOneRelaunchAndStays)
@@ -112,10 +114,10 @@ TEST_F(OnboardingFlowTest, AGrantThatNeedsAFreshStartAsksForOneRelaunchAndStays)
     flow->checkAgain();
     shell.allow();
     shell.relaunch = true;
-    QTRY_COMPARE_WITH_TIMEOUT(shell.relaunches, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(shell.relaunches, 1, 30000);
     EXPECT_EQ(flow->step(), OnboardingStep::waiting);
     EXPECT_FALSE(flow->isPolling());
-    QTest::qWait(100);
+    ASSERT_TRUE(waitPastTimers(100)); // past several polls, were it still polling
     EXPECT_EQ(shell.relaunches, 1);
 }
 

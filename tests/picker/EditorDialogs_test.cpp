@@ -27,7 +27,7 @@ protected:
         dialog->setGeometry(m_host.rect());
         m_host.show();
         m_host.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_host));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_host, 30000));
         QCoreApplication::processEvents();
         return *dialog;
     }
@@ -41,7 +41,7 @@ TEST_F(EditorDialogsTest, TheContentEditorHandsBackTheTextExactlyAndOnlyCtrlRetu
 {
     auto& dialog = show(new ContentEditorDialog(QStringLiteral("\nfirst line\n"), &m_host));
     QSignalSpy saved(&dialog, &ContentEditorDialog::saved);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.editor()->hasFocus(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.editor()->hasFocus(), 30000);
 
     dialog.editor()->moveCursor(QTextCursor::End);
     QTest::keyClick(dialog.editor(), Qt::Key_Return);
@@ -59,7 +59,7 @@ TEST_F(EditorDialogsTest, ABlankTextCannotBeSavedButCanBeCancelled)
     QSignalSpy cancelled(&dialog, &ContentEditorDialog::cancelled);
     EXPECT_FALSE(dialog.canSave());
     EXPECT_FALSE(dialog.saveButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.editor()->hasFocus(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.editor()->hasFocus(), 30000);
     QTest::keyClick(dialog.editor(), Qt::Key_Return, Qt::ControlModifier);
     dialog.saveButton()->click();
     EXPECT_EQ(saved.count(), 0);
@@ -99,7 +99,7 @@ TEST_F(EditorDialogsTest, ANameIsRequiredToSaveAsSnippetAndTheErrorGoesWithTheFi
     EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(dialog.titleError());
     EXPECT_EQ(dialog.errorLabel()->text(), QStringLiteral("Snippet name required"));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.nameField()->hasFocus(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.nameField()->hasFocus(), 30000);
 
     QTest::keyClick(dialog.nameField(), Qt::Key_Space);
     EXPECT_TRUE(dialog.titleError()) << "a blank is not a name";

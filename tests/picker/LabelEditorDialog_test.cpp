@@ -36,7 +36,7 @@ protected:
         m_cancelled = std::make_unique<QSignalSpy>(m_dialog, &LabelEditorDialog::cancelled);
         m_host.show();
         m_host.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_host));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_host, 30000));
         return *m_dialog;
     }
     void focusField()

@@ -127,7 +127,7 @@ TEST_F(PickerBoardsTab, SearchShowsMatchingBoardsAndItemsAndReturnOpensAFoundIte
 
     key(Qt::Key_Down); // from the board to the item
     key(Qt::Key_Return);
-    ASSERT_TRUE(focus.count() > 0 || focus.wait(5000));
+    ASSERT_TRUE(focus.count() > 0 || focus.wait(30000));
     EXPECT_EQ(session->loadedBoardId(), stock.id);
     EXPECT_EQ(session->pendingFocusItem(), stock.items.at(1).id);
     EXPECT_TRUE(session->isActive());

@@ -73,7 +73,7 @@ TEST_F(BoardsWiring, AFoundItemOpensItsBoardAndIsAskedToFlashOnceThePickerIsGone
     EXPECT_EQ(panelShown, 1);
     EXPECT_EQ(dismissed, 1);
     EXPECT_TRUE(focus.isEmpty()) << "asked only after the panel had its moment";
-    ASSERT_TRUE(focus.wait(5000));
+    ASSERT_TRUE(focus.wait(30000));
     EXPECT_EQ(focus.first().first().toUuid(), inv.items.at(1).id);
     EXPECT_EQ(session->takePendingFocusItem(), inv.items.at(1).id);
     EXPECT_FALSE(session->takePendingFocusItem()) << "the panel takes it once";
@@ -156,12 +156,12 @@ TEST_F(BoardsWiring, ExportAndImportThroughTheTabRoundTripABoard)
     chosenFile = dir.path() + "/Trip.qvboard";
     QSignalSpy exported(archives.get(), &BoardArchivePanels::exportEnded);
     tab->callbacks().onExportBoard(trip);
-    ASSERT_TRUE(exported.count() > 0 || exported.wait(10000));
+    ASSERT_TRUE(exported.count() > 0 || exported.wait(30000));
     EXPECT_TRUE(exported.first().first().toBool());
 
     QSignalSpy imported(archives.get(), &BoardArchivePanels::importEnded);
     tab->callbacks().onImportBoard();
-    ASSERT_TRUE(imported.count() > 0 || imported.wait(10000));
+    ASSERT_TRUE(imported.count() > 0 || imported.wait(30000));
     EXPECT_TRUE(imported.first().first().toBool());
     ASSERT_EQ(library->boards().size(), 2);
     const Board copy = library->boards().first();

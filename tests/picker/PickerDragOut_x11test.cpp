@@ -32,6 +32,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// Xlib last: its macros clash with names in the headers above.
+#include "WindowManagerSync.h"
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -45,6 +48,22 @@ void xdotool(const QStringList& args)
 void moveTo(const QPoint& at)
 {
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+
+// Where the top-left corner of `window` is on the screen, as the X server
+// has it.
+QPoint onScreen(QWidget* window)
+{
+    const QByteArray out = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                                               QString::number(window->winId())});
+    QPoint origin;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith("X="))
+            origin.setX(line.mid(2).toInt());
+        else if (line.startsWith("Y="))
+            origin.setY(line.mid(2).toInt());
+    }
+    return origin;
 }
 
 QImage picture()
@@ -88,7 +107,7 @@ protected:
         m_targetOut += m_target->process().readAllStandardOutput();
         return m_targetOut;
     }
-    bool targetSays(const QByteArray& text, int ms = 30000)
+    bool targetSays(const QByteArray& text, int ms = 60000)
     {
         return waitUntil([&] { return targetSaid().contains(text); }, ms);
     }
@@ -105,8 +124,9 @@ protected:
     }
 
     // Presses on the row showing `text`, then drags it over `target` and
-    // lets go once the target has seen it come in. The steps after the
-    // press run inside the drag's own event loop, as it waits for the drop.
+    // lets go once the target says the drop is taken there. The steps
+    // after the press run inside the drag's own event loop, as it waits
+    // for the drop.
     void dragRowOnto(const QString& text, const QRect& target)
     {
         PickerListView& list = *m_picker->view()->listView();
@@ -118,16 +138,19 @@ protected:
             ADD_FAILURE() << "no row " << text.toStdString();
             return;
         }
-        const QPoint from = list.viewport()->mapToGlobal(list.entryRect(row).center());
+        // Where the X server has the row: Qt may not have heard yet where
+        // the window manager put the picker.
+        QWidget* window = m_picker->window();
+        const QPoint from = onScreen(window) + list.viewport()->mapTo(window, list.entryRect(row).center());
         bool over = false;
         bool entered = false;
         list.dragOut().setRunner([&](QDrag& drag, Qt::DropActions actions) {
-            // Over the target, nudged until it says the drag came in; then
-            // the button goes up there.
+            // Over the target, nudged until it says the drop is taken
+            // there; then the button goes up.
             QTimer steps;
             int nudges = 0;
             QObject::connect(&steps, &QTimer::timeout, [&] {
-                if (targetSaid().contains("enter ")) {
+                if (targetSaid().contains("over\n")) {
                     entered = true;
                     steps.stop();
                     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
@@ -143,7 +166,7 @@ protected:
         QObject::connect(&AppNotifications::shared(), &AppNotifications::dismissPicker, m_picker.get(),
                          [&] { over = true; }, Qt::SingleShotConnection);
         moveTo(from);
-        waitUntil([&] { return list.hoveredRow() == row; }, 10000);
+        EXPECT_TRUE(waitUntil([&] { return list.hoveredRow() == row; }, 60000));
         xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
         // A few steps past the threshold, as a hand starts a drag.
         for (int step = 1; step <= 3; ++step)
@@ -170,11 +193,13 @@ TEST_F(PickerDragOutX11Test, AnImageRowDroppedOnAWindowThatTakesFilesDeliversARe
     const QRect target = startTarget();
     ASSERT_TRUE(target.isValid()) << m_targetOut.constData() << m_target->process().errorString().toStdString();
     m_picker->showPicker();
-    ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 60000));
     // The picker must not cover the target.
     const QRect picker = m_picker->window()->frameGeometry();
     if (picker.intersects(target))
         m_picker->window()->move(target.right() + 40, picker.top());
+    // Where Qt has the picker is where the window manager has put it.
+    ASSERT_TRUE(waitForWindowManager());
 
     dragRowOnto(QStringLiteral("Image \u2014 64 \u00D7 48"), target);
     ASSERT_TRUE(targetSays("drop copy")) << m_targetOut.constData();
@@ -189,10 +214,12 @@ TEST_F(PickerDragOutX11Test, ATextRowDroppedOnAnotherWindowDeliversItsText)
     const QRect target = startTarget();
     ASSERT_TRUE(target.isValid()) << m_targetOut.constData() << m_target->process().errorString().toStdString();
     m_picker->showPicker();
-    ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 60000));
     const QRect picker = m_picker->window()->frameGeometry();
     if (picker.intersects(target))
         m_picker->window()->move(target.right() + 40, picker.top());
+    // Where Qt has the picker is where the window manager has put it.
+    ASSERT_TRUE(waitForWindowManager());
 
     dragRowOnto(QStringLiteral("words to drag"), target);
     ASSERT_TRUE(targetSays("drop copy")) << m_targetOut.constData();

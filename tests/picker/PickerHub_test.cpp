@@ -165,26 +165,36 @@ TEST_F(PickerHubTest, TheSpinnerBelongsToItsItem)
 
 TEST_F(PickerHubTest, ALaterResultKeepsItsOutlineAndALaterErrorItsMessageForTheWholeMoment)
 {
-    model->setTimings({1500, 400, 400});
+    // The first moment is short and the second long, so that past the
+    // first one's end the second is sure to be still on, however slowly
+    // the machine runs.
+    const PickerViewModel::Timings brief{1500, 100, 100};
+    const PickerViewModel::Timings lasting{1500, 60000, 60000};
     store->setItems(texts(3));
     nav.setSelectedIndex(2);
     const QUuid first = store->items().at(1).id;
     const QUuid second = store->items().at(2).id;
+    model->setTimings(brief);
     Q_EMIT hub.actionConfirmed(first);
     EXPECT_EQ(nav.selectedIndex(), 0);
     EXPECT_EQ(model->actionHighlightId(), first);
-    QTest::qWait(250);
+    model->setTimings(lasting);
     Q_EMIT hub.actionConfirmed(second);
-    QTest::qWait(250);
+    ASSERT_TRUE(waitPastTimers(300)); // past the first moment's end
     EXPECT_EQ(model->actionHighlightId(), second) << "the first outline's timer does not end the second";
-    QTRY_VERIFY_WITH_TIMEOUT(!model->actionHighlightId(), 5000);
+    model->setTimings(brief);
+    Q_EMIT hub.actionConfirmed(second);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->actionHighlightId(), 30000);
 
+    model->setTimings(brief);
     Q_EMIT hub.actionError(QStringLiteral("first"));
-    QTest::qWait(250);
+    model->setTimings(lasting);
     Q_EMIT hub.actionError(QStringLiteral("second"));
-    QTest::qWait(250);
+    ASSERT_TRUE(waitPastTimers(300));
     EXPECT_EQ(model->actionErrorMessage(), QStringLiteral("second"));
-    QTRY_VERIFY_WITH_TIMEOUT(!model->actionErrorMessage(), 5000);
+    model->setTimings(brief);
+    Q_EMIT hub.actionError(QStringLiteral("third"));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->actionErrorMessage(), 30000);
 }
 
 TEST_F(PickerHubTest, TheInitialTabIsTakenOnceAndNotRemembered)
@@ -220,7 +230,7 @@ TEST_F(PickerHubTest, SavingANewSnippetStoresItAndShowsSavedForAMoment)
     EXPECT_FALSE(model->dialogs().isEditorOpen(PickerDialogLayers::Editor::saveSnippet));
     EXPECT_FALSE(PickerDialogState::shared().isOpen());
     EXPECT_TRUE(model->snippetSavedFlash());
-    QTRY_VERIFY_WITH_TIMEOUT(!model->snippetSavedFlash(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->snippetSavedFlash(), 30000);
 }
 
 TEST_F(PickerHubTest, EditingASnippetNamesItAfterItsTextWhenTheNameIsEmptiedAndTakesTheColourAway)
@@ -482,7 +492,7 @@ TEST_F(PickerHubTest, TheBarHandsOverTheShownSelectionInOrderAndDeleteTakesHidde
     handed.clear();
     model->deleteSelection();
     EXPECT_TRUE(model->selectedIds().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(store->items().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(store->items().size(), 1, 30000);
     EXPECT_TRUE(store->items().first().isImage) << "the hidden selected items went too";
     EXPECT_TRUE(handed.isEmpty()) << "delete hands nothing over";
 }

@@ -160,7 +160,7 @@ TEST_F(PickerListEntriesTest, TheSnippetsTabEndsWithTheAddButtonOrTheFormAndAtMo
     snippets.clear();
     const PickerListEntry block = entries(PickerTab::snippets).last();
     EXPECT_EQ(emptyStateText(block.emptyState).hint,
-              QStringLiteral("Click + Add Snippet below, or right-click any clipboard item \u2192 Save as Snippet."));
+              QStringLiteral("Click + Add Snippet above, or right-click any clipboard item \u2192 Save as Snippet."));
 }
 
 TEST_F(PickerListEntriesTest, TheBoardsTabIsAViewOfItsOwn)

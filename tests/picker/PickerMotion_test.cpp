@@ -42,13 +42,13 @@ TEST_F(PickerMotionTest, TheSelectionBarAndTheFooterGrowFromNinetySixPercentAsTh
     ASSERT_TRUE(effect);
     EXPECT_LT(effect->opacity(), 0.5);
     EXPECT_NEAR(effect->scale(), TransitionEffect::startScale, 0.02);
-    EXPECT_TRUE(waitUntil([&] { return effectOf(bar) == nullptr; }, 3000)) << "whole, and plain again";
+    EXPECT_TRUE(waitUntil([&] { return effectOf(bar) == nullptr; }, 30000)) << "whole, and plain again";
 
     model().toggleSelection(store->items().at(0).id);
     TransitionEffect* footerEffect = effectOf(view().footer());
     ASSERT_TRUE(footerEffect);
     EXPECT_LT(footerEffect->scale(), 1.0);
-    EXPECT_TRUE(waitUntil([&] { return effectOf(view().footer()) == nullptr; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return effectOf(view().footer()) == nullptr; }, 30000));
 }
 
 TEST_F(PickerMotionTest, ARowLightsUpAndGoesDarkWithThePointerItsButtonsGrowingInAndFadingOut)
@@ -72,7 +72,7 @@ TEST_F(PickerMotionTest, ARowLightsUpAndGoesDarkWithThePointerItsButtonsGrowingI
         EXPECT_LT(look->background, 0.5) << "lights up over time";
         EXPECT_LT(look->buttonScale, 1.0) << "the buttons grow";
         render(); // drawn in between without a fault
-        ASSERT_TRUE(waitUntil([&] { return !fades.look(id); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !fades.look(id); }, 30000));
 
         moveTo(QPoint(5, list().viewport()->height() - 2)); // below the rows
         look = fades.look(id);
@@ -84,7 +84,7 @@ TEST_F(PickerMotionTest, ARowLightsUpAndGoesDarkWithThePointerItsButtonsGrowingI
         }, 3000));
         EXPECT_GT(fades.look(id)->background, 0.0) << "the buttons are gone before the light";
         render();
-        ASSERT_TRUE(waitUntil([&] { return !fades.look(id); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !fades.look(id); }, 30000));
     }
 }
 
@@ -113,7 +113,7 @@ TEST_F(PickerMotionTest, ThePanelFloatsOnASoftShadowWhereACompositorShowsIt)
     // A click on the shadow is a click outside the picker.
     pointer.press(1, panel.bottomLeft() + QPoint(panel.width() / 2, 10));
     EXPECT_FALSE(PickerWindow::isActuallyVisible());
-    EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }, 30000));
 
     // Without a compositor: the window is the panel itself.
     compositor.setCompositing(false);

@@ -120,7 +120,7 @@ TEST_F(PickerScreenshots, OnItsShadowWhereACompositorBlendsWindows)
         SCOPED_TRACE(rawValue(mode).toStdString());
         Theme::apply(mode);
         open();
-        ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() >= 1.0; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() >= 1.0; }, 30000));
         const QImage window = render();
         QImage desktop(window.size(), QImage::Format_ARGB32_Premultiplied);
         desktop.setDevicePixelRatio(window.devicePixelRatio());

@@ -45,6 +45,24 @@ protected:
         return count;
     }
 
+    // The picture once what was asked of the widgets is painted: the
+    // paints run as the event loop turns, and the picture stops changing
+    // once none is left.
+    QImage settledGrab() const
+    {
+        QCoreApplication::processEvents();
+        QImage before = grab();
+        QImage now;
+        waitUntil([&] {
+            QCoreApplication::processEvents();
+            now = grab();
+            const bool same = now == before;
+            before = now;
+            return same;
+        }, 60000);
+        return now;
+    }
+
     // The area of list row `row` in the grab.
     QRect rowArea(int row) const
     {
@@ -65,29 +83,26 @@ TEST_F(PickerScreenshotsX11, OneItemOfEachKindAsTheServerShowsIt)
         SCOPED_TRACE(rawValue(mode).toStdString());
         Theme::apply(mode);
         open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker->window(), 60000));
         ASSERT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() >= 1.0; }));
         hover(rowOf(QStringLiteral("https://example.org/docs/getting-started")));
-        QCoreApplication::processEvents();
-        QTest::qWait(100);
-        QImage top = grab();
+        QImage top = settledGrab();
 
         // The picture's sun shows in the image row's thumbnail; the code
         // block's ground sets the code row apart from the plain text row.
         const int imageRow = rowOf(QStringLiteral("Image \u2014 480 \u00D7 320"));
         ASSERT_GE(imageRow, 0);
         list().scrollToEntry(imageRow, QAbstractItemView::PositionAtCenter, 0);
-        QCoreApplication::processEvents();
-        QTest::qWait(100);
-        const QImage middle = grab();
-        EXPECT_GT(countNear(middle, rowArea(imageRow), QColor(255, 230, 120)), 40) << "the thumbnail is drawn";
+        QImage middle;
+        EXPECT_TRUE(waitUntil([&] {
+            middle = settledGrab();
+            return countNear(middle, rowArea(imageRow), QColor(255, 230, 120)) > 40;
+        }, 60000)) << "the thumbnail is drawn";
 
         const int last = list().listModel().rowCount() - 1;
         list().scrollToEntry(last, QAbstractItemView::PositionAtBottom, 0);
         hover(last);
-        QCoreApplication::processEvents();
-        QTest::qWait(100);
-        const QImage bottom = grab();
+        const QImage bottom = settledGrab();
 
         if (!shots.isEmpty()) {
             QImage all(top.width() * 3, top.height(), QImage::Format_RGB32);

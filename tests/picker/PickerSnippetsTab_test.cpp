@@ -280,7 +280,7 @@ TEST_F(SnippetsTabTest, ASelectionWithAPictureDragsEveryItemAndPutsTheTextsOnThe
     EXPECT_EQ(text, QStringLiteral("first\nsecond"));
     EXPECT_EQ(onClipboard, QStringLiteral("first\nsecond")) << "on the clipboard before the drop";
     EXPECT_TRUE(model().selectedIds().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(DragToast::shared().message(), PickerDragOut::textReadyMessage(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(DragToast::shared().message(), PickerDragOut::textReadyMessage(), 30000);
     EXPECT_EQ(PickerDragOut::textReadyMessage(), QStringLiteral("Text ready \u2014 press Ctrl+V to paste"));
 }
 

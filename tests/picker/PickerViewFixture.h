@@ -60,7 +60,7 @@ public:
         if (!picker)
             makePicker();
         picker->showPicker();
-        if (!QTest::qWaitForWindowExposed(picker->window()))
+        if (!QTest::qWaitForWindowExposed(picker->window(), 60000))
             ADD_FAILURE() << "the picker was never shown";
         QCoreApplication::processEvents();
     }

@@ -484,11 +484,10 @@ TEST(ClearToastTest, TextsAndHowLongTheyStay)
     toast.showClearToast(QStringLiteral("Nothing to clear"), false);
     EXPECT_FALSE(toast.showsUndo());
     // Timers fire in the order they come due, however late: a notice gone
-    // before this one fires went well before the time with Undo.
-    bool pastEarly = false;
-    QTimer::singleShot(200, Qt::PreciseTimer, [&] { pastEarly = true; });
-    ASSERT_TRUE(waitUntil([&] { return !toast.message().has_value(); }));
-    EXPECT_FALSE(pastEarly) << "without Undo it goes early";
+    // when this one fires went well before the time with Undo.
+    const std::optional<bool> shownAt200 = probeWhenTimerFires(200, [&] { return toast.message().has_value(); });
+    ASSERT_TRUE(shownAt200.has_value());
+    EXPECT_FALSE(*shownAt200) << "without Undo it goes early";
     EXPECT_FALSE(toast.showsUndo()) << "hiding leaves the Undo flag alone";
 
     toast.showClearUndoToast(1);

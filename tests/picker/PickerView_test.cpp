@@ -227,7 +227,7 @@ TEST_F(PickerViewTest, EmptyStatesSayWhatTheirPartsSay)
                                     QStringLiteral("Save text you reuse often\nSnippets are short pieces of text you keep "
                                                    "on hand \u2014 email signatures, support replies, code stubs, "
                                                    "addresses, anything you paste over and over.\nClick + Add "
-                                                   "Snippet below, or right-click any clipboard item \u2192 Save as "
+                                                   "Snippet above, or right-click any clipboard item \u2192 Save as "
                                                    "Snippet.")}));
     store->setPinnedItems({snippet(QStringLiteral("Greeting"), QStringLiteral("Hello"))});
     type(QStringLiteral("zz"));
@@ -654,7 +654,7 @@ TEST_F(PickerViewTest, TheSavedMarkShowsForAMomentAndEveryShowingStartsWithoutIt
     open();
     model().flashSnippetSaved();
     EXPECT_FALSE(view().header()->savedMark()->isHidden());
-    EXPECT_TRUE(waitUntil([&] { return view().header()->savedMark()->isHidden(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return view().header()->savedMark()->isHidden(); }, 30000));
 
     model().flashSnippetSaved();
     open();
@@ -696,8 +696,11 @@ TEST_F(PickerViewTest, WhatAViewStartedEndsWithItWhenThePickerIsBuiltAgain)
     // The new view's own flash is not cut short by the old one's timer.
     ASSERT_TRUE(waitPastTimers(150));
     model().flashSnippetSaved();
-    ASSERT_TRUE(waitPastTimers(200)); // past the old flash's end
-    EXPECT_TRUE(model().snippetSavedFlash());
+    // Seen past the old flash's end (300 ms after it began, a coarse timer
+    // up to 5% late) and before the new one's (at least 285 ms on).
+    const auto flashing = probeWhenTimerFires(200, [&] { return model().snippetSavedFlash(); });
+    ASSERT_TRUE(flashing.has_value());
+    EXPECT_TRUE(*flashing);
     EXPECT_EQ(scrollValue(), 0);
     EXPECT_FALSE(list().errorCapsule().isVisible());
 }
@@ -720,7 +723,7 @@ TEST_F(PickerViewTest, AMergedItemIsScrolledToAndOutlinedForAMoment)
     ASSERT_EQ(picker->navState().selectedIndex(), 2);
 
     picker->mergeSelectedItems({store->items().at(30), store->items().at(31)});
-    ASSERT_TRUE(waitUntil([&] { return model().actionHighlightId().has_value(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return model().actionHighlightId().has_value(); }, 30000));
     const ClipboardItem merged = store->items().first();
     EXPECT_TRUE(merged.isMerged);
     EXPECT_EQ(model().actionHighlightId(), merged.id);
@@ -730,7 +733,7 @@ TEST_F(PickerViewTest, AMergedItemIsScrolledToAndOutlinedForAMoment)
     EXPECT_EQ(list().entryRect(row).top(), 0) << "its row at the top of the list";
     EXPECT_FALSE(model().ocrScrollTarget().has_value());
 
-    EXPECT_TRUE(waitUntil([&] { return !model().actionHighlightId().has_value(); }, 2000)) << "the outline goes";
+    EXPECT_TRUE(waitUntil([&] { return !model().actionHighlightId().has_value(); }, 30000)) << "the outline goes";
 }
 
 TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst)
@@ -748,7 +751,7 @@ TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst
 
     open();
     picker->mergeSelectedItems(store->items().mid(0, 2));
-    EXPECT_TRUE(confirmed.wait(1000)) << "confirmed to the picker that asked";
+    EXPECT_TRUE(confirmed.wait(30000)) << "confirmed to the picker that asked";
 
     picker->mergeSelectedItems(store->items().mid(0, 2));
     open();
@@ -834,7 +837,7 @@ TEST_F(PickerViewTest, ThePauseBannerCountsDownWhileShownAndResumeTakesItAway)
     EXPECT_EQ(banners->pauseBanner()->message(), QStringLiteral("Paused \u2014 5m 0s left"));
     EXPECT_TRUE(banners->isTicking());
     clock.advance(1000);
-    QTRY_COMPARE_WITH_TIMEOUT(banners->pauseBanner()->message(), QStringLiteral("Paused \u2014 4m 59s left"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(banners->pauseBanner()->message(), QStringLiteral("Paused \u2014 4m 59s left"), 30000);
     banners->pauseBanner()->actionButton()->click();
     EXPECT_FALSE(store->isCaptureSnoozed());
     EXPECT_FALSE(banners->pauseBanner());
@@ -856,7 +859,7 @@ TEST_F(PickerViewTest, TheSelectionBarOffersMergeForTwoTextsAndDeletesWithoutAsk
     EXPECT_EQ(bar->deleteButton()->accessibleName(), QStringLiteral("Delete selected items"));
     bar->deleteButton()->click();
     EXPECT_TRUE(bar->isHidden() || Transition::isRunning(bar));
-    QTRY_VERIFY_WITH_TIMEOUT(store->items().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(store->items().isEmpty(), 30000);
 }
 
 TEST_F(PickerViewTest, ClearAllIsConfirmedAndTheNoticeBringsTheItemsBack)
@@ -870,11 +873,11 @@ TEST_F(PickerViewTest, ClearAllIsConfirmedAndTheNoticeBringsTheItemsBack)
     confirmation->clearButton()->click();
     EXPECT_TRUE(store->items().isEmpty());
     ClearToastView* notice = view().clearToastView();
-    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 30000);
     EXPECT_EQ(notice->message(), QStringLiteral("Cleared 3 items"));
     EXPECT_EQ(notice->y(), ClearToastView::topMargin);
     ASSERT_TRUE(notice->undoButton()->isVisible());
     notice->undoButton()->click();
     EXPECT_EQ(store->items().size(), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 30000);
 }

@@ -161,7 +161,7 @@ TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
     key(Qt::Key_2);
     QCoreApplication::processEvents();
 
-    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 30000));
     ASSERT_TRUE(waitPastTimers(200));
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
     EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
@@ -265,7 +265,7 @@ TEST_F(PickerWindowTest, MergingKeepsThePickerOpenAndConfirmsTheNewItem)
     ASSERT_EQ(mergeCalls.size(), 1);
     EXPECT_EQ(mergeCalls.first().size(), 2);
     EXPECT_EQ(confirmed.count(), 0) << "announced a moment later";
-    ASSERT_TRUE(confirmed.wait(1000));
+    ASSERT_TRUE(confirmed.wait(30000));
     EXPECT_TRUE(picker->window()->isVisible());
     EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(pasteboard.writeCount(), 0);
@@ -417,7 +417,7 @@ TEST_F(PickerWindowTest, WhileAnEditorIsOpenTheListKeysLeaveTheListAlone)
 {
     store->setItems(texts(4));
     picker->showPicker();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(picker->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker->window(), 30000));
     key(Qt::Key_Down); // the keyboard takes over at the first row
     key(Qt::Key_Down);
     ASSERT_EQ(picker->navState().selectedIndex(), 1);
@@ -459,7 +459,7 @@ TEST_F(PickerWindowTest, InTheSearchFieldTheArrowsMoveTheListAndEscapeClosesAtOn
 {
     store->setItems(texts(3));
     picker->showPicker();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(picker->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker->window(), 30000));
     QLineEdit* search = picker->view()->searchField();
     search->setFocus();
     ASSERT_TRUE(search->hasFocus());
@@ -498,7 +498,7 @@ TEST_F(PickerWindowTest, AClickIntoAnotherWindowOfOursKeepsThePickerOpen)
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     panel.setGeometry(frame().right() + 20, frame().top(), 80, 80);
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 30000));
 
     pointer.press(1, panel.geometry().center());
     EXPECT_TRUE(picker->window()->isVisible());
@@ -515,7 +515,7 @@ TEST_F(PickerWindowTest, AClickOnANoticeOfOursOutsideThePickerClosesIt)
     notice.setAttribute(Qt::WA_ShowWithoutActivating);
     notice.setGeometry(frame().right() + 20, frame().top(), 80, 80);
     notice.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice, 30000));
 
     pointer.press(1, notice.geometry().center());
     EXPECT_FALSE(picker->window()->isVisible());

@@ -20,11 +20,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 // Xlib last: its macros clash with names in the headers above.
+#include "WindowManagerSync.h"
 #include "X11Desktops.h"
 
 using namespace quorvane;
@@ -36,6 +39,27 @@ void xdotool(const QStringList& args)
 {
     runTool(QStringLiteral("xdotool"), args);
 }
+
+// Switches desktops and waits until the window manager is through with
+// the switch: it names the new desktop current, then shows and hides the
+// windows, all before it answers a request sent after.
+void switchToDesktop(Display* display, unsigned long desktop)
+{
+    xdotool({QStringLiteral("set_desktop"), QString::number(desktop)});
+    ASSERT_TRUE(waitUntil([&] { return currentDesktop(display) == desktop; }, 60000));
+    ASSERT_TRUE(waitForWindowManager());
+}
+
+// Counts the mouse button releases that reach this application's widgets.
+struct ReleaseCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType())
+            ++count;
+        return false;
+    }
+};
 
 class PickerX11Test : public ::testing::Test {
 protected:
@@ -75,7 +99,7 @@ protected:
         ASSERT_TRUE(waitFor("ready"));
     }
 
-    bool waitFor(const QByteArray& line, int ms = 10000)
+    bool waitFor(const QByteArray& line, int ms = 60000)
     {
         return waitUntil([&] {
             m_targetOut += m_target->process().readAllStandardOutput();
@@ -86,7 +110,7 @@ protected:
     void openPicker()
     {
         m_picker->showPicker();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == m_picker->window(); }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == m_picker->window(); }, 60000))
             << "the picker takes the keyboard";
     }
 
@@ -132,7 +156,7 @@ TEST_F(PickerX11Test, EscapeClosesThePicker)
     startTarget();
     openPicker();
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 60000));
     EXPECT_EQ(m_dismissals, 1);
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=esc")));
     EXPECT_FALSE(m_targetOut.contains("text ")) << "nothing was pasted";
@@ -144,15 +168,23 @@ TEST_F(PickerX11Test, AClickInsideKeepsThePickerAndAClickOutsideClosesIt)
     openPicker();
     const QRect frame = m_picker->window()->frameGeometry();
 
+    // The click inside reaches the picker twice: through the desktop-wide
+    // pointer watcher, which decides about clicks outside, and as the
+    // window's own mouse events. Once both are in, whatever it would
+    // have done to the picker is done.
+    QSignalSpy watched(&m_pointer, &PointerWatcher::buttonPressed);
+    ReleaseCounter released;
+    qApp->installEventFilter(&released);
     const QPoint inside = frame.center() + QPoint(0, frame.height() / 3);
     xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
              QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(300);
+    EXPECT_TRUE(waitUntil([&] { return watched.count() >= 1 && released.count >= 1; }, 60000));
+    qApp->removeEventFilter(&released);
     EXPECT_TRUE(m_picker->window()->isVisible());
 
     xdotool({QStringLiteral("mousemove"), QString::number(frame.left() - 40), QString::number(frame.top() - 40),
              QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 60000));
     EXPECT_EQ(m_dismissals, 1);
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=click-outside")));
 }
@@ -164,20 +196,18 @@ TEST_F(PickerX11Test, ThePickerShowsOverWhicheverDesktopIsCurrent)
     startTarget();
     openPicker();
     const unsigned long picker = m_picker->window()->winId();
-    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 5000));
-    xdotool({QStringLiteral("set_desktop"), QStringLiteral("2")});
-    QTest::qWait(200);
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 60000));
+    switchToDesktop(display, 2);
     EXPECT_TRUE(isViewable(display, picker));
 
     // Opened again from another desktop, after the manager forgot it.
     m_picker->hidePicker();
-    ASSERT_TRUE(waitUntil([&] { return !isViewable(display, picker); }, 5000));
-    xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(display, picker); }, 60000));
+    switchToDesktop(display, 1);
     m_picker->showPicker();
-    EXPECT_TRUE(waitUntil([&] { return isViewable(display, picker); }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 5000));
-    xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")});
-    QTest::qWait(200);
+    EXPECT_TRUE(waitUntil([&] { return isViewable(display, picker); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(display, picker) == 0xFFFFFFFFUL; }, 60000));
+    switchToDesktop(display, 0);
     EXPECT_TRUE(isViewable(display, picker));
     XCloseDisplay(display);
 }

@@ -52,7 +52,7 @@ public:
             m_process.waitForReadyRead(50);
             m_output += m_process.readAllStandardOutput();
             return m_output.contains(line);
-        }, 15000);
+        }, 60000);
     }
 
 private:
@@ -72,7 +72,7 @@ protected:
                                              session.address());
         sessionClient = std::make_unique<QDBusConnection>(session.connect());
         ASSERT_TRUE(quorvane::test::waitUntil(
-            [&] { return sessionClient->interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")); }, 15000))
+            [&] { return sessionClient->interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")); }, 60000))
             << "the accessibility bus never came up";
         reader = std::make_unique<AtspiSurroundingTextReader>(*sessionClient);
     }
@@ -92,7 +92,7 @@ protected:
         quorvane::test::waitUntil([&] {
             text = reader->read(pid, selected, 60, 30);
             return text.found;
-        }, 20000);
+        }, 60000);
         return text;
     }
 

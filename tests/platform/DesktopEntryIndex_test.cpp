@@ -1,14 +1,16 @@
 // Finding an application's .desktop file from its window class.
+#include "TestEnvironment.h"
 #include "platform/DesktopEntryIndex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
+using quorvane::test::waitUntil;
 
 namespace {
 
@@ -104,8 +106,16 @@ TEST_F(DesktopEntryIndexTest, SeesApplicationsInstalledLater)
 {
     auto idx = index();
     EXPECT_EQ(nameFor(idx, "newapp"), QStringLiteral("<none>"));
-    QThread::msleep(20); // folder times have millisecond resolution here
-    app(userDir(), QStringLiteral("newapp.desktop"), "Name=New App\n");
+    // The folder's time tells the index to look again; written within the
+    // same clock tick as the scan it would not change, so the file is
+    // written again until the folder's time has moved on.
+    const QDateTime scanned = QFileInfo(userDir()).lastModified();
+    const QString added = userDir() + QStringLiteral("/newapp.desktop");
+    ASSERT_TRUE(waitUntil([&] {
+        QFile::remove(added);
+        app(userDir(), QStringLiteral("newapp.desktop"), "Name=New App\n");
+        return QFileInfo(userDir()).lastModified() != scanned;
+    }));
     EXPECT_EQ(nameFor(idx, "newapp"), QStringLiteral("New App"));
 }
 

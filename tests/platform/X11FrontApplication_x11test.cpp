@@ -43,7 +43,7 @@ public:
                 return false;
             m_id = m_out.mid(at + 7, end - at - 7).toULongLong();
             return true;
-        }, 10000);
+        }, 60000);
     }
     ~ForeignWindow()
     {
@@ -129,7 +129,7 @@ public:
     // Polls, sleeping between looks; our event loop does not run.
     bool waitUntilActive(quint64 window) const
     {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(60000);
         while (active() != window) {
             if (deadline.hasExpired())
                 return false;
@@ -161,7 +161,7 @@ protected:
         return waitUntil([&] {
             const auto app = front.frontmost();
             return app && app->windowId == windowId;
-        }, 10000);
+        }, 60000);
     }
 
     QTemporaryDir m_apps;
@@ -200,7 +200,7 @@ TEST_F(X11FrontApplicationTest, TellsWhereTheFrontWindowLies)
         const auto app = front.frontmost();
         return app && app->geometry.x() >= 700 && app->geometry.x() < 720 && app->geometry.y() >= 500
             && app->geometry.y() < 540;
-    }, 10000)) << front.frontmost()->geometry.x() << "," << front.frontmost()->geometry.y();
+    }, 60000)) << front.frontmost()->geometry.x() << "," << front.frontmost()->geometry.y();
     EXPECT_EQ(front.frontmost()->geometry.size(), QSize(300, 60));
 }
 
@@ -347,7 +347,7 @@ TEST_F(X11FrontApplicationTest, TheFrontAtAChangeIsTheOneActiveThenNotTheOneActi
 
     QSignalSpy changed(&pasteboard, &Pasteboard::changed);
     ForeignClient xclip(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, "copied");
-    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(changed.wait(60000));
     const auto origin = pasteboard.contents().origin;
     ASSERT_TRUE(origin);
     EXPECT_NE(origin->time, 0u);

@@ -94,10 +94,10 @@ public:
         waitUntil([&] {
             read();
             return m_mapped;
-        });
+        }, 60000);
         XSetInputFocus(dpy, m_window, RevertToParent, CurrentTime);
         XSync(dpy, False);
-        waitUntil([&] { return focused(); });
+        waitUntil([&] { return focused(); }, 60000);
         read();
         m_focusChanges.clear();
     }
@@ -155,7 +155,7 @@ std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
                            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")})
                    == text;
         },
-        30000);
+        60000);
     return owner;
 }
 
@@ -174,6 +174,8 @@ struct KeyboardLayout {
 const KeyChord kCtrlV = Qt::CTRL | Qt::Key_V;
 const KeyChord kCtrlShiftV = Qt::CTRL | Qt::SHIFT | Qt::Key_V;
 const KeyChord kSuperAlt3 = Qt::META | Qt::ALT | Qt::Key_3;
+// Typed last to show that earlier keys have done all they were going to.
+const KeyChord kMarker = Qt::CTRL | Qt::Key_F12;
 
 class X11GlobalKeyboardTest : public ::testing::Test {
 protected:
@@ -224,7 +226,7 @@ protected:
         received.clear();
     }
     // Generous: keys typed by another process, on a machine that may be busy.
-    static constexpr int kWaitMs = 30000;
+    static constexpr int kWaitMs = 60000;
 
     bool waitForEvents(qsizetype n, int timeoutMs = kWaitMs)
     {
@@ -240,10 +242,19 @@ protected:
             },
             timeoutMs);
     }
-    // Lets the events that are on their way arrive.
-    static void settle(int ms = 150)
+    // The marker chord (grabbed by the test) typed last: keys come in the
+    // order they were typed, so once the marker's press is in, the keys
+    // before it have brought all they were going to. Returns the events
+    // before the marker, and clears them all.
+    QList<KeyEvent> eventsBeforeMarker()
     {
-        waitUntil([] { return false; }, ms);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F12")});
+        EXPECT_TRUE(waitForRelease(Qt::Key_F12));
+        QList<KeyEvent> got = events();
+        got.erase(std::find_if(got.begin(), got.end(), [](const KeyEvent& e) { return e.key == Qt::Key_F12; }),
+                  got.end());
+        clearEvents();
+        return got;
     }
 
     X11GlobalKeyboard keyboard;
@@ -273,8 +284,8 @@ TEST_F(X11GlobalKeyboardTest, GrabbedChordArrivesAsPressAndReleaseInEveryLockSta
             xdotool({QStringLiteral("key"), lock});
         clearEvents();
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+        // The release of V is the last key xdotool sends.
         ASSERT_TRUE(waitForRelease(Qt::Key_V));
-        settle();
         // xdotool lets go of Ctrl before V: that release arrives in the hold.
         QList<KeyEvent> got = events();
         got.removeIf([](const KeyEvent& e) { return e.key == Qt::Key_Control && e.isRelease(); });
@@ -295,11 +306,12 @@ TEST_F(X11GlobalKeyboardTest, HeldChordRepeatsAsFlaggedPressesAndReleasesOnce)
 {
     keyboard.setGrabs({kCtrlV});
     xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-    // The server's auto-repeat starts after 660 ms and repeats 25 times a second.
-    settle(1200);
+    // Held until the server's auto-repeat (from 660 ms on, 25 times a
+    // second) has sent two repeats.
+    ASSERT_TRUE(waitForEvents(3));
     xdotool({QStringLiteral("keyup"), QStringLiteral("v")});
     xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
-    settle();
+    ASSERT_TRUE(waitForRelease(Qt::Key_V));
 
     const QList<KeyEvent> got = events();
     ASSERT_GE(got.size(), 4);
@@ -316,7 +328,7 @@ TEST_F(X11GlobalKeyboardTest, HeldChordRepeatsAsFlaggedPressesAndReleasesOnce)
 
 TEST_F(X11GlobalKeyboardTest, KeysPressedDuringAHoldArriveToo)
 {
-    keyboard.setGrabs({kCtrlV});
+    keyboard.setGrabs({kCtrlV, kMarker});
     xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
     ASSERT_TRUE(waitForEvents(1));
     xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return"), QStringLiteral("Escape")});
@@ -324,10 +336,9 @@ TEST_F(X11GlobalKeyboardTest, KeysPressedDuringAHoldArriveToo)
     xdotool({QStringLiteral("keyup"), QStringLiteral("v")});
     ASSERT_TRUE(waitForEvents(8));
     xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
-    settle();
 
     QList<std::pair<bool, Qt::Key>> seen;
-    for (const KeyEvent& e : events()) {
+    for (const KeyEvent& e : eventsBeforeMarker()) {
         seen.append({e.isPress(), e.key});
         EXPECT_FALSE(e.isAutoRepeat);
         EXPECT_EQ(e.modifiers, Qt::ControlModifier);
@@ -341,7 +352,7 @@ TEST_F(X11GlobalKeyboardTest, KeysPressedDuringAHoldArriveToo)
 
 TEST_F(X11GlobalKeyboardTest, StrokePastesIntoTheFocusedWindowWhateverTheUserHolds)
 {
-    keyboard.setGrabs({kCtrlV});
+    keyboard.setGrabs({kCtrlV, kMarker});
     const auto owner = ownClipboard("pasted text");
 
     const struct {
@@ -365,8 +376,6 @@ TEST_F(X11GlobalKeyboardTest, StrokePastesIntoTheFocusedWindowWhateverTheUserHol
         EXPECT_TRUE(keyboard.postPaste(PasteStroke::CtrlV));
         EXPECT_TRUE(target.waitForLine(QStringLiteral("text pasted text")));
         EXPECT_EQ(target.count(QStringLiteral("key Ctrl+V")), 1);
-        settle();
-        EXPECT_TRUE(events().isEmpty()) << "our own stroke came back to our grab";
 
         Connection x;
         if (c.heldKey != NoSymbol) {
@@ -378,6 +387,7 @@ TEST_F(X11GlobalKeyboardTest, StrokePastesIntoTheFocusedWindowWhateverTheUserHol
         }
         if (!c.held.isEmpty())
             xdotool({QStringLiteral("keyup"), c.held});
+        EXPECT_TRUE(eventsBeforeMarker().isEmpty()) << "our own stroke came back to our grab";
     }
 }
 
@@ -413,7 +423,7 @@ TEST_F(X11GlobalKeyboardTest, StrokeDuringAHeldChordReachesTheWindowAndEndsTheHo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        keyboard.setGrabs({c.grabbed});
+        keyboard.setGrabs({c.grabbed, kMarker});
         PasteTarget target;
         ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
         clearEvents();
@@ -426,10 +436,9 @@ TEST_F(X11GlobalKeyboardTest, StrokeDuringAHeldChordReachesTheWindowAndEndsTheHo
         xdotool({QStringLiteral("keydown"), c.keys});
         EXPECT_TRUE(target.waitForLine(c.targetSees));
         ASSERT_TRUE(waitForEvents(2));
-        settle();
 
         const QList<KeyEvent> got = events();
-        ASSERT_EQ(got.size(), 2);
+        ASSERT_GE(got.size(), 2);
         EXPECT_EQ(got[0].chord(), c.grabbed);
         EXPECT_TRUE(got[1].isRelease());
         EXPECT_TRUE(got[1].endedByStroke);
@@ -442,8 +451,7 @@ TEST_F(X11GlobalKeyboardTest, StrokeDuringAHeldChordReachesTheWindowAndEndsTheHo
 
         reactWith(nullptr);
         xdotool({QStringLiteral("keyup"), c.keys});
-        settle();
-        EXPECT_EQ(events().size(), 2) << "the real release came after the stroke had ended the hold";
+        EXPECT_EQ(eventsBeforeMarker().size(), 2) << "the real release came after the stroke had ended the hold";
     }
 }
 
@@ -479,8 +487,11 @@ TEST_F(X11GlobalKeyboardTest, ReplacingTheGrabsLetsDroppedChordsThrough)
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("ctrl+b")});
     EXPECT_TRUE(target.waitForLine(QStringLiteral("key Ctrl+V")));
     ASSERT_TRUE(waitForEvents(2));
-    settle();
     EXPECT_EQ(events().first().chord(), ctrlB);
+    // A key typed last, as a marker: the field gets its keys in order, so
+    // once it has the x, a Ctrl+B that reached it would have shown.
+    xdotool({QStringLiteral("key"), QStringLiteral("x")});
+    EXPECT_TRUE(target.waitForLine(QStringLiteral("key X")));
     EXPECT_EQ(target.count(QStringLiteral("key Ctrl+B")), 0);
 }
 
@@ -544,7 +555,9 @@ TEST_F(X11GlobalKeyboardTest, AskingNeverMovesTheFocusOfAnotherClientsFieldNorTa
     const QStringList byTheOtherClient = field.focusChanges(); // its grab and its letting go
     EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
 
-    // The user types on while we ask, far more often than the watchdog does.
+    // The user types on while we ask, far more often than the watchdog
+    // does: for as long as the keys come, and at least 20 times however
+    // few turns a busy machine gives us meanwhile.
     const QString text = QStringLiteral("the quick brown fox jumps over the lazy dog 0123456789 ").repeated(3);
     ForeignClient typist(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                                      QStringLiteral("8"), text});
@@ -554,7 +567,7 @@ TEST_F(X11GlobalKeyboardTest, AskingNeverMovesTheFocusOfAnotherClientsFieldNorTa
             EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
             ++asked;
             field.read();
-            return !typist.running();
+            return !typist.running() && asked > 20;
         },
         60000));
     waitUntil(
@@ -562,8 +575,7 @@ TEST_F(X11GlobalKeyboardTest, AskingNeverMovesTheFocusOfAnotherClientsFieldNorTa
             field.read();
             return field.typed().size() >= text.size();
         },
-        30000);
-    EXPECT_GT(asked, 20);
+        60000);
     EXPECT_EQ(field.typed(), text) << "keys were lost";
     EXPECT_EQ(field.focusChanges(), byTheOtherClient) << "asking moved the focus";
     EXPECT_TRUE(field.focused());
@@ -620,10 +632,14 @@ TEST_F(X11GlobalKeyboardTest, LayoutChangeGrabsTheChordsWhereTheKeysNowAre)
         const KeyboardLayout dvorak(QStringLiteral("dvorak"));
         ASSERT_TRUE(waitUntil([&] { return !regrabbed.isEmpty(); }, kWaitMs));
         EXPECT_EQ(regrabbed.last(), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
-        settle();
 
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
-        ASSERT_TRUE(waitForRelease(Qt::Key_V));
+        // The layout may come in several steps, each grabbed anew as the
+        // keyboard hears of it: a Ctrl+V typed before the last one is in
+        // goes to the focused window, so it is typed until one reaches us.
+        ASSERT_TRUE(waitUntil([&] {
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+            return waitForRelease(Qt::Key_V, 1000);
+        }, kWaitMs));
         const KeyEvent press = events().first();
         EXPECT_EQ(press.chord(), kCtrlV);
         EXPECT_NE(press.nativeKeycode, usKeycode);
@@ -645,12 +661,12 @@ TEST(X11GlobalKeyboardServerLoss, TheKeyboardStopsWithoutEndingTheProcessWhenIts
     ASSERT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Grabbed}}));
 
     session.stop();
-    EXPECT_TRUE(waitUntil([&] { return !keyboard.isAvailable(); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return !keyboard.isAvailable(); }, 60000));
     EXPECT_EQ(keyboard.unavailableReason(), QStringLiteral("The X server went away."));
     EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::nullopt);
     EXPECT_FALSE(keyboard.postPaste(PasteStroke::CtrlV));
     EXPECT_EQ(keyboard.setGrabs({kCtrlV}), (QList<GrabResult>{{kCtrlV, GrabStatus::Unavailable}}));
-    EXPECT_TRUE(waitUntil([&] { return lost.count() == 1; }, 30000)) << "told on the main thread";
+    EXPECT_TRUE(waitUntil([&] { return lost.count() == 1; }, 60000)) << "told on the main thread";
 }
 
 namespace {

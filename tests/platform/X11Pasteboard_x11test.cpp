@@ -34,7 +34,7 @@ QByteArray runServed(const QString& program, const QStringList& args, int* exitC
     QProcess p;
     p.start(program, args);
     p.closeWriteChannel();
-    const bool ended = waitUntil([&] { return p.state() == QProcess::NotRunning; }, 10000);
+    const bool ended = waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000);
     if (!ended) {
         p.kill();
         p.waitForFinished(1000);
@@ -80,6 +80,16 @@ QString largeText(qsizetype bytes)
     return text;
 }
 
+// A reader that waits for a slow owner: a busy machine can keep an owner
+// from answering for longer than the usual time-out, and only the tests of
+// the time-out itself are about giving up.
+X11PasteboardOptions patientOptions()
+{
+    X11PasteboardOptions options;
+    options.targetTimeoutMs = 600000;
+    return options;
+}
+
 // The Qt helper program as a foreign owner; told to exit through stdin.
 class QtOwner {
 public:
@@ -88,7 +98,7 @@ public:
         m_proc.setProgram(helperPath(QStringLiteral("qvclipowner")));
         m_proc.setArguments(args);
         m_proc.start();
-        m_ready = waitUntil([&] { return m_out.append(m_proc.readAllStandardOutput()).contains("ready\n"); }, 10000);
+        m_ready = waitUntil([&] { return m_out.append(m_proc.readAllStandardOutput()).contains("ready\n"); }, 60000);
     }
     ~QtOwner()
     {
@@ -98,11 +108,13 @@ public:
         }
     }
     bool ready() const { return m_ready; }
+    // Sends it a line: "copy TEXT" copies TEXT anew, "answer" ends a hang.
+    void say(const QByteArray& line) { m_proc.write(line + '\n'); }
     // Asks it to exit and waits (serving it meanwhile) until it has.
     bool exit()
     {
         m_proc.write("exit\n");
-        return waitUntil([&] { return m_proc.state() == QProcess::NotRunning; }, 10000);
+        return waitUntil([&] { return m_proc.state() == QProcess::NotRunning; }, 60000);
     }
     QByteArray output()
     {
@@ -125,11 +137,12 @@ protected:
         m_board.reset();
     }
 
-    X11Pasteboard& board(const X11PasteboardOptions& options = {})
+    X11Pasteboard& board(const X11PasteboardOptions& options = patientOptions())
     {
         m_board = std::make_unique<X11Pasteboard>(options);
-        // Let the quiet read of what is already there settle.
-        QTest::qWait(50);
+        // The quiet look at what is already there starts on the next turn
+        // of the event loop.
+        EXPECT_TRUE(waitPastTimers(0));
         return *m_board;
     }
 
@@ -154,9 +167,22 @@ protected:
         return *m_owners.back();
     }
 
-    bool waitForCount(qint64 count, int timeoutMs = 10000)
+    bool waitForCount(qint64 count, int timeoutMs = 60000)
     {
         return waitUntil([&] { return m_board->changeCount() >= count; }, timeoutMs);
+    }
+
+    // A copy made last, as a marker: the server sends us its events in the
+    // order it made them, so once the marker is read, every event from
+    // before it has been handled, and what it did not bring by then it
+    // never will.
+    void copyMarker()
+    {
+        const qint64 before = m_board->changeCount();
+        xclipOwner("marker");
+        ASSERT_TRUE(waitUntil([&] {
+            return m_board->changeCount() > before && m_board->contents().text == QStringLiteral("marker");
+        }, 60000));
     }
 
     QTemporaryDir m_dir;
@@ -289,14 +315,14 @@ TEST_F(X11PasteboardTest, LargeTextAndImageArriveWhole)
     ASSERT_TRUE(waitForCount(before + 1));
     EXPECT_EQ(m_board->contents().text, text);
     xclipOwner(png, QStringLiteral("image/png"));
-    ASSERT_TRUE(waitForCount(before + 2, 20000));
+    ASSERT_TRUE(waitForCount(before + 2, 60000));
     EXPECT_EQ(m_board->contents().image->size(), png.size());
     EXPECT_EQ(m_board->contents().image, png);
 }
 
 TEST_F(X11PasteboardTest, TargetOverTheSizeCapIsLeftOutAndTheRestRead)
 {
-    X11PasteboardOptions options;
+    X11PasteboardOptions options = patientOptions();
     options.maxTargetBytes = 100 * 1024;
     board(options);
     {
@@ -322,14 +348,22 @@ TEST_F(X11PasteboardTest, TargetOverTheSizeCapIsLeftOutAndTheRestRead)
 
 TEST_F(X11PasteboardTest, SlowTargetTimesOutAndTheRestIsRead)
 {
+    // The time-out is the one real wait left: the HTML, asked for when the
+    // text is given up, must be answered within it once the owner is let
+    // go, so it is long enough for a busy machine.
     X11PasteboardOptions options;
-    options.targetTimeoutMs = 1000;
+    options.targetTimeoutMs = 4000;
     board(options);
-    // The owner hangs for 1.5 s on the text; its late answer must not be
-    // taken for the HTML asked for next.
+    // The owner hangs on the text until the read has given up on it; its
+    // late answer must not be taken for the HTML asked for next.
     QtOwner owner({QStringLiteral("--text"), QStringLiteral("slow"), QStringLiteral("--set"),
-                   QStringLiteral("text/html=<p>fast</p>"), QStringLiteral("--stall"), QStringLiteral("text/plain=1500")});
+                   QStringLiteral("text/html=<p>fast</p>"), QStringLiteral("--hang"), QStringLiteral("text/plain")});
     ASSERT_TRUE(owner.ready());
+    ASSERT_TRUE(waitUntil([&] { return owner.output().contains("served text/plain"); }, 60000));
+    // The read's time-out started before the owner was asked; it is a
+    // coarse timer, which may fire up to 5% late.
+    ASSERT_TRUE(waitPastTimers(options.targetTimeoutMs * 21 / 20 + 1));
+    owner.say("answer");
     ASSERT_TRUE(waitForCount(1));
     const PasteboardContents c = m_board->contents();
     EXPECT_FALSE(c.text.has_value());
@@ -338,18 +372,25 @@ TEST_F(X11PasteboardTest, SlowTargetTimesOutAndTheRestIsRead)
 
 TEST_F(X11PasteboardTest, NewerChangeReplacesAReadInProgress)
 {
+    // The first owner hangs on its text until told, and the read waits for
+    // it: the newer change comes in the middle.
     board();
-    QtOwner slow({QStringLiteral("--text"), QStringLiteral("first"), QStringLiteral("--stall"),
-                  QStringLiteral("text/plain=800")});
+    QtOwner slow({QStringLiteral("--text"), QStringLiteral("first"), QStringLiteral("--hang"), QStringLiteral("text/plain")});
     ASSERT_TRUE(slow.ready());
     ASSERT_TRUE(waitUntil([&] { return slow.output().contains("served text/plain"); }));
-    QSignalSpy spy(m_board.get(), &Pasteboard::changed);
+    QStringList published;
+    QObject::connect(m_board.get(), &Pasteboard::changed, m_board.get(),
+                     [&] { published.append(m_board->contents().text.value_or(QString())); });
     xclipOwner("second");
     ASSERT_TRUE(waitForCount(1));
-    QTest::qWait(1200); // the first owner's late answer has come and gone
-    EXPECT_EQ(m_board->changeCount(), 1);
-    EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(m_board->contents().text, QStringLiteral("second"));
+    // The first owner answers late, then copies anew: its late answer
+    // reaches us before that copy does.
+    slow.say("answer");
+    slow.say("copy third");
+    ASSERT_TRUE(waitForCount(2));
+    EXPECT_EQ(published, (QStringList{QStringLiteral("second"), QStringLiteral("third")}));
+    EXPECT_EQ(m_board->changeCount(), 2);
 }
 
 TEST_F(X11PasteboardTest, CountsEachForeignChangeOnce)
@@ -361,16 +402,16 @@ TEST_F(X11PasteboardTest, CountsEachForeignChangeOnce)
         ASSERT_TRUE(waitForCount(i));
         EXPECT_EQ(m_board->contents().text, QStringLiteral("copy %1").arg(i));
     }
-    QTest::qWait(100);
-    EXPECT_EQ(m_board->changeCount(), 3);
-    EXPECT_EQ(spy.count(), 3);
+    copyMarker();
+    EXPECT_EQ(m_board->changeCount(), 4);
+    EXPECT_EQ(spy.count(), 4);
 }
 
 TEST_F(X11PasteboardTest, ContentsAlreadyThereAreReadButNotAChange)
 {
     xclipOwner("before start");
     ASSERT_TRUE(waitUntil([] { return clipboardAs(QStringLiteral("UTF8_STRING")) == "before start"; }));
-    m_board = std::make_unique<X11Pasteboard>();
+    m_board = std::make_unique<X11Pasteboard>(patientOptions());
     QSignalSpy spy(m_board.get(), &Pasteboard::changed);
     ASSERT_TRUE(waitUntil([&] { return m_board->contents().text.has_value(); }));
     EXPECT_EQ(m_board->contents().text, QStringLiteral("before start"));
@@ -453,9 +494,9 @@ TEST_F(X11PasteboardTest, OwnWriteIsCountedOnceAndServedInEveryFormat)
     // notification of our own write has been handled too.
     xclipOwner("after");
     ASSERT_TRUE(waitForCount(2));
-    QTest::qWait(100);
-    EXPECT_EQ(m_board->changeCount(), 2);
-    EXPECT_EQ(spy.count(), 1); // the foreign change only
+    copyMarker();
+    EXPECT_EQ(m_board->changeCount(), 3);
+    EXPECT_EQ(spy.count(), 2); // the foreign changes only
 }
 
 TEST_F(X11PasteboardTest, EmptyWriteClearsTheClipboard)
@@ -470,8 +511,8 @@ TEST_F(X11PasteboardTest, EmptyWriteClearsTheClipboard)
     EXPECT_NE(rc, 0);
     xclipOwner("later");
     ASSERT_TRUE(waitForCount(3));
-    QTest::qWait(100);
-    EXPECT_EQ(m_board->changeCount(), 3);
+    copyMarker();
+    EXPECT_EQ(m_board->changeCount(), 4);
 }
 
 TEST_F(X11PasteboardTest, KeepsTheContentsOfAnExitingQtOwner)
@@ -491,9 +532,9 @@ TEST_F(X11PasteboardTest, KeepsTheContentsOfAnExitingQtOwner)
     EXPECT_EQ(clipboardAs(QStringLiteral("UTF8_STRING")), QByteArray("keep me ✓"));
     EXPECT_EQ(clipboardAs(QStringLiteral("text/html")), QByteArray("<u>keep</u>"));
     EXPECT_EQ(clipboardAs(QStringLiteral("image/png")), png);
-    QTest::qWait(100);
-    EXPECT_EQ(m_board->changeCount(), 1);
-    EXPECT_EQ(spy.count(), 0);
+    copyMarker();
+    EXPECT_EQ(m_board->changeCount(), 2);
+    EXPECT_EQ(spy.count(), 1); // the marker only
 }
 
 TEST_F(X11PasteboardTest, KeepsTheContentsOfAKilledOwner)
@@ -521,7 +562,7 @@ TEST_F(X11PasteboardTest, KeepsTheContentsOfAnOwnerKilledRightAfterCopying)
         const QByteArray text = "quick " + QByteArray::number(i);
         QSignalSpy spy(m_board.get(), &Pasteboard::changed);
         ForeignClient& owner = xclipOwner(text);
-        ASSERT_TRUE(spy.wait(10000));
+        ASSERT_TRUE(spy.wait(60000));
         owner.terminate();
         int rc = -1;
         QByteArray served;
@@ -533,7 +574,7 @@ TEST_F(X11PasteboardTest, KeepsTheContentsOfAnOwnerKilledRightAfterCopying)
 
 TEST_F(X11PasteboardTest, WithoutKeepingTheClipboardEmptiesAsAChange)
 {
-    X11PasteboardOptions options;
+    X11PasteboardOptions options = patientOptions();
     options.keepContents = false;
     board(options);
     EXPECT_FALSE(m_board->isKeepingContents());

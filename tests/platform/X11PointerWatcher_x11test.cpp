@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <X11/Xlib.h>
 
 using namespace quorvane;
@@ -25,15 +27,24 @@ void click(int x, int y, int button)
                                         QStringLiteral("click"), QString::number(button)});
 }
 
+// Waits for a press of `button`. Presses are reported in the order they
+// happened, so one of another button made before it has been reported by
+// then, if it ever is.
+bool waitForPressOf(QSignalSpy& pressed, int button)
+{
+    return waitUntil([&] {
+        return std::any_of(pressed.begin(), pressed.end(),
+                           [&](const QList<QVariant>& press) { return press.at(0).toInt() == button; });
+    }, 60000);
+}
+
 TEST(X11PointerWatcher, ReportsPressesInOtherProgramsWindowsWithTheirPosition)
 {
     X11PointerWatcher watcher;
     ASSERT_TRUE(watcher.isAvailable());
     QSignalSpy pressed(&watcher, &PointerWatcher::buttonPressed);
 
-    click(40, 50, 1);
-    QTest::qWait(100);
-    EXPECT_EQ(pressed.count(), 0) << "nothing before start()";
+    click(40, 50, 2);
 
     ASSERT_TRUE(watcher.start());
     // A foreign window under the pointer: its click still reaches us.
@@ -45,7 +56,7 @@ TEST(X11PointerWatcher, ReportsPressesInOtherProgramsWindowsWithTheirPosition)
     ASSERT_TRUE(waitUntil([&] {
         out += other.process().readAllStandardOutput();
         return out.contains('\n');
-    }, 10000));
+    }, 60000));
     const QByteArray id = out.mid(out.indexOf("window ") + 7).split('\n').first();
     const QByteArray geometry = runTool(QStringLiteral("xdotool"),
                                         {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
@@ -60,18 +71,22 @@ TEST(X11PointerWatcher, ReportsPressesInOtherProgramsWindowsWithTheirPosition)
     }
     ASSERT_GE(x, 0);
     click(x + 10, y + 10, 1);
-    ASSERT_TRUE(waitUntil([&] { return pressed.count() >= 1; }, 3000));
-    EXPECT_EQ(pressed.at(0).at(0).toInt(), 1);
+    ASSERT_TRUE(waitForPressOf(pressed, 1));
+    ASSERT_EQ(pressed.count(), 1) << "nothing before start()";
     EXPECT_EQ(pressed.at(0).at(1).toPoint(), QPoint(x + 10, y + 10));
 
     click(310, 210, 3);
-    ASSERT_TRUE(waitUntil([&] { return pressed.count() >= 2; }, 3000));
-    EXPECT_EQ(pressed.at(1).at(0).toInt(), 3);
+    ASSERT_TRUE(waitForPressOf(pressed, 3));
+    EXPECT_EQ(pressed.count(), 2);
 
     watcher.stop();
     click(320, 220, 1);
-    QTest::qWait(200);
-    EXPECT_EQ(pressed.count(), 2) << "nothing after stop()";
+    // Started again, a press of another button as a marker: had the one
+    // after stop() been reported, it would have come first.
+    ASSERT_TRUE(watcher.start());
+    click(330, 230, 2);
+    ASSERT_TRUE(waitForPressOf(pressed, 2));
+    EXPECT_EQ(pressed.count(), 3) << "nothing after stop()";
 }
 
 TEST(X11CompositorProbe, SeesTheCompositingManagerSelection)
@@ -89,7 +104,7 @@ TEST(X11CompositorProbe, SeesTheCompositingManagerSelection)
     EXPECT_TRUE(probe.isCompositing());
 
     XCloseDisplay(dpy); // the owner goes, and with it the compositor
-    EXPECT_TRUE(waitUntil([&] { return !probe.isCompositing(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !probe.isCompositing(); }, 60000));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 // Xlib last: its macros clash with names in the headers above.
+#include "WindowManagerSync.h"
 #include "X11Desktops.h"
 
 using namespace quorvane;
@@ -30,6 +31,8 @@ protected:
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr);
         switchToDesktop(0);
+        ASSERT_TRUE(waitUntil([&] { return currentDesktop(m_display) == 0UL; }, 60000));
+        ASSERT_TRUE(waitForWindowManager());
     }
     void TearDown() override
     {
@@ -57,14 +60,17 @@ TEST_F(X11WindowDesktopsTest, AWindowOnEveryDesktopStaysInSightAcrossSwitchesAnd
     here->show();
     everywhere->show();
     desktops.showOnAllDesktops(everywhere->winId());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(everywhere.get()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(here.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(everywhere.get(), 60000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(here.get(), 60000));
     const unsigned long id = everywhere->winId();
-    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 0xFFFFFFFFUL; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 0xFFFFFFFFUL; }, 60000));
 
     switchToDesktop(2);
-    EXPECT_TRUE(waitUntil([&] { return !isViewable(m_display, here->winId()); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return !isViewable(m_display, here->winId()); }, 60000))
         << "a window not asked goes with its desktop";
+    // The manager is through with the switch: what it did not hide, it
+    // leaves in sight.
+    ASSERT_TRUE(waitForWindowManager());
     EXPECT_TRUE(isViewable(m_display, id));
 
     // Hidden and shown again on another desktop: asked again, it is there
@@ -73,10 +79,11 @@ TEST_F(X11WindowDesktopsTest, AWindowOnEveryDesktopStaysInSightAcrossSwitchesAnd
     QCoreApplication::processEvents();
     everywhere->show();
     desktops.showOnAllDesktops(everywhere->winId());
-    ASSERT_TRUE(waitUntil([&] { return isViewable(m_display, id); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return isViewable(m_display, id); }, 60000));
     switchToDesktop(0);
-    EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, here->winId()); }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 0xFFFFFFFFUL; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, here->winId()); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 0xFFFFFFFFUL; }, 60000));
+    ASSERT_TRUE(waitForWindowManager());
     EXPECT_TRUE(isViewable(m_display, id));
 }
 
@@ -86,24 +93,24 @@ TEST_F(X11WindowDesktopsTest, AWindowLeftOnAnotherDesktopComesToTheCurrentOne)
     QWidget window;
     window.resize(300, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     const unsigned long id = window.winId();
-    ASSERT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 0UL; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 0UL; }, 60000));
 
     switchToDesktop(3);
-    ASSERT_TRUE(waitUntil([&] { return currentDesktop(m_display) == 3UL && !isViewable(m_display, id); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return currentDesktop(m_display) == 3UL && !isViewable(m_display, id); }, 60000));
     desktops.moveToCurrentDesktop(id);
-    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 3UL; }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, id); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return netWmDesktop(m_display, id) == 3UL; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, id); }, 60000));
 
     // Hidden, and shown again after the user moved on: there too.
     window.hide();
     QCoreApplication::processEvents();
     switchToDesktop(1);
-    ASSERT_TRUE(waitUntil([&] { return currentDesktop(m_display) == 1UL; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return currentDesktop(m_display) == 1UL; }, 60000));
     window.show();
     desktops.moveToCurrentDesktop(window.winId());
-    EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, id) && netWmDesktop(m_display, id) == 1UL; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return isViewable(m_display, id) && netWmDesktop(m_display, id) == 1UL; }, 60000));
 }
 
 TEST_F(X11WindowDesktopsTest, AGoneWindowIsNoFault)

@@ -1,9 +1,9 @@
 // The harness itself: an X server with openbox answers, and foreign clients
 // can own and serve the clipboard.
+#include "TestEnvironment.h"
 #include "XvfbServer.h"
 
 #include <QGuiApplication>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace quorvane::test;
@@ -23,7 +23,9 @@ TEST(XServerHarness, ForeignClipboardOwnerServesText)
                         QByteArray("hello from xclip"));
     int rc = -1;
     QByteArray out;
-    for (int i = 0; i < 100 && out.isEmpty(); ++i, QThread::msleep(20))
+    waitUntil([&] {
         out = runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}, &rc);
+        return !out.isEmpty();
+    }, 60000);
     EXPECT_EQ(out, QByteArray("hello from xclip"));
 }

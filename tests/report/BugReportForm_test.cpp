@@ -1,6 +1,7 @@
 // The report form: what it lets through, what a failed send leaves on
 // screen (the e-mail way out and its two outcomes), a delivered report
 // closing the window, and the mail program's answer read from its exit.
+#include "RefusingPort.h"
 #include "platform/fake/FakeMailComposer.h"
 #include "platform/xdg/XdgEmailComposer.h"
 #include "report/BugReportForm.h"
@@ -107,10 +108,9 @@ protected:
 
 TEST_F(BugReportFormTest, AFailedSendKeepsEverythingAndOffersTheMailDraft)
 {
-    QTcpServer gone;
-    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/bug-report").arg(gone.serverPort()));
-    gone.close();
+    test::RefusingPort gone;
+    ASSERT_TRUE(gone.isBound());
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/bug-report").arg(gone.port()));
     auto form = make(url);
     form->show();
     EXPECT_FALSE(form->sendButton()->isEnabled());
@@ -121,7 +121,7 @@ TEST_F(BugReportFormTest, AFailedSendKeepsEverythingAndOffersTheMailDraft)
     form->sendButton()->click();
     EXPECT_EQ(form->sendButton()->text(), QStringLiteral("Sending\u2026"));
     EXPECT_FALSE(form->cancelButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(form->sendFailed(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->sendFailed(), 30000);
     EXPECT_TRUE(form->failureRow()->isVisible());
     EXPECT_EQ(form->descriptionEdit()->toPlainText(), QStringLiteral("It broke"));
     EXPECT_EQ(form->attachments().count(), 1);
@@ -130,11 +130,11 @@ TEST_F(BugReportFormTest, AFailedSendKeepsEverythingAndOffersTheMailDraft)
     // No mail program, then one: both lines stay until the next Send.
     mail.setFailure(QStringLiteral("no mail program found"));
     form->mailButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(form->mailFailedLine()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->mailFailedLine()->isVisible(), 30000);
     EXPECT_TRUE(form->mailFailedLine()->text().startsWith(QStringLiteral("No mail app found")));
     mail.setFailure(QString());
     form->mailButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(form->mailOpenedLine()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->mailOpenedLine()->isVisible(), 30000);
     EXPECT_TRUE(form->mailFailedLine()->isVisible());
     ASSERT_EQ(mail.drafts().size(), 2);
     EXPECT_TRUE(mail.drafts().last().body.isEmpty());
@@ -146,7 +146,7 @@ TEST_F(BugReportFormTest, AFailedSendKeepsEverythingAndOffersTheMailDraft)
     EXPECT_FALSE(form->failureRow()->isVisible());
     EXPECT_FALSE(form->mailFailedLine()->isVisible());
     EXPECT_FALSE(form->mailOpenedLine()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(form->sendFailed(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->sendFailed(), 30000);
 }
 
 TEST_F(BugReportFormTest, ADeliveredReportThanksAndCloses)
@@ -164,7 +164,7 @@ TEST_F(BugReportFormTest, ADeliveredReportThanksAndCloses)
     auto form = make(QUrl(QStringLiteral("http://127.0.0.1:%1/api/bug-report").arg(service.serverPort())));
     form->descriptionEdit()->setPlainText(QStringLiteral("It broke"));
     form->sendReport();
-    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 30000);
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Thanks! Your report is on its way.")});
     EXPECT_FALSE(form->sendFailed());
 }
@@ -225,14 +225,14 @@ TEST(XdgEmailComposerTest, TheToolsExitStatusOrItsStayingDecides)
             opened = ok;
             reason = error;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(answers > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(answers > 0, 30000);
         EXPECT_EQ(opened, c.opened) << c.program.toStdString();
         EXPECT_TRUE(reason.contains(QString::fromLatin1(c.reason))) << reason.toStdString();
         EXPECT_EQ(answers, 1);
     }
     // The staying tool is ours to end.
     QFile pid(dir.filePath(QStringLiteral("pid")));
-    QTRY_VERIFY_WITH_TIMEOUT(pid.exists() && pid.size() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pid.exists() && pid.size() > 0, 30000);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     const int staysAs = pid.readAll().trimmed().toInt();
     ASSERT_GT(staysAs, 0);

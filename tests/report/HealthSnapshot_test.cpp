@@ -19,7 +19,7 @@ HealthSnapshot::Facts facts()
     f.items = 12;
     f.pins = 2;
     f.snippets = 3;
-    f.boards = 0;
+    f.boards = 1;
     f.now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
     f.retention = QStringLiteral("1w");
     f.autostart = true;
@@ -36,7 +36,7 @@ TEST(HealthSnapshot, LinesInOrder)
                              "Input control: granted\n"
                              "Ctrl+V grab: active\n"
                              "Keyboard blocked: off\n"
-                             "History: 12 items, 2 pins, 3 snippets, 0 boards\n"
+                             "History: 12 items, 2 pins, 3 snippets, 1 board\n"
                              "Settings: saveToDisk=true, retention=1w, privacyMarkers=true, excludePwdManagers=true, "
                              "clearOnLock=false, quickWipe=false, ai=false, suggestions=true\n"
                              "Autostart: enabled\n"

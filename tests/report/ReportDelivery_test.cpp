@@ -127,7 +127,7 @@ TEST_P(SendStatus, OnlyTwoHundredsCountAsDelivered)
     ReportPayload payload;
     payload.description = QStringLiteral("x");
     sender.send(payload, service.url());
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(finished.at(0).at(0).toBool(), GetParam().delivered);
     EXPECT_EQ(service.requests, 1);
     EXPECT_TRUE(service.head.startsWith("POST /api/bug-report "));
@@ -153,7 +153,7 @@ TEST(ReportSender, AServiceThatNeverAnswersTimesOutAsNotDelivered)
     sender.setTransferTimeout(300);
     QSignalSpy finished(&sender, &ReportSender::finished);
     sender.send(ReportPayload(), service.url());
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(30000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("BUG_REPORT_SEND_FAILED | error=")));
 }
@@ -166,10 +166,10 @@ TEST(ReportSender, NoServiceAndNoAddressAreNotDelivered)
     ReportSender sender;
     QSignalSpy finished(&sender, &ReportSender::finished);
     sender.send(ReportPayload(), url);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(30000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     sender.send(ReportPayload(), std::nullopt);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(30000));
     EXPECT_FALSE(finished.at(1).at(0).toBool());
 }
 

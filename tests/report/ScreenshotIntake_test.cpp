@@ -77,7 +77,7 @@ TEST(ScreenshotLoader, SevenChosenFilesEndAsFiveAndATextFileIsTold)
     ScreenshotLoader loader(attachments);
     for (const QString& path : paths)
         loader.addFile(path);
-    QTRY_COMPARE_WITH_TIMEOUT(loader.pending(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(loader.pending(), 0, 30000);
     EXPECT_EQ(attachments.count(), ReportAttachments::limit);
 
     // Full: nothing more starts loading.
@@ -92,7 +92,7 @@ TEST(ScreenshotLoader, SevenChosenFilesEndAsFiveAndATextFileIsTold)
     file.close();
     QSignalSpy notImage(&loader, &ScreenshotLoader::notAnImage);
     loader.addFile(text);
-    ASSERT_TRUE(notImage.wait(10000));
+    ASSERT_TRUE(notImage.wait(30000));
     EXPECT_EQ(attachments.count(), ReportAttachments::limit - 1);
 }
 

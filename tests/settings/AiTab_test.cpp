@@ -66,7 +66,7 @@ TEST_F(AiTabTest, WithNothingSetUpEverythingSaysWhy)
     EXPECT_TRUE(tab->labellingRow()->isEnabled());
     EXPECT_FALSE(tab->transformRow()->isEnabled());
     EXPECT_EQ(tab->transformHint()->text(), AiTab::modelHint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engines.apertiumListed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engines.apertiumListed(); }, 30000));
     EXPECT_FALSE(tab->translationRow()->isEnabled());
     EXPECT_TRUE(tab->translationHint()->text().startsWith(QStringLiteral("Translation needs Apertium")));
 }
@@ -83,12 +83,12 @@ TEST_F(AiTabTest, ALocalModelIsFoundAndTheTransformSwitchOpens)
     tab->applyModelFields();
     EXPECT_EQ(store->settings().aiModelBaseUrl, server.baseUrl());
     EXPECT_EQ(defaults.stringValue(QStringLiteral("aiModelBaseUrl")), server.baseUrl());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isAvailable(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isAvailable(); }, 30000));
     EXPECT_EQ(tab->statusLabel()->text(), QStringLiteral("The local model is on. Address detection is active."));
     EXPECT_TRUE(tab->transformRow()->isEnabled());
     EXPECT_TRUE(tab->transformHint()->parentWidget()->isHidden());
     // With the model, translation can run: the switch seeds the user's language.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->translationRow()->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->translationRow()->isEnabled(); }, 30000));
     tab->translationRow()->toggle()->click();
     EXPECT_EQ(store->settings().translateFavoriteLanguages, QStringList{QStringLiteral("sv")});
 

@@ -32,7 +32,7 @@ TEST(BackupSummary, ExportLines)
     failing.encrypted = true;
     const Case cases[] = {
         {"everything", {}, all, {"Exported: 42 items, 3 pins, 1 board, 0 snippets.", encrypted}},
-        {"plural words for one item", {}, one, {"Exported: 1 items, 0 pins, 1 board, 0 snippets.", plain}},
+        {"one of a kind is singular", {}, one, {"Exported: 1 item, 0 pins, 1 board, 0 snippets.", plain}},
         {"only history", {true, false, false}, pins, {"Exported: 0 items, 5 pins.", plain}},
         {"nothing chosen", {false, false, false}, pins, {"Exported: .", plain}},
         {"boards and images that failed are named, not counted",

@@ -98,7 +98,7 @@ struct Profile {
         window = std::make_unique<SettingsWindow>(services);
         window->selectTab(SettingsTab::backup);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     }
     ~Profile()
     {
@@ -243,16 +243,23 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
 {
     auto a = profile("a");
     a->fill();
+    // The proposed name carries the day of the export, which may end
+    // while the test runs.
+    const QDate dayBefore = QDate::currentDate();
     a->exportWith("correct horse", backupPath());
     // The result card speaks of the switches as they were when it started.
     ASSERT_TRUE(waitUntil([&] { return !a->proposedNames.isEmpty(); }));
     a->tab()->boardsRow()->toggle()->click();
     EXPECT_EQ(a->waitForSummary(),
-              (QStringList{"Backup saved", "Exported: 2 items, 1 pins, 1 board, 1 snippet.",
+              (QStringList{"Backup saved", "Exported: 2 items, 1 pin, 1 board, 1 snippet.",
                            QString::fromUtf8("The file is encrypted \u2014 keep the password somewhere safe. Without "
                                              "it, the backup can't be opened.")}));
-    EXPECT_EQ(a->proposedNames,
-              QStringList{"Quorvane Backup " + QDate::currentDate().toString("yyyy-MM-dd") + ".qvhistory"});
+    const QDate dayAfter = QDate::currentDate();
+    const auto nameOn = [](const QDate& day) {
+        return QStringList{"Quorvane Backup " + day.toString("yyyy-MM-dd") + ".qvhistory"};
+    };
+    EXPECT_TRUE(a->proposedNames == nameOn(dayBefore) || a->proposedNames == nameOn(dayAfter))
+        << a->proposedNames.join(", ").toStdString();
     a->closeSummary();
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(backupPath()).constData(), &info), 0);
@@ -276,8 +283,8 @@ TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)
     b->typePassword("correct horse");
     ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportSelectionDialog>() != nullptr; }, kWorkMs));
     auto* choose = b->dialog<ImportSelectionDialog>();
-    EXPECT_EQ(choose->historyBox()->accessibleName(), "2 items & 1 pins");
-    EXPECT_EQ(choose->historyBox()->text(), "2 items && 1 pins") << "the & is shown, not taken as a shortcut mark";
+    EXPECT_EQ(choose->historyBox()->accessibleName(), "2 items & 1 pin");
+    EXPECT_EQ(choose->historyBox()->text(), "2 items && 1 pin") << "the & is shown, not taken as a shortcut mark";
     EXPECT_EQ(choose->boardsBox()->text(), "1 board");
     EXPECT_EQ(choose->snippetsBox()->text(), "1 snippet");
     QTest::mouseClick(choose->buttons()->primaryButton(), Qt::LeftButton);

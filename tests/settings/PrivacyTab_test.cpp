@@ -38,7 +38,7 @@ TEST_F(PrivacyTabTest, DefaultsAsANewUserFindsThem)
 {
     PrivacyTab& t = tab();
     const std::pair<const char*, bool> expected[] = {
-        {"Skip passwords apps flag as sensitive", true},
+        {"Skip passwords that apps flag as sensitive", true},
         {"Block known password managers", true},
         {"Capture window title", true},
         {"Show context around each copy", false},
@@ -65,7 +65,7 @@ TEST_F(PrivacyTabTest, EverySwitchIsSavedAtOnce)
 {
     PrivacyTab& t = tab();
     const std::pair<const char*, const char*> bound[] = {
-        {"Skip passwords apps flag as sensitive", "respectPrivacyMarkers"},
+        {"Skip passwords that apps flag as sensitive", "respectPrivacyMarkers"},
         {"Block known password managers", "excludePasswordManagers"},
         {"Capture window title", "captureWindowTitle"},
         {"Show context around each copy", "captureSurroundingContext"},
@@ -189,7 +189,7 @@ TEST_F(PrivacyTabTest, MemoryOnlyWipesTheFolderAndTurningItOffWritesEverythingAg
     EXPECT_EQ(stored(QStringLiteral("saveHistoryToDisk")), QVariant(false));
     // The folder is emptied off the main thread; its outcome comes back as a log line.
     store->waitForHistoryWrites();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedText().contains(QStringLiteral("HISTORY_DISK_WIPED")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedText().contains(QStringLiteral("HISTORY_DISK_WIPED")); }, 30000));
     EXPECT_TRUE(QDir(history).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
     EXPECT_EQ(store->items().size(), 2) << "the history in memory stays";
     EXPECT_FALSE(store->items().at(1).image.toImage().isNull()) << "the picture outlived its file";
@@ -217,7 +217,7 @@ TEST_F(PrivacyTabTest, AWipeThatLeavesTheFolderUnusableIsLoggedAndTold)
     PrivacyTab& t = tab();
     click(t.row(QStringLiteral("Don't save history to your computer"))->toggle());
     store->waitForHistoryWrites();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.wipeFailureNote()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.wipeFailureNote()->isVisible(); }, 30000));
     EXPECT_TRUE(t.wipeFailureNote()->text().startsWith(QStringLiteral("Some history files could not be deleted")));
     const QString log = loggedText();
     EXPECT_FALSE(log.contains(QStringLiteral("HISTORY_DISK_WIPED")));

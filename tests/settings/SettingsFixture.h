@@ -104,7 +104,7 @@ protected:
             makeWindow();
         window->selectTab(tab);
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!QTest::qWaitForWindowExposed(window.get(), 30000))
             ADD_FAILURE() << "the settings window was never shown";
         QCoreApplication::processEvents();
         return *window;

@@ -143,7 +143,7 @@ TEST_F(SettingsWindowTest, TheOpenerMakesTheWindowOnceAndRemembersATabAskedForEa
 
     opener->openSettings();
     ASSERT_TRUE(opener->window());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(opener->window()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opener->window(), 30000));
     EXPECT_EQ(opener->window()->selectedTab(), SettingsTab::privacy);
     EXPECT_EQ(opener->pendingTab(), std::nullopt);
 

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -129,6 +131,20 @@ TEST_F(ClipboardManagerTest, TextCopyBecomesOneItemWithItsFlavoursAndSource)
     EXPECT_EQ(item.suggestUseCount, 0);
     EXPECT_FALSE(item.category);
     EXPECT_TRUE(log().contains(QStringLiteral("CLIPBOARD_CAPTURE | source=Text Editor type=text")));
+}
+
+TEST_F(ClipboardManagerTest, ACopyOfferedOnlyAsRtfKeepsItsTextInTheDocumentsCodePage)
+{
+    auto store = makeStore();
+    PasteboardContents c;
+    c.types = {QStringLiteral("text/rtf")};
+    c.rtf = QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}");
+    pasteboard.simulateCopy(c);
+    tick(*store);
+
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items().first().content, QStringLiteral("Привет"));
+    EXPECT_EQ(store->items().first().rtfData, c.rtf);
 }
 
 TEST_F(ClipboardManagerTest, BlankTextRecordsNothing)
@@ -349,8 +365,12 @@ TEST_F(ClipboardManagerTest, HistorySurvivesARestart)
         tick(*store);
         pasteboard.simulateCopy(imageCopy(pngBytes(32, 32, Qt::green)));
         tick(*store);
-        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(m_dir.path() + "/ClipboardHistory/history.json"); }));
-        QTest::qWait(50);
+        // Saved in one go or in two, depending on how the copies and the
+        // save's delay fell: the file holds both in the end.
+        ASSERT_TRUE(test::waitUntil([&] {
+            QFile saved(m_dir.path() + "/ClipboardHistory/history.json");
+            return saved.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(saved.readAll()).array().size() == 2;
+        }));
     }
     auto store = makeStore();
     ASSERT_EQ(store->items().size(), 2);

@@ -75,7 +75,7 @@ quint64 activeWindow(Display* dpy)
 // Polls with short sleeps, without running our event loop.
 bool becomesActive(Display* dpy, quint64 window)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (activeWindow(dpy) != window) {
         if (deadline.hasExpired())
             return false;
@@ -126,7 +126,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    X11Pasteboard pasteboard;
+    // Waits for a slow owner: a busy machine can hold one back for longer
+    // than the usual time-out.
+    X11Pasteboard pasteboard{X11PasteboardOptions{.targetTimeoutMs = 600000}};
     X11FrontApplication front;
     UserDefaults defaults;
     Display* dpy = XOpenDisplay(nullptr);
@@ -146,7 +148,7 @@ TEST_F(CopySourceTest, ACopyInAnExcludedProgramStaysOutThoughAnotherWindowCameFo
         ASSERT_TRUE(becomesActive(dpy, vault.window()));
         switchTo(*other);
 
-        ASSERT_TRUE(waitUntil([] { return loggedText().contains(QStringLiteral("CAPTURE_SKIPPED")); }, 10000))
+        ASSERT_TRUE(waitUntil([] { return loggedText().contains(QStringLiteral("CAPTURE_SKIPPED")); }, 60000))
             << loggedText().toStdString();
         EXPECT_TRUE(loggedText().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=QvVault reason=custom_excluded")))
             << loggedText().toStdString();
@@ -172,12 +174,12 @@ TEST_F(CopySourceTest, ACommandRunInATerminalIsRecordedFromTheTerminal)
     runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, &rc,
             "output of a command");
     ASSERT_EQ(rc, 0);
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (XGetSelectionOwner(dpy, clipboard) == before && !deadline.hasExpired())
         QThread::msleep(5);
     switchTo(*browser);
 
-    ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 60000));
     EXPECT_EQ(store->items().first().content, QStringLiteral("output of a command"));
     EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvTerminal"));
 }

@@ -372,7 +372,8 @@ TEST_F(HistoryOperationsTest, SessionLengthWipesHistoryAndPinsUntilTurnedOff)
     store->setSettings(s);
     store->startSessionTimer();
     store->setItems({textAt(QStringLiteral("stays"), 0)});
-    EXPECT_FALSE(waitUntil([&] { return store->items().isEmpty(); }, 150));
+    ASSERT_TRUE(waitPastTimers(150)); // past the old session's end
+    EXPECT_FALSE(store->items().isEmpty());
 }
 
 } // namespace

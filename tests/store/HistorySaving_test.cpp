@@ -123,7 +123,7 @@ TEST_F(HistorySavingTest, FailedSaveIsToldWithItsReason)
         store->saveClipboardHistory();
         store->waitForHistoryWrites();
     }
-    ASSERT_TRUE(failed.count() == 1 || failed.wait(5000));
+    ASSERT_TRUE(failed.count() == 1 || failed.wait(30000));
     EXPECT_FALSE(failed.first().first().toString().isEmpty());
 }
 
@@ -159,7 +159,7 @@ TEST_F(HistorySavingTest, RecordsThatDoNotDecodeAreCopiedAsideAtTheFirstSaveAndT
     EXPECT_FALSE(store->historyKeptAsidePath());
     QSignalSpy keptAside(store.get(), &ClipboardManager::historyKeptAside);
     store->saveClipboardHistory();
-    ASSERT_TRUE(keptAside.wait(5000));
+    ASSERT_TRUE(keptAside.wait(30000));
     const QString copy = keptAside.first().first().toString();
     EXPECT_EQ(store->historyKeptAsidePath(), copy);
     QFile kept(copy);

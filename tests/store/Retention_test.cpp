@@ -141,7 +141,7 @@ TEST_F(RetentionTest, AWipeThatCannotEmptyTheFolderIsLoggedAsAFailure)
     QSignalSpy failed(store.get(), &ClipboardManager::historyWipeFailed);
     store->wipeClipboardHistoryFromDisk();
     store->waitForHistoryWrites();
-    ASSERT_TRUE(failed.count() > 0 || failed.wait(10000));
+    ASSERT_TRUE(failed.count() > 0 || failed.wait(30000));
     EXPECT_FALSE(log().contains(QStringLiteral("HISTORY_DISK_WIPED")));
     EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=history_wipe error=the folder could not be made again")));
 }
@@ -163,7 +163,7 @@ TEST_F(ScreenshotCaptureTest, APictureSavedIntoTheScreenshotFolderJoinsTheHistor
     timings.screenshotScanMs = 50;
     auto store = makeStore();
     const QString marker = dir.filePath(QStringLiteral(".screenshot_marker"));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(marker); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(marker); }, 30000));
     QImage picture(64, 32, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     const QString path = QDir(folder).filePath(QStringLiteral("Screenshot from today.png"));

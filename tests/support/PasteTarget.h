@@ -20,11 +20,12 @@ public:
             m_lines.append(QString::fromUtf8(m_client.process().readLine()).chopped(1));
         return m_lines;
     }
-    bool waitForLine(const QString& line, int timeoutMs = 30000)
+    bool waitForLine(const QString& line, int timeoutMs = 60000)
     {
         return waitUntil([&] { return lines().contains(line); }, timeoutMs);
     }
     qsizetype count(const QString& line) { return lines().count(line); }
+    qint64 pid() { return m_client.process().processId(); }
     QStringList texts() { return lines().filter(QRegularExpression(QStringLiteral("^text "))); }
 
     // The line edit's latest text.
@@ -33,7 +34,7 @@ public:
         const QStringList all = texts();
         return all.isEmpty() ? QString() : all.last().mid(5);
     }
-    bool waitForText(const QString& expected, int timeoutMs = 30000)
+    bool waitForText(const QString& expected, int timeoutMs = 60000)
     {
         return waitUntil([&] { return text() == expected; }, timeoutMs);
     }

@@ -60,11 +60,11 @@ public:
 
         m_daemon.start(daemonProgram(), {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
                                          QStringLiteral("--nofork")});
-        if (!m_daemon.waitForStarted(5000)) {
+        if (!m_daemon.waitForStarted(30000)) {
             *error = m_daemon.errorString();
             return false;
         }
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (!m_daemon.canReadLine() && !deadline.hasExpired())
             m_daemon.waitForReadyRead(100);
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();

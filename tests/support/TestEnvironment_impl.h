@@ -5,6 +5,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+#include <optional>
+
 namespace quorvane::test {
 
 template <typename Pred>
@@ -28,7 +31,30 @@ inline bool waitPastTimers(int ms)
     marker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&marker, &QTimer::timeout, [&fired] { fired = true; });
     marker.start(ms);
-    return waitUntil([&fired] { return fired; }, ms + 10000);
+    return waitUntil([&fired] { return fired; }, ms + patienceMs);
+}
+
+template <typename Probe>
+auto probeWhenTimerFires(int ms, Probe probe) -> std::optional<decltype(probe())>
+{
+    std::optional<decltype(probe())> seen;
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&marker, &QTimer::timeout, [&seen, &probe] { seen = probe(); });
+    marker.start(ms);
+    if (!waitUntil([&seen] { return seen.has_value(); }, ms + patienceMs))
+        return std::nullopt;
+    return seen;
+}
+
+inline bool waitPastPostedEvents()
+{
+    // Shared: the call may still come after a wait that gave up.
+    auto delivered = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [delivered] { *delivered = true; }, Qt::QueuedConnection);
+    return waitUntil([delivered] { return *delivered; }, patienceMs);
 }
 
 } // namespace quorvane::test

@@ -63,7 +63,7 @@ bool XvfbServer::startWindowManager()
     m_wm->setStandardOutputFile(QProcess::nullDevice());
     m_wm->setStandardErrorFile(QProcess::nullDevice());
     m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!m_wm->waitForStarted(5000))
+    if (!m_wm->waitForStarted(60000))
         return false;
     // openbox sets _NET_SUPPORTING_WM_CHECK before it handles map
     // requests, so a window mapped right then may never be managed. Ready
@@ -72,7 +72,7 @@ bool XvfbServer::startWindowManager()
     if (!dpy)
         return false;
     bool managed = false;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (!managed && !deadline.hasExpired()) {
         const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
         XSelectInput(dpy, probe, StructureNotifyMask);

@@ -36,7 +36,7 @@ private:
 // Runs a foreign program to completion (xclip -o, xdotool) and returns its
 // standard output; exitCode receives its exit status (-1 when it did not run).
 QByteArray runTool(const QString& program, const QStringList& args,
-                   int* exitCode = nullptr, const QByteArray& input = {}, int timeoutMs = 10000);
+                   int* exitCode = nullptr, const QByteArray& input = {}, int timeoutMs = 60000);
 
 // A long-lived foreign client, such as `xclip -i` that owns the clipboard
 // until another program takes it. Ended in the destructor.
@@ -61,6 +61,6 @@ QString helperPath(const QString& name);
 // Reads `proc`'s output into `out` until it holds `marker`, without running
 // the event loop; false when the program ended or `timeoutMs` passed first.
 // A slow start on a busy machine is no reason to stop waiting.
-bool readOutputUntil(QProcess& proc, QByteArray& out, const QByteArray& marker, int timeoutMs = 30000);
+bool readOutputUntil(QProcess& proc, QByteArray& out, const QByteArray& marker, int timeoutMs = 60000);
 
 } // namespace quorvane::test

@@ -90,7 +90,7 @@ TEST_F(ToastTest, ToastsAskedFromAnotherThreadAppearInOrder)
     ASSERT_TRUE(worker->wait(5000));
     delete worker;
     ASSERT_TRUE(waitUntil([] { return Toast::shared().window() != nullptr; }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitPastPostedEvents()); // both asks have been handed over by now
     ASSERT_EQ(visibleToasts().size(), 1);
     EXPECT_EQ(Toast::shared().window()->view()->message(), QStringLiteral("second"));
 }
@@ -101,12 +101,12 @@ TEST_F(ToastTest, NeverTakesFocusNorTheMouse)
     front.setWindowTitle(QStringLiteral("front"));
     front.show();
     front.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&front, 30000));
 
     ToastWindow* toast = shownToast(QStringLiteral("Capture resumed"));
     ASSERT_NE(toast, nullptr);
     // An activation would come with the showing, before the window is exposed.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(toast));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toast, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &front);
 
@@ -185,7 +185,8 @@ TEST_F(ToastTest, AReplacementGetsItsFullTime)
 TEST_F(ToastTest, FadesInAndOutWhereACompositorDrawsThem)
 {
     compositor.setCompositing(true);
-    Toast::shared().setTimings({/*fadeInMs=*/100, /*visibleMs=*/250, /*fadeOutMs=*/150});
+    // Each step long enough to be caught on a busy machine.
+    Toast::shared().setTimings({/*fadeInMs=*/100, /*visibleMs=*/1000, /*fadeOutMs=*/2000});
     QElapsedTimer clock;
     clock.start();
     QPointer<ToastWindow> toast = shownToast(QStringLiteral("Saved"));
@@ -194,19 +195,20 @@ TEST_F(ToastTest, FadesInAndOutWhereACompositorDrawsThem)
     ASSERT_TRUE(waitUntil([&] { return toast && toast->windowOpacity() == 1.0; }));
 
     ASSERT_TRUE(waitUntil([&] { return toast && toast->windowOpacity() < 1.0; }));
-    EXPECT_GE(clock.elapsed(), 240) << "the fade-out starts after the visible time";
+    EXPECT_GE(clock.elapsed(), 990) << "the fade-out starts after the visible time";
     EXPECT_TRUE(toast->isVisible()) << "still shown while fading";
     EXPECT_EQ(Toast::shared().window(), toast.data());
 
     ASSERT_TRUE(waitUntil([] { return Toast::shared().window() == nullptr; }));
-    EXPECT_GE(clock.elapsed(), 250 + 140);
+    EXPECT_GE(clock.elapsed(), 1000 + 1990);
     EXPECT_TRUE(!toast || !toast->isVisible());
 }
 
 TEST_F(ToastTest, TheEndOfAnOldFadeLeavesTheNewToastAlone)
 {
     compositor.setCompositing(true);
-    Toast::shared().setTimings({/*fadeInMs=*/0, /*visibleMs=*/50, /*fadeOutMs=*/300});
+    // A fade-out long enough to be caught half-way on a busy machine.
+    Toast::shared().setTimings({/*fadeInMs=*/0, /*visibleMs=*/50, /*fadeOutMs=*/2000});
     QPointer<ToastWindow> old = shownToast(QStringLiteral("old"));
     ASSERT_TRUE(old);
     ASSERT_TRUE(waitUntil([&] { return old && old->windowOpacity() < 1.0; })) << "fading out";
@@ -216,7 +218,7 @@ TEST_F(ToastTest, TheEndOfAnOldFadeLeavesTheNewToastAlone)
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(!old || !old->isVisible()) << "the fading toast goes at once";
 
-    ASSERT_TRUE(waitPastTimers(400)); // past the old fade's end
+    ASSERT_TRUE(waitPastTimers(2100)); // past the old fade's end
     EXPECT_EQ(Toast::shared().window(), fresh);
     ASSERT_EQ(visibleToasts().size(), 1);
     EXPECT_EQ(visibleToasts().first(), fresh);

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "WindowManagerSync.h"
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -31,7 +33,7 @@ ToastWindow* shownToast(const QString& message)
     if (!waitUntil([] { return Toast::shared().window() != nullptr; }))
         return nullptr;
     ToastWindow* toast = Toast::shared().window();
-    return QTest::qWaitForWindowExposed(toast) ? toast : nullptr;
+    return QTest::qWaitForWindowExposed(toast, 60000) ? toast : nullptr;
 }
 
 void waitUntilGone()
@@ -50,7 +52,7 @@ TEST(ToastOnX11, ClicksReachTheWindowBeneath)
     beneath.setWindowFlag(Qt::BypassWindowManagerHint);
     beneath.setGeometry(1300, 0, 620, 400);
     beneath.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath, 60000));
 
     Toast::shared().setTimings({0, 10000, 0});
     ToastWindow* toast = shownToast(QStringLiteral("Board saved"));
@@ -59,10 +61,12 @@ TEST(ToastOnX11, ClicksReachTheWindowBeneath)
 
     const QPoint centre = toast->mapToGlobal(toast->cardGeometry().center());
     ASSERT_TRUE(beneath.rect().contains(beneath.mapFromGlobal(centre))) << "the toast lies over our window";
-    QTest::qWait(100);
+    // The toast's shape that lets clicks through is in the server before
+    // the click.
+    syncOwnConnection();
     runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
                                         QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }, 60000));
     EXPECT_EQ(Toast::shared().window(), toast) << "the click did not dismiss it";
     waitUntilGone();
 }
@@ -77,12 +81,14 @@ TEST(ToastOnX11, TheFrontWindowKeepsTheKeyboard)
     ASSERT_TRUE(waitUntil([&] {
         out += front.process().readAllStandardOutput();
         return out.contains("focus in");
-    }, 10000));
+    }, 60000));
     const QByteArray id = out.mid(out.indexOf("window ") + 7).split('\n').first().trimmed();
 
     Toast::shared().setTimings({0, 10000, 0});
     ASSERT_NE(shownToast(QStringLiteral("Capture resumed")), nullptr);
-    QTest::qWait(300);
+    // Whatever showing the toast asked of the server and the window
+    // manager is done by now.
+    ASSERT_TRUE(waitForWindowManager());
 
     out += front.process().readAllStandardOutput();
     EXPECT_FALSE(out.contains("focus out"));

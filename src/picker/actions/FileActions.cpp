@@ -52,16 +52,19 @@ void FileActions::copyPlainText(const QString& text)
 
 std::optional<QString> FileActions::saveImageTo(const ClipboardItem& item, UserFolders::Folder folder)
 {
-    if (!m_services.store || !m_services.folders || item.image.isNull())
+    if (!m_services.store || !m_services.folders)
         return std::nullopt;
     const QString dir = m_services.folders->path(folder);
     if (dir.isEmpty())
         return std::nullopt;
-    // A picture that gives no PNG (no pixels) is not saved, and that is no
-    // failure of the disk: nothing to tell.
+    // A picture whose file went away gives no PNG: the user asked for a
+    // file and gets none, so they are told, as by the other image tools.
     const QByteArray png = item.image.pngData();
-    if (png.isEmpty())
+    if (png.isEmpty()) {
+        DiagnosticLogger::shared().logError(QStringLiteral("image_save_to_folder"), QStringLiteral("unreadable"));
+        Q_EMIT AppNotifications::shared().actionError(unreadableImageMessage());
         return std::nullopt;
+    }
     QString error;
     const std::optional<QString> saved =
         ImageFolderSaver::save(png, dir, ImageFolderSaver::baseName(m_services.store->clock().now()), &error);

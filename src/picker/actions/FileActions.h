@@ -31,9 +31,9 @@ public:
     void copyFilePath(const ClipboardItem& item);
     void copyFilename(const ClipboardItem& item);
     // The saved file, named after the store's clock and shown selected in
-    // the file manager; none when
-    // nothing was saved (then nothing is shown, and a failed write is
-    // logged and told to the user).
+    // the file manager; none when nothing was saved (then nothing is shown;
+    // a picture that cannot be read, its file gone, and a failed write are
+    // told to the user).
     std::optional<QString> saveImageTo(const ClipboardItem& item, UserFolders::Folder folder);
 
     // The name "Copy Filename" copies: the stored display name, else the
@@ -41,6 +41,7 @@ public:
     static QString copiedFileName(const ClipboardItem& item);
 
     static QString saveFailedMessage() { return QStringLiteral("Couldn't save the image"); }
+    static QString unreadableImageMessage() { return QStringLiteral("Couldn't read this image"); }
 
 private:
     void copyPlainText(const QString& text);

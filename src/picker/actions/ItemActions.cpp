@@ -266,12 +266,18 @@ void ItemActions::pickColorClicked(const ClipboardItem& item)
 
 void ItemActions::resizeAndCopy(const ClipboardItem& item, qreal scale)
 {
-    // The picture the item holds; a file is not read here.
-    if (!m_services.results || item.image.isNull())
+    if (!m_services.results)
         return;
-    const QImage resized = ImageResizer::resized(item.image.toImage(), scale);
-    if (!resized.isNull())
-        m_services.results->insertImageResult(resized);
+    // A picture whose file went away cannot be read: told, as by the other
+    // image tools, rather than nothing happening.
+    const QImage picture = item.image.toImage();
+    const QImage resized = picture.isNull() ? QImage() : ImageResizer::resized(picture, scale);
+    if (resized.isNull()) {
+        DiagnosticLogger::shared().logError(QStringLiteral("image_resize"), QStringLiteral("unreadable"));
+        Q_EMIT AppNotifications::shared().actionError(unreadableImageMessage());
+        return;
+    }
+    m_services.results->insertImageResult(resized);
 }
 
 void ItemActions::copyDimensions(const ClipboardItem& item)

@@ -71,14 +71,15 @@ public:
     void extractTextFromImage(const ClipboardItem& item);
     void copyQRContent(const ClipboardItem& item);
     void pickColorClicked(const ClipboardItem& item);
-    // A copy of the picture at `scale` of its size; nothing without a
-    // loaded picture.
+    // A copy of the picture at `scale` of its size; a picture that cannot
+    // be read (its file gone) is told as an action error.
     void resizeAndCopy(const ClipboardItem& item, qreal scale);
     void copyDimensions(const ClipboardItem& item);
     void removeBackgroundClicked(const ClipboardItem& item);
     void generateQRCode(const ClipboardItem& item);
 
     static QString noQrCodeMessage() { return QStringLiteral("No QR code found in image"); }
+    static QString unreadableImageMessage() { return QStringLiteral("Couldn't read this image"); }
 
     // The entries of each kind of tool, kept apart.
     TextToolActions* textTools() const { return m_textTools.get(); }

@@ -220,7 +220,8 @@ QString countTitle(const QString& text)
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     while (graphemes.toNextBoundary() != -1)
         ++characters;
-    return QStringLiteral("%1 words \u00B7 %2 chars").arg(words).arg(characters);
+    return QString::number(words) + (words == 1 ? QStringLiteral(" word \u00B7 ") : QStringLiteral(" words \u00B7 "))
+           + QString::number(characters) + (characters == 1 ? QStringLiteral(" char") : QStringLiteral(" chars"));
 }
 
 QList<ExtractKind> extractKinds()

@@ -16,6 +16,11 @@ public:
     qint64 changeCount() const override { return m_changeCount; }
     PasteboardContents contents() const override { return m_contents; }
     qint64 write(const PasteboardPayload& payload) override;
+    bool offerPrimarySelection(const QString& text) override
+    {
+        m_primary = text;
+        return true;
+    }
     void setReadMarkedContents(bool read) override { m_readMarked = read; }
     bool isAvailable() const override { return m_available; }
 
@@ -28,6 +33,8 @@ public:
 
     std::optional<PasteboardPayload> lastWritten() const { return m_lastWritten; }
     int writeCount() const { return m_writeCount; }
+    // What was last offered as the PRIMARY selection.
+    std::optional<QString> primarySelection() const { return m_primary; }
     bool readsMarkedContents() const { return m_readMarked; }
     void setAvailable(bool available) { m_available = available; }
 
@@ -36,6 +43,7 @@ private:
     PasteboardContents m_contents;
     std::optional<PasteboardPayload> m_lastWritten;
     int m_writeCount = 0;
+    std::optional<QString> m_primary;
     bool m_readMarked = true;
     bool m_available = true;
 };

@@ -20,9 +20,10 @@ constexpr int kRetryIntervalMs = 10;
 constexpr int kAttempts = 50;
 } // namespace
 
-X11ClipboardWriter::X11ClipboardWriter(X11Connection* connection, unsigned long clipboardAtom)
+X11ClipboardWriter::X11ClipboardWriter(X11Connection* connection, unsigned long selectionAtom, QClipboard::Mode mode)
     : m_connection(connection)
-    , m_clipboardAtom(clipboardAtom)
+    , m_selectionAtom(selectionAtom)
+    , m_mode(mode)
 {
     m_retry.setInterval(kRetryIntervalMs);
     m_retry.callOnTimeout([this] {
@@ -36,15 +37,17 @@ X11ClipboardWriter::X11ClipboardWriter(X11Connection* connection, unsigned long 
     });
 }
 
-void X11ClipboardWriter::write(const PasteboardPayload& payload)
+bool X11ClipboardWriter::write(const PasteboardPayload& payload)
 {
     m_retry.stop();
     m_retry.setInterval(kRetryIntervalMs);
     m_payload = payload;
     m_onlyIfUnowned = false;
     m_attemptsLeft = kAttempts;
-    if (!attempt())
-        m_retry.start();
+    if (attempt())
+        return true;
+    m_retry.start();
+    return false;
 }
 
 void X11ClipboardWriter::restoreSoon(const PasteboardPayload& payload)
@@ -70,9 +73,9 @@ bool X11ClipboardWriter::attempt()
         return true; // someone newer has it: nothing left to restore
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (m_payload.formats.isEmpty())
-        clipboard->clear();
+        clipboard->clear(m_mode);
     else
-        clipboard->setMimeData(PasteboardFormats::mimeDataFromPayload(m_payload));
+        clipboard->setMimeData(PasteboardFormats::mimeDataFromPayload(m_payload), m_mode);
     return claimHeld();
 }
 
@@ -80,7 +83,7 @@ bool X11ClipboardWriter::ownedByAnyone()
 {
     if (!m_connection || !m_connection->isOpen())
         return false;
-    const bool owned = XGetSelectionOwner(m_connection->display(), m_clipboardAtom) != None;
+    const bool owned = XGetSelectionOwner(m_connection->display(), m_selectionAtom) != None;
     m_connection->drainSoon();
     return owned;
 }
@@ -90,13 +93,16 @@ bool X11ClipboardWriter::claimHeld()
     if (!m_connection || !m_connection->isOpen())
         return true;
     Display* dpy = m_connection->display();
-    const Window owner = XGetSelectionOwner(dpy, m_clipboardAtom);
+    const Window owner = XGetSelectionOwner(dpy, m_selectionAtom);
     bool held = false;
     if (m_payload.formats.isEmpty()) {
         held = owner == None;
     } else if (owner != None) {
         const auto pid = clientPidOfWindow(dpy, owner);
-        held = pid ? *pid == qint64(getpid()) : QGuiApplication::clipboard()->ownsClipboard();
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const bool qtHolds =
+            m_mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+        held = pid ? *pid == qint64(getpid()) : qtHolds;
     }
     m_connection->drainSoon();
     if (!held)

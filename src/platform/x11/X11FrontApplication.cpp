@@ -171,13 +171,17 @@ void X11FrontApplication::handleEvent(XEvent* event)
     if (event->type != PropertyNotify || event->xproperty.window != DefaultRootWindow(m_display)
         || event->xproperty.atom != m_activeAtom)
         return;
-    // The property can only be read as it is now. When a later change is
-    // already queued, what is read now belongs to that one, at its time.
+    // The property can only be read as it is now. The reply to that read
+    // comes after the events of every change made before it, so a later
+    // change queued once the read is done means the value read is that
+    // change's, at its time, and it is noted when that event is handled.
+    // Looking for one before reading would miss a change made in between.
+    const Window window = activeWindow();
     ActiveChangeSearch search{DefaultRootWindow(m_display), m_activeAtom};
     XEvent unused;
     XCheckIfEvent(m_display, &unused, findActiveChange, reinterpret_cast<XPointer>(&search));
     if (!search.found)
-        noteActiveWindow(event->xproperty.time);
+        noteActivation(window, event->xproperty.time);
 }
 
 void X11FrontApplication::takeInReportedActivations()
@@ -186,9 +190,10 @@ void X11FrontApplication::takeInReportedActivations()
     m_connection->drain();
 }
 
-void X11FrontApplication::noteActiveWindow(quint64 time)
+void X11FrontApplication::noteActiveWindow(quint64 time) { noteActivation(activeWindow(), time); }
+
+void X11FrontApplication::noteActivation(unsigned long window, quint64 time)
 {
-    const Window window = activeWindow();
     if (window == None || !isForeign(window))
         return;
     if (!m_foreignActivations.empty() && m_foreignActivations.back().app.windowId == window)

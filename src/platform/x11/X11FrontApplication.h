@@ -53,6 +53,7 @@ private:
     void handleEvent(XEvent* event);
     void takeInReportedActivations();
     void noteActiveWindow(quint64 time);
+    void noteActivation(unsigned long window, quint64 time);
     void noteSighting(const FrontApp& app);
     std::optional<FrontApp> describe(unsigned long window);
     std::optional<qint64> pidOf(unsigned long window);

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -43,6 +44,7 @@ public:
     std::unique_ptr<X11ClipboardReader> reader;
     std::unique_ptr<X11ClipboardKeeper> keeper;
     std::unique_ptr<X11ClipboardWriter> writer;
+    std::unique_ptr<X11ClipboardWriter> primaryWriter;
     Window window = None;
     Atom clipboardAtom = None;
     int xfixesEventBase = 0;
@@ -66,6 +68,7 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& op
     , options(options)
 {
     writer = std::make_unique<X11ClipboardWriter>(nullptr, None);
+    primaryWriter = std::make_unique<X11ClipboardWriter>(nullptr, None, QClipboard::Selection);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     connection = std::make_unique<X11Connection>();
@@ -77,6 +80,7 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& op
         return;
     clipboardAtom = connection->internAtom("CLIPBOARD");
     writer = std::make_unique<X11ClipboardWriter>(connection.get(), clipboardAtom);
+    primaryWriter = std::make_unique<X11ClipboardWriter>(connection.get(), XA_PRIMARY, QClipboard::Selection);
     // Never mapped: it only receives selection traffic.
     window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(dpy, window, PropertyChangeMask);
@@ -112,6 +116,7 @@ X11Pasteboard::Private::~Private()
     keeper.reset(); // lets go of CLIPBOARD_MANAGER, answering what is left
     reader.reset();
     writer.reset();
+    primaryWriter.reset();
     XDestroyWindow(connection->display(), window);
     XSync(connection->display(), False);
 }
@@ -298,6 +303,15 @@ qint64 X11Pasteboard::changeCount() const { return d->changeCount; }
 PasteboardContents X11Pasteboard::contents() const { return d->contents; }
 
 qint64 X11Pasteboard::write(const PasteboardPayload& payload) { return d->write(payload); }
+
+bool X11Pasteboard::offerPrimarySelection(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    PasteboardPayload payload;
+    payload.set(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    payload.set(QStringLiteral("text/plain"), utf8);
+    return d->primaryWriter->write(payload);
+}
 
 void X11Pasteboard::setReadMarkedContents(bool read)
 {

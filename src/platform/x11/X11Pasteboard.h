@@ -39,6 +39,7 @@ public:
     qint64 changeCount() const override;
     PasteboardContents contents() const override;
     qint64 write(const PasteboardPayload& payload) override;
+    bool offerPrimarySelection(const QString& text) override;
     void setReadMarkedContents(bool read) override;
     bool isAvailable() const override;
 

@@ -1,4 +1,4 @@
-#include "platform/SessionInfo.h"
+#include "platform/ProbedSessionInfo.h"
 
 #include <QGuiApplication>
 
@@ -11,51 +11,30 @@ namespace quorvane {
 
 namespace {
 
-class X11SessionInfo : public SessionInfo {
-public:
-    bool isInputControlGranted() override
-    {
-        if (m_checked)
-            return m_granted;
-        m_checked = true;
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            m_reason = QStringLiteral("Quorvane needs an X11 session: under Wayland it cannot watch the keyboard or paste into other applications.");
-            return m_granted = false;
-        }
-        Display* dpy = XOpenDisplay(nullptr);
-        if (!dpy) {
-            m_reason = QStringLiteral("Quorvane could not connect to the X server.");
-            return m_granted = false;
-        }
-        int a, b, c, d;
-        int major = XkbMajorVersion, minor = XkbMinorVersion;
-        const bool xtest = XTestQueryExtension(dpy, &a, &b, &c, &d);
-        const bool xfixes = XFixesQueryExtension(dpy, &a, &b);
-        const bool xkb = XkbQueryExtension(dpy, &a, &b, &c, &major, &minor);
-        XCloseDisplay(dpy);
-        m_granted = xtest && xfixes && xkb;
-        if (!m_granted)
-            m_reason = QStringLiteral("The X server lacks the XTEST, XFIXES or XKB extension that Quorvane needs.");
-        return m_granted;
-    }
-
-    QString explanation() override
-    {
-        isInputControlGranted();
-        return m_reason;
-    }
-
-private:
-    bool m_checked = false;
-    bool m_granted = false;
-    QString m_reason;
-};
+SessionVerdict lookAtSession()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {false, QStringLiteral("Quorvane needs an X11 session: under Wayland it cannot watch the keyboard or "
+                                      "paste into other applications.")};
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return {false, QStringLiteral("Quorvane could not connect to the X server.")};
+    int a, b, c, d;
+    int major = XkbMajorVersion, minor = XkbMinorVersion;
+    const bool xtest = XTestQueryExtension(dpy, &a, &b, &c, &d);
+    const bool xfixes = XFixesQueryExtension(dpy, &a, &b);
+    const bool xkb = XkbQueryExtension(dpy, &a, &b, &c, &major, &minor);
+    XCloseDisplay(dpy);
+    if (xtest && xfixes && xkb)
+        return {true, QString()};
+    return {false, QStringLiteral("The X server lacks the XTEST, XFIXES or XKB extension that Quorvane needs.")};
+}
 
 } // namespace
 
 SessionInfo& SessionInfo::system()
 {
-    static X11SessionInfo info;
+    static ProbedSessionInfo info(lookAtSession);
     return info;
 }
 

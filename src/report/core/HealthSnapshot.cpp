@@ -49,8 +49,11 @@ QString HealthSnapshot::text(const Facts& f)
                      + (f.keyboardHolder ? QStringLiteral(" (held by ") + *f.keyboardHolder + QLatin1Char(')') : QString());
     else
         lines << QStringLiteral("Keyboard blocked: off");
-    lines << QStringLiteral("History: %1 items, %2 pins, %3 snippets, %4 boards")
-                 .arg(f.items).arg(f.pins).arg(f.snippets).arg(f.boards);
+    const auto counted = [](qsizetype n, const char* noun) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(noun) + (n == 1 ? QString() : QStringLiteral("s"));
+    };
+    lines << QStringLiteral("History: ") + counted(f.items, "item") + QStringLiteral(", ") + counted(f.pins, "pin")
+                 + QStringLiteral(", ") + counted(f.snippets, "snippet") + QStringLiteral(", ") + counted(f.boards, "board");
     if (f.captureSnoozedUntil && *f.captureSnoozedUntil > f.now)
         lines << QStringLiteral("Capture: PAUSED (%1m left)").arg(minutesBetween(f.now, *f.captureSnoozedUntil));
     lines << QStringLiteral("Settings: saveToDisk=") + flag(f.saveHistoryToDisk) + QStringLiteral(", retention=")

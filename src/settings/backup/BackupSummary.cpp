@@ -32,7 +32,8 @@ QStringList exportLines(const BackupChoices& choices, const HistoryExportReport&
 {
     QStringList parts;
     if (choices.history)
-        parts.append(QStringLiteral("%1 items, %2 pins").arg(report.items).arg(report.pins));
+        parts.append(counted(report.items, QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(", ")
+                     + counted(report.pins, QStringLiteral("pin"), QStringLiteral("pins")));
     if (choices.boards)
         parts.append(counted(report.boardsWritten, QStringLiteral("board"), QStringLiteral("boards")));
     if (choices.snippets)

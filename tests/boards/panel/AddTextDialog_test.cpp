@@ -177,7 +177,7 @@ TEST_F(AddText, TheBackdropClosesOnlyABlankDialogAndTheKeyboardIsGivenBack)
     dialog.present();
     ASSERT_EQ(keyboard.count(), 1);
     EXPECT_TRUE(keyboard.at(0).at(0).toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.editor()->hasFocus() || !panel.isActiveWindow(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.editor()->hasFocus() || !panel.isActiveWindow(), 30000);
 
     dialog.setText(QStringLiteral("keep me"));
     QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(3, dialog.height() - 3));

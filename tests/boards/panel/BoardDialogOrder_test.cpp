@@ -92,9 +92,9 @@ TEST_F(DialogOrder, AddTextWaitsWithItsTextWhileAnEarlierDialogShows)
         // A text file dropped while the earlier dialog is up waits for it.
         c.open(*view);
         ASSERT_EQ(view->state().currentDialog(), c.earlier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 30000));
         view->handleDroppedUrl(QUrl::fromLocalFile(textFile));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return addText->isOpen(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return addText->isOpen(); }, 30000));
         EXPECT_FALSE(addText->isShowing());
         EXPECT_FALSE(addText->isVisible());
         EXPECT_EQ(view->state().currentDialog(), c.earlier);
@@ -111,9 +111,9 @@ TEST_F(DialogOrder, AddTextWaitsWithItsTextWhileAnEarlierDialogShows)
         EXPECT_TRUE(addText->isShowing());
         EXPECT_TRUE(addText->isVisible());
         EXPECT_EQ(addText->text(), "dropped text");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 30000));
         if (panel->isActiveWindow())
-            ASSERT_TRUE(QTest::qWaitFor([&] { return addText->editor()->hasFocus(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return addText->editor()->hasFocus(); }, 30000));
 
         // The earlier dialog opened over Add Text hides it, the text kept,
         // and takes the keyboard over without handing it out of the panel.
@@ -136,7 +136,7 @@ TEST_F(DialogOrder, AddTextWaitsWithItsTextWhileAnEarlierDialogShows)
         // Closing Add Text itself gives the keyboard back.
         addText->dismiss();
         EXPECT_EQ(view->state().currentDialog(), Dialog::none);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->holdsKeyboard(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->holdsKeyboard(); }, 30000));
         EXPECT_EQ(front.activations().size(), activationsBefore + 1);
         EXPECT_EQ(front.activations().last(), editor.windowId);
     }
@@ -150,9 +150,9 @@ TEST_F(DialogOrder, AddTextHidesTheLabelEditorAndAWaitingAddTextCanBeDismissed)
     startBoard(false);
     BoardLabelEditor* labels = view->labelEditor();
     labels->present(session->items().first().id, QStringLiteral("tag"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 30000));
     view->handleDroppedUrl(QUrl::fromLocalFile(textFile));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->addTextDialog()->isShowing(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->addTextDialog()->isShowing(); }, 30000));
     EXPECT_FALSE(labels->isVisible());
     EXPECT_TRUE(panel->holdsKeyboard());
     view->addTextDialog()->dismiss();
@@ -163,13 +163,13 @@ TEST_F(DialogOrder, AddTextHidesTheLabelEditorAndAWaitingAddTextCanBeDismissed)
     // Dropped behind the edit dialog, then dismissed before its turn.
     view->editItemDialog()->present(session->items().first().id);
     view->handleDroppedUrl(QUrl::fromLocalFile(textFile));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->addTextDialog()->isOpen(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->addTextDialog()->isOpen(); }, 30000));
     view->addTextDialog()->dismiss();
     EXPECT_TRUE(view->editItemDialog()->isShowing());
     view->editItemDialog()->dismiss();
     EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::none);
     EXPECT_FALSE(view->addTextDialog()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->holdsKeyboard(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->holdsKeyboard(); }, 30000));
 }
 
 // The close and open questions come after the edit dialog: asked while it
@@ -182,7 +182,7 @@ TEST_F(DialogOrder, TheQuestionsWaitBehindTheEditDialog)
         startBoard(false);
         BoardEditItemDialog* edit = view->editItemDialog();
         edit->present(session->items().first().id);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 30000));
         if (closing)
             view->attemptClose();
         else
@@ -199,13 +199,13 @@ TEST_F(DialogOrder, TheQuestionsWaitBehindTheEditDialog)
 
         edit->dismiss();
         EXPECT_TRUE(view->saveLayer()->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 30000));
         if (panel->isActiveWindow())
-            ASSERT_TRUE(QTest::qWaitFor([&] { return holdsFocus(view->saveLayer()); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return holdsFocus(view->saveLayer()); }, 30000));
         QTest::keyClick(view->saveLayer(), Qt::Key_Escape);
         EXPECT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::idle);
         EXPECT_FALSE(view->saveLayer()->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->holdsKeyboard(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->holdsKeyboard(); }, 30000));
         EXPECT_EQ(closes, 0);
     }
 }

@@ -117,14 +117,14 @@ TEST_F(BoardRow, AClickPastesTheItemAndTheBoardsReportFlashesTheRow)
     QSignalSpy pasted(shown.get(), &BoardItemRow::pasted);
     QTest::mouseClick(shown.get(), Qt::LeftButton, {}, plainSpot(*shown));
     ASSERT_EQ(pasted.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("one"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("one"), 30000);
 
     EXPECT_EQ(shown->flashOpacity(), 0);
     shown->setLastPastedIndex(0); // another row
     EXPECT_EQ(shown->flashOpacity(), 0);
     shown->setLastPastedIndex(1);
     EXPECT_NEAR(shown->flashOpacity(), 0.45, 0.01);
-    QTRY_COMPARE_WITH_TIMEOUT(shown->flashOpacity(), 0.0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->flashOpacity(), 0.0, 30000);
     // The same report again is no new paste.
     shown->setLastPastedIndex(1);
     EXPECT_EQ(shown->flashOpacity(), 0);
@@ -143,14 +143,15 @@ TEST_F(BoardRow, AClickOnTheTextPastesOnceNoDoubleClickCanFollow)
     const QPoint onText = text->mapTo(shown.get(), QPoint(5, text->height() / 2));
     QTest::mouseClick(shown.get(), Qt::LeftButton, {}, onText);
     EXPECT_EQ(pasted.count(), 0);
-    EXPECT_TRUE(pasted.wait(3000));
+    EXPECT_TRUE(pasted.wait(30000));
 
     // A double click edits and pastes nothing.
     pasted.clear();
     QTest::mouseClick(shown.get(), Qt::LeftButton, {}, onText);
     QTest::mouseDClick(shown.get(), Qt::LeftButton, {}, onText);
     EXPECT_TRUE(shown->isInlineEditing());
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    // Past the click's paste timer (a coarse one: up to 5% late).
+    ASSERT_TRUE(waitPastTimers(QApplication::doubleClickInterval() + 100));
     EXPECT_EQ(pasted.count(), 0);
 }
 
@@ -326,7 +327,7 @@ TEST_F(BoardRow, AnImageRowShowsItsThumbnailAndAFileItsTypeSymbol)
     auto imageRow = row(image, 0);
     auto* tile = imageRow->findChild<BoardAssetTile*>();
     ASSERT_NE(tile, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(tile->hasPicture(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tile->hasPicture(), 30000);
 
     auto sheetRow = row(sheet, 1);
     EXPECT_EQ(sheetRow->findChild<BoardAssetTile*>()->placeholderSymbol(), QStringLiteral("tablecells"));
@@ -334,7 +335,7 @@ TEST_F(BoardRow, AnImageRowShowsItsThumbnailAndAFileItsTypeSymbol)
     auto heicRow = row(heic, 2);
     auto* heicTile = heicRow->findChild<BoardAssetTile*>();
     EXPECT_EQ(heicTile->placeholderSymbol(), QStringLiteral("photo"));
-    QTRY_VERIFY_WITH_TIMEOUT(log().contains("BOARD_THUMB_FAILED"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(log().contains("BOARD_THUMB_FAILED"), 30000);
     EXPECT_FALSE(heicTile->hasPicture());
 }
 

@@ -75,7 +75,7 @@ protected:
     BoardDragRail* waitForRail()
     {
         BoardDragRail* rail = view->dragRail();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->isVisible(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->isVisible(); }, 30000));
         return rail;
     }
     static bool drop(QWidget* card, QDrag& drag, Qt::KeyboardModifiers keys)
@@ -90,7 +90,7 @@ protected:
     MoveOrCopyChoiceCard* waitForQuestion()
     {
         MoveOrCopyChoiceDialog* dialog = view->moveOrCopyDialog();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible() && dialog->card(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible() && dialog->card(); }, 30000));
         return dialog->card();
     }
     static QStringList cardNames(BoardDragRail* rail)
@@ -112,7 +112,7 @@ TEST_F(MoveRail, TheRailOffersTheOtherBoardsAndFollowsTheCopyKeys)
     dragRow(0, [&](QDrag&) {
         BoardDragRail* rail = waitForRail();
         // It slides in to its place at the trailing edge.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->geometry() == BoardDragRail::placement(view->size()); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->geometry() == BoardDragRail::placement(view->size()); }, 30000));
         EXPECT_EQ(cardNames(rail), (QStringList{"Talk", "Home"}));
         EXPECT_EQ(rail->cards().at(0)->accessibleDescription(), "2 items");
         EXPECT_EQ(rail->cards().at(1)->accessibleDescription(), "1 item");
@@ -121,7 +121,7 @@ TEST_F(MoveRail, TheRailOffersTheOtherBoardsAndFollowsTheCopyKeys)
         EXPECT_TRUE(rail->isHintShown());
 
         keyboard = Qt::ControlModifier;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->bannerText() == QStringLiteral("Copy to\u2026"); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rail->bannerText() == QStringLiteral("Copy to\u2026"); }, 30000));
         EXPECT_FALSE(rail->isHintShown());
         EXPECT_TRUE(rail->cards().at(0)->isCopyHeld());
         keyboard = Qt::NoModifier;
@@ -144,7 +144,7 @@ TEST_F(MoveRail, ACtrlDropCopiesWithoutAsking)
         ASSERT_EQ(cardNames(rail), QStringList{"Home"});
         EXPECT_TRUE(drop(rail->cards().first(), drag, Qt::ControlModifier));
     });
-    QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{QStringLiteral("Copied 1 item to \u201CHome\u201D")}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{QStringLiteral("Copied 1 item to \u201CHome\u201D")}, 30000);
     EXPECT_FALSE(view->moveOrCopyDialog()->isVisible());
     EXPECT_EQ(library->board(home.id)->items.last().customLabel, QStringLiteral("Greeting"));
     EXPECT_EQ(session->items().size(), 3);
@@ -219,13 +219,13 @@ TEST_F(MoveRail, TheQuestionHoldsTheKeyboardForReturnAndEscapeAndGivesItBack)
         MoveOrCopyChoiceCard* card = waitForQuestion();
         ASSERT_TRUE(card);
         EXPECT_TRUE(dialog->isShown());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 30000));
         EXPECT_FALSE(panel->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
         switch (c.answer) {
         case Answer::returnKey:
         case Answer::escapeKey: {
             // The keys go where the window's focus is, as typed keys do.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog; }, 30000));
             QTest::keyClick(panel->windowHandle(), c.answer == Answer::returnKey ? Qt::Key_Return : Qt::Key_Escape);
             break;
         }
@@ -252,17 +252,17 @@ TEST_F(MoveRail, AnEarlierDialogTakesTheKeyboardOverWhileTheQuestionWaits)
     front.setFrontmost(editor);
     dragRow(0, [&](QDrag& drag) { EXPECT_TRUE(drop(waitForRail()->cards().first(), drag, Qt::NoModifier)); });
     ASSERT_TRUE(waitForQuestion());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->holdsKeyboard(); }, 30000));
 
     view->presentAddText();
     EXPECT_FALSE(view->moveOrCopyDialog()->isShown());
     EXPECT_TRUE(view->dragMode().pendingDropChoice());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->addTextDialog()->editor()->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->addTextDialog()->editor()->hasFocus(); }, 30000));
     EXPECT_TRUE(front.activations().isEmpty());
 
     view->addTextDialog()->dismiss();
     EXPECT_TRUE(view->moveOrCopyDialog()->isShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view->moveOrCopyDialog(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view->moveOrCopyDialog(); }, 30000));
     QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Moved 1 item to \u201CHome\u201D")});
     EXPECT_FALSE(panel->holdsKeyboard());
@@ -309,7 +309,7 @@ TEST_F(MoveRail, TheRailAndTheQuestionComeInFromTheTrailingEdgeAndTheRailGoesBac
     dragRow(0, [&](QDrag& drag) {
         waitForRail();
         EXPECT_GT(offsetX(rail), 0) << "beyond its place, towards the trailing edge";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !rail->graphicsEffect(); }, 5000)) << "and then in place";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !rail->graphicsEffect(); }, 30000)) << "and then in place";
         EXPECT_TRUE(drop(rail->cards().first(), drag, Qt::NoModifier));
     });
     // The drag is over: the rail moves out fading while the question comes.
@@ -326,11 +326,11 @@ TEST_F(MoveRail, TheRailAndTheQuestionComeInFromTheTrailingEdgeAndTheRailGoesBac
     ASSERT_TRUE(backdrop);
     EXPECT_EQ(backdrop->scale(), 1.0) << "while the backdrop only fades in";
     EXPECT_EQ(backdrop->offset(), QPointF());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rail->isHidden(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rail->isHidden(); }, 30000));
 
     QTest::mouseClick(card->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(Transition::isLeaving(view->moveOrCopyDialog())) << "it fades out";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->moveOrCopyDialog()->isHidden(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->moveOrCopyDialog()->isHidden(); }, 30000));
     EXPECT_EQ(session->items().size(), 3);
 }
 

@@ -14,6 +14,7 @@
 #include "boards/ui/FocusableBoardPanel.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -59,36 +60,54 @@ protected:
     }
 
     // Presses on the first row and drags; once the rail shows, the pointer
-    // goes on to the Home card (Ctrl held when asked) and lets go there.
+    // goes on to the Home card (Ctrl then held when asked), nudged until the
+    // card lights up for the drop (and shows the copy badge when Ctrl is
+    // held), and lets go there. The steps run on a timer: Qt's drag holds
+    // the event loop while it lasts. Ctrl is let go once the drop is in.
     void dragFirstRowToHome(bool holdCtrl)
     {
+        const auto xdotool = [](const QStringList& args) { runTool(QStringLiteral("xdotool"), args); };
+        const auto moveTo = [&](const QPoint& at) {
+            xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        };
         BoardItemRow* row = view->itemList()->rows().first();
         const QPoint from = onScreen(row, QPoint(row->width() / 2, row->height() / 2));
-        std::unique_ptr<ForeignClient> finish;
-        const auto connection = QObject::connect(&view->dragMode(), &BoardDragMode::draggingChanged, [&](bool on) {
-            if (!on || finish || view->dragRail()->cards().isEmpty())
+        bool released = false;
+        bool ctrlDown = false;
+        int nudges = 0;
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (!view->dragMode().isDraggingItems() || view->dragRail()->cards().isEmpty())
                 return;
+            if (holdCtrl && !ctrlDown) {
+                xdotool({"keydown", "ctrl"});
+                ctrlDown = true;
+            }
             TargetBoardCard* card = view->dragRail()->cards().first();
-            // Where the card comes to rest once the rail has slid in.
-            const QPoint at = onScreen(view, BoardDragRail::placement(view->size()).topLeft() + card->geometry().center());
-            QStringList script;
-            if (holdCtrl)
-                script << "keydown" << "ctrl" << "sleep" << "0.3";
-            script << "mousemove" << QString::number(at.x() - 20) << QString::number(at.y()) << "sleep" << "0.3"
-                   << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep" << "0.4"
-                   << "mouseup" << "1";
-            if (holdCtrl)
-                script << "sleep" << "0.3" << "keyup" << "ctrl";
-            finish = std::make_unique<ForeignClient>(QStringLiteral("xdotool"), script);
+            if (card->isTargeted() && (!holdCtrl || card->isCopyHeld())) {
+                steps.stop();
+                xdotool({"mouseup", "1"});
+                released = true;
+                return;
+            }
+            // Where the card is now: the rail may still be sliding in.
+            moveTo(onScreen(card, card->rect().center()) + QPoint(nudges % 2, 0));
+            ++nudges;
         });
-        ForeignClient start(QStringLiteral("xdotool"),
-                            {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-                             "sleep", "0.1", "mousemove", QString::number(from.x() + 15), QString::number(from.y()),
-                             "sleep", "0.1", "mousemove", QString::number(from.x() + 40), QString::number(from.y() + 10),
-                             "sleep", "0.1", "mousemove", QString::number(from.x() + 60), QString::number(from.y() + 20)});
-        EXPECT_TRUE(waitUntil([&] { return finish && !finish->running(); }, 30000)) << "the rail never showed";
-        EXPECT_TRUE(waitUntil([&] { return !view->dragRail()->isVisible(); }, 10000));
-        QObject::disconnect(connection);
+        moveTo(from);
+        xdotool({"mousedown", "1"});
+        // A few steps past the threshold, as a hand starts a drag.
+        moveTo(from + QPoint(15, 0));
+        moveTo(from + QPoint(40, 10));
+        moveTo(from + QPoint(60, 20));
+        steps.start(50);
+        EXPECT_TRUE(waitUntil([&] { return released; }, 60000)) << "the rail never showed";
+        EXPECT_TRUE(waitUntil([&] { return !view->dragRail()->isVisible(); }, 60000));
+        steps.stop();
+        if (!released)
+            xdotool({"mouseup", "1"});
+        if (ctrlDown)
+            xdotool({"keyup", "ctrl"});
     }
 
     Board home;
@@ -99,20 +118,20 @@ TEST_F(MoveRailX11, APlainDropAsksAndMoveMovesWhileCtrlCopiesAtOnce)
 {
     dragFirstRowToHome(false);
     MoveOrCopyChoiceDialog* question = view->moveOrCopyDialog();
-    ASSERT_TRUE(waitUntil([&] { return question->isVisible() && question->card(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return question->isVisible() && question->card(); }, 60000));
     EXPECT_EQ(question->card()->titleLabel()->text(), QStringLiteral("Move to \u201CHome\u201D?"));
     EXPECT_TRUE(toasts.isEmpty());
     ChoiceButton* move = question->card()->moveButton();
     const QPoint at = onScreen(move, move->rect().center());
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, 60000));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Moved 1 item to \u201CHome\u201D")});
     EXPECT_EQ(session->items().size(), 1);
     EXPECT_EQ(library->board(home.id)->items.last().content, "first");
 
     toasts.clear();
     dragFirstRowToHome(true);
-    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }, 60000));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Copied 1 item to \u201CHome\u201D")});
     EXPECT_FALSE(question->isVisible());
     EXPECT_EQ(session->items().size(), 1);

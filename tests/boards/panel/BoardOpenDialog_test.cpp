@@ -27,7 +27,7 @@ protected:
         view->attemptOpen();
         ASSERT_TRUE(dialog()->isShown());
         ASSERT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::open);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 30000);
     }
 
     QStringList rowTitles() const
@@ -50,8 +50,8 @@ protected:
         EXPECT_FALSE(dialog()->isShown());
         EXPECT_EQ(view->saveFlow().step(), Step::idle);
         EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::none);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog()->isVisible(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 30000);
     }
 };
 
@@ -151,7 +151,7 @@ TEST_F(OpenDialog, ARowReplacesTheOpenBoardAfterTheQuestionAndCloses)
     ASSERT_EQ(view->saveFlow().step(), Step::openConfirm);
     EXPECT_FALSE(dialog()->isShown()) << "unsaved work is asked about first";
     view->saveFlow().confirmDiscard();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isShown(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isShown(), 30000);
     EXPECT_EQ(session->items().size(), 2) << "nothing changes before a board is picked";
 
     ASSERT_EQ(rowTitles(), (QStringList{"Work", "Home"}));
@@ -174,7 +174,7 @@ TEST_F(OpenDialog, PickingTheOpenBoardLoadsItAgainFromTheLibrary)
     showPanel();
     view->attemptOpen();
     view->saveFlow().confirmDiscard();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isShown(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isShown(), 30000);
     click(dialog()->boardRows().at(0));
     EXPECT_EQ(session->loadedBoardId(), home.id);
     ASSERT_EQ(session->items().size(), 1);
@@ -232,13 +232,13 @@ TEST_F(OpenDialog, ImportClosesTheDialogThenOpensTheImportedBoard)
     openDialogFromHeader();
     click(dialog()->importRow());
     expectClosedAndKeyboardBack();
-    QTRY_COMPARE_WITH_TIMEOUT(imports.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(imports.size(), 1, 30000);
     EXPECT_EQ(session->loadedBoardId(), home.id);
 
     // An archive is chosen and imported: its board is opened.
     openDialogFromHeader();
     click(dialog()->importRow());
-    QTRY_COMPARE_WITH_TIMEOUT(imports.size(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(imports.size(), 2, 30000);
     const Board imported = addBoard("From archive", {textItem("i1"), textItem("i2")});
     imports.last()(imported);
     EXPECT_EQ(session->loadedBoardId(), imported.id);

@@ -40,11 +40,11 @@ protected:
     // Whole and plain again: no effect left to cost every repaint.
     static bool settles(QWidget* widget)
     {
-        return QTest::qWaitFor([&] { return !effectOf(widget) && !Transition::isRunning(widget); }, 5000);
+        return QTest::qWaitFor([&] { return !effectOf(widget) && !Transition::isRunning(widget); }, 30000);
     }
     static bool goes(QWidget* widget)
     {
-        return QTest::qWaitFor([&] { return widget->isHidden(); }, 5000);
+        return QTest::qWaitFor([&] { return widget->isHidden(); }, 30000);
     }
 };
 

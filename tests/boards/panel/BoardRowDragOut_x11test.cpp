@@ -6,6 +6,7 @@
 #include "XvfbServer.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace quorvane;
@@ -13,26 +14,54 @@ using namespace quorvane::test;
 
 namespace {
 
+void xdotool(const QStringList& args)
+{
+    runTool(QStringLiteral("xdotool"), args);
+}
+
+void moveTo(const QPoint& at)
+{
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+}
+
 class BoardRowDragOut : public BoardFixture {
 protected:
-    // Drags from `from` to the middle of the drop target and returns what
-    // it printed about the drop.
+    // Drags from `from` to the middle of the drop target, as a hand does,
+    // and returns what the target printed about the drop: the button goes
+    // down on the row, the pointer goes over the target, nudged until the
+    // target says the drop is taken there, and the button goes up. The
+    // steps run on a timer: Qt's drag holds the event loop while it lasts.
     QByteArray dragTo(const QPoint& from, ForeignClient& target, QByteArray& out)
     {
         const QPoint to(600 + 200, 100 + 150);
-        const QStringList script = {
-            "mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-            "mousemove", QString::number(from.x() + 15), QString::number(from.y()), "sleep", "0.2",
-            "mousemove", QString::number(from.x() + 40), QString::number(from.y() + 5), "sleep", "0.2",
-            "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.4",
-            "mousemove", QString::number(to.x() + 5), QString::number(to.y() + 5), "sleep", "0.4",
-            "mouseup", "1"};
-        ForeignClient pointer(QStringLiteral("xdotool"), script);
         const qsizetype start = out.size();
-        EXPECT_TRUE(waitUntil([&] {
+        const auto said = [&] {
             out += target.process().readAllStandardOutput();
-            return out.indexOf("end\n", start) >= 0;
-        }, 20000)) << out.constData();
+            return out.mid(start);
+        };
+        bool released = false;
+        int nudges = 0;
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (said().contains("over\n")) {
+                steps.stop();
+                xdotool({"mouseup", "1"});
+                released = true;
+                return;
+            }
+            moveTo(to + QPoint(nudges % 2, 0));
+            ++nudges;
+        });
+        moveTo(from);
+        xdotool({"mousedown", "1"});
+        // A few steps past the threshold, as a hand starts a drag.
+        moveTo(from + QPoint(15, 0));
+        moveTo(from + QPoint(40, 5));
+        steps.start(50);
+        EXPECT_TRUE(waitUntil([&] { return said().contains("end\n"); }, 60000)) << out.constData();
+        steps.stop();
+        if (!released)
+            xdotool({"mouseup", "1"});
         return out.mid(start);
     }
 };
@@ -61,7 +90,7 @@ TEST_F(BoardRowDragOut, TextGoesAsTextAndAFileAsAFileList)
     window.resize(420, 160);
     window.move(40, 100);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && rows[1]->mapToGlobal(QPoint(0, 0)).y() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && rows[1]->mapToGlobal(QPoint(0, 0)).y() > 0; }, 60000));
     runTool(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^rows$"});
 
     const auto spot = [](BoardItemRow* row) { return row->mapToGlobal(QPoint(4, row->height() / 2)); };

@@ -4,6 +4,7 @@
 // for what must be in it; with QUORVANE_SHOT_DIR set, the pictures are also
 // written there as PNG files for a person to look at.
 #include "../BoardFixture.h"
+#include "../WaitUntilStill.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardAssetTile.h"
 #include "boards/panel/BoardItemRow.h"
@@ -124,10 +125,10 @@ protected:
         // Wait until every picture that can be made is in.
         for (auto* tile : list.findChildren<BoardAssetTile*>()) {
             if (tile->placeholderSymbol() == QStringLiteral("photo") || tile->placeholderSymbol() == QStringLiteral("doc.richtext"))
-                EXPECT_TRUE(QTest::qWaitFor([tile] { return tile->hasPicture(); }, 10000))
+                EXPECT_TRUE(QTest::qWaitFor([tile] { return tile->hasPicture(); }, 30000))
                     << tile->placeholderSymbol().toStdString();
         }
-        QTest::qWait(50);
+        EXPECT_TRUE(waitUntilStill(&list));
         for (auto* row : rows)
             EXPECT_GE(row->height(), row->heightForWidth(row->width())) << row->item().label.toStdString();
         return list.grab().toImage();
@@ -162,7 +163,7 @@ TEST_F(BoardRowsAndAddTextScreenshots, AddTextDialogWithAWindowsTextByParagraphs
         panel.show();
         dialog.presentWithFileText(QStringLiteral("## Greeting\r\nHello and welcome.\r\n\r\nOpening hours:\r\n"
                                                   "Mon\u2013Fri 9\u201317\r\n\r\nSee you soon!\r\n"));
-        QTest::qWait(50);
+        EXPECT_TRUE(waitUntilStill(&panel));
         EXPECT_EQ(dialog.splitMode(), PasteSplitMode::paragraphs);
         EXPECT_EQ(dialog.editor()->bands().size(), 3);
         save(panel.grab().toImage(), QStringLiteral("board-add-text-") + rawValue(mode));

@@ -1,4 +1,5 @@
 #include "../PickerFixture.h"
+#include "TestEnvironment.h"
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/BackgroundRemover.h"
 #include "platform/fake/FakeForegroundSegmenter.h"
@@ -8,6 +9,7 @@
 
 #include <QPainter>
 #include <QThread>
+#include <QThreadPool>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,7 +61,9 @@ class BackgroundRemoverTest : public ::testing::Test, public PickerStoreFixture 
 protected:
     FakeForegroundSegmenter segmenter;
     ActionResults results{*store};
-    BackgroundRemover remover{segmenter, results};
+    // Its own workers, so that a test can wait until all the work is done.
+    QThreadPool pool;
+    BackgroundRemover remover{segmenter, results, &pool};
     Heard heard;
 };
 
@@ -71,7 +75,7 @@ TEST_F(BackgroundRemoverTest, TheCutOutIsANewTransparentPictureAfterTheBusyMark)
     store->setItems({source});
     remover.removeBackground(source);
     EXPECT_EQ(heard.events, QStringList{"processing"}) << "the row is busy while the work runs";
-    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
     EXPECT_EQ(heard.events, (QStringList{"processing", "done", "confirm"}));
 
     ASSERT_EQ(store->items().size(), 2);
@@ -126,8 +130,10 @@ TEST_F(BackgroundRemoverTest, EveryFailureTellsTheUserAndAddsNothing)
         const int writes = pasteboard.writeCount();
         segmenter.setAnswer(c.answer);
         remover.removeBackground(c.item);
-        QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), c.events.size(), 10000);
-        QTest::qWait(20); // nothing more arrives
+        QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), c.events.size(), 30000);
+        // Nothing more arrives once the work is done and its result in.
+        pool.waitForDone();
+        ASSERT_TRUE(waitPastPostedEvents());
         EXPECT_EQ(heard.events, c.events);
         EXPECT_EQ(store->items().size(), 1);
         EXPECT_EQ(pasteboard.writeCount(), writes);
@@ -144,7 +150,7 @@ TEST_F(BackgroundRemoverTest, TheCutOutKeepsTheHistoryToItsMaximum)
     const ClipboardItem source = pictureItem(redDiscOnWhite());
     store->setItems({source, text(QStringLiteral("b")), text(QStringLiteral("c"))});
     remover.removeBackground(source);
-    QTRY_VERIFY_WITH_TIMEOUT(heard.events.contains(QStringLiteral("confirm")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(heard.events.contains(QStringLiteral("confirm")), 30000);
     ASSERT_EQ(store->items().size(), 3);
     EXPECT_EQ(store->items()[1].id, source.id);
     EXPECT_EQ(store->items()[2].content, QStringLiteral("b")) << "the oldest item made room";
@@ -161,7 +167,7 @@ TEST_F(BackgroundRemoverTest, ARemovalStillRunningWhenTheRemoverGoesIsWaitedFor)
     const ClipboardItem source = pictureItem(redDiscOnWhite());
     auto early = std::make_unique<BackgroundRemover>(segmenter, results);
     early->removeBackground(source);
-    QTRY_COMPARE_WITH_TIMEOUT(segmenter.calls(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(segmenter.calls(), 1, 30000);
     std::thread releaser([&] {
         QThread::msleep(50);
         release.store(true);

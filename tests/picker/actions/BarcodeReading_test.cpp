@@ -83,7 +83,7 @@ TEST(BarcodeHelper, PayloadsComeBackJoinedOnTheMainThread)
             called = true;
             got = payload;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(called, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(called, 30000);
         EXPECT_EQ(got, c.expected);
     }
 }

@@ -58,9 +58,9 @@ TEST_F(ColorPickerPanelTest, AClickCopiesTheColourUnderThePointerThenThePanelClo
     EXPECT_TRUE(log().contains(QStringLiteral("COLOR_PICKED")));
     EXPECT_EQ(confirmed.size(), 0) << "the highlight comes a moment later";
 
-    QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 1, 30000);
     EXPECT_EQ(confirmed.first().first().toUuid(), store->items().first().id);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.panel(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.panel(), 30000);
 }
 
 TEST_F(ColorPickerPanelTest, ClicksBesideThePictureDoNothing)

@@ -117,14 +117,24 @@ TEST_F(FileActionsTest, AFailedSaveIsLoggedAndToldAndShowsNothing)
     EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=image_save_to_folder"))) << log().toStdString();
 }
 
-TEST_F(FileActionsTest, APictureWithoutPixelsOrAFolderSavesNothing)
+TEST_F(FileActionsTest, WithoutAFolderNothingIsSavedOrTold)
 {
-    EXPECT_FALSE(actions.saveImageTo(picture(0, 0), UserFolders::Folder::pictures));
-    EXPECT_FALSE(actions.saveImageTo(PickerStoreFixture::image(), UserFolders::Folder::pictures)) << "not loaded";
     EXPECT_FALSE(actions.saveImageTo(picture(), UserFolders::Folder::downloads)) << "no such folder";
     EXPECT_TRUE(fileManager.revealedFiles.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(target.filePath(QStringLiteral("Pictures"))));
     EXPECT_EQ(errors.size(), 0);
+}
+
+TEST_F(FileActionsTest, APictureThatCannotBeReadIsToldAndNothingIsSaved)
+{
+    QTemporaryDir dir;
+    ClipboardItem gone = picture();
+    gone.image = ImageHandle::fromStoredFile(dir.filePath(QStringLiteral("gone.png")), QSize(12, 6));
+    for (const ClipboardItem& item : {gone, PickerStoreFixture::image()})
+        EXPECT_FALSE(actions.saveImageTo(item, UserFolders::Folder::pictures));
+    EXPECT_TRUE(fileManager.revealedFiles.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target.filePath(QStringLiteral("Pictures"))));
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors.first().first().toString(), FileActions::unreadableImageMessage());
 }
 
 TEST_F(FileActionsTest, PathAndNameGoToTheClipboardAsPlainTextOnly)

@@ -6,6 +6,7 @@
 #include "ui/AppNotifications.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -99,15 +100,24 @@ TEST_F(ImageActionsTest, HalfOfAPictureIsANewPictureItemOnTheClipboard)
     EXPECT_EQ(store->items().first().image.size(), QSize(125, 75)) << "a copy of the copy is smaller still";
 }
 
-TEST_F(ImageActionsTest, APictureNotHeldIsNotResized)
+TEST_F(ImageActionsTest, APictureThatCannotBeReadIsToldAndNotResized)
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.png"));
+    ClipboardItem gone = pictureItem({10, 10});
+    gone.image = ImageHandle::fromStoredFile(path, QSize(10, 10));
     ClipboardItem unloaded = pictureItem({10, 10});
     unloaded.image = {};
-    store->setItems({unloaded});
-    actions->resizeAndCopy(unloaded, 0.5);
+    QSignalSpy errors(&AppNotifications::shared(), &AppNotifications::actionError);
+    for (const ClipboardItem& item : {gone, unloaded}) {
+        store->setItems({item});
+        actions->resizeAndCopy(item, 0.5);
+    }
     EXPECT_EQ(store->items().size(), 1);
     EXPECT_FALSE(pasteboard.lastWritten());
     EXPECT_TRUE(confirmed.isEmpty());
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("Couldn't read this image"));
 }
 
 TEST_F(ImageActionsTest, DimensionsAreTheRecordedSizeElseThePicturesElseZero)

@@ -44,7 +44,7 @@ TEST(ItemContextMenu, APinsMenuLeavesOutWhatOnlyAHistoryItemKeeps)
         ItemMenuModel::build(text, menu.prepare(text, ItemContextMenu::Subject::quickPin)));
     // No sharing, results, browser or notes here: the text section keeps
     // only its separators and its count.
-    EXPECT_EQ(pin, (QStringList{"Save as Snippet\u2026", "-", "-", "-", "-", "1 words \u00B7 5 chars"}));
+    EXPECT_EQ(pin, (QStringList{"Save as Snippet\u2026", "-", "-", "-", "-", "1 word \u00B7 5 chars"}));
 }
 
 TEST(ItemContextMenu, AnAmpersandInATitleShowsAsItself)

@@ -131,18 +131,18 @@ TEST_F(ItemMenuActionsTest, NotesAndRemindersAreOfferedOnlyWhereTheSystemHasThem
 {
     const ClipboardItem source = text(QStringLiteral("   \n  Call the office  \nlater \"now\""));
     ASSERT_TRUE(choose(source, QStringLiteral("Add to Reminders")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed.size() == 1; }, 30000));
     EXPECT_EQ(confirmed.first().first().toUuid(), source.id) << "the item's own row is highlighted";
     EXPECT_EQ(notes.addedReminders(), (QStringList{QStringLiteral("Call the office  ")}));
 
     ASSERT_TRUE(choose(source, QStringLiteral("Add to Notes")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed.size() == 2; }, 30000));
     EXPECT_EQ(notes.addedNotes(), (QStringList{QStringLiteral("Call the office  \nlater \"now\"")}));
     EXPECT_TRUE(store->items().isEmpty());
 
     notes.fails = true;
     ASSERT_TRUE(choose(source, QStringLiteral("Add to Notes")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() == 1; }, 30000));
     EXPECT_EQ(errors.first().first().toString(), NotesAndRemindersActions::notesFailedMessage());
     EXPECT_TRUE(log().contains(QStringLiteral("ERROR | context=notes_add"))) << log().toStdString();
 

@@ -87,7 +87,7 @@ TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
     const QStringList transform = {"Transform", "  Clean Up Formatting", "  Change Case", "    UPPERCASE",
                                    "    lowercase", "    Title Case"};
     const QStringList plainHello = textHead + QStringList{"Search the Web"} + transform
-                                   + QStringList{"-", "*1 words \u00B7 5 chars"};
+                                   + QStringList{"-", "*1 word \u00B7 5 chars"};
     const QStringList fileTail = {"Share\u2026", "-", "Show in File Manager", "Copy File Path", "Copy Filename"};
     const QStringList saveTo = {"Save to", "  Desktop", "  Downloads", "  Pictures"};
     const QStringList pictureTools = {"Extract Text", "Copy QR Content", "Pick Color"};
@@ -108,7 +108,7 @@ TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
         {"upper-case scheme is plain text without a detected link",
          ClipboardItem::makeText(QStringLiteral("HTTPS://EXAMPLE.COM")), {},
          QStringList{"Add label\u2026", "Save as Snippet\u2026", "-"} + textHead + QStringList{"Search the Web"}
-             + transform + QStringList{"  -", "  Extract", "    Links (1)", "-", "*1 words \u00B7 19 chars"}},
+             + transform + QStringList{"  -", "  Extract", "    Links (1)", "-", "*1 word \u00B7 19 chars"}},
         {"text with lines, an address and two links",
          ClipboardItem::makeText(QStringLiteral("Mail ann@example.com\nhttps://a.example/x https://a.example/x")), {},
          QStringList{"Add label\u2026", "Save as Snippet\u2026", "-"} + textHead
@@ -183,7 +183,7 @@ TEST(ItemMenuModel, AMenuWhoseToolsAreAllMissingIsLeftOut)
                            ItemAction::searchGoogle};
     EXPECT_EQ(outline(ItemMenuModel::build(ClipboardItem::makeText(QStringLiteral("hi")), context)),
               (QStringList{"Add label\u2026", "Save as Snippet\u2026", "-", "Edit\u2026", "-", "Share\u2026", "-", "-",
-                           "*1 words \u00B7 2 chars"}));
+                           "*1 word \u00B7 2 chars"}));
 }
 
 TEST(ItemMenuModel, OpenInKeepsTheFirstTenApplicationsInTheSystemsOrder)

@@ -81,16 +81,16 @@ TEST_F(CopyQrContentTest, PayloadsBecomeOneTextItemOrTheUserIsTold)
 {
     reader.setPayloads({QStringLiteral("first"), QStringLiteral("second")});
     actions.copyQRContent(picture());
-    QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 1, 30000);
     ASSERT_EQ(store->items().size(), 1);
     EXPECT_EQ(store->items().first().content, QStringLiteral("first\nsecond"));
 
     reader.setPayloads({});
     actions.copyQRContent(picture());
-    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 30000);
     EXPECT_EQ(errors.last().first().toString(), QStringLiteral("No QR code found in image"));
 
     actions.copyQRContent(ClipboardItem::makeText(QStringLiteral("not a picture")));
-    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, 30000);
     EXPECT_EQ(store->items().size(), 1) << "failures add nothing";
 }

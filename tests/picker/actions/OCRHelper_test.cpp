@@ -1,4 +1,5 @@
 #include "../PickerFixture.h"
+#include "TestEnvironment.h"
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/OCRHelper.h"
 #include "platform/fake/FakeTextRecognizer.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -62,7 +64,9 @@ class OCRHelperTest : public ::testing::Test, public PickerStoreFixture {
 protected:
     FakeTextRecognizer engine;
     ActionResults results{*store};
-    OCRHelper ocr{engine, results};
+    // Its own workers, so that a test can wait until all the work is done.
+    QThreadPool pool;
+    OCRHelper ocr{engine, results, &pool};
     Heard heard;
 };
 
@@ -77,7 +81,7 @@ TEST_F(OCRHelperTest, RecognisedTextBecomesANewItemAfterTheBusyMark)
     store->setItems({source});
     ocr.runExtractTextAction(source);
     EXPECT_TRUE(ocr.isInFlight(source.id));
-    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
     EXPECT_EQ(heard.events, (QStringList{kReading, QStringLiteral("done"), QStringLiteral("confirm")}));
     EXPECT_FALSE(ocr.isInFlight(source.id));
     ASSERT_EQ(store->items().size(), 2);
@@ -106,7 +110,7 @@ TEST_F(OCRHelperTest, EachOutcomeIsToldWithItsMessageAndLogEvent)
         heard.events.clear();
         engine.setAnswer(c.answer);
         ocr.runExtractTextAction(pictureItem(blank()));
-        QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
         EXPECT_EQ(heard.events, (QStringList{kReading, QStringLiteral("done"), QStringLiteral("error:") + c.error}));
         EXPECT_TRUE(log().contains(c.logged)) << log().toStdString();
     }
@@ -129,11 +133,11 @@ TEST_F(OCRHelperTest, ASecondRequestWhileReadingIsIgnored)
     engine.setAnswer(RecognizedText::ofLines({QStringLiteral("once")}));
     const ClipboardItem source = pictureItem(blank());
     ocr.runExtractTextAction(source);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.waitingCalls(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.waitingCalls(), 1, 30000);
     ocr.runExtractTextAction(source);
     EXPECT_EQ(heard.events, QStringList{kReading}) << "no second busy mark";
     engine.release();
-    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
     EXPECT_EQ(engine.calls(), 1);
     EXPECT_EQ(store->items().size(), 1);
 }
@@ -144,14 +148,15 @@ TEST_F(OCRHelperTest, WatchdogTellsTheUserAndStopsTheEngine)
     engine.hold();
     engine.setAnswer(RecognizedText::ofLines({QStringLiteral("too late")}));
     ocr.runExtractTextAction(pictureItem(blank()));
-    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 3, 30000);
     EXPECT_EQ(heard.events, (QStringList{kReading, QStringLiteral("done"),
                                          QStringLiteral("error:Couldn't read text \u2014 try again")}));
-    QTRY_COMPARE_WITH_TIMEOUT(engine.cancelledCalls(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.cancelledCalls(), 1, 30000);
     EXPECT_TRUE(log().contains(QStringLiteral("OCR_TIMEOUT | ms=")));
     // The engine's late answer, if any, is dropped.
     engine.release();
-    QTest::qWait(50);
+    pool.waitForDone();
+    ASSERT_TRUE(waitPastPostedEvents());
     EXPECT_EQ(heard.events.size(), 3);
     EXPECT_TRUE(store->items().isEmpty());
 }
@@ -164,7 +169,7 @@ TEST_F(OCRHelperTest, TwoItemsAreReadAtOnceEachWithItsOwnMark)
     const ClipboardItem b = pictureItem(blank());
     ocr.runExtractTextAction(a);
     ocr.runExtractTextAction(b);
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 30000);
     QSet<QUuid> ended{done[0][0].toUuid(), done[1][0].toUuid()};
     EXPECT_EQ(ended, (QSet<QUuid>{a.id, b.id}));
 }

@@ -108,7 +108,7 @@ TEST_F(QRCodeActionsTest, AMadeCodeIsANewPictureItemThatCopyQRContentReadsBack)
     EXPECT_EQ(store->items()[1].content, link.content) << "the source stays as it was";
 
     actions->copyQRContent(code);
-    QTRY_COMPARE_WITH_TIMEOUT(store->items().size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(store->items().size(), 3, 30000);
     EXPECT_EQ(store->items().first().content, QStringLiteral("https://quorvane.app/hello"));
     EXPECT_TRUE(errors.isEmpty());
 }

@@ -586,11 +586,11 @@ TEST_F(RowTest, ActionButtonLightsWhileHovered)
     QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
     QCoreApplication::sendEvent(&destructive, &enter);
     EXPECT_TRUE(destructive.isHovered());
-    EXPECT_TRUE(test::waitUntil([&] { return destructive.fillLevel() == 1.0; }, 1000));
+    EXPECT_TRUE(test::waitUntil([&] { return destructive.fillLevel() == 1.0; }, 30000));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&destructive, &leave);
     EXPECT_FALSE(destructive.isHovered());
-    EXPECT_TRUE(test::waitUntil([&] { return destructive.fillLevel() == 0.0; }, 1000));
+    EXPECT_TRUE(test::waitUntil([&] { return destructive.fillLevel() == 0.0; }, 30000));
 }
 
 } // namespace
