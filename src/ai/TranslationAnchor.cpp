@@ -178,6 +178,23 @@ void TranslationAnchor::waitForEngine(
         *cancel = m_engines->engineFor(source, target, handOff);
 }
 
+QString TranslationAnchor::keepLowerStart(const QString& source, const QString& translated)
+{
+    const auto firstLetter = [](const QString& text) {
+        return std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); }) - text.cbegin();
+    };
+    const qsizetype from = firstLetter(source);
+    const qsizetype to = firstLetter(translated);
+    if (from >= source.size() || to >= translated.size() || !source.at(from).isLower() || !translated.at(to).isUpper())
+        return translated;
+    // A capital followed by another is an acronym, not a sentence's start.
+    if (to + 1 < translated.size() && translated.at(to + 1).isUpper())
+        return translated;
+    QString out = translated;
+    out[to] = out.at(to).toLower();
+    return out;
+}
+
 QList<TranslationSpans::Piece> TranslationAnchor::pieces(const QString& text)
 {
     QList<TranslationSpans::Piece> out;
@@ -282,7 +299,7 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
                     return;
                 }
                 logEvent("TX_CHUNK_DONE", {{QStringLiteral("len"), QString::number(PerceivedText::length(outcome.text))}});
-                run->results.append(outcome.text);
+                run->results.append(keepLowerStart(run->pieces.at(index).text, outcome.text));
                 if (run->step)
                     run->step(index + 1);
             });

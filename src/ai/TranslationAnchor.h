@@ -63,6 +63,11 @@ public:
     // breaks, the white space around each paragraph's words, and pieces
     // without a letter. Joined, the pieces are the text.
     static QList<TranslationSpans::Piece> pieces(const QString& text);
+    // An engine takes every piece for a sentence and starts it with a
+    // capital: "for more" after a kept address came back as "Para más".
+    // A piece whose first letter was small gets a small one back (unless
+    // it begins with an acronym).
+    static QString keepLowerStart(const QString& source, const QString& translated);
 
 private:
     struct Operation {

@@ -126,6 +126,29 @@ TEST_F(Driver, AddressesPathsAndCodeNeverReachTheEngine)
     EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Visit", "for more.", "Run", "in", ", or mail"}));
 }
 
+TEST(PieceCase, APieceThatStartedSmallIsNotGivenACapital)
+{
+    // Engines capitalise every piece as a sentence's start; what followed
+    // a kept address mid-sentence must not ("see https://example.org for
+    // the red house" came back as "... Para la casa roja").
+    const struct {
+        const char* source;
+        const char* translated;
+        const char* kept;
+    } cases[] = {
+        {"for the red house", "Para la casa roja", "para la casa roja"},
+        {" for more", " Para más", " para más"},
+        {"Visit", "Visita", "Visita"},        // a capital in the source stays
+        {"the URL", "URL del sitio", "URL del sitio"}, // an acronym stays
+        {"42 items", "42 Artículos", "42 artículos"},
+        {"", "Hola", "Hola"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslationAnchor::keepLowerStart(QString::fromUtf8(c.source), QString::fromUtf8(c.translated)),
+                  QString::fromUtf8(c.kept))
+            << c.source;
+}
+
 TEST_F(Driver, AWhitespaceTextIsReturnedAsItIsWithoutAnyRequest)
 {
     TranslationAnchor anchor(&engines, timings);
