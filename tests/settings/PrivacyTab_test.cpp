@@ -211,13 +211,7 @@ TEST_F(PrivacyTabTest, AnApplicationPickedInTheChooserIsSkippedWhateverNameItsWi
         app.instanceName = identity.windowInstance;
         app.name = identity.windowClass;
         app.names = applicationNames(identity, &applications);
-        front.setFrontmost(app);
-        PasteboardContents contents;
-        contents.types = {QStringLiteral("text/plain")};
-        contents.text = text;
-        pasteboard.simulateCopy(contents);
-        store->checkClipboard();
-        nextTurn();
+        SettingsFixture::copyIn(text, app);
     };
     const ProcessNames mousepad{QStringLiteral("mousepad"), QStringLiteral("mousepad")};
     copyIn(QStringLiteral("draft one"), {QStringLiteral("Mousepad"), QStringLiteral("mousepad"),
