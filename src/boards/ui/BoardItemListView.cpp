@@ -343,9 +343,24 @@ int BoardItemListView::rowHeight(BoardItemRow* row) const
 
 void BoardItemListView::layoutRows()
 {
-    if (m_laying)
+    if (m_laying) {
+        // Asked again from within (the scroll range or position moved):
+        // done once this pass ends.
+        m_layoutAgain = true;
         return;
-    m_laying = true;
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        m_laying = true;
+        m_layoutAgain = false;
+        layoutRowsOnce();
+        m_laying = false;
+        if (!m_layoutAgain)
+            break;
+    }
+}
+
+void BoardItemListView::layoutRowsOnce()
+{
     const int width = m_rowsBox->width();
     if (width != m_measuredWidth) {
         m_heights.clear();
@@ -461,7 +476,6 @@ void BoardItemListView::layoutRows()
     if (anchor && m_rows.contains(anchor) && anchor->y() != anchorY && verticalScrollBar()->value() > 0)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + anchor->y() - anchorY);
     updateRows();
-    m_laying = false;
 }
 
 void BoardItemListView::resizeEvent(QResizeEvent* event)

@@ -65,6 +65,7 @@ private:
     void rebuildRows();
     // Makes the rows in reach, lets go of the others and places them all.
     void layoutRows();
+    void layoutRowsOnce();
     BoardItemRow* makeRow(const IndexedBoardItem& entry);
     int rowHeight(BoardItemRow* row) const;
     void updateRows();
@@ -92,6 +93,7 @@ private:
     int m_measuredWidth = -1;
     QSet<QUuid> m_expanded;             // kept while their rows are away
     bool m_laying = false;
+    bool m_layoutAgain = false;
 };
 
 } // namespace quorvane
