@@ -385,14 +385,15 @@ void BoardItemListView::layoutRowsOnce()
     }
     const int anchorY = anchor ? anchor->y() : 0;
 
-    int estimate = estimatedRowHeight;
+    const auto heightOf = [this](const QUuid& id) { return heightOfItem(id); };
+
+    m_estimate = estimatedRowHeight;
     if (!m_heights.isEmpty()) {
         qint64 sum = 0;
         for (const int height : std::as_const(m_heights))
             sum += height;
-        estimate = int(sum / m_heights.size());
+        m_estimate = int(sum / m_heights.size());
     }
-    const auto heightOf = [&](const QUuid& id) { return m_heights.value(id, estimate); };
 
     // Rows made in reach get measured, which moves the reach's end: a few
     // rounds settle it.
@@ -478,6 +479,11 @@ void BoardItemListView::layoutRowsOnce()
     updateRows();
 }
 
+int BoardItemListView::heightOfItem(const QUuid& id) const
+{
+    return m_heights.value(id, m_estimate);
+}
+
 void BoardItemListView::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
@@ -507,12 +513,12 @@ void BoardItemListView::focusItem(const QUuid& id)
         int y = 0;
         for (const IndexedBoardItem& entry : std::as_const(self->m_shown)) {
             if (entry.item.id == id) {
-                const int height = self->m_heights.value(id, estimatedRowHeight);
+                const int height = self->heightOfItem(id);
                 self->verticalScrollBar()->setValue(self->m_rowsBox->y() + y
                                                     - std::max(0, (self->viewport()->height() - height) / 2));
                 break;
             }
-            y += self->m_heights.value(entry.item.id, estimatedRowHeight) + rowSpacing;
+            y += self->heightOfItem(entry.item.id) + rowSpacing;
         }
         if (QWidget* row = self->rowFor(id))
             self->ensureWidgetVisible(row, 0, std::max(0, (self->viewport()->height() - row->height()) / 2));

@@ -68,6 +68,8 @@ private:
     void layoutRowsOnce();
     BoardItemRow* makeRow(const IndexedBoardItem& entry);
     int rowHeight(BoardItemRow* row) const;
+    // A row's height as measured, else the average of those measured.
+    int heightOfItem(const QUuid& id) const;
     void updateRows();
     void refreshChrome();
     void focusItem(const QUuid& id);
@@ -91,6 +93,7 @@ private:
     QHash<QUuid, BoardItemRow*> m_rowById;
     QHash<QUuid, int> m_heights;        // measured at m_measuredWidth
     int m_measuredWidth = -1;
+    int m_estimate = 0;
     QSet<QUuid> m_expanded;             // kept while their rows are away
     bool m_laying = false;
     bool m_layoutAgain = false;

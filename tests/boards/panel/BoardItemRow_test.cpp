@@ -125,6 +125,7 @@ TEST_F(BoardRow, AHugeTextIsShownAndMeasuredFromItsStartOnly)
         EXPECT_GT(shown->heightForWidth(460), 0);
     }
     shown->setExpanded(false);
+    QTest::qWait(0); // the new preview shows
     // Two lines at most, the last one cut.
     const LineClampedLabel* label = nullptr;
     for (const LineClampedLabel* each : shown->findChildren<LineClampedLabel*>())
