@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -87,6 +88,33 @@ TEST(X11PointerWatcher, ReportsPressesInOtherProgramsWindowsWithTheirPosition)
     click(330, 230, 2);
     ASSERT_TRUE(waitForPressOf(pressed, 2));
     EXPECT_EQ(pressed.count(), 3) << "nothing after stop()";
+}
+
+// Records the time Qt gives a press on it.
+class PressClock : public QWidget {
+public:
+    quint64 pressTime = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { pressTime = event->timestamp(); }
+};
+
+TEST(X11PointerWatcher, APressOnOurOwnWindowCarriesTheTimeQtGivesIt)
+{
+    X11PointerWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    QSignalSpy pressed(&watcher, &PointerWatcher::buttonPressed);
+    PressClock window;
+    window.setGeometry(200, 200, 120, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+
+    const QPoint centre = window.geometry().center();
+    click(centre.x(), centre.y(), 1);
+    ASSERT_TRUE(waitUntil([&] { return pressed.count() >= 1 && window.pressTime != 0; }, 3000));
+    EXPECT_EQ(pressed.last().at(2).toULongLong(), window.pressTime)
+        << "the same press, seen desktop-wide and by the window it reached";
 }
 
 TEST(X11CompositorProbe, SeesTheCompositingManagerSelection)
