@@ -748,13 +748,17 @@ void AppDelegate::showPicker()
         s.boards.showToast = [](const QString& text) { Toast::show(text); };
         s.boards.showPanel = [] { BoardOverlayWindow::shared().show(); };
         s.boards.replaceOpenBoard = replaceOpenBoard;
-        if (BoardTranslator* translator = BoardTranslator::shared(); translator && translator->isAvailable())
+        // The picker is built once; whether translation is on is asked later,
+        // each time its Boards tab is shown.
+        if (BoardTranslator* translator = BoardTranslator::shared()) {
             s.boards.translateBoard = [translator](const Board& board, const QString& language) {
                 translator->translateBoard(board.id, language, [](std::optional<BoardTranslator::Result> result) {
                     if (!result)
                         Toast::show(QStringLiteral("Couldn't translate the board"));
                 });
             };
+            s.boards.translatorReady = [translator] { return translator->isAvailable(); };
+        }
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);

@@ -167,20 +167,19 @@ public:
     {
     }
     // Its window has the focus.
-    bool waitFocused()
+    static bool focused()
     {
-        return waitUntil(
-            [] {
-                int rc = -1;
-                const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
-                if (rc != 0 || active.trimmed().isEmpty())
-                    return false;
-                const QByteArray xterms =
-                    runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^XTerm$")}, &rc);
-                return xterms.split('\n').contains(active.trimmed());
-            },
-            60000);
+        int rc = -1;
+        const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
+        if (rc != 0 || active.trimmed().isEmpty())
+            return false;
+        const QByteArray xterms =
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^XTerm$")}, &rc);
+        return xterms.split('\n').contains(active.trimmed());
     }
+    bool waitFocused() { return waitUntil([] { return focused(); }, 60000); }
+    // The picker took the keyboard from it: keys typed now reach the picker.
+    bool waitUnfocused() { return waitUntil([] { return !focused(); }, 60000); }
     // What was typed into it so far.
     QString typed()
     {
@@ -212,6 +211,7 @@ TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
         ASSERT_TRUE(xterm.waitFocused());
         // A pick: hold for the picker, move to the older entry, Return.
         holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"), 1);
+        ASSERT_TRUE(xterm.waitUnfocused());
         xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("stroke=shift-insert typed=yes")); }, 60000))
             << readLog().toStdString();

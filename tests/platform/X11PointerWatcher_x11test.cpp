@@ -108,13 +108,21 @@ TEST(X11PointerWatcher, APressOnOurOwnWindowCarriesTheTimeQtGivesIt)
     window.setGeometry(200, 200, 120, 80);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200);
 
-    const QPoint centre = window.geometry().center();
-    click(centre.x(), centre.y(), 1);
-    ASSERT_TRUE(waitUntil([&] { return pressed.count() >= 1 && window.pressTime != 0; }, 3000));
-    EXPECT_EQ(pressed.last().at(2).toULongLong(), window.pressTime)
-        << "the same press, seen desktop-wide and by the window it reached";
+    // Clicked again until the window reports it: where the window manager
+    // finally puts it is known only once it has, however long that takes.
+    ASSERT_TRUE(waitUntil([&] {
+        if (window.pressTime != 0)
+            return true;
+        const QPoint centre = window.mapToGlobal(window.rect().center());
+        click(centre.x(), centre.y(), 1);
+        return waitUntil([&] { return window.pressTime != 0; }, 1000);
+    }, 60000));
+    const quint64 reached = window.pressTime;
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(pressed.begin(), pressed.end(),
+                           [&](const QList<QVariant>& press) { return press.at(2).toULongLong() == reached; });
+    }, 60000)) << "the same press, seen desktop-wide and by the window it reached";
 }
 
 TEST(X11CompositorProbe, SeesTheCompositingManagerSelection)

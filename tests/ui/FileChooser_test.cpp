@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,9 +49,14 @@ protected:
     {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-                poll.stop();
-                answer(*dialog);
+            // Found among the windows shown, not as the active modal widget:
+            // an offscreen window is not always made active.
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(window); dialog && dialog->isVisible()) {
+                    poll.stop();
+                    answer(*dialog);
+                    return;
+                }
             }
         });
         poll.start(10);
@@ -85,7 +91,11 @@ TEST_F(FileChooserTest, StartsInTheHomeFolderThenWhereTheLastFileWasChosen)
     }
 
     const QStringList chosen = chooseAnswering(request, [&](QFileDialog& dialog) {
-        dialog.selectFile(picked);
+        // Typed, as a user does: selectFile() leaves a focused name field
+        // as it is, and the dialog would then open the folder instead.
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(picked);
         static_cast<QDialog&>(dialog).accept(); // QFileDialog hides its accept()
     });
     ASSERT_EQ(chosen, QStringList{picked});
