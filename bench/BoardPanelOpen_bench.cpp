@@ -1,7 +1,8 @@
 // What opening the board panel costs: a board of 200 items of which 50 are
 // pictures, from show to the rows built and to the first painted frame,
-// and one keystroke in the panel's search. The offscreen platform, so only
-// our own work is measured.
+// and one keystroke in the panel's search; and a board of 10,000 items,
+// which should cost about the same, as only the rows in view are made.
+// The offscreen platform, so only our own work is measured.
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardItemListView.h"
@@ -49,7 +50,7 @@ struct Fixture {
     std::unique_ptr<BoardStore> library;
     std::unique_ptr<BoardSession> session;
 
-    Fixture()
+    explicit Fixture(int count = 200)
     {
         DiagnosticLogger::shared().setLogDirectory(dir.path());
         ClipboardManager::Timings t;
@@ -63,9 +64,9 @@ struct Fixture {
         defaults.set(BoardItemListView::hintSeenKey, true);
 
         QList<BoardItem> items;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < count; ++i) {
             BoardItem item;
-            if (i % 4 == 3) {
+            if (i % 4 == 3 && i < 200) {
                 const auto saved = library->saveAssetData(session->workingBoardId(), screenshotPng(i), QStringLiteral("png"));
                 item.type = BoardItemType::image;
                 item.label = QStringLiteral("Screenshot %1").arg(i);
@@ -115,6 +116,20 @@ void BM_OpenBoardPanel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenBoardPanel)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLargeBoardPanel(benchmark::State& state)
+{
+    Fixture f(10000);
+    for (auto _ : state) {
+        auto panel = f.open();
+        benchmark::DoNotOptimize(panel->findChild<BoardItemListView*>()->rows().size());
+        state.PauseTiming();
+        panel.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLargeBoardPanel)->Unit(benchmark::kMillisecond);
 
 // The same, up to the first frame: the visible rows painted.
 void BM_OpenBoardPanelFirstFrame(benchmark::State& state)

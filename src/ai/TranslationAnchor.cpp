@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -176,12 +178,71 @@ void TranslationAnchor::waitForEngine(
         *cancel = m_engines->engineFor(source, target, handOff);
 }
 
+QString TranslationAnchor::keepLowerStart(const QString& source, const QString& translated)
+{
+    const auto firstLetter = [](const QString& text) {
+        return std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); }) - text.cbegin();
+    };
+    const qsizetype from = firstLetter(source);
+    const qsizetype to = firstLetter(translated);
+    if (from >= source.size() || to >= translated.size() || !source.at(from).isLower() || !translated.at(to).isUpper())
+        return translated;
+    // A capital followed by another is an acronym, not a sentence's start.
+    if (to + 1 < translated.size() && translated.at(to + 1).isUpper())
+        return translated;
+    QString out = translated;
+    out[to] = out.at(to).toLower();
+    return out;
+}
+
+QList<TranslationSpans::Piece> TranslationAnchor::pieces(const QString& text)
+{
+    QList<TranslationSpans::Piece> out;
+    auto keep = [&out](const QString& part) {
+        if (part.isEmpty())
+            return;
+        if (!out.isEmpty() && !out.last().translate)
+            out.last().text += part;
+        else
+            out.append({part, false});
+    };
+    for (const TranslationSpans::Piece& span : TranslationSpans::split(text)) {
+        if (!span.translate) {
+            keep(span.text);
+            continue;
+        }
+        const QStringList paragraphs = splitParagraphs(span.text);
+        for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+            if (p > 0)
+                keep(QStringLiteral("\n\n"));
+            // The white space around the words stays where it is: an engine
+            // may drop it, and it joins the words to what is kept beside them.
+            const QString& paragraph = paragraphs.at(p);
+            qsizetype first = 0;
+            qsizetype last = paragraph.size();
+            while (first < last && paragraph.at(first).isSpace())
+                ++first;
+            while (last > first && paragraph.at(last - 1).isSpace())
+                --last;
+            const QString words = paragraph.mid(first, last - first);
+            const bool hasLetters = std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); });
+            keep(paragraph.left(first));
+            if (hasLetters)
+                out.append({words, true});
+            else
+                keep(words);
+            keep(paragraph.mid(last));
+        }
+    }
+    return out;
+}
+
 void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engine, const QString& text,
                                          std::function<void(TranslationOutcome)> done)
 {
     struct Run {
         std::shared_ptr<TranslationEngine> engine;
-        QStringList pieces;
+        QList<TranslationSpans::Piece> pieces;
         QStringList results;
         QElapsedTimer clock;
         std::function<void(TranslationOutcome)> done;
@@ -189,7 +250,7 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
     };
     auto run = std::make_shared<Run>();
     run->engine = std::move(engine);
-    run->pieces = splitParagraphs(text);
+    run->pieces = pieces(text);
     run->results.reserve(run->pieces.size());
     run->done = std::move(done);
     run->clock.start();
@@ -205,8 +266,11 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
             run->step = nullptr;
             done(outcome);
         };
+        // What is kept goes straight into the result.
+        while (index < run->pieces.size() && !run->pieces.at(index).translate)
+            run->results.append(run->pieces.at(index++).text);
         if (index >= run->pieces.size()) {
-            finish(TranslationOutcome::success(joinParagraphs(run->results)));
+            finish(TranslationOutcome::success(run->results.join(QString())));
             return;
         }
         // The whole text's limit is checked before every paragraph, so a
@@ -215,12 +279,7 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
             finish(TranslationOutcome::failure(TranslationError::timedOut()));
             return;
         }
-        const QString piece = run->pieces.at(index);
-        if (piece.trimmed().isEmpty()) {
-            run->results.append(piece);
-            QMetaObject::invokeMethod(self, [run, index] { if (run->step) run->step(index + 1); }, Qt::QueuedConnection);
-            return;
-        }
+        const QString piece = run->pieces.at(index).text;
         logEvent("TX_CHUNK_START", {{QStringLiteral("len"), QString::number(PerceivedText::length(piece))}});
         auto gate = std::make_shared<Gate>();
         auto timer = new QTimer(self);
@@ -240,7 +299,7 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
                     return;
                 }
                 logEvent("TX_CHUNK_DONE", {{QStringLiteral("len"), QString::number(PerceivedText::length(outcome.text))}});
-                run->results.append(outcome.text);
+                run->results.append(keepLowerStart(run->pieces.at(index).text, outcome.text));
                 if (run->step)
                     run->step(index + 1);
             });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/TranslationError.h"
+#include "ai/TranslationSpans.h"
 
 #include <QObject>
 #include <QStringList>
@@ -19,8 +20,11 @@ class TranslationEngines;
 // before it ended; each first obtains the engine for its language pair
 // (within a time limit, after which the engines are looked up afresh),
 // then translates the text paragraph by paragraph, every paragraph and
-// the whole text within their own limits. A paragraph that runs out of
-// time is withdrawn: its process is killed or its request aborted.
+// the whole text within their own limits. The addresses, paths and code
+// in a paragraph never reach the engine: the words between them go one
+// piece at a time, and what was kept is put back in place. A piece that
+// runs out of time is withdrawn: its process is killed or its request
+// aborted.
 class TranslationAnchor : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +58,16 @@ public:
     // The paragraphs of a text: the pieces between "\n\n", empty ones included.
     static QStringList splitParagraphs(const QString& text);
     static QString joinParagraphs(const QStringList& paragraphs);
+    // What goes to the engine, one piece at a time, and what is kept as it
+    // is: addresses, paths and code (TranslationSpans), the paragraph
+    // breaks, the white space around each paragraph's words, and pieces
+    // without a letter. Joined, the pieces are the text.
+    static QList<TranslationSpans::Piece> pieces(const QString& text);
+    // An engine takes every piece for a sentence and starts it with a
+    // capital: "for more" after a kept address came back as "Para más".
+    // A piece whose first letter was small gets a small one back (unless
+    // it begins with an acronym).
+    static QString keepLowerStart(const QString& source, const QString& translated);
 
 private:
     struct Operation {

@@ -25,6 +25,7 @@
 #include "app/StatusMenu.h"
 #include "app/StorageNotices.h"
 #include "ui/AppIcon.h"
+#include "ui/FileChooser.h"
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
@@ -68,7 +69,6 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
@@ -282,9 +282,10 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
     s.version = AppInfo::shortVersion();
     s.rerunSetup = [] { Q_EMIT AppNotifications::shared().rerunOnboarding(); };
     s.chooseSampleFileLocation = [](QWidget* parent) -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(
-            parent, QStringLiteral("Save Sample as Text File"),
-            QDir::home().filePath(QStringLiteral("quorvane-sample.txt")), QStringLiteral("Plain text (*.txt)"));
+        const QString path = FileChooser::chooseOne(
+            parent, {FileChooser::Mode::save, QStringLiteral("Save Sample as Text File"),
+                     QStringLiteral("Open this file in any text editor to see how the ## Label format works."),
+                     {QStringLiteral("Plain text (*.txt)")}, QStringLiteral("quorvane-sample.txt"), QStringLiteral("txt")});
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
     s.sampleFileContent = [] { return BoardSession::sampleFileContent(); };
@@ -299,27 +300,16 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
     s.boards = BoardStore::exists() ? &BoardStore::shared() : nullptr;
     s.tempDir = m_services.tempDir;
     s.chooseBackupDestination = [](QWidget* parent, const QString& fileName) -> std::optional<QString> {
-        QFileDialog dialog(parent, QStringLiteral("Export Backup"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("Quorvane history backups (*.qvhistory)"));
-        dialog.setDefaultSuffix(QStringLiteral("qvhistory"));
-        dialog.setDirectory(QDir::homePath());
-        dialog.selectFile(fileName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return dialog.selectedFiles().constFirst();
+        const QString path = FileChooser::chooseOne(
+            parent, {FileChooser::Mode::save, QStringLiteral("Export Backup"), {},
+                     {QStringLiteral("Quorvane history backups (*.qvhistory)")}, fileName, QStringLiteral("qvhistory")});
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
     s.chooseBackupToImport = [](QWidget* parent) -> std::optional<QString> {
-        QFileDialog dialog(parent, QStringLiteral("Import Backup"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(QStringLiteral("Quorvane history backups (*.qvhistory)"));
-        dialog.setDirectory(QDir::homePath());
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return dialog.selectedFiles().constFirst();
+        const QString path = FileChooser::chooseOne(
+            parent, {FileChooser::Mode::openOne, QStringLiteral("Import Backup"), {},
+                     {QStringLiteral("Quorvane history backups (*.qvhistory)")}, {}, {}});
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
     s.model = m_model.get();
     s.translator = m_translator.get();
@@ -761,13 +751,17 @@ void AppDelegate::showPicker()
         s.boards.showToast = [](const QString& text) { Toast::show(text); };
         s.boards.showPanel = [] { BoardOverlayWindow::shared().show(); };
         s.boards.replaceOpenBoard = replaceOpenBoard;
-        if (BoardTranslator* translator = BoardTranslator::shared(); translator && translator->isAvailable())
+        // The picker is built once; whether translation is on is asked later,
+        // each time its Boards tab is shown.
+        if (BoardTranslator* translator = BoardTranslator::shared()) {
             s.boards.translateBoard = [translator](const Board& board, const QString& language) {
                 translator->translateBoard(board.id, language, [](std::optional<BoardTranslator::Result> result) {
                     if (!result)
                         Toast::show(QStringLiteral("Couldn't translate the board"));
                 });
             };
+            s.boards.translatorReady = [translator] { return translator->isAvailable(); };
+        }
         ClipboardManager* store = m_clipboardManager;
         s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
             return store->mergeItems(items, separator);
@@ -1187,9 +1181,10 @@ void AppDelegate::openBugReport()
     s.mail = m_services.mailComposer;
     s.openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     s.chooseFiles = [] {
-        return QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Choose screenshots to attach \u2014 you decide exactly what we see."),
-                                             QDir::homePath(),
-                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp)"));
+        return FileChooser::choose(
+            nullptr, {FileChooser::Mode::openMany, {},
+                      QStringLiteral("Choose screenshots to attach \u2014 you decide exactly what we see."),
+                      {QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp)")}, {}, {}});
     };
     s.showToast = [](const QString& text) { Toast::show(text); };
 

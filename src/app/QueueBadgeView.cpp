@@ -254,8 +254,7 @@ void QueueBadgeView::paintHeader(QPainter& painter)
 
 void QueueBadgeView::paintDoneRow(QPainter& painter)
 {
-    // The window keeps the height it had for the list: the row sits in its
-    // middle.
+    // Centred, should the card be taller than the row.
     const int rowHeight = doneRowPadding + doneMarkSide + doneRowPadding;
     const int top = (height() - rowHeight) / 2;
     CheckDisc::paint(painter, QRectF(doneRowPadding, top + doneRowPadding, doneMarkSide, doneMarkSide));

@@ -54,6 +54,8 @@ public:
 
     static constexpr int cardWidth = 280;
     static constexpr int headerHeight = 46;
+    // The done row with its padding: the card's whole height once done.
+    static constexpr int doneHeight = 14 + 26 + 14;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

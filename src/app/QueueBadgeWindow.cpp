@@ -107,6 +107,10 @@ void QueueBadgeWindow::showDone()
 {
     if (m_view)
         m_view->setShowDone(true);
+    // The card shrinks to its one row, under the same top edge: the list's
+    // height would leave it mostly empty.
+    if (m_window)
+        m_window->setCardSize(QSize(QueueBadgeView::cardWidth, QueueBadgeView::doneHeight));
     m_doneTimer.start(m_timings.doneVisibleMs);
 }
 

@@ -263,6 +263,11 @@ std::variant<Manifest, ImportError> readManifest(SafeArchiveReader& reader)
     std::optional<Manifest> manifest = Manifest::decode(json, &decodeError);
     if (!manifest)
         return ImportError{ImportError::Kind::manifestDecodingFailed, decodeError};
+    if (manifest->items.size() > maxItems)
+        return ImportError{ImportError::Kind::unzipFailed,
+                           QStringLiteral("This board holds %L1 items; Quorvane opens boards of up to %L2 items.")
+                               .arg(qint64(manifest->items.size()))
+                               .arg(qint64(maxItems))};
     return *manifest;
 }
 

@@ -29,6 +29,11 @@ inline constexpr qint64 supportedFormatVersion = 1;
 inline constexpr qint64 maxManifestBytes = 16LL * 1024 * 1024;
 inline constexpr qint64 maxAssetBytes = 1LL << 30;       // one file
 inline constexpr qint64 maxTotalAssetBytes = 4LL << 30;  // all files of one board
+// Boards made by hand hold dozens of items, and one split from the largest
+// text file the panel takes in holds a few thousand; a manifest within its
+// size cap could list some 300,000, each a row, a search entry and a slot of
+// every save. Larger boards are refused.
+inline constexpr qsizetype maxItems = 10000;
 
 // The contents of "board.json".
 struct Manifest {

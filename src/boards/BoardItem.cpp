@@ -69,14 +69,17 @@ std::optional<BoardItemType> boardItemTypeFromRaw(const QString& raw)
 QString BoardItem::preview() const
 {
     if (type == BoardItemType::text) {
+        constexpr int shown = 60;
+        // No more of the line is copied than the preview can take.
+        constexpr qsizetype room = (shown + 1) * PerceivedText::maxUnitsPerCharacter;
         std::optional<QString> firstLine;
         TextLines::forEachLine(content, [&](QStringView line) {
             if (TextLines::trimmedSpacesAndTabs(line).isEmpty())
                 return true;
-            firstLine = line.toString();
+            firstLine = line.left(room).toString();
             return false;
         });
-        return PerceivedText::left(firstLine.value_or(content), 60);
+        return PerceivedText::left(firstLine.value_or(content), shown);
     }
     QString name;
     if (assetFilename) {

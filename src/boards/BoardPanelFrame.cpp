@@ -39,15 +39,33 @@ std::optional<QRect> storedFrame(const UserDefaults& defaults)
     return QRect(int(std::lround(*x)), int(std::lround(*y)), int(std::lround(*w)), int(std::lround(*h)));
 }
 
+// `frame` moved, and cut down where it is larger, to lie wholly on `screen`.
+QRect onScreen(const QRect& frame, const QRect& screen)
+{
+    const int width = std::min(frame.width(), screen.width());
+    const int height = std::min(frame.height(), screen.height());
+    const int x = std::clamp(frame.x(), screen.x(), screen.x() + screen.width() - width);
+    const int y = std::clamp(frame.y(), screen.y(), screen.y() + screen.height() - height);
+    return QRect(x, y, width, height);
+}
+
 } // namespace
 
 QRect initialFrame(const UserDefaults& defaults, const QList<QRect>& screens, const std::optional<QRect>& workArea)
 {
     if (const auto stored = storedFrame(defaults)) {
+        std::optional<QRect> best;
+        qint64 bestOverlap = 0;
         for (const QRect& screen : screens) {
-            if (screen.intersects(*stored))
-                return *stored;
+            const QRect overlap = screen.intersected(*stored);
+            const qint64 area = qint64(overlap.width()) * overlap.height();
+            if (!overlap.isEmpty() && area > bestOverlap) {
+                best = screen;
+                bestOverlap = area;
+            }
         }
+        if (best)
+            return onScreen(*stored, *best);
     }
     const QRect area = workArea.value_or(QRect(0, 0, 1440, 900));
     const int right = area.x() + area.width() - defaultMargin;

@@ -31,11 +31,13 @@ inline constexpr QSize defaultSize{510, 540};
 // Distance of a new panel's top-right corner from the work area's.
 inline constexpr int defaultMargin = 20;
 
-// The remembered frame when it still touches one of `screens`, unchanged
-// (neither moved onto the screen nor held to the minimum); otherwise the
-// default size in the top-right corner of `workArea` (a 1440 x 900 area at
-// the origin when there is none). A record that is not a map of four
-// numbers is ignored.
+// The remembered frame when it still touches one of `screens` (their
+// usable areas), moved and, where it is larger, cut down so that it lies
+// wholly on the one it overlaps most: a panel whose header buttons lie off
+// screen could not be used or moved back. It is never held to the minimum.
+// A frame on no screen gives the default size in the top-right corner of
+// `workArea` (a 1440 x 900 area at the origin when there is none). A
+// record that is not a map of four numbers is ignored.
 QRect initialFrame(const UserDefaults& defaults, const QList<QRect>& screens, const std::optional<QRect>& workArea);
 
 // Stores the frame; none stores nothing.

@@ -70,6 +70,10 @@ QString thumbnailKey(const QUuid& boardId, const BoardItem& item)
 
 QString previewText(const QString& content)
 {
+    // One character more, so that a CR LF pair across the cut still
+    // becomes one line feed.
+    if (content.size() > previewLimit + 1)
+        return PasteSplit::normalizedLineEnds(content.left(previewLimit + 1)).left(previewLimit);
     return PasteSplit::normalizedLineEnds(content);
 }
 
@@ -87,7 +91,7 @@ bool isMultiLine(const QString& content)
 
 bool offersExpand(const QString& content)
 {
-    return isMultiLine(content) || PerceivedText::length(content) > expandLength;
+    return isMultiLine(content) || PerceivedText::longerThan(content, expandLength);
 }
 
 bool dragsSelection(const BoardItem& item, const QSet<QUuid>& selected)

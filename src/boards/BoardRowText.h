@@ -34,9 +34,14 @@ QString typeSymbol(BoardItemType type);
 QString thumbnailKey(const QUuid& boardId, const BoardItem& item);
 
 // A text item's content as the row shows it: line ends made line feeds.
+// Rows work from the start of the text only, previewLimit characters,
+// which is more than their labels keep (so a cut text still ends in an
+// ellipsis) and never the whole of a text of megabytes.
 QString previewText(const QString& content);
+constexpr qsizetype previewLimit = 32768;
 // The first line of the preview, untrimmed; the whole text when it has one.
 QString collapsedPreview(const QString& content);
+// A line break within the preview's part of the text.
 bool isMultiLine(const QString& content);
 // Long or many-lined texts get the control that shows all of them.
 bool offersExpand(const QString& content);

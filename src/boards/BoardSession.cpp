@@ -118,10 +118,12 @@ void BoardSession::setLoadedBoard(const std::optional<QUuid>& id, const std::opt
 void BoardSession::loadFromBoard(const Board& board)
 {
     m_pendingFocusItem.reset(); // it named an item of the board open before
-    setItemsAndNotify(board.items);
-    setLastPastedIndex(std::nullopt);
+    // The board and its folder first: whoever hears of the items looks for
+    // their files in the working board's folder at once.
     setLoadedBoard(board.id, board.name);
     setWorkingBoardId(board.id);
+    setItemsAndNotify(board.items);
+    setLastPastedIndex(std::nullopt);
     setHasUnsavedChanges(false);
     library().touchUsed(board.id);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_LOAD"), {{QStringLiteral("count"), number(board.items.size())},
@@ -190,13 +192,14 @@ void BoardSession::paste(int index)
 {
     if (index < 0 || index >= m_items.size())
         return;
-    const QDateTime now = m_clock->now();
-    if (m_lastPasteStarted.isValid() && m_lastPasteStartedIndex == index
-        && m_lastPasteStarted.msecsTo(now) < m_timings.debounceMs) {
+    // Measured on the monotonic clock: a wall clock set back would hold the
+    // item back until it caught up again.
+    const qint64 now = m_clock->monotonicMs();
+    if (m_lastPasteStartedMs && m_lastPasteStartedIndex == index && now - *m_lastPasteStartedMs < m_timings.debounceMs) {
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_DEBOUNCED"));
         return;
     }
-    m_lastPasteStarted = now;
+    m_lastPasteStartedMs = now;
     m_lastPasteStartedIndex = index;
     const BoardItem item = m_items.at(index);
     QMetaObject::invokeMethod(this, [this, item, index] { writeAndPaste(item, index); }, Qt::QueuedConnection);

@@ -206,7 +206,7 @@ private:
     QList<BoardItem> m_items;
     std::optional<int> m_lastPastedIndex;
     std::optional<int> m_lastPasteStartedIndex;
-    QDateTime m_lastPasteStarted;
+    std::optional<qint64> m_lastPasteStartedMs; // on the clock's monotonic time
     std::optional<QString> m_loadedBoardName;
     std::optional<QUuid> m_loadedBoardId;
     QUuid m_workingBoardId = QUuid::createUuid();

@@ -16,6 +16,9 @@ GuideDismissButton::GuideDismissButton(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(40);
     setAccessibleName(text());
+    // Return presses the button that has the keyboard, as Space does; a
+    // plain window has no default button to do it otherwise.
+    setAutoDefault(true);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -33,6 +33,9 @@ PrimaryButton::PrimaryButton(const QString& title, int pillHeight, QWidget* pare
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(title);
+    // Return presses the button that has the keyboard, as Space does; a
+    // plain window has no default button to do it otherwise.
+    setAutoDefault(true);
     connect(this, &QPushButton::pressed, this, [this] { animatePress(true); });
     connect(this, &QPushButton::released, this, [this] { animatePress(false); });
 }

@@ -9,8 +9,8 @@ namespace quorvane {
 class QuickGuideView;
 
 // "How to Use Quorvane": the quick guide in a window of its own, above
-// other windows. Closing it from its title bar only hides it; "Got it"
-// asks its owner to drop it.
+// other windows. Closing it from its title bar or with Escape only hides
+// it; "Got it" asks its owner to drop it.
 class QuickGuideWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +19,9 @@ public:
 
     // Centred on the screen with the pointer, in front, with the focus.
     void present();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QuickGuideView* m_view;

@@ -44,7 +44,6 @@ void AccentColorPicker::setColor(std::optional<BoardAccentColor> color)
 {
     const bool changed = color != m_color;
     m_color = color;
-    // Even when nothing changed: the clicked swatch has toggled itself.
     showChoice();
     if (changed)
         Q_EMIT colorChanged(m_color);
@@ -61,7 +60,7 @@ AccentColorSwatch* AccentColorPicker::swatch(std::optional<BoardAccentColor> col
 void AccentColorPicker::showChoice()
 {
     for (AccentColorSwatch* swatch : m_swatches)
-        swatch->setChecked(swatch->color() == m_color);
+        swatch->setChosen(swatch->color() == m_color);
 }
 
 } // namespace quorvane

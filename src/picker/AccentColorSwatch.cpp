@@ -4,6 +4,7 @@
 #include "picker/rows/ItemRowModel.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace quorvane {
 
@@ -28,6 +29,23 @@ AccentColorSwatch::AccentColorSwatch(std::optional<BoardAccentColor> color, QWid
     const QString name = color ? displayName(*color) : QStringLiteral("No color");
     setToolTip(name);
     setAccessibleName(name);
+    connect(this, &QAbstractButton::toggled, this, &AccentColorSwatch::toggledFromOutside);
+}
+
+void AccentColorSwatch::setChosen(bool chosen)
+{
+    const QScopedValueRollback<bool> guard(m_settingChoice, true);
+    setChecked(chosen);
+}
+
+void AccentColorSwatch::toggledFromOutside()
+{
+    if (m_settingChoice)
+        return;
+    // Checked by someone else than the row (an assistive tool's toggle):
+    // undo it, and ask the row as a click would.
+    setChosen(!isChecked());
+    Q_EMIT clicked(isChecked());
 }
 
 bool AccentColorSwatch::hitButton(const QPoint& position) const

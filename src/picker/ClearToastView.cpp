@@ -61,10 +61,19 @@ void ClearToastView::place()
         return;
     const QSize size = sizeHint();
     resize(size);
-    move((parentWidget()->width() - size.width()) / 2, m_shown ? topMargin : -size.height());
+    move((parentWidget()->width() - size.width()) / 2, m_shown ? restingTop() : -size.height());
     const QSize undo = m_undo->sizeHint();
     m_undo->setGeometry(size.width() - 6 - undo.width(), (size.height() - undo.height()) / 2, undo.width(),
                         undo.height());
+}
+
+void ClearToastView::setAnchorTop(int y)
+{
+    if (m_anchorTop == y)
+        return;
+    m_anchorTop = y;
+    if (m_shown && !(m_animation && m_animation->state() == QAbstractAnimation::Running))
+        place();
 }
 
 void ClearToastView::sync()
@@ -92,7 +101,7 @@ void ClearToastView::slide(bool in)
     if (m_animation)
         m_animation->stop();
     place();
-    const QPoint rest(x(), topMargin);
+    const QPoint rest(x(), restingTop());
     const QPoint away(x(), -height());
     const int ms = Motion::duration(m_slideMs);
     if (in) {

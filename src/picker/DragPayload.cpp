@@ -95,7 +95,7 @@ DragPayload DragPayloadBuilder::forText(const QString& text)
 
 QString DragPayloadBuilder::chipText(const QString& text)
 {
-    if (PerceivedText::length(text) <= chipLength)
+    if (!PerceivedText::longerThan(text, chipLength))
         return text;
     return PerceivedText::left(text, chipLength) + QChar(0x2026);
 }

@@ -2,6 +2,8 @@
 
 #include "ui/Theme.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -57,6 +59,22 @@ EditorDialogFrame::EditorDialogFrame(int maxCardWidth, QWidget* parent)
     shadow->setBlurRadius(20);
     shadow->setOffset(0, 6);
     m_card->setGraphicsEffect(shadow);
+
+    // A click that no control under it takes ends here, not at the picker
+    // window, which would take the keyboard from the card.
+    setFocusPolicy(Qt::ClickFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != this && isAncestorOf(now))
+            m_lastFocus = now;
+    });
+}
+
+void EditorDialogFrame::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason && m_lastFocus && m_lastFocus->isVisible()
+        && m_lastFocus->isEnabled())
+        m_lastFocus->setFocus(Qt::MouseFocusReason);
 }
 
 bool EditorDialogFrame::event(QEvent* event)

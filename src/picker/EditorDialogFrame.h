@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -11,6 +12,10 @@ namespace quorvane {
 // over the whole picker and, centred on it, a rounded card holding the
 // editor's rows. A click on the backdrop reports itself; what it means is
 // the editor's business. Mouse input never reaches the picker beneath.
+//
+// A click on the card where nothing takes the keyboard (a colour swatch, a
+// button, the card itself) leaves the keyboard with the editor's field
+// that last had it, rather than with the picker beneath.
 //
 // The owner makes the frame a child covering the picker's whole area.
 class EditorDialogFrame : public QWidget {
@@ -35,6 +40,7 @@ protected:
 
 protected:
     bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,6 +58,7 @@ private:
     QWidget* m_card;
     QVBoxLayout* m_cardLayout;
     bool m_backdropPressed = false;
+    QPointer<QWidget> m_lastFocus; // the card's control that last had the keyboard
 };
 
 } // namespace quorvane

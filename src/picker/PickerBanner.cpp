@@ -15,6 +15,14 @@ namespace quorvane {
 
 namespace {
 
+// The banner's colour for its symbol and the words of its button: on the
+// dark appearance a lighter shade, since the full accent on its own faint
+// tint over a dark ground is hard to read.
+QColor ink(const QColor& color)
+{
+    return Theme::isDark() ? color.lighter(140) : color;
+}
+
 // The banner's own action: its title in the banner's colour on a capsule
 // of the same colour, faint.
 class BannerButton : public QAbstractButton {
@@ -45,7 +53,7 @@ protected:
         painter.setBrush(Theme::withOpacity(m_color, 0.15));
         painter.drawRoundedRect(frame, frame.height() / 2, frame.height() / 2);
         painter.setFont(font());
-        painter.setPen(m_color);
+        painter.setPen(ink(m_color));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 
@@ -66,7 +74,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        PickerPainting::drawSymbol(painter, m_symbol, QRectF(rect()), 13, m_color);
+        PickerPainting::drawSymbol(painter, m_symbol, QRectF(rect()), 13, ink(m_color));
     }
 
 private:
@@ -89,9 +97,13 @@ PickerBanner::PickerBanner(const QString& symbol, const QColor& color, const QSt
     m_message->setFont(Theme::font(12, QFont::Medium));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, Theme::primaryText());
-    m_message->setPalette(palette);
+    applyTextColor();
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] {
+        applyTextColor();
+        update();
+        for (QWidget* child : findChildren<QWidget*>())
+            child->update();
+    });
     m_action->setFont(Theme::font(11, QFont::DemiBold));
     connect(m_action, &QAbstractButton::clicked, this, &PickerBanner::actionClicked);
 
@@ -108,6 +120,13 @@ PickerBanner::PickerBanner(const QString& symbol, const QColor& color, const QSt
         connect(m_dismiss, &SymbolButton::clicked, this, &PickerBanner::dismissClicked);
         layout->addWidget(m_dismiss, 0, Qt::AlignVCenter);
     }
+}
+
+void PickerBanner::applyTextColor()
+{
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, Theme::primaryText());
+    m_message->setPalette(palette);
 }
 
 void PickerBanner::setMessage(const QString& message)

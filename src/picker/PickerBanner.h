@@ -36,6 +36,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The message follows the appearance, also when it changes while the
+    // banner shows.
+    void applyTextColor();
+
     QString m_symbol;
     QColor m_color;
     QLabel* m_message;

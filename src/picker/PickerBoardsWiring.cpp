@@ -12,7 +12,8 @@ namespace quorvane {
 
 bool PickerBoardsWiring::translationAvailable(const StoreSettings& settings) const
 {
-    return bool(translateBoard) && settings.aiFeaturesEnabled && settings.translateEnabled;
+    return bool(translateBoard) && (!translatorReady || translatorReady()) && settings.aiFeaturesEnabled
+        && settings.translateEnabled;
 }
 
 QString PickerBoardsWiring::renamedNotice(const QString& name)

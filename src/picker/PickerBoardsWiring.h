@@ -27,16 +27,18 @@ struct PickerBoardsWiring {
     // Runs an action that replaces the open board, after the user saved or
     // discarded that board's unsaved work; without one it runs at once.
     std::function<void(std::function<void()>)> replaceOpenBoard;
-    // Translates a board into a language (code); absent while the program
-    // cannot translate boards.
+    // Translates a board into a language (code); absent without a translator.
     std::function<void(const Board&, const QString&)> translateBoard;
+    // Whether the translator can work right now. Asked each time the tab is
+    // built, because the user may turn translation on while the program runs.
+    std::function<bool()> translatorReady;
     std::function<void(const QString&)> showToast;
     // How long after the panel was asked to show the found item is asked
     // to be brought into view.
     int focusItemDelayMs = 180;
 
-    // Board translation is offered only with a translator and with the AI
-    // features and translation both turned on.
+    // Board translation is offered only with a translator that is ready and
+    // with the AI features and translation both turned on.
     bool translationAvailable(const StoreSettings& settings) const;
 
     // The tab's callbacks; `dismiss` closes the picker, `manageLanguages`

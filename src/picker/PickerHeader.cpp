@@ -129,6 +129,11 @@ PickerHeader::PickerHeader(const QString& searchPlaceholder, QWidget* parent)
     setCapturePaused(false);
     // The clear menu has no tooltip; a screen reader still needs its name.
     m_clear->setAccessibleName(QStringLiteral("Clear History"));
+    // Only the clipboard tab offers it; its place stays, so that the
+    // search field does not jump sideways when the tab changes.
+    QSizePolicy clearPolicy = m_clear->sizePolicy();
+    clearPolicy.setRetainSizeWhenHidden(true);
+    m_clear->setSizePolicy(clearPolicy);
     connect(m_appearance, &SymbolButton::clicked, this, &PickerHeader::appearanceClicked);
     connect(m_settings, &SymbolButton::clicked, this, &PickerHeader::settingsClicked);
     connect(m_close, &SymbolButton::clicked, this, &PickerHeader::closeClicked);

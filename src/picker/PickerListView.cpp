@@ -13,6 +13,7 @@
 #include "picker/PickerDragOut.h"
 #include "picker/PickerNavState.h"
 #include "picker/SnippetRowMenu.h"
+#include "picker/DialogTextField.h"
 #include "picker/rows/InlineSnippetAddForm.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerRowDelegate.h"
@@ -176,6 +177,9 @@ void PickerListView::placeEntryWidgets()
             connect(m_addForm, &InlineSnippetAddForm::saveRequested, &m_model, &PickerViewModel::addSnippetInline);
             connect(m_addForm, &InlineSnippetAddForm::cancelRequested, &m_model,
                     [this] { m_model.setAddingSnippetInline(false); });
+            // Opened to be typed into: the name field takes the keyboard
+            // once the form is on screen.
+            QTimer::singleShot(0, m_addForm, [form = m_addForm] { form->nameField()->setFocus(Qt::OtherFocusReason); });
         }
         place(m_addFormClip, formRow);
     } else if (m_addForm) {

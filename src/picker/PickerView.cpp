@@ -75,6 +75,8 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
 
     QLineEdit* search = searchField();
     search->installEventFilter(this);
+    // The clear notice rests at the top of the list, wherever banners put it.
+    m_content->installEventFilter(this);
 
     PickerNavState& nav = m_model.navState();
     connect(m_header, &PickerHeader::tabChosen, &m_model, &PickerViewModel::chooseTab);
@@ -293,6 +295,8 @@ bool PickerView::eventFilter(QObject* watched, QEvent* event)
             m_composing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
         else if (event->type() == QEvent::FocusOut)
             m_composing = false;
+    } else if (watched == m_content && event->type() == QEvent::Move) {
+        m_clearToast->setAnchorTop(m_content->y());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -314,6 +318,7 @@ void PickerView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_overlay->setGeometry(rect());
+    m_clearToast->setAnchorTop(m_content->y());
     m_clearToast->place();
 }
 

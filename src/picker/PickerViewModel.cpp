@@ -902,6 +902,13 @@ void PickerViewModel::processingDone(const QUuid& itemId)
 
 void PickerViewModel::confirmAction(const QUuid& itemId)
 {
+    // A tool's result that the search hides would be highlighted where
+    // nobody sees it: the search goes, and the new row shows on top.
+    if (!m_searchText.isEmpty() && m_navState.activeTab() == PickerTab::clipboard) {
+        const std::optional<ClipboardItem> item = m_manager.item(itemId);
+        if (item && !PickerLists::itemMatches(*item, PickerSearch(m_searchText, m_locale)))
+            setSearchText(QString());
+    }
     m_navState.setSelectedIndex(0);
     setOcrScrollTarget(itemId);
     setActionHighlightId(itemId);

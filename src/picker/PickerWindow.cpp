@@ -9,6 +9,7 @@
 #include "boards/ui/BoardsTabModel.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerNavState.h"
+#include "picker/OwnPointerPresses.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
 #include "platform/CompositorProbe.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -123,6 +126,7 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
     , m_services(services)
     , m_navState(std::make_unique<PickerNavState>(services.defaults))
     , m_keyFilter(std::make_unique<PickerKeyFilter>(*this))
+    , m_ownPresses(std::make_unique<OwnPointerPresses>())
 {
     Q_ASSERT(m_services.store);
     setupWindow();
@@ -442,8 +446,10 @@ void PickerWindow::fadeTo(qreal opacity, std::function<void()> done)
 void PickerWindow::installMonitors()
 {
     m_monitorsInstalled = true;
-    if (m_services.pointerWatcher)
+    if (m_services.pointerWatcher) {
+        m_ownPresses->start();
         m_services.pointerWatcher->start();
+    }
 }
 
 void PickerWindow::removeMonitors()
@@ -453,6 +459,7 @@ void PickerWindow::removeMonitors()
     m_monitorsInstalled = false;
     if (m_services.pointerWatcher)
         m_services.pointerWatcher->stop();
+    m_ownPresses->stop();
 }
 
 QRect PickerWindow::panelGeometry() const
@@ -463,22 +470,36 @@ QRect PickerWindow::panelGeometry() const
 bool PickerWindow::isOwnWorkingWindow(const QPoint& globalPos) const
 {
     // A panel or dialog of ours that takes input (the board panel, a
-    // preview, a file dialog) carries on the picker's work: a click there
-    // is not a click outside. Notices that never take the keyboard (the
-    // toast, the queue badge) are not such windows.
-    const QWindow* window = QGuiApplication::topLevelAt(globalPos);
-    if (!window || !window->isVisible() || window == m_window->windowHandle())
-        return false;
-    return !(window->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput));
+    // preview, a file dialog) carries on the picker's work: a click there,
+    // its title bar and close button included, is not a click outside.
+    // Notices that never take the keyboard (the toast, the queue badge)
+    // are not such windows.
+    const auto working = [this](const QWindow* window) {
+        return window && window->isVisible() && window != m_window->windowHandle()
+               && !(window->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput));
+    };
+    if (working(QGuiApplication::topLevelAt(globalPos)))
+        return true;
+    // The window manager's frame lies outside the window itself.
+    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWindow* window) {
+        return working(window) && !(window->flags() & Qt::FramelessWindowHint)
+               && window->frameGeometry().contains(globalPos);
+    });
 }
 
-void PickerWindow::handleOutsidePress(int button, QPoint globalPos)
+void PickerWindow::handleOutsidePress(int button, QPoint globalPos, quint64 serverTime)
 {
     if (!m_monitorsInstalled || button != 1)
         return;
     // The picker's own panel decides, not whichever window lies on top
     // there.
     if (!m_window->isVisible() || panelGeometry().contains(globalPos))
+        return;
+    // A press while one of our menus is open belongs to the menu, and so
+    // does a press that reached any window of ours: the desktop-wide
+    // report may come only after the menu has taken the click and closed.
+    if (QApplication::activePopupWidget() || m_ownPresses->contains(serverTime))
         return;
     if (isOwnWorkingWindow(globalPos) || QApplication::activeModalWidget())
         return;

@@ -26,6 +26,7 @@ namespace quorvane {
 class BoardsTabLibrary;
 class ClipboardManager;
 class CompositorProbe;
+class OwnPointerPresses;
 class PickerKeyFilter;
 class PickerNavState;
 class PickerViewModel;
@@ -166,7 +167,7 @@ private:
     // false when no such window is known.
     bool handOffClose();
     void schedulePaste();
-    void handleOutsidePress(int button, QPoint globalPos);
+    void handleOutsidePress(int button, QPoint globalPos, quint64 serverTime);
     // The panel on the screen, without the shadow's room around it.
     QRect panelGeometry() const;
     bool isOwnWorkingWindow(const QPoint& globalPos) const;
@@ -185,6 +186,7 @@ private:
     std::unique_ptr<BoardsTabLibrary> m_boardsLibrary;
     QPointer<BoardsTabModel> m_boardsTab;
     std::unique_ptr<PickerKeyFilter> m_keyFilter;
+    std::unique_ptr<OwnPointerPresses> m_ownPresses;
     QPointer<QPropertyAnimation> m_fade;
     QMetaObject::Connection m_pointerConnection;
     bool m_monitorsInstalled = false;

@@ -140,6 +140,25 @@ std::optional<DesktopEntry> DesktopEntryIndex::entryForName(const QString& name)
     return std::nullopt;
 }
 
+QList<DesktopEntry> DesktopEntryIndex::entriesNamedBy(const QStringList& names)
+{
+    rescanIfChanged();
+    QList<DesktopEntry> found;
+    QSet<QString> foundIds;
+    for (const QString& name : names) {
+        if (name.isEmpty())
+            continue;
+        const auto matches = m_byAnyName.equal_range(name.toLower());
+        for (auto it = matches.first; it != matches.second; ++it) {
+            if (foundIds.contains(it->id))
+                continue;
+            foundIds.insert(it->id);
+            found.append(*it);
+        }
+    }
+    return found;
+}
+
 QList<DesktopEntry> DesktopEntryIndex::applications()
 {
     rescanIfChanged();
@@ -167,6 +186,7 @@ void DesktopEntryIndex::scan()
     m_byWMClass.clear();
     m_byId.clear();
     m_byName.clear();
+    m_byAnyName.clear();
     m_listed.clear();
     QSet<QString> seenIds;
     for (const QString& dir : m_dirs) {
@@ -190,6 +210,12 @@ void DesktopEntryIndex::scan()
                 m_byId.insert(id.toLower(), *entry);
             if (!entry->name.isEmpty() && !m_byName.contains(entry->name))
                 m_byName.insert(entry->name, *entry);
+            QSet<QString> keys{id.toLower(), id.section(QLatin1Char('.'), -1).toLower()};
+            if (!entry->startupWMClass.isEmpty())
+                keys.insert(entry->startupWMClass.toLower());
+            for (const QString& key : std::as_const(keys))
+                if (!key.isEmpty())
+                    m_byAnyName.insert(key, *entry);
             if (!entry->noDisplay && !entry->name.isEmpty())
                 m_listed.append(*entry);
         }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMultiHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,12 @@ public:
     // The first entry in search order whose (localized) Name= is exactly
     // `name`: how an application's display name leads back to its icon.
     std::optional<DesktopEntry> entryForName(const QString& name);
+    // Every entry that one of `names` names, without regard to case: by its
+    // file name, the last dotted piece of it ("mousepad" of
+    // "org.xfce.mousepad"), or its StartupWMClass. Programs name their
+    // desktop file in many ways (window class, application id, executable),
+    // and few of them exactly.
+    QList<DesktopEntry> entriesNamedBy(const QStringList& names);
     // Every application a user would find in a menu (NoDisplay ones left
     // out), sorted by name without regard to case.
     QList<DesktopEntry> applications();
@@ -59,6 +66,7 @@ private:
     QHash<QString, DesktopEntry> m_byWMClass; // exact class
     QHash<QString, DesktopEntry> m_byId;      // lower-cased file name
     QHash<QString, DesktopEntry> m_byName;    // exact Name=
+    QMultiHash<QString, DesktopEntry> m_byAnyName; // lower-cased file name, its last piece, StartupWMClass
     QList<DesktopEntry> m_listed;             // shown in menus, in search order
 };
 

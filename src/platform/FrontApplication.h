@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace quorvane {
@@ -15,6 +16,9 @@ struct FrontApp {
     QString instanceName; // WM_CLASS instance name
     std::optional<qint64> pid; // _NET_WM_PID
     QRect geometry;    // the window on the root window, in X pixels; empty when unknown
+    // Every name the application goes by (applicationNames()): what a
+    // choice from the installed applications may have stored for it.
+    QStringList names;
 };
 
 class FrontApplication {
@@ -36,6 +40,11 @@ public:
     // to the program's client window. None when the owner belongs to no
     // client window (a command-line tool's) or to us.
     virtual std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) = 0;
+    // The program that took the clipboard, named by its process, for when
+    // it shows no window (a password manager living in the tray, a
+    // command run in a terminal): no window id, no geometry. None when its
+    // process is unknown or gone, or is ours or the window manager's.
+    virtual std::optional<FrontApp> processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) = 0;
     // The application whose window was active at the display server's
     // `time` (none: now). While one of our windows or the window manager's
     // is active, the application active before it still counts.

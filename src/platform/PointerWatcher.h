@@ -21,8 +21,12 @@ public:
 Q_SIGNALS:
     // `button` counts as X11 does: 1 left, 2 middle, 3 right. `globalPos` is
     // where the pointer was, in the device-independent pixels of the
-    // application's screens.
-    void buttonPressed(int button, QPoint globalPos);
+    // application's screens. `serverTime` is the display server's time of
+    // the press (0 when unknown): the same press reaching one of our own
+    // windows carries the same time in its QInputEvent::timestamp(), which
+    // tells a press on our own (perhaps already closed) menu from one on
+    // another program.
+    void buttonPressed(int button, QPoint globalPos, quint64 serverTime);
 };
 
 } // namespace quorvane

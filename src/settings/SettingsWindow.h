@@ -64,6 +64,8 @@ protected:
     // Closing the window takes an open backup dialog away with it.
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Escape that no control of a page took closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

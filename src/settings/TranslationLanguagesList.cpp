@@ -191,14 +191,18 @@ void TranslationLanguagesList::rebuild()
         l->addWidget(new SymbolLabel(QStringLiteral("plus.circle"), 13, &Theme::metadataText, row));
         m_picker = new QComboBox(row);
         m_picker->setAccessibleName(QStringLiteral("Language to add"));
+        // Sized by the room the row has, not by the longest language name,
+        // which would push the page wider than the window.
+        m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_picker->setMinimumContentsLength(8);
+        m_picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_picker->setMaximumWidth(240);
         for (const auto& e : unadded)
             m_picker->addItem(e.label, e.code);
         m_picker->setCurrentIndex(qMax(0, m_picker->findData(m_pickerSelection)));
         connect(m_picker, &QComboBox::currentIndexChanged, this,
                 [this](int) { m_pickerSelection = m_picker->currentData().toString(); });
-        l->addWidget(m_picker);
-        l->addStretch(1);
+        l->addWidget(m_picker, 1);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), row);
         cancel->setFlat(true);
         cancel->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -214,6 +218,10 @@ void TranslationLanguagesList::rebuild()
             rebuild();
         });
         l->addWidget(add);
+        // As wide as their words: the style's wide minimum would leave the
+        // language names little room.
+        for (QPushButton* button : {cancel, add})
+            button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 28);
         m_boxLayout->addWidget(row);
     } else if (!unadded.isEmpty()) {
         PillButton::Look look;

@@ -38,19 +38,17 @@ bool CaptureFilter::hasPrivacyMarker(const PasteboardContents& contents)
     return false;
 }
 
-std::optional<QString> CaptureFilter::excludedAppReason(const std::optional<QString>& bundleID,
-                                                        bool excludePasswordManagers,
+std::optional<QString> CaptureFilter::excludedAppReason(const QStringList& names, bool excludePasswordManagers,
                                                         const QStringList& customExcluded)
 {
-    if (!bundleID || bundleID->isEmpty())
-        return std::nullopt;
-    if (excludePasswordManagers && presetPasswordManagerBundleIDs().contains(*bundleID))
-        return QStringLiteral("preset_password_manager");
-    // A custom entry picked from the installed applications may be the
-    // desktop file's name, which names the window class without regard to
-    // case, the way the application's name is found for it.
-    if (customExcluded.contains(*bundleID, Qt::CaseInsensitive))
-        return QStringLiteral("custom_excluded");
+    if (excludePasswordManagers) {
+        for (const QString& name : names)
+            if (!name.isEmpty() && presetPasswordManagerBundleIDs().contains(name))
+                return QStringLiteral("preset_password_manager");
+    }
+    for (const QString& name : names)
+        if (!name.isEmpty() && customExcluded.contains(name, Qt::CaseInsensitive))
+            return QStringLiteral("custom_excluded");
     return std::nullopt;
 }
 

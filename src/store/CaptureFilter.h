@@ -11,7 +11,6 @@ struct PasteboardContents;
 
 // Which copies must not be recorded: those that carry a privacy marker, and
 // those made in a password manager or an application the user excluded.
-// Applications are named by their window class.
 class CaptureFilter {
 public:
     // The marker types by which password managers and similar tools ask
@@ -24,10 +23,13 @@ public:
 
     static bool hasPrivacyMarker(const PasteboardContents& contents);
 
-    // "preset_password_manager", "custom_excluded", or none. Presets compare
-    // exactly; custom entries without regard to case.
-    static std::optional<QString> excludedAppReason(const std::optional<QString>& bundleID,
-                                                    bool excludePasswordManagers,
+    // "preset_password_manager", "custom_excluded", or none, for an
+    // application that goes by any of `names` (its window class, its
+    // desktop file's, its program's: FrontApp::names). A user's choice is
+    // stored as one desktop file names it, which the application's windows
+    // may spell in another case or not use at all. Presets compare exactly;
+    // custom entries without regard to case.
+    static std::optional<QString> excludedAppReason(const QStringList& names, bool excludePasswordManagers,
                                                     const QStringList& customExcluded);
 };
 

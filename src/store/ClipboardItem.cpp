@@ -1,6 +1,7 @@
 #include "store/ClipboardItem.h"
 
 #include "platform/FileIcons.h"
+#include "store/PerceivedText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,20 +14,6 @@ namespace {
 
 constexpr int previewLength = 200;
 constexpr int fileNameLimit = 60;
-
-// UTF-16 position after the first `count` user-perceived characters, or
-// the whole length when the text has fewer.
-qsizetype positionAfterGraphemes(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype position = 0;
-    for (int i = 0; i < count; ++i) {
-        position = finder.toNextBoundary();
-        if (position < 0)
-            return text.size();
-    }
-    return position;
-}
 
 // Text after the last dot of a file name; a leading dot marks a hidden
 // file rather than an extension, and a trailing dot gives none.
@@ -58,7 +45,7 @@ QString lastPathComponent(const QString& path)
 
 QString ClipboardItem::textPreview(const QString& text)
 {
-    return text.left(positionAfterGraphemes(text, previewLength)).trimmed();
+    return PerceivedText::left(text, previewLength).trimmed();
 }
 
 QString ClipboardItem::imagePreview(const QSizeF& size)

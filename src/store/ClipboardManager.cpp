@@ -613,9 +613,9 @@ void ClipboardManager::checkClipboard()
         return;
 
     const PasteboardContents contents = withTextOfRichText(pb.contents());
-    const std::optional<FrontApp> front = copySource(contents);
+    const CopySource origin = copySource(contents);
+    const std::optional<FrontApp>& front = origin.application;
     const std::optional<QString> source = front ? nonEmpty(front->name) : std::nullopt;
-    const std::optional<QString> bundleId = front ? nonEmpty(front->bundleId) : std::nullopt;
 
     if (m_settings.respectPrivacyMarkers && CaptureFilter::hasPrivacyMarker(contents)) {
         DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_SKIPPED"),
@@ -623,11 +623,10 @@ void ClipboardManager::checkClipboard()
                                         {QStringLiteral("source"), source.value_or(QStringLiteral("-"))}});
         return;
     }
-    if (const auto reason = CaptureFilter::excludedAppReason(bundleId, m_settings.excludePasswordManagers,
-                                                             m_settings.customExcludedBundleIDs)) {
+    if (const auto excluded = exclusion(origin)) {
         DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_SKIPPED"),
-                                       {{QStringLiteral("reason"), *reason},
-                                        {QStringLiteral("bundleID"), bundleId.value_or(QStringLiteral("-"))}});
+                                       {{QStringLiteral("reason"), excluded->first},
+                                        {QStringLiteral("bundleID"), excluded->second}});
         return;
     }
 
@@ -647,17 +646,35 @@ void ClipboardManager::checkClipboard()
         m_surroundingText->request(*front->pid, contents.text, count);
 }
 
-std::optional<FrontApp> ClipboardManager::copySource(const PasteboardContents& contents) const
+ClipboardManager::CopySource ClipboardManager::copySource(const PasteboardContents& contents) const
 {
     FrontApplication& apps = *m_services.frontApplication;
     if (!contents.origin)
-        return apps.foreignFrontAt(std::nullopt);
-    // The program that took the clipboard made the copy. A tool without a
-    // window of its own (a command in a terminal) was run from the window
-    // that was active at that moment, whatever is active by now.
+        return {apps.foreignFrontAt(std::nullopt), std::nullopt};
+    // The program that took the clipboard made the copy.
     if (auto owner = apps.applicationOfOwner(contents.origin->ownerWindow, contents.origin->ownerPid))
-        return owner;
-    return apps.foreignFrontAt(contents.origin->time);
+        return {std::move(owner), std::nullopt};
+    // A program without a window of its own: a tool in the tray, or a
+    // command run in a terminal. The copy is recorded from the window that
+    // was active at that moment, whatever is active by now; the program
+    // itself still counts for the exclusions.
+    return {apps.foreignFrontAt(contents.origin->time),
+            apps.processOfOwner(contents.origin->ownerWindow, contents.origin->ownerPid)};
+}
+
+std::optional<std::pair<QString, QString>> ClipboardManager::exclusion(const CopySource& source) const
+{
+    // The program that took the clipboard first: a password manager in the
+    // tray copies while any other window is in front.
+    for (const std::optional<FrontApp>* app : {&source.windowlessOwner, &source.application}) {
+        if (!*app)
+            continue;
+        const QStringList names = QStringList{(*app)->bundleId} + (*app)->names;
+        if (const auto reason = CaptureFilter::excludedAppReason(names, m_settings.excludePasswordManagers,
+                                                                 m_settings.customExcludedBundleIDs))
+            return std::pair{*reason, nonEmpty((*app)->bundleId).value_or(QStringLiteral("-"))};
+    }
+    return std::nullopt;
 }
 
 int ClipboardManager::filesPerCopyLimit() const

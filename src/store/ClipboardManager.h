@@ -325,8 +325,16 @@ private:
     int stashForUndo(const QList<ClipboardItem>& items);
     void redetectEditedText(ClipboardItem& item) const;
 
-    // The application a change came from, as it stood when it was made.
-    std::optional<FrontApp> copySource(const PasteboardContents& contents) const;
+    struct CopySource {
+        // The application the change is recorded from, as it stood when it was made.
+        std::optional<FrontApp> application;
+        // The program that took the clipboard when it shows no window of its own.
+        std::optional<FrontApp> windowlessOwner;
+    };
+    CopySource copySource(const PasteboardContents& contents) const;
+    // Whether the change must not be recorded because of where it came
+    // from: the reason and the identifier logged with it.
+    std::optional<std::pair<QString, QString>> exclusion(const CopySource& source) const;
     void captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source);
     void captureImage(const PasteboardContents& contents, const std::optional<QString>& source);
     void captureText(const PasteboardContents& contents, const std::optional<QString>& source);

@@ -16,8 +16,19 @@ bool equal(const QString& a, const QString& b);
 int length(const QString& text);
 
 // The first `count` user-perceived characters (the whole text when it is
-// shorter); never splits a character.
+// shorter); never splits a character. Reads only the start of the text
+// (maxUnitsPerCharacter code units per character asked for), so its cost
+// follows `count`, not the text's length.
 QString left(const QString& text, int count);
+
+// True when the text holds more than `count` user-perceived characters;
+// reads only as much of its start as left() does.
+bool longerThan(const QString& text, int count);
+
+// The code units one character of real text may take: the longest emoji
+// sequences take about a dozen. Only crafted runs of marks take more, and
+// are then cut sooner.
+inline constexpr qsizetype maxUnitsPerCharacter = 32;
 
 } // namespace PerceivedText
 

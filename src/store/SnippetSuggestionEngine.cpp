@@ -45,7 +45,11 @@ bool qualifies(const ClipboardItem& item, const std::function<bool()>& isAlready
         return false;
     if (item.suggestFirstUseAt->secsTo(*item.suggestLastUseAt) <= kMinimumSpanSeconds)
         return false;
-    if (PerceivedText::length(item.content.trimmed()) < kMinimumLength)
+    // Asked for every row the picker shows: only as much of the text is
+    // looked at as the length rule needs.
+    const QStringView trimmed = QStringView(item.content).trimmed();
+    const QString start = trimmed.left((kMinimumLength + 1) * PerceivedText::maxUnitsPerCharacter).toString();
+    if (!PerceivedText::longerThan(start, kMinimumLength - 1))
         return false;
     if (item.suggestUseCount < kReusesWithoutPin && !isPinned())
         return false;

@@ -32,4 +32,14 @@ TEST(ApertiumSmoke, TranslatesEnglishIntoSpanish)
     ASSERT_EQ(paragraphs.size(), 2) << result->text.toStdString();
     EXPECT_TRUE(paragraphs[0].contains(QStringLiteral("casa"))) << result->text.toStdString();
     EXPECT_TRUE(paragraphs[0].contains(QStringLiteral("roja"))) << result->text.toStdString();
+
+    // Apertium takes an address's words for prose ("app" became
+    // "Aplicación"); they never reach it.
+    result.reset();
+    anchor.translate(QStringLiteral("Visit https://quorvane.app for more, or see /usr/share/doc."), QStringLiteral("en"),
+                     QStringLiteral("es"), nullptr, [&](const TranslationOutcome& o) { result = o; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+    ASSERT_TRUE(result->ok) << result->error.description().toStdString();
+    EXPECT_TRUE(result->text.contains(QStringLiteral(" https://quorvane.app "))) << result->text.toStdString();
+    EXPECT_TRUE(result->text.contains(QStringLiteral(" /usr/share/doc."))) << result->text.toStdString();
 }

@@ -109,6 +109,17 @@ TEST_F(BoardTranslation, ANewBoardWithTranslatedTextsAndTheSameFiles)
     EXPECT_EQ(translate(source.id)->board.name, QStringLiteral("Notes (Spanish) (2)"));
 }
 
+TEST_F(BoardTranslation, LinksAndCodeInATextKeepTheirWords)
+{
+    const Board source = addBoard(QStringLiteral("Links"), {textItem(QStringLiteral("see https://example.org")),
+                                                              textItem(QStringLiteral("type `ls -la` here"))});
+    ASSERT_TRUE(translate(source.id).has_value());
+    const Board copy = library->boards().first();
+    ASSERT_EQ(copy.items.size(), 2);
+    EXPECT_EQ(copy.items[0].content, QStringLiteral("ES see https://example.org"));
+    EXPECT_EQ(copy.items[1].content, QStringLiteral("ES type `ls -la` ES here"));
+}
+
 TEST_F(BoardTranslation, AFailedTextKeepsItsWordsAndIsCounted)
 {
     failOn = "broken";

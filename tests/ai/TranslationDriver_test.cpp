@@ -101,10 +101,11 @@ TEST_F(Driver, TranslatesParagraphByParagraphAndKeepsTheLayout)
     TranslationAnchor anchor(&engines, timings);
     const TranslationOutcome out = translate(anchor, QStringLiteral("Hello\n\n   \n\nWorld\n\n\nagain"));
     ASSERT_TRUE(out.ok) << out.error.description().toStdString();
-    EXPECT_EQ(out.text, QStringLiteral("ESHello\n\n   \n\nESWorld\n\nES\nagain"));
-    // Blank pieces are never sent; the rest one process each, with the
-    // fixed mode and the text only on standard input.
-    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Hello", "World", "\nagain"}));
+    EXPECT_EQ(out.text, QStringLiteral("ESHello\n\n   \n\nESWorld\n\n\nESagain"));
+    // Blank pieces are never sent, nor the white space around the words;
+    // the rest one process each, with the fixed mode and the text only on
+    // standard input.
+    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Hello", "World", "again"}));
     for (const auto& r : runner.runs)
         if (r->arguments != QStringList{QStringLiteral("-l")})
             EXPECT_EQ(r->arguments, (QStringList{QStringLiteral("-u"), QStringLiteral("eng-spa")}));
@@ -112,6 +113,40 @@ TEST_F(Driver, TranslatesParagraphByParagraphAndKeepsTheLayout)
     EXPECT_EQ(log.count(QStringLiteral("TX_CHUNK_START")), 3);
     EXPECT_EQ(log.count(QStringLiteral("TX_CHUNK_DONE")), 3);
     EXPECT_TRUE(log.contains(QStringLiteral("TX_SESSION_GOT")));
+}
+
+TEST_F(Driver, AddressesPathsAndCodeNeverReachTheEngine)
+{
+    TranslationAnchor anchor(&engines, timings);
+    const TranslationOutcome out = translate(
+        anchor, QStringLiteral("Visit https://quorvane.app for more.\n\nRun `make` in ~/src, or mail anna@example.com."));
+    ASSERT_TRUE(out.ok) << out.error.description().toStdString();
+    EXPECT_EQ(out.text, QStringLiteral("ESVisit https://quorvane.app ESfor more.\n\n"
+                                       "ESRun `make` ESin ~/srcES, or mail anna@example.com."));
+    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Visit", "for more.", "Run", "in", ", or mail"}));
+}
+
+TEST(PieceCase, APieceThatStartedSmallIsNotGivenACapital)
+{
+    // Engines capitalise every piece as a sentence's start; what followed
+    // a kept address mid-sentence must not ("see https://example.org for
+    // the red house" came back as "... Para la casa roja").
+    const struct {
+        const char* source;
+        const char* translated;
+        const char* kept;
+    } cases[] = {
+        {"for the red house", "Para la casa roja", "para la casa roja"},
+        {" for more", " Para más", " para más"},
+        {"Visit", "Visita", "Visita"},        // a capital in the source stays
+        {"the URL", "URL del sitio", "URL del sitio"}, // an acronym stays
+        {"42 items", "42 Artículos", "42 artículos"},
+        {"", "Hola", "Hola"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslationAnchor::keepLowerStart(QString::fromUtf8(c.source), QString::fromUtf8(c.translated)),
+                  QString::fromUtf8(c.kept))
+            << c.source;
 }
 
 TEST_F(Driver, AWhitespaceTextIsReturnedAsItIsWithoutAnyRequest)

@@ -331,7 +331,7 @@ TEST_F(QueueBadgeTest, CancelDismissesTheBadgeThenStopsTheQueue)
     EXPECT_TRUE(!window || !window->isVisible());
 }
 
-TEST_F(QueueBadgeTest, DoneSaysQueueCompleteInTheSameFrameThenGoesAfterItsDelay)
+TEST_F(QueueBadgeTest, DoneSaysQueueCompleteInACardOfItsOwnHeightThenGoesAfterItsDelay)
 {
     QueueBadgeView* view = startQueue(texts(2));
     ASSERT_NE(view, nullptr);
@@ -348,7 +348,9 @@ TEST_F(QueueBadgeTest, DoneSaysQueueCompleteInTheSameFrameThenGoesAfterItsDelay)
     EXPECT_FALSE(view->cancelButton()->isVisible());
     EXPECT_FALSE(view->list()->isVisible());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->geometry(), frame) << "the list's frame is kept";
+    const QRect done = window->geometry();
+    EXPECT_EQ(window->cardGeometry().height(), QueueBadgeView::doneHeight) << "no empty room under the row";
+    EXPECT_EQ(done.topRight(), frame.topRight()) << "under the same top edge, at the same right margin";
 
     ASSERT_TRUE(waitUntil([] { return badge().window() == nullptr; }));
     EXPECT_GE(elapsed.elapsed(), 140);

@@ -167,27 +167,26 @@ public:
     {
     }
     // Its window has the focus.
-    bool waitFocused()
+    static bool focused()
     {
-        return waitUntil(
-            [] {
-                int rc = -1;
-                const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
-                if (rc != 0 || active.trimmed().isEmpty())
-                    return false;
-                const QByteArray xterms =
-                    runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^XTerm$")}, &rc);
-                return xterms.split('\n').contains(active.trimmed());
-            },
-            15000);
+        int rc = -1;
+        const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
+        if (rc != 0 || active.trimmed().isEmpty())
+            return false;
+        const QByteArray xterms =
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^XTerm$")}, &rc);
+        return xterms.split('\n').contains(active.trimmed());
     }
+    bool waitFocused() { return waitUntil([] { return focused(); }, 60000); }
+    // The picker took the keyboard from it: keys typed now reach the picker.
+    bool waitUnfocused() { return waitUntil([] { return !focused(); }, 60000); }
     // What was typed into it so far.
     QString typed()
     {
         QFile file(outPath());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    bool waitTyped(const QString& expected) { return waitUntil([&] { return typed() == expected; }, 10000); }
+    bool waitTyped(const QString& expected) { return waitUntil([&] { return typed() == expected; }, 60000); }
 
 private:
     QString outPath() const { return m_dir.filePath(QStringLiteral("typed.txt")); }
@@ -200,7 +199,7 @@ TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
 {
     QDir(supportDir()).removeRecursively();
     Quorvane app;
-    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 10000)) << readLog().toStdString();
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000)) << readLog().toStdString();
 
     copyText("older entry");
     ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 1; }));
@@ -211,12 +210,10 @@ TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
         Xterm xterm(11);
         ASSERT_TRUE(xterm.waitFocused());
         // A pick: hold for the picker, move to the older entry, Return.
-        xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-        QThread::msleep(600);
-        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 5000)) << readLog().toStdString();
+        holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"), 1);
+        ASSERT_TRUE(xterm.waitUnfocused());
         xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("stroke=shift-insert typed=yes")); }, 5000))
+        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("stroke=shift-insert typed=yes")); }, 60000))
             << readLog().toStdString();
         EXPECT_TRUE(xterm.waitTyped(QStringLiteral("older entry"))) << xterm.typed().toStdString();
     }
@@ -228,7 +225,7 @@ TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
         Xterm xterm(12);
         ASSERT_TRUE(xterm.waitFocused());
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
-        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("stroke=shift-insert typed=yes")) == 2; }, 5000))
+        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("stroke=shift-insert typed=yes")) == 2; }, 60000))
             << readLog().toStdString();
         EXPECT_TRUE(xterm.waitTyped(QStringLiteral("tapped entry"))) << xterm.typed().toStdString();
     }

@@ -49,6 +49,15 @@ QByteArray manifestJson(const QJsonArray& items, const QString& name = "Crafted"
     return QJsonDocument(root).toJson();
 }
 
+// A manifest of `count` one-word text items.
+QByteArray manifestOfTexts(qsizetype count)
+{
+    QJsonArray items;
+    for (qsizetype i = 0; i < count; ++i)
+        items.append(itemJson(QStringLiteral("t%1").arg(i)));
+    return manifestJson(items, "Many");
+}
+
 // Every file below `root`, relative to it.
 QStringList filesBelow(const QString& root)
 {
@@ -426,10 +435,19 @@ INSTANTIATE_TEST_SUITE_P(
                     BoardArchive::ImportError::Kind::manifestDecodingFailed, "The board manifest is corrupted: "},
         RefusedCase{"HugeManifest", {{"board.json", QByteArray(17 * 1024 * 1024, ' ')}},
                     BoardArchive::ImportError::Kind::manifestDecodingFailed, "The board manifest is corrupted: "},
+        RefusedCase{"OneItemPastTheLimit", {{"board.json", manifestOfTexts(BoardArchive::maxItems + 1)}},
+                    BoardArchive::ImportError::Kind::unzipFailed,
+                    "Could not read the .qvboard file.\n\nThis board holds 10"},
         RefusedCase{"BlankName",
                     {{"board.json", manifestJson({itemJson("a", QString("a.txt"))}, " \n ")}, {"assets/a.txt", "a"}},
                     BoardArchive::ImportError::Kind::saveFailed, "Could not save the imported board to your library."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoardArchiveTest, ABoardOfExactlyTheItemLimitIsTaken)
+{
+    const QString path = craft({{"board.json", manifestOfTexts(BoardArchive::maxItems)}});
+    EXPECT_EQ(imported(path).savedBoard.items.size(), BoardArchive::maxItems);
+}
 
 TEST_F(BoardArchiveTest, AFileThatIsNoZipCannotBeRead)
 {

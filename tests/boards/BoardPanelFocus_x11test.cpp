@@ -1,10 +1,13 @@
 // On a real X server with a window manager: the board panel opens over a
 // foreign line edit without taking its keyboard, a click into the panel's
 // search takes the keyboard for typing, and Escape gives it back to the
-// line edit, or to a window of our own that had it.
+// line edit, or to a window of our own that had it. A file dialog opened
+// from the panel lends the keyboard to the panel's field again when done.
 #include "BoardFixture.h"
 #include "PasteTarget.h"
+#include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardItemRow.h"
+#include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/FocusableBoardPanel.h"
@@ -12,7 +15,11 @@
 
 #include "store/PasteboardWriter.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWindow>
@@ -53,15 +60,13 @@ protected:
         session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
         session->start();
         panel.setFrontApplication(&front);
-        auto* layout = new QVBoxLayout(&panel);
-        layout->setContentsMargins(0, 0, 0, 0);
         BoardOverlayView::Services s;
         s.session = session.get();
         s.library = library.get();
         s.store = store.get();
         s.defaults = &defaults;
         auto* view = new BoardOverlayView(s, &panel);
-        layout->addWidget(view);
+        panel.layout()->addWidget(view);
         panel.setGeometry(700, 80, 510, 540);
         panel.show();
         EXPECT_TRUE(waitUntil([&] { return panel.isVisible() && panel.windowHandle() && panel.windowHandle()->isExposed(); }));
@@ -140,6 +145,58 @@ TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
     runTool(QStringLiteral("xdotool"), {"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return focusedWindow() == ownWindow && own.hasFocus(); }, 60000));
     EXPECT_FALSE(panel.holdsKeyboard());
+}
+
+TEST_F(BoardPanelFocus, AfterLoadFromFileTypingGoesOnInTheAddTextEditor)
+{
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+    quint64 lineEdit = 0;
+    ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }));
+
+    X11FrontApplication front;
+    FocusableBoardPanel panel;
+    BoardOverlayView* view = showPanel(panel, front);
+    const QString file = writeFile(QStringLiteral("notes.txt"), "From the file");
+    AddTextDialog* addText = view->addTextDialog();
+    view->presentAddText();
+    ASSERT_TRUE(waitUntil([&] { return addText->editor()->hasFocus() && focusedWindow() == panel.winId(); }, 10000));
+
+    // The real file dialog comes up and gets the keyboard; the file's path
+    // is typed into it and Return pressed, as a user would.
+    quint64 dialogWindow = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || focusedWindow() != dialog->winId())
+            return;
+        answer.stop();
+        dialogWindow = dialog->winId();
+        runTool(QStringLiteral("xdotool"), {"type", "--delay", "20", file});
+        runTool(QStringLiteral("xdotool"), {"key", "Return"});
+    });
+    answer.start(50);
+    QAbstractButton* load = nullptr;
+    for (QAbstractButton* button : addText->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == QStringLiteral("Load from file\u2026"))
+            load = button;
+    ASSERT_TRUE(load);
+    const QPoint at = onScreen(panel, load);
+    runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return addText->text() == QStringLiteral("From the file"); }, 20000));
+    EXPECT_NE(dialogWindow, 0u);
+
+    // The keyboard is the panel's again: typed keys land in the editor.
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == panel.winId() && addText->editor()->hasFocus(); }, 10000));
+    addText->editor()->moveCursor(QTextCursor::End);
+    runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", " and typed"});
+    EXPECT_TRUE(waitUntil([&] { return addText->text() == QStringLiteral("From the file and typed"); }, 10000))
+        << addText->text().toStdString();
+    EXPECT_TRUE(target.texts().isEmpty()) << target.lines().join('\n').toStdString();
+
+    // Closed, the dialog hands the keyboard back to the line edit.
+    addText->dismiss();
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 10000));
 }
 
 } // namespace

@@ -24,24 +24,31 @@ TEST(BoardPanelFrame, NothingStoredOpensInTheTopRightCornerOfTheWorkArea)
     EXPECT_EQ(BoardPanelFrame::initialFrame(defaults, {}, std::nullopt), QRect(910, 20, 510, 540));
 }
 
-TEST(BoardPanelFrame, StoredFrameComesBackUnchangedWhileItTouchesAScreen)
+TEST(BoardPanelFrame, StoredFrameComesBackWhollyOnTheScreenItTouchesMost)
 {
+    const QRect defaultFrame(910, 45, 510, 540);
+    const QList<QRect> twoScreens{QRect(0, 0, 1440, 900), QRect(1440, 0, 1920, 1080)};
     struct Case {
         const char* name;
+        QList<QRect> screens;
         QRect stored;
-        bool used;
+        QRect opened;
     };
     const Case cases[] = {
-        {"inside", QRect(100, 100, 600, 700), true},
-        {"smaller than the minimum", QRect(100, 100, 300, 200), true},
-        {"one corner on the screen", QRect(1400, 860, 600, 700), true},
-        {"off every screen", QRect(3000, 3000, 600, 700), false},
+        {"inside, unchanged", kScreen, QRect(100, 100, 600, 700), QRect(100, 100, 600, 700)},
+        {"smaller than the minimum, unchanged", kScreen, QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
+        {"past the right edge, moved in", kScreen, QRect(910, 45, 735, 540), QRect(705, 45, 735, 540)},
+        {"one corner on the screen", kScreen, QRect(1400, 860, 600, 700), QRect(840, 200, 600, 700)},
+        {"above and left of it", kScreen, QRect(-300, -40, 600, 700), QRect(0, 0, 600, 700)},
+        {"larger than the screen, cut down", kScreen, QRect(100, -50, 1600, 1200), QRect(0, 0, 1440, 900)},
+        {"mostly on the second screen", twoScreens, QRect(1400, 100, 600, 700), QRect(1440, 100, 600, 700)},
+        {"mostly on the first screen", twoScreens, QRect(1000, 100, 600, 700), QRect(840, 100, 600, 700)},
+        {"off every screen", kScreen, QRect(3000, 3000, 600, 700), defaultFrame},
     };
     for (const Case& c : cases) {
         UserDefaults defaults;
         BoardPanelFrame::saveFrame(defaults, c.stored);
-        const QRect opened = BoardPanelFrame::initialFrame(defaults, kScreen, kWorkArea);
-        EXPECT_EQ(opened, c.used ? c.stored : QRect(910, 45, 510, 540)) << c.name;
+        EXPECT_EQ(BoardPanelFrame::initialFrame(defaults, c.screens, kWorkArea), c.opened) << c.name;
     }
 }
 

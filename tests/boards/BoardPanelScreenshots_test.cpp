@@ -29,15 +29,13 @@ protected:
     std::unique_ptr<FocusableBoardPanel> openPanel()
     {
         auto panel = std::make_unique<FocusableBoardPanel>();
-        auto* layout = new QVBoxLayout(panel.get());
-        layout->setContentsMargins(0, 0, 0, 0);
         BoardOverlayView::Services s;
         s.session = session.get();
         s.library = library.get();
         s.store = store.get();
         s.defaults = &defaults;
         view = new BoardOverlayView(s, panel.get());
-        layout->addWidget(view);
+        panel->layout()->addWidget(view);
         panel->resize(510, 560);
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 30000));

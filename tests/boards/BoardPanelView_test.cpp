@@ -2,6 +2,7 @@
 // its bar, the keyboard switch of its window, drops, and the handles.
 #include "PanelViewFixture.h"
 #include "boards/panel/AddTextDialog.h"
+#include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardEmptyState.h"
 #include "boards/panel/BoardLabelEditor.h"
@@ -20,10 +21,12 @@
 #include "store/PasteboardWriter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -179,6 +182,30 @@ TEST_F(PanelView, TitleRenameThroughTheHeader)
     Q_EMIT field->returnPressed();
     EXPECT_EQ(session->loadedBoardName(), "Launch demo");
     EXPECT_FALSE(field->isVisible());
+}
+
+TEST_F(PanelView, RenamingTheBoardNeverWidensThePanel)
+{
+    // The title and its field swap places; for a moment both showing must
+    // not push the header's buttons off the panel, nor the panel past the
+    // screen's edge.
+    session->addItems({"a"});
+    showPanel();
+    panel->setGeometry(100, 100, 510, 540);
+    QLineEdit* field = view->header()->titleField();
+    for (const char* name : {"Launch demo", "A much longer name for the launch demo board"}) {
+        SCOPED_TRACE(name);
+        view->header()->titleButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(field->isVisible() && field->hasFocus(), 3000);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromUtf8(name));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(session->loadedBoardName(), QString::fromUtf8(name));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(panel->geometry(), QRect(100, 100, 510, 540));
+        QWidget* trailing = view->header()->appearanceButton();
+        EXPECT_TRUE(panel->rect().contains(QRect(trailing->mapTo(panel.get(), QPoint()), trailing->size())));
+    }
 }
 
 TEST_F(PanelView, LeavingTheTitleFieldKeepsTheNameAndGivesTheKeyboardBackUnlessAnotherFieldTakesIt)
@@ -386,6 +413,21 @@ TEST_F(PanelView, CloseAsksOnlyWhenWorkWouldBeLost)
     EXPECT_FALSE(view->saveLayer()->isVisible());
 }
 
+TEST_F(PanelView, EscapeThatNothingElseTakesClosesAsTheCloseButtonDoes)
+{
+    showPanel();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
+
+    session->addItems({"a"});
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(closes, 1) << "unsaved work: the same question first";
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::closeConfirm);
+    QTest::keyClick(view->saveLayer(), Qt::Key_Escape);
+    EXPECT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::idle) << "Escape on the question cancels it";
+    EXPECT_EQ(closes, 1);
+}
+
 TEST_F(PanelView, SaveFromTheCloseQuestionNamesTheBoardThenCloses)
 {
     session->addItems({"a", "b"});
@@ -473,6 +515,64 @@ TEST_F(PanelView, ResizeHandlesSitOnEdgesAndCornersAndHoldTheMinimum)
     QTest::mouseRelease(left, Qt::LeftButton, {}, start + QPoint(100, 0));
     EXPECT_EQ(panel->geometry().width(), 510);
     EXPECT_EQ(panel->geometry().right(), 100 + 600 - 1);
+}
+
+// "Load from file…" runs a modal file dialog, which takes the keyboard
+// while it shows; here a plain modal dialog of ours stands in for it.
+class LoadFromFile : public PanelViewFixture {
+protected:
+    void adjustServices(BoardOverlayView::Services& s) override
+    {
+        s.textFiles.chooseFile = [this](QWidget* parent) {
+            QDialog dialog(parent ? parent->window() : nullptr);
+            dialog.setWindowTitle(QStringLiteral("Load Text File"));
+            QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
+                if (!dialog.isActiveWindow())
+                    return;
+                panelHeldWhileChoosing = panel->holdsKeyboard();
+                dialog.accept();
+            });
+            answer.start(10);
+            dialog.exec();
+            return writeFile(QStringLiteral("notes.txt"), "From the file");
+        };
+    }
+    bool panelHeldWhileChoosing = false;
+};
+
+TEST_F(LoadFromFile, TypingAfterTheFileDialogGoesOnInTheEditor)
+{
+    FrontApp editor;
+    editor.windowId = 0x4200011;
+    front.setFrontmost(editor);
+    showPanel();
+    view->presentAddText();
+    AddTextDialog* addText = view->addTextDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(addText->editor()->hasFocus() && panel->holdsKeyboard(), 3000);
+
+    QAbstractButton* load = nullptr;
+    for (QAbstractButton* button : addText->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == QStringLiteral("Load from file\u2026"))
+            load = button;
+    ASSERT_TRUE(load);
+    load->click();
+    EXPECT_TRUE(panelHeldWhileChoosing);
+    EXPECT_EQ(addText->text(), QStringLiteral("From the file"));
+
+    // The keyboard is the panel's again, in the editor: typed keys land there.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isActiveWindow() && addText->editor()->hasFocus(), 3000);
+    EXPECT_TRUE(panel->holdsKeyboard());
+    addText->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" and typed"));
+    EXPECT_EQ(addText->text(), QStringLiteral("From the file and typed"));
+    EXPECT_TRUE(front.activations().isEmpty());
+
+    // Closing the dialog gives the keyboard back to the program that had it
+    // before the panel took it.
+    addText->dismiss();
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->holdsKeyboard(), 3000);
+    EXPECT_EQ(front.activations(), QList<quint64>{0x4200011});
 }
 
 } // namespace

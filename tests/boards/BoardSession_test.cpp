@@ -189,6 +189,35 @@ TEST_F(BoardPaste, TheSameItemWithinAQuarterSecondIsPastedOnce)
     EXPECT_TRUE(waitUntil([&] { return requested.count() == 2; }));
 }
 
+TEST_F(BoardPaste, TheQuarterSecondIsTimedWhateverHappensToTheWallClock)
+{
+    open({textItem("zero")});
+    const QDateTime start = clock.now();
+    struct Case {
+        const char* change;
+        qint64 wallShiftMs; // the system time set forwards or back between the presses
+        qint64 elapsedMs;   // real time between the presses
+        int pastes;
+    };
+    const Case cases[] = {
+        {"set back an hour, a real second later", -3600 * 1000, 1000, 2},
+        {"set forward an hour, a bounce later", 3600 * 1000, 50, 1},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        clock.advance(10000); // well apart from the case before
+        session->paste(0);
+        clock.advance(c.elapsedMs);
+        clock.set(clock.now().addMSecs(c.wallShiftMs));
+        session->paste(0);
+        nextTurn();
+        expected += c.pastes;
+        EXPECT_EQ(pasteboard.writeCount(), expected);
+        clock.set(start);
+    }
+}
+
 TEST_F(BoardPaste, AnotherItemIsNeverHeldBack)
 {
     open({textItem("zero"), textItem("one")});
@@ -264,6 +293,28 @@ TEST_F(BoardPaste, OpeningASavedBoardWorksInItsFolderAndStampsItAsUsed)
     EXPECT_FALSE(session->isActive()); // the caller starts it
     EXPECT_EQ(library->boards().first().updatedAt, clock.now());
     EXPECT_TRUE(log().contains("BOARD_LOAD | count=0 format=board nameLength=5"));
+}
+
+TEST_F(BoardPaste, AnOpenedBoardsItemsAreAnnouncedOnceItsFolderIsTheWorkingOne)
+{
+    // Rows draw their tiles when told of the items: the files must then be
+    // looked for in the opened board's folder, not the one open before.
+    session->addItems({"a board open before"});
+    const QUuid pictures = QUuid::createUuid();
+    Board board;
+    board.id = pictures;
+    board.name = "Pictures";
+    board.items = {assetItem(pictures, BoardItemType::image, "png", pngBytes())};
+    library->addNewBoard(board);
+    std::optional<QString> pathWhenAnnounced;
+    const auto heard = QObject::connect(session.get(), &BoardSession::itemsChanged, [&] {
+        pathWhenAnnounced = session->assetPath(session->items().constFirst());
+    });
+    session->loadFromBoard(board);
+    QObject::disconnect(heard);
+    ASSERT_TRUE(pathWhenAnnounced);
+    EXPECT_EQ(*pathWhenAnnounced, assetPath(pictures, *board.items.first().assetFilename));
+    EXPECT_TRUE(QFileInfo::exists(*pathWhenAnnounced));
 }
 
 TEST_F(BoardPaste, ClearingANewBoardRemovesItsFolderAndASavedOneKeepsItsFiles)

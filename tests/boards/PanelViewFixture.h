@@ -25,8 +25,6 @@ protected:
         defaults.set(BoardItemListView::hintSeenKey, true);
         panel = std::make_unique<FocusableBoardPanel>();
         panel->setFrontApplication(&front);
-        auto* layout = new QVBoxLayout(panel.get());
-        layout->setContentsMargins(0, 0, 0, 0);
         panel->resize(520, 600);
     }
     void TearDown() override

@@ -7,6 +7,9 @@
 #include "picker/DialogButton.h"
 #include "picker/LabelEditorDialog.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -29,6 +32,9 @@ class LabelEditorDialogTest : public ::testing::Test {
 protected:
     LabelEditorDialog& open(const QString& text = {}, Color color = std::nullopt, QSize size = {600, 480})
     {
+        // Like the picker window, which takes the keyboard for its list:
+        // a click that nothing beneath takes would end with it.
+        m_host.setFocusPolicy(Qt::StrongFocus);
         m_host.resize(size);
         m_dialog = new LabelEditorDialog(text, color, &m_host);
         m_dialog->setGeometry(m_host.rect());
@@ -283,6 +289,37 @@ TEST_F(LabelEditorDialogTest, ASwatchAnswersOnlyInsideItsCircleAndLeavesTheField
     click(blue);
     EXPECT_EQ(m_dialog->colorDraft(), BoardAccentColor::blue);
     EXPECT_TRUE(m_dialog->field()->hasFocus());
+}
+
+TEST_F(LabelEditorDialogTest, AfterASwatchTypingGoesOnInTheFieldAndReturnSaves)
+{
+    open();
+    focusField();
+    QTest::keyClicks(m_dialog->field(), QStringLiteral("de"));
+    clickSwatch(BoardAccentColor::orange);
+    ASSERT_TRUE(m_dialog->field()->hasFocus()) << "the picker beneath must not take the keyboard";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ploy"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(savedOnce(), std::make_pair(QStringLiteral("deploy"), Color(BoardAccentColor::orange)));
+}
+
+TEST_F(LabelEditorDialogTest, AScreenReadersToggleChoosesTheSwatchAsAClickDoes)
+{
+    open(QStringLiteral("key"), BoardAccentColor::blue);
+    const auto toggle = [this](Color color) {
+        QAccessibleInterface* swatch = QAccessible::queryAccessibleInterface(m_dialog->colorPicker()->swatch(color));
+        ASSERT_NE(swatch, nullptr);
+        ASSERT_NE(swatch->actionInterface(), nullptr);
+        const QStringList actions = swatch->actionInterface()->actionNames();
+        ASSERT_FALSE(actions.isEmpty());
+        swatch->actionInterface()->doAction(actions.first());
+    };
+    toggle(BoardAccentColor::red);
+    EXPECT_EQ(m_dialog->colorDraft(), BoardAccentColor::red);
+    EXPECT_EQ(checkedSwatch(), Color(BoardAccentColor::red));
+    toggle(BoardAccentColor::red);
+    EXPECT_EQ(m_dialog->colorDraft(), std::nullopt) << "a second toggle takes the colour back";
+    EXPECT_EQ(checkedSwatch(), Color());
 }
 
 // --- Save ----------------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -99,6 +101,21 @@ protected:
 };
 
 } // namespace
+
+TEST_F(PickerBoardsTab, TheEmptyStateFitsTheShortestPickerUnderTwoBanners)
+{
+    store->pauseCapture(300); // the pause banner under the privacy banner
+    openOnBoards();
+    ASSERT_EQ(view().bannerArea()->shownBanners().size(), 2);
+    QScrollArea* scroll = tab().scrollArea();
+    ASSERT_TRUE(waitUntil([&] { return scroll->viewport()->height() > 0; }));
+    settle();
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "no scroll bar for nothing";
+    SymbolTextButton* sample = tab().sampleButton();
+    ASSERT_TRUE(sample);
+    const QRect button(sample->mapTo(scroll->viewport(), QPoint(0, 0)), sample->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(button)) << "\"Try sample board\" is whole";
+}
 
 TEST_F(PickerBoardsTab, PinnedBoardFirstThenTheOthersInLibraryOrder)
 {

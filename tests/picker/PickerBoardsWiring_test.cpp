@@ -195,6 +195,19 @@ TEST_F(BoardsWiring, TranslationIsOfferedOnlyWithATranslatorAndBothSettingsOn)
     EXPECT_EQ(asked, QStringList{"Menu:fr"});
 }
 
+TEST_F(BoardsWiring, TranslationTurnedOnWhileTheProgramRunsIsOfferedTheNextTimeTheTabIsBuilt)
+{
+    settings.aiFeaturesEnabled = settings.translateEnabled = true;
+    bool ready = false;
+    wiring.translateBoard = [](const Board&, const QString&) {};
+    wiring.translatorReady = [&ready] { return ready; };
+    rebuildTab();
+    EXPECT_FALSE(tab->canTranslate()) << "the engine is not ready yet";
+    ready = true;
+    rebuildTab();
+    EXPECT_TRUE(tab->canTranslate());
+}
+
 TEST_F(BoardsWiring, NewAndSampleBoardsReplaceTheOpenBoardAndCloseThePicker)
 {
     session->loadFromBoard(addBoard("Old", {textItem("x")}));

@@ -197,6 +197,31 @@ TEST_F(PickerHubTest, ALaterResultKeepsItsOutlineAndALaterErrorItsMessageForTheW
     QTRY_VERIFY_WITH_TIMEOUT(!model->actionErrorMessage(), 30000);
 }
 
+TEST_F(PickerHubTest, AResultTheSearchWouldHideClearsTheSearchSoItsRowShows)
+{
+    store->setItems({text(QStringLiteral("invoice 2024")), text(QStringLiteral("groceries"))});
+    model->setSearchText(QStringLiteral("invoice"));
+    const QUuid source = store->items().first().id;
+    Q_EMIT hub.actionConfirmed(source);
+    EXPECT_EQ(model->searchText(), QStringLiteral("invoice")) << "a row the search shows keeps the search";
+
+    ClipboardItem result = text(QStringLiteral("#1A2B3C"));
+    store->setItems(QList<ClipboardItem>{result} + store->items());
+    Q_EMIT hub.actionConfirmed(result.id);
+    EXPECT_TRUE(model->searchText().isEmpty());
+    const PickerLists lists = model->lists();
+    ASSERT_FALSE(lists.filteredItems.isEmpty());
+    EXPECT_EQ(lists.filteredItems.first().id, result.id);
+    EXPECT_EQ(model->actionHighlightId(), result.id);
+
+    // On the snippets tab the search filters snippets; a history result
+    // leaves it alone.
+    nav.setActiveTab(PickerTab::snippets);
+    model->setSearchText(QStringLiteral("sig"));
+    Q_EMIT hub.actionConfirmed(result.id);
+    EXPECT_EQ(model->searchText(), QStringLiteral("sig"));
+}
+
 TEST_F(PickerHubTest, TheInitialTabIsTakenOnceAndNotRemembered)
 {
     struct Case {

@@ -166,6 +166,34 @@ TEST_F(SnippetsTabTest, CancelSavesNothingAndTheNextFormStartsEmpty)
     EXPECT_TRUE(list().addSnippetForm()->contentEditor()->toPlainText().isEmpty());
 }
 
+TEST_F(SnippetsTabTest, TheOpenedFormTakesTheKeyboardAndTabGoesRoundItsTwoFields)
+{
+    openSnippets({QStringLiteral("A")});
+    QTest::mouseClick(list().addSnippetButton(), Qt::LeftButton);
+    InlineSnippetAddForm* form = list().addSnippetForm();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitUntil([&] { return form->nameField()->hasFocus(); })) << "typing can start at once";
+
+    // Typed and tabbed through the picker window, as the keyboard does.
+    const auto type = [this](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window(), *c);
+    };
+    type("Sig");
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(form->contentEditor()->hasFocus());
+    type("Best");
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(form->nameField()->hasFocus()) << "round again, not on to the tabs";
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(form->contentEditor()->hasFocus());
+
+    EXPECT_EQ(picker->navState().activeTab(), PickerTab::snippets);
+    EXPECT_EQ(list().addSnippetForm(), form);
+    EXPECT_EQ(form->nameField()->text(), QStringLiteral("Sig"));
+    EXPECT_EQ(form->contentEditor()->toPlainText(), QStringLiteral("Best"));
+}
+
 // --- Reordering by drag ----------------------------------------------------------
 
 TEST_F(SnippetsTabTest, ADraggedSnippetTakesThePlaceOfEachRowItEntersAndTheOrderIsKept)

@@ -33,10 +33,13 @@
 #include <QTimer>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QLabel>
 #include <QSignalSpy>
 #include "ui/AppNotifications.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -79,6 +82,21 @@ TEST_F(PickerViewTest, TheHeaderCarriesTheTabsTheSearchFieldAndItsButtons)
 
     view().bannerArea()->privacyBanner()->dismissButton()->click();
     EXPECT_TRUE(view().bannerArea()->isHidden()) << "no banner: the content follows the header's separator";
+}
+
+TEST_F(PickerViewTest, TheSearchFieldKeepsItsPlaceOnEveryTab)
+{
+    open();
+    const auto searchFrame = [this] {
+        QCoreApplication::processEvents();
+        QWidget* field = view().searchField();
+        return QRect(field->mapTo(&view(), QPoint(0, 0)), field->size());
+    };
+    const QRect onClipboard = searchFrame();
+    for (PickerTab tab : {PickerTab::snippets, PickerTab::boards, PickerTab::clipboard}) {
+        view().header()->tabButton(tab)->click();
+        EXPECT_EQ(searchFrame(), onClipboard) << rawValue(tab).toStdString();
+    }
 }
 
 TEST_F(PickerViewTest, ATabButtonSwitchesTheTabEmptiesTheSearchAndIsRemembered)
@@ -844,6 +862,55 @@ TEST_F(PickerViewTest, ThePauseBannerCountsDownWhileShownAndResumeTakesItAway)
     EXPECT_FALSE(banners->isTicking());
 }
 
+TEST_F(PickerViewTest, BannerTextFollowsAnAppearanceChangedWhileItShows)
+{
+    Theme::apply(Appearance::light);
+    open();
+    store->pauseCapture(300);
+    PickerBanner* banner = view().bannerArea()->pauseBanner();
+    ASSERT_TRUE(banner);
+    const QColor lightText = banner->messageLabel()->palette().color(QPalette::WindowText);
+    Theme::apply(Appearance::dark);
+    const QColor darkText = banner->messageLabel()->palette().color(QPalette::WindowText);
+    Theme::apply(Appearance::system);
+    EXPECT_EQ(lightText, ThemeColors::light().primaryText);
+    EXPECT_EQ(darkText, ThemeColors::dark().primaryText) << "not the light appearance's near-black";
+}
+
+namespace {
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST_F(PickerViewTest, TheBannersButtonReadsWellOnTheDarkAppearance)
+{
+    Theme::apply(Appearance::dark);
+    open();
+    PickerBanner* banner = view().bannerArea()->privacyBanner();
+    ASSERT_TRUE(banner);
+    QAbstractButton* button = banner->actionButton();
+    // The button over the banner's own ground, as the screen shows it.
+    const QImage shot = view().grab(QRect(button->mapTo(&view(), QPoint(0, 0)), button->size())).toImage();
+    Theme::apply(Appearance::system);
+    const QColor ground = shot.pixelColor(3, shot.height() / 2);
+    double best = 1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            best = std::max(best, contrast(shot.pixelColor(x, y), ground));
+    EXPECT_GE(best, 4.5) << "the words of \"Open\" against their capsule";
+}
+
 TEST_F(PickerViewTest, TheSelectionBarOffersMergeForTwoTextsAndDeletesWithoutAsking)
 {
     ClipboardItem picture = image();
@@ -875,7 +942,10 @@ TEST_F(PickerViewTest, ClearAllIsConfirmedAndTheNoticeBringsTheItemsBack)
     ClearToastView* notice = view().clearToastView();
     QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 30000);
     EXPECT_EQ(notice->message(), QStringLiteral("Cleared 3 items"));
-    EXPECT_EQ(notice->y(), ClearToastView::topMargin);
+    EXPECT_EQ(notice->y(), view().tabContent()->mapTo(&view(), QPoint(0, 0)).y() + ClearToastView::topMargin)
+        << "at the top of the list";
+    const QRect header(view().header()->mapTo(&view(), QPoint(0, 0)), view().header()->size());
+    EXPECT_FALSE(notice->geometry().intersects(header)) << "the tabs and the search field stay in reach";
     ASSERT_TRUE(notice->undoButton()->isVisible());
     notice->undoButton()->click();
     EXPECT_EQ(store->items().size(), 3);

@@ -17,8 +17,11 @@
 #include "platform/fake/FakeWindowDesktops.h"
 #include "ui/AppNotifications.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -503,6 +506,35 @@ TEST_F(PickerWindowTest, AClickIntoAnotherWindowOfOursKeepsThePickerOpen)
     pointer.press(1, panel.geometry().center());
     EXPECT_TRUE(picker->window()->isVisible());
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(PickerWindowTest, APressThatBelongsToOneOfOurMenusIsNeverOutside)
+{
+    picker->showPicker();
+    const QPoint outside = frame().topRight() + QPoint(40, 40);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Clear Last 15 Minutes"));
+    menu.popup(outside - QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+
+    EXPECT_TRUE(pointer.press(1, outside, 5000));
+    EXPECT_TRUE(picker->window()->isVisible()) << "the menu takes presses while it is open";
+
+    // The menu took the press and closed before the desktop-wide report of
+    // the same press came: its time tells it was ours.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(outside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    press.setTimestamp(7000);
+    QApplication::sendEvent(&menu, &press);
+    menu.hide();
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(pointer.press(1, outside, 7000));
+    EXPECT_TRUE(picker->window()->isVisible());
+    EXPECT_TRUE(events.isEmpty());
+
+    EXPECT_TRUE(pointer.press(1, outside, 7100)) << "a later press elsewhere";
+    EXPECT_FALSE(picker->window()->isVisible());
+    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=click-outside")));
 }
 
 TEST_F(PickerWindowTest, AClickOnANoticeOfOursOutsideThePickerClosesIt)

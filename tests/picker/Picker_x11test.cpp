@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -187,6 +188,54 @@ TEST_F(PickerX11Test, AClickInsideKeepsThePickerAndAClickOutsideClosesIt)
     ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 60000));
     EXPECT_EQ(m_dismissals, 1);
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=click-outside")));
+}
+
+TEST_F(PickerX11Test, AMenuEntryOutsideThePickerIsChosenAndThePickerStays)
+{
+    startTarget();
+    openPicker();
+    const QRect frame = m_picker->window()->frameGeometry();
+    QMenu menu;
+    int chosen = 0;
+    QAction* entry = menu.addAction(QStringLiteral("Clear Last 15 Minutes"));
+    QObject::connect(entry, &QAction::triggered, [&] { ++chosen; });
+    // Mostly beyond the picker's right edge, as a header menu can reach.
+    menu.popup(QPoint(frame.right() - 20, frame.top() + 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::qWait(200);
+    const QRect at = menu.actionGeometry(entry).translated(menu.pos());
+    const QPoint outside(std::max(at.center().x(), frame.right() + 30), at.center().y());
+    ASSERT_TRUE(at.contains(outside));
+
+    xdotool({QStringLiteral("mousemove"), QString::number(outside.x()), QString::number(outside.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return chosen == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_TRUE(m_picker->window()->isVisible());
+    EXPECT_EQ(m_dismissals, 0);
+}
+
+TEST_F(PickerX11Test, AClickOnTheTitleBarOfAWindowOfOursKeepsThePicker)
+{
+    startTarget();
+    openPicker();
+    const QRect frame = m_picker->window()->frameGeometry();
+    // Titled, as the item preview is; the window manager draws its frame.
+    QWidget preview(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    preview.setWindowTitle(QStringLiteral("Image.png"));
+    preview.setGeometry(frame.right() + 10, frame.top() + 60, 180, 120);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    ASSERT_TRUE(waitUntil([&] { return preview.geometry().top() - preview.frameGeometry().top() > 4; }, 5000))
+        << "the window manager framed the window";
+    const QPoint titleBar(preview.geometry().center().x(),
+                          (preview.frameGeometry().top() + preview.geometry().top()) / 2);
+
+    xdotool({QStringLiteral("mousemove"), QString::number(titleBar.x()), QString::number(titleBar.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(500);
+    EXPECT_TRUE(m_picker->window()->isVisible());
+    EXPECT_EQ(m_dismissals, 0);
 }
 
 TEST_F(PickerX11Test, ThePickerShowsOverWhicheverDesktopIsCurrent)

@@ -119,6 +119,34 @@ TEST_F(DesktopEntryIndexTest, SeesApplicationsInstalledLater)
     EXPECT_EQ(nameFor(idx, "newapp"), QStringLiteral("New App"));
 }
 
+TEST_F(DesktopEntryIndexTest, EntriesAreFoundByAnyOfTheirNamesWithoutRegardToCase)
+{
+    app(systemDir(), QStringLiteral("org.xfce.mousepad.desktop"), "Name=Mousepad\n");
+    app(systemDir(), QStringLiteral("org.xfce.mousepad-settings.desktop"), "Name=Mousepad Settings\nNoDisplay=true\n");
+    app(systemDir(), QStringLiteral("org.keepassxc.KeePassXC.desktop"), "Name=KeePassXC\nStartupWMClass=keepassxc\n");
+    app(systemDir(), QStringLiteral("vault.desktop"), "Name=Vault\nStartupWMClass=VaultWindow\n");
+    app(userDir(), QStringLiteral("vault.desktop"), "Name=Vault\nHidden=true\n");
+    auto idx = index();
+    const auto ids = [&](const QStringList& names) {
+        QStringList found;
+        for (const DesktopEntry& entry : idx.entriesNamedBy(names))
+            found.append(entry.id);
+        found.sort();
+        return found;
+    };
+    const QStringList mousepad{QStringLiteral("org.xfce.mousepad")};
+    const QStringList keepassxc{QStringLiteral("org.keepassxc.KeePassXC")};
+    EXPECT_EQ(ids({QStringLiteral("org.xfce.mousepad")}), mousepad) << "by file name";
+    EXPECT_EQ(ids({QStringLiteral("Mousepad")}), mousepad) << "by the file name's last piece";
+    EXPECT_EQ(ids({QStringLiteral("mousepad-settings")}), QStringList{QStringLiteral("org.xfce.mousepad-settings")})
+        << "entries not shown in menus count too";
+    EXPECT_EQ(ids({QStringLiteral("KEEPASSXC")}), keepassxc) << "by StartupWMClass or last piece, one entry once";
+    EXPECT_EQ(ids({QStringLiteral("Mousepad"), QStringLiteral("keepassxc"), QString()}),
+              (QStringList{QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("org.xfce.mousepad")}));
+    EXPECT_TRUE(ids({QStringLiteral("xfce"), QStringLiteral("org"), QStringLiteral("mouse")}).isEmpty());
+    EXPECT_TRUE(ids({QStringLiteral("VaultWindow")}).isEmpty()) << "a user's hidden file hides the system's";
+}
+
 TEST(DesktopEntryIndexDirs, FollowTheXdgSearchPath)
 {
     const QByteArray home = qgetenv("XDG_DATA_HOME");

@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -87,6 +88,41 @@ TEST(X11PointerWatcher, ReportsPressesInOtherProgramsWindowsWithTheirPosition)
     click(330, 230, 2);
     ASSERT_TRUE(waitForPressOf(pressed, 2));
     EXPECT_EQ(pressed.count(), 3) << "nothing after stop()";
+}
+
+// Records the time Qt gives a press on it.
+class PressClock : public QWidget {
+public:
+    quint64 pressTime = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { pressTime = event->timestamp(); }
+};
+
+TEST(X11PointerWatcher, APressOnOurOwnWindowCarriesTheTimeQtGivesIt)
+{
+    X11PointerWatcher watcher;
+    ASSERT_TRUE(watcher.start());
+    QSignalSpy pressed(&watcher, &PointerWatcher::buttonPressed);
+    PressClock window;
+    window.setGeometry(200, 200, 120, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Clicked again until the window reports it: where the window manager
+    // finally puts it is known only once it has, however long that takes.
+    ASSERT_TRUE(waitUntil([&] {
+        if (window.pressTime != 0)
+            return true;
+        const QPoint centre = window.mapToGlobal(window.rect().center());
+        click(centre.x(), centre.y(), 1);
+        return waitUntil([&] { return window.pressTime != 0; }, 1000);
+    }, 60000));
+    const quint64 reached = window.pressTime;
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(pressed.begin(), pressed.end(),
+                           [&](const QList<QVariant>& press) { return press.at(2).toULongLong() == reached; });
+    }, 60000)) << "the same press, seen desktop-wide and by the window it reached";
 }
 
 TEST(X11CompositorProbe, SeesTheCompositingManagerSelection)

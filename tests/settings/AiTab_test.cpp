@@ -14,7 +14,9 @@
 #include "settings/TranslationLanguages.h"
 #include "settings/TranslationLanguagesList.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace quorvane;
@@ -129,6 +131,47 @@ TEST_F(AiTabTest, AnApertiumThatHangsSaysWhyTranslationIsUnavailable)
         },
         30000))
         << tab->translationHint()->text().toStdString();
+}
+
+TEST_F(AiTabTest, TheLanguagePickerFitsTheNarrowestWindow)
+{
+    SettingsWindow& w = showWindow(SettingsTab::ai);
+    w.resize(SettingsWindow::minimumSize);
+    AiTab* tab = w.aiTab();
+    tab->masterRow()->toggle()->click();
+    tab->addressField()->setText(server.baseUrl());
+    tab->applyModelFields();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->translationRow()->isEnabled(); }, 30000));
+    tab->translationRow()->toggle()->click();
+    const auto addButton = [&]() -> PillButton* {
+        for (PillButton* button : tab->languagesList()->findChildren<PillButton*>())
+            if (button->accessibleName() == QStringLiteral("Add a language") && button->isVisible())
+                return button;
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(addButton(), 10000);
+    click(addButton());
+    ASSERT_TRUE(tab->languagesList()->addPicker());
+
+    auto* page = w.findChild<QScrollArea*>(QStringLiteral("settingsPage-") + rawValue(SettingsTab::ai));
+    ASSERT_TRUE(page);
+    QWidget* viewport = page->viewport();
+    // The list rebuilds as statuses come in: the picker is read afresh.
+    const auto picker = [&] { return tab->languagesList()->addPicker(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker() && picker()->isVisible(); }, 10000));
+    // Every pending layout pass done, as before the next paint.
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    // The page has no sideways scroll bar: anything wider is cut off.
+    EXPECT_LE(page->widget()->width(), viewport->width()) << "the page is not pushed wider than the window";
+    for (QWidget* control : picker()->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        EXPECT_LE(shown.right(), viewport->rect().right()) << control->metaObject()->className();
+    }
+    EXPECT_GE(picker()->width(), picker()->fontMetrics().horizontalAdvance(QStringLiteral("Portuguese")))
+        << "room for a language name";
 }
 
 TEST(TranslationLanguageRules, CounterTipAndReordering)

@@ -3,9 +3,11 @@
 // memory-only history wipes the history folder and brings it back, the
 // retention choice sweeps at once, and the card names the real folder.
 #include "SettingsFixture.h"
+#include "platform/ApplicationNames.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/ExcludedApps.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -169,6 +171,57 @@ TEST_F(PrivacyTabTest, AnExcludedApplicationsCopiesAreSkippedAndRemovingItBrings
     EXPECT_TRUE(t.customListHint()->isVisible());
     copy(QStringLiteral("layer mask settings"), QStringLiteral("Gimp"));
     EXPECT_EQ(store->items().first().content, QStringLiteral("layer mask settings"));
+}
+
+TEST_F(PrivacyTabTest, AnApplicationPickedInTheChooserIsSkippedWhateverNameItsWindowsGive)
+{
+    // As the distributions ship them: a reverse-domain file name and no
+    // StartupWMClass; the windows say "Mousepad".
+    install(QStringLiteral("org.xfce.mousepad"), QStringLiteral("Mousepad"));
+    install(QStringLiteral("gimp"), QStringLiteral("GIMP"));
+    services.chooseApplication = [this](QWidget* parent) { return ApplicationChooser::choose(parent, applications); };
+    PrivacyTab& t = tab();
+
+    // The user types in the chooser and presses Add.
+    bool picked = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<ApplicationChooser*>(QApplication::activeModalWidget());
+        if (!chooser || picked)
+            return;
+        picked = true;
+        QTest::keyClicks(chooser->searchField(), QStringLiteral("mouse"));
+        QTest::mouseClick(chooser->addButton(), Qt::LeftButton);
+    });
+    driver.start();
+    click(t.addAppButton());
+    driver.stop();
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(toasts.takeLast(), QStringLiteral("Added Mousepad to excluded apps"));
+    EXPECT_EQ(store->settings().customExcludedBundleIDs, QStringList{QStringLiteral("org.xfce.mousepad")})
+        << "stored as the desktop file names it";
+
+    // Windows of Mousepad as the desktop reports them, with or without the
+    // application id that names the desktop file.
+    const auto copyIn = [&](const QString& text, const ProgramIdentity& identity) {
+        FrontApp app;
+        app.windowId = 9;
+        app.bundleId = identity.windowClass;
+        app.instanceName = identity.windowInstance;
+        app.name = identity.windowClass;
+        app.names = applicationNames(identity, &applications);
+        SettingsFixture::copyIn(text, app);
+    };
+    const ProcessNames mousepad{QStringLiteral("mousepad"), QStringLiteral("mousepad")};
+    copyIn(QStringLiteral("draft one"), {QStringLiteral("Mousepad"), QStringLiteral("mousepad"),
+                                         QStringLiteral("org.xfce.mousepad"), {}, mousepad});
+    copyIn(QStringLiteral("draft two"), {QStringLiteral("Mousepad"), QStringLiteral("mousepad"), {}, {}, {}});
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_TRUE(loggedText().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=Mousepad reason=custom_excluded")));
+    copyIn(QStringLiteral("layer mask settings"), {QStringLiteral("Gimp"), QStringLiteral("gimp"), {}, {}, {}});
+    ASSERT_EQ(store->items().size(), 1) << "other applications are still recorded";
+    EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("Gimp"));
 }
 
 TEST_F(PrivacyTabTest, MemoryOnlyWipesTheFolderAndTurningItOffWritesEverythingAgain)

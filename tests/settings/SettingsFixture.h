@@ -133,7 +133,13 @@ protected:
         front.windowId = 7;
         front.bundleId = app;
         front.name = app;
-        this->front.setFrontmost(front);
+        copyIn(text, front);
+    }
+
+    // A copy of `text` made while `app` is in front.
+    void copyIn(const QString& text, const FrontApp& app)
+    {
+        this->front.setFrontmost(app);
         PasteboardContents contents;
         contents.types = {QStringLiteral("text/plain")};
         contents.text = text;

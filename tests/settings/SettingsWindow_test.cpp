@@ -79,6 +79,22 @@ TEST_F(SettingsWindowTest, ClickingTheSidebarShowsThePageAndClosingKeepsIt)
     EXPECT_EQ(w.snippetsTab()->contentField()->toPlainText(), QStringLiteral("half written"));
 }
 
+TEST_F(SettingsWindowTest, EscapeClosesTheWindowOnceNoControlTakesIt)
+{
+    SettingsWindow& w = showWindow(SettingsTab::snippets);
+    click(w.snippetsTab()->addButton());
+    QPlainTextEdit* field = w.snippetsTab()->contentField();
+    field->setFocus();
+    field->setPlainText(QStringLiteral("half written"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    showWindow(SettingsTab::snippets);
+    EXPECT_EQ(w.snippetsTab()->contentField()->toPlainText(), QStringLiteral("half written"));
+
+    QTest::keyClick(&w, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(w.isVisible()) << "only a plain Escape";
+}
+
 // Screen readers and test tools act on controls through their accessible
 // actions, which toggle a checkable button without clicking it.
 TEST_F(SettingsWindowTest, AssistiveToolsSwitchTabsAndFlipSwitches)

@@ -655,4 +655,55 @@ TEST_F(ClipboardManagerTest, TheSourceIsTheOwnersApplicationElseTheOneActiveWhen
     EXPECT_TRUE(log().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=Vault reason=custom_excluded")));
 }
 
+TEST_F(ClipboardManagerTest, AProgramWithoutAWindowIsJudgedByItsProcessBeforeTheWindowInFront)
+{
+    const FrontApp browser{600, QStringLiteral("Browser"), QStringLiteral("Browser"), QStringLiteral("browser"), 6};
+    FrontApp vault;
+    vault.name = QStringLiteral("KeePassXC");
+    vault.bundleId = QStringLiteral("keepassxc");
+    vault.pid = 31;
+    FrontApp tool;
+    tool.bundleId = QStringLiteral("xclip");
+    tool.pid = 32;
+    FrontApp tray;
+    tray.bundleId = QStringLiteral("tray-notes");
+    tray.names = {QStringLiteral("tray-notes"), QStringLiteral("org.example.TrayNotes")};
+    tray.pid = 33;
+    front.setOwnerProcess(31, vault);
+    front.setOwnerProcess(32, tool);
+    front.setOwnerProcess(33, tray);
+    front.setFrontmost(browser);
+    StoreSettings s;
+    s.customExcludedBundleIDs = {QStringLiteral("org.example.traynotes")};
+    s.save(defaults);
+    auto store = makeStore();
+
+    const auto copyFrom = [&](qint64 pid, const QString& text) {
+        PasteboardContents c = textCopy(text);
+        c.origin = PasteboardOrigin{0x6600001, pid, 10};
+        pasteboard.simulateCopy(c);
+        tick(*store);
+    };
+    // The password manager in the tray copies while the browser is in front.
+    copyFrom(31, QStringLiteral("correct horse battery staple"));
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=keepassxc reason=preset_password_manager")))
+        << log().toStdString();
+    copyFrom(33, QStringLiteral("a note from the tray"));
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=tray-notes reason=custom_excluded")));
+
+    // Any other such program's copy is still put down to the window in front.
+    copyFrom(32, QStringLiteral("output of a command"));
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("Browser"));
+
+    // With the presets off, the password manager's copies are kept.
+    s = store->settings();
+    s.excludePasswordManagers = false;
+    store->setSettings(s);
+    copyFrom(31, QStringLiteral("a copy the user wants kept"));
+    EXPECT_EQ(store->items().first().content, QStringLiteral("a copy the user wants kept"));
+}
+
 } // namespace

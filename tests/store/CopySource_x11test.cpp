@@ -2,11 +2,14 @@
 // that took the clipboard, or the window active when the copy was made,
 // even when the user has moved to another window before the copy is read.
 // The test holds our event loop still while it copies and switches
-// windows, as a busy moment would.
+// windows, as a busy moment would. An excluded program is known by any
+// name its window, its process or its desktop file gives, also when it
+// shows no window at all.
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 #include "platform/Clock.h"
+#include "platform/DesktopEntryIndex.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -14,6 +17,8 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -43,6 +48,11 @@ public:
             m_proc.kill();
             m_proc.waitForFinished(1000);
         }
+    }
+    void send(const QByteArray& line)
+    {
+        m_proc.write(line + '\n');
+        m_proc.waitForBytesWritten(5000);
     }
     quint64 window() const
     {
@@ -84,6 +94,24 @@ bool becomesActive(Display* dpy, quint64 window)
     return true;
 }
 
+// The clipboard-owner helper under another program's name, as its
+// process shows it (and, with a window, its WM_CLASS instance).
+QString helperNamed(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    if (!QFile::exists(path))
+        EXPECT_TRUE(QFile::copy(helperPath(QStringLiteral("qvclipowner")), path));
+    return path;
+}
+
+// Sets a text property on a foreign window, as its toolkit would.
+void setTextProperty(Display* dpy, quint64 window, const char* name, const QByteArray& value)
+{
+    XChangeProperty(dpy, Window(window), XInternAtom(dpy, name, False), XInternAtom(dpy, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(value.constData()), int(value.size()));
+    XSync(dpy, False);
+}
+
 class CopySourceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,6 +146,13 @@ protected:
         return program;
     }
 
+    void exclude(const QStringList& custom)
+    {
+        StoreSettings settings = store->settings();
+        settings.customExcludedBundleIDs = custom;
+        store->setSettings(settings);
+    }
+
     // Brings a window forward while our event loop stands still.
     void switchTo(const Program& program)
     {
@@ -126,6 +161,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QTemporaryDir programs;
     // Waits for a slow owner: a busy machine can hold one back for longer
     // than the usual time-out.
     X11Pasteboard pasteboard{X11PasteboardOptions{.targetTimeoutMs = 600000}};
@@ -182,6 +218,80 @@ TEST_F(CopySourceTest, ACommandRunInATerminalIsRecordedFromTheTerminal)
     ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 60000));
     EXPECT_EQ(store->items().first().content, QStringLiteral("output of a command"));
     EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvTerminal"));
+}
+
+TEST_F(CopySourceTest, AnApplicationChosenByItsDesktopFileIsKnownByWhatItsWindowSays)
+{
+    // Installed as distributions ship it: a reverse-domain file name and no
+    // StartupWMClass.
+    const QString applications = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("applications"));
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QFile desktopFile(QDir(applications).filePath(QStringLiteral("org.xfce.mousepad.desktop")));
+    ASSERT_TRUE(desktopFile.open(QIODevice::WriteOnly));
+    desktopFile.write("[Desktop Entry]\nType=Application\nName=Mousepad\nExec=mousepad %U\n");
+    desktopFile.close();
+    std::optional<QString> chosen; // what the chooser stores for it
+    for (const DesktopEntry& entry : DesktopEntryIndex().applications())
+        if (entry.name == QLatin1String("Mousepad"))
+            chosen = entry.windowClass();
+    ASSERT_EQ(chosen, QStringLiteral("org.xfce.mousepad"));
+    exclude({*chosen, QStringLiteral("org.example.Notes"), QStringLiteral("org.example.Sketch")});
+    const auto other = window(QStringLiteral("QvOther"));
+
+    struct Case {
+        const char* what;
+        QString program;        // the process's name
+        QString windowClass;
+        const char* property;   // set on the window before the copy
+        QByteArray value;
+    };
+    const QList<Case> cases{
+        {"WM_CLASS mousepad/Mousepad", QStringLiteral("mousepad"), QStringLiteral("Mousepad"), nullptr, {}},
+        {"the GTK application id", QStringLiteral("qvclipowner"), QStringLiteral("QvNotes"), "_GTK_APPLICATION_ID",
+         "org.example.Notes"},
+        {"the KDE desktop file", QStringLiteral("qvclipowner"), QStringLiteral("QvSketch"), "_KDE_NET_WM_DESKTOP_FILE",
+         "org.example.Sketch"},
+    };
+    for (const Case& c : cases) {
+        Program app(helperNamed(programs, c.program), {QStringLiteral("--window"), c.windowClass}, "ready");
+        ASSERT_TRUE(becomesActive(dpy, app.window())) << c.what;
+        if (c.property)
+            setTextProperty(dpy, app.window(), c.property, c.value);
+        app.send("copy a draft in " + c.windowClass.toUtf8());
+        const QString skipped = QStringLiteral("CAPTURE_SKIPPED | bundleID=%1 reason=custom_excluded").arg(c.windowClass);
+        ASSERT_TRUE(waitUntil([&] { return loggedText().contains(skipped); }, 10000))
+            << c.what << "\n" << loggedText().toStdString();
+        EXPECT_TRUE(store->items().isEmpty()) << c.what;
+    }
+    // The same helper, not chosen, is recorded.
+    Program notChosen(helperPath(QStringLiteral("qvclipowner")), {QStringLiteral("--window"), QStringLiteral("QvPlain")},
+                      "ready");
+    ASSERT_TRUE(becomesActive(dpy, notChosen.window()));
+    notChosen.send("copy kept");
+    ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 10000));
+    EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvPlain"));
+}
+
+TEST_F(CopySourceTest, APasswordManagerWithoutAWindowIsSkippedThoughAnotherWindowIsInFront)
+{
+    const auto other = window(QStringLiteral("QvOther"));
+    ASSERT_TRUE(waitUntil([&] { return front.frontmost() && front.frontmost()->bundleId == QLatin1String("QvOther"); }));
+    // Living in the tray: it takes the clipboard without showing a window.
+    Program vault(helperNamed(programs, QStringLiteral("keepassxc")),
+                  {QStringLiteral("--text"), QStringLiteral("correct horse battery staple")}, "ready");
+    ASSERT_TRUE(waitUntil([] { return loggedText().contains(QStringLiteral("CAPTURE_SKIPPED")); }, 10000))
+        << loggedText().toStdString();
+    EXPECT_TRUE(
+        loggedText().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=keepassxc reason=preset_password_manager")))
+        << loggedText().toStdString();
+    EXPECT_TRUE(store->items().isEmpty());
+
+    // The same program under a name of its own is put down to the window in front.
+    vault.send("exit");
+    Program tool(helperPath(QStringLiteral("qvclipowner")), {QStringLiteral("--text"), QStringLiteral("kept")}, "ready");
+    ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 10000));
+    EXPECT_EQ(store->items().first().content, QStringLiteral("kept"));
+    EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvOther"));
 }
 
 } // namespace

@@ -285,14 +285,15 @@ void AddTextDialog::loadFromFile()
     if (!m_services.chooseTextFile)
         return;
     const std::optional<QString> loaded = m_services.chooseTextFile();
-    if (!loaded)
-        return;
-    setText(*loaded);
-    setSplitMode(BoardTextFile::hasHeaderLine(text()) ? PasteSplitMode::paragraphs : PasteSplitMode::single);
-    QTimer::singleShot(0, this, [this] {
-        if (m_shown)
-            m_editor->setFocus(Qt::OtherFocusReason);
-    });
+    if (loaded) {
+        setText(*loaded);
+        setSplitMode(BoardTextFile::hasHeaderLine(text()) ? PasteSplitMode::paragraphs : PasteSplitMode::single);
+    }
+    // The file dialog had the keyboard: typing goes on in the editor,
+    // through the panel's keyboard hold (a plain focus change would leave
+    // the keys with whatever window the window manager picked).
+    if (m_shown)
+        Q_EMIT keyboardWanted(true);
 }
 
 // --- Text, mode and counts -----------------------------------------------------------

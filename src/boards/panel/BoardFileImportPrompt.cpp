@@ -1,6 +1,7 @@
 #include "boards/panel/BoardFileImportPrompt.h"
 
-#include <QFileDialog>
+#include "ui/FileChooser.h"
+
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,13 +14,8 @@ BoardFileImportPrompt::BoardFileImportPrompt(QWidget* parent, Services services)
 {
     if (!m_services.chooseFile) {
         m_services.chooseFile = [](QWidget* parent) {
-            QFileDialog dialog(parent, QStringLiteral("Add File to Board"));
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setNameFilters(nameFilters());
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return QString();
-            return dialog.selectedFiles().constFirst();
+            return FileChooser::chooseOne(
+                parent, {FileChooser::Mode::openOne, QStringLiteral("Add File to Board"), {}, nameFilters(), {}, {}});
         };
     }
     if (!m_services.confirmImport) {

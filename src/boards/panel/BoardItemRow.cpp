@@ -384,12 +384,12 @@ void BoardItemRow::setMultiSelectMode(bool on)
     m_multiSelectMode = on;
 }
 
-void BoardItemRow::setLastPastedIndex(std::optional<int> index)
+void BoardItemRow::setLastPastedIndex(std::optional<int> index, bool flash)
 {
     if (m_lastPastedIndex == index)
         return;
     m_lastPastedIndex = index;
-    if (index && *index == m_index)
+    if (flash && index && *index == m_index)
         triggerFlash();
 }
 

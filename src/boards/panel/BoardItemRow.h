@@ -70,8 +70,9 @@ public:
     bool isMultiSelectMode() const { return m_multiSelectMode; }
     // The panel's selection, which a drag of this row may carry.
     void setSelectedItemIDs(const QSet<QUuid>& ids) { m_selectedIDs = ids; }
-    // The board's last pasted row; a change to this row's index flashes it.
-    void setLastPastedIndex(std::optional<int> index);
+    // The board's last pasted row; a change to this row's index flashes it
+    // (unless `flash` is false: a row made after the paste only learns it).
+    void setLastPastedIndex(std::optional<int> index, bool flash = true);
     // Drops an in-place edit without saving it (the list asks all rows).
     void cancelInlineEdit();
 
@@ -80,6 +81,8 @@ public:
     bool isDropTarget() const { return m_dropTarget; }
     bool isExpanded() const { return m_expanded; }
     bool isInlineEditing() const { return m_inlineEditing; }
+    // A drag of this row runs.
+    bool isDragging() const { return m_dragging; }
     // The in-place editor while editing, else none.
     BoardInlineEditor* inlineEditor() const { return m_editor; }
     qreal flashOpacity() const { return m_flashOpacity; }

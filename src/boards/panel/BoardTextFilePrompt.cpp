@@ -1,8 +1,8 @@
 #include "boards/panel/BoardTextFilePrompt.h"
 
 #include "boards/BoardTextFile.h"
+#include "ui/FileChooser.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace quorvane {
@@ -13,8 +13,8 @@ BoardTextFilePrompt::BoardTextFilePrompt(QWidget* parent, Services services)
 {
     if (!m_services.chooseFile) {
         m_services.chooseFile = [](QWidget* parent) {
-            return QFileDialog::getOpenFileName(parent, QStringLiteral("Load Text File"), QString(),
-                                                QStringLiteral("Text files (*.txt *.md *.rtf *.csv)"));
+            return FileChooser::chooseOne(parent, {FileChooser::Mode::openOne, QStringLiteral("Load Text File"), {},
+                                                   {QStringLiteral("Text files (*.txt *.md *.rtf *.csv)")}, {}, {}});
         };
     }
     if (!m_services.warn) {

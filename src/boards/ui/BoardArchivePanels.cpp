@@ -2,24 +2,16 @@
 
 #include "boards/BoardArchive.h"
 #include "boards/BoardStore.h"
+#include "ui/FileChooser.h"
 #include "ui/Toast.h"
 
-#include <QFileDialog>
 #include <QFutureWatcher>
-#include <QGridLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvane {
 
 namespace {
-
-bool& presentingPanel()
-{
-    static bool presenting = false;
-    return presenting;
-}
 
 const QString kImportTitle = QStringLiteral("Import Board");
 const QString kImportMessage = QStringLiteral(
@@ -41,26 +33,6 @@ void showAlert(QMessageBox::Icon icon, const QString& title, const QString& mess
     box.exec();
 }
 
-// Runs a file dialog of our own kind (the desktop's would not show the
-// message), above the picker and every other window of ours.
-QString runFileDialog(QFileDialog& dialog, const QString& message)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    dialog.setNameFilter(kFilter);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-        auto* label = new QLabel(message, &dialog);
-        label->setWordWrap(true);
-        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    presentingPanel() = true;
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    presentingPanel() = false;
-    if (!accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
-}
-
 } // namespace
 
 BoardArchivePanels::BoardArchivePanels() : BoardArchivePanels(Services{}) {}
@@ -80,19 +52,12 @@ BoardArchivePanels::BoardArchivePanels(Services services, QObject* parent)
         };
     if (!m_services.chooseImportFile)
         m_services.chooseImportFile = [](const QString& title, const QString& message) {
-            QFileDialog dialog(nullptr, title);
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            return runFileDialog(dialog, message);
+            return FileChooser::chooseOne(nullptr, {FileChooser::Mode::openOne, title, message, {kFilter}, {}, {}});
         };
     if (!m_services.chooseExportFile)
         m_services.chooseExportFile = [](const QString& title, const QString& message, const QString& proposedName) {
-            QFileDialog dialog(nullptr, title);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            dialog.setDefaultSuffix(QStringLiteral("qvboard"));
-            dialog.selectFile(proposedName);
-            return runFileDialog(dialog, message);
+            return FileChooser::chooseOne(
+                nullptr, {FileChooser::Mode::save, title, message, {kFilter}, proposedName, QStringLiteral("qvboard")});
         };
 }
 
@@ -102,7 +67,7 @@ BoardArchivePanels& BoardArchivePanels::shared()
     return panels;
 }
 
-bool BoardArchivePanels::isPresentingPanel() { return presentingPanel(); }
+bool BoardArchivePanels::isPresentingPanel() { return FileChooser::isPresenting(); }
 
 BoardStore& BoardArchivePanels::library() const
 {

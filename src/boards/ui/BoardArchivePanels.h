@@ -35,7 +35,7 @@ public:
     explicit BoardArchivePanels(Services services, QObject* parent = nullptr);
     static BoardArchivePanels& shared();
 
-    // True while an Import or Export dialog is open.
+    // True while a file dialog of the program is open.
     static bool isPresentingPanel();
 
     // Asks for an archive and imports it; `then` gets the board once it is

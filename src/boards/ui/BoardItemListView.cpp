@@ -13,12 +13,14 @@
 #include "ui/Theme.h"
 #include "ui/Transition.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,6 +60,44 @@ private:
     qreal m_strokeWidth;
 };
 
+// The box the rows are placed in by hand. A row whose height changes
+// (expanded, edited in place) asks it for a new layout, and so does a new
+// width, which may wrap the rows' texts anew.
+class RowsCanvas : public QWidget {
+public:
+    RowsCanvas(std::function<void()> relayout, QWidget* parent)
+        : QWidget(parent)
+        , m_relayout(std::move(relayout))
+    {
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            m_relayout();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            m_relayout();
+    }
+
+private:
+    std::function<void()> m_relayout;
+};
+
+constexpr int rowSpacing = 2;
+// Before any row was measured: a one-line text row.
+constexpr int estimatedRowHeight = 44;
+// Rows are kept this far above and below the view (at least), so a scroll
+// by wheel or key finds its rows made.
+constexpr int minimumReach = 600;
+
 } // namespace
 
 BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defaults, QWidget* parent)
@@ -83,10 +123,8 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     m_searchBar = makeSearchBar();
     column->addWidget(m_searchBar);
 
-    m_rowsBox = new QWidget(m_content);
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(2);
+    m_rowsBox = new RowsCanvas([this] { layoutRows(); }, m_content);
+    m_rowsBox->setFixedHeight(0);
     column->addWidget(m_rowsBox);
 
     m_noMatch = new QLabel(m_content);
@@ -106,9 +144,10 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     connect(&m_state, &BoardPanelState::selectionChanged, this, &BoardItemListView::updateRows);
     connect(&m_state.session(), &BoardSession::lastPastedIndexChanged, this, &BoardItemListView::updateRows);
     connect(&AppNotifications::shared(), &AppNotifications::boardCancelInlineEdits, this, [this] {
-        for (BoardItemRow* row : std::as_const(m_allRows))
+        for (BoardItemRow* row : std::as_const(m_rows))
             row->cancelInlineEdit();
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BoardItemListView::layoutRows);
     // "Bring this item into view" comes through the session (the picker's
     // Boards tab opening a found item); a request made before this view
     // existed waits there until it is taken.
@@ -229,66 +268,21 @@ void BoardItemListView::rebuildRows()
     refreshChrome();
     const int scroll = verticalScrollBar()->value();
     // Rows are made again only when the board's items changed; a search
-    // only shows and hides the rows there are.
+    // only changes which items have a place.
     if (m_state.session().items() != m_builtItems) {
-        for (BoardItemRow* row : std::as_const(m_allRows)) {
-            m_rowsLayout->removeWidget(row);
+        for (BoardItemRow* row : std::as_const(m_rows)) {
             row->hide();
             row->deleteLater();
         }
-        m_allRows.clear();
+        m_rows.clear();
+        m_rowById.clear();
+        m_heights.clear();
+        m_expanded.clear();
         m_builtItems = m_state.session().items();
-        const QList<BoardItem>& items = m_state.session().items();
-        for (int index = 0; index < items.size(); ++index) {
-            const BoardItem& item = items.at(index);
-            const QUuid id = item.id;
-            BoardItemRow::Services services;
-            services.session = &m_state.session();
-            services.showPreview = m_showPreview;
-            auto* row = new BoardItemRow(item, index, services, m_rowsBox);
-            connect(row, &BoardItemRow::toggleSelectRequested, this, [this, id] { m_state.toggleSelection(id); });
-            connect(row, &BoardItemRow::editRequested, this, [this, id] { Q_EMIT editRequested(id); });
-            connect(row, &BoardItemRow::dragStarted, this, &BoardItemListView::dragStarted);
-            connect(row, &BoardItemRow::inlineEditCommitted, this,
-                    [this, index](const QString& text) { m_state.session().update(index, text); });
-            connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
-                Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);
-            });
-            // A paste goes to the front program: a field of the panel that holds
-            // the keyboard (the search) gives it back before the paste lands.
-            connect(row, &BoardItemRow::pasted, this, [this] {
-                if (FocusableBoardPanel* panel = boardPanelOf(this))
-                    panel->giveKeyboardBack();
-            });
-            connect(row, &BoardItemRow::keyboardWanted, this, [this](bool wanted) {
-                FocusableBoardPanel* panel = boardPanelOf(this);
-                if (!panel)
-                    return;
-                if (wanted)
-                    panel->takeKeyboard(panel->focusWidget());
-                else
-                    panel->giveKeyboardBack();
-            });
-            m_rowsLayout->addWidget(row);
-            m_allRows.append(row);
-        }
     }
 
-    const QList<IndexedBoardItem> shown = m_state.filteredItems();
-    QSet<QUuid> shownIds;
-    for (const IndexedBoardItem& entry : shown)
-        shownIds.insert(entry.item.id);
-    m_rows.clear();
-    m_rowById.clear();
-    for (BoardItemRow* row : std::as_const(m_allRows)) {
-        const bool visible = shownIds.contains(row->item().id);
-        row->setVisible(visible);
-        if (visible) {
-            m_rows.append(row);
-            m_rowById.insert(row->item().id, row);
-        }
-    }
-    const bool noMatch = shown.isEmpty() && !m_state.itemSearchText().isEmpty();
+    m_shown = m_state.filteredItems();
+    const bool noMatch = m_shown.isEmpty() && !m_state.itemSearchText().isEmpty();
     m_noMatch->setVisible(noMatch);
     if (noMatch) {
         m_noMatch->setText(BoardItemFilter::noMatchText(m_state.itemSearchText()));
@@ -296,8 +290,204 @@ void BoardItemListView::rebuildRows()
         palette.setColor(QPalette::WindowText, Theme::metadataText());
         m_noMatch->setPalette(palette);
     }
-    updateRows();
+    layoutRows();
     QTimer::singleShot(0, this, [this, scroll] { verticalScrollBar()->setValue(scroll); });
+}
+
+BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
+{
+    const QUuid id = entry.item.id;
+    const int index = entry.index;
+    BoardItemRow::Services services;
+    services.session = &m_state.session();
+    services.showPreview = m_showPreview;
+    auto* row = new BoardItemRow(entry.item, index, services, m_rowsBox);
+    connect(row, &BoardItemRow::toggleSelectRequested, this, [this, id] { m_state.toggleSelection(id); });
+    connect(row, &BoardItemRow::editRequested, this, [this, id] { Q_EMIT editRequested(id); });
+    connect(row, &BoardItemRow::dragStarted, this, &BoardItemListView::dragStarted);
+    connect(row, &BoardItemRow::inlineEditCommitted, this,
+            [this, index](const QString& text) { m_state.session().update(index, text); });
+    connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
+        Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);
+    });
+    // A paste goes to the front program: a field of the panel that holds
+    // the keyboard (the search) gives it back before the paste lands.
+    connect(row, &BoardItemRow::pasted, this, [this] {
+        if (FocusableBoardPanel* panel = boardPanelOf(this))
+            panel->giveKeyboardBack();
+    });
+    connect(row, &BoardItemRow::keyboardWanted, this, [this](bool wanted) {
+        FocusableBoardPanel* panel = boardPanelOf(this);
+        if (!panel)
+            return;
+        if (wanted)
+            panel->takeKeyboard(panel->focusWidget());
+        else
+            panel->giveKeyboardBack();
+    });
+    if (m_expanded.contains(id))
+        row->setExpanded(true);
+    row->setSelected(m_state.isSelected(id));
+    row->setMultiSelectMode(m_state.isMultiSelectMode());
+    row->setSelectedItemIDs(m_state.selectedItemIDs());
+    row->setLastPastedIndex(m_state.session().lastPastedIndex(), false);
+    return row;
+}
+
+int BoardItemListView::rowHeight(BoardItemRow* row) const
+{
+    const int width = m_rowsBox->width();
+    const int wanted = row->hasHeightForWidth() && width > 0 ? row->heightForWidth(width) : row->sizeHint().height();
+    return std::max({wanted, row->minimumHeight(), row->minimumSizeHint().height()});
+}
+
+void BoardItemListView::layoutRows()
+{
+    if (m_laying) {
+        // Asked again from within (the scroll range or position moved):
+        // done once this pass ends.
+        m_layoutAgain = true;
+        return;
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        m_laying = true;
+        m_layoutAgain = false;
+        layoutRowsOnce();
+        m_laying = false;
+        if (!m_layoutAgain)
+            break;
+    }
+}
+
+void BoardItemListView::layoutRowsOnce()
+{
+    const int width = m_rowsBox->width();
+    if (width != m_measuredWidth) {
+        m_heights.clear();
+        m_measuredWidth = width;
+    }
+
+    // The part of the list in reach, in the box's own coordinates.
+    const int viewTop = -m_rowsBox->mapTo(viewport(), QPoint()).y();
+    const int viewHeight = viewport()->height();
+    const int reach = std::max(viewHeight, minimumReach);
+    const int reachTop = viewTop - reach;
+    const int reachBottom = viewTop + viewHeight + reach;
+
+    // The first row in view keeps its place on screen while rows above it
+    // get their real heights.
+    BoardItemRow* anchor = nullptr;
+    for (BoardItemRow* row : std::as_const(m_rows)) {
+        if (row->isVisible() && row->geometry().bottom() >= viewTop) {
+            anchor = row;
+            break;
+        }
+    }
+    const int anchorY = anchor ? anchor->y() : 0;
+
+    const auto heightOf = [this](const QUuid& id) { return heightOfItem(id); };
+
+    m_estimate = estimatedRowHeight;
+    if (!m_heights.isEmpty()) {
+        qint64 sum = 0;
+        for (const int height : std::as_const(m_heights))
+            sum += height;
+        m_estimate = int(sum / m_heights.size());
+    }
+
+    // Rows made in reach get measured, which moves the reach's end: a few
+    // rounds settle it.
+    qsizetype first = 0;
+    qsizetype last = -1;
+    for (int round = 0; round < 4; ++round) {
+        first = 0;
+        last = -1;
+        int y = 0;
+        for (qsizetype k = 0; k < m_shown.size(); ++k) {
+            const int height = heightOf(m_shown.at(k).item.id);
+            if (y + height < reachTop)
+                first = k + 1;
+            else if (y <= reachBottom)
+                last = k;
+            else
+                break;
+            y += height + rowSpacing;
+        }
+        bool measured = false;
+        for (qsizetype k = first; k <= last; ++k) {
+            const QUuid id = m_shown.at(k).item.id;
+            BoardItemRow* row = m_rowById.value(id);
+            if (!row) {
+                row = makeRow(m_shown.at(k));
+                m_rowById.insert(id, row);
+            }
+            const int height = rowHeight(row);
+            if (m_heights.value(id, -1) != height) {
+                m_heights.insert(id, height);
+                measured = true;
+            }
+        }
+        if (!measured)
+            break;
+    }
+
+    // Rows out of reach go, unless busy: a drag runs from it, or it is
+    // being edited or holds the keyboard.
+    QSet<QUuid> inReach;
+    for (qsizetype k = first; k <= last; ++k)
+        inReach.insert(m_shown.at(k).item.id);
+    QSet<QUuid> shownIds;
+    for (const IndexedBoardItem& entry : std::as_const(m_shown))
+        shownIds.insert(entry.item.id);
+    for (auto it = m_rowById.begin(); it != m_rowById.end();) {
+        BoardItemRow* row = it.value();
+        const bool busy = row->isDragging() || row->isInlineEditing() || row->isAncestorOf(QApplication::focusWidget());
+        if (inReach.contains(it.key()) || (busy && shownIds.contains(it.key()))) {
+            ++it;
+            continue;
+        }
+        if (row->isExpanded())
+            m_expanded.insert(it.key());
+        else
+            m_expanded.remove(it.key());
+        row->hide();
+        row->deleteLater();
+        it = m_rowById.erase(it);
+    }
+
+    // Every shown item has its place; the rows there are stand in theirs.
+    m_rows.clear();
+    int y = 0;
+    for (const IndexedBoardItem& entry : std::as_const(m_shown)) {
+        const int height = heightOf(entry.item.id);
+        if (BoardItemRow* row = m_rowById.value(entry.item.id)) {
+            row->setGeometry(0, y, width, height);
+            row->show();
+            m_rows.append(row);
+        }
+        y += height + rowSpacing;
+    }
+    const int total = m_shown.isEmpty() ? 0 : y - rowSpacing;
+    if (m_rowsBox->height() != total) {
+        m_rowsBox->setFixedHeight(total);
+        // The scroll range follows at once, so the anchor can be kept.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
+    }
+    if (anchor && m_rows.contains(anchor) && anchor->y() != anchorY && verticalScrollBar()->value() > 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + anchor->y() - anchorY);
+    updateRows();
+}
+
+int BoardItemListView::heightOfItem(const QUuid& id) const
+{
+    return m_heights.value(id, m_estimate);
+}
+
+void BoardItemListView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    layoutRows();
 }
 
 void BoardItemListView::updateRows()
@@ -318,6 +508,18 @@ void BoardItemListView::focusItem(const QUuid& id)
     QTimer::singleShot(50, this, [self, id] {
         if (!self)
             return;
+        // The item's place is known before its row exists: scrolling there
+        // makes the row.
+        int y = 0;
+        for (const IndexedBoardItem& entry : std::as_const(self->m_shown)) {
+            if (entry.item.id == id) {
+                const int height = self->heightOfItem(id);
+                self->verticalScrollBar()->setValue(self->m_rowsBox->y() + y
+                                                    - std::max(0, (self->viewport()->height() - height) / 2));
+                break;
+            }
+            y += self->heightOfItem(entry.item.id) + rowSpacing;
+        }
         if (QWidget* row = self->rowFor(id))
             self->ensureWidgetVisible(row, 0, std::max(0, (self->viewport()->height() - row->height()) / 2));
         QTimer::singleShot(100, self, [self, id] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/BoardItem.h"
+#include "boards/BoardItemFilter.h"
 
 #include <QHash>
 #include <QPointer>
@@ -12,7 +13,6 @@
 
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 
 namespace quorvane {
 
@@ -22,9 +22,15 @@ class PanelSymbolButton;
 class UserDefaults;
 
 // The scrolling list of the open board: the one-time hotkey tip, the
-// search field (from five items on, or while a query is typed), one row
-// per item that matches, the line for a search that finds nothing, and the
-// add row at the end.
+// search field (from five items on, or while a query is typed), the rows
+// of the items that match, the line for a search that finds nothing, and
+// the add row at the end.
+//
+// Rows are widgets of their own, so only those in and near view exist:
+// they are made as they scroll into reach and go as they leave it, while
+// the rest of the list keeps its place by the heights rows had (or an
+// estimate). A board of thousands of items opens as fast as one of a
+// screenful.
 class BoardItemListView : public QScrollArea {
     Q_OBJECT
 public:
@@ -37,9 +43,12 @@ public:
     QWidget* hintBanner() const { return m_hint; }
     QWidget* searchBar() const { return m_searchBar; }
     QLabel* noMatchLabel() const { return m_noMatch; }
-    // The rows shown, in order, keyed by item id.
+    // The rows there are (those of matching items in and near view), in
+    // order; none for an item far out of view.
     QList<BoardItemRow*> rows() const { return m_rows; }
     BoardItemRow* rowFor(const QUuid& id) const { return m_rowById.value(id); }
+    // The items the search shows, each with or without a row.
+    qsizetype shownItemCount() const { return m_shown.size(); }
 
     static inline const QString hintSeenKey = QStringLiteral("boardHasSeenHotkeyHint");
 
@@ -49,8 +58,18 @@ Q_SIGNALS:
     void editRequested(const QUuid& itemId);
     void dragStarted();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuildRows();
+    // Makes the rows in reach, lets go of the others and places them all.
+    void layoutRows();
+    void layoutRowsOnce();
+    BoardItemRow* makeRow(const IndexedBoardItem& entry);
+    int rowHeight(BoardItemRow* row) const;
+    // A row's height as measured, else the average of those measured.
+    int heightOfItem(const QUuid& id) const;
     void updateRows();
     void refreshChrome();
     void focusItem(const QUuid& id);
@@ -67,12 +86,17 @@ private:
     QLineEdit* m_searchField = nullptr;
     PanelSymbolButton* m_clearSearch = nullptr;
     QWidget* m_rowsBox;
-    QVBoxLayout* m_rowsLayout;
     QLabel* m_noMatch;
-    QList<BoardItemRow*> m_allRows; // one per item of the board
-    QList<BoardItem> m_builtItems;  // the items the rows were made for
-    QList<BoardItemRow*> m_rows;    // those the search shows
+    QList<BoardItem> m_builtItems;      // the items the rows were made for
+    QList<IndexedBoardItem> m_shown;    // those the search shows
+    QList<BoardItemRow*> m_rows;        // the rows there are, in order
     QHash<QUuid, BoardItemRow*> m_rowById;
+    QHash<QUuid, int> m_heights;        // measured at m_measuredWidth
+    int m_measuredWidth = -1;
+    int m_estimate = 0;
+    QSet<QUuid> m_expanded;             // kept while their rows are away
+    bool m_laying = false;
+    bool m_layoutAgain = false;
 };
 
 } // namespace quorvane

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMimeData>
@@ -490,6 +491,15 @@ void BoardOverlayView::presentAddFilePicker()
 }
 
 void BoardOverlayView::attemptClose() { m_saveFlow->attemptClose(); }
+
+void BoardOverlayView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        attemptClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void BoardOverlayView::attemptOpen()
 {

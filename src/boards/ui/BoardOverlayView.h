@@ -107,6 +107,9 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Escape that no field or dialog of the panel took closes the panel as
+    // its close button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refreshBody();

@@ -18,11 +18,12 @@ namespace quorvane {
 
 namespace {
 
+// Where a panel may lie: each screen without its panels and docks.
 QList<QRect> screenFrames()
 {
     QList<QRect> frames;
     for (const QScreen* screen : QGuiApplication::screens())
-        frames.append(screen->geometry());
+        frames.append(screen->availableGeometry());
     return frames;
 }
 
@@ -53,8 +54,6 @@ void BoardOverlayWindow::show()
         auto* panel = new FocusableBoardPanel;
         panel->setGeometry(BoardPanelFrame::initialFrame(defaults(), screenFrames(), workArea()));
         panel->setFrontApplication(m_services.frontApplication);
-        auto* layout = new QVBoxLayout(panel);
-        layout->setContentsMargins(0, 0, 0, 0);
         // Every move and resize is remembered, so the next panel opens there.
         panel->setFrameObserver([this](const QRect& frame) { BoardPanelFrame::saveFrame(defaults(), frame); });
         m_panel = panel;

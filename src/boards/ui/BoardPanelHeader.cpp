@@ -184,6 +184,9 @@ void BoardPanelHeader::refresh()
     const auto accent = m_state.loadedAccentColor();
     m_symbol->setSymbolColor(accent ? ItemRowModel::accentColorValue(*accent) : Theme::accent());
     const bool editing = m_state.isEditingTitle();
+    // The one going hides first: for a moment both would be laid out side
+    // by side.
+    (editing ? m_title : static_cast<QWidget*>(m_titleField))->hide();
     m_title->setVisible(!editing);
     m_titleField->setVisible(editing);
     m_title->setText(m_state.titleText());

@@ -213,12 +213,16 @@ QWidget* BoardsTabView::makeEmptyState()
 {
     auto* state = new QWidget(m_content);
     state->setObjectName(QStringLiteral("boardsEmptyState"));
-    state->setMinimumHeight(360);
+    // As tall as the room the tab has, the words and the button kept
+    // together in its middle: a fixed minimum height or wide margins would
+    // overflow a short picker (banners above, say) into a scroll bar.
     auto* column = new QVBoxLayout(state);
-    column->setContentsMargins(40, 40, 40, 40);
+    column->setContentsMargins(40, 16, 40, 16);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(new EmptyStateView(PickerEmptyState::noBoardsYet, state));
+    auto* words = new EmptyStateView(PickerEmptyState::noBoardsYet, state);
+    words->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->addWidget(words);
     m_sample = new SymbolTextButton(QStringLiteral("sparkles"), QStringLiteral("Try sample board"),
                                     SymbolTextButton::Look::accent, state);
     m_sample->setToolTip(QStringLiteral("Loads a small example board so you can see what this looks like"));
@@ -235,9 +239,8 @@ QWidget* BoardsTabView::makeNoMatches()
 {
     auto* state = new QWidget(m_content);
     state->setObjectName(QStringLiteral("boardsNoMatches"));
-    state->setMinimumHeight(360);
     auto* column = new QVBoxLayout(state);
-    column->setContentsMargins(40, 40, 40, 40);
+    column->setContentsMargins(40, 16, 40, 16);
     column->setSpacing(10);
     column->addStretch(1);
     column->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), Theme::metadataText(), 28, 0, state), 0,

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace quorvane {
@@ -18,6 +20,12 @@ FocusableBoardPanel::FocusableBoardPanel(QWidget* parent)
     setWindowTitle(QStringLiteral("Board"));
     setAccessibleName(QStringLiteral("Board panel"));
     setObjectName(QStringLiteral("boardPanel"));
+    auto* content = new QVBoxLayout(this);
+    content->setContentsMargins(0, 0, 0, 0);
+    // The panel's size is the user's (and the controller's, which fits it
+    // to the items): a control that shows for a moment must never widen it
+    // past the screen's edge, as a layout's minimum size would.
+    content->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void FocusableBoardPanel::setAllowsKey(bool allows)
@@ -77,6 +85,7 @@ void FocusableBoardPanel::takeKeyboard(QWidget* field)
 void FocusableBoardPanel::giveKeyboardBack()
 {
     m_pendingField.clear();
+    stopWatchingDialog();
     if (!m_holdsKeyboard)
         return;
     m_holdsKeyboard = false;
@@ -101,9 +110,14 @@ bool FocusableBoardPanel::event(QEvent* event)
         }
         break;
     case QEvent::WindowDeactivate:
-        // The user went to another window: it keeps the keyboard, and the
-        // panel goes back to never taking it.
         if (m_holdsKeyboard) {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog && dialog != this) {
+                holdThrough(dialog);
+                break;
+            }
+            // The user went to another window: it keeps the keyboard, and
+            // the panel goes back to never taking it.
             m_holdsKeyboard = false;
             m_previousWindow.reset();
             m_previousOwnWindow.clear();
@@ -116,6 +130,46 @@ bool FocusableBoardPanel::event(QEvent* event)
         break;
     }
     return QWidget::event(event);
+}
+
+bool FocusableBoardPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dialog && event->type() == QEvent::Hide) {
+        stopWatchingDialog();
+        // On the next turn: the code that ran the dialog may open another.
+        QTimer::singleShot(0, this, &FocusableBoardPanel::resumeAfterDialog);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FocusableBoardPanel::holdThrough(QWidget* dialog)
+{
+    if (!m_pendingField)
+        m_pendingField = focusWidget();
+    if (m_dialog == dialog)
+        return;
+    stopWatchingDialog();
+    m_dialog = dialog;
+    dialog->installEventFilter(this);
+}
+
+void FocusableBoardPanel::resumeAfterDialog()
+{
+    if (!m_holdsKeyboard || m_dialog)
+        return;
+    if (QWidget* next = QApplication::activeModalWidget(); next && next != this) {
+        holdThrough(next);
+        return;
+    }
+    if (isVisible())
+        takeKeyboard(m_pendingField);
+}
+
+void FocusableBoardPanel::stopWatchingDialog()
+{
+    if (m_dialog)
+        m_dialog->removeEventFilter(this);
+    m_dialog.clear();
 }
 
 void FocusableBoardPanel::moveEvent(QMoveEvent* event)

@@ -16,8 +16,16 @@ class FrontApplication;
 // keyboard with takeKeyboard(); when it is done, giveKeyboardBack() hands
 // the keyboard back to the window that had it, another program's or ours.
 //
+// A modal dialog of ours that opens while the panel holds the keyboard (a
+// file dialog, an alert) takes the keyboard for as long as it shows; the
+// panel keeps its hold, and when the dialog closes the keyboard comes back
+// to the field that had it, and later goes back to the same window.
+//
 // The focus switch is changed on the native window only: changing the
 // widget's window flags would hide and re-create the window.
+//
+// Its content goes into layout(), a column without margins that never
+// changes the panel's size.
 class FocusableBoardPanel : public QWidget {
     Q_OBJECT
 public:
@@ -43,12 +51,17 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyFocusFlag();
+    // Keeps the hold while `dialog` shows, and takes the keyboard back after it.
+    void holdThrough(QWidget* dialog);
+    void resumeAfterDialog();
+    void stopWatchingDialog();
 
     bool m_allowsKey = false;
     bool m_holdsKeyboard = false;
@@ -56,6 +69,7 @@ private:
     std::optional<quint64> m_previousWindow;   // another program's
     QPointer<QWidget> m_previousOwnWindow;     // or one of ours
     QPointer<QWidget> m_pendingField;
+    QPointer<QWidget> m_dialog;                // the modal dialog the hold waits through
     std::function<void(const QRect&)> m_frameObserver;
 };
 

@@ -13,6 +13,17 @@ namespace quorvane {
 namespace {
 
 constexpr int kSwatchSide = 28;
+constexpr int kStripGap = 10; // between the swatch and the text beside it
+
+// Colour values line up in a fixed-width face; the prompt is a sentence and
+// reads as one.
+QFont valueFont()
+{
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(14); // sizes are in logical pixels, the counterpart of points
+    mono.setWeight(QFont::Medium);
+    return mono;
+}
 
 } // namespace
 
@@ -22,11 +33,7 @@ ColorPickerImageView::ColorPickerImageView(const QImage& image, const ColorSampl
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Image to pick a color from"));
 
-    m_hexLabel->setText(promptText());
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(14); // sizes are in logical pixels, the counterpart of points
-    mono.setWeight(QFont::Medium);
-    m_hexLabel->setFont(mono);
+    showText(promptText(), false);
     m_hexLabel->setAlignment(Qt::AlignCenter);
     m_hexLabel->setAccessibleName(QStringLiteral("Picked color"));
 
@@ -53,16 +60,26 @@ void ColorPickerImageView::setSwatch(const std::optional<QColor>& color)
 
 void ColorPickerImageView::showCopied(const QString& hex)
 {
-    m_hexLabel->setText(QStringLiteral("\u2713 ") + hex + QStringLiteral(" copied!"));
+    showText(QStringLiteral("\u2713 ") + hex + QStringLiteral(" copied!"), true);
+}
+
+void ColorPickerImageView::showText(const QString& text, bool isValue)
+{
+    m_hexLabel->setText(text);
+    m_hexLabel->setFont(isValue ? valueFont() : Theme::font(13, QFont::Medium));
     placeStrip();
 }
 
 void ColorPickerImageView::placeStrip()
 {
+    // The swatch and the text side by side, centred together under the
+    // picture, so that a long line never runs under the swatch.
     m_hexLabel->adjustSize();
-    const int centre = width() / 2;
-    m_hexLabel->move(centre + 10 - m_hexLabel->width() / 2, height() - 14 - m_hexLabel->height());
-    m_swatch->move(centre - 80 - kSwatchSide / 2, height() - 12 - kSwatchSide);
+    const int row = kSwatchSide + kStripGap + m_hexLabel->width();
+    const int left = (width() - row) / 2;
+    const int middle = height() - 12 - kSwatchSide / 2;
+    m_swatch->move(left, middle - kSwatchSide / 2);
+    m_hexLabel->move(left + kSwatchSide + kStripGap, middle - m_hexLabel->height() / 2);
 }
 
 void ColorPickerImageView::paintEvent(QPaintEvent* event)
@@ -85,16 +102,14 @@ void ColorPickerImageView::mouseMoveEvent(QMouseEvent* event)
     if (imageRect().contains(at)) {
         setCursor(Qt::CrossCursor);
         if (const std::optional<QColor> color = getPixelColor(at)) {
-            m_hexLabel->setText(ColorSampler::toHex(*color));
             setSwatch(color);
-            placeStrip();
+            showText(ColorSampler::toHex(*color), true);
         }
         return;
     }
     unsetCursor();
-    m_hexLabel->setText(promptText());
     setSwatch(std::nullopt);
-    placeStrip();
+    showText(promptText(), false);
 }
 
 void ColorPickerImageView::leaveEvent(QEvent* event)

@@ -43,6 +43,8 @@ protected:
 
 private:
     void setSwatch(const std::optional<QColor>& color);
+    // The strip's line: a colour value, or a sentence.
+    void showText(const QString& text, bool isValue);
     void placeStrip();
 
     QImage m_image;

@@ -1,6 +1,7 @@
 #include "picker/actions/TextToolActions.h"
 
 #include "picker/actions/ActionResults.h"
+#include "ui/AppNotifications.h"
 
 namespace quorvane {
 
@@ -29,7 +30,14 @@ void TextToolActions::removeLineBreaks(const ClipboardItem& item)
 
 void TextToolActions::cleanUpFormatting(const ClipboardItem& item)
 {
-    deliverUnlessEmpty(TextTools::cleanedUpText(item.content));
+    const QString cleaned = TextTools::cleanedUpText(item.content);
+    // Nothing to tidy: a copy of the item would only crowd the history.
+    // Its own row is pointed out instead.
+    if (cleaned == item.content) {
+        Q_EMIT AppNotifications::shared().actionConfirmed(item.id);
+        return;
+    }
+    deliverUnlessEmpty(cleaned);
 }
 
 void TextToolActions::extractClicked(const ClipboardItem& item, const QString& kind)

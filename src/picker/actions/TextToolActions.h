@@ -10,7 +10,8 @@ class ActionResults;
 // The "Transform" entries of a text item: each rewrites the item's text
 // and delivers it as a new item on top of the history; the item itself
 // stays as it was. A rewrite that leaves nothing (joined or cleaned-up
-// blanks, an extraction that finds nothing) does nothing. Main thread.
+// blanks, an extraction that finds nothing) does nothing; a clean-up that
+// changes nothing points at the item itself. Main thread.
 class TextToolActions {
 public:
     explicit TextToolActions(ActionResults& results);

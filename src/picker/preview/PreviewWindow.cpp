@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -98,9 +99,12 @@ QSize PreviewWindow::preferredSize(const QRect& available) const
     switch (m_content.kind) {
     case PreviewContent::Kind::image: {
         const QSize points = m_content.image.deviceIndependentSize().toSize();
-        return points.width() > limit.width() || points.height() > limit.height()
-                   ? points.scaled(limit, Qt::KeepAspectRatio)
-                   : points.expandedTo(QSize(160, 120));
+        if (points.width() > limit.width() || points.height() > limit.height())
+            return points.scaled(limit, Qt::KeepAspectRatio);
+        // A small picture shows at its own size in a window roomy enough
+        // for its title and the title bar's buttons.
+        const int titleRoom = QFontMetrics(font()).horizontalAdvance(windowTitle()) + 160;
+        return points.expandedTo(QSize(std::max(360, titleRoom), 260)).boundedTo(limit);
     }
     case PreviewContent::Kind::text:
         return QSize(720, 520).boundedTo(limit);

@@ -7,6 +7,7 @@
 
 #include <QCache>
 
+#include <algorithm>
 #include <vector>
 
 namespace quorvane {
@@ -65,9 +66,11 @@ StyledText runsOf(const QString& text, const std::vector<ColorRole>& roles)
 
 QString CodePreview::shownPart(const QString& code)
 {
-    qsizetype end = code.size();
+    // Only the start that the shown characters can fill is looked at, so a
+    // huge copied file costs what its preview shows.
+    qsizetype end = std::min<qsizetype>(code.size(), (shownCharacterLimit + 1) * PerceivedText::maxUnitsPerCharacter);
     int breaks = 0;
-    for (qsizetype i = 0; i < code.size(); ++i) {
+    for (qsizetype i = 0; i < end; ++i) {
         if (!TextLines::isLineBreak(code[i]))
             continue;
         // A CR LF pair ends one line.

@@ -9,7 +9,9 @@ namespace quorvane {
 
 ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
     : QWidget(parent)
-    , m_text(text)
+    // One line of the narrowest glyphs across the widest row holds fewer
+    // characters than this; a longer name is measured only that far.
+    , m_text(text.size() > maxCharacters ? text.left(maxCharacters) + QChar(0x2026) : text)
     , m_color(color)
 {
     setFont(font);

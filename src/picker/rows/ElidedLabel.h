@@ -14,7 +14,9 @@ class ElidedLabel : public QWidget {
 public:
     ElidedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 
+    // The text as kept: at most maxCharacters of its start.
     QString text() const { return m_text; }
+    static constexpr qsizetype maxCharacters = 1000;
     QString shownText() const;
 
     QSize sizeHint() const override;

@@ -24,9 +24,13 @@ public:
     // Appends a code span.
     static void appendCodeSpan(StyledText& styled, const QString& code, FontRole font = FontRole::code);
 
-    // True when the text, trimmed, starts with "http://" or "https://" and
-    // holds no blank and no line break: the row then shows it as a link line.
+    // True when the text, trimmed, starts with "http://" or "https://",
+    // holds no blank and no line break, and is no longer than an address
+    // can be: the row then shows it as a link line.
     static bool isBareAddress(const QString& content);
+    // Browsers take addresses of a few tens of thousands of characters at
+    // most; a longer "address" is a text that happens to start like one.
+    static constexpr qsizetype maxAddressLength = 65536;
 
     // Number of previews in the cache, for tests of its reuse.
     static int cachedCount();

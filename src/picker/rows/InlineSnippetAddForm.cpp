@@ -117,6 +117,16 @@ void InlineSnippetAddForm::save()
         Q_EMIT saveRequested(result->first, result->second);
 }
 
+bool InlineSnippetAddForm::focusNextPrevChild(bool)
+{
+    // Two stops either way round.
+    if (m_name->hasFocus())
+        m_content->setFocus(Qt::TabFocusReason);
+    else
+        m_name->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 void InlineSnippetAddForm::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -16,8 +16,9 @@ class DialogTextField;
 // The small card under the snippet rows that adds a snippet without a
 // dialog: a one-line name, a few lines of content, "Cancel" and "Save".
 // It only edits its two drafts and hands the result back; its owner adds
-// the snippet and takes the form away. It binds no keys and takes the
-// keyboard only when the user clicks into it.
+// the snippet and takes the form away. It binds no keys; its owner gives
+// the name field the keyboard when the form opens, and Tab goes round the
+// two fields, never on to the picker's own keys (Tab switches its tabs).
 class InlineSnippetAddForm : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ Q_SIGNALS:
     void cancelRequested();
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

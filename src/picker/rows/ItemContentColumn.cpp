@@ -126,12 +126,12 @@ void ItemContentColumn::buildText()
         m_previewView = new CodeBlockView(CodePreview::build(m_item.content, m_item.detectedLanguage).text, this);
         break;
     case ItemRowModel::Preview::linkLine:
-        m_link = new LinkLineView(m_item.preview, this);
+        m_link = new LinkLineView(ItemRowModel::shownPreview(m_item), this);
         m_previewView = m_link;
         break;
     case ItemRowModel::Preview::markdown: {
         auto* label = new StyledTextLabel(previewLineLimit, previewLineSpacing, this);
-        label->setStyledText(MarkdownPreview::build(m_item.preview));
+        label->setStyledText(MarkdownPreview::build(ItemRowModel::shownPreview(m_item)));
         m_previewView = label;
         break;
     }

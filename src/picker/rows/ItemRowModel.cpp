@@ -58,7 +58,12 @@ Preview preview(const ClipboardItem& item)
 
 QString styledPreviewSource(const ClipboardItem& item)
 {
-    return item.richPreview.value_or(item.preview);
+    return item.richPreview.value_or(item.preview).left(maxPreviewUnits);
+}
+
+QString shownPreview(const ClipboardItem& item)
+{
+    return item.preview.left(maxPreviewUnits);
 }
 
 QList<BarEntry> actionBar(const ClipboardItem& item, bool isPinned, bool isSuggested, const OfferedActions& offered)

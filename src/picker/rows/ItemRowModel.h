@@ -58,6 +58,12 @@ Preview preview(const ClipboardItem& item);
 // The text a styled preview shows: the preview with the copied page's
 // inline code marked, when there is one.
 QString styledPreviewSource(const ClipboardItem& item);
+// The item's preview as rows lay it out. The store makes previews of 200
+// characters (a few code units each, and marks around inline code); only a
+// damaged or crafted history file holds longer ones, and rows take no more
+// than maxPreviewUnits of them.
+QString shownPreview(const ClipboardItem& item);
+constexpr qsizetype maxPreviewUnits = 8192;
 
 // The row's hover buttons.
 enum class Action { preview, pin, saveSnippet, pastePlain, extractText, pickColor, removeBackground, remove };

@@ -3,9 +3,11 @@
 #include "picker/rows/RowStyle.h"
 
 #include <QFontMetricsF>
+#include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -21,13 +23,34 @@ LineClampedLabel::LineClampedLabel(const QFont& font, ColorRole color, int maxLi
     setSizePolicy(policy);
 }
 
+qsizetype LineClampedLabel::measuredLimit(int maxLines)
+{
+    return std::min(qsizetype(std::max(1, maxLines)) * charactersPerLine, maxMeasuredCharacters);
+}
+
 void LineClampedLabel::setText(const QString& text)
 {
-    if (m_text == text)
+    const qsizetype limit = measuredLimit(m_maxLines);
+    QString kept = text;
+    if (text.size() > limit) {
+        qsizetype cut = limit;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        kept = text.left(cut) + QChar(0x2026);
+    }
+    if (m_text == kept)
         return;
-    m_text = text;
+    m_text = kept;
+    m_linesWidth = -1;
     updateGeometry();
     update();
+}
+
+void LineClampedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_linesWidth = -1;
+    QWidget::changeEvent(event);
 }
 
 int LineClampedLabel::lineHeight() const
@@ -37,13 +60,17 @@ int LineClampedLabel::lineHeight() const
 
 QStringList LineClampedLabel::linesAt(qreal width) const
 {
+    if (width == m_linesWidth)
+        return m_lines;
+    m_linesWidth = width;
+    m_lines.clear();
     QString text = m_text;
     if (m_maxLines == 1)
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     const QFontMetricsF metrics(font());
     if (width <= 0 || text.isEmpty())
-        return {};
+        return m_lines;
 
     QTextLayout layout(text, font());
     QTextOption option;
@@ -69,6 +96,7 @@ QStringList LineClampedLabel::linesAt(qreal width) const
         lines.append(shown);
     }
     layout.endLayout();
+    m_lines = lines;
     return lines;
 }
 

@@ -64,7 +64,7 @@ QString QuickPinRowView::shownText(const QString& content)
 
 QString QuickPinRowView::toolTipText(const QString& content)
 {
-    if (PerceivedText::length(content) <= kToolTipThreshold)
+    if (!PerceivedText::longerThan(content, kToolTipThreshold))
         return {};
     return PerceivedText::left(content, kToolTipCharacters);
 }

@@ -112,7 +112,7 @@ void SnippetRowView::setSnippet(const PinnedSnippet& snippet, const SnippetRowSt
 
 QString SnippetRowView::toolTipText(const QString& content)
 {
-    if (PerceivedText::length(content) <= kToolTipThreshold)
+    if (!PerceivedText::longerThan(content, kToolTipThreshold))
         return {};
     return PerceivedText::left(content, kToolTipCharacters);
 }

@@ -38,6 +38,16 @@ std::optional<FrontApp> FakeFrontApplication::applicationOfOwner(quint64 ownerWi
     return *it;
 }
 
+std::optional<FrontApp> FakeFrontApplication::processOfOwner(quint64, std::optional<qint64> ownerPid)
+{
+    if (!ownerPid)
+        return std::nullopt;
+    const auto it = m_processes.constFind(*ownerPid);
+    if (it == m_processes.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 std::optional<FrontApp> FakeFrontApplication::foreignFrontAt(std::optional<quint64> time)
 {
     if (time) {

@@ -20,6 +20,7 @@ public:
     std::optional<QString> windowTitle(quint64 windowId) override;
     bool activate(quint64 windowId) override;
     std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
+    std::optional<FrontApp> processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;
 
     void setFrontmost(std::optional<FrontApp> app) { m_front = std::move(app); }
@@ -30,6 +31,8 @@ public:
 
     // The application behind a clipboard owner's window.
     void setOwnerApplication(quint64 ownerWindow, const FrontApp& app) { m_owners.insert(ownerWindow, app); }
+    // The process behind a clipboard owner's window, by its pid.
+    void setOwnerProcess(qint64 pid, const FrontApp& process) { m_processes.insert(pid, process); }
     // `app` became the active foreign application at server time `time`
     // (recorded in rising order).
     void recordForeignActivation(quint64 time, const FrontApp& app) { m_activations.append({time, app}); }
@@ -41,6 +44,7 @@ private:
     QHash<quint64, QString> m_titles;
     QHash<quint64, FrontApp> m_windows;
     QHash<quint64, FrontApp> m_owners;
+    QHash<qint64, FrontApp> m_processes;
     QList<std::pair<quint64, FrontApp>> m_activations;
     QList<quint64> m_activationRequests;
 };

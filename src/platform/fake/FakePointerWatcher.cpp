@@ -9,11 +9,11 @@ bool FakePointerWatcher::start()
     return m_watching;
 }
 
-bool FakePointerWatcher::press(int button, QPoint globalPos)
+bool FakePointerWatcher::press(int button, QPoint globalPos, quint64 serverTime)
 {
     if (!m_watching)
         return false;
-    Q_EMIT buttonPressed(button, globalPos);
+    Q_EMIT buttonPressed(button, globalPos, serverTime);
     return true;
 }
 

@@ -17,7 +17,7 @@ public:
     void setAvailable(bool available) { m_available = available; }
     int startCount() const { return m_starts; }
     // False when nothing was watching.
-    bool press(int button, QPoint globalPos);
+    bool press(int button, QPoint globalPos, quint64 serverTime = 0);
 
 private:
     bool m_available = true;

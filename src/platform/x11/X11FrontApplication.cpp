@@ -1,5 +1,6 @@
 #include "platform/x11/X11FrontApplication.h"
 
+#include "platform/ProcessNames.h"
 #include "platform/x11/X11ClientPid.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ErrorTrap.h"
@@ -53,6 +54,15 @@ std::optional<Window> windowProperty(Display* dpy, Window window, Atom property)
     if (!p || p->format != 32 || p->count < 1)
         return std::nullopt;
     return *reinterpret_cast<const Window*>(p->data.constData());
+}
+
+// A text property (UTF8_STRING or STRING); empty when absent.
+QString textProperty(Display* dpy, Window window, const char* name)
+{
+    const auto p = readProperty(dpy, window, XInternAtom(dpy, name, False), AnyPropertyType, 256);
+    if (!p || p->format != 8)
+        return {};
+    return QString::fromUtf8(p->data).section(QLatin1Char('\0'), 0, 0).trimmed();
 }
 
 QList<Window> windowListProperty(Display* dpy, Window window, Atom property)
@@ -356,6 +366,7 @@ std::optional<FrontApp> X11FrontApplication::describe(unsigned long window)
     const auto entry = m_desktopEntries->entryForWindowClass(app.bundleId);
     app.name = entry && !entry->name.isEmpty() ? entry->name : app.bundleId;
     app.geometry = rootGeometry(m_display, window);
+    app.names = applicationNames(identityOf(window, app), m_desktopEntries.get());
     return app;
 }
 
@@ -538,6 +549,52 @@ unsigned long X11FrontApplication::mostRecentlyActive(const QList<unsigned long>
         if (windows.contains(it->app.windowId))
             return it->app.windowId;
     return windows.first();
+}
+
+ProgramIdentity X11FrontApplication::identityOf(unsigned long window, const FrontApp& app)
+{
+    ProgramIdentity identity;
+    identity.windowClass = app.bundleId;
+    identity.windowInstance = app.instanceName;
+    identity.applicationId = textProperty(m_display, window, "_GTK_APPLICATION_ID");
+    identity.desktopFile = textProperty(m_display, window, "_KDE_NET_WM_DESKTOP_FILE");
+    // The server's word, not _NET_WM_PID: a program shown from another
+    // host names a process there, which /proc here knows nothing of.
+    if (const auto pid = clientPidOfWindow(m_display, window))
+        identity.process = processNames(*pid).value_or(ProcessNames{});
+    return identity;
+}
+
+bool X11FrontApplication::isForeignProcess(qint64 pid)
+{
+    if (pid == QCoreApplication::applicationPid())
+        return false;
+    const Window check = windowManagerCheckWindow();
+    return check == None || clientPidOfWindow(m_display, check) != pid;
+}
+
+std::optional<FrontApp> X11FrontApplication::processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid)
+{
+    if (!m_display)
+        return std::nullopt;
+    if (!ownerPid && ownerWindow != 0)
+        ownerPid = clientPidOfWindow(m_display, Window(ownerWindow));
+    if (!ownerPid || !isForeignProcess(*ownerPid))
+        return std::nullopt;
+    const std::optional<ProcessNames> process = processNames(*ownerPid);
+    if (!process)
+        return std::nullopt;
+    FrontApp app;
+    app.pid = ownerPid;
+    app.bundleId = process->executable.isEmpty() ? process->command : process->executable;
+    app.names = applicationNames(ProgramIdentity{{}, {}, {}, {}, *process}, m_desktopEntries.get());
+    app.name = app.bundleId;
+    for (const DesktopEntry& entry : m_desktopEntries->entriesNamedBy({process->executable, process->command}))
+        if (!entry.name.isEmpty()) {
+            app.name = entry.name;
+            break;
+        }
+    return app;
 }
 
 } // namespace quorvane

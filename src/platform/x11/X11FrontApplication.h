@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ApplicationNames.h"
 #include "platform/DesktopEntryIndex.h"
 #include "platform/FrontApplication.h"
 
@@ -42,6 +43,7 @@ public:
     bool activate(quint64 windowId) override;
     std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;
+    std::optional<FrontApp> processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
 
 private:
     struct Activation {
@@ -56,6 +58,8 @@ private:
     void noteActivation(unsigned long window, quint64 time);
     void noteSighting(const FrontApp& app);
     std::optional<FrontApp> describe(unsigned long window);
+    ProgramIdentity identityOf(unsigned long window, const FrontApp& app);
+    bool isForeignProcess(qint64 pid);
     std::optional<qint64> pidOf(unsigned long window);
     bool isForeign(unsigned long window);
     unsigned long windowManagerCheckWindow();

@@ -79,9 +79,11 @@ void X11PointerWatcher::handle(XEvent* event)
     if (!XGetEventData(display, &event->xcookie))
         return;
     int button = 0;
+    Time time = 0;
     if (event->xcookie.evtype == XI_RawButtonPress) {
         const auto* raw = static_cast<const XIRawEvent*>(event->xcookie.data);
         button = raw->detail;
+        time = raw->time;
     }
     XFreeEventData(display, &event->xcookie);
     if (!m_watching || button == 0)
@@ -102,7 +104,7 @@ void X11PointerWatcher::handle(XEvent* event)
     // X reports device pixels; Qt's geometry is in device-independent ones.
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const QPoint pos(int(std::lround(rootX / ratio)), int(std::lround(rootY / ratio)));
-    Q_EMIT buttonPressed(button, pos);
+    Q_EMIT buttonPressed(button, pos, quint64(time));
 }
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardKeyBadge.h"
+#include "picker/rows/LineClampedLabel.h"
 #include "store/PasteboardWriter.h"
 
 #include <QDrag>
@@ -107,6 +108,35 @@ TEST_F(BoardRow, TextPreviewShowsTheFirstLineUntilExpanded)
     const QString longest(200, QLatin1Char('a'));
     EXPECT_FALSE(row(textItem(longest), 2)->offersExpand());
     EXPECT_TRUE(row(textItem(longest + "a"), 3)->offersExpand());
+}
+
+TEST_F(BoardRow, AHugeTextIsShownAndMeasuredFromItsStartOnly)
+{
+    // One paragraph of 15 MB, then a second line far beyond what is shown.
+    const QString huge = QString(15 * 1024 * 1024, QLatin1Char('w')) + "\nlast";
+    auto shown = row(textItem(huge), 0);
+    EXPECT_TRUE(shown->offersExpand());
+    for (const bool expanded : {false, true}) {
+        shown->setExpanded(expanded);
+        const QString kept = shown->previewText();
+        EXPECT_LE(kept.size(), LineClampedLabel::maxMeasuredCharacters + 1) << expanded;
+        EXPECT_TRUE(kept.endsWith(QChar(0x2026))) << "a cut text says so";
+        EXPECT_TRUE(QStringView(kept).chopped(1).startsWith(u"wwww"));
+        EXPECT_GT(shown->heightForWidth(460), 0);
+    }
+    shown->setExpanded(false);
+    QTest::qWait(0); // the new preview shows
+    // Two lines at most, the last one cut.
+    const LineClampedLabel* label = nullptr;
+    for (const LineClampedLabel* each : shown->findChildren<LineClampedLabel*>())
+        if (each->isVisibleTo(shown.get()))
+            label = each;
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text().size(), LineClampedLabel::measuredLimit(label->maxLines()) + 1);
+    const QStringList lines = label->shownLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_LE(lines.size(), label->maxLines());
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
 }
 
 TEST_F(BoardRow, AClickPastesTheItemAndTheBoardsReportFlashesTheRow)

@@ -4,7 +4,11 @@
 #include "picker/actions/ColorPickerPanel.h"
 #include "ui/AppNotifications.h"
 
+#include <QApplication>
+#include <QFontInfo>
+#include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,6 +65,31 @@ TEST_F(ColorPickerPanelTest, AClickCopiesTheColourUnderThePointerThenThePanelClo
     QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 1, 30000);
     EXPECT_EQ(confirmed.first().first().toUuid(), store->items().first().id);
     QTRY_VERIFY_WITH_TIMEOUT(!panel.panel(), 30000);
+}
+
+TEST_F(ColorPickerPanelTest, TheSwatchSitsBesideTheLineUnderThePictureWhateverItSays)
+{
+    panel.show(twoColours());
+    ColorPickerImageView* v = view();
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.panel()));
+    const auto check = [&](const char* when) {
+        const QRect swatch = v->colorSwatch()->geometry();
+        const QRect line = v->hexLabel()->geometry();
+        EXPECT_FALSE(swatch.intersects(line)) << when;
+        EXPECT_TRUE(v->rect().contains(swatch) && v->rect().contains(line)) << when;
+        EXPECT_LE(std::max(swatch.bottom(), line.bottom()), v->height()) << when;
+        EXPECT_GE(std::min(swatch.top(), line.top()), v->imageRect().bottom() - 1) << when;
+    };
+    EXPECT_EQ(v->hexLabel()->text(), ColorPickerImageView::promptText());
+    EXPECT_FALSE(QFontInfo(v->hexLabel()->font()).fixedPitch()) << "the prompt is a sentence";
+    check("prompt");
+    const QRectF rect = v->imageRect();
+    QMouseEvent move(QEvent::MouseMove, rect.center() - QPointF(rect.width() / 4, 0), QPointF(), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &move);
+    EXPECT_EQ(v->hexLabel()->text(), QStringLiteral("#1A2B3C"));
+    check("value");
 }
 
 TEST_F(ColorPickerPanelTest, ClicksBesideThePictureDoNothing)

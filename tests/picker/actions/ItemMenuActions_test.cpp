@@ -91,6 +91,22 @@ TEST_F(ItemMenuActionsTest, TextToolsAddTheirResultOnTopAndLeaveTheItem)
     EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
 }
 
+TEST_F(ItemMenuActionsTest, CleaningUpTidyTextAddsNoCopyAndPointsAtTheItem)
+{
+    const ClipboardItem tidy = text(QStringLiteral("Good morning\n\n  indented line"));
+    store->setItems({tidy});
+    ASSERT_TRUE(choose(tidy, QStringLiteral("Clean Up Formatting")));
+    EXPECT_EQ(store->items().size(), 1) << "no identical item";
+    ASSERT_EQ(confirmed.size(), 1);
+    EXPECT_EQ(confirmed.first().first().toUuid(), tidy.id);
+
+    const ClipboardItem untidy = text(QStringLiteral("Good    morning   "));
+    store->setItems({untidy});
+    ASSERT_TRUE(choose(untidy, QStringLiteral("Clean Up Formatting")));
+    EXPECT_EQ(top(), QStringLiteral("Good morning"));
+    EXPECT_EQ(store->items().size(), 2);
+}
+
 TEST_F(ItemMenuActionsTest, ExtractDeliversOneMatchPerLine)
 {
     const ClipboardItem source = text(QStringLiteral("ann@example.com, bob@example.org and ann@example.com"));

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -106,6 +108,21 @@ TEST_F(PreviewTest, FilesPicturesAndKindsChooseTheirFile)
         item.isMarkdown = c.markdown;
         EXPECT_EQ(PreviewNames::textExtension(item), c.extension) << c.language.value_or("-").toStdString();
     }
+}
+
+TEST_F(PreviewTest, ASmallPictureOpensInAWindowWideEnoughForItsTitle)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    preview.show(ClipboardItem::makeImage(ImageHandle::fromImage(image)));
+    ASSERT_TRUE(preview.window());
+    const QSize size = preview.window()->size();
+    EXPECT_GE(size.width(), 360) << "not the picture's own 30 pixels";
+    EXPECT_GE(size.width(), QFontMetrics(preview.window()->font()).horizontalAdvance(preview.window()->windowTitle()));
+    EXPECT_GE(size.height(), 200);
+
+    const QPixmap shown = preview.window()->imageView()->pixmap();
+    EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(30, 20)) << "the picture itself is not enlarged";
 }
 
 TEST_F(PreviewTest, BaseNamesAreHarmlessFileNames)

@@ -99,6 +99,10 @@ TEST(InlinePreview, TellsABareAddress)
         {"ftp://host", false},
         {"see https://host", false},
         {"https://host/a\tb", true}, // only blanks and line feeds end it
+        // No address is that long: a copied file that starts like one is text.
+        {"https://host/" + QString(InlinePreview::maxAddressLength - 13, u'a'), true},
+        {"https://host/" + QString(InlinePreview::maxAddressLength - 12, u'a'), false},
+        {"  https://host/" + QString(3 * InlinePreview::maxAddressLength, u'a'), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(InlinePreview::isBareAddress(c.content), c.bare) << c.content.toStdString();
