@@ -296,7 +296,8 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
         });
     };
     s.boards = BoardStore::exists() ? &BoardStore::shared() : nullptr;
-    s.tempDir = m_services.tempDir;
+    // A backup's working copies are as large as the library: on disk.
+    s.tempDir = m_services.workDir.isEmpty() ? m_services.tempDir : m_services.workDir;
     s.chooseBackupDestination = [](QWidget* parent, const QString& fileName) -> std::optional<QString> {
         QFileDialog dialog(parent, QStringLiteral("Export Backup"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -374,6 +375,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     logger.logStartup();
     watchStoredFiles();
     HistoryArchive::sweepStaleTempArtifacts(m_services.tempDir);
+    if (!m_services.workDir.isEmpty())
+        HistoryArchive::sweepStaleTempArtifacts(m_services.workDir);
     logger.log(QStringLiteral("APP_LAUNCH"), {{QStringLiteral("version"), AppInfo::appVersion()},
                                               {QStringLiteral("translocated"), QStringLiteral("no")}});
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -29,6 +30,20 @@ inline constexpr qint64 supportedFormatVersion = 1;
 inline constexpr qint64 maxManifestBytes = 16LL * 1024 * 1024;
 inline constexpr qint64 maxAssetBytes = 1LL << 30;       // one file
 inline constexpr qint64 maxTotalAssetBytes = 4LL << 30;  // all files of one board
+// The files a board carries are pictures, videos, documents and texts:
+// media hardly shrinks in a zip, documents and texts shrink to a tenth or
+// so, and even a flat screenshot in a raw format stays under 1:200. An
+// entry that unpacks to more than this many times its stored bytes is a
+// bomb, and so is an archive whose assets unpack to more than this many
+// times the whole file. Files of up to a megabyte pass whatever their
+// ratio (a short repetitive text), and a small archive may always unpack
+// to 64 MB: neither is a threat to a disk.
+inline constexpr qint64 maxExpansionRatio = 200;
+inline constexpr qint64 expansionFreeBytes = 1LL << 20;
+inline constexpr qint64 expansionFreeTotalBytes = 64LL << 20;
+// Room an import leaves free, so that the history, settings and log can
+// still be saved once the board is in.
+inline constexpr qint64 reservedFreeBytes = 256LL << 20;
 
 // The contents of "board.json".
 struct Manifest {
@@ -56,11 +71,11 @@ struct ExportError {
 };
 
 struct ImportError {
-    enum class Kind { unzipFailed, manifestDecodingFailed, formatTooNew, manifestMissing, saveFailed };
+    enum class Kind { unzipFailed, manifestDecodingFailed, formatTooNew, manifestMissing, saveFailed, notEnoughSpace };
     Kind kind;
     QString detail;
-    qint64 found = 0;
-    qint64 supported = supportedFormatVersion;
+    qint64 found = 0;     // formatTooNew: the archive's version; notEnoughSpace: bytes needed
+    qint64 supported = supportedFormatVersion; // notEnoughSpace: bytes free
     QString description() const;
 };
 
@@ -90,9 +105,16 @@ struct ImportResult {
     int itemsSkipped = 0;
 };
 
+// Free bytes on the file system of a path (DiskSpace::availableBytes
+// unless a test says otherwise); none when unknown.
+using FreeSpace = std::function<std::optional<qint64>(const QString& path)>;
+
 // Reads the archive and copies its safe assets into a new folder under
-// `assetsBaseDirectory`. Any thread.
-std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath, const QString& assetsBaseDirectory);
+// `assetsBaseDirectory`: each asset once, however many items name it, and
+// only when it unpacks within the expansion bounds above and leaves the
+// disk its reserve. Any thread.
+std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath, const QString& assetsBaseDirectory,
+                                                      const FreeSpace& freeSpace = {});
 // Enters a prepared board at the top of the library under a name no board
 // has ("Name (2)" ...). On the library's thread. A board that cannot be
 // entered takes its asset folder with it.
