@@ -459,7 +459,8 @@ TEST_F(BoardArchiveTest, AnArchiveThatDoesNotFitTheDiskIsRefusedBeforeWriting)
         EXPECT_TRUE(error.description().startsWith("There isn't enough free disk space to import this board"))
             << error.description().toStdString();
     }
-    EXPECT_EQ(filesBelow(library->assetsBaseDirectory()).size(), 1); // the one board that fitted
+    // The folder of the one import that fitted, with its one file.
+    EXPECT_EQ(filesBelow(library->assetsBaseDirectory()).size(), 2);
 }
 
 TEST_F(BoardArchiveTest, EncryptedFoldersAndStrayEntriesAreLeftOut)
