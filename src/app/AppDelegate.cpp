@@ -298,7 +298,8 @@ std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
         });
     };
     s.boards = BoardStore::exists() ? &BoardStore::shared() : nullptr;
-    s.tempDir = m_services.tempDir;
+    // A backup's working copies are as large as the library: on disk.
+    s.tempDir = m_services.workDir.isEmpty() ? m_services.tempDir : m_services.workDir;
     s.chooseBackupDestination = [](QWidget* parent, const QString& fileName) -> std::optional<QString> {
         const QString path = FileChooser::chooseOne(
             parent, {FileChooser::Mode::save, QStringLiteral("Export Backup"), {},
@@ -367,6 +368,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     logger.logStartup();
     watchStoredFiles();
     HistoryArchive::sweepStaleTempArtifacts(m_services.tempDir);
+    if (!m_services.workDir.isEmpty())
+        HistoryArchive::sweepStaleTempArtifacts(m_services.workDir);
     logger.log(QStringLiteral("APP_LAUNCH"), {{QStringLiteral("version"), AppInfo::appVersion()},
                                               {QStringLiteral("translocated"), QStringLiteral("no")}});
 

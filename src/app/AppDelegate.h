@@ -109,6 +109,7 @@ public:
         LanguageRecognizer* languageRecognizer = nullptr;
         QString supportDir;
         QString tempDir;
+        QString workDir;            // on disk, for backups; empty: tempDir
         QString buildNumber;        // stands for the bundle's build version
         QString programPath;        // our own binary, for relaunch and autostart
         int accessibilityPollMs = 1000;

@@ -177,6 +177,7 @@ int main(int argc, char** argv)
     services.languageRecognizer = &languageRecognizer;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
+    services.workDir = paths.workDir();
     services.buildNumber = AppInfo::buildNumber();
     services.programPath = QApplication::applicationFilePath();
     services.spawn = [](const QString& program, const QStringList& arguments) {
