@@ -28,8 +28,6 @@
 #include "boards/ui/BoardArchivePanels.h"
 #include "boards/ui/BoardOverlayWindow.h"
 #include "boards/ui/FocusableBoardPanel.h"
-#include "picker/PickerTab.h"
-#include "picker/PickerViewModel.h"
 #include "picker/PickerWindow.h"
 #include "picker/actions/ItemTools.h"
 #include "platform/DesktopAnimations.h"
@@ -39,7 +37,6 @@
 #include "platform/GlobalKeyboard.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsWindow.h"
 #include "settings/backup/HistoryArchive.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
@@ -60,13 +57,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QMenu>
-#include <QScreen>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <QWindow>
 #include <QUrl>
 
 namespace quorvane {
