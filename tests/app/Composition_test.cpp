@@ -132,13 +132,14 @@ protected:
 
     bool translatorReady() { return test::waitUntil([&] { return app.wiring().translator()->isAvailable(); }); }
 
-    // The menu a right click on the first board row of the picker's Boards
-    // tab opens.
-    std::unique_ptr<QMenu> boardRowMenu()
+    // What a right click on the first board row of the picker's Boards tab
+    // offers: the menu's entries, and those of its "Translate to…" when it
+    // has one. The menu belongs to the row, which the next opening rebuilds.
+    std::pair<QStringList, QStringList> boardRowMenu()
     {
         Q_EMIT AppNotifications::shared().openPickerOnBoardsTab();
         if (!app->pickerWindow())
-            return nullptr;
+            return {};
         QWidget* picker = app->pickerWindow()->window();
         BoardRowView* row = nullptr;
         test::waitUntil([&] {
@@ -146,7 +147,11 @@ protected:
             row = rows.isEmpty() ? nullptr : rows.first();
             return row != nullptr;
         });
-        return row ? row->buildMenu() : nullptr;
+        if (!row)
+            return {};
+        const std::unique_ptr<QMenu> menu = row->buildMenu();
+        const QAction* translate = entry(menu.get(), QStringLiteral("Translate to\u2026"));
+        return {titles(menu.get()), translate ? titles(translate->menu()) : QStringList()};
     }
 
     SettingsWindow* settingsWindow() const { return app->settingsOpener()->window(); }
@@ -177,18 +182,16 @@ TEST_F(CompositionTest, BoardRowsOfferTranslationAsSoonAsItIsTurnedOn)
     ASSERT_EQ(app->pickerWindow(), nullptr);
 
     turnTranslation(true);
-    std::unique_ptr<QMenu> menu = boardRowMenu();
-    ASSERT_TRUE(menu);
-    QAction* translate = entry(menu.get(), QStringLiteral("Translate to\u2026"));
-    ASSERT_TRUE(translate) << titles(menu.get()).join(QStringLiteral(", ")).toStdString();
-    EXPECT_EQ(titles(translate->menu()), (QStringList{QStringLiteral("Spanish"), QStringLiteral("Manage Languages\u2026")}));
+    const auto [entries, translations] = boardRowMenu();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Translate to\u2026"))) << entries.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(translations, (QStringList{QStringLiteral("Spanish"), QStringLiteral("Manage Languages\u2026")}));
 
     // Off again while the program runs: the next opening no longer offers it.
     app->hidePicker();
     turnTranslation(false);
-    menu = boardRowMenu();
-    ASSERT_TRUE(menu);
-    EXPECT_FALSE(entry(menu.get(), QStringLiteral("Translate to\u2026")));
+    const auto [entriesOff, translationsOff] = boardRowMenu();
+    EXPECT_TRUE(entriesOff.contains(QStringLiteral("Rename\u2026"))) << entriesOff.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(entriesOff.contains(QStringLiteral("Translate to\u2026")));
 }
 
 TEST_F(CompositionTest, QuickLookOfABoardItemShowsItsPreview)
@@ -203,6 +206,8 @@ TEST_F(CompositionTest, QuickLookOfABoardItemShowsItsPreview)
     ASSERT_TRUE(panel);
     BoardItemRow* row = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
+        // Rows made before the panel had all its services are on their way out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto rows = panel->findChildren<BoardItemRow*>();
         row = rows.isEmpty() ? nullptr : rows.first();
         return row != nullptr;
