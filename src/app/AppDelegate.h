@@ -188,7 +188,7 @@ public:
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
     PickerWindow* pickerWindow() const { return m_popoverWindow.get(); }
-    // The item menu, preview and image tools; made with the picker.
+    // The item menu, preview and image tools; made with the store, by the composition.
     ItemTools* itemTools() const { return m_itemTools; }
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     SecureInputWatchdog* secureInputWatchdog() const { return m_secureInputWatchdog.get(); }
