@@ -304,9 +304,9 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
         });
     };
     s.boards.translatorReady = [translator] { return translator->isAvailable(); };
-    ClipboardManager* s_store = &store;
-    s.mergeItems = [s_store](const QList<ClipboardItem>& items, const QString& separator) {
-        return s_store->mergeItems(items, separator);
+    ClipboardManager* history = &store;
+    s.mergeItems = [history](const QList<ClipboardItem>& items, const QString& separator) {
+        return history->mergeItems(items, separator);
     };
     ItemTools* itemTools = m_itemTools.get();
     s.togglePreview = [itemTools](const ClipboardItem& item) { itemTools->togglePreview(item); };
