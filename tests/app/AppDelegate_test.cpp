@@ -3,6 +3,8 @@
 // tray icon's clicks, a second start, and the kinds of its messages.
 #include "FullDisk.h"
 #include "TestEnvironment.h"
+#include "ComposedApp.h"
+#include "ComposedApp.h"
 #include "app/AppDelegate.h"
 #include "boards/BoardArchive.h"
 #include "boards/BoardStore.h"
@@ -78,7 +80,7 @@ protected:
         BoardStore::destroyShared();
     }
 
-    std::unique_ptr<AppDelegate> makeDelegate(const QString& build = QStringLiteral("7"))
+    test::ComposedApp makeDelegate(const QString& build = QStringLiteral("7"))
     {
         AppDelegate::Services s;
         s.pasteboard = &pasteboard;
@@ -109,7 +111,7 @@ protected:
             return spawnSucceeds;
         };
         s.quit = [this] { ++quits; };
-        return std::make_unique<AppDelegate>(s);
+        return test::ComposedApp(s);
     }
 
     QString log()
