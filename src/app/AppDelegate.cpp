@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 
-#include "ai/BoardTranslator.h"
+#include "boards/BoardTranslator.h"
 #include "ai/ItemAiRequests.h"
 #include "ai/LLMClassifier.h"
 #include "ai/TranslationAnchor.h"
@@ -36,8 +36,8 @@
 #include "boards/ui/BoardOverlayWindow.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
-#include "picker/PickerTab.h"
+#include "boards/panel/FocusableBoardPanel.h"
+#include "picker/state/PickerTab.h"
 #include "picker/preview/PreviewWindowController.h"
 #include "picker/PickerViewModel.h"
 #include "picker/PickerWindow.h"
