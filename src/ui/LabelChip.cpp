@@ -2,7 +2,7 @@
 
 namespace quorvane {
 
-QColor LabelChip::tint() const
+QColor ItemLabelChip::tint() const
 {
     return color ? accentColorValue(*color) : QColor(14, 122, 254);
 }

@@ -14,7 +14,7 @@ namespace quorvane {
 QColor accentColorValue(BoardAccentColor color);
 
 // The user's label on an item, as its chip shows it.
-struct LabelChip {
+struct ItemLabelChip {
     QString label;                           // as stored, untrimmed
     std::optional<BoardAccentColor> color;
     // The tag's and capsule's colour: the label colour, else the accent.

@@ -36,7 +36,7 @@ qreal fixedWidth()
 
 } // namespace
 
-LabelChipView::LabelChipView(const LabelChip& chip, QWidget* parent)
+LabelChipView::LabelChipView(const ItemLabelChip& chip, QWidget* parent)
     : QWidget(parent)
     , m_chip(chip)
 {

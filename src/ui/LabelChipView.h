@@ -16,9 +16,9 @@ namespace quorvane {
 class LabelChipView : public QWidget {
     Q_OBJECT
 public:
-    explicit LabelChipView(const LabelChip& chip, QWidget* parent = nullptr);
+    explicit LabelChipView(const ItemLabelChip& chip, QWidget* parent = nullptr);
 
-    const LabelChip& chip() const { return m_chip; }
+    const ItemLabelChip& chip() const { return m_chip; }
     // The label as drawn, after any cut.
     QString shownLabel() const;
 
@@ -35,7 +35,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    LabelChip m_chip;
+    ItemLabelChip m_chip;
 };
 
 } // namespace quorvane

@@ -48,7 +48,7 @@ QString topOf(const QString& folder)
 // Every fault in the tree, one line each, in a stable order.
 QStringList floorFaults(const SourceTree& tree)
 {
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)")"),
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"),
                                             QRegularExpression::MultilineOption);
     QStringList faults;
     // folder -> folder it includes -> the first file that does

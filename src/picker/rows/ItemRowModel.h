@@ -113,7 +113,7 @@ QString dimensionsText(const QSizeF& imageSize);
 QString fileNameText(const ClipboardItem& item);
 
 // The user's label on an item, as its chip shows it.
-using quorvane::LabelChip;
+using LabelChip = quorvane::ItemLabelChip;
 // None when the item has no label or an empty one.
 std::optional<LabelChip> labelChip(const ClipboardItem& item);
 
