@@ -7,7 +7,7 @@
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakePasteboard.h"

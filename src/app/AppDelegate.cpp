@@ -27,7 +27,7 @@
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardArchivePanels.h"
 #include "boards/ui/BoardOverlayWindow.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "picker/PickerWindow.h"
 #include "picker/actions/ItemTools.h"
 #include "platform/DesktopAnimations.h"

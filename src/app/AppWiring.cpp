@@ -1,6 +1,5 @@
 #include "app/AppWiring.h"
 
-#include "ai/BoardTranslator.h"
 #include "ai/ItemAiRequests.h"
 #include "ai/LLMClassifier.h"
 #include "ai/TranslationAnchor.h"
@@ -17,9 +16,10 @@
 #include "boards/Board.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
+#include "boards/BoardTranslator.h"
 #include "boards/ui/BoardArchivePanels.h"
 #include "boards/ui/BoardOverlayWindow.h"
-#include "picker/PickerTab.h"
+#include "picker/state/PickerTab.h"
 #include "picker/PickerViewModel.h"
 #include "picker/actions/ItemTools.h"
 #include "picker/preview/PreviewWindowController.h"

@@ -5,7 +5,7 @@
 #include "app/QueueBadgeView.h"
 #include "ui/TimingCurves.h"
 #include "platform/WindowDesktops.h"
-#include "platform/x11/X11CompositorProbe.h"
+#include "platform/CompositorProbe.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -39,12 +39,7 @@ PasteQueue& QueueBadgeWindow::queue() const
 
 bool QueueBadgeWindow::composited()
 {
-    if (!m_compositor) {
-        if (!m_ownCompositor)
-            m_ownCompositor = std::make_unique<X11CompositorProbe>();
-        m_compositor = m_ownCompositor.get();
-    }
-    return m_compositor->isCompositing();
+    return m_compositor && m_compositor->isCompositing();
 }
 
 void QueueBadgeWindow::createWindow(bool composited)

@@ -51,8 +51,7 @@ public:
     void setTimings(const Timings& timings) { m_timings = timings; }
     Timings timings() const { return m_timings; }
     // Fades show only where a compositor draws window opacity; without it
-    // the badge comes and goes at once. Not owned; by default the X server
-    // is asked.
+    // (or without a probe) the badge comes and goes at once. Not owned.
     void setCompositor(CompositorProbe* compositor) { m_compositor = compositor; }
     // The queue shown and stopped by the cancel button; not owned.
     // PasteQueue::shared() by default.
@@ -83,7 +82,6 @@ private:
 
     Timings m_timings;
     CompositorProbe* m_compositor = nullptr;
-    std::unique_ptr<CompositorProbe> m_ownCompositor;
     PasteQueue* m_queue = nullptr;
     WindowDesktops* m_desktops = nullptr;
     QPointer<FloatingCardWindow> m_window;

@@ -7,7 +7,7 @@
 #include "app/AppWiring.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
-#include "picker/actions/ToolTempFiles.h"
+#include "picker/preview/ToolTempFiles.h"
 #include "boards/BoardStore.h"
 #include "platform/AppPaths.h"
 #include "platform/DesktopEntryIndex.h"

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowDesktops.h"
-#include "platform/x11/X11CompositorProbe.h"
+#include "platform/CompositorProbe.h"
 #include "ui/FloatingCardWindow.h"
 #include "ui/Motion.h"
 #include "ui/TimingCurves.h"
@@ -40,12 +40,7 @@ FirstUseHintWindow::~FirstUseHintWindow()
 
 bool FirstUseHintWindow::composited()
 {
-    if (!m_services.compositor) {
-        if (!m_ownCompositor)
-            m_ownCompositor = std::make_unique<X11CompositorProbe>();
-        m_services.compositor = m_ownCompositor.get();
-    }
-    return m_services.compositor->isCompositing();
+    return m_services.compositor && m_services.compositor->isCompositing();
 }
 
 void FirstUseHintWindow::ensureWindow()

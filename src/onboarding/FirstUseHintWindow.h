@@ -29,7 +29,7 @@ class FirstUseHintWindow : public QObject {
 public:
     struct Services {
         UserDefaults* defaults = nullptr;
-        CompositorProbe* compositor = nullptr;   // the X server is asked when none
+        CompositorProbe* compositor = nullptr;   // none: no fades
         WindowDesktops* desktops = nullptr;      // shown on every desktop when given
         const Clock* clock = nullptr;            // the system clock when none
         std::chrono::milliseconds showFor{8000};
@@ -60,7 +60,6 @@ private:
     void animateIn(const QPoint& target);
 
     Services m_services;
-    std::unique_ptr<CompositorProbe> m_ownCompositor;
     QPointer<FloatingCardWindow> m_window;
     FirstUseHintCard* m_card = nullptr;
     QTimer m_timer;

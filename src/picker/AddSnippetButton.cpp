@@ -2,7 +2,7 @@
 
 #include "ui/GlassPill.h"
 #include "ui/Theme.h"
-#include "picker/PickerPainting.h"
+#include "ui/PickerPainting.h"
 
 #include <QFontMetrics>
 #include <QPainter>

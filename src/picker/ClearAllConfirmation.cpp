@@ -1,8 +1,8 @@
 #include "picker/ClearAllConfirmation.h"
 
 #include "ui/Theme.h"
-#include "picker/DialogButton.h"
-#include "picker/rows/SymbolView.h"
+#include "ui/DialogButton.h"
+#include "ui/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
 #include "picker/ClearToast.h"
-#include "picker/DialogButton.h"
-#include "picker/PickerPainting.h"
+#include "ui/DialogButton.h"
+#include "ui/PickerPainting.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

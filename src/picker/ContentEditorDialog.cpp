@@ -1,9 +1,9 @@
 #include "picker/ContentEditorDialog.h"
 
 #include "ui/Theme.h"
-#include "picker/DialogButton.h"
+#include "ui/DialogButton.h"
 #include "picker/DialogTextEditor.h"
-#include "picker/rows/SymbolView.h"
+#include "ui/SymbolView.h"
 #include "ui/PlainTextContent.h"
 
 #include <QHBoxLayout>

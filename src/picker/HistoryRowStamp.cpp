@@ -6,9 +6,9 @@
 
 #include "picker/rows/ActionBarView.h"
 #include "picker/rows/AccentTextButton.h"
-#include "picker/rows/ActionButtonView.h"
+#include "ui/ActionButtonView.h"
 #include "picker/rows/ItemContentColumn.h"
-#include "picker/rows/LabelChipView.h"
+#include "ui/LabelChipView.h"
 #include "picker/rows/StatusLineView.h"
 #include "platform/Clock.h"
 #include "store/RelativeTime.h"

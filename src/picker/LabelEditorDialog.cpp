@@ -2,9 +2,9 @@
 
 #include "ui/Theme.h"
 #include "picker/AccentColorPicker.h"
-#include "picker/DialogButton.h"
-#include "picker/DialogTextField.h"
-#include "picker/rows/SymbolView.h"
+#include "ui/DialogButton.h"
+#include "ui/DialogTextField.h"
+#include "ui/SymbolView.h"
 #include "store/PerceivedText.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "picker/ListRowStamp.h"
 
 #include "picker/RowStampPainting.h"
-#include "picker/rows/ActionButtonView.h"
+#include "ui/ActionButtonView.h"
 #include "picker/rows/QuickPinRowView.h"
 #include "picker/rows/RowButtonBar.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "picker/NavigableRow.h"
-#include "picker/PickerRowButtons.h"
+#include "picker/rows/PickerRowButtons.h"
 #include "picker/RowHoverFades.h"
 #include "picker/rows/SnippetRowView.h"
 

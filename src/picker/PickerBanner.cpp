@@ -1,7 +1,7 @@
 #include "picker/PickerBanner.h"
 
 #include "ui/Theme.h"
-#include "picker/PickerPainting.h"
+#include "ui/PickerPainting.h"
 #include "picker/SymbolButton.h"
 
 #include <QFontMetricsF>

@@ -3,8 +3,8 @@
 #include "ui/AppNotifications.h"
 #include "ui/Motion.h"
 #include "ui/TimingCurves.h"
+#include "ui/Toast.h"
 #include "picker/DragPreview.h"
-#include "picker/DragToast.h"
 #include "picker/PickerViewModel.h"
 #include "platform/AppPaths.h"
 #include "store/DiagnosticLogger.h"
@@ -97,8 +97,8 @@ bool PickerDragOut::dragItem(const ClipboardItem& item)
         // paste, whether the drop took it or not.
         if (payload.text && action != Qt::MoveAction) {
             const QString message = textReadyMessage();
-            QTimer::singleShot(Motion::duration(m_timings.noticeDelayMs), &DragToast::shared(),
-                               [message] { DragToast::shared().show(message); });
+            QTimer::singleShot(Motion::duration(m_timings.noticeDelayMs), &Toast::shared(),
+                               [message] { Toast::show(message, Toast::Style::dragNotice); });
         }
         return true;
     }

@@ -2,7 +2,7 @@
 
 #include "picker/DragPayload.h"
 #include "picker/NavigableRow.h"
-#include "picker/PickerTab.h"
+#include "picker/state/PickerTab.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "ui/Theme.h"
 #include "ui/Transition.h"
-#include "picker/PickerPainting.h"
+#include "ui/PickerPainting.h"
 #include "picker/PickerSearchBox.h"
 #include "picker/PickerTabButton.h"
 #include "picker/SymbolButton.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "picker/PickerTab.h"
-#include "picker/WindowDragArea.h"
+#include "picker/state/PickerTab.h"
+#include "ui/WindowDragArea.h"
 
 #include <QList>
 

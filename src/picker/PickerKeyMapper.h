@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picker/PickerKeyAction.h"
+#include "picker/state/PickerKeyAction.h"
 
 #include <QtGlobal>
 #include <qnamespace.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "picker/NavigableRow.h"
-#include "picker/PickerEmptyState.h"
+#include "ui/PickerEmptyState.h"
 #include "picker/PickerLists.h"
-#include "picker/PickerTab.h"
+#include "picker/state/PickerTab.h"
 
 #include <optional>
 

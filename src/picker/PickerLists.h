@@ -2,7 +2,7 @@
 
 #include "picker/NavigableRow.h"
 #include "picker/PickerSearch.h"
-#include "picker/PickerTab.h"
+#include "picker/state/PickerTab.h"
 
 namespace quorvane {
 

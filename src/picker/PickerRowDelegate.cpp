@@ -1,14 +1,14 @@
 #include "picker/PickerRowDelegate.h"
 
 #include "ai/ItemAiRequests.h"
-#include "picker/SnippetTranslateProgress.h"
+#include "ai/SnippetTranslateProgress.h"
 
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerListView.h"
-#include "picker/PickerNavState.h"
-#include "picker/PickerPainting.h"
+#include "picker/state/PickerNavState.h"
+#include "ui/PickerPainting.h"
 #include "picker/PickerViewModel.h"
 #include "picker/RowHoverFades.h"
 #include "store/ClipboardManager.h"

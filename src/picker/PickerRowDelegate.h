@@ -3,7 +3,7 @@
 #include "picker/HistoryRowStamp.h"
 #include "picker/ListRowStamp.h"
 #include "picker/PickerListEntries.h"
-#include "picker/PickerRowButtons.h"
+#include "picker/rows/PickerRowButtons.h"
 
 #include <QStyledItemDelegate>
 

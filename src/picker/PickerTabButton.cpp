@@ -1,7 +1,7 @@
 #include "picker/PickerTabButton.h"
 
 #include "ui/Theme.h"
-#include "picker/PickerPainting.h"
+#include "ui/PickerPainting.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picker/PickerTab.h"
+#include "picker/state/PickerTab.h"
 
 #include <QAbstractButton>
 

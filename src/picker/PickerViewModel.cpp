@@ -3,7 +3,7 @@
 #include "ui/AppNotifications.h"
 #include "boards/ui/BoardsTabModel.h"
 #include "picker/PauseCountdown.h"
-#include "picker/PickerNavState.h"
+#include "picker/state/PickerNavState.h"
 #include "platform/UserDefaults.h"
 #include "store/ClipboardManager.h"
 #include "store/PasteboardWriter.h"

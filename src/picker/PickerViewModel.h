@@ -3,9 +3,9 @@
 #include "picker/ClearRange.h"
 #include "picker/ClearToast.h"
 #include "picker/PickerDialogLayers.h"
-#include "picker/PickerKeyAction.h"
+#include "picker/state/PickerKeyAction.h"
 #include "picker/PickerLists.h"
-#include "picker/PickerRowButtons.h"
+#include "picker/rows/PickerRowButtons.h"
 #include "picker/rows/ClipboardItemRowView.h"
 #include "store/ItemCategory.h"
 

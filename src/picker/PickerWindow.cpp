@@ -8,7 +8,7 @@
 #include "boards/ui/BoardsTabLibrary.h"
 #include "boards/ui/BoardsTabModel.h"
 #include "picker/PickerGeometry.h"
-#include "picker/PickerNavState.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/OwnPointerPresses.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"

@@ -4,10 +4,10 @@
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
 #include "picker/AccentColorPicker.h"
-#include "picker/DialogButton.h"
+#include "ui/DialogButton.h"
 #include "picker/DialogTextEditor.h"
-#include "picker/DialogTextField.h"
-#include "picker/rows/SymbolView.h"
+#include "ui/DialogTextField.h"
+#include "ui/SymbolView.h"
 #include "ui/PlainTextContent.h"
 
 #include <QGraphicsOpacityEffect>

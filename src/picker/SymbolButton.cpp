@@ -1,7 +1,7 @@
 #include "picker/SymbolButton.h"
 
 #include "ui/Theme.h"
-#include "picker/PickerPainting.h"
+#include "ui/PickerPainting.h"
 
 #include <QEvent>
 #include <QPainter>

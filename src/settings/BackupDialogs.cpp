@@ -1,7 +1,7 @@
 #include "settings/BackupDialogs.h"
 
-#include "picker/DialogButton.h"
-#include "picker/DialogTextField.h"
+#include "ui/DialogButton.h"
+#include "ui/DialogTextField.h"
 #include "settings/backup/BackupCrypto.h"
 #include "ui/Theme.h"
 

@@ -68,22 +68,7 @@ void FloatingCardWindow::fadeTo(qreal opacity, int durationMs, const QEasingCurv
 {
     if (m_fade)
         m_fade->stop();
-    durationMs = Motion::duration(durationMs);
-    if (durationMs <= 0) {
-        setWindowOpacity(opacity);
-        if (done)
-            done();
-        return;
-    }
-    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
-    fade->setStartValue(windowOpacity());
-    fade->setEndValue(opacity);
-    fade->setDuration(durationMs);
-    fade->setEasingCurve(curve);
-    if (done)
-        connect(fade, &QPropertyAnimation::finished, this, std::move(done));
-    m_fade = fade;
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fade = Motion::fadeOpacity(this, opacity, durationMs, curve, std::move(done));
 }
 
 void FloatingCardWindow::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,8 @@
 #include "ui/Motion.h"
 
+#include <QPropertyAnimation>
+#include <QWidget>
+
 namespace quorvane::Motion {
 
 namespace {
@@ -21,6 +24,27 @@ bool animationsOff()
 int duration(int ms)
 {
     return s_off ? 0 : ms;
+}
+
+QPropertyAnimation* fadeOpacity(QWidget* window, qreal opacity, int ms, const QEasingCurve& curve,
+                                std::function<void()> done)
+{
+    ms = duration(ms);
+    if (ms <= 0) {
+        window->setWindowOpacity(opacity);
+        if (done)
+            done();
+        return nullptr;
+    }
+    auto* fade = new QPropertyAnimation(window, "windowOpacity", window);
+    fade->setStartValue(window->windowOpacity());
+    fade->setEndValue(opacity);
+    fade->setDuration(ms);
+    fade->setEasingCurve(curve);
+    if (done)
+        QObject::connect(fade, &QPropertyAnimation::finished, window, std::move(done));
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    return fade;
 }
 
 } // namespace quorvane::Motion

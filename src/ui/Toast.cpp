@@ -1,13 +1,48 @@
 #include "ui/Toast.h"
 
+#include "platform/CompositorProbe.h"
+#include "ui/DragNoticeWindow.h"
 #include "ui/TimingCurves.h"
 #include "ui/ToastWindow.h"
-#include "platform/x11/X11CompositorProbe.h"
 
 #include <QApplication>
 #include <QScreen>
 
 namespace quorvane {
+
+namespace {
+
+// Both windows fade the same way; only their classes differ.
+void fade(QWidget* window, qreal to, int ms, const QEasingCurve& curve, std::function<void()> done = {})
+{
+    if (auto* card = qobject_cast<ToastWindow*>(window))
+        card->fadeTo(to, ms, curve, std::move(done));
+    else if (auto* notice = qobject_cast<DragNoticeWindow*>(window))
+        notice->fadeTo(to, ms, curve, std::move(done));
+}
+
+QWidget* makeWindow(const QString& message, Toast::Style style, bool composited)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    switch (style) {
+    case Toast::Style::dragNotice: {
+        auto* window = new DragNoticeWindow(message, composited);
+        if (screen)
+            window->move(screen->geometry().center().x() - window->width() / 2,
+                         screen->availableGeometry().top() + DragNoticeWindow::bottomFromTop
+                             - DragNoticeWindow::capsuleHeight);
+        return window;
+    }
+    case Toast::Style::checkmark:
+        break;
+    }
+    auto* window = new ToastWindow(message, composited);
+    if (screen)
+        window->placeCard(screen->availableGeometry(), Toast::screenMargin, Toast::screenMargin);
+    return window;
+}
+
+} // namespace
 
 Toast::Toast()
 {
@@ -24,25 +59,40 @@ Toast& Toast::shared()
     return *toast;
 }
 
-void Toast::show(const QString& message)
+void Toast::show(const QString& message, Style style)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, [message] { shared().showNow(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [message, style] { shared().showNow(message, style); }, Qt::QueuedConnection);
 }
 
-bool Toast::composited()
+void Toast::setTimings(const Timings& timings, Style style)
 {
-    if (!m_compositor) {
-        if (!m_ownCompositor)
-            m_ownCompositor = std::make_unique<X11CompositorProbe>();
-        m_compositor = m_ownCompositor.get();
-    }
-    return m_compositor->isCompositing();
+    (style == Style::dragNotice ? m_dragNoticeTimings : m_checkmarkTimings) = timings;
 }
 
-void Toast::showNow(const QString& message)
+Toast::Timings Toast::timings(Style style) const
+{
+    return style == Style::dragNotice ? m_dragNoticeTimings : m_checkmarkTimings;
+}
+
+ToastWindow* Toast::window() const
+{
+    return qobject_cast<ToastWindow*>(m_window.data());
+}
+
+DragNoticeWindow* Toast::dragNotice() const
+{
+    return qobject_cast<DragNoticeWindow*>(m_window.data());
+}
+
+bool Toast::composited() const
+{
+    return m_compositor && m_compositor->isCompositing();
+}
+
+void Toast::showNow(const QString& message, Style style)
 {
     m_dismissTimer.stop();
     if (m_window) {
@@ -53,30 +103,31 @@ void Toast::showNow(const QString& message)
     }
 
     const bool fades = composited();
-    auto* window = new ToastWindow(message, fades);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window->placeCard(screen->availableGeometry(), screenMargin, screenMargin);
+    QWidget* window = makeWindow(message, style, fades);
     window->setWindowOpacity(fades ? 0.0 : 1.0);
     window->show();
     m_window = window;
+    m_style = style;
     if (fades)
-        window->fadeTo(1.0, m_timings.fadeInMs, TimingCurves::easeOut());
-    m_dismissTimer.start(m_timings.visibleMs);
+        fade(window, 1.0, timings(style).fadeInMs, TimingCurves::easeOut());
+    m_dismissTimer.start(timings(style).visibleMs);
 }
 
 void Toast::dismiss()
 {
-    ToastWindow* window = m_window;
+    QPointer<QWidget> window = m_window;
     if (!window)
         return;
     auto remove = [this, window] {
+        if (!window)
+            return;
         window->hide();
         window->deleteLater();
         if (m_window == window)
             m_window = nullptr;
     };
     if (composited())
-        window->fadeTo(0.0, m_timings.fadeOutMs, TimingCurves::easeIn(), remove);
+        fade(window, 0.0, timings(m_style).fadeOutMs, TimingCurves::easeIn(), remove);
     else
         remove();
 }

@@ -1,24 +1,33 @@
 #pragma once
 
-#include "ui/ToastWindow.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <memory>
+#include <QWidget>
 
 namespace quorvane {
 
 class CompositorProbe;
+class DragNoticeWindow;
+class ToastWindow;
 
-// The short notice after an action whose result is not otherwise visible:
-// a checkmark and one line of text in the top-right corner of the primary
-// screen for about 1.6 s. At most one is shown; a new one replaces it at
-// once and gets its full time.
+// The short notice after an action whose result is not otherwise visible.
+// At most one is shown; a new one replaces it at once and gets its full
+// time. Its style says how it looks and where it shows.
 class Toast : public QObject {
     Q_OBJECT
 public:
+    enum class Style {
+        // A checkmark and one line of text in the top-right corner of the
+        // primary screen, for about 1.6 s.
+        checkmark,
+        // After a drag that also put its text on the clipboard ("Text ready
+        // — press Ctrl+V to paste"): white words on a dark capsule near the
+        // top of the primary screen, for a little over two seconds.
+        dragNotice,
+    };
+
     struct Timings {
         int fadeInMs = 180;
         int visibleMs = 1600; // from the start of the fade-in to the start of the fade-out
@@ -28,20 +37,22 @@ public:
     // Callable from any thread: the toast is built later on the main
     // thread, also when called there, so toasts from one thread appear in
     // the order asked.
-    static void show(const QString& message);
+    static void show(const QString& message, Style style = Style::checkmark);
 
     // Main thread only.
     static Toast& shared();
 
-    void setTimings(const Timings& timings) { m_timings = timings; }
-    Timings timings() const { return m_timings; }
-    // Fades show only where a compositor draws window opacity; without it
-    // the toast comes and goes at once. Not owned; by default the X server
-    // is asked.
+    void setTimings(const Timings& timings, Style style = Style::checkmark);
+    Timings timings(Style style = Style::checkmark) const;
+    // Fades show only where a compositor draws window opacity; without one
+    // (or without a probe) the toast comes and goes at once. Not owned.
     void setCompositor(CompositorProbe* compositor) { m_compositor = compositor; }
 
-    // The toast now shown or fading out, if any.
-    ToastWindow* window() const { return m_window; }
+    // The toast now shown or fading out, if any, in either style.
+    QWidget* shownWindow() const { return m_window; }
+    // The same window, when it is a checkmark toast or a drag notice.
+    ToastWindow* window() const;
+    DragNoticeWindow* dragNotice() const;
 
     static constexpr int screenMargin = 20;
 
@@ -49,14 +60,15 @@ private:
     Toast();
     ~Toast() override;
 
-    void showNow(const QString& message);
+    void showNow(const QString& message, Style style);
     void dismiss();
-    bool composited();
+    bool composited() const;
 
-    Timings m_timings;
+    Timings m_checkmarkTimings;
+    Timings m_dragNoticeTimings{150, 2200, 300};
+    Style m_style = Style::checkmark;
     CompositorProbe* m_compositor = nullptr;
-    std::unique_ptr<CompositorProbe> m_ownCompositor;
-    QPointer<ToastWindow> m_window;
+    QPointer<QWidget> m_window;
     QTimer m_dismissTimer;
 };
 

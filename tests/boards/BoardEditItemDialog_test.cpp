@@ -8,8 +8,8 @@
 #include "boards/panel/SplitChoiceRadio.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
-#include "picker/DialogButton.h"
+#include "boards/panel/FocusableBoardPanel.h"
+#include "ui/DialogButton.h"
 
 #include <QTest>
 #include <QVBoxLayout>

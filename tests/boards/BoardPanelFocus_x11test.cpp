@@ -10,7 +10,7 @@
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "platform/x11/X11FrontApplication.h"
 
 #include "store/PasteboardWriter.h"

@@ -10,7 +10,7 @@
 #include "boards/panel/BoardItemRow.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "boards/ui/MultiSelectBar.h"
 #include "ui/Theme.h"
 

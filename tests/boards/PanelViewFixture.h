@@ -9,7 +9,7 @@
 #include "boards/BoardSaveFlow.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "ui/Motion.h"
 
 #include <QTest>

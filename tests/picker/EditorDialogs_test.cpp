@@ -3,9 +3,9 @@
 #include "TestEnvironment.h"
 #include "picker/AccentColorPicker.h"
 #include "picker/ContentEditorDialog.h"
-#include "picker/DialogButton.h"
+#include "ui/DialogButton.h"
 #include "picker/DialogTextEditor.h"
-#include "picker/DialogTextField.h"
+#include "ui/DialogTextField.h"
 #include "picker/SnippetEditorDialog.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 #include "picker/AccentColorPicker.h"
 #include "picker/AccentColorSwatch.h"
-#include "picker/DialogButton.h"
+#include "ui/DialogButton.h"
 #include "picker/LabelEditorDialog.h"
 
 #include <QAccessible>

@@ -4,7 +4,7 @@
 // from the text, which may wrap onto another line; the row must still fit,
 // ground and frame and every line of its text, in that place.
 #include "picker/ListRowStamp.h"
-#include "picker/rows/LineClampedLabel.h"
+#include "ui/LineClampedLabel.h"
 #include "picker/rows/QuickPinRowView.h"
 #include "picker/rows/SnippetRowView.h"
 

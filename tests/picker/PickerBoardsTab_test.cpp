@@ -12,10 +12,10 @@
 #include "boards/ui/BoardsTabModel.h"
 #include "boards/ui/BoardsTabControls.h"
 #include "boards/ui/BoardsTabView.h"
-#include "picker/DialogButton.h"
+#include "ui/DialogButton.h"
 #include "picker/PickerHeader.h"
 #include "picker/PickerTabButton.h"
-#include "picker/rows/LineClampedLabel.h"
+#include "ui/LineClampedLabel.h"
 
 #include <QLabel>
 #include <QLineEdit>

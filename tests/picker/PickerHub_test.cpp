@@ -7,7 +7,7 @@
 #include "picker/ClearRange.h"
 #include "picker/PauseCountdown.h"
 #include "picker/PickerDialogState.h"
-#include "picker/PickerNavState.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/PickerViewModel.h"
 #include "ui/AppNotifications.h"
 

@@ -3,7 +3,7 @@
 #include "PickerFixture.h"
 #include "picker/PickerListEntries.h"
 #include "picker/PickerListModel.h"
-#include "picker/PickerRowButtons.h"
+#include "picker/rows/PickerRowButtons.h"
 #include "ui/Theme.h"
 
 #include <QGlyphRun>

@@ -13,7 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include "ui/Theme.h"
-#include "picker/PickerNavState.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/rows/ClipboardItemRowView.h"
 #include "store/RichPreviewBuilder.h"
 

@@ -3,11 +3,12 @@
 // of the picker carry.
 #include "PickerViewFixture.h"
 #include "picker/AddSnippetButton.h"
-#include "picker/DialogButton.h"
-#include "picker/DialogTextField.h"
-#include "picker/DragToast.h"
+#include "ui/DialogButton.h"
+#include "ui/DialogTextField.h"
+#include "ui/DragNoticeWindow.h"
+#include "ui/Toast.h"
 #include "picker/PickerDragOut.h"
-#include "picker/PickerNavState.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/rows/InlineSnippetAddForm.h"
 #include "ui/AppNotifications.h"
 
@@ -288,7 +289,8 @@ TEST_F(SnippetsTabTest, ASelectionWithAPictureDragsEveryItemAndPutsTheTextsOnThe
     store->setItems({text(QStringLiteral("first")), picture, text(QStringLiteral("second"))});
     open();
     list().dragOut().setTempDir(dir.path() + QStringLiteral("/drag"));
-    DragToast::shared().setTimings({0, 50, 0});
+    const Toast::Timings noticeTimings = Toast::shared().timings(Toast::Style::dragNotice);
+    Toast::shared().setTimings({0, 60000, 0}, Toast::Style::dragNotice);
     click(0, Qt::ControlModifier);
     click(1, Qt::ControlModifier);
     click(2, Qt::ControlModifier);
@@ -308,8 +310,16 @@ TEST_F(SnippetsTabTest, ASelectionWithAPictureDragsEveryItemAndPutsTheTextsOnThe
     EXPECT_EQ(text, QStringLiteral("first\nsecond"));
     EXPECT_EQ(onClipboard, QStringLiteral("first\nsecond")) << "on the clipboard before the drop";
     EXPECT_TRUE(model().selectedIds().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(DragToast::shared().message(), PickerDragOut::textReadyMessage(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Toast::shared().dragNotice(), 30000);
+    EXPECT_EQ(Toast::shared().dragNotice()->message(), PickerDragOut::textReadyMessage());
     EXPECT_EQ(PickerDragOut::textReadyMessage(), QStringLiteral("Text ready \u2014 press Ctrl+V to paste"));
+    // The notice goes at once: a checkmark toast without time replaces it.
+    Toast::shared().setTimings(noticeTimings, Toast::Style::dragNotice);
+    const Toast::Timings checkmarkTimings = Toast::shared().timings();
+    Toast::shared().setTimings({0, 0, 0});
+    Toast::show(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!Toast::shared().shownWindow(), 30000);
+    Toast::shared().setTimings(checkmarkTimings);
 }
 
 TEST_F(SnippetsTabTest, PinsAndSnippetsDragTheirText)

@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <optional>
 #include "picker/PickerDialogState.h"
-#include "picker/PickerNavState.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/PickerViewModel.h"
-#include "picker/SnippetTranslateProgress.h"
+#include "ai/SnippetTranslateProgress.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

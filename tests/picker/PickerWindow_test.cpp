@@ -7,7 +7,7 @@
 #include "app/PasteQueue.h"
 #include "picker/PickerDialogState.h"
 #include "picker/PickerGeometry.h"
-#include "picker/PickerNavState.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
 #include "picker/PickerWindow.h"

@@ -1,5 +1,6 @@
 // One toast at a time, in the top-right corner, never focused, gone after
 // its time; fades only where a compositor shows them.
+#include "ui/DragNoticeWindow.h"
 #include "ui/Toast.h"
 #include "ui/ToastView.h"
 #include "ui/ToastWindow.h"
@@ -222,6 +223,40 @@ TEST_F(ToastTest, TheEndOfAnOldFadeLeavesTheNewToastAlone)
     EXPECT_EQ(Toast::shared().window(), fresh);
     ASSERT_EQ(visibleToasts().size(), 1);
     EXPECT_EQ(visibleToasts().first(), fresh);
+}
+
+TEST_F(ToastTest, TheDragNoticeStyleIsACapsuleNearTheTopCentreAndStillTheOneToast)
+{
+    const Toast::Timings noticeTimings = Toast::shared().timings(Toast::Style::dragNotice);
+    Toast::shared().setTimings({0, 5000, 0}, Toast::Style::dragNotice);
+    Toast::shared().setTimings({0, 5000, 0});
+    const QString message = QStringLiteral("Text ready \u2014 press Ctrl+V to paste");
+
+    Toast::show(message, Toast::Style::dragNotice);
+    ASSERT_TRUE(waitUntil([] { return Toast::shared().dragNotice() != nullptr; }));
+    QPointer<DragNoticeWindow> notice = Toast::shared().dragNotice();
+    EXPECT_EQ(Toast::shared().window(), nullptr);
+    EXPECT_EQ(notice->message(), message);
+    EXPECT_EQ(notice->accessibleName(), message);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    EXPECT_LE(std::abs(notice->geometry().center().x() - screen->geometry().center().x()), 1);
+    EXPECT_EQ(notice->geometry().bottom() + 1, screen->availableGeometry().top() + DragNoticeWindow::bottomFromTop);
+    EXPECT_EQ(notice->height(), DragNoticeWindow::capsuleHeight);
+    EXPECT_TRUE(notice->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(notice->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_DOUBLE_EQ(notice->windowOpacity(), 1.0) << "no compositor: no fade-in";
+    EXPECT_FALSE(notice->mask().isEmpty()) << "cut to the capsule";
+
+    // Either style replaces the other at once: one toast at a time.
+    ToastWindow* card = shownToast(QStringLiteral("Saved"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(!notice || !notice->isVisible());
+    Toast::show(message, Toast::Style::dragNotice);
+    ASSERT_TRUE(waitUntil([] { return Toast::shared().dragNotice() != nullptr; }));
+    EXPECT_TRUE(visibleToasts().isEmpty()) << "the checkmark toast went at once";
+
+    Toast::shared().setTimings(noticeTimings, Toast::Style::dragNotice);
 }
 
 } // namespace

@@ -7,8 +7,7 @@
 #include "boards/panel/PanelDialogSurfaces.h"
 #include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
-#include "picker/DialogButton.h"
-#include "picker/WindowDragArea.h"
+#include "ui/DialogButton.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -98,13 +97,11 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent)
 } // namespace
 
 AddTextDialog::AddTextDialog(Services services, QWidget* parent)
-    : QWidget(parent)
+    : PanelDialogLayer(parent)
     , m_services(std::move(services))
 {
     setAccessibleName(QStringLiteral("Add Text"));
     QWidget::hide();
-
-    m_dragStrip = new WindowDragArea(this);
 
     m_card = new PanelDialogCard(this);
     auto* layout = new QVBoxLayout(m_card);
@@ -172,8 +169,6 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     // Escape cancels from anywhere in the dialog, the editor included.
     m_editor->installEventFilter(this);
 
-    if (parent)
-        parent->installEventFilter(this);
     if (m_services.dialogs)
         connect(m_services.dialogs, &BoardPanelState::dialogChanged, this, &AddTextDialog::refreshShown);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, [this, caption] {
@@ -230,8 +225,7 @@ void AddTextDialog::refreshShown()
         }
         return;
     }
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
+    coverParent();
     raise();
     Transition::show(this, 150);
     Q_EMIT keyboardWanted(true);
@@ -352,25 +346,11 @@ void AddTextDialog::refresh()
 
 void AddTextDialog::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
     m_card->setGeometry(PanelDialogCard::centred(size(), cardMargin, QSize(cardMaxWidth, cardMaxHeight)));
 }
 
-void AddTextDialog::resizeEvent(QResizeEvent* event)
+void AddTextDialog::backdropPressed(QMouseEvent*)
 {
-    QWidget::resizeEvent(event);
-    placeCard();
-}
-
-void AddTextDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    PanelDialogCard::paintBackdrop(painter, rect());
-}
-
-void AddTextDialog::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
     // A click beside the card closes only a dialog with nothing in it.
     if (text().trimmed().isEmpty())
         dismiss();
@@ -378,8 +358,6 @@ void AddTextDialog::mousePressEvent(QMouseEvent* event)
 
 bool AddTextDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
-        setGeometry(parentWidget()->rect());
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
@@ -387,7 +365,7 @@ bool AddTextDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return PanelDialogLayer::eventFilter(watched, event);
 }
 
 SplitChoiceRadio* AddTextDialog::singleChoice() const { return m_choices->keepChoice(); }

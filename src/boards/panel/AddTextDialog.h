@@ -1,10 +1,10 @@
 #pragma once
 
 #include "boards/PasteSplit.h"
+#include "boards/panel/PanelDialogLayer.h"
 
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -33,7 +33,7 @@ class SplitChoiceRadio;
 // keyboardWanted(true) when it comes on screen and keyboardWanted(false)
 // when it closes, so the panel can take the keyboard and give it back. A
 // dialog before it that hides it takes the keyboard over instead.
-class AddTextDialog : public QWidget {
+class AddTextDialog : public PanelDialogLayer {
     Q_OBJECT
 public:
     struct Services {
@@ -84,16 +84,15 @@ Q_SIGNALS:
     void dismissed();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void placeCard() override;
+    void backdropPressed(QMouseEvent* event) override;
+    void escapePressed() override { dismiss(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void textChanged();
     void refresh();
     void refreshShown();
-    void placeCard();
     void open();
     void setOpen(bool open);
 
@@ -103,7 +102,6 @@ private:
     PasteSplitMode m_mode = PasteSplitMode::single;
     PasteSplit::Counts m_counts;
 
-    QWidget* m_dragStrip = nullptr;
     QWidget* m_card = nullptr;
     HighlightedTextEditor* m_editor = nullptr;
     QWidget* m_choiceBox = nullptr;

@@ -6,10 +6,9 @@
 #include "boards/panel/PanelDialogSurfaces.h"
 #include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
-#include "boards/ui/BoardPanelControls.h"
-#include "boards/ui/FocusableBoardPanel.h"
-#include "picker/DialogButton.h"
-#include "picker/WindowDragArea.h"
+#include "boards/panel/BoardPanelControls.h"
+#include "boards/panel/FocusableBoardPanel.h"
+#include "ui/DialogButton.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
@@ -51,7 +50,7 @@ protected:
 } // namespace
 
 BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services services, QWidget* parent)
-    : QWidget(parent)
+    : PanelDialogLayer(parent)
     , m_state(state)
     , m_services(std::move(services))
 {
@@ -59,8 +58,6 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
     setAccessibleName(QStringLiteral("Edit Item"));
     setFocusPolicy(Qt::NoFocus);
     QWidget::hide();
-
-    m_dragStrip = new WindowDragArea(this);
 
     m_card = new PanelDialogCard(this);
     auto* column = new QVBoxLayout(m_card);
@@ -118,8 +115,6 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
     // Escape cancels from the editor too; Return there is a new line, and
     // the save button has no key of its own.
     m_editor->installEventFilter(this);
-    if (parent)
-        parent->installEventFilter(this);
 
     connect(&m_state, &BoardPanelState::dialogChanged, this, &BoardEditItemDialog::refreshVisibility);
     connect(&Theme::shared(), &Theme::appearanceChanged, this, [this, caption] {
@@ -198,25 +193,17 @@ void BoardEditItemDialog::refreshVisibility()
         // Only the dialog's own closing gives the keyboard back, and only
         // when no other dialog follows; one that shows now takes it over.
         if (!editingItemId() && m_state.currentDialog() == BoardPanelState::Dialog::none)
-            if (FocusableBoardPanel* panel = boardPanelOf(this))
-                panel->giveKeyboardBack();
+            giveKeyboardBack();
         return;
     }
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
+    coverParent();
     placeCard();
     Transition::show(this, 150);
     raise();
     // The editor shows now; the keyboard is asked for on the next turn, once
-    // it can take the focus.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_shown) // closed again meanwhile, and maybe still fading
-            return;
-        if (FocusableBoardPanel* panel = boardPanelOf(m_editor))
-            panel->takeKeyboard(m_editor);
-        else
-            m_editor->setFocus(Qt::OtherFocusReason);
-    });
+    // it can take the focus (unless closed again meanwhile, and maybe still
+    // fading).
+    takeKeyboardNextTurn(m_editor, [this] { return m_shown; });
 }
 
 // --- Text, mode and the controls that follow them ---------------------------------------
@@ -269,49 +256,24 @@ void BoardEditItemDialog::refreshControls()
 
 void BoardEditItemDialog::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
     m_card->setGeometry(PanelDialogCard::centred(size(), cardMargin, QSize(cardMaxWidth, cardMaxHeight)));
 }
 
-void BoardEditItemDialog::resizeEvent(QResizeEvent* event)
+void BoardEditItemDialog::paintBackdrop(QPainter& painter)
 {
-    QWidget::resizeEvent(event);
-    placeCard();
-}
-
-void BoardEditItemDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    PanelDialogCard::paintBackdrop(painter, rect());
+    PanelDialogLayer::paintBackdrop(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     m_shadow.paint(painter, m_card->geometry());
 }
 
-void BoardEditItemDialog::mousePressEvent(QMouseEvent* event)
-{
-    // The backdrop takes the click so the rows under it stay untouched.
-    event->accept();
-}
-
-void BoardEditItemDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 bool BoardEditItemDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
-        setGeometry(parentWidget()->rect());
     if (watched == m_editor && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         dismiss();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return PanelDialogLayer::eventFilter(watched, event);
 }
 
 SplitChoiceRadio* BoardEditItemDialog::keepChoice() const { return m_choices->keepChoice(); }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "boards/PasteSplit.h"
+#include "boards/panel/PanelDialogLayer.h"
 #include "ui/PanelShadow.h"
 
 #include <QString>
 #include <QUuid>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -29,7 +29,7 @@ class SplitChoiceRadio;
 // exactly while that is set and no dialog before it in the panel's order is
 // open. While it shows, the editor takes the keyboard through the panel; the
 // dialog's own closing gives it back.
-class BoardEditItemDialog : public QWidget {
+class BoardEditItemDialog : public PanelDialogLayer {
     Q_OBJECT
 public:
     struct Services {
@@ -73,16 +73,14 @@ public:
     QWidget* card() const { return m_card; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void placeCard() override;
+    void escapePressed() override { dismiss(); }
+    void paintBackdrop(QPainter& painter) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshVisibility();
     void refreshControls();
-    void placeCard();
     void setEditingItem(const std::optional<QUuid>& itemId);
 
     BoardPanelState& m_state;
@@ -91,7 +89,6 @@ private:
     PasteSplitMode m_mode = PasteSplitMode::single;
     PasteSplit::Counts m_counts;
 
-    QWidget* m_dragStrip = nullptr;
     QWidget* m_card = nullptr;
     PanelShadow m_shadow{12, QColor(0, 0, 0, 64), 16, QPoint(0, 4)};
     HighlightedTextEditor* m_editor = nullptr;

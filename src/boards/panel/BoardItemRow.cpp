@@ -8,9 +8,9 @@
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardKeyBadge.h"
 #include "boards/panel/BoardRowControls.h"
-#include "picker/rows/ActionButtonView.h"
-#include "picker/rows/LabelChipView.h"
-#include "picker/rows/LineClampedLabel.h"
+#include "ui/ActionButtonView.h"
+#include "ui/LabelChipView.h"
+#include "ui/LineClampedLabel.h"
 #include "ui/AppNotifications.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -183,7 +183,7 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
     // Short content sits in the middle of a row made taller by its buttons.
     columnLayout->addStretch(1);
     if (m_item.customLabel && !m_item.customLabel->isEmpty()) {
-        auto* chip = new LabelChipView(ItemRowModel::LabelChip{*m_item.customLabel, std::nullopt}, column);
+        auto* chip = new LabelChipView(ItemLabelChip{*m_item.customLabel, std::nullopt}, column);
         connect(chip, &LabelChipView::editRequested, this,
                 [this] { Q_EMIT labelEditorRequested(m_item.id, m_item.customLabel.value_or(QString())); });
         columnLayout->addWidget(chip, 0, Qt::AlignLeft);

@@ -3,10 +3,9 @@
 #include "boards/BoardPanelState.h"
 #include "boards/BoardSession.h"
 #include "boards/panel/PanelDialogCard.h"
-#include "boards/ui/BoardPanelControls.h"
-#include "boards/ui/FocusableBoardPanel.h"
-#include "picker/DialogButton.h"
-#include "picker/WindowDragArea.h"
+#include "boards/panel/BoardPanelControls.h"
+#include "boards/panel/FocusableBoardPanel.h"
+#include "ui/DialogButton.h"
 #include "store/PerceivedText.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -47,15 +46,13 @@ protected:
 } // namespace
 
 BoardLabelEditor::BoardLabelEditor(BoardPanelState& state, QWidget* parent)
-    : QWidget(parent)
+    : PanelDialogLayer(parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("boardLabelEditor"));
     setAccessibleName(QStringLiteral("Label"));
     setFocusPolicy(Qt::NoFocus);
     QWidget::hide();
-
-    m_dragStrip = new WindowDragArea(this);
 
     m_card = new PanelDialogCard(this);
     auto* column = new QVBoxLayout(m_card);
@@ -165,69 +162,31 @@ void BoardLabelEditor::refresh()
         return;
     }
     m_shown = wanted;
-    FocusableBoardPanel* panel = boardPanelOf(this);
     if (!wanted) {
         Transition::hide(this, 100);
         // Only the editor's own closing gives the keyboard back, and only
         // when no other dialog follows; one that shows now takes it over.
-        if (!m_state.dialogs().editingLabelItemId && m_state.currentDialog() == BoardPanelState::Dialog::none
-            && panel)
-            panel->giveKeyboardBack();
+        if (!m_state.dialogs().editingLabelItemId && m_state.currentDialog() == BoardPanelState::Dialog::none)
+            giveKeyboardBack();
         return;
     }
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
+    coverParent();
     placeCard();
     // It shows at once, since it opens in answer to a click on the row, and
     // fades when it goes.
     Transition::show(this, 0);
     raise();
     // The field exists and shows now; the keyboard is asked for on the next
-    // turn, once it can take the focus.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_shown) // closed again meanwhile, and maybe still fading
-            return;
-        if (FocusableBoardPanel* panel = boardPanelOf(m_field))
-            panel->takeKeyboard(m_field);
-        else
-            m_field->setFocus(Qt::OtherFocusReason);
-        m_field->end(false);
-    });
+    // turn, once it can take the focus (unless closed again meanwhile, and
+    // maybe still fading).
+    takeKeyboardNextTurn(m_field, [this] { return m_shown; }, [this] { m_field->end(false); });
 }
 
 void BoardLabelEditor::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
     const int w = std::max(0, std::min(cardMaxWidth, width() - 2 * cardMargin));
     const int h = m_card->sizeHint().height();
     m_card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-void BoardLabelEditor::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeCard();
-}
-
-void BoardLabelEditor::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    PanelDialogCard::paintBackdrop(painter, rect());
-}
-
-void BoardLabelEditor::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-    dismiss();
-}
-
-void BoardLabelEditor::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quorvane

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "boards/panel/PanelDialogLayer.h"
+
 #include <QUuid>
-#include <QWidget>
 
 class QLineEdit;
 
@@ -21,7 +22,7 @@ class DialogButton;
 // takes precedence hides this one and it comes back when that one closes.
 // While showing, the field takes the keyboard through the panel and gives it
 // back on closing.
-class BoardLabelEditor : public QWidget {
+class BoardLabelEditor : public PanelDialogLayer {
     Q_OBJECT
 public:
     static constexpr int maxLength = 80;
@@ -46,19 +47,16 @@ public:
     DialogButton* cancelButton() const { return m_cancel; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void placeCard() override;
+    void backdropPressed(QMouseEvent*) override { dismiss(); }
+    void escapePressed() override { dismiss(); }
 
 private:
     void refresh();
-    void placeCard();
     void close(const QUuid* storeFor);
     void filterField();
 
     BoardPanelState& m_state;
-    QWidget* m_dragStrip = nullptr;
     QWidget* m_card = nullptr;
     QLineEdit* m_field = nullptr;
     DialogButton* m_cancel = nullptr;

@@ -5,10 +5,9 @@
 #include "boards/BoardSaveFlow.h"
 #include "boards/BoardStore.h"
 #include "boards/panel/PanelDialogCard.h"
-#include "boards/ui/FocusableBoardPanel.h"
-#include "boards/ui/BoardPanelControls.h"
-#include "picker/DialogButton.h"
-#include "picker/WindowDragArea.h"
+#include "boards/panel/FocusableBoardPanel.h"
+#include "boards/panel/BoardPanelControls.h"
+#include "ui/DialogButton.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Transition.h"
 #include "ui/SymbolIcons.h"
@@ -153,7 +152,7 @@ void BoardOpenRow::paintEvent(QPaintEvent*)
 // --- Dialog -------------------------------------------------------------------
 
 BoardOpenDialog::BoardOpenDialog(BoardPanelState& state, BoardSaveFlow& flow, BoardStore* library, QWidget* parent)
-    : QWidget(parent)
+    : PanelDialogLayer(parent)
     , m_state(state)
     , m_flow(flow)
     , m_library(library)
@@ -165,7 +164,6 @@ BoardOpenDialog::BoardOpenDialog(BoardPanelState& state, BoardSaveFlow& flow, Bo
     setFocusPolicy(Qt::StrongFocus);
     QWidget::hide();
 
-    m_dragStrip = new WindowDragArea(this);
     m_card = new PanelDialogCard(this);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(18, 18, 18, 18);
@@ -229,8 +227,6 @@ BoardOpenDialog::BoardOpenDialog(BoardPanelState& state, BoardSaveFlow& flow, Bo
             if (m_shown)
                 rebuildRows();
         });
-    if (parent)
-        parent->installEventFilter(this);
 }
 
 QString BoardOpenDialog::savedCountText(int boards) { return QString::number(boards) + QStringLiteral(" saved"); }
@@ -249,12 +245,11 @@ void BoardOpenDialog::refresh()
         return;
     }
     m_shown = wanted;
-    FocusableBoardPanel* panel = boardPanelOf(this);
     if (!wanted) {
         // Only the dialog's own closing gives the keyboard back, and only
         // when no other dialog follows; one that shows now takes it over.
-        if (!m_state.dialogs().open && m_state.currentDialog() == BoardPanelState::Dialog::none && panel)
-            panel->giveKeyboardBack();
+        if (!m_state.dialogs().open && m_state.currentDialog() == BoardPanelState::Dialog::none)
+            giveKeyboardBack();
         m_card->setEnabled(false);
         Transition::hide(this, 100);
         return;
@@ -267,21 +262,12 @@ void BoardOpenDialog::refresh()
     setLabelColour(m_emptyNote, Theme::metadataText());
     m_card->setEnabled(true);
     rebuildRows();
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
+    coverParent();
     Transition::show(this, 150);
     raise();
     placeCard();
     // The keyboard is asked for on the next turn, once the dialog shows.
-    QPointer<BoardOpenDialog> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->m_shown)
-            return;
-        if (FocusableBoardPanel* panel = boardPanelOf(self))
-            panel->takeKeyboard(self);
-        else
-            self->setFocus(Qt::OtherFocusReason);
-    });
+    takeKeyboardNextTurn(this, [this] { return m_shown; });
 }
 
 void BoardOpenDialog::rebuildRows()
@@ -326,7 +312,6 @@ void BoardOpenDialog::open(const QUuid& boardId)
 
 void BoardOpenDialog::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
     const int cardWidth = std::max(0, width() - 2 * cardInset);
     QLayout* layout = m_card->layout();
     layout->invalidate();
@@ -337,41 +322,20 @@ void BoardOpenDialog::placeCard()
     update();
 }
 
-bool BoardOpenDialog::eventFilter(QObject* watched, QEvent* event)
+void BoardOpenDialog::paintBackdrop(QPainter& painter)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && m_shown)
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
-void BoardOpenDialog::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeCard();
-}
-
-void BoardOpenDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    PanelDialogCard::paintBackdrop(painter, rect());
+    PanelDialogLayer::paintBackdrop(painter);
     m_shadow.paint(painter, m_card->geometry());
 }
 
-void BoardOpenDialog::mousePressEvent(QMouseEvent* event)
+void BoardOpenDialog::backdropPressed(QMouseEvent*)
 {
-    // Presses on the card stay with the card, and the top band moves the
-    // panel: what reaches here is the dimmed backdrop.
-    event->accept();
     m_flow.dismissOpenDialog();
 }
 
-void BoardOpenDialog::keyPressEvent(QKeyEvent* event)
+void BoardOpenDialog::escapePressed()
 {
-    if (event->key() == Qt::Key_Escape) {
-        m_flow.dismissOpenDialog();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    m_flow.dismissOpenDialog();
 }
 
 } // namespace quorvane

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "boards/panel/PanelDialogLayer.h"
 #include "ui/PanelShadow.h"
 
 #include <QAbstractButton>
 #include <QPointer>
 #include <QUuid>
-#include <QWidget>
 
 class QLabel;
 class QScrollArea;
@@ -47,7 +47,7 @@ private:
 // moves the panel. It shows while the panel's state makes it the dialog
 // on top, and has the panel take the keyboard meanwhile (for Escape), giving
 // it back when it closes.
-class BoardOpenDialog : public QWidget {
+class BoardOpenDialog : public PanelDialogLayer {
     Q_OBJECT
 public:
     BoardOpenDialog(BoardPanelState& state, BoardSaveFlow& flow, BoardStore* library, QWidget* parent);
@@ -71,23 +71,20 @@ public:
     static constexpr int maxListHeight = 280;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void placeCard() override;
+    void backdropPressed(QMouseEvent* event) override;
+    void escapePressed() override;
+    void paintBackdrop(QPainter& painter) override;
 
 private:
     void refresh();
     void rebuildRows();
-    void placeCard();
     void open(const QUuid& boardId);
 
     BoardPanelState& m_state;
     BoardSaveFlow& m_flow;
     QPointer<BoardStore> m_library;
     PanelShadow m_shadow;
-    QWidget* m_dragStrip = nullptr;
     QWidget* m_card = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_emptyNote = nullptr;

@@ -2,9 +2,8 @@
 
 #include "boards/BoardSaveFlow.h"
 #include "boards/panel/PanelDialogCard.h"
-#include "boards/ui/BoardPanelControls.h"
-#include "boards/ui/FocusableBoardPanel.h"
-#include "picker/WindowDragArea.h"
+#include "boards/panel/BoardPanelControls.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
 
@@ -22,13 +21,12 @@ namespace quorvane {
 
 using Step = BoardSaveFlow::Step;
 
-BoardSaveLayer::BoardSaveLayer(BoardSaveFlow& flow, QWidget* parent) : QWidget(parent), m_flow(flow)
+BoardSaveLayer::BoardSaveLayer(BoardSaveFlow& flow, QWidget* parent) : PanelDialogLayer(parent), m_flow(flow)
 {
     setObjectName(QStringLiteral("boardSaveLayer"));
     setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
-    m_dragStrip = new WindowDragArea(this);
     connect(&m_flow, &BoardSaveFlow::stepChanged, this, &BoardSaveLayer::rebuild);
     rebuild();
 }
@@ -136,8 +134,7 @@ void BoardSaveLayer::rebuild()
     }
     column->addLayout(buttons);
     layout()->addWidget(m_card);
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
+    coverParent();
     if (replacing) {
         // The layer stands; only the new card comes in.
         m_card->hide();
@@ -148,16 +145,8 @@ void BoardSaveLayer::rebuild()
     raise();
     // Typing a name and Escape on a question need the keyboard, which the
     // panel holds only when asked; the request waits until the card shows.
-    QPointer<BoardSaveLayer> self(this);
-    QPointer<QWidget> target = m_nameField ? static_cast<QWidget*>(m_nameField) : static_cast<QWidget*>(this);
-    QTimer::singleShot(0, this, [self, target] {
-        if (!self || !target || self->isHidden() || Transition::isLeaving(self))
-            return;
-        if (FocusableBoardPanel* panel = boardPanelOf(self))
-            panel->takeKeyboard(target);
-        else
-            target->setFocus(Qt::OtherFocusReason);
-    });
+    QWidget* target = m_nameField ? static_cast<QWidget*>(m_nameField) : static_cast<QWidget*>(this);
+    takeKeyboardNextTurn(target, [this] { return !isHidden() && !Transition::isLeaving(this); });
 }
 
 void BoardSaveLayer::cancel()
@@ -178,16 +167,7 @@ void BoardSaveLayer::cancel()
     }
 }
 
-void BoardSaveLayer::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        cancel();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void BoardSaveLayer::mousePressEvent(QMouseEvent* event)
+void BoardSaveLayer::backdropPressed(QMouseEvent* event)
 {
     if (m_card && m_card->geometry().contains(event->position().toPoint()))
         return;
@@ -198,17 +178,10 @@ void BoardSaveLayer::mousePressEvent(QMouseEvent* event)
         cancel();
 }
 
-void BoardSaveLayer::resizeEvent(QResizeEvent* event)
+void BoardSaveLayer::placeCard()
 {
-    QWidget::resizeEvent(event);
-    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
-    m_dragStrip->raise();
-}
-
-void BoardSaveLayer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    PanelDialogCard::paintBackdrop(painter, rect());
+    // The card lies where the layout puts it; the band stays on top.
+    dragStrip()->raise();
 }
 
 } // namespace quorvane

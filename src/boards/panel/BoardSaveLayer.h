@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "boards/panel/PanelDialogLayer.h"
 
 class QLineEdit;
 
@@ -14,7 +14,7 @@ class PanelPillButton;
 // board, or the failure of a save with saving as a new board offered.
 // Hidden while no such step is shown. A click on the dimmed backdrop
 // cancels the save dialog while its name is blank.
-class BoardSaveLayer : public QWidget {
+class BoardSaveLayer : public PanelDialogLayer {
     Q_OBJECT
 public:
     BoardSaveLayer(BoardSaveFlow& flow, QWidget* parent);
@@ -22,17 +22,15 @@ public:
     QLineEdit* nameField() const { return m_nameField; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void placeCard() override;
+    void backdropPressed(QMouseEvent* event) override;
+    void escapePressed() override { cancel(); }
 
 private:
     void rebuild();
     void cancel();
 
     BoardSaveFlow& m_flow;
-    QWidget* m_dragStrip = nullptr; // the header's band still moves the panel
     QWidget* m_card = nullptr;
     QLineEdit* m_nameField = nullptr;
 };

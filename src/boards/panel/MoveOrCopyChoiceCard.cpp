@@ -4,9 +4,8 @@
 #include "boards/BoardPanelState.h"
 #include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/TargetBoardCard.h"
-#include "boards/ui/BoardPanelControls.h"
-#include "boards/ui/FocusableBoardPanel.h"
-#include "picker/WindowDragArea.h"
+#include "boards/panel/BoardPanelControls.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
@@ -250,7 +249,7 @@ bool MoveOrCopyChoiceCard::eventFilter(QObject* watched, QEvent* event)
 // --- MoveOrCopyChoiceDialog ---------------------------------------------------------
 
 MoveOrCopyChoiceDialog::MoveOrCopyChoiceDialog(BoardDragMode& mode, BoardPanelState& state, QWidget* parent)
-    : QWidget(parent)
+    : PanelDialogLayer(parent)
     , m_mode(mode)
     , m_state(state)
 {
@@ -258,7 +257,6 @@ MoveOrCopyChoiceDialog::MoveOrCopyChoiceDialog(BoardDragMode& mode, BoardPanelSt
     setAccessibleName(QStringLiteral("Move or copy"));
     // The question takes the keyboard itself: its buttons never hold the focus.
     setFocusPolicy(Qt::StrongFocus);
-    m_dragStrip = new WindowDragArea(this);
     connect(&m_mode, &BoardDragMode::pendingChoiceChanged, this, &MoveOrCopyChoiceDialog::refresh);
     connect(&m_state, &BoardPanelState::dialogChanged, this, &MoveOrCopyChoiceDialog::refresh);
     hide();
@@ -278,8 +276,7 @@ void MoveOrCopyChoiceDialog::refresh()
             // Only the question's own ending gives the keyboard back, and
             // only when no other dialog follows; one that shows takes it over.
             if (!m_mode.pendingDropChoice() && m_state.currentDialog() == BoardPanelState::Dialog::none)
-                if (FocusableBoardPanel* panel = boardPanelOf(this))
-                    panel->giveKeyboardBack();
+                giveKeyboardBack();
         }
         return;
     }
@@ -296,8 +293,7 @@ void MoveOrCopyChoiceDialog::refresh()
         m_card->show();
     }
     m_card->setEnabled(true);
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
+    coverParent();
     placeCard();
     // The backdrop fades in while the card comes in from the panel's
     // trailing edge.
@@ -312,15 +308,9 @@ void MoveOrCopyChoiceDialog::refresh()
     m_shown = true;
     // Return and Escape answer only while the panel has the keyboard; it is
     // asked for on the next turn, once the question shows, so that a dialog
-    // giving it back in the same turn does not undo the request.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_shown) // answered meanwhile, and maybe still fading
-            return;
-        if (FocusableBoardPanel* panel = boardPanelOf(this))
-            panel->takeKeyboard(this);
-        else
-            setFocus(Qt::OtherFocusReason);
-    });
+    // giving it back in the same turn does not undo the request (unless
+    // answered meanwhile, and maybe still fading).
+    takeKeyboardNextTurn(this, [this] { return m_shown; });
 }
 
 QRect MoveOrCopyChoiceDialog::cardPlacement(const QSize& backdrop, const QSize& card)
@@ -331,7 +321,6 @@ QRect MoveOrCopyChoiceDialog::cardPlacement(const QSize& backdrop, const QSize& 
 
 void MoveOrCopyChoiceDialog::placeCard()
 {
-    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
     if (!m_card)
         return;
     const QSize size(MoveOrCopyChoiceCard::cardWidth, m_card->heightForWidth(MoveOrCopyChoiceCard::cardWidth) > 0
@@ -341,24 +330,22 @@ void MoveOrCopyChoiceDialog::placeCard()
     m_card->raise();
 }
 
-void MoveOrCopyChoiceDialog::resizeEvent(QResizeEvent* event)
+// A lighter backdrop than the other dialogs' one.
+void MoveOrCopyChoiceDialog::paintBackdrop(QPainter& painter)
 {
-    QWidget::resizeEvent(event);
-    placeCard();
-}
-
-void MoveOrCopyChoiceDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath backdrop;
     backdrop.addRoundedRect(QRectF(rect()), 12, 12);
     painter.fillPath(backdrop, QColor(0, 0, 0, 71));
 }
 
-void MoveOrCopyChoiceDialog::mousePressEvent(QMouseEvent* event)
+void MoveOrCopyChoiceDialog::backdropPressed(QMouseEvent*)
 {
-    event->accept();
+    m_mode.cancelChoice();
+}
+
+void MoveOrCopyChoiceDialog::escapePressed()
+{
     m_mode.cancelChoice();
 }
 
@@ -369,11 +356,7 @@ void MoveOrCopyChoiceDialog::keyPressEvent(QKeyEvent* event)
         m_mode.chooseMove();
         return;
     }
-    if (event->key() == Qt::Key_Escape) {
-        m_mode.cancelChoice();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    PanelDialogLayer::keyPressEvent(event);
 }
 
 } // namespace quorvane

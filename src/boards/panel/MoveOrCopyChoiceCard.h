@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/BoardMoveRules.h"
+#include "boards/panel/PanelDialogLayer.h"
 
 #include <QAbstractButton>
 #include <QPoint>
@@ -86,7 +87,7 @@ private:
 // dialog before it in the panel's order is up; each new drop gets a new
 // card in its place. While it shows the panel holds the keyboard, so
 // Return moves and Escape cancels; it is given back when the question ends.
-class MoveOrCopyChoiceDialog : public QWidget {
+class MoveOrCopyChoiceDialog : public PanelDialogLayer {
     Q_OBJECT
 public:
     MoveOrCopyChoiceDialog(BoardDragMode& mode, BoardPanelState& state, QWidget* parent);
@@ -97,18 +98,17 @@ public:
     static QRect cardPlacement(const QSize& backdrop, const QSize& card);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void placeCard() override;
+    void backdropPressed(QMouseEvent* event) override;
+    void escapePressed() override;
+    void paintBackdrop(QPainter& painter) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
-    void placeCard();
 
     BoardDragMode& m_mode;
     BoardPanelState& m_state;
-    QWidget* m_dragStrip;
     MoveOrCopyChoiceCard* m_card = nullptr;
     // Shown as the panel's dialog; false as soon as it starts to leave.
     bool m_shown = false;

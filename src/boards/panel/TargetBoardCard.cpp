@@ -1,7 +1,7 @@
 #include "boards/panel/TargetBoardCard.h"
 
 #include "boards/BoardMoveRules.h"
-#include "picker/rows/ItemRowModel.h"
+#include "ui/LabelChip.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -31,7 +31,7 @@ bool carriesContent(const QMimeData* data)
 
 QColor boardTint(const Board& board)
 {
-    return board.accentColor ? ItemRowModel::accentColorValue(*board.accentColor) : Theme::accent();
+    return board.accentColor ? accentColorValue(*board.accentColor) : Theme::accent();
 }
 
 void paintBoardTile(QPainter& painter, const QRectF& tile, const QColor& tint, qreal radius, int symbolSize,

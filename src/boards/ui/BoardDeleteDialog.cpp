@@ -1,8 +1,8 @@
 #include "boards/ui/BoardDeleteDialog.h"
 
 #include "boards/ui/BoardsTabRules.h"
-#include "picker/DialogButton.h"
-#include "picker/rows/SymbolView.h"
+#include "ui/DialogButton.h"
+#include "ui/SymbolView.h"
 #include "ui/Theme.h"
 
 #include <QGraphicsDropShadowEffect>

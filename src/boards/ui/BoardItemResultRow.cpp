@@ -1,7 +1,7 @@
 #include "boards/ui/BoardItemResultRow.h"
 
-#include "picker/rows/ElidedLabel.h"
-#include "picker/rows/ItemRowModel.h"
+#include "ui/ElidedLabel.h"
+#include "ui/LabelChip.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -82,7 +82,7 @@ public:
     BoardChip(const Board& board, QWidget* parent)
         : QWidget(parent)
         , m_name(board.name)
-        , m_color(board.accentColor ? ItemRowModel::accentColorValue(*board.accentColor) : Theme::accent())
+        , m_color(board.accentColor ? accentColorValue(*board.accentColor) : Theme::accent())
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setObjectName(QStringLiteral("boardChip"));

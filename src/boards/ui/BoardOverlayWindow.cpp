@@ -4,7 +4,7 @@
 #include "boards/BoardStore.h"
 #include "boards/BoardPanelFrame.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "platform/UserDefaults.h"
 #include "store/DiagnosticLogger.h"
 #include "ui/Motion.h"

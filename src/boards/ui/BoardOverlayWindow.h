@@ -1,7 +1,7 @@
 #pragma once
 
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/FocusableBoardPanel.h"
 
 #include "boards/BoardItem.h"
 

@@ -2,9 +2,9 @@
 
 #include "boards/BoardSession.h"
 #include "boards/BoardPanelState.h"
-#include "boards/ui/BoardPanelControls.h"
-#include "boards/ui/FocusableBoardPanel.h"
-#include "picker/rows/ItemRowModel.h"
+#include "boards/panel/BoardPanelControls.h"
+#include "boards/panel/FocusableBoardPanel.h"
+#include "ui/LabelChip.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -182,7 +182,7 @@ QString BoardPanelHeader::appearanceToolTip(const QString& mode)
 void BoardPanelHeader::refresh()
 {
     const auto accent = m_state.loadedAccentColor();
-    m_symbol->setSymbolColor(accent ? ItemRowModel::accentColorValue(*accent) : Theme::accent());
+    m_symbol->setSymbolColor(accent ? accentColorValue(*accent) : Theme::accent());
     const bool editing = m_state.isEditingTitle();
     // The one going hides first: for a moment both would be laid out side
     // by side.

@@ -3,12 +3,12 @@
 #include "boards/ui/BoardRowButton.h"
 #include "boards/ui/BoardsTabModel.h"
 #include "boards/ui/BoardsTabRules.h"
-#include "picker/SnippetTranslateProgress.h"
-#include "picker/rows/ActivitySpinner.h"
-#include "picker/rows/ElidedLabel.h"
-#include "picker/rows/ItemRowModel.h"
-#include "picker/rows/LineClampedLabel.h"
-#include "picker/rows/SymbolView.h"
+#include "ai/SnippetTranslateProgress.h"
+#include "ui/ActivitySpinner.h"
+#include "ui/ElidedLabel.h"
+#include "ui/LabelChip.h"
+#include "ui/LineClampedLabel.h"
+#include "ui/SymbolView.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -111,7 +111,7 @@ BoardRowView::BoardRowView(BoardsTabModel& model, const Board& board, QWidget* d
 
 QColor BoardRowView::boardColor() const
 {
-    return m_board.accentColor ? ItemRowModel::accentColorValue(*m_board.accentColor) : Theme::accent();
+    return m_board.accentColor ? accentColorValue(*m_board.accentColor) : Theme::accent();
 }
 
 void BoardRowView::buildHeader()
@@ -331,7 +331,7 @@ std::unique_ptr<QMenu> BoardRowView::buildMenu()
         return entry == board.accentColor ? title + QStringLiteral(" \u2713") : title;
     };
     for (const BoardAccentColor color : allBoardAccentColors())
-        QObject::connect(colors->addAction(swatch(ItemRowModel::accentColorValue(color)), colorTitle(color)),
+        QObject::connect(colors->addAction(swatch(accentColorValue(color)), colorTitle(color)),
                          &QAction::triggered, colors, [model, board, color] { model->setAccentColor(board, color); });
     colors->addSeparator();
     QObject::connect(colors->addAction(menuSymbol(QStringLiteral("circle.dotted")), colorTitle(std::nullopt)),

@@ -1,6 +1,6 @@
 #include "boards/ui/BoardsTabLibrary.h"
 
-#include "ai/BoardTranslator.h"
+#include "boards/BoardTranslator.h"
 #include "boards/BoardStore.h"
 
 namespace quorvane {

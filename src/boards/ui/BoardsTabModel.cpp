@@ -1,7 +1,7 @@
 #include "boards/ui/BoardsTabModel.h"
 
 #include "boards/ui/BoardsTabLibrary.h"
-#include "picker/SnippetTranslateProgress.h"
+#include "ai/SnippetTranslateProgress.h"
 
 namespace quorvane {
 

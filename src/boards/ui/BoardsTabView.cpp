@@ -6,9 +6,9 @@
 #include "boards/ui/BoardRowView.h"
 #include "boards/ui/BoardsTabModel.h"
 #include "boards/ui/BoardsTabControls.h"
-#include "picker/EmptyStateView.h"
-#include "picker/rows/ItemRowModel.h"
-#include "picker/rows/SymbolView.h"
+#include "ui/EmptyStateView.h"
+#include "ui/LabelChip.h"
+#include "ui/SymbolView.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -285,7 +285,7 @@ void BoardsTabView::dragBoard(const Board& board, const QPoint& hotSpot)
 {
     auto* drag = new QDrag(this);
     drag->setMimeData(BoardListDrag::makeMimeData(board));
-    const QColor color = board.accentColor ? ItemRowModel::accentColorValue(*board.accentColor) : Theme::accent();
+    const QColor color = board.accentColor ? accentColorValue(*board.accentColor) : Theme::accent();
     drag->setPixmap(dragPreview(board, color, devicePixelRatioF()));
     drag->setHotSpot(QPoint(12 + qMin(hotSpot.x(), 40), 12 + 10));
     m_model.drag().begin(board.id);

@@ -1,7 +1,7 @@
 #include "boards/ui/MultiSelectBar.h"
 
 #include "boards/BoardPanelState.h"
-#include "boards/ui/BoardPanelControls.h"
+#include "boards/panel/BoardPanelControls.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>

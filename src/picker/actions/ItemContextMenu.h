@@ -1,7 +1,7 @@
 #pragma once
 
 #include "picker/actions/ItemMenuModel.h"
-#include "picker/actions/ToolTempFiles.h"
+#include "picker/preview/ToolTempFiles.h"
 #include "store/ClipboardItem.h"
 
 #include <QObject>

@@ -9,7 +9,7 @@
 #include "picker/actions/OCRHelper.h"
 #include "picker/actions/QRCodeMaker.h"
 #include "picker/actions/SharingServiceController.h"
-#include "picker/actions/ToolTempFiles.h"
+#include "picker/preview/ToolTempFiles.h"
 #include "picker/preview/PreviewWindowController.h"
 
 #include <QWindow>

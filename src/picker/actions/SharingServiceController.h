@@ -1,7 +1,7 @@
 #pragma once
 
 #include "picker/actions/ShareSubject.h"
-#include "picker/actions/ToolTempFiles.h"
+#include "picker/preview/ToolTempFiles.h"
 
 #include <QObject>
 #include <QPoint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picker/actions/ToolTempFiles.h"
+#include "picker/preview/ToolTempFiles.h"
 #include "picker/preview/PreviewContent.h"
 #include "store/ClipboardItem.h"
 

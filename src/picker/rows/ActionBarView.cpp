@@ -2,8 +2,8 @@
 #include "picker/rows/HairlinePanel.h"
 
 #include "ui/Theme.h"
-#include "picker/rows/ActionButtonView.h"
-#include "picker/rows/RowStyle.h"
+#include "ui/ActionButtonView.h"
+#include "ui/RowStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

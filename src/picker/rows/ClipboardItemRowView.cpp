@@ -2,12 +2,12 @@
 
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
-#include "picker/PickerNavState.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/rows/ActionBarView.h"
-#include "picker/rows/ActivitySpinner.h"
+#include "ui/ActivitySpinner.h"
 #include "picker/rows/KindStripeView.h"
 #include "picker/rows/RowMarkerView.h"
-#include "picker/rows/SymbolView.h"
+#include "ui/SymbolView.h"
 #include "platform/AppIconLookup.h"
 #include "platform/Clock.h"
 

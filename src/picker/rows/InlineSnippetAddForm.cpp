@@ -1,8 +1,8 @@
 #include "picker/rows/InlineSnippetAddForm.h"
 
 #include "ui/Theme.h"
-#include "picker/DialogButton.h"
-#include "picker/DialogTextField.h"
+#include "ui/DialogButton.h"
+#include "ui/DialogTextField.h"
 #include "store/PerceivedText.h"
 #include "ui/PlainTextContent.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "store/BoardAccentColor.h"
-#include "picker/rows/StyledText.h"
+#include "ui/LabelChip.h"
+#include "ui/StyledText.h"
 #include "store/ClipboardItem.h"
 
 #include <QColor>
@@ -112,19 +113,12 @@ QString dimensionsText(const QSizeF& imageSize);
 QString fileNameText(const ClipboardItem& item);
 
 // The user's label on an item, as its chip shows it.
-struct LabelChip {
-    QString label;                           // as stored, untrimmed
-    std::optional<BoardAccentColor> color;
-    // The tag's and capsule's colour: the label colour, else the accent.
-    QColor tint() const;
-    // The text: primary when the label has a colour, accent otherwise.
-    ColorRole textRole() const { return color ? ColorRole::primaryText : ColorRole::accent; }
-};
+using LabelChip = quorvane::ItemLabelChip;
 // None when the item has no label or an empty one.
 std::optional<LabelChip> labelChip(const ClipboardItem& item);
 
 // The colour of a named accent colour.
-QColor accentColorValue(BoardAccentColor color);
+using quorvane::accentColorValue;
 
 } // namespace ItemRowModel
 

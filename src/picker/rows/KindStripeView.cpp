@@ -1,7 +1,7 @@
 #include "picker/rows/KindStripeView.h"
 
 #include "ui/Theme.h"
-#include "picker/rows/RowStyle.h"
+#include "ui/RowStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

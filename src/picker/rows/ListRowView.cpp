@@ -1,7 +1,7 @@
 #include "picker/rows/ListRowView.h"
 
 #include "ui/Theme.h"
-#include "picker/PickerNavState.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/rows/HairlinePanel.h"
 #include "picker/rows/RowButtonBar.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picker/PickerRowButtons.h"
+#include "picker/rows/PickerRowButtons.h"
 
 #include <QPointer>
 #include <QUuid>

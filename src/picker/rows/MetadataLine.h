@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picker/rows/StyledText.h"
+#include "ui/StyledText.h"
 #include "store/ClipboardItem.h"
 
 #include <QString>

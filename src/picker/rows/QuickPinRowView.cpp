@@ -1,9 +1,9 @@
 #include "picker/rows/QuickPinRowView.h"
 
 #include "ui/Theme.h"
-#include "picker/rows/LineClampedLabel.h"
-#include "picker/rows/RowStyle.h"
-#include "picker/rows/SymbolView.h"
+#include "ui/LineClampedLabel.h"
+#include "ui/RowStyle.h"
+#include "ui/SymbolView.h"
 #include "store/PerceivedText.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "picker/rows/RowButtonBar.h"
 
 #include "ui/Theme.h"
-#include "picker/rows/ActionButtonView.h"
+#include "ui/ActionButtonView.h"
 #include "picker/rows/HairlinePanel.h"
-#include "picker/rows/RowStyle.h"
+#include "ui/RowStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

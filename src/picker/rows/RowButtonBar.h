@@ -1,7 +1,7 @@
 #pragma once
 
-#include "picker/PickerRowButtons.h"
-#include "picker/rows/StyledText.h"
+#include "picker/rows/PickerRowButtons.h"
+#include "ui/StyledText.h"
 
 #include <QList>
 #include <QWidget>

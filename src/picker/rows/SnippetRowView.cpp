@@ -1,9 +1,9 @@
 #include "picker/rows/SnippetRowView.h"
 
 #include "ui/Theme.h"
-#include "picker/rows/ActivitySpinner.h"
+#include "ui/ActivitySpinner.h"
 #include "picker/rows/ItemRowModel.h"
-#include "picker/rows/LineClampedLabel.h"
+#include "ui/LineClampedLabel.h"
 #include "picker/rows/RowMarkerView.h"
 #include "store/PerceivedText.h"
 

@@ -3,9 +3,9 @@
 
 #include "ui/Theme.h"
 #include "picker/rows/AccentTextButton.h"
-#include "picker/rows/ActivitySpinner.h"
+#include "ui/ActivitySpinner.h"
 #include "picker/rows/StyledTextLabel.h"
-#include "picker/rows/SymbolView.h"
+#include "ui/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "picker/rows/StyledTextLayout.h"
 
-#include "picker/rows/RowStyle.h"
+#include "ui/RowStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

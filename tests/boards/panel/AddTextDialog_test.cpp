@@ -4,7 +4,7 @@
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/SplitChoiceRadio.h"
-#include "picker/DialogButton.h"
+#include "ui/DialogButton.h"
 
 #include <QAccessible>
 #include <QApplication>

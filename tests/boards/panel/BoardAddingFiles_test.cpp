@@ -10,7 +10,7 @@
 #include "boards/panel/BoardFileImportPrompt.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/FocusableBoardPanel.h"
 
 #include "boards/BoardRowDrag.h"
 

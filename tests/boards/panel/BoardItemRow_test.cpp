@@ -7,7 +7,7 @@
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardKeyBadge.h"
-#include "picker/rows/LineClampedLabel.h"
+#include "ui/LineClampedLabel.h"
 #include "store/PasteboardWriter.h"
 
 #include <QDrag>

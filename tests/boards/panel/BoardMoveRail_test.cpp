@@ -11,8 +11,8 @@
 #include "boards/panel/TargetBoardCard.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/BoardPanelControls.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/BoardPanelControls.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "ui/Transition.h"
 #include "ui/TransitionEffect.h"
 

@@ -11,7 +11,7 @@
 #include "boards/ui/BoardItemListView.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/ui/BoardOverlayView.h"
-#include "boards/ui/FocusableBoardPanel.h"
+#include "boards/panel/FocusableBoardPanel.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,8 +4,8 @@
 #include "../PanelViewFixture.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/panel/BoardOpenDialog.h"
-#include "picker/DialogButton.h"
-#include "picker/WindowDragArea.h"
+#include "ui/DialogButton.h"
+#include "ui/WindowDragArea.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -9,7 +9,7 @@
 #include "boards/panel/BoardLabelEditor.h"
 #include "boards/panel/BoardOpenDialog.h"
 #include "boards/panel/BoardSaveLayer.h"
-#include "boards/ui/BoardPanelControls.h"
+#include "boards/panel/BoardPanelControls.h"
 #include "boards/ui/MultiSelectBar.h"
 #include "ui/Transition.h"
 #include "ui/TransitionEffect.h"

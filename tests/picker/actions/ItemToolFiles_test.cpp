@@ -2,7 +2,7 @@
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/BarcodeHelper.h"
 #include "picker/actions/ItemActions.h"
-#include "picker/actions/ToolTempFiles.h"
+#include "picker/preview/ToolTempFiles.h"
 #include "platform/fake/FakeBarcodeReader.h"
 #include "ui/AppNotifications.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Readable failure messages for the row previews' values.
-#include "picker/rows/StyledText.h"
+#include "ui/StyledText.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // the rounded shapes behind code.
 #include "ui/Theme.h"
 #include "picker/rows/InlinePreview.h"
-#include "picker/rows/RowStyle.h"
+#include "ui/RowStyle.h"
 #include "picker/rows/StyledTextLayout.h"
 
 #include <QFontMetricsF>

@@ -1,0 +1,173 @@
+#include "boards/BoardTranslator.h"
+
+#include "ai/ItemAiRequests.h"
+#include "ai/LanguageNames.h"
+#include "ai/Translator.h"
+#include "boards/BoardStore.h"
+#include "store/ClipboardManager.h"
+#include "store/ClipboardItem.h"
+#include "store/DiagnosticLogger.h"
+#include "store/PerceivedText.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace quorvane {
+
+namespace {
+
+BoardTranslator*& sharedInstance()
+{
+    static BoardTranslator* instance = nullptr;
+    return instance;
+}
+
+} // namespace
+
+BoardTranslator::BoardTranslator(BoardStore* boards, ClipboardManager* store, Translator* translator,
+                                 ItemAiRequests* requests, QObject* parent)
+    : QObject(parent), m_boards(boards), m_store(store), m_translator(translator), m_requests(requests)
+{
+}
+
+BoardTranslator::~BoardTranslator()
+{
+    if (sharedInstance() == this)
+        sharedInstance() = nullptr;
+}
+
+BoardTranslator* BoardTranslator::shared() { return sharedInstance(); }
+void BoardTranslator::setShared(BoardTranslator* translator) { sharedInstance() = translator; }
+
+bool BoardTranslator::isAvailable() const
+{
+    const StoreSettings& s = m_store->settings();
+    return s.aiFeaturesEnabled && s.translateEnabled && m_translator && m_translator->isAvailable();
+}
+
+void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target,
+                                     std::function<void(std::optional<Result>)> done)
+{
+    const StoreSettings& settings = m_store->settings();
+    const std::optional<Board> source = m_boards->board(boardId);
+    if (!settings.aiFeaturesEnabled || !settings.translateEnabled || !source) {
+        QTimer::singleShot(0, [done] { done(std::nullopt); });
+        return;
+    }
+    struct Run {
+        Board source;
+        Board copy;
+        QString target;
+        int index = 0;
+        int failed = 0;
+        std::function<void(std::optional<Result>)> done;
+    };
+    auto run = std::make_shared<Run>();
+    run->source = *source;
+    run->target = target;
+    run->done = std::move(done);
+    run->copy.id = QUuid::createUuid();
+    QString copyError;
+    if (!m_boards->copyAssetDirectory(source->id, run->copy.id, &copyError))
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_TRANSLATE_ASSETS_FAILED"), {{QStringLiteral("error"), copyError}});
+    // The language's name is the copy's own: "Notes (Spanish)", numbered
+    // only when the library already has that name.
+    run->copy.name = m_boards->uniqueName(source->name + QStringLiteral(" (") + languageDisplayName(target) + QLatin1Char(')'));
+    int total = 0;
+    for (const BoardItem& item : source->items)
+        total += item.type == BoardItemType::text;
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_TRANSLATE_START"),
+                                   {{QStringLiteral("board"), uuidText(source->id)},
+                                    {QStringLiteral("target"), target},
+                                    {QStringLiteral("text_items"), QString::number(total)}});
+    m_progress = Progress{source->id, 0, total, target};
+    Q_EMIT progressChanged();
+
+    QPointer<BoardTranslator> self(this);
+    auto step = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weakStep = step;
+    *step = [self, run, weakStep] {
+        if (!self)
+            return;
+        auto advance = [self, run, weakStep] {
+            if (self && self->m_progress) {
+                self->m_progress->current += 1;
+                Q_EMIT self->progressChanged();
+            }
+            if (auto s = weakStep.lock())
+                QTimer::singleShot(0, self, [s] { (*s)(); });
+        };
+        while (run->index < run->source.items.size()) {
+            const BoardItem item = run->source.items.at(run->index++);
+            BoardItem copy;
+            copy.id = QUuid::createUuid();
+            copy.type = item.type;
+            copy.label = item.label;
+            if (item.type != BoardItemType::text) {
+                copy.content = item.content;
+                copy.assetFilename = item.assetFilename;
+                copy.mimeType = item.mimeType;
+                copy.fileSize = item.fileSize;
+                run->copy.items.append(copy);
+                continue;
+            }
+            if (item.content.isEmpty() || !self->m_translator || !self->m_requests) {
+                copy.content = item.content;
+                run->copy.items.append(copy);
+                advance();
+                return;
+            }
+            const QString sourceLanguage = self->m_translator->detectLanguageWithFallback(item.content, run->target);
+            const int slot = int(run->copy.items.size());
+            copy.content = item.content;
+            run->copy.items.append(copy);
+            self->m_requests->translate(item.content, sourceLanguage, run->target, nullptr,
+                                        [run, slot, advance](const TranslationOutcome& outcome) {
+                                            if (outcome.ok) {
+                                                run->copy.items[slot].content = outcome.text;
+                                            } else {
+                                                run->failed += 1;
+                                                DiagnosticLogger::shared().log(
+                                                    QStringLiteral("BOARD_TRANSLATE_ITEM_FAILED"),
+                                                    {{QStringLiteral("error"), outcome.error.description()}});
+                                            }
+                                            advance();
+                                        });
+            return;
+        }
+        // Every item handled: the switches are read again before the copy is kept.
+        const StoreSettings& s = self->m_store->settings();
+        auto finish = [self, run, weakStep](std::optional<Result> result) {
+            self->m_progress.reset();
+            Q_EMIT self->progressChanged();
+            // The run's step goes once it has returned.
+            if (auto s = weakStep.lock())
+                QTimer::singleShot(0, self, [self, s] { self->m_runs.removeAll(s); });
+            run->done(result);
+        };
+        if (!s.aiFeaturesEnabled || !s.translateEnabled) {
+            DiagnosticLogger::shared().log(QStringLiteral("BOARD_TRANSLATE_ABORTED"),
+                                           {{QStringLiteral("reason"), QStringLiteral("ai_disabled_mid_translate")}});
+            finish(std::nullopt);
+            return;
+        }
+        run->copy.createdAt = run->copy.updatedAt = self->m_boards->clock().now();
+        QList<Board> boards = self->m_boards->boards();
+        boards.prepend(run->copy);
+        self->m_boards->setBoards(boards);
+        self->m_boards->persist();
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_TRANSLATE_DONE"),
+                                       {{QStringLiteral("to"), run->copy.name},
+                                        {QStringLiteral("items"), QString::number(run->copy.items.size())},
+                                        {QStringLiteral("failed"), QString::number(run->failed)}});
+        finish(Result{run->copy, run->failed});
+    };
+    // The step function stays alive while the run does.
+    m_runs.append(step);
+    QTimer::singleShot(0, this, [weakStep] {
+        if (auto s = weakStep.lock())
+            (*s)();
+    });
+}
+
+} // namespace quorvane

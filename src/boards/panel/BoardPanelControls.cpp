@@ -1,0 +1,207 @@
+#include "boards/panel/BoardPanelControls.h"
+
+#include "boards/panel/FocusableBoardPanel.h"
+#include "ui/GlassPill.h"
+#include "ui/SymbolIcons.h"
+#include "ui/Theme.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quorvane {
+
+FocusableBoardPanel* boardPanelOf(QWidget* widget)
+{
+    return widget ? qobject_cast<FocusableBoardPanel*>(widget->window()) : nullptr;
+}
+
+namespace {
+
+class KeyboardFieldFilter : public QObject {
+public:
+    KeyboardFieldFilter(QLineEdit* field, std::function<void()> onEscape)
+        : QObject(field)
+        , m_field(field)
+        , m_onEscape(std::move(onEscape))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // a press soon after one that went before
+        case QEvent::FocusIn:
+            if (FocusableBoardPanel* panel = boardPanelOf(m_field); panel && !panel->holdsKeyboard())
+                panel->takeKeyboard(m_field);
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
+                if (m_onEscape)
+                    m_onEscape();
+                release();
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // The field's own returnPressed runs first, then the keyboard goes back.
+                QMetaObject::invokeMethod(this, [this] { release(); }, Qt::QueuedConnection);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void release()
+    {
+        if (FocusableBoardPanel* panel = boardPanelOf(m_field))
+            panel->giveKeyboardBack();
+    }
+
+    QLineEdit* m_field;
+    std::function<void()> m_onEscape;
+};
+
+} // namespace
+
+void makeKeyboardField(QLineEdit* field, std::function<void()> onEscape)
+{
+    field->installEventFilter(new KeyboardFieldFilter(field, std::move(onEscape)));
+}
+
+PanelSymbolButton::PanelSymbolButton(const QString& symbol, int symbolSize, const QString& toolTip, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_symbolSize(symbolSize)
+{
+    setToolTipText(toolTip);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PanelSymbolButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    update();
+}
+
+void PanelSymbolButton::setToolTipText(const QString& toolTip)
+{
+    setToolTip(toolTip);
+    setAccessibleName(toolTip);
+}
+
+QSize PanelSymbolButton::sizeHint() const { return QSize(26, 26); }
+
+void PanelSymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_circle) {
+        const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setBrush(Theme::glassBadgeFill());
+        painter.setPen(QPen(QColor(255, 255, 255, 26), 0.5));
+        painter.drawEllipse(circle);
+    }
+    const QColor color = m_color.isValid() ? m_color : Theme::metadataText();
+    const QPixmap pixmap = SymbolIcons::pixmap(m_symbol, QSize(m_symbolSize, m_symbolSize),
+                                               isEnabled() ? color : Theme::withOpacity(color, 0.5), devicePixelRatioF());
+    painter.drawPixmap(QPoint((width() - m_symbolSize) / 2, (height() - m_symbolSize) / 2), pixmap);
+}
+
+PanelPillButton::PanelPillButton(const QString& text, Style style, const QString& toolTip, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_style(style)
+{
+    setText(text);
+    setToolTip(toolTip);
+    setAccessibleName(text);
+    setAccessibleDescription(toolTip);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QFont PanelPillButton::font() const
+{
+    switch (m_style) {
+    case Style::glass: return Theme::font(12, QFont::Medium);
+    case Style::input: return Theme::font(11, QFont::Medium);
+    case Style::dangerTint:
+    case Style::dangerSolid: return Theme::font(11, QFont::DemiBold);
+    }
+    return Theme::font(12);
+}
+
+QSize PanelPillButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const bool glass = m_style == Style::glass;
+    const int padX = glass ? 14 : (m_style == Style::input ? 10 : 12);
+    const int padY = glass ? 7 : 5;
+    const int symbol = m_symbol.isEmpty() ? 0 : 10 + 5;
+    return QSize(metrics.horizontalAdvance(text()) + 2 * padX + symbol, metrics.height() + 2 * padY);
+}
+
+void PanelPillButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+void PanelPillButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor textColor = Theme::primaryText();
+    switch (m_style) {
+    case Style::glass:
+        GlassPill::paintBackground(painter, frame);
+        GlassPill::paintBorder(painter, frame);
+        if (!isEnabled())
+            textColor = Theme::withOpacity(Theme::metadataText(), 0.5);
+        break;
+    case Style::input:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::glassInputFill());
+        painter.drawPath(GlassPill::capsule(frame));
+        break;
+    case Style::dangerTint:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::withOpacity(Theme::danger(), 0.12));
+        painter.drawPath(GlassPill::capsule(frame));
+        textColor = Theme::danger();
+        break;
+    case Style::dangerSolid:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::danger());
+        painter.drawPath(GlassPill::capsule(frame));
+        textColor = Qt::white;
+        break;
+    }
+    if (isDown())
+        textColor = Theme::withOpacity(textColor, 0.7);
+    const QFontMetrics metrics(font());
+    const int textWidth = metrics.horizontalAdvance(text());
+    const int symbolWidth = m_symbol.isEmpty() ? 0 : 15;
+    int x = (width() - textWidth - symbolWidth) / 2;
+    if (!m_symbol.isEmpty()) {
+        const QPixmap pixmap = SymbolIcons::pixmap(m_symbol, QSize(10, 10), textColor, devicePixelRatioF());
+        painter.drawPixmap(QPoint(x, (height() - 10) / 2), pixmap);
+        x += symbolWidth;
+    }
+    painter.setFont(font());
+    painter.setPen(textColor);
+    painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+} // namespace quorvane

@@ -1,0 +1,95 @@
+#include "boards/panel/PanelDialogLayer.h"
+
+#include "boards/panel/BoardPanelControls.h"
+#include "boards/panel/FocusableBoardPanel.h"
+#include "boards/panel/PanelDialogCard.h"
+#include "ui/WindowDragArea.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace quorvane {
+
+PanelDialogLayer::PanelDialogLayer(QWidget* parent)
+    : QWidget(parent)
+    , m_dragStrip(new WindowDragArea(this))
+{
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+void PanelDialogLayer::backdropPressed(QMouseEvent*) {}
+
+void PanelDialogLayer::paintBackdrop(QPainter& painter)
+{
+    PanelDialogCard::paintBackdrop(painter, rect());
+}
+
+void PanelDialogLayer::coverParent()
+{
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+}
+
+void PanelDialogLayer::takeKeyboardNextTurn(QWidget* target, std::function<bool()> stillShown,
+                                            std::function<void()> then)
+{
+    QPointer<QWidget> field(target);
+    QTimer::singleShot(0, this, [field, stillShown = std::move(stillShown), then = std::move(then)] {
+        if (!field || (stillShown && !stillShown()))
+            return;
+        if (FocusableBoardPanel* panel = boardPanelOf(field))
+            panel->takeKeyboard(field);
+        else
+            field->setFocus(Qt::OtherFocusReason);
+        if (then)
+            then();
+    });
+}
+
+void PanelDialogLayer::giveKeyboardBack()
+{
+    if (FocusableBoardPanel* panel = boardPanelOf(this))
+        panel->giveKeyboardBack();
+}
+
+void PanelDialogLayer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintBackdrop(painter);
+}
+
+void PanelDialogLayer::mousePressEvent(QMouseEvent* event)
+{
+    // The backdrop takes the press so the rows under it stay untouched.
+    event->accept();
+    backdropPressed(event);
+}
+
+void PanelDialogLayer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        escapePressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PanelDialogLayer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_dragStrip->setGeometry(0, 0, width(), PanelDialogCard::panelHeaderHeight);
+    placeCard();
+}
+
+bool PanelDialogLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        coverParent();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quorvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+namespace quorvane {
+
+// The shell every dialog over the board panel shares: a layer that covers
+// the panel (and follows its size) with a dimmed backdrop, whose top band
+// still moves the panel, which keeps presses on the backdrop from the rows
+// beneath, and which asks the panel for the keyboard while its card shows.
+// A dialog says where its card lies and what a press on the backdrop and
+// Escape do.
+class PanelDialogLayer : public QWidget {
+    Q_OBJECT
+public:
+    // The band at the top that moves the panel.
+    QWidget* dragStrip() const { return m_dragStrip; }
+
+protected:
+    explicit PanelDialogLayer(QWidget* parent);
+
+    // Lays the card out in the layer as it is now; called on every resize.
+    virtual void placeCard() {}
+    // A press on the backdrop: presses on the card stay with the card, and
+    // the top band moves the panel. The press never reaches the panel.
+    virtual void backdropPressed(QMouseEvent* event);
+    // Escape, wherever in the layer the keyboard is.
+    virtual void escapePressed() {}
+    // The dimmed backdrop; a dialog may draw its card's shadow on it.
+    virtual void paintBackdrop(QPainter& painter);
+
+    // Covers the parent, the board panel's content.
+    void coverParent();
+    // Asks the panel for the keyboard for `target` on the next turn, once it
+    // can take the focus, unless `stillShown` says the dialog went
+    // meanwhile; then runs `then`. Without a panel the target takes the
+    // focus itself.
+    void takeKeyboardNextTurn(QWidget* target, std::function<bool()> stillShown, std::function<void()> then = {});
+    // Hands the keyboard back to the window that had it before the panel.
+    void giveKeyboardBack();
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_dragStrip;
+};
+
+} // namespace quorvane

@@ -1,0 +1,92 @@
+#include "ui/DialogButton.h"
+
+#include "ui/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+struct Metrics {
+    int textSize;
+    qreal padX;
+    qreal padY;
+};
+
+Metrics metricsOf(DialogButton::Size size)
+{
+    switch (size) {
+    case DialogButton::Size::compact:
+        return {12, 12, 5};
+    case DialogButton::Size::small:
+        return {11, 10, 4};
+    case DialogButton::Size::regular:
+        break;
+    }
+    return {12, 14, 6};
+}
+
+constexpr qreal kPressedOpacity = 0.7;
+constexpr qreal kDisabledOpacity = 0.5;
+
+} // namespace
+
+DialogButton::DialogButton(const QString& text, Look look, QWidget* parent)
+    : DialogButton(text, look, Size::regular, parent)
+{
+}
+
+DialogButton::DialogButton(const QString& text, Look look, Size size, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_look(look)
+    , m_size(size)
+{
+    setText(text);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont DialogButton::textFont() const
+{
+    return Theme::font(metricsOf(m_size).textSize, m_look == Look::plain ? QFont::Normal : QFont::DemiBold);
+}
+
+QSize DialogButton::sizeHint() const
+{
+    const QFontMetricsF font(textFont());
+    QSizeF size(font.horizontalAdvance(text()), font.height());
+    if (m_look != Look::plain) {
+        const Metrics metrics = metricsOf(m_size);
+        size += QSizeF(2 * metrics.padX, 2 * metrics.padY);
+    }
+    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
+
+void DialogButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
+    else if (isDown())
+        painter.setOpacity(kPressedOpacity);
+
+    QColor textColor = Theme::subtleText();
+    if (m_look != Look::plain) {
+        const QRectF frame(rect());
+        const qreal radius = frame.height() / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_look == Look::destructive ? Theme::danger() : Theme::accent());
+        painter.drawRoundedRect(frame, radius, radius);
+        textColor = m_look == Look::prominent ? palette().color(QPalette::Window) : QColor(Qt::white);
+    }
+    painter.setFont(textFont());
+    painter.setPen(textColor);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+} // namespace quorvane

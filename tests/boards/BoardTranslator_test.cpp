@@ -1,0 +1,153 @@
+// A whole board translated into a new board: texts translated one by one,
+// pictures and files carried over with their files, the progress published
+// for the board's row, failures counted, and the switches read again at
+// the end.
+#include "../boards/BoardFixture.h"
+#include "boards/BoardTranslator.h"
+#include "ai/ItemAiRequests.h"
+#include "ai/TranslationAnchor.h"
+#include "ai/TranslationEngines.h"
+#include "ai/Translator.h"
+#include "platform/fake/FakeLanguageRecognizer.h"
+#include "platform/fake/FakeProcessRunner.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class BoardTranslation : public BoardFixture {
+protected:
+    BoardTranslation()
+    {
+        runner.programs.insert(QStringLiteral("apertium"), QStringLiteral("/usr/bin/apertium"));
+        runner.handler = [this](const FakeProcessRunner::Run& run) -> std::optional<ProcessResult> {
+            if (run.arguments == QStringList{QStringLiteral("-l")})
+                return FakeProcessRunner::output("eng-spa\n");
+            if (run.input == failOn) {
+                ProcessResult r = FakeProcessRunner::output({});
+                r.exitCode = 2;
+                return r;
+            }
+            return FakeProcessRunner::output("ES " + run.input);
+        };
+        recognizer.otherwise = LanguageHypothesis{QStringLiteral("en"), 0.9};
+        StoreSettings s = store->settings();
+        s.aiFeaturesEnabled = s.translateEnabled = true;
+        store->setSettings(s);
+        ItemAiRequests::Services services;
+        services.store = store.get();
+        services.translator = &translator;
+        services.anchor = &anchor;
+        services.retry.timeoutRetryPauseMs = 1;
+        requests = std::make_unique<ItemAiRequests>(services);
+        boards = std::make_unique<BoardTranslator>(library.get(), store.get(), &translator, requests.get());
+    }
+
+    std::optional<BoardTranslator::Result> translate(const QUuid& id)
+    {
+        bool done = false;
+        std::optional<BoardTranslator::Result> result;
+        boards->translateBoard(id, QStringLiteral("es"), [&](std::optional<BoardTranslator::Result> r) {
+            result = r;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+        return result;
+    }
+
+    FakeProcessRunner runner;
+    QByteArray failOn = "never";
+    TranslationEngines engines{&runner, nullptr, [] { return QString(); }};
+    FakeLanguageRecognizer recognizer;
+    Translator translator{&recognizer, &engines, [] { return QStringLiteral("en"); }};
+    TranslationAnchor anchor{&engines, TranslationAnchor::Timings{1, 2000, 2000, 2000, 60000}};
+    std::unique_ptr<ItemAiRequests> requests;
+    std::unique_ptr<BoardTranslator> boards;
+};
+
+TEST_F(BoardTranslation, ANewBoardWithTranslatedTextsAndTheSameFiles)
+{
+    Board source = addBoard(QStringLiteral("Notes"));
+    const BoardItem picture = assetItem(source.id, BoardItemType::image, QStringLiteral("png"), pngBytes());
+    BoardItem labelled = textItem(QStringLiteral("Good morning"), QStringLiteral("Greeting"));
+    labelled.customLabel = QStringLiteral("mine");
+    library->update(source.id, source.name, {labelled, picture, textItem(QString(), QStringLiteral("empty")),
+                                            textItem(QStringLiteral("See you"))});
+    QList<BoardTranslator::Progress> progress;
+    QObject::connect(boards.get(), &BoardTranslator::progressChanged, [&] {
+        if (boards->translatingBoard())
+            progress.append(*boards->translatingBoard());
+    });
+    const auto result = translate(source.id);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->failedCount, 0);
+    const Board copy = library->boards().first();
+    EXPECT_EQ(copy.id, result->board.id);
+    EXPECT_EQ(copy.name, QStringLiteral("Notes (Spanish)"));
+    ASSERT_EQ(copy.items.size(), 4);
+    EXPECT_EQ(copy.items[0].content, QStringLiteral("ES Good morning"));
+    EXPECT_EQ(copy.items[0].label, QStringLiteral("Greeting"));
+    EXPECT_FALSE(copy.items[0].customLabel);
+    EXPECT_EQ(copy.items[1].assetFilename, picture.assetFilename);
+    EXPECT_TRUE(QFileInfo::exists(assetPath(copy.id, *picture.assetFilename)));
+    EXPECT_EQ(copy.items[2].content, QString());
+    EXPECT_EQ(copy.items[3].content, QStringLiteral("ES See you"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(copy.items[i].id, library->board(source.id)->items[i].id);
+    ASSERT_GE(progress.size(), 4);
+    EXPECT_EQ(progress.first().current, 0);
+    EXPECT_EQ(progress.last().current, 3);
+    EXPECT_EQ(progress.last().total, 3);
+    EXPECT_FALSE(boards->translatingBoard());
+    EXPECT_TRUE(loggedText().contains(QStringLiteral("BOARD_TRANSLATE_DONE | failed=0 items=4")));
+
+    // The same board again: the name is numbered.
+    EXPECT_EQ(translate(source.id)->board.name, QStringLiteral("Notes (Spanish) (2)"));
+}
+
+TEST_F(BoardTranslation, LinksAndCodeInATextKeepTheirWords)
+{
+    const Board source = addBoard(QStringLiteral("Links"), {textItem(QStringLiteral("see https://example.org")),
+                                                              textItem(QStringLiteral("type `ls -la` here"))});
+    ASSERT_TRUE(translate(source.id).has_value());
+    const Board copy = library->boards().first();
+    ASSERT_EQ(copy.items.size(), 2);
+    EXPECT_EQ(copy.items[0].content, QStringLiteral("ES see https://example.org"));
+    EXPECT_EQ(copy.items[1].content, QStringLiteral("ES type `ls -la` ES here"));
+}
+
+TEST_F(BoardTranslation, AFailedTextKeepsItsWordsAndIsCounted)
+{
+    failOn = "broken";
+    const Board source = addBoard(QStringLiteral("Mixed"), {textItem(QStringLiteral("fine")), textItem(QStringLiteral("broken"))});
+    const auto result = translate(source.id);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->failedCount, 1);
+    EXPECT_EQ(library->boards().first().items[1].content, QStringLiteral("broken"));
+}
+
+TEST_F(BoardTranslation, SwitchedOffMeanwhileNoBoardIsMade)
+{
+    const Board source = addBoard(QStringLiteral("Notes"), {textItem(QStringLiteral("Hello"))});
+    const int before = int(library->boards().size());
+    bool done = false;
+    std::optional<BoardTranslator::Result> result;
+    boards->translateBoard(source.id, QStringLiteral("es"), [&](auto r) {
+        result = r;
+        done = true;
+    });
+    StoreSettings s = store->settings();
+    s.translateEnabled = false;
+    store->setSettings(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(library->boards().size(), before);
+    EXPECT_FALSE(boards->translatingBoard());
+    EXPECT_TRUE(loggedText().contains(QStringLiteral("BOARD_TRANSLATE_ABORTED")));
+}
+
+} // namespace
