@@ -5,6 +5,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -70,6 +71,16 @@ private:
     std::function<void()> m_onEscape;
 };
 
+// A symbol that takes no clicks is a picture beside a text or a field, not
+// a button: a screen reader reads it as one.
+QAccessibleInterface* symbolMarkAccessible(const QString&, QObject* object)
+{
+    auto* button = qobject_cast<PanelSymbolButton*>(object);
+    if (button && button->testAttribute(Qt::WA_TransparentForMouseEvents))
+        return new QAccessibleWidget(button, QAccessible::Graphic);
+    return nullptr;
+}
+
 } // namespace
 
 void makeKeyboardField(QLineEdit* field, std::function<void()> onEscape)
@@ -82,6 +93,11 @@ PanelSymbolButton::PanelSymbolButton(const QString& symbol, int symbolSize, cons
     , m_symbol(symbol)
     , m_symbolSize(symbolSize)
 {
+    static const bool marks = [] {
+        QAccessible::installFactory(symbolMarkAccessible);
+        return true;
+    }();
+    Q_UNUSED(marks);
     setToolTipText(toolTip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
