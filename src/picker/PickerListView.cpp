@@ -447,12 +447,13 @@ void PickerListView::contextMenuEvent(QContextMenuEvent* event)
 
 int PickerListView::highlightedRow() const
 {
-    for (int row = 0; row < m_listModel->rowCount(); ++row) {
-        const PickerListEntry* entry = m_listModel->entry(row);
-        if (entry->kind == PickerListEntry::Kind::row && m_model.isKeyboardHighlighted(entry->navigableIndex))
+    // The row Return would paste: the one under the pointer, else the
+    // keyboard's, else the tab's first.
+    const PickerNavState& nav = m_model.navState();
+    if (const std::optional<QUuid> hovered = nav.hoveredId())
+        if (const int row = m_listModel->rowOfId(*hovered); row >= 0)
             return row;
-    }
-    return -1;
+    return m_listModel->rowOfNavigableIndex(nav.isUsingKeyboard() ? nav.selectedIndex() : 0);
 }
 
 void PickerListView::openHighlightedRowMenu()
@@ -505,10 +506,10 @@ void PickerListView::openRowMenuAt(int listRow, const QPoint& globalPos)
         const std::unique_ptr<QMenu> menu = SnippetRowMenu::build(
             *snippet, [this, id](std::optional<BoardAccentColor> color) { m_model.setSnippetColor(id, color); },
             translate, this);
-        menu->exec(event->globalPos());
+        menu->exec(globalPos);
         return;
     }
-    m_model.openItemMenu(row, event->globalPos());
+    m_model.openItemMenu(row, globalPos);
 }
 
 QList<RowControl> PickerListView::rowControls(int row) const

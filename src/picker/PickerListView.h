@@ -77,7 +77,7 @@ public:
     void activateRow(int row);
     // The menu a right click on row entry `row` opens, opened at the row.
     void openRowMenu(int row);
-    // The entry of the keyboard-highlighted row; -1 when none.
+    // The entry of the row Return would paste; -1 when none.
     int highlightedRow() const;
     // The item menu of the highlighted row, for the keyboard.
     void openHighlightedRowMenu();

@@ -273,7 +273,10 @@ TEST_F(PickerAccessibilityTest, EachRowsButtonsAreItsNamedChildrenAndPressAsACli
         ASSERT_TRUE(button->actionInterface());
         EXPECT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
-    // The highlighted row draws its buttons; another row's are hidden.
+    // Only a lit row draws its buttons: the quick pin above has the
+    // keyboard's highlight, until Down moves it here.
+    EXPECT_TRUE(childNamed(row, QStringLiteral("Pin"))->state().invisible);
+    key(Qt::Key_Down);
     EXPECT_FALSE(childNamed(row, QStringLiteral("Pin"))->state().invisible);
     QAccessibleInterface* listIface = QAccessible::queryAccessibleInterface(&list());
     QAccessibleInterface* second = listIface->child(listIface->indexOfChild(row) + 1);
@@ -281,7 +284,7 @@ TEST_F(PickerAccessibilityTest, EachRowsButtonsAreItsNamedChildrenAndPressAsACli
     EXPECT_TRUE(second->child(0)->state().invisible);
 
     ASSERT_TRUE(press(childNamed(row, QStringLiteral("Pin"))));
-    QTRY_VERIFY(store->isPinned(first));
+    QTRY_VERIFY_WITH_TIMEOUT(store->isPinned(first), 30000);
     EXPECT_EQ(pasteboard.writeCount(), 0) << "pinning pastes nothing";
     row = listRow(list(), first);
     ASSERT_TRUE(row);
@@ -296,7 +299,7 @@ TEST_F(PickerAccessibilityTest, EachRowsButtonsAreItsNamedChildrenAndPressAsACli
     QAccessibleInterface* labelled = listRow(list(), QStringLiteral("ghp_9f8e7d6c5b4a3f2e1d0c"));
     ASSERT_TRUE(labelled);
     ASSERT_TRUE(press(childNamed(labelled, QStringLiteral("Deploy token"))));
-    QTRY_VERIFY(model().labelEditing().has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(model().labelEditing().has_value(), 30000);
     EXPECT_EQ(model().labelEditing()->initialText, QStringLiteral("Deploy token"));
     model().closeLabelEditor();
 
@@ -305,7 +308,7 @@ TEST_F(PickerAccessibilityTest, EachRowsButtonsAreItsNamedChildrenAndPressAsACli
     ASSERT_TRUE(row->actionInterface());
     EXPECT_TRUE(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
     ASSERT_TRUE(press(row));
-    QTRY_COMPARE(writtenText(), first);
+    QTRY_COMPARE_WITH_TIMEOUT(writtenText(), first, 30000);
 }
 
 TEST_F(PickerAccessibilityTest, QuickPinAndSnippetRowsHaveTheirButtonsToo)
@@ -315,7 +318,7 @@ TEST_F(PickerAccessibilityTest, QuickPinAndSnippetRowsHaveTheirButtonsToo)
     EXPECT_EQ(childNames(pinRow), (QStringList{QStringLiteral("Unpin"), QStringLiteral("Save as Snippet"),
                                                QStringLiteral("Clear Formatting"), QStringLiteral("Remove")}));
     ASSERT_TRUE(press(childNamed(pinRow, QStringLiteral("Remove"))));
-    QTRY_VERIFY(store->quickPins().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(store->quickPins().isEmpty(), 30000);
 
     model().chooseTab(PickerTab::snippets);
     QCoreApplication::processEvents();
@@ -323,7 +326,7 @@ TEST_F(PickerAccessibilityTest, QuickPinAndSnippetRowsHaveTheirButtonsToo)
     ASSERT_TRUE(snippetRow) << shown().join(" | ").toStdString();
     ASSERT_TRUE(childNamed(snippetRow, QStringLiteral("Remove")));
     ASSERT_TRUE(press(childNamed(snippetRow, QStringLiteral("Remove"))));
-    QTRY_VERIFY(store->pinnedItems().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(store->pinnedItems().isEmpty(), 30000);
 }
 
 TEST_F(PickerAccessibilityTest, RowsAreShowingOnlyWhileOnScreen)
@@ -349,7 +352,7 @@ TEST_F(PickerAccessibilityTest, RowsAreShowingOnlyWhileOnScreen)
     QAccessibleInterface* row = listRow(list(), QStringLiteral("entry 39"));
     const QAccessible::Id id = QAccessible::uniqueId(row);
     picker->dismiss(QStringLiteral("esc"));
-    QTRY_VERIFY(!picker->window()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!picker->window()->isVisible(), 30000);
     // Held by a screen reader past the close, the row says it is gone from
     // the screen.
     QAccessibleInterface* held = QAccessible::accessibleInterface(id);

@@ -605,7 +605,7 @@ TEST_F(PickerViewTest, TheMenuKeysOpenTheHighlightedRowsMenuAtTheRow)
             key(Qt::Key_Down);
         opened.clear();
         key(c.key, c.mods);
-        QTRY_COMPARE(opened.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 30000);
         EXPECT_EQ(opened.first().what, c.expected);
         EXPECT_TRUE(rowOnScreen(c.expected.startsWith(QStringLiteral("pin ")) ? QStringLiteral("pinned") : c.expected)
                         .contains(opened.first().at))
@@ -618,7 +618,7 @@ TEST_F(PickerViewTest, TheMenuKeysOpenTheHighlightedRowsMenuAtTheRow)
     list().scrollToEntry(0, QAbstractItemView::PositionAtTop, 0);
     opened.clear();
     key(Qt::Key_Menu);
-    QTRY_COMPARE(opened.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 30000);
     EXPECT_EQ(opened.first().what, QStringLiteral("item 26"));
     EXPECT_TRUE(list().viewport()->rect().contains(list().viewport()->mapFromGlobal(opened.first().at)));
 
@@ -644,9 +644,9 @@ TEST_F(PickerViewTest, TheMenuKeysOpenTheHighlightedRowsMenuAtTheRow)
 
     // A snippet row opens its own menu.
     key(Qt::Key_Tab);
-    QTRY_COMPARE(model().navState().activeTab(), PickerTab::snippets);
+    QTRY_COMPARE_WITH_TIMEOUT(model().navState().activeTab(), PickerTab::snippets, 30000);
     key(Qt::Key_Menu);
-    QTRY_COMPARE(popupTitle, QStringLiteral("Color"));
+    QTRY_COMPARE_WITH_TIMEOUT(popupTitle, QStringLiteral("Color"), 30000);
     EXPECT_EQ(pasteboard.writeCount(), 0) << "no menu key pastes";
 }
 

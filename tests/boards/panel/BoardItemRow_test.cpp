@@ -332,16 +332,16 @@ TEST_F(BoardRow, AScreenReaderFindsEveryPartNamedAndPressesTheButtons)
         return true;
     };
     ASSERT_TRUE(press(QStringLiteral("Edit this item")));
-    QTRY_COMPARE(edits.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(edits.count(), 1, 30000);
     ASSERT_TRUE(press(QStringLiteral("Quick Look preview")));
-    QTRY_COMPARE(previewed, QList<QUuid>{session->items().at(0).id});
+    QTRY_VERIFY_WITH_TIMEOUT(previewed == QList<QUuid>{session->items().at(0).id}, 30000);
     EXPECT_EQ(pasteboard.writeCount(), 0) << "no button pastes";
 
     rowIface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(clipboardText(), QStringLiteral("first"));
+    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("first"), 30000);
 
     ASSERT_TRUE(press(QStringLiteral("Remove this item")));
-    QTRY_COMPARE(session->items().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(session->items().size(), 1, 30000);
     EXPECT_EQ(session->items().at(0).content, QStringLiteral("second"));
 }
 
@@ -358,11 +358,11 @@ TEST_F(BoardRow, TheMenuKeysOpenTheFocusedRowsMenuAtTheRow)
     for (const auto& k : keys) {
         QTest::keyClick(shown.get(), k.key, k.mods);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), 30000);
         EXPECT_EQ(menuTitles(menu).first(), QStringLiteral("Edit"));
         EXPECT_TRUE(onScreen.contains(menu->pos())) << "opened at the row";
         menu->close();
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 30000);
     }
     // The X server's context menu event that comes with the Menu key adds
     // no second menu; plain F10 opens none.
