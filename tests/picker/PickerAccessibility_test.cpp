@@ -273,9 +273,11 @@ TEST_F(PickerAccessibilityTest, EachRowsButtonsAreItsNamedChildrenAndPressAsACli
         ASSERT_TRUE(button->actionInterface());
         EXPECT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
-    // Only a lit row draws its buttons: the quick pin above has the
-    // keyboard's highlight, until Down moves it here.
+    // Only a lit row draws its buttons: the quick pin above takes the
+    // keyboard's highlight (the first Down lights it), until Down moves it
+    // here.
     EXPECT_TRUE(childNamed(row, QStringLiteral("Pin"))->state().invisible);
+    key(Qt::Key_Down);
     key(Qt::Key_Down);
     EXPECT_FALSE(childNamed(row, QStringLiteral("Pin"))->state().invisible);
     QAccessibleInterface* listIface = QAccessible::queryAccessibleInterface(&list());

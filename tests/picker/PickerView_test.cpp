@@ -596,8 +596,10 @@ TEST_F(PickerViewTest, TheMenuKeysOpenTheHighlightedRowsMenuAtTheRow)
         int downs;
         QString expected;
     } cases[] = {
+        // Before any arrow, the first row (Return's too); the first Down
+        // only lights it, the next moves on.
         {Qt::Key_Menu, Qt::NoModifier, 0, QStringLiteral("pin pinned")},
-        {Qt::Key_F10, Qt::ShiftModifier, 1, QStringLiteral("item 0")},
+        {Qt::Key_F10, Qt::ShiftModifier, 2, QStringLiteral("item 0")},
         {Qt::Key_Menu, Qt::NoModifier, 1, QStringLiteral("item 1")},
     };
     for (const auto& c : cases) {
