@@ -7,6 +7,8 @@
 
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QTimer>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -72,12 +74,34 @@ private:
 };
 
 // A symbol that takes no clicks is a picture beside a text or a field, not
-// a button: a screen reader reads it as one.
-QAccessibleInterface* symbolMarkAccessible(const QString&, QObject* object)
+// a button: a screen reader reads it as one. Asked again each time, as a
+// button is told it takes no clicks only after it is made.
+class SymbolButtonAccessible : public QAccessibleWidget {
+public:
+    explicit SymbolButtonAccessible(PanelSymbolButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    bool isMark() const { return widget()->testAttribute(Qt::WA_TransparentForMouseEvents); }
+    QAccessible::Role role() const override { return isMark() ? QAccessible::Graphic : QAccessible::Button; }
+    QStringList actionNames() const override
+    {
+        return isMark() || !widget()->isEnabled() ? QStringList() : QStringList{pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || isMark() || !widget()->isEnabled())
+            return;
+        // After the request: the click may close what holds the button.
+        QTimer::singleShot(0, widget(), [button = QPointer<QAbstractButton>(static_cast<QAbstractButton*>(widget()))] {
+            if (button)
+                button->click();
+        });
+    }
+};
+
+QAccessibleInterface* symbolButtonAccessible(const QString&, QObject* object)
 {
-    auto* button = qobject_cast<PanelSymbolButton*>(object);
-    if (button && button->testAttribute(Qt::WA_TransparentForMouseEvents))
-        return new QAccessibleWidget(button, QAccessible::Graphic);
+    if (auto* button = qobject_cast<PanelSymbolButton*>(object))
+        return new SymbolButtonAccessible(button);
     return nullptr;
 }
 
@@ -94,7 +118,7 @@ PanelSymbolButton::PanelSymbolButton(const QString& symbol, int symbolSize, cons
     , m_symbolSize(symbolSize)
 {
     static const bool marks = [] {
-        QAccessible::installFactory(symbolMarkAccessible);
+        QAccessible::installFactory(symbolButtonAccessible);
         return true;
     }();
     Q_UNUSED(marks);
