@@ -114,9 +114,10 @@ QAccessibleInterface* boardRowAccessible(const QString&, QObject* object)
         return new ExpandAccessible(expand);
     if (auto* badge = qobject_cast<BoardKeyBadge*>(object))
         return new BadgeAccessible(badge);
-    // The grip only drags; it is named, and read as what it is.
+    // The grip only drags, which no screen reader does: it is read as the
+    // picture it is, by the help it gives the pointer.
     if (auto* handle = qobject_cast<BoardRowDragHandle*>(object))
-        return new QAccessibleWidget(handle, QAccessible::Grip);
+        return new QAccessibleWidget(handle, QAccessible::Graphic);
     return nullptr;
 }
 

@@ -313,7 +313,7 @@ TEST_F(BoardRow, AScreenReaderFindsEveryPartNamedAndPressesTheButtons)
         QAccessibleInterface* at = next.takeFirst();
         for (int i = 0; i < at->childCount(); ++i)
             next.append(at->child(i));
-        const bool interactive = at->role() == QAccessible::Button || at->role() == QAccessible::Grip
+        const bool interactive = at->role() == QAccessible::Button || at->role() == QAccessible::Graphic
                                  || at->role() == QAccessible::StaticText;
         if (interactive)
             parts.insert(at->text(QAccessible::Name), at);
@@ -322,7 +322,7 @@ TEST_F(BoardRow, AScreenReaderFindsEveryPartNamedAndPressesTheButtons)
                                                           : QAccessible::NoRole,
               QAccessible::StaticText);
     ASSERT_TRUE(parts.value(QStringLiteral("Drag to reorder this item")));
-    EXPECT_EQ(parts.value(QStringLiteral("Drag to reorder this item"))->role(), QAccessible::Grip);
+    EXPECT_EQ(parts.value(QStringLiteral("Drag to reorder this item"))->role(), QAccessible::Graphic);
 
     const auto press = [&](const QString& name) {
         QAccessibleInterface* button = parts.value(name);
