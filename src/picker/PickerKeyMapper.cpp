@@ -33,6 +33,15 @@ int digitOf(const PickerKeyInput& input)
     return 0;
 }
 
+// The keyboard's way to a context menu: the Menu key, or Shift+F10.
+bool isMenuKey(const PickerKeyInput& input)
+{
+    const Qt::KeyboardModifiers others = input.modifiers & ~Qt::KeypadModifier;
+    if (input.key == Qt::Key_Menu)
+        return others == Qt::NoModifier;
+    return input.key == Qt::Key_F10 && others == Qt::ShiftModifier;
+}
+
 bool isTab(const PickerKeyInput& input)
 {
     return input.key == Qt::Key_Tab || input.key == Qt::Key_Backtab;
@@ -87,6 +96,10 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
             return consumed(escapeCommand(context, PickerKeyCommand::dismissNow));
         if (hasCtrl(input) && atPosition(input, kKeycodeA, Qt::Key_A))
             return passedOn(); // the field selects its text
+        // The search field's own menu edits a search; the row's menu is
+        // what the keys are for here.
+        if (isMenuKey(input) && takesKeyboardMenu(context))
+            return consumed(input.isAutoRepeat ? PickerKeyCommand::none : PickerKeyCommand::openItemMenu);
         const bool listKey = input.key == Qt::Key_Down || input.key == Qt::Key_Up || isTab(input);
         if (!listKey)
             return passedOn();
@@ -114,6 +127,15 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
     return handleLocalKey(input);
 }
 
+bool PickerKeyMapper::takesKeyboardMenu(const PickerKeyContext& context)
+{
+    if (listCovered(context) || context.previewShowing)
+        return false;
+    if (context.textFocus == PickerTextFocus::searchField)
+        return !context.searchComposing;
+    return context.textFocus == PickerTextFocus::none;
+}
+
 PickerKeyDecision PickerKeyMapper::handleLocalKey(const PickerKeyInput& input)
 {
     const int digit = digitOf(input);
@@ -131,6 +153,8 @@ PickerKeyDecision PickerKeyMapper::handleLocalKey(const PickerKeyInput& input)
         return consumed(hasCtrl(input) ? PickerKeyCommand::flipMerge : PickerKeyCommand::none);
     if (isTab(input))
         return consumed(PickerKeyCommand::sendAction, PickerKeyAction::cycleTab());
+    if (isMenuKey(input))
+        return consumed(input.isAutoRepeat ? PickerKeyCommand::none : PickerKeyCommand::openItemMenu);
     if (input.key == Qt::Key_Escape)
         return consumed(PickerKeyCommand::dismissSoon);
     if (input.key == Qt::Key_Down)

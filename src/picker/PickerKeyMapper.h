@@ -49,6 +49,7 @@ enum class PickerKeyCommand {
     moveDown,
     moveUp,
     sendAction,     // queue `action` for the view
+    openItemMenu,   // the highlighted row's menu, as a right click opens it
 };
 
 struct PickerKeyDecision {
@@ -64,7 +65,8 @@ struct PickerKeyDecision {
 //
 // With no text field focused, every key belongs to the picker and none
 // reaches any widget. In the search field the field keeps its typing, and
-// only Escape and the plain Up, Down and Tab are taken for the list. While
+// only Escape, the plain Up, Down and Tab, and the menu keys (Menu,
+// Shift+F10) are taken for the list. While
 // an editor dialog or the clear-all confirmation covers the list, keys go
 // to it alone and Escape closes it, never the picker. Keys
 // that act on a key position (Ctrl+A, Ctrl+M) follow the physical key, not
@@ -72,6 +74,9 @@ struct PickerKeyDecision {
 class PickerKeyMapper {
 public:
     static PickerKeyDecision map(const PickerKeyInput& input, const PickerKeyContext& context);
+    // Whether the menu keys open the highlighted row's menu now, rather
+    // than a menu of the focused widget (a dialog's text field).
+    static bool takesKeyboardMenu(const PickerKeyContext& context);
 
 private:
     static PickerKeyDecision handleLocalKey(const PickerKeyInput& input);

@@ -15,6 +15,7 @@
 #include "picker/SnippetRowMenu.h"
 #include "ui/DialogTextField.h"
 #include "picker/rows/InlineSnippetAddForm.h"
+#include "picker/PickerListAccessible.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerViewModel.h"
@@ -56,6 +57,8 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
             viewport()->update(entryRect(row));
     });
     m_delegate->setParent(this);
+    // Screen readers find the painted rows' buttons through this.
+    installPickerListAccessibility();
     // Waiting translations and transforms show a clock that counts seconds.
     m_clockTick->setSingleShot(true);
     m_clockTick->setInterval(StatusLineView::tickMs);
@@ -434,10 +437,48 @@ void PickerListView::mouseDoubleClickEvent(QMouseEvent* event)
 void PickerListView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    // The item menu opens on the right button only, never from the keyboard.
-    if (event->reason() != QContextMenuEvent::Mouse)
+    // From the keyboard, the menu of the highlighted row opens at the row.
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        openHighlightedRowMenu();
         return;
-    const PickerListEntry* entry = m_listModel->entry(indexAt(event->pos()).row());
+    }
+    openRowMenuAt(indexAt(event->pos()).row(), event->globalPos());
+}
+
+int PickerListView::highlightedRow() const
+{
+    // The row Return would paste: the one under the pointer, else the
+    // keyboard's, else the tab's first.
+    const PickerNavState& nav = m_model.navState();
+    if (const std::optional<QUuid> hovered = nav.hoveredId())
+        if (const int row = m_listModel->rowOfId(*hovered); row >= 0)
+            return row;
+    return m_listModel->rowOfNavigableIndex(nav.isUsingKeyboard() ? nav.selectedIndex() : 0);
+}
+
+void PickerListView::openHighlightedRowMenu()
+{
+    const int row = highlightedRow();
+    if (row < 0)
+        return;
+    // The menu's place must be on screen: a row scrolled away comes back.
+    scrollToEntry(row, EnsureVisible, 0);
+    openRowMenu(row);
+}
+
+void PickerListView::openRowMenu(int row)
+{
+    const QRect rect = PickerRowDelegate::rowRect(entryRect(row));
+    if (rect.isEmpty())
+        return;
+    // Below the row's first words, as if the row had been right-clicked there.
+    const QPoint at(rect.left() + 24, std::min(rect.bottom(), rect.top() + 28));
+    openRowMenuAt(row, viewport()->mapToGlobal(at));
+}
+
+void PickerListView::openRowMenuAt(int listRow, const QPoint& globalPos)
+{
+    const PickerListEntry* entry = m_listModel->entry(listRow);
     if (!entry || !entry->row)
         return;
     const NavigableRow row = *entry->row;
@@ -465,10 +506,60 @@ void PickerListView::contextMenuEvent(QContextMenuEvent* event)
         const std::unique_ptr<QMenu> menu = SnippetRowMenu::build(
             *snippet, [this, id](std::optional<BoardAccentColor> color) { m_model.setSnippetColor(id, color); },
             translate, this);
-        menu->exec(event->globalPos());
+        menu->exec(globalPos);
         return;
     }
-    m_model.openItemMenu(row, event->globalPos());
+    m_model.openItemMenu(row, globalPos);
+}
+
+QList<RowControl> PickerListView::rowControls(int row) const
+{
+    const PickerListEntry* entry = m_listModel->entry(row);
+    if (!entry || entry->kind != PickerListEntry::Kind::row)
+        return {};
+    return m_delegate->controls(*entry, entryRect(row));
+}
+
+bool PickerListView::showsRowControls(int row) const
+{
+    const PickerListEntry* entry = m_listModel->entry(row);
+    if (!entry || !entry->row)
+        return false;
+    if (row == m_hoveredRow || m_model.isKeyboardHighlighted(entry->navigableIndex))
+        return true;
+    const ClipboardItem* item = entry->row->item();
+    return item && m_model.selectionOrder(item->id) > 0;
+}
+
+void PickerListView::pressRowControl(int listRow, const RowControl& control)
+{
+    const PickerListEntry* entry = m_listModel->entry(listRow);
+    if (!entry || !entry->row)
+        return;
+    // A copy: the action may change the lists, and with them the entries.
+    const NavigableRow row = *entry->row;
+    switch (control.kind) {
+    case RowControl::Kind::button:
+        if (control.button)
+            m_model.pressRowButton(row, *control.button);
+        break;
+    case RowControl::Kind::labelChip:
+        if (const ClipboardItem* item = row.item())
+            m_model.openLabelEditor(item->id, item->customLabel.value_or(QString()));
+        break;
+    case RowControl::Kind::translationSettings:
+        m_model.openTranslationSettings();
+        break;
+    }
+}
+
+void PickerListView::activateRow(int listRow)
+{
+    const PickerListEntry* entry = m_listModel->entry(listRow);
+    if (!entry || !entry->row)
+        return;
+    const NavigableRow row = *entry->row;
+    m_model.clickRow(row);
 }
 
 bool PickerListView::isOwnSnippetDrag(const QDropEvent* event) const

@@ -2,6 +2,7 @@
 
 #include "ui/TimingCurves.h"
 #include "picker/PickerListEntries.h"
+#include "picker/PickerRowDelegate.h"
 
 #include <QEasingCurve>
 #include <QListView>
@@ -50,6 +51,7 @@ public:
     void setTimings(const Timings& timings);
     void setEntries(PickerListEntries entries);
     PickerListModel& listModel() const { return *m_listModel; }
+    PickerViewModel& viewModel() const { return m_model; }
     PickerRowDelegate& rowDelegate() const { return *m_delegate; }
     ErrorCapsule& errorCapsule() const { return *m_capsule; }
     // How lit the rows the pointer just entered or left are.
@@ -65,6 +67,20 @@ public:
     // animation of `ms` (at once for 0).
     void scrollToEntry(int row, ScrollHint hint, int ms, const QEasingCurve& curve = TimingCurves::easeOut());
     bool isScrollAnimating() const;
+
+    // The controls row entry `row` draws, and whether they are drawn now
+    // (the row is lit, by the pointer or the keyboard, or selected).
+    QList<RowControl> rowControls(int row) const;
+    bool showsRowControls(int row) const;
+    // What a click on the control does, or on the row itself.
+    void pressRowControl(int row, const RowControl& control);
+    void activateRow(int row);
+    // The menu a right click on row entry `row` opens, opened at the row.
+    void openRowMenu(int row);
+    // The entry of the row Return would paste; -1 when none.
+    int highlightedRow() const;
+    // The item menu of the highlighted row, for the keyboard.
+    void openHighlightedRowMenu();
 
     // The height of the widget that lies on an add-button or add-form entry.
     int entryWidgetHeight(const PickerListEntry& entry) const;
@@ -110,6 +126,7 @@ private:
     void updateHover(const QPoint& pos, bool moved = true);
     void clearHover();
     QUuid rowIdOf(int row) const;
+    void openRowMenuAt(int row, const QPoint& globalPos);
 
     PickerViewModel& m_model;
     PickerListModel* m_listModel;

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -304,6 +305,35 @@ std::optional<QString> PickerRowDelegate::toolTipAt(const PickerListEntry& entry
                                  m_model.itemRowState(*item, entry.position, entry.navigableIndex),
                                  m_model.offeredActions(*entry.row), pos);
     return m_listStamp.toolTipAt(rowRect(entryRect), *entry.row, listRowLook(entry), pos);
+}
+
+QList<RowControl> PickerRowDelegate::controls(const PickerListEntry& entry, const QRect& entryRect) const
+{
+    QList<RowControl> out;
+    if (!entry.row)
+        return out;
+    // Each control is named by the help its pointer would show there.
+    const auto add = [&](RowControl::Kind kind, std::optional<RowButton> button, const std::optional<QRect>& rect) {
+        if (!rect)
+            return;
+        const std::optional<QString> name = toolTipAt(entry, entryRect, rect->center());
+        out.append({kind, button, name.value_or(QString()), *rect});
+    };
+    if (entry.row->item()) {
+        add(RowControl::Kind::labelChip, std::nullopt,
+            itemPartRect(entry, entryRect, HistoryRowStamp::Part::Kind::labelChip));
+        add(RowControl::Kind::translationSettings, std::nullopt,
+            itemPartRect(entry, entryRect, HistoryRowStamp::Part::Kind::translationSettings));
+    }
+    QList<std::pair<QRect, RowButton>> buttons;
+    for (const RowButton button : m_model.rowButtons(*entry.row))
+        if (const std::optional<QRect> rect = buttonRect(entry, entryRect, button))
+            buttons.append({*rect, button});
+    std::sort(buttons.begin(), buttons.end(),
+              [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
+    for (const auto& [rect, button] : buttons)
+        add(RowControl::Kind::button, button, rect);
+    return out;
 }
 
 } // namespace quorvane

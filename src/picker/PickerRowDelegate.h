@@ -15,6 +15,18 @@ class PickerListModel;
 class PickerListView;
 class PickerViewModel;
 
+// Something of a row that takes a click of its own: a hover button, the
+// label chip (whose double click edits the label), or the settings button
+// of a failed translation. Screen readers find them as the row's buttons.
+struct RowControl {
+    enum class Kind { button, labelChip, translationSettings };
+    Kind kind = Kind::button;
+    std::optional<RowButton> button; // for a hover button
+    QString name;                    // the help text the pointer shows
+    QRect rect;                      // where it is drawn, as an entry's rect is
+    bool operator==(const RowControl&) const = default;
+};
+
 // Paints the entries of a picker list: section headers, pin and snippet
 // rows through their row widgets (with their hover bars), history rows through the history row
 // widget (with its bar of buttons), separators and empty states. The
@@ -40,6 +52,10 @@ public:
     // Where `button` of row entry `entry` sits, when the row offers it.
     std::optional<QRect> buttonRect(const PickerListEntry& entry, const QRect& entryRect, RowButton button) const;
     std::optional<QString> toolTipAt(const PickerListEntry& entry, const QRect& entryRect, const QPoint& pos) const;
+    // The controls of row entry `entry`, left to right: the label chip,
+    // the translation's settings button and the hover buttons the row
+    // offers, with their rects as the lit row lays them out.
+    QList<RowControl> controls(const PickerListEntry& entry, const QRect& entryRect) const;
     // What of a history row's entry takes a click at `pos`.
     HistoryRowStamp::Part itemPartAt(const PickerListEntry& entry, const QRect& entryRect, const QPoint& pos) const;
     std::optional<QRect> itemPartRect(const PickerListEntry& entry, const QRect& entryRect,

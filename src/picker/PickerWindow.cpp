@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QContextMenuEvent>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +48,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The X server's Menu key also asks the focused widget for its own
+        // menu; the key itself opens the row's menu instead.
+        if (event->type() == QEvent::ContextMenu && m_window.m_monitorsInstalled
+            && static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse)
+            return PickerKeyMapper::takesKeyboardMenu(m_window.keyContext());
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return QObject::eventFilter(watched, event);
         if (!m_window.m_monitorsInstalled)
@@ -560,6 +566,11 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
         break;
     case PickerKeyCommand::sendAction:
         m_navState->sendKeyAction(decision.action);
+        break;
+    case PickerKeyCommand::openItemMenu:
+        // After the key event: a menu may run a loop of its own.
+        if (m_view && m_navState->activeTab() != PickerTab::boards)
+            QTimer::singleShot(0, m_view->listView(), &PickerListView::openHighlightedRowMenu);
         break;
     }
 }

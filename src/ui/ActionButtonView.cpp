@@ -4,7 +4,10 @@
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -12,6 +15,37 @@
 #include <cmath>
 
 namespace quorvane {
+
+namespace {
+
+// A screen reader reads the button as a button, named by its tooltip, and
+// presses it as a click does.
+class ActionButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ActionButtonAccessible(ActionButtonView* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction())
+            return;
+        // After the request: the click may take the button away.
+        auto* button = static_cast<ActionButtonView*>(widget());
+        QTimer::singleShot(0, button, [guard = QPointer<ActionButtonView>(button)] {
+            if (guard)
+                Q_EMIT guard->clicked();
+        });
+    }
+};
+
+QAccessibleInterface* actionButtonAccessible(const QString&, QObject* object)
+{
+    if (auto* button = qobject_cast<ActionButtonView*>(object))
+        return new ActionButtonAccessible(button);
+    return nullptr;
+}
+
+} // namespace
 
 ActionButtonView::ActionButtonView(const QString& icon, const QColor& color, qreal rotation, qreal size,
                                    bool isDestructive, QWidget* parent)
@@ -23,6 +57,11 @@ ActionButtonView::ActionButtonView(const QString& icon, const QColor& color, qre
     , m_destructive(isDestructive)
     , m_fade(new QVariantAnimation(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(actionButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFixedSize(side, side);
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);

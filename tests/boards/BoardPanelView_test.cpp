@@ -20,6 +20,7 @@
 
 #include "store/PasteboardWriter.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -79,6 +80,31 @@ TEST_F(PanelView, TypingInTheSearchFiltersRowsAndEscapeClearsIt)
     QTest::keyClick(search, Qt::Key_Escape);
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_EQ(visibleRows().size(), 5);
+}
+
+// A screen reader finds every button of the shown panel named; the symbols
+// that only mark a field or a tip are pictures, not buttons.
+TEST_F(PanelView, EveryShowingButtonIsNamedAndMarksArePictures)
+{
+    session->addItems({"apple pie", "banana", "cherry", "apple juice", "date"});
+    showPanel();
+    QStringList unnamed;
+    QStringList pictures;
+    for (QWidget* widget : view->window()->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        QAccessibleInterface* at = QAccessible::queryAccessibleInterface(widget);
+        if (!at)
+            continue;
+        if (at->role() == QAccessible::Button && at->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed.append(QString::fromLatin1(widget->metaObject()->className()));
+        if (at->role() == QAccessible::Graphic && qobject_cast<PanelSymbolButton*>(widget)) {
+            pictures.append(at->text(QAccessible::Name));
+            EXPECT_TRUE(!at->actionInterface() || at->actionInterface()->actionNames().isEmpty());
+        }
+    }
+    EXPECT_EQ(unnamed, QStringList());
+    EXPECT_TRUE(pictures.contains(QStringLiteral("Search"))) << pictures.join(", ").toStdString();
 }
 
 TEST_F(PanelView, ClickPastesAndCtrlClickSelectsWithTheBar)

@@ -228,4 +228,137 @@ TEST_F(PickerAccessibilityTest, TheAddButtonAndTheInlineFormAreReachedAndPressed
     EXPECT_EQ(store->pinnedItems().size(), 1);
 }
 
+// The list's rows are painted; the tree carries them as list items whose
+// children are the buttons each row draws.
+QAccessibleInterface* listRow(PickerListView& list, const QString& name)
+{
+    for (QAccessibleInterface* at : reachable(QAccessible::queryAccessibleInterface(&list)))
+        if (at->role() == QAccessible::ListItem && at->text(QAccessible::Name) == name)
+            return at;
+    return nullptr;
+}
+
+QStringList childNames(QAccessibleInterface* row)
+{
+    QStringList names;
+    for (int i = 0; row && i < row->childCount(); ++i)
+        names.append(row->child(i)->text(QAccessible::Name));
+    return names;
+}
+
+QAccessibleInterface* childNamed(QAccessibleInterface* row, const QString& name)
+{
+    for (int i = 0; row && i < row->childCount(); ++i)
+        if (row->child(i)->text(QAccessible::Name) == name)
+            return row->child(i);
+    return nullptr;
+}
+
+TEST_F(PickerAccessibilityTest, EachRowsButtonsAreItsNamedChildrenAndPressAsAClickDoes)
+{
+    const QString first = QStringLiteral("Meeting moved to Thursday at 3 pm, room 4.12");
+    QAccessibleInterface* row = listRow(list(), first);
+    ASSERT_TRUE(row) << "the first history row is a list item";
+    EXPECT_EQ(row->parent(), QAccessible::queryAccessibleInterface(&list()));
+    EXPECT_EQ(childNames(row), (QStringList{QStringLiteral("Preview"), QStringLiteral("Pin"),
+                                            QStringLiteral("Save as Snippet"), QStringLiteral("Clear Formatting"),
+                                            QStringLiteral("Remove")}))
+        << "left to right, named as their help";
+    for (int i = 0; i < row->childCount(); ++i) {
+        QAccessibleInterface* button = row->child(i);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->parent(), row);
+        EXPECT_EQ(row->indexOfChild(button), i);
+        EXPECT_TRUE(row->rect().contains(button->rect())) << button->text(QAccessible::Name).toStdString();
+        ASSERT_TRUE(button->actionInterface());
+        EXPECT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    // Only a lit row draws its buttons: the quick pin above takes the
+    // keyboard's highlight (the first Down lights it), until Down moves it
+    // here.
+    EXPECT_TRUE(childNamed(row, QStringLiteral("Pin"))->state().invisible);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_FALSE(childNamed(row, QStringLiteral("Pin"))->state().invisible);
+    QAccessibleInterface* listIface = QAccessible::queryAccessibleInterface(&list());
+    QAccessibleInterface* second = listIface->child(listIface->indexOfChild(row) + 1);
+    ASSERT_TRUE(second && second->childCount() > 0);
+    EXPECT_TRUE(second->child(0)->state().invisible);
+
+    ASSERT_TRUE(press(childNamed(row, QStringLiteral("Pin"))));
+    QTRY_VERIFY_WITH_TIMEOUT(store->isPinned(first), 30000);
+    EXPECT_EQ(pasteboard.writeCount(), 0) << "pinning pastes nothing";
+    row = listRow(list(), first);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(childNames(row).contains(QStringLiteral("Unpin"))) << childNames(row).join(", ").toStdString();
+    EXPECT_FALSE(childNames(row).contains(QStringLiteral("Pin")));
+
+    // An image row offers its tools; the labelled row its label chip.
+    QAccessibleInterface* image = listRow(list(), QStringLiteral("Image \u2014 480 \u00D7 320"));
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(childNames(image).contains(QStringLiteral("Extract Text"))) << childNames(image).join(", ").toStdString();
+    EXPECT_TRUE(childNames(image).contains(QStringLiteral("Pick Color")));
+    QAccessibleInterface* labelled = listRow(list(), QStringLiteral("ghp_9f8e7d6c5b4a3f2e1d0c"));
+    ASSERT_TRUE(labelled);
+    ASSERT_TRUE(press(childNamed(labelled, QStringLiteral("Deploy token"))));
+    QTRY_VERIFY_WITH_TIMEOUT(model().labelEditing().has_value(), 30000);
+    EXPECT_EQ(model().labelEditing()->initialText, QStringLiteral("Deploy token"));
+    model().closeLabelEditor();
+
+    // The row itself pastes when pressed, as a click does.
+    row = listRow(list(), first);
+    ASSERT_TRUE(row->actionInterface());
+    EXPECT_TRUE(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    ASSERT_TRUE(press(row));
+    QTRY_COMPARE_WITH_TIMEOUT(writtenText(), first, 30000);
+}
+
+TEST_F(PickerAccessibilityTest, QuickPinAndSnippetRowsHaveTheirButtonsToo)
+{
+    QAccessibleInterface* pinRow = listRow(list(), QStringLiteral("a pinned text"));
+    ASSERT_TRUE(pinRow);
+    EXPECT_EQ(childNames(pinRow), (QStringList{QStringLiteral("Unpin"), QStringLiteral("Save as Snippet"),
+                                               QStringLiteral("Clear Formatting"), QStringLiteral("Remove")}));
+    ASSERT_TRUE(press(childNamed(pinRow, QStringLiteral("Remove"))));
+    QTRY_VERIFY_WITH_TIMEOUT(store->quickPins().isEmpty(), 30000);
+
+    model().chooseTab(PickerTab::snippets);
+    QCoreApplication::processEvents();
+    QAccessibleInterface* snippetRow = listRow(list(), QStringLiteral("Greeting"));
+    ASSERT_TRUE(snippetRow) << shown().join(" | ").toStdString();
+    ASSERT_TRUE(childNamed(snippetRow, QStringLiteral("Remove")));
+    ASSERT_TRUE(press(childNamed(snippetRow, QStringLiteral("Remove"))));
+    QTRY_VERIFY_WITH_TIMEOUT(store->pinnedItems().isEmpty(), 30000);
+}
+
+TEST_F(PickerAccessibilityTest, RowsAreShowingOnlyWhileOnScreen)
+{
+    QList<ClipboardItem> many;
+    for (int i = 0; i < 40; ++i)
+        many.append(ClipboardItem::makeText(QStringLiteral("entry %1").arg(i)));
+    store->setItems(many);
+    QCoreApplication::processEvents();
+    const auto showing = [this](const QString& name) {
+        QAccessibleInterface* row = listRow(list(), name);
+        return row && !row->state().invisible && !row->state().offscreen;
+    };
+    EXPECT_TRUE(showing(QStringLiteral("entry 0")));
+    EXPECT_FALSE(showing(QStringLiteral("entry 39"))) << "far below the view";
+    ASSERT_TRUE(listRow(list(), QStringLiteral("entry 39"))) << "yet in the tree";
+
+    list().scrollToEntry(rowOf(QStringLiteral("entry 39")), QAbstractItemView::PositionAtBottom, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(showing(QStringLiteral("entry 39")));
+    EXPECT_FALSE(showing(QStringLiteral("entry 0"))) << "scrolled out of view";
+
+    QAccessibleInterface* row = listRow(list(), QStringLiteral("entry 39"));
+    const QAccessible::Id id = QAccessible::uniqueId(row);
+    picker->dismiss(QStringLiteral("esc"));
+    QTRY_VERIFY_WITH_TIMEOUT(!picker->window()->isVisible(), 30000);
+    // Held by a screen reader past the close, the row says it is gone from
+    // the screen.
+    QAccessibleInterface* held = QAccessible::accessibleInterface(id);
+    EXPECT_TRUE(!held || !held->isValid() || held->state().invisible || held->state().offscreen);
+}
+
 } // namespace

@@ -164,7 +164,36 @@ INSTANTIATE_TEST_SUITE_P(
         // A preview takes Space and Escape; everything else is swallowed.
         Case{"PreviewSpaceCloses", {Qt::Key_Space}, preview(), take(Cmd::closePreview)},
         Case{"PreviewEscapeCloses", {Qt::Key_Escape}, preview(), take(Cmd::closePreview)},
-        Case{"PreviewReturnSwallowed", {Qt::Key_Return}, preview(), take()}),
+        Case{"PreviewReturnSwallowed", {Qt::Key_Return}, preview(), take()},
+        // The menu keys open the highlighted row's menu, from the list or the
+        // search field, never over a dialog or in its fields.
+        Case{"MenuKeyOpensRowMenu", {Qt::Key_Menu}, noText(), take(Cmd::openItemMenu)},
+        Case{"ShiftF10OpensRowMenu", {Qt::Key_F10, kShift}, noText(), take(Cmd::openItemMenu)},
+        Case{"SearchMenuKeyOpensRowMenu", {Qt::Key_Menu}, inSearch(), take(Cmd::openItemMenu)},
+        Case{"SearchShiftF10OpensRowMenu", {Qt::Key_F10, kShift}, inSearch(), take(Cmd::openItemMenu)},
+        Case{"HeldMenuKeyOpensOnce", {Qt::Key_Menu, {}, 0, true}, noText(), take()},
+        Case{"PlainF10IsNoMenuKey", {Qt::Key_F10}, noText(), take()},
+        Case{"CtrlShiftF10IsNoMenuKey", {Qt::Key_F10, kShift | kCtrl}, noText(), take()},
+        Case{"SearchPlainF10ToField", {Qt::Key_F10}, inSearch(), passOn()},
+        Case{"SearchComposingMenuKeyToField", {Qt::Key_Menu}, searchComposing(), passOn()},
+        Case{"DialogMenuKeyNotForTheList", {Qt::Key_Menu}, withDialog(noText()), passOn()},
+        Case{"DialogFieldMenuKeyToField", {Qt::Key_Menu}, dialogField(), passOn()},
+        Case{"ConfirmationShiftF10NotForTheList", {Qt::Key_F10, kShift}, withConfirmation(inSearch()), passOn()},
+        Case{"PreviewMenuKeySwallowed", {Qt::Key_Menu}, preview(), take()}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The X server follows the Menu key with a context menu event for the
+// focused widget: the picker swallows it wherever the key opens the row's
+// menu, and leaves it to a dialog's field.
+TEST(PickerKeyMapper, TakesTheKeyboardMenuWhereTheMenuKeysOpenTheRowsMenu)
+{
+    EXPECT_TRUE(PickerKeyMapper::takesKeyboardMenu(noText()));
+    EXPECT_TRUE(PickerKeyMapper::takesKeyboardMenu(inSearch()));
+    EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(searchComposing()));
+    EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(dialogField()));
+    EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(withDialog(noText())));
+    EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(withConfirmation(inSearch())));
+    EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(preview()));
+}
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "picker/PickerTabButton.h"
 #include "picker/SymbolButton.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -565,6 +566,90 @@ TEST_F(PickerViewTest, ARightClickOpensTheItemMenuOfAHistoryRowOrOfAPinsText)
     EXPECT_EQ(menus, (QStringList{QStringLiteral("image "), QStringLiteral("pin pinned"), QStringLiteral("snippet Color")}))
         << "a pin's text gets the pin menu, which labels and edits nothing; a snippet row has a menu of its own";
     EXPECT_EQ(pasteboard.writeCount(), 0);
+}
+
+TEST_F(PickerViewTest, TheMenuKeysOpenTheHighlightedRowsMenuAtTheRow)
+{
+    struct Opened {
+        QString what;
+        QPoint at;
+    };
+    QList<Opened> opened;
+    services.showItemMenu = [&](const ClipboardItem& item, const QPoint& at) { opened.append({item.content, at}); };
+    services.showPinMenu = [&](const ClipboardItem& item, const QPoint& at) {
+        opened.append({QStringLiteral("pin ") + item.content, at});
+    };
+    makePicker();
+    store->setItems(texts(30));
+    store->setQuickPins({pin(QStringLiteral("pinned"))});
+    store->setPinnedItems({snippet(QStringLiteral("Greeting"), QStringLiteral("hello"))});
+    open();
+    const auto rowOnScreen = [this](const QString& text) {
+        const QRect rect = PickerRowDelegate::rowRect(list().entryRect(rowOf(text)));
+        return QRect(list().viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    };
+
+    // From the search field, where the keyboard is when the picker opens.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int downs;
+        QString expected;
+    } cases[] = {
+        // Before any arrow, the first row (Return's too); the first Down
+        // only lights it, the next moves on.
+        {Qt::Key_Menu, Qt::NoModifier, 0, QStringLiteral("pin pinned")},
+        {Qt::Key_F10, Qt::ShiftModifier, 2, QStringLiteral("item 0")},
+        {Qt::Key_Menu, Qt::NoModifier, 1, QStringLiteral("item 1")},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < c.downs; ++i)
+            key(Qt::Key_Down);
+        opened.clear();
+        key(c.key, c.mods);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 30000);
+        EXPECT_EQ(opened.first().what, c.expected);
+        EXPECT_TRUE(rowOnScreen(c.expected.startsWith(QStringLiteral("pin ")) ? QStringLiteral("pinned") : c.expected)
+                        .contains(opened.first().at))
+            << "opened at the row";
+    }
+
+    // A row the keyboard took far down is brought into view for its menu.
+    for (int i = 0; i < 25; ++i)
+        key(Qt::Key_Down);
+    list().scrollToEntry(0, QAbstractItemView::PositionAtTop, 0);
+    opened.clear();
+    key(Qt::Key_Menu);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 30000);
+    EXPECT_EQ(opened.first().what, QStringLiteral("item 26"));
+    EXPECT_TRUE(list().viewport()->rect().contains(list().viewport()->mapFromGlobal(opened.first().at)));
+
+    // Menus of our own run until closed: whatever menu opens is read and
+    // closed again.
+    QString popupTitle;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&popupTitle] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            popupTitle = menu->actions().isEmpty() ? QStringLiteral("(empty)") : menu->actions().first()->text();
+            menu->close();
+        }
+    });
+    closer.start();
+
+    // A keyboard context menu event (what the X server sends along with the
+    // Menu key) never opens the search field's own menu.
+    QContextMenuEvent keyboardMenu(QContextMenuEvent::Keyboard, QPoint(4, 4));
+    QCoreApplication::sendEvent(window(), &keyboardMenu);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(popupTitle, QString());
+
+    // A snippet row opens its own menu.
+    key(Qt::Key_Tab);
+    QTRY_COMPARE_WITH_TIMEOUT(model().navState().activeTab(), PickerTab::snippets, 30000);
+    key(Qt::Key_Menu);
+    QTRY_COMPARE_WITH_TIMEOUT(popupTitle, QStringLiteral("Color"), 30000);
+    EXPECT_EQ(pasteboard.writeCount(), 0) << "no menu key pastes";
 }
 
 // --- Keyboard highlight and scrolling -----------------------------------------------

@@ -7,6 +7,7 @@
 #include "boards/panel/BoardAssetTile.h"
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardKeyBadge.h"
+#include "boards/panel/BoardRowAccessible.h"
 #include "boards/panel/BoardRowControls.h"
 #include "ui/ActionButtonView.h"
 #include "ui/LabelChipView.h"
@@ -20,6 +21,7 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -156,6 +158,10 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_item.customLabel && !m_item.customLabel->isEmpty() ? *m_item.customLabel : m_item.label);
     setAccessibleDescription(QStringLiteral("Click to paste this item"));
+    installBoardRowAccessibility();
+    // Reached with Tab while the panel has the keyboard; the Menu key then
+    // opens the row's menu.
+    setFocusPolicy(Qt::TabFocus);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(padX, padY, padX, padY);
@@ -409,7 +415,9 @@ void BoardItemRow::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     m_handle->setRowHovered(hovered);
-    m_hoverBar->setVisible(hovered);
+    // A row with the keyboard focus keeps its buttons shown, as under the
+    // pointer.
+    m_hoverBar->setVisible(hovered || hasFocus());
     update();
 }
 
@@ -622,10 +630,49 @@ QMenu* BoardItemRow::createContextMenu()
 
 void BoardItemRow::contextMenuEvent(QContextMenuEvent* event)
 {
+    event->accept();
+    // The X server follows the Menu key with a context menu event at the
+    // pointer; the key itself opens the menu, at the row.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        return;
     QMenu* menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void BoardItemRow::showContextMenuAtRow()
+{
+    QMenu* menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mapToGlobal(QPoint(padX + 24, std::min(height() - 1, 28))));
+}
+
+void BoardItemRow::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers others = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && others == Qt::NoModifier)
+                         || (event->key() == Qt::Key_F10 && others == Qt::ShiftModifier);
+    if (!menuKey) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     event->accept();
+    if (!event->isAutoRepeat())
+        showContextMenuAtRow();
+}
+
+void BoardItemRow::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_hoverBar->setVisible(true);
+    update();
+}
+
+void BoardItemRow::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_hoverBar->setVisible(m_hovered);
+    update();
 }
 
 // --- Drags -----------------------------------------------------------------------

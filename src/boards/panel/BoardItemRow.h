@@ -100,6 +100,11 @@ public:
 
     void startInlineEdit();
     void commitInlineEdit();
+    // What a plain click on the row does: the item is pasted.
+    void paste() { pasteNow(); }
+    // The context menu, opened at the row: the keyboard's and screen
+    // readers' way to it (the Menu key or Shift+F10 on a focused row).
+    void showContextMenuAtRow();
     void setExpanded(bool expanded);
 
     // Tests run drags through this instead of a real drag.
@@ -127,6 +132,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

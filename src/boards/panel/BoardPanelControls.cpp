@@ -5,7 +5,10 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QTimer>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -70,6 +73,38 @@ private:
     std::function<void()> m_onEscape;
 };
 
+// A symbol that takes no clicks is a picture beside a text or a field, not
+// a button: a screen reader reads it as one. Asked again each time, as a
+// button is told it takes no clicks only after it is made.
+class SymbolButtonAccessible : public QAccessibleWidget {
+public:
+    explicit SymbolButtonAccessible(PanelSymbolButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    bool isMark() const { return widget()->testAttribute(Qt::WA_TransparentForMouseEvents); }
+    QAccessible::Role role() const override { return isMark() ? QAccessible::Graphic : QAccessible::Button; }
+    QStringList actionNames() const override
+    {
+        return isMark() || !widget()->isEnabled() ? QStringList() : QStringList{pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || isMark() || !widget()->isEnabled())
+            return;
+        // After the request: the click may close what holds the button.
+        QTimer::singleShot(0, widget(), [button = QPointer<QAbstractButton>(static_cast<QAbstractButton*>(widget()))] {
+            if (button)
+                button->click();
+        });
+    }
+};
+
+QAccessibleInterface* symbolButtonAccessible(const QString&, QObject* object)
+{
+    if (auto* button = qobject_cast<PanelSymbolButton*>(object))
+        return new SymbolButtonAccessible(button);
+    return nullptr;
+}
+
 } // namespace
 
 void makeKeyboardField(QLineEdit* field, std::function<void()> onEscape)
@@ -82,6 +117,11 @@ PanelSymbolButton::PanelSymbolButton(const QString& symbol, int symbolSize, cons
     , m_symbol(symbol)
     , m_symbolSize(symbolSize)
 {
+    static const bool marks = [] {
+        QAccessible::installFactory(symbolButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(marks);
     setToolTipText(toolTip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);

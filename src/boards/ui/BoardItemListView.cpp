@@ -180,6 +180,7 @@ QWidget* BoardItemListView::makeHint()
     bulb->setSymbolColor(Theme::accent());
     bulb->setFixedSize(16, 16);
     bulb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bulb->setAccessibleName(QStringLiteral("Tip"));
     row->addWidget(bulb, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -214,6 +215,7 @@ QWidget* BoardItemListView::makeSearchBar()
     auto* glass = new PanelSymbolButton(QStringLiteral("magnifyingglass"), 11, QString(), box);
     glass->setFixedSize(14, 18);
     glass->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glass->setAccessibleName(QStringLiteral("Search"));
     row->addWidget(glass);
     m_searchField = new QLineEdit(box);
     m_searchField->setObjectName(QStringLiteral("itemSearchField"));

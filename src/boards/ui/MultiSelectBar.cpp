@@ -68,6 +68,7 @@ void MultiSelectBar::refresh()
     if (!m_state.isConfirmingBulkDelete()) {
         m_icon->setSymbol(QStringLiteral("checkmark.circle.fill"));
         m_icon->setSymbolColor(Theme::accent());
+        m_icon->setAccessibleName(QStringLiteral("Selected"));
         m_message->setText(BoardPanelState::selectedText(count));
         setButton(m_secondary, QStringLiteral("Deselect All"), QStringLiteral("Clear the current selection"));
         m_delete->setStyle(PanelPillButton::Style::dangerTint);
@@ -77,6 +78,7 @@ void MultiSelectBar::refresh()
     } else {
         m_icon->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
         m_icon->setSymbolColor(Theme::danger());
+        m_icon->setAccessibleName(QStringLiteral("Warning"));
         m_message->setText(BoardPanelState::deleteQuestion(count));
         setButton(m_secondary, QStringLiteral("Cancel"), QStringLiteral("Keep the selection \u2014 don't delete anything"));
         m_delete->setStyle(PanelPillButton::Style::dangerSolid);

@@ -10,6 +10,9 @@
 #include "ui/LineClampedLabel.h"
 #include "store/PasteboardWriter.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
@@ -286,6 +289,88 @@ TEST_F(BoardRow, MenusAndHoverButtonsByKindAndLabel)
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked.at(0).at(0).toUuid(), labelled.id);
     EXPECT_EQ(asked.at(0).at(1).toString(), QStringLiteral("Greeting"));
+}
+
+// What a screen reader finds in a row: every part named, read as what it
+// is, and the interactive ones pressed as a click presses them.
+TEST_F(BoardRow, AScreenReaderFindsEveryPartNamedAndPressesTheButtons)
+{
+    session->setItems({textItem("first"), textItem("second")});
+    auto shown = row(session->items().at(0), 0);
+    QSignalSpy edits(shown.get(), &BoardItemRow::editRequested);
+
+    QAccessibleInterface* rowIface = QAccessible::queryAccessibleInterface(shown.get());
+    ASSERT_TRUE(rowIface);
+    EXPECT_EQ(rowIface->role(), QAccessible::ListItem);
+    ASSERT_TRUE(rowIface->actionInterface());
+    EXPECT_EQ(rowIface->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction(),
+                           QAccessibleActionInterface::toggleAction()}));
+
+    QHash<QString, QAccessibleInterface*> parts;
+    QList<QAccessibleInterface*> next{rowIface};
+    while (!next.isEmpty()) {
+        QAccessibleInterface* at = next.takeFirst();
+        for (int i = 0; i < at->childCount(); ++i)
+            next.append(at->child(i));
+        const bool interactive = at->role() == QAccessible::Button || at->role() == QAccessible::Graphic
+                                 || at->role() == QAccessible::StaticText;
+        if (interactive)
+            parts.insert(at->text(QAccessible::Name), at);
+    }
+    EXPECT_EQ(parts.value(QStringLiteral("Super+Alt+1")) ? parts.value(QStringLiteral("Super+Alt+1"))->role()
+                                                          : QAccessible::NoRole,
+              QAccessible::StaticText);
+    ASSERT_TRUE(parts.value(QStringLiteral("Drag to reorder this item")));
+    EXPECT_EQ(parts.value(QStringLiteral("Drag to reorder this item"))->role(), QAccessible::Graphic);
+
+    const auto press = [&](const QString& name) {
+        QAccessibleInterface* button = parts.value(name);
+        if (!button || button->role() != QAccessible::Button || !button->actionInterface())
+            return false;
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    };
+    ASSERT_TRUE(press(QStringLiteral("Edit this item")));
+    QTRY_COMPARE_WITH_TIMEOUT(edits.count(), 1, 30000);
+    ASSERT_TRUE(press(QStringLiteral("Quick Look preview")));
+    QTRY_VERIFY_WITH_TIMEOUT(previewed == QList<QUuid>{session->items().at(0).id}, 30000);
+    EXPECT_EQ(pasteboard.writeCount(), 0) << "no button pastes";
+
+    rowIface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("first"), 30000);
+
+    ASSERT_TRUE(press(QStringLiteral("Remove this item")));
+    QTRY_COMPARE_WITH_TIMEOUT(session->items().size(), 1, 30000);
+    EXPECT_EQ(session->items().at(0).content, QStringLiteral("second"));
+}
+
+TEST_F(BoardRow, TheMenuKeysOpenTheFocusedRowsMenuAtTheRow)
+{
+    auto shown = row(textItem("text"), 0);
+    shown->activateWindow();
+    shown->setFocus();
+    const QRect onScreen(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        QTest::keyClick(shown.get(), k.key, k.mods);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), 30000);
+        EXPECT_EQ(menuTitles(menu).first(), QStringLiteral("Edit"));
+        EXPECT_TRUE(onScreen.contains(menu->pos())) << "opened at the row";
+        menu->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 30000);
+    }
+    // The X server's context menu event that comes with the Menu key adds
+    // no second menu; plain F10 opens none.
+    QContextMenuEvent keyboardMenu(QContextMenuEvent::Keyboard, QPoint(4, 4));
+    QCoreApplication::sendEvent(shown.get(), &keyboardMenu);
+    QTest::keyClick(shown.get(), Qt::Key_F10);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QApplication::activePopupWidget());
 }
 
 TEST_F(BoardRow, DeleteAndDuplicateActOnTheBoardAtOnce)

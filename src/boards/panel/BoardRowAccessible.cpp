@@ -1,0 +1,135 @@
+#include "boards/panel/BoardRowAccessible.h"
+
+#include "boards/BoardRowText.h"
+#include "boards/panel/BoardItemRow.h"
+#include "boards/panel/BoardKeyBadge.h"
+#include "boards/panel/BoardRowControls.h"
+
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QTimer>
+
+namespace quorvane {
+
+namespace {
+
+// Runs `work` after the current event: a press may remove the row, and
+// with it this interface.
+template <typename Widget, typename Work>
+void later(Widget* widget, Work work)
+{
+    QTimer::singleShot(0, widget, [guard = QPointer<Widget>(widget), work] {
+        if (guard)
+            work(*guard);
+    });
+}
+
+class RowAccessible : public QAccessibleWidget {
+public:
+    explicit RowAccessible(BoardItemRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    BoardItemRow* row() const { return static_cast<BoardItemRow*>(widget()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = row()->isSelected();
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return {pressAction(), showMenuAction(), toggleAction()};
+    }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        if (name == pressAction())
+            return QStringLiteral("Paste this item");
+        if (name == showMenuAction())
+            return QStringLiteral("Show the item's menu");
+        if (name == toggleAction())
+            return QStringLiteral("Select or deselect this item");
+        return QAccessibleWidget::localizedActionDescription(name);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name == showMenuAction())
+            return {QStringLiteral("Menu"), QStringLiteral("Shift+F10")};
+        return {};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            later(row(), [](BoardItemRow& row) { row.paste(); });
+        else if (name == showMenuAction())
+            later(row(), [](BoardItemRow& row) { row.showContextMenuAtRow(); });
+        else if (name == toggleAction())
+            later(row(), [](BoardItemRow& row) { Q_EMIT row.toggleSelectRequested(); });
+    }
+};
+
+class ExpandAccessible : public QAccessibleWidget {
+public:
+    explicit ExpandAccessible(BoardExpandButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    BoardExpandButton* button() const { return static_cast<BoardExpandButton*>(widget()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = button()->isExpanded();
+        state.collapsed = !button()->isExpanded();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            later(button(), [](BoardExpandButton& button) { Q_EMIT button.clicked(); });
+    }
+};
+
+class BadgeAccessible : public QAccessibleWidget {
+public:
+    explicit BadgeAccessible(BoardKeyBadge* badge) : QAccessibleWidget(badge, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QChar key = static_cast<BoardKeyBadge*>(widget())->key();
+        // Read as the keys to press; the tooltip says what they do.
+        if (t == QAccessible::Name)
+            return BoardRowText::hotkeyModifiers() + QLatin1Char('+') + key;
+        if (t == QAccessible::Description)
+            return BoardRowText::hotkeyHelp(key);
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* boardRowAccessible(const QString&, QObject* object)
+{
+    if (auto* row = qobject_cast<BoardItemRow*>(object))
+        return new RowAccessible(row);
+    if (auto* expand = qobject_cast<BoardExpandButton*>(object))
+        return new ExpandAccessible(expand);
+    if (auto* badge = qobject_cast<BoardKeyBadge*>(object))
+        return new BadgeAccessible(badge);
+    // The grip only drags, which no screen reader does: it is read as the
+    // picture it is, by the help it gives the pointer.
+    if (auto* handle = qobject_cast<BoardRowDragHandle*>(object))
+        return new QAccessibleWidget(handle, QAccessible::Graphic);
+    return nullptr;
+}
+
+} // namespace
+
+void installBoardRowAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(boardRowAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace quorvane

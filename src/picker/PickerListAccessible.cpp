@@ -1,0 +1,497 @@
+#include "picker/PickerListAccessible.h"
+
+#include "picker/PickerListModel.h"
+#include "picker/PickerListView.h"
+#include "picker/PickerRowDelegate.h"
+#include "picker/PickerViewModel.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace quorvane {
+
+namespace {
+
+// Which entry an interface stands for, across rebuilds of the entries: a
+// row by its identifier, the headers and the empty state by their kind.
+struct EntryKey {
+    PickerListEntry::Kind kind = PickerListEntry::Kind::separator;
+    QUuid rowId;
+    bool operator==(const EntryKey&) const = default;
+};
+
+size_t qHash(const EntryKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, int(key.kind), key.rowId);
+}
+
+bool isExposed(const PickerListEntry& entry)
+{
+    switch (entry.kind) {
+    case PickerListEntry::Kind::row:
+    case PickerListEntry::Kind::pinnedHeader:
+    case PickerListEntry::Kind::snippetHeader:
+    case PickerListEntry::Kind::emptyState:
+        return true;
+    case PickerListEntry::Kind::separator:
+    // The add button and form are widgets beside the list, found there.
+    case PickerListEntry::Kind::addSnippetButton:
+    case PickerListEntry::Kind::addSnippetForm:
+        return false;
+    }
+    return false;
+}
+
+EntryKey keyOf(const PickerListEntry& entry)
+{
+    return {entry.kind, entry.row ? entry.row->rowId() : QUuid()};
+}
+
+// A control of a row, known by what it does rather than where it is.
+struct ControlKey {
+    RowControl::Kind kind = RowControl::Kind::button;
+    std::optional<RowButton> button;
+    bool operator==(const ControlKey&) const = default;
+    bool matches(const RowControl& control) const { return control.kind == kind && control.button == button; }
+};
+
+size_t qHash(const ControlKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, int(key.kind), key.button ? int(*key.button) : -1);
+}
+
+// Runs `work` on the list after the current event: a press may rebuild
+// the lists or close the picker, which would take this interface with it.
+void later(PickerListView* list, std::function<void(PickerListView&)> work)
+{
+    QTimer::singleShot(0, list, [guard = QPointer<PickerListView>(list), work = std::move(work)] {
+        if (guard)
+            work(*guard);
+    });
+}
+
+// Shown on screen: the list's window is up and `rect` (viewport
+// coordinates) lies within the list's view.
+bool onScreen(const PickerListView& list, const QRect& rect)
+{
+    return list.isVisible() && list.viewport()->isVisible() && list.viewport()->rect().intersects(rect);
+}
+
+class RowAccessible;
+
+class ControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ControlAccessible(RowAccessible& row, ControlKey key) : m_row(row), m_key(key) {}
+
+    bool isValid() const override { return current().has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QString text(QAccessible::Text t) const override
+    {
+        const std::optional<RowControl> control = current();
+        if (!control)
+            return {};
+        if (t == QAccessible::Name)
+            return control->name;
+        if (t == QAccessible::Description && control->kind == RowControl::Kind::labelChip)
+            return QStringLiteral("Edit the label");
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override;
+
+private:
+    std::optional<RowControl> current() const;
+
+    RowAccessible& m_row;
+    ControlKey m_key;
+};
+
+// A row, a section header or the empty state of the list.
+class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowAccessible(PickerListView& list, EntryKey key) : m_list(&list), m_key(key) {}
+    ~RowAccessible() override { dropControls([](const ControlKey&) { return true; }); }
+
+    PickerListView* list() const { return m_list; }
+    // The entry's place in the list now; -1 when it has gone.
+    int listRow() const
+    {
+        if (!m_list)
+            return -1;
+        const PickerListModel& model = m_list->listModel();
+        if (m_key.kind == PickerListEntry::Kind::row)
+            return model.rowOfId(m_key.rowId);
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (model.entry(row)->kind == m_key.kind)
+                return row;
+        return -1;
+    }
+    QList<RowControl> controls() const { return m_key.kind == PickerListEntry::Kind::row && m_list ? m_list->rowControls(listRow()) : QList<RowControl>(); }
+    bool isShowing() const
+    {
+        const int row = listRow();
+        return row >= 0 && onScreen(*m_list, m_list->entryRect(row));
+    }
+
+    bool isValid() const override { return listRow() >= 0; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return m_list ? m_list->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return m_list ? QAccessible::queryAccessibleInterface(m_list) : nullptr; }
+
+    int childCount() const override { return int(controls().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<RowControl> shown = controls();
+        if (index < 0 || index >= shown.size())
+            return nullptr;
+        const RowControl& control = shown.at(index);
+        const ControlKey key{control.kind, control.button};
+        auto* self = const_cast<RowAccessible*>(this);
+        // Buttons the row no longer offers (pin turned unpin) go.
+        self->dropControls([&shown](const ControlKey& each) {
+            return std::none_of(shown.begin(), shown.end(), [&each](const RowControl& c) { return each.matches(c); });
+        });
+        if (const auto found = m_controls.constFind(key); found != m_controls.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        auto* made = new ControlAccessible(*self, key);
+        self->m_controls.insert(key, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const QList<RowControl> shown = controls();
+        for (int i = 0; i < shown.size(); ++i) {
+            const auto found = m_controls.constFind(ControlKey{shown.at(i).kind, shown.at(i).button});
+            if (found != m_controls.constEnd() && QAccessible::accessibleInterface(*found) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* each = child(i); each && each->rect().contains(x, y))
+                return each;
+        return nullptr;
+    }
+
+    QAccessible::Role role() const override
+    {
+        return m_key.kind == PickerListEntry::Kind::row ? QAccessible::ListItem : QAccessible::StaticText;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const int row = listRow();
+        if (t != QAccessible::Name || row < 0)
+            return {};
+        return PickerListModel::entryText(*m_list->listModel().entry(row));
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const int row = listRow();
+        if (row < 0)
+            return {};
+        const QRect shown = PickerRowDelegate::rowRect(m_list->entryRect(row));
+        return QRect(m_list->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const int row = listRow();
+        if (row < 0) {
+            state.invisible = true;
+            return state;
+        }
+        state.invisible = !m_list->isVisible();
+        state.offscreen = !isShowing();
+        if (m_key.kind != PickerListEntry::Kind::row) {
+            state.readOnly = true;
+            return state;
+        }
+        const PickerListEntry& entry = *m_list->listModel().entry(row);
+        const PickerViewModel& model = m_list->viewModel();
+        // The keyboard's highlight is what Return pastes.
+        state.active = model.isKeyboardHighlighted(entry.navigableIndex);
+        if (const ClipboardItem* item = entry.row->item()) {
+            state.selectable = true;
+            state.selected = model.selectionOrder(item->id) > 0;
+        }
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface && m_key.kind == PickerListEntry::Kind::row)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names{pressAction(), showMenuAction()};
+        // History items are chosen for a multi-paste or a merge one by one.
+        if (m_key.kind == PickerListEntry::Kind::row && m_list && listRow() >= 0
+            && m_list->listModel().entry(listRow())->row->item())
+            names.append(toggleAction());
+        return names;
+    }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        if (name == pressAction())
+            return QStringLiteral("Paste this item");
+        if (name == showMenuAction())
+            return QStringLiteral("Show the item's menu");
+        if (name == toggleAction())
+            return QStringLiteral("Select or deselect this item");
+        return QAccessibleActionInterface::localizedActionDescription(name);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name == showMenuAction())
+            return {QStringLiteral("Menu"), QStringLiteral("Shift+F10")};
+        return {};
+    }
+    void doAction(const QString& name) override
+    {
+        if (!m_list || listRow() < 0)
+            return;
+        const EntryKey key = m_key;
+        const auto rowNow = [key](PickerListView& list) {
+            return list.listModel().rowOfId(key.rowId);
+        };
+        if (name == pressAction()) {
+            later(m_list, [rowNow](PickerListView& list) {
+                if (const int row = rowNow(list); row >= 0)
+                    list.activateRow(row);
+            });
+        } else if (name == showMenuAction()) {
+            later(m_list, [rowNow](PickerListView& list) {
+                if (const int row = rowNow(list); row >= 0) {
+                    list.scrollToEntry(row, QAbstractItemView::EnsureVisible, 0);
+                    list.openRowMenu(row);
+                }
+            });
+        } else if (name == toggleAction()) {
+            later(m_list, [rowNow](PickerListView& list) {
+                const int row = rowNow(list);
+                const PickerListEntry* entry = row >= 0 ? list.listModel().entry(row) : nullptr;
+                if (const ClipboardItem* item = entry && entry->row ? entry->row->item() : nullptr)
+                    list.viewModel().toggleSelection(item->id);
+            });
+        }
+    }
+
+private:
+    template <typename Gone>
+    void dropControls(Gone gone)
+    {
+        for (auto it = m_controls.begin(); it != m_controls.end();) {
+            if (gone(it.key())) {
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = m_controls.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    QPointer<PickerListView> m_list;
+    EntryKey m_key;
+    QHash<ControlKey, QAccessible::Id> m_controls;
+};
+
+QWindow* ControlAccessible::window() const { return m_row.window(); }
+
+QAccessibleInterface* ControlAccessible::parent() const { return &m_row; }
+
+std::optional<RowControl> ControlAccessible::current() const
+{
+    for (const RowControl& control : m_row.controls())
+        if (m_key.matches(control))
+            return control;
+    return std::nullopt;
+}
+
+QRect ControlAccessible::rect() const
+{
+    const std::optional<RowControl> control = current();
+    if (!control || !m_row.list())
+        return {};
+    return QRect(m_row.list()->viewport()->mapToGlobal(control->rect.topLeft()), control->rect.size());
+}
+
+QAccessible::State ControlAccessible::state() const
+{
+    QAccessible::State state;
+    const std::optional<RowControl> control = current();
+    PickerListView* list = m_row.list();
+    const int row = m_row.listRow();
+    if (!control || !list || row < 0) {
+        state.invisible = true;
+        return state;
+    }
+    // Drawn only on a lit or selected row; pressable all the same.
+    state.invisible = !list->isVisible() || !list->showsRowControls(row);
+    state.offscreen = !onScreen(*list, control->rect);
+    return state;
+}
+
+void ControlAccessible::doAction(const QString& name)
+{
+    if (name != pressAction() || !m_row.list() || m_row.listRow() < 0)
+        return;
+    const QUuid rowId = m_row.list()->listModel().entry(m_row.listRow())->row->rowId();
+    const ControlKey key = m_key;
+    later(m_row.list(), [rowId, key](PickerListView& list) {
+        const int row = list.listModel().rowOfId(rowId);
+        if (row < 0)
+            return;
+        for (const RowControl& control : list.rowControls(row))
+            if (key.matches(control)) {
+                list.pressRowControl(row, control);
+                return;
+            }
+    });
+}
+
+// The list: its entries, then its own child widgets (the error capsule)
+// other than the viewport the entries are drawn on.
+class ListAccessible : public QAccessibleWidget {
+public:
+    explicit ListAccessible(PickerListView* list) : QAccessibleWidget(list, QAccessible::List) {}
+    ~ListAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_rows))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    PickerListView* list() const { return static_cast<PickerListView*>(widget()); }
+
+    int childCount() const override { return int(entryRows().size() + otherWidgets().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<int> rows = entryRows();
+        if (index < 0)
+            return nullptr;
+        if (index < rows.size())
+            return rowInterface(*list()->listModel().entry(rows.at(index)));
+        const QList<QWidget*> others = otherWidgets();
+        index -= int(rows.size());
+        return index < others.size() ? QAccessible::queryAccessibleInterface(others.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const QList<int> rows = entryRows();
+        for (int i = 0; i < rows.size(); ++i) {
+            const auto found = m_rows.constFind(keyOf(*list()->listModel().entry(rows.at(i))));
+            if (found != m_rows.constEnd() && QAccessible::accessibleInterface(*found) == child)
+                return i;
+        }
+        const QList<QWidget*> others = otherWidgets();
+        const int at = child && child->object() ? int(others.indexOf(child->object())) : -1;
+        return at < 0 ? -1 : int(rows.size()) + at;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface* each = child(i);
+            if (each && !each->state().invisible && !each->state().offscreen && each->rect().contains(x, y))
+                return each;
+        }
+        return nullptr;
+    }
+
+private:
+    // The list rows of the exposed entries, in order.
+    QList<int> entryRows() const
+    {
+        QList<int> rows;
+        const PickerListModel& model = list()->listModel();
+        QSet<EntryKey> present;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (isExposed(*model.entry(row))) {
+                rows.append(row);
+                present.insert(keyOf(*model.entry(row)));
+            }
+        }
+        // Rows gone from the lists take their interfaces with them.
+        auto& cache = const_cast<QHash<EntryKey, QAccessible::Id>&>(m_rows);
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (!present.contains(it.key())) {
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return rows;
+    }
+
+    QList<QWidget*> otherWidgets() const
+    {
+        QList<QWidget*> out;
+        for (QObject* each : list()->children()) {
+            auto* widget = qobject_cast<QWidget*>(each);
+            if (widget && widget != list()->viewport() && !widget->isWindow())
+                out.append(widget);
+        }
+        return out;
+    }
+
+    QAccessibleInterface* rowInterface(const PickerListEntry& entry) const
+    {
+        const EntryKey key = keyOf(entry);
+        if (const auto found = m_rows.constFind(key); found != m_rows.constEnd())
+            return QAccessible::accessibleInterface(*found);
+        auto* made = new RowAccessible(*list(), key);
+        const_cast<QHash<EntryKey, QAccessible::Id>&>(m_rows).insert(key, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+    QHash<EntryKey, QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface* listAccessible(const QString&, QObject* object)
+{
+    if (auto* list = qobject_cast<PickerListView*>(object))
+        return new ListAccessible(list);
+    return nullptr;
+}
+
+} // namespace
+
+void installPickerListAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(listAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace quorvane

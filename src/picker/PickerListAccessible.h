@@ -1,0 +1,14 @@
+#pragma once
+
+namespace quorvane {
+
+// The picker's list paints its rows, so a screen reader would find one
+// flat list of names and none of the buttons drawn on a row. Once
+// installed, the list reads as list items (one for each row, the section
+// headers and the empty state as plain text) whose children are the
+// buttons the row draws, each named by its help text and pressed as a
+// click presses it. A row is reported on screen only while it is: its
+// window shown and the row within the list's view.
+void installPickerListAccessibility();
+
+} // namespace quorvane
