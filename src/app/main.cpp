@@ -37,6 +37,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
+#include "ui/WindowAccessibility.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
 
     keepLargeBuffersOutOfTheHeap();
     QApplication app(argc, argv);
+    installWindowRoles();
     // Our icons are compiled into a static library.
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
