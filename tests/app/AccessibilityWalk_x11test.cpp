@@ -10,24 +10,31 @@
 #include "../picker/PickerViewFixture.h"
 #include "../settings/SettingsFixture.h"
 
+#include "ai/LLMClassifier.h"
+#include "ai/TranslationEngines.h"
+#include "ai/Translator.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
-#include "boards/ui/BoardItemListView.h"
-#include "boards/ui/BoardOverlayView.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardEditItemDialog.h"
 #include "boards/panel/BoardLabelEditor.h"
 #include "boards/panel/BoardOpenDialog.h"
 #include "boards/panel/BoardSaveLayer.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardOverlayView.h"
 #include "onboarding/OnboardingShell.h"
 #include "onboarding/QuickGuideWindow.h"
 #include "onboarding/WelcomeWindow.h"
 #include "picker/DialogButton.h"
 #include "picker/DialogTextField.h"
+#include "picker/LabelEditorDialog.h"
 #include "picker/PickerHeader.h"
 #include "picker/PickerTabButton.h"
 #include "picker/actions/ItemActions.h"
 #include "picker/actions/ItemContextMenu.h"
+#include "platform/fake/FakeLanguageRecognizer.h"
+#include "platform/fake/FakeProcessRunner.h"
+#include "platform/http/OpenAiChatClient.h"
 #include "report/BugReportWindow.h"
 #include "settings/BackupDialogOverlay.h"
 #include "settings/BackupDialogs.h"
@@ -91,12 +98,10 @@ const QSet<QString> kControlRoles{
 const QSet<QString> kWindowRoles{QStringLiteral("frame"), QStringLiteral("dialog"), QStringLiteral("notification"),
                                  QStringLiteral("popup menu"), QStringLiteral("tool tip")};
 
-// The tree of this process, read over the bus from a thread of its own
-// while this thread answers. `root`: a window that is no child of the
-// application (a popup menu); the whole application when empty.
-QList<AccessibleNode> readTree(const QString& root = {})
+// Runs `work` on the bus from a thread of its own while this thread
+// answers, with this process's name on the bus.
+void onBus(const std::function<void(AtspiReader&, const QString& service)>& work)
 {
-    QList<AccessibleNode> nodes;
     QString failure;
     std::atomic<bool> done = false;
     const qint64 pid = QCoreApplication::applicationPid();
@@ -110,14 +115,31 @@ QList<AccessibleNode> readTree(const QString& root = {})
         if (service.isEmpty())
             failure = QStringLiteral("the program never joined the accessibility bus");
         else
-            nodes = bus.walk(service, root.isEmpty() ? kRoot : root);
+            work(bus, service);
         done = true;
     });
     waitUntil([&] { return done.load(); }, 600000);
     reader.join();
     if (!failure.isEmpty())
         ADD_FAILURE() << failure.toStdString();
+}
+
+// The tree of this process. `root`: a window that is no child of the
+// application (a popup menu); the whole application when empty.
+QList<AccessibleNode> readTree(const QString& root = {})
+{
+    QList<AccessibleNode> nodes;
+    onBus([&](AtspiReader& bus, const QString& service) { nodes = bus.walk(service, root.isEmpty() ? kRoot : root); });
     return nodes;
+}
+
+// The first showing object of `role` named `name`.
+std::optional<AccessibleNode> find(const QList<AccessibleNode>& nodes, const QString& role, const QString& name)
+{
+    for (const AccessibleNode& node : nodes)
+        if (node.role == role && node.name == name && node.has(atspi::showing))
+            return node;
+    return std::nullopt;
 }
 
 // The widget behind an object of the tree: the bus names each object by
@@ -385,11 +407,70 @@ TEST(ItemMenuWalk, EveryEntryIsNamedAndPressable)
     menu->close();
 }
 
+// Pressed through the bus, a label colour swatch is a radio button of one
+// group: the colour changes and exactly one swatch is checked.
+TEST(LabelSwatchWalk, APressChoosesTheColourAndLeavesOneChecked)
+{
+    SKIP_WITHOUT_BUS();
+    QWidget host;
+    host.resize(600, 480);
+    auto* dialog = new LabelEditorDialog(QStringLiteral("key"), BoardAccentColor::blue, &host);
+    dialog->setGeometry(host.rect());
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
+
+    const auto checkedSwatches = [] {
+        QStringList out;
+        for (const AccessibleNode& node : readTree())
+            if (node.role == QStringLiteral("radio button") && node.has(atspi::checked))
+                out << node.name;
+        return out;
+    };
+    EXPECT_EQ(checkedSwatches(), QStringList{QStringLiteral("Blue")});
+    for (const QString& colour : {QStringLiteral("Red"), QStringLiteral("Red"), QStringLiteral("No color")}) {
+        SCOPED_TRACE(colour.toStdString());
+        const std::optional<AccessibleNode> swatch = find(readTree(), QStringLiteral("radio button"), colour);
+        ASSERT_TRUE(swatch);
+        bool pressed = false;
+        onBus([&](AtspiReader& bus, const QString& service) { pressed = bus.doAction(service, swatch->path); });
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(waitUntil([&] { return checkedSwatches() == QStringList{colour}; }))
+            << checkedSwatches().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(dialog->colorDraft(), std::nullopt);
+}
+
 // --- Settings ----------------------------------------------------------------
 
 class SettingsWalk : public SettingsFixture {
 protected:
+    SettingsWalk()
+    {
+        // With the AI services and a board library, so that every tab is
+        // there.
+        services.model = &model;
+        services.translator = &translator;
+        services.translationEngines = &engines;
+        services.boards = &boards;
+    }
+    ~SettingsWalk() override
+    {
+        window.reset();
+        boards.drain();
+    }
     void SetUp() override { SKIP_WITHOUT_BUS(); }
+
+    OpenAiChatClient client;
+    LLMClassifier model{&client, [this] {
+                            const StoreSettings& s = store->settings();
+                            return ModelSettings{s.aiModelBaseUrl, s.aiModelName};
+                        },
+                        LLMClassifier::Timings{2000, 2000, 2000}};
+    FakeProcessRunner runner;
+    TranslationEngines engines{&runner, &model, [] { return QString(); }};
+    FakeLanguageRecognizer recognizer;
+    Translator translator{&recognizer, &engines, [] { return QStringLiteral("sv"); }};
+    BoardStore boards{dir.filePath(QStringLiteral("support/Boards"))};
 };
 
 TEST_F(SettingsWalk, EveryTabIsNamedActionableAndShowsOnlyWhatIsOnScreen)
@@ -400,6 +481,9 @@ TEST_F(SettingsWalk, EveryTabIsNamedActionableAndShowsOnlyWhatIsOnScreen)
         {SettingsTab::backup, "backup"},     {SettingsTab::shortcuts, "shortcuts"}, {SettingsTab::about, "about"}};
     for (const auto& [tab, name] : tabs) {
         SCOPED_TRACE(name);
+        if (!window)
+            makeWindow();
+        ASSERT_TRUE(window->selectTab(tab));
         showWindow(tab);
         const QList<AccessibleNode> tree = readTree();
         ASSERT_FALSE(tree.isEmpty());
@@ -411,8 +495,15 @@ TEST_F(SettingsWalk, EveryTabIsNamedActionableAndShowsOnlyWhatIsOnScreen)
                 return label.startsWith(QStringLiteral("Pattern-matching only."));
             })) << labels.join(QLatin1Char('|')).toStdString();
         }
-        if (tab == SettingsTab::clipboard)
-            EXPECT_TRUE(showingNames(tree, QStringLiteral("spin box")).contains(QStringLiteral("Max items")));
+        if (tab == SettingsTab::clipboard) {
+            // Max items is a spin box whose value a screen reader sets.
+            const std::optional<AccessibleNode> spin = find(tree, QStringLiteral("spin box"), QStringLiteral("Max items"));
+            ASSERT_TRUE(spin);
+            bool set = false;
+            onBus([&](AtspiReader& bus, const QString& service) { set = bus.setValue(service, spin->path, 120); });
+            EXPECT_TRUE(set);
+            EXPECT_TRUE(waitUntil([&] { return store->settings().maxRemember == 120; }));
+        }
     }
     QStringList windows;
     for (const AccessibleNode& node : readTree())

@@ -180,6 +180,14 @@ public:
         return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
     }
 
+    bool setValue(const QString& service, const QString& path, double value)
+    {
+        const QDBusMessage reply = call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                                        {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"),
+                                         QVariant::fromValue(QDBusVariant(value))});
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
 private:
     static int& serial()
     {
