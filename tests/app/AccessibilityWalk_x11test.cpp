@@ -446,12 +446,17 @@ class SettingsWalk : public SettingsFixture {
 protected:
     SettingsWalk()
     {
-        // With the AI services and a board library, so that every tab is
-        // there.
+        // With the AI services, a board library and the sample board
+        // file, so that every tab is there.
         services.model = &model;
         services.translator = &translator;
         services.translationEngines = &engines;
         services.boards = &boards;
+        services.sampleFileContent = [] { return QStringLiteral("# sample\n"); };
+        // A private folder to work in, so that the Backup tab is there.
+        services.tempDir = dir.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(services.tempDir);
+        QFile::setPermissions(services.tempDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     ~SettingsWalk() override
     {
@@ -515,9 +520,6 @@ TEST_F(SettingsWalk, EveryTabIsNamedActionableAndShowsOnlyWhatIsOnScreen)
 TEST_F(SettingsWalk, TheBackupDialogsAreNamedAndActionable)
 {
     const QString backup = dir.filePath(QStringLiteral("walk.qvhistory"));
-    services.tempDir = dir.filePath(QStringLiteral("tmp"));
-    QDir().mkpath(services.tempDir);
-    QFile::setPermissions(services.tempDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     services.chooseBackupDestination = [&](QWidget*, const QString&) { return std::optional<QString>(backup); };
     services.chooseBackupToImport = [&](QWidget*) { return std::optional<QString>(backup); };
     copy(QStringLiteral("backed up"));
