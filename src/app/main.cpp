@@ -38,6 +38,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
+#include "ui/WindowAccessibility.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
 
     keepLargeBuffersOutOfTheHeap();
     QApplication app(argc, argv);
+    installWindowRoles();
     // Our icons are compiled into a static library.
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));

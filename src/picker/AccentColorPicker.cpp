@@ -3,6 +3,7 @@
 #include "picker/AccentColorSwatch.h"
 
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 
 namespace quorvane {
 
@@ -26,6 +27,11 @@ AccentColorPicker::AccentColorPicker(std::optional<BoardAccentColor> color, QWid
     for (const std::optional<BoardAccentColor>& choice : choices) {
         auto* swatch = new AccentColorSwatch(choice, this);
         connect(swatch, &AccentColorSwatch::clicked, this, [this, choice] { setColor(afterClick(m_color, choice)); });
+        // Checked without a click: a screen reader chose this swatch.
+        connect(swatch, &QAbstractButton::toggled, this, [this, choice](bool on) {
+            if (on && !m_showingChoice)
+                setColor(choice);
+        });
         layout->addWidget(swatch);
         m_swatches.append(swatch);
     }
@@ -59,8 +65,11 @@ AccentColorSwatch* AccentColorPicker::swatch(std::optional<BoardAccentColor> col
 
 void AccentColorPicker::showChoice()
 {
+    const QScopedValueRollback<bool> guard(m_showingChoice, true);
+    // Checking one swatch of the group unchecks the others.
     for (AccentColorSwatch* swatch : m_swatches)
-        swatch->setChosen(swatch->color() == m_color);
+        if (swatch->color() == m_color)
+            swatch->setChecked(true);
 }
 
 } // namespace quorvane

@@ -37,6 +37,7 @@ private:
 
     std::optional<BoardAccentColor> m_color;
     QList<AccentColorSwatch*> m_swatches;
+    bool m_showingChoice = false;
 };
 
 } // namespace quorvane

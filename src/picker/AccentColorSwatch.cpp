@@ -4,7 +4,6 @@
 #include "picker/rows/ItemRowModel.h"
 
 #include <QPainter>
-#include <QScopedValueRollback>
 
 namespace quorvane {
 
@@ -22,30 +21,14 @@ AccentColorSwatch::AccentColorSwatch(std::optional<BoardAccentColor> color, QWid
     : QAbstractButton(parent)
     , m_color(color)
 {
-    // The row applies the choice; the button only shows it.
+    // The row applies a click's choice; the button only shows it.
     setCheckable(true);
+    setAutoExclusive(true);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QString name = color ? displayName(*color) : QStringLiteral("No color");
     setToolTip(name);
     setAccessibleName(name);
-    connect(this, &QAbstractButton::toggled, this, &AccentColorSwatch::toggledFromOutside);
-}
-
-void AccentColorSwatch::setChosen(bool chosen)
-{
-    const QScopedValueRollback<bool> guard(m_settingChoice, true);
-    setChecked(chosen);
-}
-
-void AccentColorSwatch::toggledFromOutside()
-{
-    if (m_settingChoice)
-        return;
-    // Checked by someone else than the row (an assistive tool's toggle):
-    // undo it, and ask the row as a click would.
-    setChosen(!isChecked());
-    Q_EMIT clicked(isChecked());
 }
 
 bool AccentColorSwatch::hitButton(const QPoint& position) const

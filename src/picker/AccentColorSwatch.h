@@ -12,16 +12,17 @@ namespace quorvane {
 // a struck-through circle. The chosen swatch is checked and wears a ring.
 // Only a click inside the circle counts.
 //
-// The row alone decides which swatch is chosen: a click, or a screen
-// reader's "toggle" (which checks a button without clicking it), only
-// reports clicked(), and the row answers with setChosen().
+// The swatches of a row are radio buttons of one group: exactly one is
+// checked, and a screen reader meets them as such. A click only reports
+// clicked() and the row decides (a second click on the chosen colour takes
+// it back); a screen reader's toggle checks the swatch itself, and the row
+// takes that as the choice.
 class AccentColorSwatch : public QAbstractButton {
     Q_OBJECT
 public:
     explicit AccentColorSwatch(std::optional<BoardAccentColor> color, QWidget* parent = nullptr);
 
     std::optional<BoardAccentColor> color() const { return m_color; }
-    void setChosen(bool chosen);
     QSize sizeHint() const override { return {side, side}; }
 
     static constexpr int side = 22;
@@ -32,10 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void toggledFromOutside();
-
     std::optional<BoardAccentColor> m_color;
-    bool m_settingChoice = false;
 };
 
 } // namespace quorvane

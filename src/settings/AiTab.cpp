@@ -97,7 +97,9 @@ AiTab::AiTab(const SettingsServices& services, QWidget* parent) : QWidget(parent
     statusRow->addWidget(m_statusIcon, 0, Qt::AlignTop);
     m_statusText = new ThemedLabel(QString(), Theme::font(11), &Theme::subtleText, m_panel);
     m_statusText->setObjectName(QStringLiteral("modelStatus"));
-    m_statusText->setAccessibleName(QStringLiteral("Local model status"));
+    // The sentence itself is what a screen reader reads; what it is about
+    // follows as its description.
+    m_statusText->setAccessibleDescription(QStringLiteral("Local model status"));
     statusRow->addWidget(m_statusText, 1);
     panelLayout->addLayout(statusRow);
 

@@ -98,7 +98,8 @@ BackupTab::BackupTab(const SettingsServices& services, BackupDialogOverlay* over
                                                "is overwritten."),
                                 m_import, card));
     m_progress = new ThemedLabel(QString(), Theme::font(11), &Theme::subtleText, card);
-    m_progress->setAccessibleName(QStringLiteral("Backup progress"));
+    // Read as its text ("Exporting… 40%"), described as what it is.
+    m_progress->setAccessibleDescription(QStringLiteral("Backup progress"));
     // A backup's key or a large file can take a while: the wait can be given up.
     m_cancel = smallButton(QStringLiteral("xmark"), QStringLiteral("Cancel"), card);
     m_cancel->setAccessibleName(QStringLiteral("Cancel Backup Work"));

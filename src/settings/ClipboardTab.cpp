@@ -103,7 +103,13 @@ ClipboardTab::ClipboardTab(const SettingsServices& services, QWidget* parent) : 
     customLayout->addWidget(m_customStepper);
     customLayout->addStretch(1);
     layout->addWidget(m_customRow);
+    m_customStepper->setRange({SessionLength::minimumMinutes, SessionLength::maximumMinutes, SessionLength::stepMinutes});
     connect(m_customStepper, &StepperControl::stepped, this, &ClipboardTab::stepCustomMinutes);
+    connect(m_customStepper, &StepperControl::requestedValue, this, [this](int minutes) {
+        m_customMinutes = minutes;
+        showSelection();
+        writeSessionLength(double(m_customMinutes) * 60.0);
+    });
 
     layout->addWidget(new GlassSeparator);
 
@@ -116,7 +122,9 @@ ClipboardTab::ClipboardTab(const SettingsServices& services, QWidget* parent) : 
     m_maxItems = new StepperControl(QStringLiteral("max items"), 36, 10, maxRow);
     maxLayout->addWidget(m_maxItems);
     layout->addWidget(maxRow);
+    m_maxItems->setRange({maxItemsLowest, maxItemsHighest, maxItemsStep});
     connect(m_maxItems, &StepperControl::stepped, this, &ClipboardTab::stepMaxItems);
+    connect(m_maxItems, &StepperControl::requestedValue, this, &ClipboardTab::setMaxItems);
 
     layout->addWidget(new GlassSeparator);
 
@@ -164,13 +172,13 @@ void ClipboardTab::showSelection()
     for (auto it = m_durationButtons.cbegin(); it != m_durationButtons.cend(); ++it)
         static_cast<DurationButton*>(it.value())->setSelected(it.key() == m_selected);
     m_customRow->setVisible(m_selected == SessionLength::Option::custom);
-    m_customStepper->setValueText(QString::number(m_customMinutes) + QStringLiteral(" min"));
+    m_customStepper->setValue(int(m_customMinutes), QString::number(m_customMinutes) + QStringLiteral(" min"));
 }
 
 void ClipboardTab::showFromStore()
 {
     const StoreSettings& settings = m_services.store->settings();
-    m_maxItems->setValueText(QString::number(settings.maxRemember));
+    m_maxItems->setValue(settings.maxRemember);
     m_removeDuplicates->setOn(settings.removeDuplicates);
 }
 
@@ -205,8 +213,15 @@ void ClipboardTab::stepMaxItems(int direction)
     const qint64 value = qint64(m_services.store->settings().maxRemember) + direction * maxItemsStep;
     if (value < maxItemsLowest || value > maxItemsHighest)
         return;
+    setMaxItems(int(value));
+}
+
+void ClipboardTab::setMaxItems(int value)
+{
+    if (value == m_services.store->settings().maxRemember)
+        return;
     StoreSettings settings = m_services.store->settings();
-    settings.maxRemember = int(value);
+    settings.maxRemember = value;
     m_services.store->setSettings(settings);
     m_services.store->saveSettings();
 }

@@ -42,6 +42,7 @@ private:
     void chooseDuration(SessionLength::Option option);
     void stepCustomMinutes(int direction);
     void stepMaxItems(int direction);
+    void setMaxItems(int value);
     void writeSessionLength(double seconds);
     void showSelection();
     void showFromStore();

@@ -4,6 +4,8 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -352,6 +355,53 @@ void BadgeIconButton::paintEvent(QPaintEvent*)
 
 // --- StepperControl ----------------------------------------------------------
 
+namespace {
+
+// The stepper as a spin box: its value as text and, where the owner gave a
+// range, as a number with the range's limits and step.
+class StepperAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit StepperAccessible(StepperControl* stepper) : QAccessibleWidget(stepper, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface && stepper()->range())
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? stepper()->valueText() : QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return stepper()->value() ? QVariant(*stepper()->value()) : QVariant(); }
+    void setCurrentValue(const QVariant& value) override { stepper()->requestValue(value.toInt()); }
+    QVariant maximumValue() const override { return stepper()->range()->maximum; }
+    QVariant minimumValue() const override { return stepper()->range()->minimum; }
+    QVariant minimumStepSize() const override { return stepper()->range()->step; }
+
+private:
+    StepperControl* stepper() const { return static_cast<StepperControl*>(widget()); }
+};
+
+QAccessibleInterface* stepperInterface(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(StepperControl::staticMetaObject.className()))
+        if (auto* stepper = qobject_cast<StepperControl*>(object))
+            return new StepperAccessible(stepper);
+    return nullptr;
+}
+
+void installStepperAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(stepperInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
 StepperControl::StepperControl(const QString& name, int valueWidth, qreal symbolSize, QWidget* parent)
     : QWidget(parent)
     , m_minus(new BadgeIconButton(QStringLiteral("minus"), symbolSize, QSize(30, 30), &Theme::primaryText, false, this))
@@ -372,7 +422,10 @@ StepperControl::StepperControl(const QString& name, int valueWidth, qreal symbol
     m_minus->setToolTip(m_minus->accessibleName());
     m_plus->setAccessibleName(QStringLiteral("Increase ") + name);
     m_plus->setToolTip(m_plus->accessibleName());
-    m_value->setAccessibleName(name);
+    // The value label reads as the value; the badge carries the name.
+    m_value->setAccessibleDescription(name);
+    setAccessibleName(name.left(1).toUpper() + name.mid(1));
+    installStepperAccessibility();
     connect(m_minus, &QAbstractButton::clicked, this, [this] { Q_EMIT stepped(-1); });
     connect(m_plus, &QAbstractButton::clicked, this, [this] { Q_EMIT stepped(+1); });
     connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
@@ -383,6 +436,28 @@ void StepperControl::setValueText(const QString& text)
     m_value->setText(text);
     m_minus->setAccessibleDescription(text);
     m_plus->setAccessibleDescription(text);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_number ? QVariant(*m_number) : QVariant(text));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void StepperControl::setValue(int value, const QString& text)
+{
+    m_number = value;
+    setValueText(text.isEmpty() ? QString::number(value) : text);
+}
+
+void StepperControl::requestValue(int value)
+{
+    if (!m_range)
+        return;
+    const Range& r = *m_range;
+    const int step = qMax(1, r.step);
+    const qint64 clamped = std::clamp<qint64>(value, r.minimum, r.maximum);
+    // The nearest value the buttons could reach.
+    const qint64 snapped = r.minimum + (clamped - r.minimum + step / 2) / step * step;
+    Q_EMIT requestedValue(int(std::min<qint64>(snapped, r.maximum - (r.maximum - r.minimum) % step)));
 }
 
 QString StepperControl::valueText() const { return m_value->text(); }

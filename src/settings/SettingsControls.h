@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 #include <functional>
 
 class QVBoxLayout;
@@ -161,7 +163,9 @@ private:
 };
 
 // Minus, a value and plus on one rounded badge. The buttons only report
-// the presses; the owner keeps the value and its limits.
+// the presses; the owner keeps the value and its limits. A screen reader
+// meets the whole as one spin box: it reads the shown value, and with a
+// numeric range given it also reads and sets the number by its step.
 class StepperControl : public QWidget {
     Q_OBJECT
 public:
@@ -171,8 +175,23 @@ public:
     QAbstractButton* minusButton() const { return m_minus; }
     QAbstractButton* plusButton() const { return m_plus; }
 
+    struct Range {
+        int minimum = 0;
+        int maximum = 0;
+        int step = 1;
+    };
+    void setRange(const Range& range) { m_range = range; }
+    std::optional<Range> range() const { return m_range; }
+    // The number shown, and its text when that is more than the number.
+    void setValue(int value, const QString& text = QString());
+    std::optional<int> value() const { return m_number; }
+    // An assistive tool set a value: `value` on the range and its step,
+    // reported as requestedValue() for the owner to take or refuse.
+    void requestValue(int value);
+
 Q_SIGNALS:
     void stepped(int direction);
+    void requestedValue(int value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -181,6 +200,8 @@ private:
     BadgeIconButton* m_minus;
     BadgeIconButton* m_plus;
     ThemedLabel* m_value;
+    std::optional<Range> m_range;
+    std::optional<int> m_number;
 };
 
 // A header that folds its content away and unfolds it, with one label for

@@ -17,6 +17,9 @@ ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& c
     setFont(font);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Painted, so a screen reader would find no words without this: it
+    // reads the whole text, never the cut one.
+    setAccessibleName(m_text);
 }
 
 QString ElidedLabel::shownText() const

@@ -303,12 +303,16 @@ TEST_F(LabelEditorDialogTest, AfterASwatchTypingGoesOnInTheFieldAndReturnSaves)
     EXPECT_EQ(savedOnce(), std::make_pair(QStringLiteral("deploy"), Color(BoardAccentColor::orange)));
 }
 
-TEST_F(LabelEditorDialogTest, AScreenReadersToggleChoosesTheSwatchAsAClickDoes)
+// To a screen reader the swatches are radio buttons of one group: its
+// toggle chooses one, exactly one stays checked, and "No color" takes the
+// colour back.
+TEST_F(LabelEditorDialogTest, AScreenReadersToggleChoosesTheSwatchAsARadioButton)
 {
     open(QStringLiteral("key"), BoardAccentColor::blue);
     const auto toggle = [this](Color color) {
         QAccessibleInterface* swatch = QAccessible::queryAccessibleInterface(m_dialog->colorPicker()->swatch(color));
         ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->role(), QAccessible::RadioButton);
         ASSERT_NE(swatch->actionInterface(), nullptr);
         const QStringList actions = swatch->actionInterface()->actionNames();
         ASSERT_FALSE(actions.isEmpty());
@@ -318,7 +322,10 @@ TEST_F(LabelEditorDialogTest, AScreenReadersToggleChoosesTheSwatchAsAClickDoes)
     EXPECT_EQ(m_dialog->colorDraft(), BoardAccentColor::red);
     EXPECT_EQ(checkedSwatch(), Color(BoardAccentColor::red));
     toggle(BoardAccentColor::red);
-    EXPECT_EQ(m_dialog->colorDraft(), std::nullopt) << "a second toggle takes the colour back";
+    EXPECT_EQ(m_dialog->colorDraft(), BoardAccentColor::red) << "a radio button stays chosen";
+    EXPECT_EQ(checkedSwatch(), Color(BoardAccentColor::red));
+    toggle(std::nullopt);
+    EXPECT_EQ(m_dialog->colorDraft(), std::nullopt);
     EXPECT_EQ(checkedSwatch(), Color());
 }
 

@@ -14,6 +14,7 @@
 #include "settings/TranslationLanguages.h"
 #include "settings/TranslationLanguagesList.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -58,6 +59,11 @@ TEST_F(AiTabTest, WithNothingSetUpEverythingSaysWhy)
     w.show();
     EXPECT_EQ(tab->statusLabel()->text(),
               QStringLiteral("Pattern-matching only. Set up a local model below to add address detection."));
+    // A screen reader reads the sentence itself, not only what it is about.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(tab->statusLabel());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(QAccessible::Name), tab->statusLabel()->text());
+    EXPECT_EQ(status->text(QAccessible::Description), QStringLiteral("Local model status"));
     EXPECT_FALSE(tab->labellingRow()->isEnabled());
     EXPECT_FALSE(tab->translationRow()->isEnabled());
     EXPECT_FALSE(tab->transformRow()->isEnabled());

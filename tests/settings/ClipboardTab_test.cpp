@@ -6,6 +6,8 @@
 #include "settings/SessionLength.h"
 #include "settings/SettingsControls.h"
 
+#include <QAccessible>
+
 using namespace quorvane;
 using namespace quorvane::test;
 using Option = SessionLength::Option;
@@ -146,6 +148,42 @@ TEST_F(ClipboardTabTest, MaxItemsStepsByFiveWithinItsRangeAndTrimsAtTheNextCopy)
     copy(QStringLiteral("a new copy"));
     EXPECT_EQ(store->items().size(), 5);
     EXPECT_EQ(store->items().first().content, QStringLiteral("a new copy"));
+}
+
+// A screen reader meets Max items as a spin box: it reads the number with
+// its range and step, and a value it sets lands on the nearest step.
+TEST_F(ClipboardTabTest, MaxItemsIsASpinBoxToAScreenReader)
+{
+    ClipboardTab& t = tab();
+    QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(t.maxItemsStepper());
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->role(), QAccessible::SpinBox);
+    EXPECT_EQ(spin->text(QAccessible::Name), QStringLiteral("Max items"));
+    EXPECT_EQ(spin->text(QAccessible::Value), QStringLiteral("50"));
+    QAccessibleValueInterface* value = spin->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+    EXPECT_EQ(value->minimumValue().toInt(), ClipboardTab::maxItemsLowest);
+    EXPECT_EQ(value->maximumValue().toInt(), ClipboardTab::maxItemsHighest);
+    EXPECT_EQ(value->minimumStepSize().toInt(), ClipboardTab::maxItemsStep);
+
+    struct Case {
+        int asked;
+        int taken;
+    };
+    for (const Case c : {Case{120, 120}, Case{103, 105}, Case{1000, 200}, Case{-7, 5}, Case{51, 50}}) {
+        SCOPED_TRACE(c.asked);
+        value->setCurrentValue(c.asked);
+        EXPECT_EQ(store->settings().maxRemember, c.taken);
+        EXPECT_EQ(stored(QStringLiteral("maxRemember"))->toInt(), c.taken);
+        EXPECT_EQ(value->currentValue().toInt(), c.taken);
+        EXPECT_EQ(spin->text(QAccessible::Value), QString::number(c.taken));
+    }
+    // The value's label reads the number, not the control's name.
+    bool labelReadsTheValue = false;
+    for (int i = 0; i < spin->childCount(); ++i)
+        labelReadsTheValue |= spin->child(i)->text(QAccessible::Name) == QStringLiteral("50");
+    EXPECT_TRUE(labelReadsTheValue);
 }
 
 TEST_F(ClipboardTabTest, RemoveDuplicatesAndClearSession)

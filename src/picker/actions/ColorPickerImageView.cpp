@@ -35,7 +35,8 @@ ColorPickerImageView::ColorPickerImageView(const QImage& image, const ColorSampl
 
     showText(promptText(), false);
     m_hexLabel->setAlignment(Qt::AlignCenter);
-    m_hexLabel->setAccessibleName(QStringLiteral("Picked color"));
+    // Read as the colour it shows, described as what it is.
+    m_hexLabel->setAccessibleDescription(QStringLiteral("Picked color"));
 
     m_swatch->setFixedSize(kSwatchSide, kSwatchSide);
     m_swatch->setAccessibleName(QStringLiteral("Color under the pointer"));

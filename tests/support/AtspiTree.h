@@ -1,0 +1,256 @@
+#pragma once
+
+// This process's windows as a screen reader meets them: over an AT-SPI
+// accessibility bus of the test's own (a private session bus and the
+// desktop's bus launcher), read from a thread of its own while the GUI
+// thread answers, as Orca would read them from another process.
+#include "PrivateBus.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRect>
+
+#include <memory>
+#include <thread>
+
+namespace quorvane::test {
+
+// The states a walk looks at, as AT-SPI numbers them.
+namespace atspi {
+constexpr int checked = 4;
+constexpr int editable = 7;
+constexpr int enabled = 8;
+constexpr int focusable = 11;
+constexpr int sensitive = 24;
+constexpr int showing = 25;
+constexpr int visible = 30;
+} // namespace atspi
+
+// The session bus and accessibility bus of one test process. Started before
+// the first window is made: Qt joins the accessibility bus the first time it
+// is asked about accessibility, and never again after.
+class AccessibilityBus {
+public:
+    static QString launcherPath() { return QStringLiteral("/usr/libexec/at-spi-bus-launcher"); }
+    static bool installed() { return QFileInfo(launcherPath()).isExecutable() && !daemonProgram().isEmpty(); }
+
+    bool start(QString* error)
+    {
+        if (!m_session.start(error))
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_session.address());
+        env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        m_launcher.setProcessEnvironment(env);
+        m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_launcher.start(launcherPath(), {QStringLiteral("--launch-immediately")});
+        if (!m_launcher.waitForStarted(30000)) {
+            *error = m_launcher.errorString();
+            return false;
+        }
+        QDBusConnection session = m_session.connect();
+        QDBusMessage reply;
+        const bool up = waitUntil([&] {
+            if (!session.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")))
+                return false;
+            reply = session.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+            return reply.type() == QDBusMessage::ReplyMessage;
+        }, 60000);
+        if (!up) {
+            *error = QStringLiteral("the accessibility bus never came up");
+            return false;
+        }
+        m_address = reply.arguments().value(0).toString();
+        // What the program reads: this bus, and accessibility on without a
+        // screen reader running.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_session.address().toLocal8Bit());
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        qunsetenv("AT_SPI_BUS_ADDRESS");
+        return true;
+    }
+
+    void stop()
+    {
+        if (m_launcher.state() != QProcess::NotRunning) {
+            m_launcher.terminate();
+            if (!m_launcher.waitForFinished(5000))
+                m_launcher.kill();
+            m_launcher.waitForFinished(3000);
+        }
+    }
+    ~AccessibilityBus() { stop(); }
+
+    // The accessibility bus itself.
+    QString address() const { return m_address; }
+
+private:
+    PrivateBus m_session;
+    QProcess m_launcher;
+    QString m_address;
+};
+
+// One object of the tree as the bus reports it.
+struct AccessibleNode {
+    QString path;
+    QString role;        // Qt's name of the role: "push button", "frame"...
+    QString name;
+    QString description;
+    QList<uint> states;  // the bit set, 32 states a word
+    int actions = 0;
+    QRect extents;       // on the screen
+    int parent = -1;     // index in the walk; -1 for a window
+    int depth = 0;
+
+    bool has(int state) const
+    {
+        const int word = state / 32;
+        return word < states.size() && (states.at(word) & (1u << (state % 32)));
+    }
+};
+
+// Reads the tree over the bus; every call is a blocking one, so it runs
+// off the GUI thread, which must keep turning its event loop meanwhile.
+class AtspiReader {
+public:
+    explicit AtspiReader(const QString& address)
+        : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("atspi-reader-%1").arg(++serial())))
+    {
+    }
+    ~AtspiReader() { QDBusConnection::disconnectFromBus(m_bus.name()); }
+
+    bool isConnected() const { return m_bus.isConnected(); }
+
+    // Our own application on the bus, found through the registry.
+    QString findApplication(qint64 pid)
+    {
+        const QList<std::pair<QString, QString>> apps =
+            children(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root"));
+        for (const auto& [service, path] : apps) {
+            const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID")) << service);
+            if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toLongLong() == pid)
+                return service;
+        }
+        return {};
+    }
+
+    // Everything below `path` (the application's root, or one window such
+    // as a popup menu, which is no child of the application), depth first.
+    QList<AccessibleNode> walk(const QString& service, const QString& path)
+    {
+        QList<AccessibleNode> out;
+        visit(service, path, -1, 0, out);
+        return out;
+    }
+
+    QList<std::pair<QString, QString>> children(const QString& service, const QString& path)
+    {
+        QList<std::pair<QString, QString>> out;
+        const QDBusMessage reply = call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return out;
+        const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            QString childService;
+            QDBusObjectPath childPath;
+            arg.beginStructure();
+            arg >> childService >> childPath;
+            arg.endStructure();
+            out.append({childService, childPath.path()});
+        }
+        arg.endArray();
+        return out;
+    }
+
+    bool doAction(const QString& service, const QString& path, int index = 0)
+    {
+        const QDBusMessage reply =
+            call(service, path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {index});
+        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+    }
+
+    bool setValue(const QString& service, const QString& path, double value)
+    {
+        const QDBusMessage reply = call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                                        {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"),
+                                         QVariant::fromValue(QDBusVariant(value))});
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+private:
+    static int& serial()
+    {
+        static int n = 0;
+        return n;
+    }
+
+    QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& args = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(args);
+        return m_bus.call(message, QDBus::Block, 60000);
+    }
+
+    QVariant property(const QString& service, const QString& path, const QString& interface, const QString& name)
+    {
+        const QDBusMessage reply = call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {interface, name});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().at(0).value<QDBusVariant>().variant();
+    }
+
+    void visit(const QString& service, const QString& path, int parent, int depth, QList<AccessibleNode>& out)
+    {
+        // A tree that loops would never end; none is this deep.
+        if (depth > 40)
+            return;
+        AccessibleNode node;
+        node.path = path;
+        node.parent = parent;
+        node.depth = depth;
+        const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
+        node.role = call(service, path, accessible, QStringLiteral("GetRoleName")).arguments().value(0).toString();
+        node.name = property(service, path, accessible, QStringLiteral("Name")).toString();
+        node.description = property(service, path, accessible, QStringLiteral("Description")).toString();
+        const QDBusMessage state = call(service, path, accessible, QStringLiteral("GetState"));
+        if (!state.arguments().isEmpty())
+            node.states = qdbus_cast<QList<uint>>(state.arguments().at(0));
+        const QDBusMessage interfaces = call(service, path, accessible, QStringLiteral("GetInterfaces"));
+        const QStringList names = interfaces.arguments().value(0).toStringList();
+        if (names.contains(QStringLiteral("org.a11y.atspi.Action")))
+            node.actions = property(service, path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("NActions")).toInt();
+        if (names.contains(QStringLiteral("org.a11y.atspi.Component"))) {
+            const QDBusMessage extents =
+                call(service, path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {uint(0)});
+            if (!extents.arguments().isEmpty()) {
+                const QDBusArgument arg = extents.arguments().at(0).value<QDBusArgument>();
+                int x = 0, y = 0, w = 0, h = 0;
+                arg.beginStructure();
+                arg >> x >> y >> w >> h;
+                arg.endStructure();
+                node.extents = QRect(x, y, w, h);
+            }
+        }
+        const int index = int(out.size());
+        out.append(node);
+        for (const auto& [childService, childPath] : children(service, path))
+            visit(childService, childPath, index, depth + 1, out);
+    }
+
+    QDBusConnection m_bus;
+};
+
+} // namespace quorvane::test
