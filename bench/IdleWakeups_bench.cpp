@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -100,10 +101,10 @@ int main(int argc, char** argv)
     }
     qputenv("DISPLAY", server.display().toUtf8());
 
-    QList<Program> programs;
-    programs.append({QStringLiteral("Quorvane"), nullptr, 0});
+    std::vector<Program> programs;
+    programs.push_back({QStringLiteral("Quorvane"), nullptr, 0});
     if (!QStandardPaths::findExecutable(QStringLiteral("copyq")).isEmpty())
-        programs.append({QStringLiteral("CopyQ"), nullptr, 0});
+        programs.push_back({QStringLiteral("CopyQ"), nullptr, 0});
     for (Program& program : programs) {
         program.process = std::make_unique<QProcess>();
         program.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
