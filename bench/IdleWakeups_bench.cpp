@@ -1,7 +1,8 @@
 // How often an idle clipboard manager wakes up: the program and CopyQ run
 // side by side on one X server of their own, nothing is copied, and the
-// context switches of all their threads are counted over the same minute
-// (each wake-up of a sleeping thread ends in one). Both are started first
+// voluntary context switches of all their threads are counted over the
+// same minute (each wake-up of a sleeping thread ends in one; preemptions
+// by other programs on a busy machine are left out). Both are started first
 // and left to settle, so that start-up work is not counted.
 //
 //   IdleWakeups_bench [seconds]      (default 60)
@@ -28,7 +29,7 @@
 
 namespace {
 
-// Voluntary and involuntary context switches of every thread of `pid`.
+// Voluntary context switches of every thread of `pid`.
 qint64 contextSwitches(qint64 pid)
 {
     qint64 total = 0;
@@ -38,7 +39,7 @@ qint64 contextSwitches(qint64 pid)
         if (!status.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            if (line.startsWith("voluntary_ctxt_switches:"))
                 total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
     }
     return total;
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     for (Program& program : programs)
         program.before = contextSwitches(program.process->processId());
     QThread::sleep(seconds);
-    std::printf("idle wake-ups per minute over %d s (context switches of all threads):\n", seconds);
+    std::printf("idle wake-ups per minute over %d s (voluntary context switches of all threads):\n", seconds);
     double ours = 0;
     for (Program& program : programs) {
         if (program.process->state() != QProcess::Running) {
