@@ -33,18 +33,18 @@ public:
     // as it is and never joins the sentences on either side of it.
     static QString separator() { return QStringLiteral("\n\n\u2042\n\n"); }
 
-    Cancel translate(const QString& paragraph, int, std::function<void(TranslationOutcome)> done) override
+    Cancel translate(const QString& paragraph, int timeoutMs, std::function<void(TranslationOutcome)> done) override
     {
-        return run(paragraph, std::move(done));
+        return run(paragraph, timeoutMs, std::move(done));
     }
 
     bool translatesTogether() const override { return true; }
 
-    Cancel translateTogether(const QStringList& pieces, int, std::function<void(Together)> done) override
+    Cancel translateTogether(const QStringList& pieces, int timeoutMs, std::function<void(Together)> done) override
     {
         const QString text = pieces.join(separator());
         const qsizetype count = pieces.size();
-        return run(text, [count, done = std::move(done)](const TranslationOutcome& outcome) {
+        return run(text, timeoutMs, [count, done = std::move(done)](const TranslationOutcome& outcome) {
             if (!outcome.ok) {
                 done({outcome, std::nullopt});
                 return;
@@ -55,12 +55,16 @@ public:
     }
 
 private:
-    Cancel run(const QString& text, std::function<void(TranslationOutcome)> done)
+    Cancel run(const QString& text, int timeoutMs, std::function<void(TranslationOutcome)> done)
     {
         const bool endsWithNewline = text.endsWith(QLatin1Char('\n'));
         // -u: unknown words as they are, without Apertium's "*" marks.
-        return m_runner->run(m_program, {QStringLiteral("-u"), m_mode}, text.toUtf8(),
+        return m_runner->run(m_program, {QStringLiteral("-u"), m_mode}, text.toUtf8(), timeoutMs,
                              [done, endsWithNewline](const ProcessResult& result) {
+                                 if (result.timedOut) {
+                                     done(TranslationOutcome::failure(TranslationError::timedOut()));
+                                     return;
+                                 }
                                  if (!result.started) {
                                      done(TranslationOutcome::failure(TranslationError::underlying(
                                          QStringLiteral("The apertium program could not be started."))));
@@ -170,29 +174,39 @@ void TranslationEngines::refresh(std::function<void()> done)
     const QString path = program();
     const quint64 serial = ++m_listingSerial;
     QPointer<TranslationEngines> self(this);
-    auto finish = [self, serial](const QStringList& modes) {
+    auto finish = [self, serial](const QStringList& modes, const QString& problem) {
         if (!self || serial != self->m_listingSerial)
             return;
         const bool wasAvailable = self->isAvailable();
+        const bool problemChanged = self->m_apertiumProblem != problem;
+        self->m_apertiumProblem = problem;
         self->m_modes = modes;
         self->m_modesKnown = true;
         self->m_listing = false;
         self->m_cancelListing = nullptr;
         auto waiting = std::move(self->m_waiting);
         self->m_waiting.clear();
-        if (wasAvailable != self->isAvailable())
+        if (wasAvailable != self->isAvailable() || problemChanged)
             Q_EMIT self->availabilityChanged();
         for (auto& w : waiting)
             w();
     };
     m_listing = true;
     if (path.isEmpty()) {
-        QMetaObject::invokeMethod(this, [finish] { finish({}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [finish] { finish({}, {}); }, Qt::QueuedConnection);
         return;
     }
-    m_cancelListing = m_runner->run(path, {QStringLiteral("-l")}, {}, [finish](const ProcessResult& result) {
-        finish(result.started ? ApertiumPairs::parseModeList(result.standardOutput) : QStringList());
-    });
+    m_cancelListing = m_runner->run(path, {QStringLiteral("-l")}, {}, listingTimeoutMs,
+                                    [finish](const ProcessResult& result) {
+                                        if (result.timedOut)
+                                            finish({}, QStringLiteral("Apertium did not list its language pairs "
+                                                                      "within %1 seconds.")
+                                                           .arg(listingTimeoutMs / 1000));
+                                        else
+                                            finish(result.started ? ApertiumPairs::parseModeList(result.standardOutput)
+                                                                  : QStringList(),
+                                                   {});
+                                    });
 }
 
 bool TranslationEngines::isAvailable() const

@@ -56,6 +56,13 @@ public:
     // available local model.
     bool isAvailable() const;
     bool apertiumListed() const { return m_modesKnown; }
+    // Why Apertium serves nothing although it is installed (it did not
+    // answer in time); empty otherwise.
+    QString apertiumProblem() const { return m_apertiumProblem; }
+
+    // `apertium -l` only reads the installed mode files and answers at once;
+    // one still silent after this long hangs, and is given up.
+    static constexpr int listingTimeoutMs = 10000;
     QStringList installedModes() const { return m_modes; }
 
     // The engine for a pair, or why there is none. Lists the pairs first
@@ -90,6 +97,7 @@ private:
     std::function<QString()> m_apertiumProgram;
     QStringList m_modes;
     bool m_modesKnown = false;
+    QString m_apertiumProblem;
     bool m_listing = false;
     quint64 m_listingSerial = 0;
     std::function<void()> m_cancelListing;

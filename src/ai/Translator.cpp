@@ -37,6 +37,8 @@ QString Translator::statusLabel(const QString&) const
 {
     if (isAvailable())
         return QStringLiteral("Translation is ready. Right-click any text item to translate.");
+    if (m_engines && !m_engines->apertiumProblem().isEmpty())
+        return QStringLiteral("Translation is unavailable: ") + m_engines->apertiumProblem();
     return QStringLiteral("Translation needs Apertium with a language pair (such as the apertium-eng-spa package) "
                           "or a local model.");
 }

@@ -1,17 +1,10 @@
 #include "app/AppDelegate.h"
 
-#include "ai/BoardTranslator.h"
-#include "ai/ItemAiRequests.h"
-#include "ai/LLMClassifier.h"
-#include "ai/TranslationAnchor.h"
-#include "ai/TranslationEngines.h"
-#include "ai/Translator.h"
-#include "platform/ChatModelClient.h"
-#include "platform/ProcessRunner.h"
 
 #include "settings/AppearanceSetting.h"
 
 #include "app/AppInfo.h"
+#include "app/OpenBoardGuard.h"
 #include "ui/AppNotifications.h"
 #include "ui/WindowPlacement.h"
 #include "app/KeyboardMonitor.h"
@@ -34,12 +27,7 @@
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardArchivePanels.h"
 #include "boards/ui/BoardOverlayWindow.h"
-#include "boards/BoardSaveFlow.h"
-#include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/FocusableBoardPanel.h"
-#include "picker/PickerTab.h"
-#include "picker/preview/PreviewWindowController.h"
-#include "picker/PickerViewModel.h"
 #include "picker/PickerWindow.h"
 #include "picker/actions/ItemTools.h"
 #include "platform/DesktopAnimations.h"
@@ -49,9 +37,6 @@
 #include "platform/GlobalKeyboard.h"
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
-#include "settings/ApplicationChooser.h"
-#include "settings/SettingsServices.h"
-#include "settings/SettingsWindow.h"
 #include "settings/backup/HistoryArchive.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
@@ -72,44 +57,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QMenu>
-#include <QScreen>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <QWindow>
 #include <QUrl>
 
 namespace quorvane {
 
 namespace {
-
-// Stand-ins when the application was given no model client or process
-// runner: nothing answers, so nothing is ever available.
-class NoChatModel : public ChatModelClient {
-public:
-    Cancel listModels(const QUrl&, int, std::function<void(ModelListing)> done) override
-    {
-        QTimer::singleShot(0, [done] { done({ModelListing::Outcome::failed, {}, QStringLiteral("no model client")}); });
-        return [] {};
-    }
-    Cancel complete(const QUrl&, const QString&, const QString&, int, std::function<void(ChatCompletion)> done) override
-    {
-        QTimer::singleShot(0, [done] { done({false, {}, QStringLiteral("no model client"), false}); });
-        return [] {};
-    }
-};
-
-class NoProcesses : public ProcessRunner {
-public:
-    Cancel run(const QString&, const QStringList&, const QByteArray&, std::function<void(ProcessResult)> done) override
-    {
-        QTimer::singleShot(0, [done] { done(ProcessResult{}); });
-        return [] {};
-    }
-    QString findProgram(const QString&) const override { return {}; }
-};
 
 const QString kLastBootedBuildVersion = QStringLiteral("lastBootedBuildVersion");
 const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
@@ -143,34 +98,11 @@ private:
     std::function<void()> m_done;
 };
 
-bool openBoardHasUnsavedWork()
-{
-    const BoardSession& session = BoardSession::shared();
-    return session.loadedBoardId() ? session.hasUnsavedChanges() : !session.items().isEmpty();
-}
-
-// Replacing the open board would lose its unsaved work: the panel shows
-// (with that board) and asks to save or discard first; `action` runs once
-// the user chose either, never after Cancel.
-void replaceOpenBoard(std::function<void()> action)
-{
-    if (!openBoardHasUnsavedWork()) {
-        action();
-        return;
-    }
-    BoardOverlayWindow& panel = BoardOverlayWindow::shared();
-    if (!panel.view())
-        panel.show();
-    if (BoardOverlayView* view = panel.view())
-        view->saveFlow().attemptReplaceBoard(std::move(action));
-    else
-        action();
-}
-
 } // namespace
 
-AppDelegate::AppDelegate(const Services& services, QObject* parent)
+AppDelegate::AppDelegate(const Services& services, const Parts& parts, QObject* parent)
     : QObject(parent), m_services(services), m_launchedAt(QDateTime::currentDateTimeUtc())
+    , m_statusMenuBuilder(parts.statusMenu), m_settingsOpener(parts.settingsOpener)
 {
     m_accessibilityCheckTimer.setInterval(m_services.accessibilityPollMs);
     if (!m_services.notifyUser)
@@ -189,10 +121,6 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
                 m_services.notifyUser(NoticeKind::warning, title, text);
         };
     }
-    AppNotifications& hub = AppNotifications::shared();
-    connect(&hub, &AppNotifications::onboardingGestureModeOn, this, &AppDelegate::handleOnboardingGestureModeOn);
-    connect(&hub, &AppNotifications::onboardingGestureModeOff, this, &AppDelegate::handleOnboardingGestureModeOff);
-    connect(&hub, &AppNotifications::showQuickGuide, this, &AppDelegate::showQuickGuide);
     if (!m_services.trayIconGeometry) {
         m_services.trayIconGeometry = [this]() -> std::optional<QRect> {
             if (!m_statusItem)
@@ -207,35 +135,6 @@ AppDelegate::AppDelegate(const Services& services, QObject* parent)
     m_storageNotices = std::make_unique<StorageNotices>([this](const QString& title, const QString& text) {
         QMetaObject::invokeMethod(this, [this, title, text] { m_services.notifyTray(title, text); },
                                   Qt::QueuedConnection);
-    });
-
-    m_settingsOpener =
-        std::make_unique<SettingsOpener>([this] { return makeSettingsWindow(); }, m_services.windowDesktops);
-    connectNotifications();
-}
-
-void AppDelegate::connectNotifications()
-{
-    AppNotifications& hub = AppNotifications::shared();
-    connect(&hub, &AppNotifications::openSettings, this, &AppDelegate::openSettings);
-    connect(&hub, &AppNotifications::openSettingsAbout, this,
-            [this] { m_settingsOpener->requestTab(SettingsTab::about); });
-    connect(&hub, &AppNotifications::openSettingsAI, this, [this] { m_settingsOpener->requestTab(SettingsTab::ai); });
-    connect(&hub, &AppNotifications::openSettingsPrivacy, this,
-            [this] { m_settingsOpener->requestTab(SettingsTab::privacy); });
-    connect(&hub, &AppNotifications::rerunOnboarding, this, &AppDelegate::handleRerunOnboarding);
-    connect(&hub, &AppNotifications::dismissPicker, this, [this] {
-        if (m_popoverWindow)
-            m_popoverWindow->dismissForAppAction();
-    });
-    // The board panel's back button: the picker opens on its Boards tab.
-    connect(&hub, &AppNotifications::openPickerOnBoardsTab, this, [this] {
-        if (!m_clipboardManager)
-            return;
-        m_services.defaults->set(QStringLiteral("pickerLastTab"), rawValue(PickerTab::boards));
-        if (m_popoverWindow && m_popoverWindow->viewModel())
-            m_popoverWindow->viewModel()->chooseTab(PickerTab::boards);
-        showPicker();
     });
 }
 
@@ -259,72 +158,6 @@ void AppDelegate::handleRerunOnboarding()
     relaunchApp(QStringLiteral("rerun_setup"), 0.2);
 }
 
-std::unique_ptr<SettingsWindow> AppDelegate::makeSettingsWindow()
-{
-    SettingsServices s;
-    s.store = m_clipboardManager;
-    s.defaults = m_services.defaults;
-    s.loginItem = m_services.loginItem;
-    s.programPath = m_services.programPath;
-    s.session = m_services.session;
-    s.inputCheckIntervalMs = m_services.accessibilityPollMs;
-    s.applications = m_services.applications;
-    s.fileManager = m_services.fileManager;
-    s.supportDir = m_services.supportDir;
-    s.logPath = DiagnosticLogger::shared().logPath();
-    if (SurroundingTextReader* reader = m_services.surroundingText)
-        s.surroundingTextAvailable = [reader] { return reader->isAvailable(); };
-    else
-        s.surroundingTextAvailable = [] { return false; };
-    if (DesktopEntryIndex* applications = m_services.applications)
-        s.chooseApplication = [applications](QWidget* parent) { return ApplicationChooser::choose(parent, *applications); };
-    s.version = AppInfo::shortVersion();
-    s.rerunSetup = [] { Q_EMIT AppNotifications::shared().rerunOnboarding(); };
-    s.chooseSampleFileLocation = [](QWidget* parent) -> std::optional<QString> {
-        const QString path = FileChooser::chooseOne(
-            parent, {FileChooser::Mode::save, QStringLiteral("Save Sample as Text File"),
-                     QStringLiteral("Open this file in any text editor to see how the ## Label format works."),
-                     {QStringLiteral("Plain text (*.txt)")}, QStringLiteral("quorvane-sample.txt"), QStringLiteral("txt")});
-        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-    };
-    s.sampleFileContent = [] { return BoardSession::sampleFileContent(); };
-    s.loadSampleBoard = [] {
-        replaceOpenBoard([] {
-            BoardSession& session = BoardSession::shared();
-            session.loadSampleBoard();
-            session.start();
-            BoardOverlayWindow::shared().show();
-        });
-    };
-    s.boards = BoardStore::exists() ? &BoardStore::shared() : nullptr;
-    s.tempDir = m_services.tempDir;
-    s.chooseBackupDestination = [](QWidget* parent, const QString& fileName) -> std::optional<QString> {
-        const QString path = FileChooser::chooseOne(
-            parent, {FileChooser::Mode::save, QStringLiteral("Export Backup"), {},
-                     {QStringLiteral("Quorvane history backups (*.qvhistory)")}, fileName, QStringLiteral("qvhistory")});
-        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-    };
-    s.chooseBackupToImport = [](QWidget* parent) -> std::optional<QString> {
-        const QString path = FileChooser::chooseOne(
-            parent, {FileChooser::Mode::openOne, QStringLiteral("Import Backup"), {},
-                     {QStringLiteral("Quorvane history backups (*.qvhistory)")}, {}, {}});
-        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-    };
-    s.model = m_model.get();
-    s.translator = m_translator.get();
-    s.translationEngines = m_translationEngines.get();
-    s.showToast = [](const QString& message) { Toast::show(message); };
-    s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    s.showWarning = [](QWidget* parent, const QString& message, const QString& informative) {
-        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);
-        box.setInformativeText(informative);
-        box.exec();
-    };
-    if (m_services.adjustSettingsServices)
-        m_services.adjustSettingsServices(s);
-    return std::make_unique<SettingsWindow>(s);
-}
-
 void AppDelegate::addPendingWrite(std::function<void()> write) { m_pendingWrites.append(std::move(write)); }
 
 void AppDelegate::completePendingWrites()
@@ -346,7 +179,6 @@ AppDelegate::~AppDelegate()
     m_welcomeWindow.reset();
     if (m_services.defaults)
         m_services.defaults->setWriteFailureHandler({});
-    m_settingsOpener.reset();
     // The store outlives us; the reader it was given does not.
     if (m_clipboardManager && ClipboardManager::exists() && &ClipboardManager::shared() == m_clipboardManager)
         m_clipboardManager->stopSurroundingTextCapture();
@@ -354,6 +186,8 @@ AppDelegate::~AppDelegate()
         m_keyMonitor->stopMonitoring();
     // The picker holds the monitor; it goes first.
     m_popoverWindow.reset();
+    // The board panel outlives us (one per process) but reads our settings.
+    BoardOverlayWindow::shared().release();
 }
 
 bool AppDelegate::applicationDidFinishLaunching()
@@ -364,6 +198,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     logger.logStartup();
     watchStoredFiles();
     HistoryArchive::sweepStaleTempArtifacts(m_services.tempDir);
+    if (!m_services.workDir.isEmpty())
+        HistoryArchive::sweepStaleTempArtifacts(m_services.workDir);
     logger.log(QStringLiteral("APP_LAUNCH"), {{QStringLiteral("version"), AppInfo::appVersion()},
                                               {QStringLiteral("translocated"), QStringLiteral("no")}});
 
@@ -382,52 +218,6 @@ bool AppDelegate::applicationDidFinishLaunching()
     return true;
 }
 
-void AppDelegate::startAiFeatures()
-{
-    ClipboardManager* store = m_clipboardManager;
-    auto settings = [store] {
-        const StoreSettings& s = store->settings();
-        return ModelSettings{s.aiModelBaseUrl, s.aiModelName};
-    };
-    // With no client the model is never configured: every entry that needs
-    // it reports itself unavailable.
-    static NoChatModel noModel;
-    static NoProcesses noProcesses;
-    ChatModelClient* client = m_services.chatModel ? m_services.chatModel : &noModel;
-    ProcessRunner* runner = m_services.processRunner ? m_services.processRunner : &noProcesses;
-    m_model = std::make_unique<LLMClassifier>(client, settings, LLMClassifier::Timings{});
-    LLMClassifier::setShared(m_model.get());
-    m_translationEngines = std::make_unique<TranslationEngines>(
-        runner, m_model.get(), [store] { return store->settings().apertiumProgram; });
-    TranslationEngines::setShared(m_translationEngines.get());
-    m_translator = std::make_unique<Translator>(m_services.languageRecognizer, m_translationEngines.get());
-    Translator::setShared(m_translator.get());
-    m_translationAnchor = std::make_unique<TranslationAnchor>(m_translationEngines.get(), TranslationAnchor::Timings{});
-    TranslationAnchor::setShared(m_translationAnchor.get());
-    ItemAiRequests::Services ai;
-    ai.store = store;
-    ai.model = m_model.get();
-    ai.translator = m_translator.get();
-    ai.anchor = m_translationAnchor.get();
-    m_aiRequests = std::make_unique<ItemAiRequests>(ai);
-    ItemAiRequests::setShared(m_aiRequests.get());
-    connect(m_aiRequests.get(), &ItemAiRequests::actionConfirmed, this,
-            [](const QUuid& id) { Q_EMIT AppNotifications::shared().actionConfirmed(id); });
-    // The probe and the list of language pairs run in the background; a
-    // server that appears later is found when the AI tab is opened.
-    m_model->refreshStatus();
-    m_translationEngines->refresh();
-    // A model that turns up labels what the rules left without a kind.
-    // Only when it turns up: a probe that finds it still there starts nothing.
-    auto wasAvailable = std::make_shared<bool>(false);
-    connect(m_model.get(), &LLMClassifier::statusChanged, m_aiRequests.get(), [this, wasAvailable] {
-        const bool available = m_model->isAvailable();
-        if (available && !*wasAvailable && !m_aiRequests->bulkPassRunning())
-            m_aiRequests->bulkClassifyWithLLM();
-        *wasAvailable = available;
-    });
-}
-
 void AppDelegate::finishLaunching()
 {
     DiagnosticLogger& logger = DiagnosticLogger::shared();
@@ -437,7 +227,7 @@ void AppDelegate::finishLaunching()
                                      nullptr, m_services.supportDir, {}};
     store.surroundingText = m_services.surroundingText;
     m_clipboardManager = &ClipboardManager::create(store);
-    startAiFeatures();
+    Q_EMIT storeCreated(m_clipboardManager);
 
     m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
     if (const auto keptAside = m_clipboardManager->historyKeptAsidePath())
@@ -454,32 +244,6 @@ void AppDelegate::finishLaunching()
             m_keyMonitor->postSyntheticPaste(true);
     });
 
-    // The board library loads now; files of boards that are gone, and of new
-    // boards never saved, are swept before anything is opened.
-    BoardStore& boards = BoardStore::create(m_services.supportDir + QStringLiteral("/Boards"));
-    m_boardTranslator = std::make_unique<BoardTranslator>(&boards, m_clipboardManager, m_translator.get(),
-                                                          m_aiRequests.get());
-    BoardTranslator::setShared(m_boardTranslator.get());
-    boards.sweepOrphanAssetFolders({BoardSession::shared().workingBoardId()});
-    if (const auto keptAside = boards.keptAsidePath())
-        m_storageNotices->boardsKeptAside(*keptAside);
-    connect(&boards, &BoardStore::saveFailed, this, [this, folder = boards.baseDirectory()](const QString& error) {
-        m_storageNotices->boardsNotSaved(error, folder);
-    });
-    // The board panel opens over the front program and hands its keyboard
-    // back to it; the keyboard monitor pastes into the panel's own fields.
-    BoardOverlayWindow::Services panel;
-    panel.defaults = m_services.defaults;
-    panel.frontApplication = m_services.frontApplication;
-    panel.store = m_clipboardManager;
-    panel.showToast = [](const QString& text) { Toast::show(text); };
-    panel.showPreview = [this](const BoardItem& item) {
-        if (!m_itemTools)
-            return;
-        const QString folder = BoardStore::shared().assetDirectoryPath(BoardSession::shared().workingBoardId());
-        m_itemTools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel}, folder);
-    };
-    BoardOverlayWindow::shared().setServices(panel);
     connect(&BoardOverlayWindow::shared(), &BoardOverlayWindow::windowChanged, this, [this](QWidget* window) {
         if (m_keyMonitor)
             m_keyMonitor->setBoardPanelWindow(window);
@@ -703,97 +467,9 @@ void AppDelegate::showPicker()
     }
     DiagnosticLogger::shared().logPickerOpened(static_cast<int>(m_clipboardManager->items().size()));
     if (!m_popoverWindow) {
-        PickerWindow::Services s;
-        s.store = m_clipboardManager;
-        s.frontApplication = m_services.frontApplication;
-        s.pointerWatcher = m_services.pointerWatcher;
-        s.compositor = m_services.compositor;
-        s.desktops = m_services.windowDesktops;
-        s.defaults = m_services.defaults;
-        s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
-        s.showToast = [](const QString& text) { Toast::show(text); };
-        s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
-        // With unsaved work open the new board waits for the panel's
-        // question; the picker is told the items are on their way and the
-        // panel it would show is already showing the question.
-        auto deferred = std::make_shared<bool>(false);
-        s.board.loadFromClipboardItems = [deferred](const QList<ClipboardItem>& items) {
-            *deferred = openBoardHasUnsavedWork();
-            if (!*deferred)
-                return BoardSession::shared().loadFromClipboardItems(items);
-            replaceOpenBoard([items] {
-                BoardSession& session = BoardSession::shared();
-                const auto [loaded, skipped] = session.loadFromClipboardItems(items);
-                if (loaded < 1) {
-                    Toast::show(QStringLiteral("Couldn't add any items to a board"));
-                    return;
-                }
-                session.start();
-                BoardOverlayWindow::shared().show();
-                if (skipped > 0)
-                    Toast::show(QStringLiteral("%1 item%2 couldn't be added")
-                                    .arg(skipped)
-                                    .arg(skipped == 1 ? QString() : QStringLiteral("s")));
-            });
-            return std::pair<int, int>{int(items.size()), 0};
-        };
-        s.board.start = [deferred] {
-            if (!*deferred)
-                BoardSession::shared().start();
-        };
-        s.board.showPanel = [deferred] {
-            if (!*deferred)
-                BoardOverlayWindow::shared().show();
-        };
-        s.boards.showToast = [](const QString& text) { Toast::show(text); };
-        s.boards.showPanel = [] { BoardOverlayWindow::shared().show(); };
-        s.boards.replaceOpenBoard = replaceOpenBoard;
-        // The picker is built once; whether translation is on is asked later,
-        // each time its Boards tab is shown.
-        if (BoardTranslator* translator = BoardTranslator::shared()) {
-            s.boards.translateBoard = [translator](const Board& board, const QString& language) {
-                translator->translateBoard(board.id, language, [](std::optional<BoardTranslator::Result> result) {
-                    if (!result)
-                        Toast::show(QStringLiteral("Couldn't translate the board"));
-                });
-            };
-            s.boards.translatorReady = [translator] { return translator->isAvailable(); };
-        }
-        ClipboardManager* store = m_clipboardManager;
-        s.mergeItems = [store](const QList<ClipboardItem>& items, const QString& separator) {
-            return store->mergeItems(items, separator);
-        };
-        ItemTools::Services tools;
-        tools.store = m_clipboardManager;
-        tools.textRecognizer = m_services.textRecognizer;
-        tools.barcodeReader = m_services.barcodeReader;
-        tools.qrEncoder = m_services.qrEncoder;
-        tools.segmenter = m_services.segmenter;
-        tools.opener = m_services.applicationOpener;
-        tools.mail = m_services.mailComposer;
-        tools.tempDir = m_services.tempDir;
-        tools.urls = m_services.urlOpener;
-        tools.fileManager = m_services.fileManager;
-        tools.folders = m_services.userFolders;
-        tools.notesAndReminders = m_services.notesAndReminders;
-        tools.contentEditor = true; // "Edit…" opens the picker's content editor
-        tools.pickerWindow = [this]() -> QWindow* {
-            QWidget* picker = m_popoverWindow ? m_popoverWindow->window() : nullptr;
-            return picker && picker->isVisible() ? picker->windowHandle() : nullptr;
-        };
-        m_itemTools = std::make_unique<ItemTools>(tools);
-        ItemTools* itemTools = m_itemTools.get();
-        s.togglePreview = [itemTools](const ClipboardItem& item) { itemTools->togglePreview(item); };
-        if (itemTools->offersTextRecognition())
-            s.extractText = [itemTools](const ClipboardItem& item) { itemTools->extractText(item); };
-        s.pickColor = [itemTools](const ClipboardItem& item) { itemTools->pickColor(item); };
-        if (itemTools->offersBackgroundRemoval())
-            s.removeBackground = [itemTools](const ClipboardItem& item) { itemTools->removeBackground(item); };
-        s.showItemMenu = [itemTools](const ClipboardItem& item, const QPoint& at) { itemTools->showItemMenu(item, at); };
-        s.showPinMenu = [itemTools](const ClipboardItem& item, const QPoint& at) { itemTools->showPinMenu(item, at); };
-        s.isPreviewShowing = [itemTools] { return itemTools->isPreviewShowing(); };
-        s.closePreviews = [itemTools] { itemTools->closePreviews(); };
-        m_popoverWindow = std::make_unique<PickerWindow>(s);
+        if (!m_pickerServices)
+            return;
+        m_popoverWindow = std::make_unique<PickerWindow>(*m_pickerServices);
         if (m_keyMonitor)
             m_popoverWindow->setPasteScheduler(m_keyMonitor->pasteScheduler());
         QPointer<AppDelegate> self(this);
@@ -808,6 +484,12 @@ void AppDelegate::showPicker()
         });
     }
     m_popoverWindow->showPicker();
+}
+
+void AppDelegate::setPickerParts(const PickerWindow::Services& services, ItemTools* itemTools)
+{
+    m_pickerServices = services;
+    m_itemTools = itemTools;
 }
 
 void AppDelegate::hidePicker()
@@ -890,30 +572,6 @@ void AppDelegate::setUpStatusItem()
 {
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     m_statusMenu = std::make_unique<QMenu>();
-    m_statusMenuBuilder = new StatusMenu(this);
-    connect(m_statusMenuBuilder, &StatusMenu::openPickerRequested, this, &AppDelegate::showPicker);
-    connect(m_statusMenuBuilder, &StatusMenu::inputControlHelpRequested, this, [this] {
-        if (m_services.notifyUser && m_services.session)
-            m_services.notifyUser(NoticeKind::warning, QStringLiteral("Quorvane"), m_services.session->explanation());
-    });
-    connect(m_statusMenuBuilder, &StatusMenu::pauseRequested, this, [this](int seconds) {
-        m_clipboardManager->pauseCapture(seconds < 0 ? std::nullopt : std::optional<double>(seconds));
-        // Not from inside the menu's own signal: the entry is still delivering its click.
-        QMetaObject::invokeMethod(this, &AppDelegate::rebuildMenu, Qt::QueuedConnection);
-    });
-    connect(m_statusMenuBuilder, &StatusMenu::resumeRequested, this, [this] {
-        m_clipboardManager->resumeCapture();
-        QMetaObject::invokeMethod(this, &AppDelegate::rebuildMenu, Qt::QueuedConnection);
-    });
-    connect(m_statusMenuBuilder, &StatusMenu::settingsRequested, this, &AppDelegate::openSettings);
-    connect(m_statusMenuBuilder, &StatusMenu::aboutRequested, this, &AppDelegate::openAbout);
-    connect(m_statusMenuBuilder, &StatusMenu::checkForUpdatesRequested, this, [this] {
-        if (m_services.notifyUser)
-            m_services.notifyUser(NoticeKind::information, QStringLiteral("Check for Updates"), StatusMenu::updatesText());
-    });
-    connect(m_statusMenuBuilder, &StatusMenu::quickGuideRequested, this, &AppDelegate::showQuickGuide);
-    connect(m_statusMenuBuilder, &StatusMenu::reportProblemRequested, this, &AppDelegate::openBugReport);
-    connect(m_statusMenuBuilder, &StatusMenu::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // Built again each time it opens, so that it shows the state of then.
     connect(m_statusMenu.get(), &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
     m_statusMenu->setAccessibleName(QStringLiteral("Quorvane"));

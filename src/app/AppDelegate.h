@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UserNotice.h"
+#include "picker/PickerWindow.h"
 #include "report/BugReportWindow.h"
 
 #include <QDateTime>
@@ -18,15 +19,9 @@ class QMenu;
 
 namespace quorvane {
 
-class BoardTranslator;
 class ChatModelClient;
-class ItemAiRequests;
-class LLMClassifier;
 class LanguageRecognizer;
 class ProcessRunner;
-class TranslationAnchor;
-class TranslationEngines;
-class Translator;
 
 
 class ApplicationOpener;
@@ -72,7 +67,8 @@ class QuickGuideWindow;
 
 // The spine of the running application: the start-up sequence, the wait
 // for the session's input permission, the one way the program restarts
-// itself, and the tray icon with its warning of a held keyboard.
+// itself, and the tray icon with its warning of a held keyboard. It is put
+// together and handed its collaborators by AppWiring.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -109,6 +105,7 @@ public:
         LanguageRecognizer* languageRecognizer = nullptr;
         QString supportDir;
         QString tempDir;
+        QString workDir;            // on disk, for backups; empty: tempDir
         QString buildNumber;        // stands for the bundle's build version
         QString programPath;        // our own binary, for relaunch and autostart
         int accessibilityPollMs = 1000;
@@ -149,7 +146,14 @@ public:
         std::function<void(SettingsServices&)> adjustSettingsServices;
     };
 
-    explicit AppDelegate(const Services& services, QObject* parent = nullptr);
+    // What the composition made before the delegate and hands it: the tray
+    // menu's entries (already connected) and the settings window's opener.
+    struct Parts {
+        StatusMenu* statusMenu = nullptr;
+        SettingsOpener* settingsOpener = nullptr;
+    };
+
+    AppDelegate(const Services& services, const Parts& parts, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The start-up sequence; false when it stopped early for a relaunch.
@@ -180,17 +184,20 @@ public:
     // Setup runs again: the settings window goes, the program restarts
     // into its first-run flow.
     void handleRerunOnboarding();
-    SettingsOpener* settingsOpener() const { return m_settingsOpener.get(); }
+    SettingsOpener* settingsOpener() const { return m_settingsOpener; }
 
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
     PickerWindow* pickerWindow() const { return m_popoverWindow.get(); }
-    // The item menu, preview and image tools; made with the picker.
-    ItemTools* itemTools() const { return m_itemTools.get(); }
+    // The item menu, preview and image tools; made with the store, by the composition.
+    ItemTools* itemTools() const { return m_itemTools; }
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     SecureInputWatchdog* secureInputWatchdog() const { return m_secureInputWatchdog.get(); }
     QuickWipeShortcut* quickWipe() const { return m_quickWipe.get(); }
 
+    // What the picker is made from, and the item tools it uses; handed over
+    // by the composition as soon as the store exists.
+    void setPickerParts(const PickerWindow::Services& services, ItemTools* itemTools);
     // Opens the picker over the front application; made on first use and
     // kept for the rest of the run.
     void showPicker();
@@ -232,9 +239,17 @@ public:
     // The health snapshot a problem report carries.
     QString stateSnapshot() const;
 
+    // Problems with the stored files, told from the tray once it is up.
+    StorageNotices& storageNotices() const { return *m_storageNotices; }
+    // The tray menu shows the state of now.
+    void rebuildMenu();
+
 Q_SIGNALS:
     // The session allows the keyboard gesture; the monitor is starting.
     void inputControlGranted();
+    // Start-up made the store; whatever is built around it is made and
+    // handed over before start-up goes on.
+    void storeCreated(ClipboardManager* store);
 
 private:
     // Everything after the build check: the store, the tray, the keyboard.
@@ -242,15 +257,12 @@ private:
     void checkAccessibilityAndStart();
     void startKeyboardMonitor();
     void setUpStatusItem();
-    void rebuildMenu();
     void updateMenuBarIcon();
     void startSecureInputWatchdog();
     std::optional<bool> keyboardHeldByAnotherProgram() const;
     void startQuickWipeMonitor();
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
-    void connectNotifications();
-    std::unique_ptr<SettingsWindow> makeSettingsWindow();
     void watchStoredFiles();
     void completeOnboarding();
     void relaunchBeforePractice();
@@ -263,27 +275,20 @@ private:
     Services m_services;
     QDateTime m_launchedAt;
     ClipboardManager* m_clipboardManager = nullptr;
-    // The AI features, made with the store and kept for the process.
-    void startAiFeatures();
-    std::unique_ptr<LLMClassifier> m_model;
-    std::unique_ptr<TranslationEngines> m_translationEngines;
-    std::unique_ptr<Translator> m_translator;
-    std::unique_ptr<TranslationAnchor> m_translationAnchor;
-    std::unique_ptr<ItemAiRequests> m_aiRequests;
-    std::unique_ptr<BoardTranslator> m_boardTranslator;
     QTimer m_accessibilityCheckTimer;
     bool m_needsRelaunchForCleanEventTap = false;
     int m_eventTapRetryCount = 0;
     bool m_shortcutTakenReported = false;
     std::unique_ptr<KeyboardMonitor> m_keyMonitor;
-    std::unique_ptr<ItemTools> m_itemTools;
+    ItemTools* m_itemTools = nullptr;
+    std::optional<PickerWindow::Services> m_pickerServices;
     std::unique_ptr<PickerWindow> m_popoverWindow;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_statusMenu;
     StatusMenu* m_statusMenuBuilder = nullptr;
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
-    std::unique_ptr<SettingsOpener> m_settingsOpener;
+    SettingsOpener* m_settingsOpener = nullptr;
     QList<std::function<void()>> m_pendingWrites;
     std::unique_ptr<StorageNotices> m_storageNotices;
     std::unique_ptr<OnboardingShell> m_onboardingShell;

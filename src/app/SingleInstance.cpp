@@ -60,12 +60,30 @@ void SingleInstance::onNewConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // Arguments are small; wait for the whole list before reading.
+            // The list is read string by string: its count alone could ask
+            // for gigabytes before a byte of it came.
             QDataStream in(socket);
             in.startTransaction();
-            QStringList args;
-            in >> args;
-            if (!in.commitTransaction())
+            quint32 count = 0;
+            in >> count;
+            // Each string takes at least the four bytes of its length.
+            if (in.status() == QDataStream::Ok && count > maxMessageBytes / 4) {
+                socket->abort();
                 return;
+            }
+            QStringList args;
+            for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+                QString arg;
+                in >> arg;
+                args.append(arg);
+            }
+            if (!in.commitTransaction()) {
+                // A list that claims more than a command line can carry is
+                // not another start of this program: it could grow forever.
+                if (socket->bytesAvailable() > maxMessageBytes)
+                    socket->abort();
+                return;
+            }
             Q_EMIT activationRequested(args);
         });
     }

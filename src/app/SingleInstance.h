@@ -25,6 +25,11 @@ public:
 
     QString socketPath() const { return m_socketPath; }
 
+    // A command line holds at most ARG_MAX (2 MiB on Linux) of arguments
+    // and environment, twice that as UTF-16: a message larger than this is
+    // no start of ours, and is cut off unread.
+    static constexpr qint64 maxMessageBytes = 8 * 1024 * 1024;
+
 Q_SIGNALS:
     // Another start asked this instance to open `arguments` (may be empty).
     void activationRequested(const QStringList& arguments);

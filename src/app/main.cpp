@@ -4,6 +4,7 @@
 #include "platform/process/QtProcessRunner.h"
 #include "app/AppDelegate.h"
 #include "app/AppInfo.h"
+#include "app/AppWiring.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "picker/actions/ToolTempFiles.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv)
     services.languageRecognizer = &languageRecognizer;
     services.supportDir = paths.supportDir();
     services.tempDir = paths.tempDir();
+    services.workDir = paths.workDir();
     services.buildNumber = AppInfo::buildNumber();
     services.programPath = QApplication::applicationFilePath();
     services.spawn = [](const QString& program, const QStringList& arguments) {
@@ -184,7 +186,9 @@ int main(int argc, char** argv)
     };
     services.quit = [] { QCoreApplication::quit(); };
 
-    AppDelegate delegate(services);
+    // Everything else is made and connected in one place.
+    AppWiring wiring(services);
+    AppDelegate& delegate = wiring.delegate();
     QuitSignals quitSignals; // SIGTERM and SIGINT end the program like its Quit command
 
     bool ended = false;

@@ -4,6 +4,7 @@
 #include "boards/BoardStore.h"
 #include "boards/InternetDate.h"
 #include "platform/Clock.h"
+#include "platform/DiskSpace.h"
 #include "platform/SafeArchive.h"
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
@@ -13,9 +14,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSet>
 #include <QThread>
 
@@ -167,6 +170,10 @@ QString ImportError::description() const
         return QStringLiteral("This file isn't a valid Quorvane board \u2014 it's missing its manifest.");
     case Kind::saveFailed:
         return QStringLiteral("Could not save the imported board to your library.");
+    case Kind::notEnoughSpace:
+        return QStringLiteral("There isn't enough free disk space to import this board: its files need %1, "
+                              "and %2 is free.")
+            .arg(QLocale::system().formattedDataSize(found), QLocale::system().formattedDataSize(std::max<qint64>(supported, 0)));
     }
     return detail;
 }
@@ -279,7 +286,35 @@ void rejected(const QString& filename, const QString& reason)
 
 } // namespace
 
-std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath, const QString& assetsBaseDirectory)
+namespace {
+
+// The last part of an asset name the manifest gives, when it may name a
+// file at all.
+std::optional<QString> assetComponent(const BoardItem& item)
+{
+    if (!item.assetFilename)
+        return std::nullopt;
+    const QString component = lastPathComponent(*item.assetFilename);
+    return AssetName::isSafe(component) ? std::optional<QString>(component) : std::nullopt;
+}
+
+// What one asset entry may unpack to, by its stored bytes.
+qint64 entryExpansionCap(const SafeArchiveReader::Entry& entry)
+{
+    return std::max(expansionFreeBytes, entry.compressedSize * maxExpansionRatio);
+}
+
+// What one carried asset became, shared by every item that names it.
+struct CarriedAsset {
+    bool ok = false;
+    QString newName;
+    qint64 size = 0;
+};
+
+} // namespace
+
+std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath, const QString& assetsBaseDirectory,
+                                                      const FreeSpace& freeSpace)
 {
     FileError openError;
     std::unique_ptr<SafeArchiveReader> reader = SafeArchiveReader::open(archivePath, &openError);
@@ -292,6 +327,34 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
     if (manifest.formatVersion > supportedFormatVersion)
         return ImportError{ImportError::Kind::formatTooNew, {}, manifest.formatVersion, supportedFormatVersion};
 
+    // All the assets together unpack to at most the ratio times the file.
+    const qint64 totalCap = std::min(maxTotalAssetBytes,
+                                     std::max(expansionFreeTotalBytes, reader->fileSize() * maxExpansionRatio));
+    // What the assets will take, as their entries declare it, against the
+    // room on the disk, before anything is written; the copies below stop
+    // at the room as well, whatever the declarations said.
+    qint64 declared = 0;
+    QSet<QString> counted;
+    for (const BoardItem& item : manifest.items) {
+        const std::optional<QString> component = assetComponent(item);
+        if (!component || counted.contains(*component))
+            continue;
+        counted.insert(*component);
+        SafeArchiveReader::Entry entry;
+        if (reader->find(kAssetsFolder + *component, &entry) == SafeArchiveReader::Status::ok
+            && entry.kind == SafeArchiveReader::EntryKind::regularFile && !entry.encrypted
+            && entry.size <= std::min(maxAssetBytes, entryExpansionCap(entry)))
+            declared = std::min(totalCap, declared + entry.size);
+    }
+    const std::optional<qint64> free =
+        counted.isEmpty() ? std::nullopt : (freeSpace ? freeSpace : DiskSpace::availableBytes)(assetsBaseDirectory);
+    qint64 room = free ? *free - reservedFreeBytes : totalCap;
+    if (declared > room) {
+        log(QStringLiteral("BOARD_IMPORT_NO_SPACE"), {{QStringLiteral("needed"), number(declared)},
+                                                       {QStringLiteral("free"), number(free.value_or(-1))}});
+        return ImportError{ImportError::Kind::notEnoughSpace, {}, declared, free.value_or(0)};
+    }
+
     PreparedImport prepared;
     prepared.boardId = QUuid::createUuid();
     prepared.name = manifest.name;
@@ -300,6 +363,9 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
     prepared.formatVersion = manifest.formatVersion;
     const QString folder = assetsBaseDirectory + QLatin1Char('/') + uuidText(prepared.boardId);
     qint64 carriedBytes = 0;
+    // Items that name one asset share one copy of it, as they did in the
+    // board the archive was made from.
+    QHash<QString, CarriedAsset> carried;
 
     for (const BoardItem& source : manifest.items) {
         BoardItem item = source;
@@ -312,21 +378,36 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
         }
         // Whatever path the manifest gives, only its last part is looked
         // for, and only inside the archive's own "assets/".
-        const QString component = lastPathComponent(*source.assetFilename);
-        if (!AssetName::isSafe(component)) {
+        const std::optional<QString> safe = assetComponent(source);
+        if (!safe) {
             ++prepared.itemsSkipped;
             log(QStringLiteral("BOARD_IMPORT_ASSET_REJECTED"),
                 {{QStringLiteral("filenameLen"), number(PerceivedText::length(*source.assetFilename))},
                  {QStringLiteral("reason"), QStringLiteral("unsafe_path")}});
             continue;
         }
+        const QString& component = *safe;
+        if (const auto known = carried.constFind(component); known != carried.constEnd()) {
+            if (known->ok) {
+                item.assetFilename = known->newName;
+                item.fileSize = known->size;
+                prepared.items.append(item);
+            } else {
+                ++prepared.itemsSkipped;
+            }
+            continue;
+        }
+        CarriedAsset& asset = carried[component];
         const QString entry = kAssetsFolder + component;
         const QString extension = extensionOf(component);
         const QString newName = uuidText(QUuid::createUuid()) + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
-        const qint64 cap = std::min(maxAssetBytes, maxTotalAssetBytes - carriedBytes);
+        SafeArchiveReader::Entry found;
+        SafeArchiveReader::Status status = reader->find(entry, &found);
+        const qint64 ratioCap = entryExpansionCap(found);
+        const qint64 cap = std::max<qint64>(0, std::min({maxAssetBytes, ratioCap, totalCap - carriedBytes,
+                                                         room - carriedBytes}));
         qint64 written = 0;
         FileError copyError;
-        SafeArchiveReader::Status status = reader->find(entry);
         if (status == SafeArchiveReader::Status::ok) {
             if (!QDir().mkpath(folder))
                 copyError = FileError::fromErrno(errno), status = SafeArchiveReader::Status::failed;
@@ -337,6 +418,7 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
         case SafeArchiveReader::Status::ok:
             ++prepared.assetsCarried;
             carriedBytes += written;
+            asset = CarriedAsset{true, newName, written};
             item.assetFilename = newName;
             // The size of the file we hold, not what the manifest claims.
             item.fileSize = written;
@@ -351,7 +433,11 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
             rejected(component, QStringLiteral("encrypted"));
             break;
         case SafeArchiveReader::Status::tooLarge:
-            rejected(component, QStringLiteral("too_large"));
+            // Which bound it met: the file's own, its ratio, the board's, the disk's.
+            rejected(component, found.size > maxAssetBytes || cap == maxAssetBytes ? QStringLiteral("too_large")
+                                : cap == ratioCap                                   ? QStringLiteral("expansion_ratio")
+                                : cap == room - carriedBytes                        ? QStringLiteral("no_space")
+                                                                                    : QStringLiteral("board_total"));
             break;
         case SafeArchiveReader::Status::failed:
             log(QStringLiteral("BOARD_IMPORT_ASSET_COPY_FAILED"),

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -35,6 +36,21 @@ inline constexpr qint64 maxTotalAssetBytes = 4LL << 30;  // all files of one boa
 // every save. Larger boards are refused.
 inline constexpr qsizetype maxItems = 10000;
 
+// The files a board carries are pictures, videos, documents and texts:
+// media hardly shrinks in a zip, documents and texts shrink to a tenth or
+// so, and even a flat screenshot in a raw format stays under 1:200. An
+// entry that unpacks to more than this many times its stored bytes is a
+// bomb, and so is an archive whose assets unpack to more than this many
+// times the whole file. Files of up to a megabyte pass whatever their
+// ratio (a short repetitive text), and a small archive may always unpack
+// to 64 MB: neither is a threat to a disk.
+inline constexpr qint64 maxExpansionRatio = 200;
+inline constexpr qint64 expansionFreeBytes = 1LL << 20;
+inline constexpr qint64 expansionFreeTotalBytes = 64LL << 20;
+// Room an import leaves free, so that the history, settings and log can
+// still be saved once the board is in.
+inline constexpr qint64 reservedFreeBytes = 256LL << 20;
+
 // The contents of "board.json".
 struct Manifest {
     qint64 formatVersion = supportedFormatVersion;
@@ -61,11 +77,11 @@ struct ExportError {
 };
 
 struct ImportError {
-    enum class Kind { unzipFailed, manifestDecodingFailed, formatTooNew, manifestMissing, saveFailed };
+    enum class Kind { unzipFailed, manifestDecodingFailed, formatTooNew, manifestMissing, saveFailed, notEnoughSpace };
     Kind kind;
     QString detail;
-    qint64 found = 0;
-    qint64 supported = supportedFormatVersion;
+    qint64 found = 0;     // formatTooNew: the archive's version; notEnoughSpace: bytes needed
+    qint64 supported = supportedFormatVersion; // notEnoughSpace: bytes free
     QString description() const;
 };
 
@@ -95,9 +111,16 @@ struct ImportResult {
     int itemsSkipped = 0;
 };
 
+// Free bytes on the file system of a path (DiskSpace::availableBytes
+// unless a test says otherwise); none when unknown.
+using FreeSpace = std::function<std::optional<qint64>(const QString& path)>;
+
 // Reads the archive and copies its safe assets into a new folder under
-// `assetsBaseDirectory`. Any thread.
-std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath, const QString& assetsBaseDirectory);
+// `assetsBaseDirectory`: each asset once, however many items name it, and
+// only when it unpacks within the expansion bounds above and leaves the
+// disk its reserve. Any thread.
+std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath, const QString& assetsBaseDirectory,
+                                                      const FreeSpace& freeSpace = {});
 // Enters a prepared board at the top of the library under a name no board
 // has ("Name (2)" ...). On the library's thread. A board that cannot be
 // entered takes its asset folder with it.

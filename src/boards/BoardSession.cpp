@@ -12,6 +12,7 @@
 #include "store/TextLines.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -128,7 +129,7 @@ void BoardSession::loadFromBoard(const Board& board)
     library().touchUsed(board.id);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_LOAD"), {{QStringLiteral("count"), number(board.items.size())},
                                                                    {QStringLiteral("format"), QStringLiteral("board")},
-                                                                   {QStringLiteral("name"), board.name}});
+                                                                   {QStringLiteral("nameLength"), number(board.name.size())}});
 }
 
 void BoardSession::start()
@@ -407,8 +408,14 @@ void BoardSession::deleteRemovedAssets(const QList<BoardItem>& removed)
     // change is saved; pruning removes those files after a save.
     if (m_loadedBoardId)
         return;
-    for (const BoardItem& item : removed)
+    // Items may share one file (an imported board keeps one copy of an
+    // asset that several items name): it goes with the last of them.
+    QSet<QString> stillNamed;
+    for (const BoardItem& item : m_items)
         if (item.assetFilename)
+            stillNamed.insert(*item.assetFilename);
+    for (const BoardItem& item : removed)
+        if (item.assetFilename && !stillNamed.contains(*item.assetFilename))
             library().deleteAsset(m_workingBoardId, *item.assetFilename);
 }
 

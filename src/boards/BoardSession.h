@@ -51,6 +51,8 @@ public:
                           QObject* parent = nullptr);
     void setTimings(const Timings& timings) { m_timings = timings; }
     void setBoardStore(BoardStore* library);
+    // The history that board items are copied from and added to.
+    void setStore(ClipboardManager* store) { m_store = store; }
 
     static BoardSession& shared();
 

@@ -28,8 +28,9 @@ std::optional<AppPaths>& override()
 
 } // namespace
 
-AppPaths::AppPaths(QString supportDir, QString configDir, QString tempDir)
+AppPaths::AppPaths(QString supportDir, QString configDir, QString tempDir, QString workDir)
     : m_supportDir(std::move(supportDir)), m_configDir(std::move(configDir)), m_tempDir(std::move(tempDir))
+    , m_workDir(std::move(workDir))
 {
 }
 
@@ -44,7 +45,8 @@ AppPaths AppPaths::fromEnvironment()
     // user's cache, still out of the shared /tmp.
     const QString temp = runtime.isEmpty() ? cache + QStringLiteral("/Quorvane/tmp")
                                            : runtime + QStringLiteral("/quorvane");
-    return AppPaths(data + QStringLiteral("/Quorvane"), config + QStringLiteral("/Quorvane"), temp);
+    return AppPaths(data + QStringLiteral("/Quorvane"), config + QStringLiteral("/Quorvane"), temp,
+                    cache + QStringLiteral("/Quorvane/work"));
 }
 
 const AppPaths& AppPaths::current()

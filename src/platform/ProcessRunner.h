@@ -11,6 +11,7 @@ namespace quorvane {
 struct ProcessResult {
     bool started = false; // false: the program could not be started
     bool crashed = false;
+    bool timedOut = false; // killed at its deadline
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
@@ -24,7 +25,9 @@ public:
     using Cancel = std::function<void()>;
     virtual ~ProcessRunner() = default;
 
-    virtual Cancel run(const QString& program, const QStringList& arguments, const QByteArray& input,
+    // A program still running `timeoutMs` after it started is killed and
+    // answers with `timedOut`: a helper that hangs never holds its caller.
+    virtual Cancel run(const QString& program, const QStringList& arguments, const QByteArray& input, int timeoutMs,
                        std::function<void(ProcessResult)> done) = 0;
     // The full path of a program found on PATH (or the path itself when it
     // names an executable file); empty when there is none.

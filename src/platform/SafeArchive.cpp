@@ -95,6 +95,7 @@ std::unique_ptr<SafeArchiveReader> SafeArchiveReader::open(const QString& path, 
     }
     std::unique_ptr<SafeArchiveReader> reader(new SafeArchiveReader);
     reader->m_zip = za;
+    reader->m_fileSize = QFileInfo(path).size();
     const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -109,6 +110,9 @@ std::unique_ptr<SafeArchiveReader> SafeArchiveReader::open(const QString& path, 
                 entry.size = st.size > zip_uint64_t(std::numeric_limits<qint64>::max())
                                  ? std::numeric_limits<qint64>::max()
                                  : qint64(st.size);
+            // The compressed bytes lie within the file, whatever the entry claims.
+            if (st.valid & ZIP_STAT_COMP_SIZE)
+                entry.compressedSize = qint64(std::min<zip_uint64_t>(st.comp_size, zip_uint64_t(reader->m_fileSize)));
             if (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
                 entry.encrypted = st.encryption_method != ZIP_EM_NONE;
         }
@@ -204,6 +208,9 @@ SafeArchiveReader::Status SafeArchiveReader::read(const QString& name, qint64 ma
     if (const Status status = openable(name, maxBytes, &index); status != Status::ok)
         return status;
     QByteArray out;
+    // Room for what the entry declares, so that the bytes are not copied
+    // again and again as they grow; never more than the cap.
+    out.reserve(qsizetype(std::min(maxBytes, m_entries.at(m_positionByName.value(name)).size)));
     const Status status = stream(index, maxBytes, [&out](const char* bytes, qint64 n) {
         out.append(bytes, n);
         return true;

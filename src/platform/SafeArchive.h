@@ -29,6 +29,7 @@ public:
         QString name;                 // as stored, UTF-8 (legacy names guessed)
         EntryKind kind = EntryKind::other;
         qint64 size = 0;              // declared uncompressed size
+        qint64 compressedSize = 0;    // as stored, never more than the archive file
         bool encrypted = false;
     };
 
@@ -50,6 +51,8 @@ public:
     static std::unique_ptr<SafeArchiveReader> open(const QString& path, FileError* error = nullptr);
 
     const QList<Entry>& entries() const { return m_entries; }
+    // The archive file's size in bytes.
+    qint64 fileSize() const { return m_fileSize; }
 
     // The one entry with exactly this name.
     Status find(const QString& name, Entry* entry = nullptr) const;
@@ -72,6 +75,7 @@ private:
     Status stream(qint64 index, qint64 maxBytes, Sink sink, FileError* error);
 
     zip* m_zip = nullptr;
+    qint64 m_fileSize = 0;
     QList<Entry> m_entries;
     QList<qint64> m_zipIndexes;              // of m_entries, in the same order
     QHash<QString, qsizetype> m_positionByName; // in m_entries; -1: the name occurs more than once

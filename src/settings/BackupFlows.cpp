@@ -9,6 +9,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QSet>
 #include <QtConcurrent>
@@ -31,6 +32,9 @@ BackupFlows::BackupFlows(const SettingsServices& services, BackupDialogOverlay* 
     , m_progress(std::make_shared<BackupProgress>())
 {
     m_progressTimer.setInterval(100);
+    // The program's end waits for every worker thread: none may run on.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &BackupFlows::cancel);
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { Q_EMIT progressChanged(progress()); });
     if (m_overlay) {
         BackupDialogOverlay::Handlers handlers;
@@ -48,7 +52,13 @@ BackupFlows::BackupFlows(const SettingsServices& services, BackupDialogOverlay* 
     }
 }
 
-BackupFlows::~BackupFlows() = default;
+BackupFlows::~BackupFlows() { cancel(); }
+
+void BackupFlows::cancel()
+{
+    if (m_busy)
+        m_progress->requestStop();
+}
 
 int BackupFlows::progress() const { return m_progress->permille(); }
 
@@ -71,6 +81,8 @@ void BackupFlows::setBusy(bool busy, const QString& text)
     m_busy = busy;
     m_busyText = text;
     m_progress->set(0);
+    if (busy)
+        m_progress->clearStop();
     if (busy)
         m_progressTimer.start();
     else
@@ -129,7 +141,10 @@ void BackupFlows::runExportSavePanel(QString password)
         watcher->deleteLater();
         const Outcome outcome = watcher->result();
         setBusy(false);
-        if (const auto* error = std::get_if<HistoryArchive::ArchiveError>(&outcome))
+        const auto* error = std::get_if<HistoryArchive::ArchiveError>(&outcome);
+        if (error && error->kind == HistoryArchive::ArchiveError::Kind::stopped)
+            Q_EMIT finished();
+        else if (error)
             showSummary(QStringLiteral("Couldn't export"), {error->errorDescription()}, true);
         else
             showSummary(QStringLiteral("Backup saved"),
@@ -155,7 +170,15 @@ void BackupFlows::importHistoryFlow()
         showSummary(kCouldNotImport, {error->errorDescription()}, true);
         return;
     }
-    if (!std::get<HistoryArchive::ParsedEnvelope>(parsed).envelope.encrypted)
+    const HistoryArchive::Envelope& envelope = std::get<HistoryArchive::ParsedEnvelope>(parsed).envelope;
+    // A round count no backup of ours carries is refused before the
+    // password is asked for.
+    const auto rounds = HistoryArchive::roundCount(envelope);
+    if (const auto* error = std::get_if<HistoryArchive::ArchiveError>(&rounds); error && envelope.encrypted) {
+        showSummary(kCouldNotImport, {error->errorDescription()}, true);
+        return;
+    }
+    if (!envelope.encrypted)
         performImportRead(*source, QString());
     else if (m_overlay)
         m_overlay->present(BackupDialog::ImportPassword{*source, std::nullopt});
@@ -175,6 +198,10 @@ void BackupFlows::performImportRead(const QString& source, QString password)
             return;
         }
         const auto& error = std::get<HistoryArchive::ArchiveError>(outcome);
+        if (error.kind == HistoryArchive::ArchiveError::Kind::stopped) {
+            Q_EMIT finished();
+            return;
+        }
         if (error.kind == HistoryArchive::ArchiveError::Kind::wrongPassword && m_overlay) {
             m_overlay->present(BackupDialog::ImportPassword{source, QStringLiteral("Wrong password \u2014 try again.")});
             Q_EMIT finished();
@@ -237,6 +264,10 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
     watcher->setFuture(QtConcurrent::run([archives, existing, library = m_services.boards, progress = m_progress] {
         BoardMergeCounts counts;
         for (qsizetype i = 0; i < archives.size(); ++i) {
+            // The library enters a board on the main thread, which no
+            // longer answers once the program is ending.
+            if (progress->stopRequested())
+                break;
             const QString& archive = archives.at(i);
             const std::optional<QString> name = BoardArchive::peekName(archive);
             if (name && existing.contains(*name)) {

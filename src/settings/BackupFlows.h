@@ -44,6 +44,9 @@ public:
     void importHistoryFlow();
     void performImportRead(const QString& source, QString password);
     void performImportMerge(const HistoryImportPayload& payload, const BackupChoices& choices);
+    // Cancel: the work on the worker thread gives up at its next look (a
+    // few milliseconds), leaving nothing behind; no result card follows.
+    void cancel();
 
 Q_SIGNALS:
     void busyChanged(bool busy);

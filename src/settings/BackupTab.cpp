@@ -99,7 +99,14 @@ BackupTab::BackupTab(const SettingsServices& services, BackupDialogOverlay* over
                                 m_import, card));
     m_progress = new ThemedLabel(QString(), Theme::font(11), &Theme::subtleText, card);
     m_progress->setAccessibleName(QStringLiteral("Backup progress"));
-    layout->addWidget(m_progress);
+    // A backup's key or a large file can take a while: the wait can be given up.
+    m_cancel = smallButton(QStringLiteral("xmark"), QStringLiteral("Cancel"), card);
+    m_cancel->setAccessibleName(QStringLiteral("Cancel Backup Work"));
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_cancel, 0, Qt::AlignVCenter);
+    layout->addLayout(progressRow);
+    connect(m_cancel, &QAbstractButton::clicked, m_flows, &BackupFlows::cancel);
 
     connect(m_export, &QAbstractButton::clicked, m_flows, &BackupFlows::startExport);
     connect(m_import, &QAbstractButton::clicked, m_flows, &BackupFlows::importHistoryFlow);
@@ -123,6 +130,7 @@ void BackupTab::refresh()
     m_import->setEnabled(!busy);
     m_hint->setVisible(!anything && !busy);
     m_progress->setVisible(busy);
+    m_cancel->setVisible(busy);
     if (busy)
         m_progress->setText(QStringLiteral("%1 %2%").arg(m_flows->busyText()).arg(m_flows->progress() / 10));
 }

@@ -33,6 +33,7 @@ public:
     PillButton* importButton() const { return m_import; }
     ThemedLabel* nothingSelectedHint() const { return m_hint; }
     ThemedLabel* progressLabel() const { return m_progress; }
+    PillButton* cancelButton() const { return m_cancel; }
 
     // Follows the store, the switches and the work under way.
     void refresh();
@@ -47,6 +48,7 @@ private:
     PillButton* m_import;
     ThemedLabel* m_hint;
     ThemedLabel* m_progress;
+    PillButton* m_cancel;
 };
 
 } // namespace quorvane

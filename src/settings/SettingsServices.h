@@ -60,7 +60,7 @@ struct SettingsServices {
     // Backup tab. Offered with a temporary folder to work in; without a
     // board library the backups carry no boards.
     BoardStore* boards = nullptr;
-    QString tempDir;                  // private (0700), the backups' working folders
+    QString tempDir;                  // private (0700), on disk: the backups' working folders
     // Where to save a backup, proposing `fileName`; none when cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& fileName)> chooseBackupDestination;
     // The backup to import; none when cancelled.

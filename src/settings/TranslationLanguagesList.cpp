@@ -370,27 +370,25 @@ void TranslationLanguagesList::refreshAllTranslateStatuses()
         if (m_statuses.value(code, Status::unknown) == Status::unknown)
             m_statuses.insert(code, Status::checking);
     rebuild();
-    // One after the other, never in parallel.
-    auto step = std::make_shared<std::function<void(int)>>();
+    // One after the other, never in parallel. The queue is ours: a check
+    // that never answers leaves it waiting, and it goes with this list.
+    m_pendingChecks = codes;
+    checkNextLanguage(++m_checkSequence);
+}
+
+void TranslationLanguagesList::checkNextLanguage(quint64 sequence)
+{
+    if (sequence != m_checkSequence || m_pendingChecks.isEmpty())
+        return;
+    const QString code = m_pendingChecks.takeFirst();
     QPointer<TranslationLanguagesList> self(this);
-    std::weak_ptr<std::function<void(int)>> weak = step;
-    *step = [self, codes, weak, step](int i) mutable {
-        if (!self || i >= codes.size()) {
-            // Let go of the chain once this call has returned.
-            QTimer::singleShot(0, [keep = std::move(step)] {});
+    m_services.translator->checkLanguageStatus(code, [self, code, sequence](Status status) {
+        if (!self)
             return;
-        }
-        const QString code = codes.at(i);
-        self->m_services.translator->checkLanguageStatus(code, [self, code, weak, i](Status status) {
-            if (!self)
-                return;
-            self->m_statuses.insert(code, status);
-            self->rebuild();
-            if (auto s = weak.lock())
-                (*s)(i + 1);
-        });
-    };
-    (*step)(0);
+        self->m_statuses.insert(code, status);
+        self->rebuild();
+        self->checkNextLanguage(sequence);
+    });
 }
 
 } // namespace quorvane

@@ -41,6 +41,7 @@ private:
     QWidget* makeRow(const QString& code);
     QWidget* makeBadge(const QString& code, TranslationLanguages::Status status);
     QStringList list() const;
+    void checkNextLanguage(quint64 sequence);
 
     SettingsServices m_services;
     QHash<QString, TranslationLanguages::Status> m_statuses;
@@ -52,6 +53,10 @@ private:
     QVBoxLayout* m_boxLayout = nullptr;
     QComboBox* m_picker = nullptr;
     quint64 m_refreshSerial = 0;
+    // The languages still to ask about, one at a time; a new round replaces
+    // the old one, whose late answers then start nothing.
+    QStringList m_pendingChecks;
+    quint64 m_checkSequence = 0;
 };
 
 } // namespace quorvane

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -209,10 +210,49 @@ void DiagnosticLogger::log(const QString& event, const LogDetails& details)
 
 void DiagnosticLogger::flush() { m_worker->waitUntilWritten(); }
 
+namespace {
+
+// Characters that would hide, reorder or break what a reader of the log
+// sees: controls (NUL included), line and paragraph separators, and
+// invisible formatting such as direction overrides.
+bool isHidden(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A value longer than this keeps its start and says how long it was: what
+// the program itself logs fits (error texts with a full path, version and
+// system strings), while a stranger's board name or archive entry name
+// cannot fill the log that goes with problem reports.
+constexpr qsizetype maxValueChars = 300;
+
+// The escaped form of a value, cut at maxValueChars.
+QString bounded(const QString& value)
+{
+    if (value.size() <= maxValueChars)
+        return DiagnosticLogger::escape(value);
+    // Cut between characters, never inside a surrogate pair.
+    qsizetype keep = maxValueChars;
+    if (value.at(keep - 1).isHighSurrogate())
+        --keep;
+    return DiagnosticLogger::escape(value.left(keep)) + QStringLiteral("...(%1 chars)").arg(value.size());
+}
+
+} // namespace
+
 QString DiagnosticLogger::escape(const QString& value)
 {
-    if (!value.contains(QLatin1Char('\\')) && !value.contains(QLatin1Char('\n'))
-        && !value.contains(QLatin1Char('\r')))
+    const bool plain = std::none_of(value.cbegin(), value.cend(),
+                                    [](QChar c) { return c == QLatin1Char('\\') || isHidden(c); });
+    if (plain)
         return value;
     QString out;
     out.reserve(value.size() + 8);
@@ -223,6 +263,9 @@ QString DiagnosticLogger::escape(const QString& value)
             out += QStringLiteral("\\n");
         else if (c == QLatin1Char('\r'))
             out += QStringLiteral("\\r");
+        else if (isHidden(c))
+            out += c.unicode() < 0x100 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                                       : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
             out += c;
     }
@@ -239,7 +282,7 @@ QString DiagnosticLogger::formatEntry(const QString& event, const LogDetails& de
     QStringList pairs;
     pairs.reserve(details.size());
     for (auto it = details.cbegin(); it != details.cend(); ++it)
-        pairs << escape(it.key()) + QLatin1Char('=') + escape(it.value());
+        pairs << escape(it.key()) + QLatin1Char('=') + bounded(it.value());
     return text + QStringLiteral(" | ") + pairs.join(QLatin1Char(' '));
 }
 

@@ -15,10 +15,14 @@ using LogDetails = QMap<QString, QString>;
 //
 //   [yyyy-MM-dd HH:mm:ss.SSS] EVENT_NAME | key=value key2=value2
 //
-// Keys are sorted. CR, LF and backslash in names, keys and values are
-// escaped (\r, \n, \\) so that no value can forge a line. The file moves to
-// "quorvane.log.old" once it is larger than 2 MiB. Clipboard content is never
-// logged: only kinds, counts, lengths, names and error codes.
+// Keys are sorted. In names, keys and values, CR, LF and backslash are
+// escaped (\r, \n, \\), and every other control or invisible formatting
+// character (NUL, direction overrides, line separators) as \xHH or \uHHHH,
+// so that no value can forge a line or hide what it says. A value longer
+// than 300 characters keeps its start and says how long it was. The file
+// moves to "quorvane.log.old" once it is larger than 2 MiB. Clipboard
+// content is never logged: only kinds, counts, lengths, names and error
+// codes.
 class DiagnosticLogger {
 public:
     static DiagnosticLogger& shared();

@@ -2,6 +2,7 @@
 // tray icon while another program holds the keyboard, and the quick wipe
 // following its setting, both on the desktop and in our own windows.
 #include "TestEnvironment.h"
+#include "ComposedApp.h"
 #include "app/AppDelegate.h"
 #include "boards/BoardStore.h"
 #include "app/KeyboardMonitor.h"
@@ -83,7 +84,7 @@ protected:
             return answer;
         };
         s.clock = &clock;
-        delegate = std::make_unique<AppDelegate>(s);
+        delegate = test::ComposedApp(s);
         ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     }
 
@@ -123,7 +124,7 @@ protected:
     FakeSession session;
     LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
     ManualClock clock;
-    std::unique_ptr<AppDelegate> delegate;
+    test::ComposedApp delegate;
     bool answer = true;
     QStringList questions;
 };

@@ -3,6 +3,8 @@
 // tray icon's clicks, a second start, and the kinds of its messages.
 #include "FullDisk.h"
 #include "TestEnvironment.h"
+#include "ComposedApp.h"
+#include "ComposedApp.h"
 #include "app/AppDelegate.h"
 #include "boards/BoardArchive.h"
 #include "boards/BoardStore.h"
@@ -78,7 +80,7 @@ protected:
         BoardStore::destroyShared();
     }
 
-    std::unique_ptr<AppDelegate> makeDelegate(const QString& build = QStringLiteral("7"))
+    test::ComposedApp makeDelegate(const QString& build = QStringLiteral("7"))
     {
         AppDelegate::Services s;
         s.pasteboard = &pasteboard;
@@ -109,7 +111,7 @@ protected:
             return spawnSucceeds;
         };
         s.quit = [this] { ++quits; };
-        return std::make_unique<AppDelegate>(s);
+        return test::ComposedApp(s);
     }
 
     QString log()
@@ -750,6 +752,13 @@ TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
     EXPECT_EQ(session.loadedBoardId(), BoardStore::shared().boards().first().id);
     EXPECT_EQ(session.items().first().content, QStringLiteral("from a friend"));
     EXPECT_TRUE(delegate->stateSnapshot().contains(QStringLiteral(", 1 board\n"))) << delegate->stateSnapshot().toStdString();
+
+    // The panel reads this program's settings: it goes with the program, so
+    // that a later board opened by another never reaches freed settings.
+    ASSERT_TRUE(BoardOverlayWindow::shared().window());
+    delegate.reset();
+    EXPECT_FALSE(BoardOverlayWindow::shared().window());
+    EXPECT_FALSE(BoardOverlayWindow::shared().view());
     session.setActive(false);
     session.clear();
 }

@@ -4,6 +4,8 @@
 // is pending first, and the picker pastes through the keyboard monitor
 // that runs now.
 #include "TestEnvironment.h"
+#include "ComposedApp.h"
+#include "ComposedApp.h"
 #include "app/AppDelegate.h"
 #include "ui/AppNotifications.h"
 #include "app/KeyboardMonitor.h"
@@ -83,9 +85,9 @@ protected:
             return true;
         };
         s.quit = [this] { ++quits; };
-        delegate = std::make_unique<AppDelegate>(s);
+        delegate = test::ComposedApp(s);
         delegate->applicationDidFinishLaunching();
-        return *delegate;
+        return *delegate.get();
     }
 
     QJsonArray savedHistory() const
@@ -126,7 +128,7 @@ protected:
     GrantedSession session;
     FakeWindowDesktops desktops;
     LoginItem loginItem{dir.filePath(QStringLiteral("autostart"))};
-    std::unique_ptr<AppDelegate> delegate;
+    test::ComposedApp delegate;
     QJsonArray historyAtSpawn;
     int spawns = 0;
     int quits = 0;

@@ -378,6 +378,100 @@ TEST_F(BoardArchiveTest, AFileDeclaringTwoGigabytesIsSkippedUnread)
     expectNothingWrittenOutside();
 }
 
+// A small archive whose items all name one asset: once copied per item it
+// wrote gigabytes. Every item now points at the one copy.
+TEST_F(BoardArchiveTest, ItemsNamingOneAssetShareOneCopy)
+{
+    QJsonArray items;
+    for (int i = 0; i < 50; ++i)
+        items.append(itemJson(QString("copy %1").arg(i), QString("shared.pdf")));
+    items.append(itemJson("other", QString("other.pdf")));
+    const QByteArray body(300 * 1024, 'p');
+    const QString path = craft({{"board.json", manifestJson(items)}, {"assets/shared.pdf", body},
+                                {"assets/other.pdf", "%PDF"}});
+    const auto result = imported(path);
+    ASSERT_EQ(result.savedBoard.items.size(), 51);
+    EXPECT_EQ(result.assetsCarried, 2);
+    EXPECT_EQ(result.itemsSkipped, 0);
+    const std::optional<QString> shared = result.savedBoard.items.first().assetFilename;
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(result.savedBoard.items[i].assetFilename, shared) << i;
+        EXPECT_EQ(result.savedBoard.items[i].fileSize, body.size()) << i;
+    }
+    EXPECT_EQ(filesBelow(assetDir(result.savedBoard.id)).size(), 2);
+    expectNothingWrittenOutside();
+}
+
+// Removing one of the items that share a file from an unsaved board
+// leaves the file to the others.
+TEST_F(BoardArchiveTest, ASharedFileStaysUntilItsLastItemGoes)
+{
+    const BoardItem first = assetItem(session->workingBoardId(), BoardItemType::file, "pdf", "%PDF shared");
+    BoardItem second = first;
+    second.id = QUuid::createUuid();
+    session->setItems({first, second});
+    const QString file = assetPath(session->workingBoardId(), *first.assetFilename);
+    session->remove(0);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    session->remove(0);
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// Entries that unpack far beyond their stored bytes, or past what the
+// archive as a whole could hold, are bombs: left out, nothing written.
+TEST_F(BoardArchiveTest, EntriesThatExpandBeyondARealBoardAreLeftOut)
+{
+    const QString path = craft({{"board.json", manifestJson({itemJson("bomb", QString("zeros.bin")),
+                                                             itemJson("text", QString("notes.txt")),
+                                                             itemJson("small", QString("tiny.txt"))})},
+                                {"assets/zeros.bin", QByteArray(8 << 20, '\0')},
+                                // Repetitive, but a megabyte passes whatever its ratio.
+                                {"assets/tiny.txt", QByteArray(1 << 20, 'a')},
+                                {"assets/notes.txt", "plain words"}});
+    const auto result = imported(path);
+    QStringList kept;
+    for (const BoardItem& item : result.savedBoard.items)
+        kept << item.label;
+    EXPECT_EQ(kept, (QStringList{"text", "small"}));
+    EXPECT_EQ(result.itemsSkipped, 1);
+    EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=zeros.bin reason=expansion_ratio"))
+        << log().toStdString();
+    EXPECT_EQ(filesBelow(assetDir(result.savedBoard.id)).size(), 2);
+    expectNothingWrittenOutside();
+}
+
+// The disk's room is checked before anything is written; the import is
+// refused with the sizes the user needs to know.
+TEST_F(BoardArchiveTest, AnArchiveThatDoesNotFitTheDiskIsRefusedBeforeWriting)
+{
+    const QString path = craft({{"board.json", manifestJson({itemJson("a", QString("a.bin")),
+                                                             itemJson("b", QString("a.bin"))})},
+                                {"assets/a.bin", QByteArray(4096, 'x')}});
+    struct Case {
+        qint64 free;
+        bool fits;
+    };
+    for (const Case c : {Case{BoardArchive::reservedFreeBytes + 4095, false},
+                         Case{BoardArchive::reservedFreeBytes + 4096, true}}) {
+        QString asked;
+        const auto outcome = BoardArchive::readArchive(path, library->assetsBaseDirectory(), [&](const QString& at) {
+            asked = at;
+            return std::optional<qint64>(c.free);
+        });
+        EXPECT_EQ(asked, library->assetsBaseDirectory());
+        if (c.fits) {
+            EXPECT_EQ(std::get<BoardArchive::PreparedImport>(outcome).assetsCarried, 1);
+            continue;
+        }
+        const auto& error = std::get<BoardArchive::ImportError>(outcome);
+        EXPECT_EQ(error.kind, BoardArchive::ImportError::Kind::notEnoughSpace);
+        EXPECT_TRUE(error.description().startsWith("There isn't enough free disk space to import this board"))
+            << error.description().toStdString();
+    }
+    // The folder of the one import that fitted, with its one file.
+    EXPECT_EQ(filesBelow(library->assetsBaseDirectory()).size(), 2);
+}
+
 TEST_F(BoardArchiveTest, EncryptedFoldersAndStrayEntriesAreLeftOut)
 {
     if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))

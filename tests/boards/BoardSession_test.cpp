@@ -292,7 +292,7 @@ TEST_F(BoardPaste, OpeningASavedBoardWorksInItsFolderAndStampsItAsUsed)
     EXPECT_FALSE(session->hasUnsavedChanges());
     EXPECT_FALSE(session->isActive()); // the caller starts it
     EXPECT_EQ(library->boards().first().updatedAt, clock.now());
-    EXPECT_TRUE(log().contains("BOARD_LOAD | count=0 format=board name=Saved"));
+    EXPECT_TRUE(log().contains("BOARD_LOAD | count=0 format=board nameLength=5"));
 }
 
 TEST_F(BoardPaste, AnOpenedBoardsItemsAreAnnouncedOnceItsFolderIsTheWorkingOne)

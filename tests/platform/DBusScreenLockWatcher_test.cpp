@@ -29,6 +29,11 @@ const QString kLogin1 = QStringLiteral("org.freedesktop.login1");
 const QString kOurSession = QStringLiteral("/org/freedesktop/login1/session/_33");
 const QString kOtherSession = QStringLiteral("/org/freedesktop/login1/session/c2");
 const QString kSaver = QStringLiteral("org.freedesktop.ScreenSaver");
+// The desktop whose locker owns kSaver.
+const QString kSaverDesktop = QStringLiteral("KDE");
+const QStringList kLockerNames{kSaver, QStringLiteral("org.gnome.ScreenSaver"),
+                               QStringLiteral("org.cinnamon.ScreenSaver"), QStringLiteral("org.mate.ScreenSaver"),
+                               QStringLiteral("org.xfce.ScreenSaver")};
 
 // logind's manager, as far as finding a session goes.
 class FakeLogindManager : public QObject, protected QDBusContext {
@@ -136,9 +141,10 @@ protected:
             qputenv("XDG_SESSION_ID", m_savedSessionId);
     }
 
-    DBusScreenLockWatcher& startWatcher()
+    DBusScreenLockWatcher& startWatcher(const QString& desktop = kSaverDesktop)
     {
-        watcher = std::make_unique<DBusScreenLockWatcher>(watcherSession, watcherSystem);
+        watcher.reset();
+        watcher = std::make_unique<DBusScreenLockWatcher>(watcherSession, watcherSystem, desktop);
         spy = std::make_unique<QSignalSpy>(watcher.get(), &ScreenLockWatcher::screenLocked);
         watcher->start();
         return *watcher;
@@ -188,22 +194,61 @@ private:
 
 } // namespace
 
-TEST_F(DBusScreenLockWatcherTest, EachLockerNameIsHeardFromItsOwner)
+TEST_F(DBusScreenLockWatcherTest, EachDesktopsOwnLockerIsHeardAndNoOtherName)
 {
-    startWatcher();
-    EXPECT_EQ(watcher->watchedSources(), QStringList{QStringLiteral("screensaver")});
-
-    int expected = 0;
-    for (const QString& name : DBusScreenLockWatcher::screenSaverNames()) {
-        QDBusConnection c = locker(name);
-        settleSession(c);
-        c.send(activeChanged(name, true));
-        c.send(activeChanged(name, true));
-        settleSession(c);
-        EXPECT_EQ(locks(), ++expected) << name.toStdString();
-        c.send(activeChanged(name, false));
-        settleSession(c);
+    struct Case {
+        const char* desktop;
+        QString locker; // empty: no name is trusted
+    };
+    const std::vector<Case> cases{
+        {"GNOME", QStringLiteral("org.gnome.ScreenSaver")},
+        {"ubuntu:GNOME", QStringLiteral("org.gnome.ScreenSaver")},
+        {"X-Cinnamon", QStringLiteral("org.cinnamon.ScreenSaver")},
+        {"MATE", QStringLiteral("org.mate.ScreenSaver")},
+        {"XFCE", QStringLiteral("org.xfce.ScreenSaver")},
+        {"KDE", kSaver},
+        {"openbox", QString()},
+        {"", QString()},
+    };
+    for (const Case& c : cases) {
+        startWatcher(QString::fromLatin1(c.desktop));
+        EXPECT_EQ(watcher->watchedSources().contains(QStringLiteral("screensaver")), !c.locker.isEmpty())
+            << c.desktop;
+        int expected = 0;
+        for (const QString& name : kLockerNames) {
+            QDBusConnection owner = locker(name);
+            settleSession(owner);
+            owner.send(activeChanged(name, true));
+            owner.send(activeChanged(name, true));
+            settleSession(owner);
+            if (name == c.locker)
+                ++expected;
+            EXPECT_EQ(locks(), expected) << c.desktop << " " << name.toStdString();
+            owner.send(activeChanged(name, false));
+            settleSession(owner);
+            EXPECT_TRUE(owner.unregisterService(name));
+        }
     }
+}
+
+TEST_F(DBusScreenLockWatcherTest, AStrangerOnTheFreeNameCannotLockAndLogindStillCan)
+{
+    // Without KDE's session nobody owns org.freedesktop.ScreenSaver: any
+    // program may take it.
+    auto logind = startLogind();
+    startWatcher(QStringLiteral("XFCE"));
+    ASSERT_EQ(watcher->loginSessionPath(), kOurSession);
+
+    QDBusConnection squatter = locker(kSaver);
+    settleSession(squatter);
+    squatter.send(activeChanged(kSaver, true));
+    squatter.send(activeChanged(kSaver, true, watcherSession.baseService()));
+    settleSession(squatter);
+    EXPECT_EQ(locks(), 0);
+
+    logind->send(kOurSession, QStringLiteral("Lock"));
+    settleSystem(logind->bus());
+    EXPECT_EQ(locks(), 1);
 }
 
 TEST_F(DBusScreenLockWatcherTest, AnImpostorIsIgnoredWhetherItBroadcastsOrAimsAtUs)
@@ -350,15 +395,15 @@ TEST_F(DBusScreenLockWatcherTest, MissingBusesLeaveNothingWatchedAndNothingBroke
         QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("screenlock-none"));
     ASSERT_FALSE(none.isConnected());
 
-    DBusScreenLockWatcher neither(none, none);
+    DBusScreenLockWatcher neither(none, none, kSaverDesktop);
     EXPECT_FALSE(neither.start());
     EXPECT_FALSE(neither.start());
     EXPECT_TRUE(neither.watchedSources().isEmpty());
 
-    DBusScreenLockWatcher systemOnly(none, watcherSystem);
+    DBusScreenLockWatcher systemOnly(none, watcherSystem, kSaverDesktop);
     EXPECT_FALSE(systemOnly.start()) << "a system bus without logind has nothing to watch";
 
-    DBusScreenLockWatcher sessionOnly(watcherSession, none);
+    DBusScreenLockWatcher sessionOnly(watcherSession, none, kSaverDesktop);
     EXPECT_TRUE(sessionOnly.start());
     EXPECT_EQ(sessionOnly.watchedSources(), QStringList{QStringLiteral("screensaver")});
     QDBusConnection::disconnectFromBus(QStringLiteral("screenlock-none"));

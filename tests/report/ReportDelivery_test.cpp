@@ -1,6 +1,7 @@
 // A report's way out: the JSON body with every key, the screenshot ladder
 // under its cap, and the send against a loopback service that answers with
 // a chosen status, does not answer at all, or is not there.
+#include "EndlessHttpServer.h"
 #include "TestEnvironment.h"
 #include "report/core/LogTail.h"
 #include "report/core/ReportDelivery.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvane;
+using quorvane::test::EndlessHttpServer;
 
 namespace {
 
@@ -156,6 +158,40 @@ TEST(ReportSender, AServiceThatNeverAnswersTimesOutAsNotDelivered)
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("BUG_REPORT_SEND_FAILED | error=")));
+}
+
+// A "200 OK" whose body never ends, or trickles, is not the service's
+// acknowledgement: the report is not called sent, and the answer is given
+// up after a small cap (shown by what the service could push in), or at
+// the deadline of the whole exchange.
+TEST(ReportSender, AnAnswerWithoutEndIsGivenUpAndNotCalledDelivered)
+{
+    struct Case {
+        EndlessHttpServer::Kind kind;
+        int deadlineMs;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {EndlessHttpServer::Kind::chunked, ReportSender::defaultDeadlineMs, "The report service's answer was too large"},
+        {EndlessHttpServer::Kind::hugeLength, ReportSender::defaultDeadlineMs, "The report service's answer was too large"},
+        {EndlessHttpServer::Kind::oneByteThenSilence, 300, "The report service did not answer in time"},
+    };
+    for (const Case& c : cases) {
+        EndlessHttpServer service(c.kind);
+        ReportSender sender;
+        sender.setDeadline(c.deadlineMs);
+        QSignalSpy finished(&sender, &ReportSender::finished);
+        sender.send(ReportPayload(), service.url(QStringLiteral("/api/bug-report")));
+        ASSERT_TRUE(finished.wait(120000)) << c.logged;
+        EXPECT_FALSE(finished.at(0).at(0).toBool()) << c.logged;
+        // A busy machine may reach the short deadline before the service
+        // has read the request.
+        if (c.kind != EndlessHttpServer::Kind::oneByteThenSilence)
+            EXPECT_EQ(service.requests, 1) << c.logged;
+        EXPECT_LT(service.sent, ReportSender::maxAnswerBytes + 32 * 1024 * 1024) << c.logged << " " << int(c.kind);
+        EXPECT_TRUE(test::loggedText().contains(QStringLiteral("BUG_REPORT_SEND_FAILED | error=") + QString::fromUtf8(c.logged)))
+            << c.logged;
+    }
 }
 
 TEST(ReportSender, NoServiceAndNoAddressAreNotDelivered)

@@ -102,6 +102,37 @@ TEST_F(AiTabTest, ALocalModelIsFoundAndTheTransformSwitchOpens)
     EXPECT_EQ(server.requests.size(), before);
 }
 
+TEST_F(AiTabTest, AnApertiumThatHangsSaysWhyTranslationIsUnavailable)
+{
+    runner.programs.insert(QStringLiteral("apertium"), QStringLiteral("/usr/bin/apertium"));
+    // What the runner answers once the listing's deadline has passed.
+    runner.handler = [](const FakeProcessRunner::Run&) -> std::optional<ProcessResult> {
+        ProcessResult hung;
+        hung.started = true;
+        hung.crashed = true;
+        hung.timedOut = true;
+        return hung;
+    };
+    SettingsWindow& w = makeWindow();
+    w.selectTab(SettingsTab::ai);
+    w.show();
+    AiTab* tab = w.aiTab();
+    tab->masterRow()->toggle()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engines.apertiumListed(); }, 30000));
+    ASSERT_FALSE(runner.runs.empty());
+    EXPECT_EQ(runner.runs.front()->arguments, QStringList{QStringLiteral("-l")});
+    EXPECT_EQ(runner.runs.front()->timeoutMs, TranslationEngines::listingTimeoutMs);
+    EXPECT_FALSE(tab->translationRow()->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return tab->translationHint()->text()
+                   == QStringLiteral("Translation is unavailable: Apertium did not list its language pairs within 10 "
+                                     "seconds.");
+        },
+        30000))
+        << tab->translationHint()->text().toStdString();
+}
+
 TEST_F(AiTabTest, TheLanguagePickerFitsTheNarrowestWindow)
 {
     SettingsWindow& w = showWindow(SettingsTab::ai);

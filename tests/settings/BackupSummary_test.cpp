@@ -30,6 +30,8 @@ TEST(BackupSummary, ExportLines)
     HistoryExportReport failing;
     failing.items = 2, failing.boardsWritten = 1, failing.failedBoards = {"Launch", "Notes"}, failing.imagesMissing = 1;
     failing.encrypted = true;
+    HistoryExportReport noRoom;
+    noRoom.boardsWritten = 1, noRoom.failedBoards = {"Video wall"}, noRoom.failedBoardReasons = {"No space left\non device"};
     const Case cases[] = {
         {"everything", {}, all, {"Exported: 42 items, 3 pins, 1 board, 0 snippets.", encrypted}},
         {"one of a kind is singular", {}, one, {"Exported: 1 item, 0 pins, 1 board, 0 snippets.", plain}},
@@ -41,6 +43,11 @@ TEST(BackupSummary, ExportLines)
          {"Exported: 2 items, 0 pins, 1 board, 0 snippets.", encrypted,
           warn + " 2 boards could not be exported: Launch, Notes.",
           warn + " 1 image could not be exported; its item is in the backup without the picture."}},
+        {"a board left out says why",
+         {},
+         noRoom,
+         {"Exported: 0 items, 0 pins, 1 board, 0 snippets.", plain,
+          warn + " 1 board could not be exported: Video wall (No space left on device)."}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BackupSummary::exportLines(c.choices, c.report), c.lines) << c.name;

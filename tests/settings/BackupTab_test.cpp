@@ -434,4 +434,56 @@ TEST_F(BackupTabTest, FilesThatAreNotBackupsOrDamagedAreReported)
               (QStringList{"Import complete", "Added 0 boards. 1 couldn't be read (damaged archive)."}));
 }
 
+// A backup asking for four billion key rounds (half an hour of work with
+// no way out) is refused at once, before a password is asked for.
+TEST_F(BackupTabTest, ABackupAskingForFarTooManyKeyRoundsIsRefusedAtOnce)
+{
+    auto b = profile("b");
+    HistoryArchive::Envelope envelope;
+    envelope.encrypted = true;
+    envelope.salt = QString("AAAAAAAAAAAAAAAAAAAAAA==");
+    envelope.iterations = 4294967295LL;
+    const QString crafted = dir.path() + "/rounds.qvhistory";
+    QFile out(crafted);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(HistoryArchive::fileHeader(envelope) + QByteArray(64, 'x'));
+    out.close();
+    b->source = crafted;
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    EXPECT_EQ(b->dialog<ImportPasswordDialog>(), nullptr);
+    const QStringList summary = b->waitForSummary();
+    ASSERT_EQ(summary.size(), 2);
+    EXPECT_EQ(summary.first(), "Couldn't import");
+    EXPECT_TRUE(summary.at(1).startsWith("The backup file is damaged: its key asks for 4294967295 rounds"))
+        << summary.at(1).toStdString();
+    EXPECT_FALSE(b->tab()->flows()->isArchiveBusy());
+}
+
+// Cancel ends a long key derivation at once: no result card, nothing left
+// in the working folder, and Import is offered again.
+TEST_F(BackupTabTest, CancelStopsAnImportWhileItsKeyIsDerived)
+{
+    auto b = profile("b");
+    HistoryArchive::Envelope envelope;
+    envelope.encrypted = true;
+    envelope.salt = QString("AAAAAAAAAAAAAAAAAAAAAA==");
+    envelope.iterations = HistoryArchive::maxIterations;
+    const QString crafted = dir.path() + "/slow.qvhistory";
+    QFile out(crafted);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(HistoryArchive::fileHeader(envelope) + QByteArray(64, 'x'));
+    out.close();
+    b->source = crafted;
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    b->typePassword("pw");
+    ASSERT_TRUE(b->tab()->flows()->isArchiveBusy());
+    ASSERT_TRUE(b->tab()->cancelButton()->isVisible());
+    QTest::mouseClick(b->tab()->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !b->tab()->flows()->isArchiveBusy(); }, kWorkMs));
+    EXPECT_FALSE(b->overlay()->isShowingDialog());
+    EXPECT_TRUE(b->tab()->importButton()->isEnabled());
+    EXPECT_FALSE(b->tab()->cancelButton()->isVisible());
+    EXPECT_TRUE(QDir(tempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 } // namespace

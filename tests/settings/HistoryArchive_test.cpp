@@ -7,6 +7,7 @@
 #include "boards/BoardArchive.h"
 #include "platform/SafeArchive.h"
 #include "settings/backup/BackupCrypto.h"
+#include "settings/backup/BackupProgress.h"
 #include "settings/backup/HistoryArchive.h"
 #include "settings/backup/HistoryExport.h"
 #include "settings/backup/HistoryImport.h"
@@ -18,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -225,13 +228,17 @@ TEST(HistoryEnvelope, WrittenCompactInFieldOrder)
     EXPECT_EQ(qFromBigEndian<quint32>(header.constData() + 8), quint32(locked.encode().size()));
 }
 
-TEST(HistoryEnvelope, RoundCountsOutsideThirtyTwoBitsAreDamage)
+// Ten times the count every export writes is the most a backup may ask
+// for: 4294967295 rounds took half an hour before the password was checked.
+TEST(HistoryEnvelope, RoundCountsFarAboveOursAreDamage)
 {
     struct Case {
         std::optional<qint64> stored;
         std::optional<quint32> used;
     };
-    const Case cases[] = {{std::nullopt, 600000u}, {0, 0u}, {1, 1u}, {4294967295LL, 4294967295u},
+    const Case cases[] = {{std::nullopt, 600000u},     {0, 0u},
+                          {1, 1u},                     {6000000, 6000000u},
+                          {6000001, std::nullopt},     {4294967295LL, std::nullopt},
                           {4294967296LL, std::nullopt}, {-1, std::nullopt}};
     for (const Case& c : cases) {
         HistoryArchive::Envelope envelope{true, QString("AA=="), c.stored};
@@ -281,6 +288,25 @@ TEST(BackupCrypto, DerivesPublishedPbkdf2Sha256Keys)
     const BackupCrypto::DerivedKey none = BackupCrypto::deriveKey(SecretBytes::fromUtf8("x"), "salt", 0);
     EXPECT_FALSE(none.ok());
     EXPECT_NE(none.status, 1);
+    // A password longer than a hash block is hashed first (RFC 2104).
+    const BackupCrypto::DerivedKey longPassword =
+        BackupCrypto::deriveKey(SecretBytes::fromUtf8(QString(100, 'p')), "salt", 2);
+    ASSERT_TRUE(longPassword.ok());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(longPassword.key.data()), longPassword.key.size()).toHex(),
+              QByteArray("7fb39a0c2291de62231e50ab5f6805b83bab97446d73dccf38114fb21c055427"));
+}
+
+// A raised stop ends a derivation of millions of rounds within its next
+// few thousand, with no key.
+TEST(BackupCrypto, ADerivationStopsWhenAsked)
+{
+    std::atomic<bool> stop{true};
+    const BackupCrypto::DerivedKey stopped =
+        BackupCrypto::deriveKey(SecretBytes::fromUtf8("pw"), "salt", 4000000000u, &stop);
+    EXPECT_TRUE(stopped.stopped());
+    EXPECT_FALSE(stopped.ok());
+    stop = false;
+    EXPECT_TRUE(BackupCrypto::deriveKey(SecretBytes::fromUtf8("pw"), "salt", 5000, &stop).ok());
 }
 
 TEST(BackupCrypto, SealedBytesOpenOnlyUnchanged)
@@ -467,6 +493,60 @@ TEST_F(HistoryArchiveTest, RoundCountsAreCheckedBeforeAnyDerivation)
     EXPECT_EQ(std::get<ArchiveError>(noSalt), ArchiveError::corrupt("missing key salt"));
     auto badSalt = withEnvelope({{"encrypted", true}, {"salt", "not base64!"}});
     EXPECT_EQ(std::get<ArchiveError>(badSalt), ArchiveError::corrupt("missing key salt"));
+}
+
+// Cancel, or the program's end, stops a read at once and leaves nothing in
+// the working folder; so it does an export.
+TEST_F(HistoryArchiveTest, AStoppedReadOrExportLeavesNothingBehind)
+{
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath(), "right", everything())));
+    for (const QString password : {QString("right"), QString()}) {
+        if (password.isEmpty())
+            ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath(), {}, everything())));
+        BackupProgress progress;
+        progress.requestStop();
+        auto result = HistoryArchive::read(backupPath(), password, tempDir(), &progress);
+        ASSERT_TRUE(std::holds_alternative<ArchiveError>(result));
+        EXPECT_EQ(std::get<ArchiveError>(result).kind, Kind::stopped);
+        EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+    }
+    BackupProgress progress;
+    progress.requestStop();
+    HistoryExportRequest request = everything();
+    request.password = "pw";
+    request.destination = backupPath("stopped.qvhistory");
+    request.tempDir = tempDir();
+    auto exported = HistoryArchive::exportArchive(std::move(request), &progress);
+    ASSERT_TRUE(std::holds_alternative<ArchiveError>(exported));
+    EXPECT_EQ(std::get<ArchiveError>(exported).kind, Kind::stopped);
+    EXPECT_FALSE(QFileInfo::exists(backupPath("stopped.qvhistory")));
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
+// A manifest of more records than any export writes is refused before the
+// records are built: millions of tiny ones took gigabytes.
+TEST(HistoryManifestBounds, ListsLongerThanAnyExportAreRefused)
+{
+    const QByteArray record = R"({"id":"0B8E2F4A-1C2D-4E5F-8A9B-0C1D2E3F4A50","content":"x","pinnedAt":"2025-03-01T09:30:00Z"})";
+    auto manifestWith = [&](const char* list, qsizetype count) {
+        QByteArray array = "[";
+        for (qsizetype i = 0; i < count; ++i)
+            array += (i ? "," : "") + record;
+        array += "]";
+        QByteArray json = R"({"format_version":1,"exported_from":"Quorvane 1.0","exported_at":"2025-03-01T09:30:00Z",)";
+        for (const char* name : {"items", "quickPins", "snippets"})
+            json += QByteArray("\"") + name + "\":" + (qstrcmp(name, list) == 0 ? array : QByteArray("[]")) + ",";
+        json.chop(1);
+        return json + "}";
+    };
+    const auto atCap = HistoryManifest::decode(manifestWith("quickPins", HistoryManifest::maxRecords));
+    ASSERT_TRUE(std::holds_alternative<HistoryManifest>(atCap)) << std::get<QString>(atCap).toStdString();
+    EXPECT_EQ(std::get<HistoryManifest>(atCap).quickPins.size(), HistoryManifest::maxRecords);
+    for (const char* list : {"items", "quickPins", "snippets"}) {
+        const auto over = HistoryManifest::decode(manifestWith(list, HistoryManifest::maxRecords + 1));
+        ASSERT_TRUE(std::holds_alternative<QString>(over)) << list;
+        EXPECT_TRUE(std::get<QString>(over).contains(QString("\"%1\" holds more than").arg(list))) << list;
+    }
 }
 
 TEST_F(HistoryArchiveTest, AnImageWithoutPictureIsSavedAndCountedAsMissing)

@@ -138,6 +138,33 @@ TEST_F(DiagnosticLoggerTest, EscapesLineBreaksAndBackslashes)
               QStringLiteral("E\\nVIL | k\\r=v\\n"));
 }
 
+// A stranger's name or file name (a board's, an archive entry's) reaches
+// the log only escaped and cut: no NUL, terminal escape or direction
+// override, and no megabyte-long line in a log that goes with reports.
+TEST_F(DiagnosticLoggerTest, HiddenCharactersAreShownAndLongValuesCut)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QString::fromUtf16(u"a\u0000b", 3), QStringLiteral("a\\x00b")},
+        {QStringLiteral("\x1b[31mred"), QStringLiteral("\\x1b[31mred")},
+        {QStringLiteral("tab\there\x7f"), QStringLiteral("tab\\x09here\\x7f")},
+        {QString::fromUtf16(u"abc\u202Egnp.exe"), QStringLiteral("abc\\u202egnp.exe")},
+        {QString::fromUtf16(u"line\u2028sep"), QStringLiteral("line\\u2028sep")},
+        {QString::fromUtf16(u"caf\u00e9 \U0001F600"), QString::fromUtf16(u"caf\u00e9 \U0001F600")},
+    };
+    for (const auto& [raw, escaped] : cases)
+        EXPECT_EQ(DiagnosticLogger::escape(raw), escaped) << escaped.toStdString();
+
+    constexpr qsizetype maxValueChars = 300; // what a value keeps
+    const QString huge(1000000, u'x');
+    const QString line = DiagnosticLogger::formatEntry(QStringLiteral("BOARD_IMPORT"), {{QStringLiteral("name"), huge}});
+    EXPECT_EQ(line, QStringLiteral("BOARD_IMPORT | name=") + QString(maxValueChars, u'x')
+                        + QStringLiteral("...(1000000 chars)"));
+    // A cut never splits a character in two.
+    const QString faces = QString(maxValueChars - 1, u'x') + QString::fromUtf16(u"\U0001F600\U0001F600");
+    const QString cut = DiagnosticLogger::formatEntry(QStringLiteral("E"), {{QStringLiteral("k"), faces}});
+    EXPECT_FALSE(cut.contains(QChar(0xD83D))) << "a lone half of a pair";
+}
+
 TEST_F(DiagnosticLoggerTest, ValueCannotForgeALine)
 {
     logger().logError(QStringLiteral("import"),

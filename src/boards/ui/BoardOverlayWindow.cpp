@@ -92,6 +92,17 @@ void BoardOverlayWindow::show()
         Q_EMIT windowChanged(m_panel);
 }
 
+void BoardOverlayWindow::release()
+{
+    m_services = {};
+    m_view = nullptr;
+    if (FocusableBoardPanel* panel = m_panel) {
+        m_panel = nullptr;
+        delete panel;
+        Q_EMIT windowChanged(nullptr);
+    }
+}
+
 void BoardOverlayWindow::close()
 {
     BoardSession& session = BoardSession::shared();

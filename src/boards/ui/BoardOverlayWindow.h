@@ -34,6 +34,10 @@ public:
 
     static BoardOverlayWindow& shared();
     void setServices(const Services& services) { m_services = services; }
+    // The program that set the services is going: the panel goes at once
+    // (not on a later turn), since its view reads that program's settings,
+    // and the services are forgotten.
+    void release();
 
     // Opens the panel at its remembered frame, or refreshes it when open:
     // a new view with fresh state, faded in again. The session is started

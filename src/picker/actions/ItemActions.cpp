@@ -187,6 +187,9 @@ void ItemActions::perform(const ClipboardItem& item, const ItemMenuEntry& entry,
             ai->requestTranslation(item.id, entry.value);
         break;
     case ItemAction::openTranslationSettings:
+        // The window first: a tab asked of a window that is not open would
+        // wait unseen.
+        Q_EMIT AppNotifications::shared().openSettings();
         Q_EMIT AppNotifications::shared().openSettingsAI();
         break;
     case ItemAction::transformAI:

@@ -324,25 +324,49 @@ private:
         static const QRegularExpression email(
             QStringLiteral("<([a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?"
                            "(?:\\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*)>"));
+        // Neither form holds a '<' or '>' before its closing '>': the
+        // search for that '>' stops at the first bracket, so a text full of
+        // brackets is read once.
+        qsizetype close = m_pos + 1;
+        const qsizetype limit = std::min(m_src.size(), m_pos + longestAutolink);
+        while (close < limit && m_src[close] != QLatin1Char('<') && m_src[close] != QLatin1Char('>'))
+            ++close;
+        if (close >= limit || m_src[close] != QLatin1Char('>'))
+            return false;
         for (const QRegularExpression* pattern : {&uri, &email}) {
-            const QRegularExpressionMatch match =
-                pattern->match(m_src, m_pos, QRegularExpression::NormalMatch,
-                               QRegularExpression::AnchorAtOffsetMatchOption);
+            const QRegularExpressionMatch match = matchHere(*pattern, close + 1 - m_pos);
             if (match.hasMatch()) {
                 m_pending += match.captured(1);
-                m_pos = match.capturedEnd();
+                m_pos += match.capturedEnd();
                 return true;
             }
         }
         return false;
     }
 
+    // An address in angle brackets longer than this is shown as written.
+    static constexpr qsizetype longestAutolink = 4096;
+    // "&" and a name of up to 32 letters, or a number of up to 7 digits, and ";".
+    static constexpr qsizetype longestEntity = 40;
+
+    // A match that starts here, against no more of the text than the
+    // construct can span: the engine checks all of its subject on every call,
+    // so matching against the whole text at every '<' or '&' made a text
+    // full of them quadratic. A pair of surrogates is never cut in two.
+    QRegularExpressionMatch matchHere(const QRegularExpression& pattern, qsizetype longest) const
+    {
+        qsizetype length = std::min(longest, m_src.size() - m_pos);
+        if (m_pos + length < m_src.size() && length > 0 && m_src[m_pos + length - 1].isHighSurrogate())
+            --length;
+        return pattern.match(QStringView(m_src).mid(m_pos, length), 0, QRegularExpression::NormalMatch,
+                             QRegularExpression::AnchorAtOffsetMatchOption);
+    }
+
     bool entity()
     {
         static const QRegularExpression pattern(
             QStringLiteral("&(?:#[xX]([0-9a-fA-F]{1,6})|#([0-9]{1,7})|([A-Za-z][A-Za-z0-9]{1,31}));"));
-        const QRegularExpressionMatch match = pattern.match(m_src, m_pos, QRegularExpression::NormalMatch,
-                                                            QRegularExpression::AnchorAtOffsetMatchOption);
+        const QRegularExpressionMatch match = matchHere(pattern, longestEntity);
         if (!match.hasMatch())
             return false;
         QString decoded;
@@ -359,7 +383,7 @@ private:
             decoded = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
         }
         m_pending += decoded;
-        m_pos = match.capturedEnd();
+        m_pos += match.capturedEnd();
         return true;
     }
 

@@ -34,24 +34,41 @@ QString ownerOf(const QDBusConnection& bus, const QString& name)
 
 } // namespace
 
-const QStringList& DBusScreenLockWatcher::screenSaverNames()
+QStringList DBusScreenLockWatcher::lockerNamesFor(const QString& currentDesktop)
 {
-    // Each locker signals on an interface named like its bus name.
-    static const QStringList names{
-        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver"),
-        QStringLiteral("org.cinnamon.ScreenSaver"), QStringLiteral("org.mate.ScreenSaver"),
-        QStringLiteral("org.xfce.ScreenSaver")};
+    // The desktops whose lockers say ActiveChanged, and the name each one's
+    // locker owns (and signals on an interface named like it). GNOME's
+    // relatives name GNOME as well, or run a locker under GNOME's name.
+    static const QList<std::pair<QString, QString>> lockers{
+        {QStringLiteral("GNOME"), QStringLiteral("org.gnome.ScreenSaver")},
+        {QStringLiteral("Unity"), QStringLiteral("org.gnome.ScreenSaver")},
+        {QStringLiteral("X-Cinnamon"), QStringLiteral("org.cinnamon.ScreenSaver")},
+        {QStringLiteral("Cinnamon"), QStringLiteral("org.cinnamon.ScreenSaver")},
+        {QStringLiteral("MATE"), QStringLiteral("org.mate.ScreenSaver")},
+        {QStringLiteral("XFCE"), QStringLiteral("org.xfce.ScreenSaver")},
+        {QStringLiteral("KDE"), QStringLiteral("org.freedesktop.ScreenSaver")},
+    };
+    QStringList names;
+    for (const QString& desktop : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        for (const auto& [known, name] : lockers)
+            if (desktop.trimmed().compare(known, Qt::CaseInsensitive) == 0 && !names.contains(name))
+                names.append(name);
+    }
     return names;
 }
 
 DBusScreenLockWatcher::DBusScreenLockWatcher(QObject* parent)
-    : DBusScreenLockWatcher(QDBusConnection::sessionBus(), QDBusConnection::systemBus(), parent)
+    : DBusScreenLockWatcher(QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
+                            qEnvironmentVariable("XDG_CURRENT_DESKTOP"), parent)
 {
 }
 
 DBusScreenLockWatcher::DBusScreenLockWatcher(const QDBusConnection& sessionBus, const QDBusConnection& systemBus,
-                                             QObject* parent)
-    : ScreenLockWatcher(parent), m_sessionBus(sessionBus), m_systemBus(systemBus)
+                                             const QString& currentDesktop, QObject* parent)
+    : ScreenLockWatcher(parent),
+      m_sessionBus(sessionBus),
+      m_systemBus(systemBus),
+      m_lockerNames(lockerNamesFor(currentDesktop))
 {
 }
 
@@ -68,7 +85,7 @@ bool DBusScreenLockWatcher::start()
 {
     if (!m_started) {
         m_started = true;
-        if (m_sessionBus.isConnected())
+        if (m_sessionBus.isConnected() && !m_lockerNames.isEmpty())
             watchScreenSavers();
         if (m_systemBus.isConnected())
             watchLogind();
@@ -93,10 +110,10 @@ void DBusScreenLockWatcher::watchScreenSavers()
     m_sessionOwners = new QDBusServiceWatcher(this);
     m_sessionOwners->setConnection(m_sessionBus);
     m_sessionOwners->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
-    m_sessionOwners->setWatchedServices(screenSaverNames());
+    m_sessionOwners->setWatchedServices(m_lockerNames);
     connect(m_sessionOwners, &QDBusServiceWatcher::serviceOwnerChanged, this, &DBusScreenLockWatcher::onOwnerChanged);
 
-    for (const QString& name : screenSaverNames()) {
+    for (const QString& name : std::as_const(m_lockerNames)) {
         m_filter.setOwner(name, ownerOf(m_sessionBus, name));
         // Any object path: the lockers do not agree on one.
         if (connectHook(m_sessionBus, m_sessionHooks,
@@ -180,7 +197,7 @@ void DBusScreenLockWatcher::onScreenSaverActiveChanged(const QDBusMessage& messa
 {
     const QString name = message.interface();
     const QList<QVariant> args = message.arguments();
-    if (!screenSaverNames().contains(name) || args.size() != 1 || args.constFirst().metaType() != QMetaType::fromType<bool>())
+    if (!m_lockerNames.contains(name) || args.size() != 1 || args.constFirst().metaType() != QMetaType::fromType<bool>())
         return;
     report(name, message,
            args.constFirst().toBool() ? ScreenLockSignalFilter::Report::Locked : ScreenLockSignalFilter::Report::Unlocked);

@@ -19,15 +19,16 @@ public:
         QString program;
         QStringList arguments;
         QByteArray input;
+        int timeoutMs = 0;
         std::function<void(ProcessResult)> done;
         bool killed = false;
         bool finished = false;
     };
 
-    Cancel run(const QString& program, const QStringList& arguments, const QByteArray& input,
+    Cancel run(const QString& program, const QStringList& arguments, const QByteArray& input, int timeoutMs,
                std::function<void(ProcessResult)> done) override
     {
-        auto r = std::make_shared<Run>(Run{program, arguments, input, std::move(done), false, false});
+        auto r = std::make_shared<Run>(Run{program, arguments, input, timeoutMs, std::move(done), false, false});
         runs.push_back(r);
         if (handler) {
             if (const std::optional<ProcessResult> result = handler(*r))

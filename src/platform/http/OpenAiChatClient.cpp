@@ -1,5 +1,7 @@
 #include "platform/http/OpenAiChatClient.h"
 
+#include "platform/http/BoundedReply.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,8 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
-#include <memory>
 
 namespace quorvane {
 
@@ -65,62 +65,28 @@ ChatModelClient::Cancel OpenAiChatClient::send(
     QNetworkReply* reply, int timeoutMs,
     std::function<void(int, const QByteArray&, const QString&, bool)> finished)
 {
-    struct State {
-        QPointer<QNetworkReply> reply;
-        QByteArray body;
-        bool done = false;
-        bool tooLarge = false;
-        QTimer timer;
-    };
-    auto state = std::make_shared<State>();
-    state->reply = reply;
-    auto finish = [state, finished](int status, const QByteArray& body, const QString& error, bool timedOut) {
-        if (state->done)
-            return;
-        state->done = true;
-        state->timer.stop();
-        if (state->reply) {
-            state->reply->disconnect();
-            state->reply->abort();
-            state->reply->deleteLater();
-        }
-        finished(status, body, error, timedOut);
-    };
-    connect(reply, &QNetworkReply::readyRead, reply, [state, finish] {
-        if (!state->reply)
-            return;
-        state->body += state->reply->readAll();
-        if (state->body.size() > maxReplyBytes) {
-            state->tooLarge = true;
-            finish(0, {}, QStringLiteral("the model server's answer was too large"), false);
-        }
-    });
-    connect(reply, &QNetworkReply::finished, reply, [state, finish] {
-        if (!state->reply || state->done)
-            return;
-        state->body += state->reply->readAll();
-        const int status = state->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        QString error;
-        // An HTTP error status is read from its body; only failures below
-        // HTTP (refused, reset, no route) are transport errors.
-        if (state->reply->error() != QNetworkReply::NoError && status == 0)
-            error = state->reply->errorString();
-        finish(status, state->body, error, false);
-    });
-    state->timer.setSingleShot(true);
-    state->timer.setTimerType(Qt::PreciseTimer);
-    connect(&state->timer, &QTimer::timeout, reply, [finish] { finish(0, {}, {}, true); });
-    state->timer.start(qMax(1, timeoutMs));
-    return [state] {
-        if (state->done)
-            return;
-        state->done = true;
-        state->timer.stop();
-        if (state->reply) {
-            state->reply->disconnect();
-            state->reply->abort();
-            state->reply->deleteLater();
-        }
+    // The caller's time-out is the deadline of the whole exchange, so a
+    // server that trickles its answer cannot hold a request open.
+    QPointer<BoundedReply> bounded =
+        BoundedReply::read(reply, {maxReplyBytes, timeoutMs}, [finished](const BoundedReply::Result& result) {
+            switch (result.outcome) {
+            case BoundedReply::Outcome::answered:
+                finished(result.status, result.body, {}, false);
+                break;
+            case BoundedReply::Outcome::tooLarge:
+                finished(0, {}, QStringLiteral("the model server's answer was too large"), false);
+                break;
+            case BoundedReply::Outcome::timedOut:
+                finished(0, {}, {}, true);
+                break;
+            case BoundedReply::Outcome::failed:
+                finished(0, {}, result.error, false);
+                break;
+            }
+        });
+    return [bounded] {
+        if (bounded)
+            bounded->cancel();
     };
 }
 

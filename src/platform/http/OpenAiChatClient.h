@@ -12,7 +12,8 @@ namespace quorvane {
 // The chat client over HTTP with QNetworkAccessManager. Requests go
 // straight to the server, never through a proxy, and redirects are not
 // followed: a local server cannot send the text elsewhere. Replies larger
-// than a few megabytes are cut off and count as failures.
+// than a few megabytes are cut off and count as failures, and the caller's
+// time-out bounds the whole exchange (BoundedReply).
 class OpenAiChatClient : public QObject, public ChatModelClient {
     Q_OBJECT
 public:
@@ -23,6 +24,9 @@ public:
     Cancel complete(const QUrl& base, const QString& model, const QString& prompt, int timeoutMs,
                     std::function<void(ChatCompletion)> done) override;
 
+    // The answer to the longest prompt the program sends (10,000
+    // characters) is a few tens of kilobytes, and a long list of models
+    // little more; past this the server is not answering what was asked.
     static constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
 
     // The reading of the two answers, apart from the transport.

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <memory>
 
 namespace quorvane {
@@ -11,12 +12,14 @@ namespace quorvane {
 QtProcessRunner::QtProcessRunner(QObject* parent) : QObject(parent) {}
 
 ProcessRunner::Cancel QtProcessRunner::run(const QString& program, const QStringList& arguments,
-                                           const QByteArray& input, std::function<void(ProcessResult)> done)
+                                           const QByteArray& input, int timeoutMs,
+                                           std::function<void(ProcessResult)> done)
 {
     struct State {
         QPointer<QProcess> process;
         ProcessResult result;
         bool done = false;
+        QTimer deadline;
     };
     auto state = std::make_shared<State>();
     auto* process = new QProcess(this);
@@ -29,11 +32,20 @@ ProcessRunner::Cancel QtProcessRunner::run(const QString& program, const QString
         if (state->done)
             return;
         state->done = true;
+        state->deadline.stop();
         if (state->process) {
             state->process->disconnect();
             state->process->deleteLater();
         }
         done(state->result);
+    };
+    auto kill = [state] {
+        if (!state->process)
+            return;
+        state->process->disconnect();
+        state->process->kill();
+        // Reaped before it goes, so no zombie is left behind.
+        state->process->waitForFinished(1000);
     };
     connect(process, &QProcess::readyReadStandardOutput, process, [state] {
         if (state->result.standardOutput.size() < maxOutputBytes)
@@ -64,18 +76,23 @@ ProcessRunner::Cancel QtProcessRunner::run(const QString& program, const QString
         state->result.crashed = status == QProcess::CrashExit;
         finish();
     });
+    state->deadline.setSingleShot(true);
+    connect(&state->deadline, &QTimer::timeout, process, [state, finish, kill] {
+        kill();
+        state->result.timedOut = true;
+        state->result.crashed = true;
+        finish();
+    });
+    state->deadline.start(qMax(1, timeoutMs));
     process->start(QIODevice::ReadWrite);
-    return [state] {
+    return [state, kill] {
         if (state->done)
             return;
         state->done = true;
-        if (state->process) {
-            state->process->disconnect();
-            state->process->kill();
-            // Reaped before it goes, so no zombie is left behind.
-            state->process->waitForFinished(1000);
+        state->deadline.stop();
+        kill();
+        if (state->process)
             state->process->deleteLater();
-        }
     };
 }
 

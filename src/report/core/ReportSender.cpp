@@ -3,7 +3,6 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace quorvane {
@@ -16,7 +15,7 @@ ReportSender::ReportSender(QObject* parent)
 ReportSender::~ReportSender()
 {
     if (m_reply)
-        m_reply->abort();
+        m_reply->cancel();
 }
 
 void ReportSender::send(const ReportPayload& payload, const std::optional<QUrl>& endpoint)
@@ -31,21 +30,33 @@ void ReportSender::send(const ReportPayload& payload, const std::optional<QUrl>&
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = m_network->post(request, payload.toJson());
-    m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
+    QPointer<ReportSender> self(this);
+    m_reply = BoundedReply::read(m_network->post(request, payload.toJson()), {maxAnswerBytes, m_deadlineMs},
+                                 [self](const BoundedReply::Result& result) {
+                                     if (self)
+                                         self->onAnswer(result);
+                                 });
 }
 
-void ReportSender::onReplyFinished(QNetworkReply* reply)
+void ReportSender::onAnswer(const BoundedReply::Result& result)
 {
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        // No HTTP answer at all: refused, unreachable, timed out, cut off.
-        failed(reply->errorString());
+    m_reply = nullptr;
+    if (result.outcome == BoundedReply::Outcome::timedOut) {
+        failed(QStringLiteral("The report service did not answer in time"));
         return;
     }
-    const int code = status.toInt();
+    if (result.outcome == BoundedReply::Outcome::tooLarge) {
+        // Not the service's acknowledgement: whatever its status said, the
+        // report is not known to have arrived.
+        failed(QStringLiteral("The report service's answer was too large"));
+        return;
+    }
+    if (result.status == 0) {
+        // No HTTP answer at all: refused, unreachable, timed out, cut off.
+        failed(result.error);
+        return;
+    }
+    const int code = result.status;
     const bool delivered = code >= 200 && code <= 299;
     DiagnosticLogger::shared().log(QStringLiteral("BUG_REPORT_SENT"),
                                    {{QStringLiteral("ok"), delivered ? QStringLiteral("true") : QStringLiteral("false")},

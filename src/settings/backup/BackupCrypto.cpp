@@ -2,11 +2,8 @@
 
 #include <QIODevice>
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/kdf.h>
-#include <openssl/params.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -98,45 +95,100 @@ void wipePassword(QString& password)
 
 // --- Key and random bytes -----------------------------------------------------
 
+namespace {
+
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
+
+// HMAC-SHA256 with the key's two padded blocks hashed once: each round
+// then costs two compressions, as in the library's own PBKDF2, and the
+// rounds can be counted and stopped.
+class KeyedSha256 {
+public:
+    explicit KeyedSha256(const SecretBytes& key)
+        : m_inner(EVP_MD_CTX_new()), m_outer(EVP_MD_CTX_new()), m_work(EVP_MD_CTX_new())
+    {
+        unsigned char block[64] = {};
+        if (key.size() > qsizetype(sizeof block)) {
+            unsigned int length = 0;
+            if (EVP_Digest(key.data(), size_t(key.size()), block, &length, EVP_sha256(), nullptr) != 1)
+                return;
+        } else if (!key.isEmpty()) {
+            std::copy(key.data(), key.data() + key.size(), block);
+        }
+        unsigned char pad[64];
+        for (int i = 0; i < 64; ++i)
+            pad[i] = block[i] ^ 0x36;
+        m_ok = m_inner && m_outer && m_work && EVP_DigestInit_ex(m_inner.get(), EVP_sha256(), nullptr) == 1
+               && EVP_DigestUpdate(m_inner.get(), pad, sizeof pad) == 1;
+        for (int i = 0; i < 64; ++i)
+            pad[i] = block[i] ^ 0x5c;
+        m_ok = m_ok && EVP_DigestInit_ex(m_outer.get(), EVP_sha256(), nullptr) == 1
+               && EVP_DigestUpdate(m_outer.get(), pad, sizeof pad) == 1;
+        OPENSSL_cleanse(block, sizeof block);
+        OPENSSL_cleanse(pad, sizeof pad);
+    }
+    bool ok() const { return m_ok; }
+    // out = HMAC(key, first || second); out may be first.
+    bool mac(const unsigned char* first, size_t firstSize, const unsigned char* second, size_t secondSize,
+             unsigned char out[32])
+    {
+        unsigned int length = 0;
+        return EVP_MD_CTX_copy_ex(m_work.get(), m_inner.get()) == 1
+               && EVP_DigestUpdate(m_work.get(), first, firstSize) == 1
+               && (secondSize == 0 || EVP_DigestUpdate(m_work.get(), second, secondSize) == 1)
+               && EVP_DigestFinal_ex(m_work.get(), out, &length) == 1
+               && EVP_MD_CTX_copy_ex(m_work.get(), m_outer.get()) == 1
+               && EVP_DigestUpdate(m_work.get(), out, 32) == 1 && EVP_DigestFinal_ex(m_work.get(), out, &length) == 1;
+    }
+
+private:
+    DigestContext m_inner;
+    DigestContext m_outer;
+    DigestContext m_work;
+    bool m_ok = false;
+};
+
+} // namespace
+
 BackupCrypto::DerivedKey BackupCrypto::deriveKey(const SecretBytes& password, const QByteArray& salt,
-                                                 quint32 iterations)
+                                                 quint32 iterations, const std::atomic<bool>* stop)
 {
     DerivedKey result;
-    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, OSSL_KDF_NAME_PBKDF2, nullptr);
-    if (!kdf) {
-        result.status = 0;
+    result.status = 0;
+    if (iterations == 0)
         return result;
-    }
-    EVP_KDF_CTX* ctx = EVP_KDF_CTX_new(kdf);
-    EVP_KDF_free(kdf);
-    if (!ctx) {
-        result.status = 0;
+    KeyedSha256 hmac(password);
+    if (!hmac.ok())
         return result;
-    }
-    // The round count goes in as 64 bits, as the provider reads it; the
-    // plain PKCS #5 mode takes salts and counts the file carries without
-    // the SP 800-132 minimums.
-    uint64_t rounds = iterations;
-    int pkcs5 = 1;
-    char digest[] = "SHA256";
-    static const unsigned char emptyPassword = 0;
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD,
-                                          const_cast<unsigned char*>(password.isEmpty() ? &emptyPassword
-                                                                                        : password.data()),
-                                          size_t(password.size())),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<char*>(salt.constData()),
-                                          size_t(salt.size())),
-        OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_ITER, &rounds),
-        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &pkcs5),
-        OSSL_PARAM_construct_end(),
-    };
+    // The key is one SHA-256 block long: PBKDF2's first block alone.
+    static_assert(keyBytes == 32);
+    static const unsigned char blockIndex[4] = {0, 0, 0, 1};
+    unsigned char u[32];
     SecretBytes key(keyBytes);
-    result.status = EVP_KDF_derive(ctx, key.data(), size_t(keyBytes), params);
-    EVP_KDF_CTX_free(ctx);
-    if (result.status == 1)
-        result.key = std::move(key);
+    if (!hmac.mac(reinterpret_cast<const unsigned char*>(salt.constData()), size_t(salt.size()), blockIndex, 4, u))
+        return result;
+    std::copy(u, u + 32, key.data());
+    // A stop is looked for every few thousand rounds: a few milliseconds.
+    constexpr quint32 roundsBetweenChecks = 4096;
+    for (quint32 round = 2; round <= iterations && round != 0; ++round) {
+        if (round % roundsBetweenChecks == 0 && stop && stop->load(std::memory_order_relaxed)) {
+            OPENSSL_cleanse(u, sizeof u);
+            result.status = stoppedStatus;
+            return result;
+        }
+        if (!hmac.mac(u, sizeof u, nullptr, 0, u)) {
+            OPENSSL_cleanse(u, sizeof u);
+            return result;
+        }
+        for (int i = 0; i < 32; ++i)
+            key.data()[i] ^= u[i];
+    }
+    OPENSSL_cleanse(u, sizeof u);
+    result.status = 1;
+    result.key = std::move(key);
     return result;
 }
 
@@ -202,7 +254,8 @@ BackupCrypto::SealStatus BackupCrypto::seal(const SecretBytes& key, const QByteA
 }
 
 BackupCrypto::OpenStatus BackupCrypto::open(const SecretBytes& key, QIODevice& input, qint64 sealedSize,
-                                            QIODevice& output, const std::function<void(qint64)>& progress)
+                                            QIODevice& output, const std::function<void(qint64)>& progress,
+                                            const std::atomic<bool>* stop)
 {
     if (sealedSize < nonceBytes + tagBytes)
         return OpenStatus::tooShort;
@@ -222,6 +275,8 @@ BackupCrypto::OpenStatus BackupCrypto::open(const SecretBytes& key, QIODevice& i
     QByteArray out(chunkBytes + 32, Qt::Uninitialized);
     qint64 done = 0;
     while (left > 0) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return OpenStatus::stopped;
         const qint64 want = std::min(left, chunkBytes);
         if (readFully(input, in.data(), want) != want)
             return OpenStatus::readFailed;

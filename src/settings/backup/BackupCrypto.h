@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -47,14 +48,19 @@ inline constexpr int keyBytes = 32;
 inline constexpr int nonceBytes = 12;
 inline constexpr int tagBytes = 16;
 
-// The key, or the failing call's result code when the derivation fails
-// (a round count of 0 among others).
+// The key, or why there is none: 0 when the derivation fails (a round
+// count of 0 among others), stoppedStatus when `stop` was raised.
+inline constexpr int stoppedStatus = -1;
 struct DerivedKey {
     SecretBytes key;
     int status = 1;
     bool ok() const { return key.size() == keyBytes; }
+    bool stopped() const { return status == stoppedStatus; }
 };
-DerivedKey deriveKey(const SecretBytes& password, const QByteArray& salt, quint32 iterations);
+// Looks at `stop` every few thousand rounds, so that a long derivation
+// can be given up at once.
+DerivedKey deriveKey(const SecretBytes& password, const QByteArray& salt, quint32 iterations,
+                     const std::atomic<bool>* stop = nullptr);
 
 // Bytes from the system's secure generator; none when it has none to give
 // (`status` then holds the generator's result).
@@ -71,9 +77,10 @@ SealStatus seal(const SecretBytes& key, const QByteArray& nonce, QIODevice& inpu
 // be thrown away unless the result is `ok`: the tag is checked only at the
 // end. `tooShort` and `authenticationFailed` are what a wrong password looks
 // like.
-enum class OpenStatus { ok, tooShort, authenticationFailed, readFailed, writeFailed, cipherFailed };
+// `stopped` when `stop` was raised between two chunks.
+enum class OpenStatus { ok, tooShort, authenticationFailed, readFailed, writeFailed, cipherFailed, stopped };
 OpenStatus open(const SecretBytes& key, QIODevice& input, qint64 sealedSize, QIODevice& output,
-                const std::function<void(qint64)>& progress = {});
+                const std::function<void(qint64)>& progress = {}, const std::atomic<bool>* stop = nullptr);
 
 } // namespace BackupCrypto
 

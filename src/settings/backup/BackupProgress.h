@@ -16,8 +16,15 @@ public:
     }
     int permille() const { return m_permille.load(); }
 
+    // Asks the worker to give up at its next look; a new job clears it.
+    void requestStop() { m_stop.store(true); }
+    void clearStop() { m_stop.store(false); }
+    bool stopRequested() const { return m_stop.load(); }
+    const std::atomic<bool>* stopFlag() const { return &m_stop; }
+
 private:
     std::atomic<int> m_permille{0};
+    std::atomic<bool> m_stop{false};
 };
 
 } // namespace quorvane

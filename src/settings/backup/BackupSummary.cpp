@@ -43,11 +43,17 @@ QStringList exportLines(const BackupChoices& choices, const HistoryExportReport&
                      ? QStringLiteral("The file is encrypted \u2014 keep the password somewhere safe. Without it, the "
                                       "backup can't be opened.")
                      : QStringLiteral("Heads up: this file is NOT encrypted \u2014 anyone with the file can read it."));
-    if (!report.failedBoards.isEmpty())
+    if (!report.failedBoards.isEmpty()) {
+        QStringList named;
+        for (qsizetype i = 0; i < report.failedBoards.size(); ++i) {
+            const QString reason = report.failedBoardReasons.value(i).simplified();
+            named.append(reason.isEmpty() ? report.failedBoards.at(i)
+                                          : report.failedBoards.at(i) + QStringLiteral(" (") + reason + QLatin1Char(')'));
+        }
         lines.append(warningSign + QLatin1Char(' ')
                      + counted(report.failedBoards.size(), QStringLiteral("board"), QStringLiteral("boards"))
-                     + QStringLiteral(" could not be exported: ") + report.failedBoards.join(QStringLiteral(", "))
-                     + QLatin1Char('.'));
+                     + QStringLiteral(" could not be exported: ") + named.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    }
     if (report.imagesMissing > 0)
         lines.append(warningSign + QLatin1Char(' ')
                      + counted(report.imagesMissing, QStringLiteral("image"), QStringLiteral("images"))

@@ -99,6 +99,8 @@ QString ArchiveError::errorDescription() const
         return QStringLiteral("Wrong password \u2014 the backup could not be unlocked.");
     case Kind::readFailed:
         return QStringLiteral("Could not open the file: ") + detail;
+    case Kind::stopped:
+        return QStringLiteral("Stopped.");
     }
     return {};
 }
@@ -148,8 +150,13 @@ std::variant<ParsedEnvelope, ArchiveError> readEnvelope(const QString& path)
 std::variant<quint32, ArchiveError> roundCount(const Envelope& envelope)
 {
     const qint64 rounds = envelope.iterations.value_or(defaultIterations);
-    if (rounds < 0 || rounds > qint64(std::numeric_limits<quint32>::max()))
+    if (rounds < 0)
         return ArchiveError::corrupt(QStringLiteral("key round count out of range"));
+    if (rounds > maxIterations)
+        return ArchiveError::corrupt(QStringLiteral("its key asks for %1 rounds, far more than Quorvane uses (%2). "
+                                                    "It may also come from a much newer Quorvane.")
+                                         .arg(rounds)
+                                         .arg(defaultIterations));
     return quint32(rounds);
 }
 

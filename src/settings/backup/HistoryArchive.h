@@ -21,6 +21,11 @@ inline constexpr qsizetype prefixBytes = magicBytes + headerFieldBytes;
 inline constexpr qint64 supportedFormatVersion = 1;
 inline constexpr int saltBytes = 16;
 inline constexpr qint64 defaultIterations = 600000;
+// Every backup this program writes uses defaultIterations. Ten times that
+// leaves room for a later version to raise it while keeping the key's
+// cost to seconds; a count above it is damage (or a far newer program),
+// never half an hour of work before the password can even be checked.
+inline constexpr qint64 maxIterations = 10 * defaultIterations;
 // An envelope is under a hundred bytes; a length field that claims more
 // than this is damage, and never an allocation of gigabytes.
 inline constexpr qint64 maxEnvelopeBytes = 64 * 1024;
@@ -52,6 +57,7 @@ struct ArchiveError {
         passwordRequired,
         wrongPassword,
         readFailed, // the file itself could not be read
+        stopped,    // the user or the program's end stopped the work
     };
     Kind kind;
     QString detail; // the underlying error's text, or the damage found
@@ -80,7 +86,7 @@ std::variant<std::pair<Envelope, QByteArray>, ArchiveError> parseEnvelope(const 
 std::variant<ParsedEnvelope, ArchiveError> readEnvelope(const QString& path);
 
 // The round count to use: the stored one, or the default when absent.
-// Values outside 0..4294967295 cannot be a round count: a damaged file.
+// Values outside 0..maxIterations are refused as a damaged file.
 std::variant<quint32, ArchiveError> roundCount(const Envelope& envelope);
 
 // The magic, N and the envelope.

@@ -68,6 +68,9 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
         if (progress)
             progress->setWithin(from, to, done, total);
     };
+    const std::atomic<bool>* stop = progress ? progress->stopFlag() : nullptr;
+    auto stopped = [stop] { return stop && stop->load(); };
+    const ArchiveError stoppedError{ArchiveError::Kind::stopped, {}};
 
     // 1. The working folder, private like everything in the temporary root.
     const QString stagingPath =
@@ -92,6 +95,8 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
     manifest.exportedAt = QDateTime::currentDateTimeUtc();
     QStringList assetNames;
     for (qsizetype i = 0; i < request.items.size(); ++i) {
+        if (stopped())
+            return stoppedError;
         const ClipboardItem& item = request.items.at(i);
         std::optional<QString> imageName;
         if (item.isImage) {
@@ -118,11 +123,21 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
         const QString boardsPath = staging.filePath(QStringLiteral("boards"));
         QDir().mkpath(boardsPath);
         for (qsizetype i = 0; i < request.boards.size(); ++i) {
+            if (stopped())
+                return stoppedError;
             const Board& board = request.boards.at(i);
             const QString name = uuidText(board.id) + QStringLiteral(".qvboard");
-            if (BoardArchive::exportBoard(board, request.boardAssetsDir, QDir(boardsPath).filePath(name))) {
-                DiagnosticLogger::shared().log(QStringLiteral("HISTORY_EXPORT_BOARD_FAILED"));
+            if (const auto failure =
+                    BoardArchive::exportBoard(board, request.boardAssetsDir, QDir(boardsPath).filePath(name))) {
+                // The reason is the file system's (e.g. "No space left on
+                // device"); the board's name stays out of the log.
+                const QString reason = failure->detail.isEmpty() ? failure->description() : failure->detail;
+                DiagnosticLogger::shared().log(QStringLiteral("HISTORY_EXPORT_BOARD_FAILED"),
+                                               {{QStringLiteral("index"), QString::number(i)},
+                                                {QStringLiteral("items"), QString::number(board.items.size())},
+                                                {QStringLiteral("error"), reason}});
                 result.failedBoards.append(board.name);
+                result.failedBoardReasons.append(reason);
             } else {
                 boardNames.append(name);
             }
@@ -166,7 +181,9 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
         const std::optional<QByteArray> salt = BackupCrypto::randomBytes(saltBytes, &status);
         if (!salt)
             return ArchiveError::corrupt(QStringLiteral("secure random generator unavailable (%1)").arg(status));
-        BackupCrypto::DerivedKey derived = BackupCrypto::deriveKey(password, *salt, quint32(defaultIterations));
+        BackupCrypto::DerivedKey derived = BackupCrypto::deriveKey(password, *salt, quint32(defaultIterations), stop);
+        if (derived.stopped())
+            return stoppedError;
         if (!derived.ok())
             return ArchiveError::corrupt(QStringLiteral("key derivation failed (%1)").arg(derived.status));
         key = std::move(derived.key);

@@ -35,6 +35,7 @@ struct HistoryExportReport {
     qint64 snippets = 0;
     qint64 boardsWritten = 0;
     QStringList failedBoards;    // names of boards whose archive could not be made
+    QStringList failedBoardReasons; // why, in the same order (may be shorter)
     qint64 imagesMissing = 0;    // image items saved without their picture
     bool encrypted = false;
 };

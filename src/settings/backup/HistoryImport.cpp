@@ -83,11 +83,14 @@ bool openNew(QFile& file)
     return true;
 }
 
-bool copyRange(QIODevice& in, QIODevice& out, qint64 size, const std::function<void(qint64)>& progress)
+bool copyRange(QIODevice& in, QIODevice& out, qint64 size, const std::function<void(qint64)>& progress,
+               const std::function<bool()>& stopped)
 {
     QByteArray buffer(copyChunk, Qt::Uninitialized);
     qint64 done = 0;
     while (done < size) {
+        if (stopped())
+            return false;
         const qint64 n = in.read(buffer.data(), std::min(copyChunk, size - done));
         if (n <= 0)
             return false;
@@ -134,6 +137,9 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
         if (progress)
             progress->setWithin(from, to, done, total);
     };
+    const std::atomic<bool>* stop = progress ? progress->stopFlag() : nullptr;
+    auto stopped = [stop] { return stop && stop->load(); };
+    const ArchiveError stoppedError{ArchiveError::Kind::stopped, {}};
 
     // 1. The envelope, from the file's start only.
     auto parsed = readEnvelope(path);
@@ -157,7 +163,9 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
         const auto rounds = roundCount(header.envelope);
         if (auto* error = std::get_if<ArchiveError>(&rounds))
             return *error;
-        BackupCrypto::DerivedKey derived = BackupCrypto::deriveKey(secret, *salt, std::get<quint32>(rounds));
+        BackupCrypto::DerivedKey derived = BackupCrypto::deriveKey(secret, *salt, std::get<quint32>(rounds), stop);
+        if (derived.stopped())
+            return stoppedError;
         if (!derived.ok())
             return ArchiveError::corrupt(QStringLiteral("key derivation failed (%1)").arg(derived.status));
         key = std::move(derived.key);
@@ -167,6 +175,9 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     report(0, 100, 1, 1);
 
     // 3. The zip archive, opened into a private file of its own.
+    if (!PrivateFolder::ensure(tempDir))
+        return ArchiveError{ArchiveError::Kind::tempDirectoryFailed,
+                            QStringLiteral("The folder %1 could not be made.").arg(tempDir)};
     const QString zipPath = QDir(tempDir).filePath(QLatin1String(importPrefix) + uuidText() + QStringLiteral(".zip"));
     const QString folder = QDir(tempDir).filePath(QLatin1String(importPrefix) + uuidText());
     Leftover zipLeftover(zipPath);
@@ -178,9 +189,11 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
             return ArchiveError{ArchiveError::Kind::readFailed, file.errorString()};
         auto step = [&](qint64 done) { report(100, 600, double(done), double(payloadSize)); };
         if (header.envelope.encrypted) {
-            switch (BackupCrypto::open(key, file, payloadSize, zip, step)) {
+            switch (BackupCrypto::open(key, file, payloadSize, zip, step, stop)) {
             case BackupCrypto::OpenStatus::ok:
                 break;
+            case BackupCrypto::OpenStatus::stopped:
+                return stoppedError;
             case BackupCrypto::OpenStatus::tooShort:
             case BackupCrypto::OpenStatus::authenticationFailed:
                 return ArchiveError{ArchiveError::Kind::wrongPassword, {}};
@@ -191,7 +204,9 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
             case BackupCrypto::OpenStatus::cipherFailed:
                 return ArchiveError::corrupt(QStringLiteral("the payload could not be decrypted"));
             }
-        } else if (!copyRange(file, zip, payloadSize, step)) {
+        } else if (!copyRange(file, zip, payloadSize, step, stopped)) {
+            if (stopped())
+                return stoppedError;
             return ArchiveError{ArchiveError::Kind::writeFailed, zip.errorString()};
         }
         if (!zip.flush())
@@ -210,7 +225,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     if (archive->find(QStringLiteral("history.json"), &manifestEntry) != SafeArchiveReader::Status::ok)
         return ArchiveError::corrupt(QStringLiteral("missing history.json"));
     if (manifestEntry.size > limits.maxManifestBytes)
-        return ArchiveError::corrupt(QStringLiteral("history.json is too large"));
+        return ArchiveError::corrupt(QStringLiteral("history.json is larger than a backup's can be"));
     QByteArray manifestJson;
     switch (archive->read(QStringLiteral("history.json"), manifestEntry.size, &manifestJson)) {
     case SafeArchiveReader::Status::ok:
@@ -220,8 +235,8 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     default:
         return ArchiveError::corrupt(QStringLiteral("missing history.json"));
     }
-    auto decoded = HistoryManifest::decode(manifestJson);
-    manifestJson.clear();
+    // The bytes go as soon as they are parsed (decode takes them).
+    auto decoded = HistoryManifest::decode(std::move(manifestJson));
     if (auto* why = std::get_if<QString>(&decoded))
         return ArchiveError::corrupt(*why);
     const HistoryManifest manifest = std::get<HistoryManifest>(std::move(decoded));
@@ -253,6 +268,8 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     }
     QStringList boardArchives;
     for (qsizetype i = 0; i < extract.size(); ++i) {
+        if (stopped())
+            return stoppedError;
         const QString& name = extract.at(i);
         SafeArchiveReader::Entry entry;
         // Links, folders, names given twice and encrypted entries stay in the archive.

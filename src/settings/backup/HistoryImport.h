@@ -37,7 +37,11 @@ struct HistoryImportPayload {
 // What is taken out of a backup's zip archive, and how much: everything
 // else in it is never written anywhere.
 struct ExtractionLimits {
-    qint64 maxManifestBytes = 512LL << 20;
+    // The manifest is parsed whole, at some times its size in memory. A
+    // backup holds at most the history the settings allow (200 items),
+    // the pins and the snippets; at a generous megabyte of text and
+    // formatting per record that stays well under this.
+    qint64 maxManifestBytes = 256LL << 20;
     qint64 maxAssetBytes = 1LL << 30;
     qint64 maxBoardArchiveBytes = 8LL << 30;
     qint64 maxTotalBytes = 32LL << 30;

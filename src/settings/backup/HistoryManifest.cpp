@@ -78,15 +78,22 @@ QByteArray HistoryManifest::encode() const
     return json;
 }
 
-std::variant<HistoryManifest, QString> HistoryManifest::decode(const QByteArray& json)
+std::variant<HistoryManifest, QString> HistoryManifest::decode(QByteArray json)
 {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    json = QByteArray();
     if (parseError.error != QJsonParseError::NoError)
         return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
     if (!document.isObject())
         return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
     const QJsonObject object = document.object();
+    document = QJsonDocument();
+    for (const char* list : {"items", "quickPins", "snippets"})
+        if (object.value(QLatin1String(list)).toArray().size() > maxRecords)
+            return QStringLiteral("The data couldn't be read because \"%1\" holds more than %2 records.")
+                .arg(QLatin1String(list))
+                .arg(maxRecords);
 
     HistoryManifest manifest;
     const std::optional<qint64> version = JsonFields::toInteger(object.value(QStringLiteral("format_version")));

@@ -24,12 +24,21 @@ struct HistoryManifest {
     QList<QuickPin> quickPins;
     QList<PinnedSnippet> snippets;        // absent on reading: none
 
+    // Records of each list (items, pins, snippets) a manifest may hold: a
+    // hundred times the longest history the settings offer (200 items),
+    // room for pins and snippets kept over years. Each record costs
+    // memory beyond its bytes, so a manifest of millions of tiny records
+    // is refused before they are built.
+    static constexpr qsizetype maxRecords = 20000;
+
     // Compact JSON, keys in the order above.
     QByteArray encode() const;
     // The manifest, or a plain description of what does not read. A
     // format version above the supported one still decodes: the reader
     // turns it away with its own error.
-    static std::variant<HistoryManifest, QString> decode(const QByteArray& json);
+    // The bytes are let go of once parsed, so that they and the parsed
+    // document are not held together with the records.
+    static std::variant<HistoryManifest, QString> decode(QByteArray json);
 };
 
 } // namespace quorvane

@@ -151,7 +151,8 @@ const ItemMenuEntry* find(const QList<ItemMenuEntry>& entries, const QString& ti
 TEST(ItemMenuModel, EntriesCarryTheLinkOrKindTheyActOn)
 {
     const ClipboardItem link = ClipboardItem::makeText(QStringLiteral("  https://example.com/a  "));
-    const ItemMenuEntry* open = find(ItemMenuModel::build(link, {}), QStringLiteral("Open URL"));
+    const QList<ItemMenuEntry> linkMenu = ItemMenuModel::build(link, {});
+    const ItemMenuEntry* open = find(linkMenu, QStringLiteral("Open URL"));
     ASSERT_TRUE(open);
     EXPECT_EQ(open->action, ItemAction::openURL);
     EXPECT_EQ(open->url, QUrl(QStringLiteral("https://example.com/a")));

@@ -33,6 +33,11 @@ TEST(MarkdownInline, TakesOutTheInlineMarkers)
         {"`` ` ``", "`", {{0, 1}}},
         {"\\*not\\* emphasis", "*not* emphasis", {}},
         {"fish &amp; chips &#169; &#x41;", QStringLiteral("fish & chips \u00A9 A"), {}},
+        // An address is read from its own '<' only, wherever brackets crowd it.
+        {"<<<https://host/x>>", "<<https://host/x>", {}},
+        {"<a <b@host.org> <https://h/\u00E9\U0001F600>", QStringLiteral("<a b@host.org https://h/\u00E9\U0001F600"), {}},
+        {"<https://host/<x>", "<https://host/<x>", {}},
+        {"&amp;&amp;&#x41", "&&&#x41", {}},
     };
     for (const ParseCase& c : cases) {
         const MarkdownInline::Result result = MarkdownInline::parse(c.markdown);

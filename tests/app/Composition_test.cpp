@@ -1,0 +1,263 @@
+// The program as it is put together at start, with fakes only at the
+// platform's ports: what a window offers does not depend on which window
+// the user happened to open first. None of these opens the picker before
+// reaching what it checks.
+#include "ComposedApp.h"
+#include "TestEnvironment.h"
+#include "ai/Translator.h"
+#include "app/AppWiring.h"
+#include "app/SettingsOpener.h"
+#include "boards/Board.h"
+#include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/panel/BoardItemRow.h"
+#include "boards/ui/BoardOverlayWindow.h"
+#include "boards/ui/BoardRowView.h"
+#include "onboarding/QuickGuideWindow.h"
+#include "picker/PickerWindow.h"
+#include "picker/actions/ItemTools.h"
+#include "picker/preview/PreviewWindow.h"
+#include "picker/preview/PreviewWindowController.h"
+#include "platform/LoginItem.h"
+#include "platform/SessionInfo.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeCompositorProbe.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakeGlobalKeyboard.h"
+#include "platform/fake/FakeLanguageRecognizer.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakePointerWatcher.h"
+#include "platform/fake/FakeProcessRunner.h"
+#include "platform/fake/FakeWindowDesktops.h"
+#include "settings/AboutTab.h"
+#include "settings/SettingsWindow.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "ui/AppNotifications.h"
+#include "settings/SettingsControls.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+class GrantedSession : public SessionInfo {
+public:
+    bool isInputControlGranted() override { return true; }
+    QString explanation() override { return {}; }
+};
+
+QAction* entry(const QMenu* menu, const QString& title)
+{
+    if (!menu)
+        return nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+QStringList titles(const QMenu* menu)
+{
+    QStringList list;
+    if (menu)
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                list.append(action->text());
+    return list;
+}
+
+class CompositionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DiagnosticLogger::shared().setLogDirectory(dir.path());
+        // The translation engine is installed and knows English to Spanish.
+        runner.programs.insert(QStringLiteral("apertium"), QStringLiteral("/usr/bin/apertium"));
+        runner.handler = [](const FakeProcessRunner::Run& run) -> std::optional<ProcessResult> {
+            if (run.arguments == QStringList{QStringLiteral("-l")})
+                return FakeProcessRunner::output("en-es\n");
+            return FakeProcessRunner::output("ES " + run.input);
+        };
+        recognizer.otherwise = LanguageHypothesis{QStringLiteral("en"), 0.9};
+        defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+        defaults.set(QStringLiteral("hasSetInitialLoginItem"), true);
+
+        AppDelegate::Services s;
+        s.pasteboard = &pasteboard;
+        s.frontApplication = &front;
+        s.keyboard = &keyboard;
+        s.pointerWatcher = &pointer;
+        s.compositor = &compositor;
+        s.windowDesktops = &desktops;
+        s.defaults = &defaults;
+        s.session = &session;
+        s.loginItem = &loginItem;
+        s.processRunner = &runner;
+        s.languageRecognizer = &recognizer;
+        s.supportDir = dir.filePath(QStringLiteral("support"));
+        s.tempDir = dir.filePath(QStringLiteral("tmp"));
+        s.buildNumber = QStringLiteral("7");
+        s.programPath = QStringLiteral("/usr/bin/quorvane");
+        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
+        s.spawn = [](const QString&, const QStringList&) { return false; };
+        app = test::ComposedApp(s);
+        ASSERT_TRUE(app->applicationDidFinishLaunching());
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        // The board panel is one per process and was built on this test's
+        // services: it goes with them.
+        BoardOverlayWindow::shared().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClipboardManager::destroyShared();
+        BoardStore::destroyShared();
+    }
+
+    void turnTranslation(bool on)
+    {
+        ClipboardManager& store = *app->clipboardManager();
+        StoreSettings settings = store.settings();
+        settings.aiFeaturesEnabled = on;
+        settings.translateEnabled = on;
+        settings.translateFavoriteLanguages = {QStringLiteral("es")};
+        store.setSettings(settings);
+    }
+
+    bool translatorReady() { return test::waitUntil([&] { return app.wiring().translator()->isAvailable(); }); }
+
+    // What a right click on the first board row of the picker's Boards tab
+    // offers: the menu's entries, and those of its "Translate to…" when it
+    // has one. The menu belongs to the row, which the next opening rebuilds.
+    std::pair<QStringList, QStringList> boardRowMenu()
+    {
+        Q_EMIT AppNotifications::shared().openPickerOnBoardsTab();
+        if (!app->pickerWindow())
+            return {};
+        QWidget* picker = app->pickerWindow()->window();
+        BoardRowView* row = nullptr;
+        test::waitUntil([&] {
+            const auto rows = picker->findChildren<BoardRowView*>();
+            row = rows.isEmpty() ? nullptr : rows.first();
+            return row != nullptr;
+        });
+        if (!row)
+            return {};
+        const std::unique_ptr<QMenu> menu = row->buildMenu();
+        const QAction* translate = entry(menu.get(), QStringLiteral("Translate to\u2026"));
+        return {titles(menu.get()), translate ? titles(translate->menu()) : QStringList()};
+    }
+
+    SettingsWindow* settingsWindow() const { return app->settingsOpener()->window(); }
+
+    QTemporaryDir dir;
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    FakeGlobalKeyboard keyboard;
+    FakePointerWatcher pointer;
+    FakeCompositorProbe compositor;
+    FakeWindowDesktops desktops;
+    FakeProcessRunner runner;
+    FakeLanguageRecognizer recognizer;
+    UserDefaults defaults;
+    GrantedSession session;
+    LoginItem loginItem{dir.filePath(QStringLiteral("autostart"))};
+    test::ComposedApp app;
+};
+
+TEST_F(CompositionTest, BoardRowsOfferTranslationAsSoonAsItIsTurnedOn)
+{
+    Board board;
+    board.name = QStringLiteral("Phrases");
+    board.items = {BoardItem{}};
+    board.items.first().content = QStringLiteral("good morning");
+    BoardStore::shared().addNewBoard(board);
+    ASSERT_TRUE(translatorReady());
+    ASSERT_EQ(app->pickerWindow(), nullptr);
+
+    turnTranslation(true);
+    const auto [entries, translations] = boardRowMenu();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Translate to\u2026"))) << entries.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(translations, (QStringList{QStringLiteral("Spanish"), QStringLiteral("Manage Languages\u2026")}));
+
+    // Off again while the program runs: the next opening no longer offers it.
+    app->hidePicker();
+    turnTranslation(false);
+    const auto [entriesOff, translationsOff] = boardRowMenu();
+    EXPECT_TRUE(entriesOff.contains(QStringLiteral("Rename\u2026"))) << entriesOff.join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(entriesOff.contains(QStringLiteral("Translate to\u2026")));
+}
+
+TEST_F(CompositionTest, QuickLookOfABoardItemShowsItsPreview)
+{
+    BoardItem item;
+    item.content = QStringLiteral("the quarterly figures");
+    item.label = item.content;
+    BoardSession::shared().loadFromClipboardItems({ClipboardItem::makeText(item.content)});
+    BoardSession::shared().start();
+    BoardOverlayWindow::shared().show();
+    QWidget* panel = BoardOverlayWindow::shared().window();
+    ASSERT_TRUE(panel);
+    BoardItemRow* row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        // Rows made before the panel had all its services are on their way out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto rows = panel->findChildren<BoardItemRow*>();
+        row = rows.isEmpty() ? nullptr : rows.first();
+        return row != nullptr;
+    }));
+
+    std::unique_ptr<QMenu> menu(row->createContextMenu());
+    QAction* quickLook = entry(menu.get(), QStringLiteral("Quick Look"));
+    ASSERT_TRUE(quickLook) << titles(menu.get()).join(QStringLiteral(", ")).toStdString();
+    quickLook->trigger();
+
+    PreviewWindowController& preview = app.wiring().itemTools()->preview();
+    EXPECT_TRUE(test::waitUntil([&] { return preview.isShowing() && preview.window() && preview.window()->isVisible(); }));
+    EXPECT_EQ(app->pickerWindow(), nullptr);
+}
+
+TEST_F(CompositionTest, ManageLanguagesInAnItemMenuOpensTheSettingsOnTheAiTab)
+{
+    ASSERT_TRUE(translatorReady());
+    turnTranslation(true);
+    const ClipboardItem item = ClipboardItem::makeText(QStringLiteral("good morning"));
+    app->clipboardManager()->setItems({item});
+    ASSERT_EQ(settingsWindow(), nullptr);
+
+    QMenu* menu = app.wiring().itemTools()->showItemMenu(item, QPoint(40, 40));
+    ASSERT_TRUE(menu);
+    QAction* translate = entry(menu, QStringLiteral("Translate to\u2026"));
+    ASSERT_TRUE(translate) << titles(menu).join(QStringLiteral(", ")).toStdString();
+    QAction* manage = entry(translate->menu(), QStringLiteral("Manage Languages\u2026"));
+    ASSERT_TRUE(manage);
+    manage->trigger();
+    menu->close();
+
+    ASSERT_TRUE(test::waitUntil([&] { return settingsWindow() && settingsWindow()->isVisible(); }));
+    EXPECT_EQ(settingsWindow()->selectedTab(), SettingsTab::ai);
+    EXPECT_EQ(app->pickerWindow(), nullptr);
+}
+
+TEST_F(CompositionTest, AboutOffersTheQuickGuideAndKeepsTheSettingsOpen)
+{
+    app->openAbout();
+    ASSERT_TRUE(settingsWindow());
+    ASSERT_EQ(settingsWindow()->selectedTab(), SettingsTab::about);
+    PillButton* guide = settingsWindow()->aboutTab()->quickGuideButton();
+    ASSERT_TRUE(guide) << "the About tab offers \"How to Use Quorvane\"";
+    EXPECT_EQ(guide->text(), QStringLiteral("How to Use Quorvane"));
+
+    QTest::mouseClick(guide, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return app->guideWindow() && app->guideWindow()->isVisible(); }));
+    EXPECT_EQ(app->guideWindow()->windowTitle(), QStringLiteral("How to Use Quorvane"));
+    EXPECT_TRUE(settingsWindow()->isVisible());
+}
+
+} // namespace

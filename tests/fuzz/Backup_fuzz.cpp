@@ -1,0 +1,32 @@
+// A whole ".qvhistory" backup: the envelope, then the zip archive and its
+// "history.json", unpacked as an import does. Without a password an
+// encrypted backup stops before the key is derived.
+#include "FuzzTarget.h"
+#include "settings/backup/HistoryArchive.h"
+#include "settings/backup/HistoryImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+QUORVANE_FUZZ_TARGET(Backup)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const auto parsed = quorvane::HistoryArchive::parseEnvelope(bytes);
+    if (const auto* envelope = std::get_if<std::pair<quorvane::HistoryArchive::Envelope, QByteArray>>(&parsed))
+        (void)quorvane::HistoryArchive::roundCount(envelope->first);
+
+    static QTemporaryDir work;
+    const QString backup = work.filePath(QStringLiteral("input.qvhistory"));
+    const QString temp = work.filePath(QStringLiteral("temp"));
+    QDir().mkpath(temp);
+    {
+        QFile file(backup);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        file.write(bytes);
+    }
+    auto read = quorvane::HistoryArchive::read(backup, QString(), temp);
+    if (auto* payload = std::get_if<quorvane::HistoryImportPayload>(&read))
+        payload->cleanup();
+}
