@@ -16,7 +16,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace quorvane;
 
@@ -89,6 +96,71 @@ void BM_ExtractTextActionOnGuiThread(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExtractTextActionOnGuiThread)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A machine busy with other work: one spinning thread per core this
+// process may run on, for as long as the object lives.
+class BusyMachine {
+public:
+    BusyMachine()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i)
+            m_threads.emplace_back([this] {
+                volatile quint64 n = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    n = n + 1;
+            });
+    }
+    ~BusyMachine()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// "Extract Text" as the action reads a screenshot, while every core is
+// busy; beside it the `tesseract` command on the same picture, also while
+// every core is busy.
+void BM_RecognizeScreenshotOnBusyMachine_Quorvane(benchmark::State& state)
+{
+    TesseractTextRecognizer engine;
+    const QImage prepared = OCRHelper::prepareForReading(screenshot());
+    std::atomic<bool> cancel{false};
+    BusyMachine busy;
+    for (auto _ : state) {
+        const RecognizedText text = engine.recognize(prepared, cancel);
+        state.counters["lines"] = double(text.lines.size());
+    }
+}
+BENCHMARK(BM_RecognizeScreenshotOnBusyMachine_Quorvane)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_RecognizeScreenshotOnBusyMachine_TesseractCommand(benchmark::State& state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty()) {
+        state.SkipWithError("the tesseract command is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("screenshot.png"));
+    OCRHelper::prepareForReading(screenshot()).save(picture);
+    BusyMachine busy;
+    for (auto _ : state) {
+        QProcess tesseract;
+        tesseract.start(QStringLiteral("tesseract"), {picture, QStringLiteral("stdout"), QStringLiteral("--dpi"),
+                                                      QStringLiteral("300"), QStringLiteral("--psm"), QStringLiteral("3"),
+                                                      QStringLiteral("-l"), QStringLiteral("eng")});
+        if (!tesseract.waitForFinished(10 * 60 * 1000) || tesseract.exitCode() != 0) {
+            state.SkipWithError("tesseract failed");
+            return;
+        }
+        state.counters["lines"] = double(tesseract.readAllStandardOutput().count('\n'));
+    }
+}
+BENCHMARK(BM_RecognizeScreenshotOnBusyMachine_TesseractCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

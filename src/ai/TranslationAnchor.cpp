@@ -315,7 +315,72 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
         });
         timer->start(self->m_timings.paragraphMs);
     };
-    run->step(0);
+
+    QList<qsizetype> translated;
+    for (qsizetype i = 0; i < run->pieces.size(); ++i)
+        if (run->pieces.at(i).translate)
+            translated.append(i);
+    if (!run->engine->translatesTogether() || translated.size() < 2) {
+        run->step(0);
+        return;
+    }
+    QStringList texts;
+    for (qsizetype i : translated) {
+        texts.append(run->pieces.at(i).text);
+        logEvent("TX_CHUNK_START", {{QStringLiteral("len"), QString::number(PerceivedText::length(texts.last()))}});
+    }
+    auto gate = std::make_shared<Gate>();
+    auto timer = new QTimer(this);
+    timer->setSingleShot(true);
+    auto cancel = std::make_shared<TranslationEngine::Cancel>();
+    auto finish = [run](const TranslationOutcome& outcome) {
+        auto done = std::move(run->done);
+        run->step = nullptr;
+        done(outcome);
+    };
+    // Each piece has its own limit, so the pieces together have as many;
+    // the whole text's limit holds over all of them.
+    const qint64 limit = std::min<qint64>(qint64(m_timings.paragraphMs) * translated.size(), m_timings.overallMs);
+    *cancel = run->engine->translateTogether(
+        texts, int(limit), [run, gate, timer, finish](const TranslationEngine::Together& together) {
+            if (!gate->take())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (!together.outcome.ok) {
+                logEvent("TX_CHUNK_ERROR", {{QStringLiteral("err"), together.outcome.error.description()}});
+                finish(together.outcome);
+                return;
+            }
+            if (!together.texts) {
+                // The engine lost the bounds between the pieces: one at a time.
+                logEvent("TX_CHUNKS_APART");
+                if (run->step)
+                    run->step(0);
+                return;
+            }
+            QStringList results;
+            for (qsizetype i = 0, next = 0; i < run->pieces.size(); ++i) {
+                if (!run->pieces.at(i).translate) {
+                    results.append(run->pieces.at(i).text);
+                    continue;
+                }
+                const QString& text = together.texts->at(next++);
+                logEvent("TX_CHUNK_DONE", {{QStringLiteral("len"), QString::number(PerceivedText::length(text))}});
+                results.append(keepLowerStart(run->pieces.at(i).text, text));
+            }
+            finish(TranslationOutcome::success(results.join(QString())));
+        });
+    connect(timer, &QTimer::timeout, this, [run, gate, timer, cancel, finish] {
+        if (!gate->take())
+            return;
+        timer->deleteLater();
+        logEvent("TX_CHUNK_TIMEOUT");
+        if (*cancel)
+            (*cancel)();
+        finish(TranslationOutcome::failure(TranslationError::timedOut()));
+    });
+    timer->start(int(limit));
 }
 
 } // namespace quorvane

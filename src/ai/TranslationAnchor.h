@@ -22,9 +22,9 @@ class TranslationEngines;
 // then translates the text paragraph by paragraph, every paragraph and
 // the whole text within their own limits. The addresses, paths and code
 // in a paragraph never reach the engine: the words between them go one
-// piece at a time, and what was kept is put back in place. A piece that
-// runs out of time is withdrawn: its process is killed or its request
-// aborted.
+// piece at a time (or all in one call, to an engine that takes them
+// together), and what was kept is put back in place. A piece that runs
+// out of time is withdrawn: its process is killed or its request aborted.
 class TranslationAnchor : public QObject {
     Q_OBJECT
 public:

@@ -18,7 +18,9 @@ TranslationEngines*& sharedInstance()
     return instance;
 }
 
-// Apertium: one process per paragraph, the text on standard input.
+// Apertium: the text on standard input. Starting its pipeline of
+// programs takes far longer than translating a paragraph, so a text's
+// paragraphs go in one process, kept apart by a line of their own.
 class ApertiumEngine : public TranslationEngine {
 public:
     ApertiumEngine(ProcessRunner* runner, QString program, QString mode)
@@ -27,11 +29,37 @@ public:
     }
     QString name() const override { return QStringLiteral("apertium"); }
 
+    // Between blank lines, a sign that is no word: Apertium passes it on
+    // as it is and never joins the sentences on either side of it.
+    static QString separator() { return QStringLiteral("\n\n\u2042\n\n"); }
+
     Cancel translate(const QString& paragraph, int timeoutMs, std::function<void(TranslationOutcome)> done) override
     {
-        const bool endsWithNewline = paragraph.endsWith(QLatin1Char('\n'));
+        return run(paragraph, timeoutMs, std::move(done));
+    }
+
+    bool translatesTogether() const override { return true; }
+
+    Cancel translateTogether(const QStringList& pieces, int timeoutMs, std::function<void(Together)> done) override
+    {
+        const QString text = pieces.join(separator());
+        const qsizetype count = pieces.size();
+        return run(text, timeoutMs, [count, done = std::move(done)](const TranslationOutcome& outcome) {
+            if (!outcome.ok) {
+                done({outcome, std::nullopt});
+                return;
+            }
+            const QStringList texts = outcome.text.split(separator());
+            done({outcome, texts.size() == count ? std::optional<QStringList>(texts) : std::nullopt});
+        });
+    }
+
+private:
+    Cancel run(const QString& text, int timeoutMs, std::function<void(TranslationOutcome)> done)
+    {
+        const bool endsWithNewline = text.endsWith(QLatin1Char('\n'));
         // -u: unknown words as they are, without Apertium's "*" marks.
-        return m_runner->run(m_program, {QStringLiteral("-u"), m_mode}, paragraph.toUtf8(), timeoutMs,
+        return m_runner->run(m_program, {QStringLiteral("-u"), m_mode}, text.toUtf8(), timeoutMs,
                              [done, endsWithNewline](const ProcessResult& result) {
                                  if (result.timedOut) {
                                      done(TranslationOutcome::failure(TranslationError::timedOut()));
@@ -60,7 +88,6 @@ public:
                              });
     }
 
-private:
     ProcessRunner* m_runner;
     QString m_program;
     QString m_mode;
@@ -106,6 +133,14 @@ private:
 };
 
 } // namespace
+
+TranslationEngine::Cancel TranslationEngine::translateTogether(const QStringList&, int,
+                                                               std::function<void(Together)> done)
+{
+    // Not taken together: the caller sends the pieces one at a time.
+    QTimer::singleShot(0, [done] { done({TranslationOutcome::success(QString()), std::nullopt}); });
+    return [] {};
+}
 
 TranslationEngines::TranslationEngines(ProcessRunner* runner, LLMClassifier* model,
                                        std::function<QString()> apertiumProgram, QObject* parent)

@@ -20,9 +20,20 @@ class ProcessRunner;
 class TranslationEngine {
 public:
     using Cancel = std::function<void()>;
+    // What translateTogether() answers: the translations of the pieces in
+    // their order, or none when the engine could not keep the pieces apart
+    // (they are then sent one at a time); a failure in `outcome`.
+    struct Together {
+        TranslationOutcome outcome;
+        std::optional<QStringList> texts;
+    };
     virtual ~TranslationEngine() = default;
     virtual QString name() const = 0;
     virtual Cancel translate(const QString& paragraph, int timeoutMs, std::function<void(TranslationOutcome)> done) = 0;
+    // Engines whose every call costs more than the translating itself (a
+    // process started) take all of a text's pieces in one call.
+    virtual bool translatesTogether() const { return false; }
+    virtual Cancel translateTogether(const QStringList& pieces, int timeoutMs, std::function<void(Together)> done);
 };
 
 // The translation engines of this computer: Apertium's installed language

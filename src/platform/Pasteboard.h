@@ -87,6 +87,10 @@ public:
     // False when the backend cannot watch the clipboard (no X11 display).
     virtual bool isAvailable() const = 0;
 
+    // True when changed() is emitted for every change, so that nobody need
+    // poll changeCount() (polling wakes the process for nothing).
+    virtual bool reportsEveryChange() const = 0;
+
 Q_SIGNALS:
     // A new change is ready to be read through contents(). Emitted as soon
     // as it is, so that capture need not wait for a poll.

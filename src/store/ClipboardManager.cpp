@@ -597,7 +597,10 @@ void ClipboardManager::startPolling()
 {
     m_pollTimer.stop();
     m_lastChangeCount = m_services.pasteboard->changeCount();
-    m_pollTimer.start();
+    // Where every change is reported, a poll only wakes the process for
+    // nothing, several times a second for as long as it runs.
+    if (!m_services.pasteboard->reportsEveryChange())
+        m_pollTimer.start();
 }
 
 void ClipboardManager::checkClipboard()

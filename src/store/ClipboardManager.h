@@ -178,8 +178,10 @@ public:
 
     // (Re)starts the clipboard poll without capturing what is there now.
     // The poll is the fallback: a change the clipboard reports is looked
-    // at as soon as it is reported.
+    // at as soon as it is reported, and where the clipboard reports every
+    // change there is no poll at all.
     void startPolling();
+    bool isPolling() const { return m_pollTimer.isActive(); }
     // One tick of the poll.
     void checkClipboard();
     // Copies still on their way into the history (a picture being decoded).

@@ -1,5 +1,5 @@
-// The translation driver: one operation at a time, paragraphs sent one by
-// one and joined back, every wait bounded, a paragraph that runs out of
+// The translation driver: one operation at a time, paragraphs sent in one
+// run (or one by one) and joined back, every wait bounded, a paragraph that runs out of
 // time withdrawn (its process killed), and the retries around it all.
 #include "TestEnvironment.h"
 #include "ai/TranslationAnchor.h"
@@ -14,12 +14,26 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quorvane;
 
 namespace {
 
+// "ES" before every paragraph that has a letter: what the fake engine
+// makes of its input.
+QByteArray spanish(const QByteArray& input)
+{
+    QStringList paragraphs = QString::fromUtf8(input).split(QStringLiteral("\n\n"));
+    for (QString& paragraph : paragraphs)
+        if (std::any_of(paragraph.cbegin(), paragraph.cend(), [](QChar c) { return c.isLetter(); }))
+            paragraph.prepend(QStringLiteral("ES"));
+    return paragraphs.join(QStringLiteral("\n\n")).toUtf8();
+}
+
 // Apertium as a fake program: "-l" lists the modes, a mode's run answers
-// "ES<text>" unless the test holds it.
+// "ES<text>" for every paragraph of its input that has a letter, unless
+// the test holds it.
 struct Driver : ::testing::Test {
     Driver()
     {
@@ -34,13 +48,16 @@ struct Driver : ::testing::Test {
             }
             if (hold)
                 return std::nullopt;
-            if (failOn && run.input == *failOn) {
+            if (failOn && run.input.contains(*failOn)) {
                 ProcessResult r = FakeProcessRunner::output({});
                 r.exitCode = 1;
                 r.standardError = "Error: boom\nmore";
                 return r;
             }
-            return FakeProcessRunner::output("ES" + run.input + "\n");
+            QByteArray out = spanish(run.input) + "\n";
+            if (loseSeparators)
+                out.replace("\n\n\xe2\x81\x82", "");
+            return FakeProcessRunner::output(out);
         };
         timings.pauseMs = 5;
         timings.sessionWaitMs = 2000;
@@ -57,6 +74,17 @@ struct Driver : ::testing::Test {
         return inputs;
     }
 
+    // The paragraphs with words that reached the engine, in order.
+    QStringList sentPieces() const
+    {
+        QStringList pieces;
+        for (const QByteArray& input : translationInputs())
+            for (const QString& paragraph : QString::fromUtf8(input).split(QStringLiteral("\n\n")))
+                if (std::any_of(paragraph.cbegin(), paragraph.cend(), [](QChar c) { return c.isLetter(); }))
+                    pieces.append(paragraph);
+        return pieces;
+    }
+
     TranslationOutcome translate(TranslationAnchor& anchor, const QString& text, const QString& target = QStringLiteral("es"))
     {
         std::optional<TranslationOutcome> result;
@@ -70,6 +98,7 @@ struct Driver : ::testing::Test {
     QByteArray modes = "  eng-spa\n  spa-eng\n";
     bool hold = false;
     bool holdListing = false;
+    bool loseSeparators = false; // the engine drops what keeps the pieces apart
     std::optional<QByteArray> failOn;
     TranslationAnchor::Timings timings;
     TranslationEngines engines{&runner, nullptr, [] { return QString(); }};
@@ -96,16 +125,17 @@ TEST(Paragraphs, SplitAtBlankLinesOnlyAndJoinBack)
     }
 }
 
-TEST_F(Driver, TranslatesParagraphByParagraphAndKeepsTheLayout)
+TEST_F(Driver, TranslatesAllParagraphsInOneRunAndKeepsTheLayout)
 {
     TranslationAnchor anchor(&engines, timings);
     const TranslationOutcome out = translate(anchor, QStringLiteral("Hello\n\n   \n\nWorld\n\n\nagain"));
     ASSERT_TRUE(out.ok) << out.error.description().toStdString();
     EXPECT_EQ(out.text, QStringLiteral("ESHello\n\n   \n\nESWorld\n\n\nESagain"));
     // Blank pieces are never sent, nor the white space around the words;
-    // the rest one process each, with the fixed mode and the text only on
-    // standard input.
-    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Hello", "World", "again"}));
+    // the rest in one process (a process start costs more than the
+    // translating), with the fixed mode and the text only on standard input.
+    EXPECT_EQ(translationInputs().size(), 1);
+    EXPECT_EQ(sentPieces(), (QStringList{QStringLiteral("Hello"), QStringLiteral("World"), QStringLiteral("again")}));
     for (const auto& r : runner.runs)
         if (r->arguments != QStringList{QStringLiteral("-l")})
             EXPECT_EQ(r->arguments, (QStringList{QStringLiteral("-u"), QStringLiteral("eng-spa")}));
@@ -123,7 +153,19 @@ TEST_F(Driver, AddressesPathsAndCodeNeverReachTheEngine)
     ASSERT_TRUE(out.ok) << out.error.description().toStdString();
     EXPECT_EQ(out.text, QStringLiteral("ESVisit https://quorvane.app ESfor more.\n\n"
                                        "ESRun `make` ESin ~/srcES, or mail anna@example.com."));
-    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"Visit", "for more.", "Run", "in", ", or mail"}));
+    EXPECT_EQ(sentPieces(), (QStringList{QStringLiteral("Visit"), QStringLiteral("for more."), QStringLiteral("Run"),
+                                         QStringLiteral("in"), QStringLiteral(", or mail")}));
+    EXPECT_EQ(translationInputs().size(), 1);
+}
+
+TEST_F(Driver, PiecesTheEngineRunsTogetherAreSentAgainOneAtATime)
+{
+    loseSeparators = true;
+    TranslationAnchor anchor(&engines, timings);
+    const TranslationOutcome out = translate(anchor, QStringLiteral("Hello\n\nWorld\n\nagain"));
+    ASSERT_TRUE(out.ok) << out.error.description().toStdString();
+    EXPECT_EQ(out.text, QStringLiteral("ESHello\n\nESWorld\n\nESagain"));
+    EXPECT_EQ(translationInputs().mid(1), (QList<QByteArray>{"Hello", "World", "again"}));
 }
 
 TEST(PieceCase, APieceThatStartedSmallIsNotGivenACapital)
@@ -158,7 +200,7 @@ TEST_F(Driver, AWhitespaceTextIsReturnedAsItIsWithoutAnyRequest)
     EXPECT_TRUE(translationInputs().isEmpty());
 }
 
-TEST_F(Driver, AFailingParagraphEndsTheTextAndLaterOnesAreNeverSent)
+TEST_F(Driver, AFailingRunEndsTheTextWithTheEnginesReason)
 {
     failOn = "two";
     TranslationAnchor anchor(&engines, timings);
@@ -166,7 +208,7 @@ TEST_F(Driver, AFailingParagraphEndsTheTextAndLaterOnesAreNeverSent)
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error.kind, TranslationError::Kind::underlying);
     EXPECT_EQ(out.error.description(), QStringLiteral("Apertium failed: Error: boom"));
-    EXPECT_EQ(translationInputs(), (QList<QByteArray>{"one", "two"}));
+    EXPECT_EQ(translationInputs().size(), 1) << "nothing is tried again";
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("TX_CHUNK_ERROR")));
 }
 
@@ -179,7 +221,7 @@ TEST_F(Driver, AParagraphOutOfTimeIsKilledAndTheTextFails)
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error.kind, TranslationError::Kind::sessionTimedOut);
     EXPECT_EQ(out.error.description(), QStringLiteral("Translation took too long. Please try again."));
-    ASSERT_EQ(translationInputs(), QList<QByteArray>{"slow"});
+    ASSERT_EQ(translationInputs().size(), 1);
     EXPECT_TRUE(runner.runs.back()->killed);
     const QString log = test::loggedText();
     EXPECT_TRUE(log.contains(QStringLiteral("TX_CHUNK_TIMEOUT")));

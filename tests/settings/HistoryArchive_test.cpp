@@ -13,6 +13,7 @@
 #include "settings/backup/HistoryImport.h"
 #include "settings/backup/HistoryManifest.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -565,6 +566,57 @@ TEST_F(HistoryArchiveTest, AnImageWithoutPictureIsSavedAndCountedAsMissing)
     const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
     EXPECT_EQ(payload.items.size(), 2);
     EXPECT_EQ(payload.skipped, 1) << "the picture-less image item cannot be restored";
+    payload.cleanup();
+}
+
+// The pictures are looked at side by side: each damaged one is refused on
+// its own, and what is kept stays in the backup's order.
+TEST_F(HistoryArchiveTest, DamagedPicturesAreRefusedAndTheRestKeepTheirOrder)
+{
+    QImage noise(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x + y * 53) % 256));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(noise.save(&buffer, "PNG"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool kept;
+    } pictures[] = {
+        {"whole.png", png, true},
+        {"cut.png", png.left(png.size() / 2), false},
+        {"header-only.png", png.left(40), false},
+        {"not-a-picture.png", "plain words", false},
+        {"empty.png", QByteArray(), false},
+        {"whole-again.png", pngBytes(Qt::blue), true},
+    };
+    QJsonArray items{textEntry("first")};
+    QList<ZipEntry> entries;
+    QStringList expected{"first"};
+    for (const auto& picture : pictures) {
+        items.append(imageEntry(picture.name));
+        items.append(textEntry(QString("after ") + picture.name));
+        entries.append({QString("assets/") + picture.name, picture.bytes});
+        if (picture.kept)
+            expected << "Image";
+        expected << QString("after ") + picture.name;
+    }
+    entries.prepend({"history.json", manifest(items)});
+
+    auto result = read(craftedBackup(entries));
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+    const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
+    QStringList restored;
+    for (const ClipboardItem& item : payload.items)
+        restored << (item.isImage ? QString("Image") : item.content);
+    EXPECT_EQ(restored, expected);
+    EXPECT_EQ(payload.skipped, 4);
+    for (const ClipboardItem& item : payload.items)
+        if (item.isImage)
+            EXPECT_FALSE(item.thumbnail.isNull());
     payload.cleanup();
 }
 

@@ -405,6 +405,23 @@ TEST_F(ClipboardManagerTest, AChangeIsCapturedAsSoonAsTheClipboardReportsIt)
     EXPECT_EQ(store->items().first().content, QStringLiteral("right away"));
 }
 
+// The poll only wakes an idle program where the clipboard may miss a
+// change; where it reports every one, there is none.
+TEST_F(ClipboardManagerTest, ThePollRunsOnlyWhereTheClipboardMayMissAChange)
+{
+    pasteboard.setReportsEveryChange(true);
+    EXPECT_FALSE(makeStore()->isPolling());
+
+    pasteboard.setReportsEveryChange(false);
+    ClipboardManager::Timings timings = test::quietStoreTimings();
+    timings.pollMs = 10;
+    ClipboardManager store(ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), timings});
+    EXPECT_TRUE(store.isPolling());
+    pasteboard.simulateUnreportedCopy(textCopy(QStringLiteral("found by the poll")));
+    ASSERT_TRUE(test::waitUntil([&] { return !store.items().isEmpty(); }));
+    EXPECT_EQ(store.items().first().content, QStringLiteral("found by the poll"));
+}
+
 TEST_F(ClipboardManagerTest, ACopyOfManyFilesTakesTheFilesThereUpToTheLimitInOneGo)
 {
     QTemporaryDir files;

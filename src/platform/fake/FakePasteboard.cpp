@@ -29,6 +29,12 @@ void FakePasteboard::simulateCopy(const PasteboardContents& contents)
     Q_EMIT changed();
 }
 
+void FakePasteboard::simulateUnreportedCopy(const PasteboardContents& contents)
+{
+    m_contents = contents;
+    ++m_changeCount;
+}
+
 void FakePasteboard::simulateCleared()
 {
     m_contents = PasteboardContents();

@@ -23,6 +23,7 @@ public:
     }
     void setReadMarkedContents(bool read) override { m_readMarked = read; }
     bool isAvailable() const override { return m_available; }
+    bool reportsEveryChange() const override { return m_reportsEveryChange; }
 
     // Another program copied `contents`: the count rises and changed() is
     // emitted. Like the real clipboard, a marked change keeps its types
@@ -37,6 +38,11 @@ public:
     std::optional<QString> primarySelection() const { return m_primary; }
     bool readsMarkedContents() const { return m_readMarked; }
     void setAvailable(bool available) { m_available = available; }
+    // A backend that may miss changes: whoever watches it has to poll.
+    void setReportsEveryChange(bool reports) { m_reportsEveryChange = reports; }
+    // Another program copied, but the backend did not notice it happen:
+    // only a look at changeCount() finds the change.
+    void simulateUnreportedCopy(const PasteboardContents& contents);
 
 private:
     qint64 m_changeCount = 0;
@@ -46,6 +52,7 @@ private:
     std::optional<QString> m_primary;
     bool m_readMarked = true;
     bool m_available = true;
+    bool m_reportsEveryChange = true;
 };
 
 } // namespace quorvane

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <omp.h>
+
 namespace quorvane {
 
 namespace {
@@ -36,6 +38,13 @@ RecognizedText TesseractTextRecognizer::recognize(const QImage& source, const st
         return RecognizedText::failure(QStringLiteral("empty image"));
     if (cancel.load())
         return RecognizedText::stopped();
+
+    // The engine's OpenMP threads spin while they wait for one another;
+    // on a busy machine they then take several times as long as one thread
+    // would. No parallel region may start more than the calling thread.
+    // (OMP_THREAD_LIMIT would do the same, but the runtime reads it once,
+    // when the library is loaded.)
+    omp_set_max_active_levels(0);
 
     const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
     auto api = std::make_unique<tesseract::TessBaseAPI>();

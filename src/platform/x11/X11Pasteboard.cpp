@@ -322,6 +322,8 @@ void X11Pasteboard::setReadMarkedContents(bool read)
 
 bool X11Pasteboard::isAvailable() const { return d->available; }
 
+bool X11Pasteboard::reportsEveryChange() const { return d->available; }
+
 std::optional<qint64> X11Pasteboard::lastOwnerPid() const { return d->lastOwnerPid; }
 
 bool X11Pasteboard::isKeepingContents() const { return d->available && d->keeper->isManager(); }

@@ -42,6 +42,8 @@ public:
     bool offerPrimarySelection(const QString& text) override;
     void setReadMarkedContents(bool read) override;
     bool isAvailable() const override;
+    // XFixes reports every owner change while the clipboard is watched.
+    bool reportsEveryChange() const override;
 
     // Process ID of the program that owned the clipboard at the last change
     // made by another program, when the X server can tell.

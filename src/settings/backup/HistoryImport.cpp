@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QSet>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 namespace quorvane {
 
@@ -293,14 +296,25 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     });
 
     // 6. The items, their pictures still in the unpacked folder; they go into
-    // the history's own folder only if and when they are merged.
+    // the history's own folder only if and when they are merged. A picture
+    // is proved whole by making its thumbnail, the one decode it costs: the
+    // items are rebuilt on every core at once, and kept in their order.
     HistoryImportPayload payload;
-    for (qsizetype i = 0; i < manifest.items.size(); ++i) {
-        if (std::optional<ClipboardItem> item = manifest.items.at(i).toClipboardItem(assetsDir))
+    std::atomic<qsizetype> rebuiltCount{0};
+    const double recordCount = double(manifest.items.size());
+    const std::function<std::optional<ClipboardItem>(const PersistentClipboardItem&)> rebuild =
+        [&](const PersistentClipboardItem& record) {
+            std::optional<ClipboardItem> item = record.toClipboardItem(assetsDir);
+            report(900, 1000, double(++rebuiltCount), recordCount);
+            return item;
+        };
+    const QList<std::optional<ClipboardItem>> rebuilt =
+        QtConcurrent::blockingMapped<QList<std::optional<ClipboardItem>>>(manifest.items, rebuild);
+    for (const std::optional<ClipboardItem>& item : rebuilt) {
+        if (item)
             payload.items.append(*item);
         else
             ++payload.skipped;
-        report(900, 1000, double(i + 1), double(manifest.items.size()));
     }
     payload.pins = manifest.quickPins;
     payload.snippets = manifest.snippets;

@@ -6,6 +6,7 @@
 #include "platform/tesseract/TesseractTextRecognizer.h"
 #include "ui/AppNotifications.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -206,4 +207,22 @@ TEST(TesseractTextRecognizer, ReadsARenderedLine)
 
     cancel = true;
     EXPECT_EQ(engine.recognize(image, cancel).status, RecognizedText::Status::cancelled);
+}
+
+// Threads of the engine's own spin while they wait for one another and
+// make a busy machine slower still: a reading stays on its caller's thread.
+TEST(TesseractTextRecognizer, ReadsOnTheCallingThreadAlone)
+{
+    const auto threadsOfThisProcess = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    TesseractTextRecognizer engine;
+    std::atomic<bool> cancel{false};
+    const QImage image = OCRHelper::prepareForReading(
+        renderedText(QStringLiteral("Several words on a line, so that the engine has work to share out")));
+    const qsizetype before = threadsOfThisProcess();
+    const RecognizedText read = engine.recognize(image, cancel);
+    ASSERT_EQ(read.status, RecognizedText::Status::lines) << read.error.toStdString();
+    // The threads an engine starts stay, waiting for its next reading.
+    EXPECT_LE(threadsOfThisProcess(), before);
 }
