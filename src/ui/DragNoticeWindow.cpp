@@ -10,7 +10,7 @@ namespace quorvane {
 
 namespace {
 
-QFont messageFont()
+QFont noticeFont()
 {
     return Theme::font(13, QFont::Medium);
 }
@@ -27,7 +27,7 @@ DragNoticeWindow::DragNoticeWindow(const QString& message, bool composited)
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(message);
-    const int textWidth = QFontMetrics(messageFont()).horizontalAdvance(message);
+    const int textWidth = QFontMetrics(noticeFont()).horizontalAdvance(message);
     setFixedSize(textWidth + 40, capsuleHeight);
     if (composited)
         setAttribute(Qt::WA_TranslucentBackground);
@@ -40,7 +40,7 @@ void DragNoticeWindow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(capsule(), QColor(0, 0, 0, qRound(255 * 0.82)));
-    painter.setFont(messageFont());
+    painter.setFont(noticeFont());
     painter.setPen(Qt::white);
     painter.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignCenter, m_message);
 }

@@ -198,6 +198,11 @@ struct Awaited {
     const char* where;
 };
 const Awaited kAwaited[] = {
+    // Drag handles (an item's grip, the panel's own move area) move things
+    // only by dragging: the program has no other way to reorder an item or
+    // move the panel that an action could stand for.
+    {"a control without an action", "> graphic 'Drag to reorder this item'"},
+    {"a control without an action", "> filler 'Move the board panel' > graphic 'Board'"},
     // The Boards tab's board rows and their header answer clicks and drags
     // but offer no action yet.
     {"a control without", "> filler 'Boards' > filler 'Boards' >"},

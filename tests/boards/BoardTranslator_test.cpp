@@ -117,7 +117,8 @@ TEST_F(BoardTranslation, LinksAndCodeInATextKeepTheirWords)
     const Board copy = library->boards().first();
     ASSERT_EQ(copy.items.size(), 2);
     EXPECT_EQ(copy.items[0].content, QStringLiteral("ES see https://example.org"));
-    EXPECT_EQ(copy.items[1].content, QStringLiteral("ES type `ls -la` ES here"));
+    // The words around the code go to the engine in one run.
+    EXPECT_EQ(copy.items[1].content, QStringLiteral("ES type `ls -la` here"));
 }
 
 TEST_F(BoardTranslation, AFailedTextKeepsItsWordsAndIsCounted)

@@ -36,12 +36,21 @@ const char* styleName(Toast::Style style)
     return style == Toast::Style::checkmark ? "checkmark" : "drag notice";
 }
 
-// The toast's window once the X server shows it, with the port the program
-// asks (no compositor runs here).
+// The compositor port the program hands the toast (no compositor runs here),
+// for as long as a test runs: its connection closes before the test's X
+// server goes.
+class ProbedToast {
+public:
+    ProbedToast() { Toast::shared().setCompositor(&m_compositor); }
+    ~ProbedToast() { Toast::shared().setCompositor(nullptr); }
+
+private:
+    X11CompositorProbe m_compositor;
+};
+
+// The toast's window once the X server shows it.
 QWidget* shownToast(const QString& message, Toast::Style style)
 {
-    static X11CompositorProbe compositor;
-    Toast::shared().setCompositor(&compositor);
     Toast::show(message, style);
     if (!waitUntil([] { return Toast::shared().shownWindow() != nullptr; }))
         return nullptr;
@@ -61,6 +70,7 @@ void waitUntilGone()
 
 TEST(ToastOnX11, ClicksReachTheWindowBeneathInEitherStyle)
 {
+    ProbedToast probed;
     // Mapped by the X server itself: a window manager that is still starting
     // can lose the request to map a managed window.
     ClickCounter beneath;
@@ -93,6 +103,7 @@ TEST(ToastOnX11, ClicksReachTheWindowBeneathInEitherStyle)
 
 TEST(ToastOnX11, TheFrontWindowKeepsTheKeyboard)
 {
+    ProbedToast probed;
     ForeignClient front(helperPath(QStringLiteral("qvwindow")),
                         {QStringLiteral("--title"), QStringLiteral("front"), QStringLiteral("--class"),
                          QStringLiteral("Front")},
