@@ -4,6 +4,7 @@
 #include "picker/PickerListView.h"
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerViewModel.h"
+#include "ui/ItemRowActions.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -262,20 +263,10 @@ public:
     }
     QString localizedActionDescription(const QString& name) const override
     {
-        if (name == pressAction())
-            return QStringLiteral("Paste this item");
-        if (name == showMenuAction())
-            return QStringLiteral("Show the item's menu");
-        if (name == toggleAction())
-            return QStringLiteral("Select or deselect this item");
-        return QAccessibleActionInterface::localizedActionDescription(name);
+        const QString described = ItemRowActions::description(name);
+        return described.isEmpty() ? QAccessibleActionInterface::localizedActionDescription(name) : described;
     }
-    QStringList keyBindingsForAction(const QString& name) const override
-    {
-        if (name == showMenuAction())
-            return {QStringLiteral("Menu"), QStringLiteral("Shift+F10")};
-        return {};
-    }
+    QStringList keyBindingsForAction(const QString& name) const override { return ItemRowActions::keyBindings(name); }
     void doAction(const QString& name) override
     {
         if (!m_list || listRow() < 0)

@@ -4,6 +4,7 @@
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardKeyBadge.h"
 #include "boards/panel/BoardRowControls.h"
+#include "ui/ItemRowActions.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -43,20 +44,10 @@ public:
     }
     QString localizedActionDescription(const QString& name) const override
     {
-        if (name == pressAction())
-            return QStringLiteral("Paste this item");
-        if (name == showMenuAction())
-            return QStringLiteral("Show the item's menu");
-        if (name == toggleAction())
-            return QStringLiteral("Select or deselect this item");
-        return QAccessibleWidget::localizedActionDescription(name);
+        const QString described = ItemRowActions::description(name);
+        return described.isEmpty() ? QAccessibleWidget::localizedActionDescription(name) : described;
     }
-    QStringList keyBindingsForAction(const QString& name) const override
-    {
-        if (name == showMenuAction())
-            return {QStringLiteral("Menu"), QStringLiteral("Shift+F10")};
-        return {};
-    }
+    QStringList keyBindingsForAction(const QString& name) const override { return ItemRowActions::keyBindings(name); }
     void doAction(const QString& name) override
     {
         if (name == pressAction())
