@@ -1,9 +1,10 @@
 #include "picker/actions/TextTools.h"
 
+#include "store/TextDetector.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
-#include <QUrl>
 
 namespace quorvane::TextTools {
 
@@ -19,98 +20,6 @@ QStringList dedupePreservingOrder(const QStringList& strings)
             kept.append(s);
         }
     return kept;
-}
-
-QStringList allMatches(const QRegularExpression& re, const QString& text)
-{
-    QStringList found;
-    for (auto it = re.globalMatch(text); it.hasNext();)
-        found.append(it.next().captured(0));
-    return found;
-}
-
-// Punctuation that ends a sentence rather than the link written before it.
-QString withoutTrailingPunctuation(QString link)
-{
-    static const QString closing = QStringLiteral(".,;:!?'\"");
-    while (!link.isEmpty()) {
-        const QChar last = link.back();
-        if (closing.contains(last)) {
-            link.chop(1);
-        } else if (last == u')' && link.count(u'(') < link.count(u')')) {
-            link.chop(1); // "(see https://x.org)" keeps the link's own parentheses only
-        } else {
-            break;
-        }
-    }
-    return link;
-}
-
-QStringList links(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral(R"((?:\b(?:https?|ftp)://|\bwww\.)[^\s<>"]+)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QStringList found;
-    for (const QString& raw : allMatches(re, text)) {
-        const QString trimmed = withoutTrailingPunctuation(raw);
-        const bool bare = trimmed.startsWith(QStringLiteral("www."), Qt::CaseInsensitive);
-        const QUrl url(bare ? QStringLiteral("http://") + trimmed : trimmed, QUrl::StrictMode);
-        if (!url.isValid() || url.host().isEmpty())
-            continue;
-        found.append(url.toString(QUrl::FullyEncoded));
-    }
-    return found;
-}
-
-QStringList emails(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral(R"([A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,})"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return allMatches(re, text);
-}
-
-const QRegularExpression& datePattern()
-{
-    // %1 a month's name, %2 a weekday's, %3 an optional year, %4 an
-    // optional ordinal ending, %5 an optional time of day.
-    static const QRegularExpression re(
-        QStringLiteral(R"(\b(?:\d{4}-\d{1,2}-\d{1,2})"
-                       R"(|\d{1,2}[/.]\d{1,2}[/.](?:\d{4}|\d{2}))"
-                       R"(|%1\.?\s+\d{1,2}%4%3)"
-                       R"(|\d{1,2}%4\s+%1\.?%3)"
-                       R"(|(?:next|last|this)\s+(?:%2|week|month|year))"
-                       R"(|today|tomorrow|yesterday|tonight|%2)%5\b)")
-            .arg(QStringLiteral("(?:jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?"
-                                "|sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)"),
-                 QStringLiteral("(?:monday|tuesday|wednesday|thursday|friday|saturday|sunday)"),
-                 QStringLiteral(R"((?:,?\s+\d{4})?)"), QStringLiteral("(?:st|nd|rd|th)?"),
-                 QStringLiteral(R"((?:,?\s+at\s+\d{1,2}(?:[:.]\d{2})?\s*(?:am|pm)?)?)")),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-QStringList dates(const QString& text)
-{
-    return allMatches(datePattern(), text);
-}
-
-QStringList phones(const QString& text)
-{
-    // An optional country code, an optional area code in parentheses, then
-    // groups of digits joined by single separators: 7 to 15 digits in all.
-    static const QRegularExpression re(QStringLiteral(
-        R"((?<![\w+.-])(?:\+\d{1,3}[\s.-]?)?(?:\(\d{1,4}\)[\s.-]?)?\d{2,4}(?:[\s.-]\d{2,4}){1,4}(?![\w.-]*\d))"));
-    static const QRegularExpression digit(QStringLiteral(R"(\d)"));
-    static const QRegularExpression wholeDate(
-        QStringLiteral(R"(^(?:\d{4}-\d{1,2}-\d{1,2}|\d{1,2}[.]\d{1,2}[.](?:\d{4}|\d{2}))$)"));
-    QStringList found;
-    for (const QString& candidate : allMatches(re, text)) {
-        const qsizetype digits = candidate.count(digit);
-        if (digits < 7 || digits > 15 || wholeDate.match(candidate).hasMatch())
-            continue;
-        found.append(candidate);
-    }
-    return found;
 }
 
 bool isBlank(QChar c)
@@ -195,18 +104,18 @@ QStringList extractedMatches(ExtractKind kind, const QString& text)
     QStringList found;
     switch (kind) {
     case ExtractKind::links:
-        found = links(text);
+        found = TextDetector::links(text);
         // Mail links are addresses: they belong to the e-mail kind.
         found.removeIf([](const QString& s) { return s.startsWith(QStringLiteral("mailto:")); });
         break;
     case ExtractKind::emails:
-        found = emails(text);
+        found = TextDetector::emails(text);
         break;
     case ExtractKind::phones:
-        found = phones(text);
+        found = TextDetector::phones(text);
         break;
     case ExtractKind::dates:
-        found = dates(text);
+        found = TextDetector::dates(text);
         break;
     }
     return dedupePreservingOrder(found);

@@ -1,0 +1,197 @@
+#include "store/TextDetector.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvane::TextDetector {
+
+namespace {
+
+// Unicode-aware \d, \s, \w and \b throughout, so digits of other scripts
+// count the same for a label and for Extract. "^" and "$" anchor at the
+// text's ends (no multi-line option).
+QRegularExpression pattern(const QString& source, QRegularExpression::PatternOptions extra = {})
+{
+    return QRegularExpression(source, QRegularExpression::UseUnicodePropertiesOption | extra);
+}
+
+bool matches(const QRegularExpression& expression, const QString& text)
+{
+    return expression.match(text).hasMatch();
+}
+
+QStringList allMatches(const QRegularExpression& expression, const QString& text)
+{
+    QStringList found;
+    for (auto it = expression.globalMatch(text); it.hasNext();)
+        found.append(it.next().captured(0));
+    return found;
+}
+
+qsizetype digitCount(const QString& text)
+{
+    return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isNumber(); });
+}
+
+// Both cases spelled out, so the label and Extract read the same letters.
+const QString emailCore = QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})");
+
+// Written-out dates for Extract. It includes every form the label accepts at
+// a text's start (ISO dates with a time, day-month-year with "/", "." or "-",
+// clock times), so a text labelled a date always offers one.
+// %1 a month's name, %2 a weekday's, %3 an optional year, %4 an optional
+// ordinal ending, %5 an optional time of day.
+const QString dateCore =
+    QStringLiteral(R"((?:\d{4}-\d{1,2}-\d{1,2}(?:(?:T|\s+)\d{2}:\d{2}(?::\d{2})?)?)"
+                   R"(|\d{1,2}[/.-]\d{1,2}[/.-]\d{2,4})"
+                   R"(|\d{1,2}:\d{2}(?::\d{2})?(?:\s?[ap]m)?)"
+                   R"(|%1\.?\s+\d{1,2}%4%3)"
+                   R"(|\d{1,2}%4\s+%1\.?%3)"
+                   R"(|(?:next|last|this)\s+(?:%2|week|month|year))"
+                   R"(|today|tomorrow|yesterday|tonight|%2)%5)")
+        .arg(QStringLiteral("(?:jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?"
+                            "|sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)"),
+             QStringLiteral("(?:monday|tuesday|wednesday|thursday|friday|saturday|sunday)"),
+             QStringLiteral(R"((?:,?\s+\d{4})?)"), QStringLiteral("(?:st|nd|rd|th)?"),
+             QStringLiteral(R"((?:,?\s+at\s+\d{1,2}(?:[:.]\d{2})?\s*(?:am|pm)?)?)"));
+
+const QRegularExpression& webLinkStart()
+{
+    static const QRegularExpression expression = pattern(QStringLiteral(R"(^https?://\S+)"));
+    return expression;
+}
+
+// Punctuation that ends a sentence rather than the link written before it.
+QString withoutTrailingPunctuation(QString link)
+{
+    static const QString closing = QStringLiteral(".,;:!?'\"");
+    while (!link.isEmpty()) {
+        const QChar last = link.back();
+        if (closing.contains(last)) {
+            link.chop(1);
+        } else if (last == u')' && link.count(u'(') < link.count(u')')) {
+            link.chop(1); // "(see https://x.org)" keeps the link's own parentheses only
+        } else {
+            break;
+        }
+    }
+    return link;
+}
+
+const QRegularExpression& datesInText()
+{
+    static const QRegularExpression expression =
+        pattern(QStringLiteral(R"(\b%1\b)").arg(dateCore), QRegularExpression::CaseInsensitiveOption);
+    return expression;
+}
+
+} // namespace
+
+bool startsWithWebLink(const QString& text)
+{
+    return matches(webLinkStart(), text);
+}
+
+bool isMusicLink(const QString& text)
+{
+    if (!startsWithWebLink(text))
+        return false;
+    static const QStringList hosts{
+        QStringLiteral("open.spotify.com/"), QStringLiteral("music.apple.com/"),
+        QStringLiteral("soundcloud.com/"),   QStringLiteral("tidal.com/"),
+        QStringLiteral("youtube.com/watch"), QStringLiteral("youtu.be/"),
+    };
+    const QString lower = text.toLower();
+    return std::any_of(hosts.cbegin(), hosts.cend(), [&](const QString& host) { return lower.contains(host); });
+}
+
+bool startsWithEmail(const QString& text)
+{
+    static const QRegularExpression expression = pattern(QStringLiteral(R"(^%1(\s|$))").arg(emailCore));
+    return matches(expression, text);
+}
+
+bool isStandalonePhone(const QString& text)
+{
+    static const QRegularExpression letter = pattern(QStringLiteral("[A-Za-z]"));
+    if (matches(letter, text))
+        return false;
+    const qsizetype digits = digitCount(text);
+    if (digits < 7 || digits > 15)
+        return false;
+    static const QRegularExpression phone = pattern(QStringLiteral(R"(^\+?[\d\s()\-./]+$)"));
+    return matches(phone, text);
+}
+
+bool isStandaloneDate(const QString& text)
+{
+    static const QRegularExpression dates[] = {
+        pattern(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}(:\d{2})?)?(\s|$))")),
+        pattern(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}\s+\d{2}:\d{2}(:\d{2})?(\s|$))")),
+        pattern(QStringLiteral(R"(^\d{1,2}[/.-]\d{1,2}[/.-]\d{2,4}(\s|$))")),
+        pattern(QStringLiteral(R"(^\d{1,2}:\d{2}(:\d{2})?(\s?[AaPp][Mm])?(\s|$))")),
+    };
+    return std::any_of(std::begin(dates), std::end(dates), [&](const QRegularExpression& e) { return matches(e, text); });
+}
+
+QStringList links(const QString& text)
+{
+    static const QRegularExpression candidate = pattern(
+        QStringLiteral(R"((?:\b(?:https?|ftp)://|\bwww\.)[^\s<>"]+)"), QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QString& raw : allMatches(candidate, text)) {
+        const QString trimmed = withoutTrailingPunctuation(raw);
+        const bool bare = trimmed.startsWith(QStringLiteral("www."), Qt::CaseInsensitive);
+        const QUrl url(bare ? QStringLiteral("http://") + trimmed : trimmed, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty())
+            continue;
+        found.append(url.toString(QUrl::FullyEncoded));
+    }
+    return found;
+}
+
+QStringList emails(const QString& text)
+{
+    static const QRegularExpression expression = pattern(emailCore);
+    return allMatches(expression, text);
+}
+
+QStringList phones(const QString& text)
+{
+    // A text that is nothing but a phone number is one, however grouped.
+    const QString whole = text.trimmed();
+    if (isStandalonePhone(whole) && !isStandaloneDate(whole))
+        return {whole};
+    // In running text: an optional country code, an optional area code in
+    // parentheses, then groups of digits joined by single separators, or one
+    // unbroken run; 7 to 15 digits in all.
+    static const QRegularExpression expression = pattern(QStringLiteral(
+        R"((?<![\w+.-])(?:\+\d{1,3}[\s.-]?)?(?:\(\d{1,4}\)[\s.-]?)?(?:\d{2,4}(?:[\s./-]\d{2,4}){1,4}|\d{7,15})(?![\w.-]*\d))"));
+    // Digits that belong to a date are no phone number, as for the label.
+    QList<std::pair<qsizetype, qsizetype>> dateSpans;
+    for (auto it = datesInText().globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        dateSpans.append({match.capturedStart(), match.capturedEnd()});
+    }
+    QStringList found;
+    for (auto it = expression.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        const qsizetype digits = digitCount(match.captured(0));
+        const bool inDate = std::any_of(dateSpans.cbegin(), dateSpans.cend(), [&](const auto& span) {
+            return match.capturedStart() < span.second && span.first < match.capturedEnd();
+        });
+        if (digits >= 7 && digits <= 15 && !inDate)
+            found.append(match.captured(0));
+    }
+    return found;
+}
+
+QStringList dates(const QString& text)
+{
+    return allMatches(datesInText(), text);
+}
+
+} // namespace quorvane::TextDetector
