@@ -1,18 +1,14 @@
 #include "store/ClipboardManager.h"
 
-#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 #include "store/ItemClassifier.h"
 #include "store/ScreenshotWatcher.h"
 #include "store/DiagnosticLogger.h"
-#include "store/HistoryFile.h"
 #include "store/PerceivedText.h"
 #include "store/SnippetSuggestionEngine.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
 #include <QSet>
