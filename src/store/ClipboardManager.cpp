@@ -62,7 +62,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
                  services.surroundingText, services.timings.pollMs, services.timings.contextMatchMs},
                 *this)
     , m_clearUndoStash(*m_services.clock, services.timings.clearUndoMs)
-    , m_dismissedSuggestions(*services.defaults)
+    , m_suggestions(*services.defaults, m_settings, m_items, m_quickPins, m_snippets)
     , m_disk(std::make_unique<HistoryDisk>(services.supportDir, *m_services.clock, services.timings.saveDelayMs))
 {
     Q_ASSERT(services.pasteboard && services.frontApplication && services.defaults);
@@ -541,55 +541,15 @@ void ClipboardManager::recordSuggestionUse(const QUuid& itemId, const std::optio
     announceItemsChanged();
 }
 
-bool ClipboardManager::isSuggestedSnippet(const ClipboardItem& item) const
-{
-    if (!m_settings.suggestSnippets)
-        return false;
-    // The key is computed only when the rule reaches a scan that needs it.
-    std::optional<QString> key;
-    auto itemKey = [&] {
-        if (!key)
-            key = SnippetSuggestionEngine::normalizedKey(item.content);
-        return *key;
-    };
-    return SnippetSuggestionEngine::qualifies(
-        item,
-        [&] {
-            return std::any_of(pinnedItems().cbegin(), pinnedItems().cend(), [&](const PinnedSnippet& s) {
-                return SnippetSuggestionEngine::normalizedKey(s.content) == itemKey();
-            });
-        },
-        [&] {
-            return std::any_of(quickPins().cbegin(), quickPins().cend(), [&](const QuickPin& p) {
-                return SnippetSuggestionEngine::normalizedKey(p.content) == itemKey();
-            });
-        },
-        [&](const QString& hash) { return m_dismissedSuggestions.contains(hash); });
-}
+bool ClipboardManager::isSuggestedSnippet(const ClipboardItem& item) const { return m_suggestions.isSuggested(item); }
 
-bool ClipboardManager::isSuggestedContent(const QString& text) const
-{
-    if (!m_settings.suggestSnippets)
-        return false;
-    const QString key = SnippetSuggestionEngine::normalizedKey(text);
-    // Only the newest reused copy speaks for the text.
-    for (const ClipboardItem& item : m_items)
-        if (item.suggestUseCount > 0 && item.isText() && SnippetSuggestionEngine::normalizedKey(item.content) == key)
-            return isSuggestedSnippet(item);
-    return false;
-}
+bool ClipboardManager::isSuggestedContent(const QString& text) const { return m_suggestions.isSuggestedText(text); }
 
-bool ClipboardManager::hasActiveSnippetSuggestion() const
-{
-    return m_settings.suggestSnippets
-        && std::any_of(m_items.cbegin(), m_items.cend(), [this](const ClipboardItem& item) {
-               return isSuggestedSnippet(item);
-           });
-}
+bool ClipboardManager::hasActiveSnippetSuggestion() const { return m_suggestions.anySuggested(); }
 
 void ClipboardManager::dismissSuggestion(const QString& content)
 {
-    m_dismissedSuggestions.dismiss(content);
+    m_suggestions.dismiss(content);
     // Rows marked for this text lose their mark.
     Q_EMIT itemsChanged();
 }

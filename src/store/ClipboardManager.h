@@ -14,7 +14,7 @@
 #include "store/QuickPin.h"
 #include "store/QuickPinList.h"
 #include "store/SnippetLibrary.h"
-#include "store/SnippetSuggestionEngine.h"
+#include "store/SnippetSuggestions.h"
 #include "store/StoreSettings.h"
 
 #include <QDateTime>
@@ -40,7 +40,8 @@ struct PasteboardPayload;
 // process, reached through shared() once the application has created it.
 // It keeps the history list and its rules itself and hands the rest to
 // parts of its own: the capture and its pause, the quick pins, the
-// snippets, the merge of an imported backup, and the history on disk.
+// snippets and the suggestions of new ones, the merge of an imported
+// backup, and the history on disk.
 // Everything here runs on the main thread.
 class ClipboardManager : public QObject, private CaptureTarget {
     Q_OBJECT
@@ -349,7 +350,7 @@ private:
     QTimer m_retentionTimer;
     ScreenshotWatcher* m_screenshotWatcher = nullptr;
     ClearUndoStash m_clearUndoStash;
-    DismissedSuggestions m_dismissedSuggestions;
+    SnippetSuggestions m_suggestions;
     // Ended first, by the destructor, so that its thread finishes the
     // writes handed to it while the rest of the store still stands.
     std::unique_ptr<HistoryDisk> m_disk;
