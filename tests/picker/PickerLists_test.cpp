@@ -60,11 +60,11 @@ QList<NavigableRow::Kind> kinds(const NavigableRows& rows)
     return out;
 }
 
-template <typename T>
-QList<QUuid> idsOf(const QList<T>& list)
+template <typename List>
+QList<QUuid> idsOf(const List& list)
 {
     QList<QUuid> out;
-    for (const T& v : list)
+    for (const auto& v : list)
         out.append(v.id);
     return out;
 }
@@ -126,6 +126,37 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"  ", {7}}, QueryCase{" ", {0, 4, 5, 6, 7}}),
     [](const ::testing::TestParamInfo<QueryCase>& info) { return "Case" + std::to_string(info.index); });
 
+// Items made by the store carry their searchable fields folded in advance;
+// the search must still read what a field holds now, and fold by the
+// search's own language.
+TEST(ItemSearch, ReadsFieldsSetAfterTheItemWasMadeAndFoldsByTheSearchLanguage)
+{
+    ClipboardItem relabelled = ClipboardItem::makeText(QStringLiteral("Quarterly numbers"));
+    relabelled.customLabel = QStringLiteral("Taxes");
+    ClipboardItem edited = ClipboardItem::makeText(QStringLiteral("first draft"));
+    edited.preview = QStringLiteral("Final Version");
+    ClipboardItem titled = ClipboardItem::makeText(QStringLiteral("xyz"));
+    titled.sourceWindowTitle = QStringLiteral("IRMAK Haritası");
+    ClipboardItem renamedFile = ClipboardItem::makeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/Old.txt")));
+    renamedFile.fileName = QStringLiteral("New.TXT");
+    const QList<ClipboardItem> all{relabelled, edited, titled, renamedFile};
+
+    const auto found = [&](const char* query, const QLocale& locale = QLocale(QLocale::English)) {
+        return idsOf(PickerLists::make({}, all, {}, PickerSearch(QString::fromUtf8(query), locale)).filteredItems);
+    };
+    EXPECT_EQ(found("QUARTERLY"), QList<QUuid>{relabelled.id});
+    EXPECT_EQ(found("taxes"), QList<QUuid>{relabelled.id});
+    EXPECT_EQ(found("final v"), QList<QUuid>{edited.id});
+    EXPECT_TRUE(found("draft").isEmpty()) << "the preview as it was when the item was made";
+    EXPECT_EQ(found("new.txt"), QList<QUuid>{renamedFile.id});
+    EXPECT_TRUE(found("old").isEmpty());
+    // Turkish pairs I with dotless ı, whatever language the items were
+    // folded in.
+    EXPECT_EQ(found("ırmak", QLocale(QLocale::Turkish, QLocale::Turkey)), QList<QUuid>{titled.id});
+    EXPECT_TRUE(found("ırmak").isEmpty());
+    EXPECT_EQ(found("QUARTERLY", QLocale(QLocale::Turkish, QLocale::Turkey)), QList<QUuid>{relabelled.id});
+}
+
 TEST(PickerSearch, FollowsTheLanguagesCaseRules)
 {
     // Turkish pairs I with dotless ı and İ with i.
@@ -182,6 +213,20 @@ TEST(PickerLists, ClipboardTabRowsArePinsThenItemsThenSearchedSnippets)
     EXPECT_EQ(lists.navListSignature(PickerTab::snippets), QStringLiteral("snippets|2"));
     EXPECT_TRUE(lists.navigableRows(PickerTab::boards).isEmpty());
     EXPECT_EQ(lists.navListSignature(PickerTab::boards), QStringLiteral("boards|0"));
+
+    // One row made alone is the row at that index of the whole list, on
+    // every tab; outside the rows there is none.
+    for (const PickerTab tab : {PickerTab::clipboard, PickerTab::snippets, PickerTab::boards}) {
+        const NavigableRows all = lists.navigableRows(tab);
+        for (int i = -1; i <= all.size(); ++i) {
+            const std::optional<NavigableRow> one = lists.navigableRow(tab, i);
+            ASSERT_EQ(one.has_value(), i >= 0 && i < all.size()) << rawValue(tab).toStdString() << " " << i;
+            if (one) {
+                EXPECT_EQ(one->rowId(), all.at(i).rowId());
+                EXPECT_EQ(one->kind(), all.at(i).kind());
+            }
+        }
+    }
 }
 
 } // namespace
