@@ -38,6 +38,9 @@ private:
     QString m_query;
     SearchFolding m_folding;
     QString m_folded;
+    // Plain ASCII fields are searched as they are (see SearchFolding).
+    bool m_asciiFields = false;
+    bool m_asciiQuery = false;
     // Built once per query: the search skips ahead through each field
     // rather than trying every position.
     QStringMatcher m_matcher;

@@ -6,14 +6,6 @@ namespace quorvane {
 
 namespace {
 
-bool isAscii(const QString& text)
-{
-    char16_t bits = 0;
-    for (const QChar c : text)
-        bits |= c.unicode();
-    return bits < 0x80;
-}
-
 const QString& emptyText()
 {
     static const QString empty;
@@ -36,7 +28,7 @@ SearchFolding::SearchFolding(const QLocale& locale)
 
 QString SearchFolding::fold(const QString& text) const
 {
-    if (m_asciiPlain && isAscii(text))
+    if (m_asciiPlain && ItemSearchForm::isAscii(text))
         return text.toLower(); // shares `text` when it is lower case already
     const QString lowered = m_locale.toLower(text);
     // The same one-letter folding that a case-insensitive comparison
@@ -68,6 +60,14 @@ QString SearchFolding::fold(const QString& text) const
     return out.isNull() ? lowered : out;
 }
 
+bool ItemSearchForm::isAscii(const QString& text)
+{
+    char16_t bits = 0;
+    for (const QChar c : text)
+        bits |= c.unicode();
+    return bits < 0x80;
+}
+
 const QString& ItemSearchForm::fieldText(const ClipboardItem& item, Field field)
 {
     switch (field) {
@@ -89,11 +89,16 @@ const QString& ItemSearchForm::fieldText(const ClipboardItem& item, Field field)
 
 std::shared_ptr<const ItemSearchForm> ItemSearchForm::make(const ClipboardItem& item, const SearchFolding& folding)
 {
-    auto form = std::make_shared<ItemSearchForm>();
-    form->m_locale = folding.locale();
+    std::shared_ptr<ItemSearchForm> form;
     for (int i = 0; i < fieldCount; ++i) {
         const QString& text = fieldText(item, Field(i));
-        form->m_entries[size_t(i)] = {text, text.isEmpty() ? text : folding.fold(text)};
+        if (text.isEmpty() || (folding.foldsAsciiPlainly() && isAscii(text)))
+            continue;
+        if (!form) {
+            form = std::make_shared<ItemSearchForm>();
+            form->m_locale = folding.locale();
+        }
+        form->m_entries[size_t(i)] = {text, folding.fold(text)};
     }
     return form;
 }

@@ -21,6 +21,9 @@ public:
 
     QString fold(const QString& text) const;
     const QLocale& locale() const { return m_locale; }
+    // Plain ASCII text folds to its ASCII lower case in this language, so
+    // it can be searched as it is, without a folded copy.
+    bool foldsAsciiPlainly() const { return m_asciiPlain; }
 
 private:
     QLocale m_locale;
@@ -28,16 +31,20 @@ private:
     bool m_asciiPlain = false;
 };
 
-// The fields of one item that the search reads, each folded once. Each
-// folded text is kept beside the text it was folded from (a shared copy, no
-// extra memory), so a field set anew later is recognised as such.
+// The fields of one item that the search reads, each folded once. Plain
+// ASCII fields are left out where the language folds them plainly: they
+// are searched as they are, so most items need no form at all. Each folded
+// text is kept beside the text it was folded from (a shared copy, no extra
+// memory), so a field set anew later is recognised as such.
 class ItemSearchForm {
 public:
     // The kind field is a text's preview or a file's name (an image has none).
     enum class Field { kind, label, windowTitle, contextBefore, contextAfter };
     static constexpr int fieldCount = 5;
 
+    // Null when no field needs a folded copy.
     static std::shared_ptr<const ItemSearchForm> make(const ClipboardItem& item, const SearchFolding& folding);
+    static bool isAscii(const QString& text);
 
     // What the item holds in `field` now; an absent one is empty.
     static const QString& fieldText(const ClipboardItem& item, Field field);

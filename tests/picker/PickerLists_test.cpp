@@ -157,6 +157,37 @@ TEST(ItemSearch, ReadsFieldsSetAfterTheItemWasMadeAndFoldsByTheSearchLanguage)
     EXPECT_EQ(found("QUARTERLY", QLocale(QLocale::Turkish, QLocale::Turkey)), QList<QUuid>{relabelled.id});
 }
 
+// However an item is searched (plain ASCII as it is, a form folded in
+// advance, or folded on the spot for another language), the answer is that
+// of a case-insensitive contains of the texts lowered by the language.
+TEST(ItemSearch, EveryWayOfSearchingAnItemAgreesWithCaseInsensitiveContains)
+{
+    const QStringList texts = {QStringLiteral("Hello World 42"), QStringLiteral("IRMAK kenarı"),
+                               QStringLiteral("İSTANBUL"),      QStringLiteral("Straße"),
+                               QStringLiteral("été ÉTÉ"),       QStringLiteral("a@b [x] {y}"),
+                               QStringLiteral("Kelvin \u212A")};
+    const QStringList queries = {QStringLiteral("WORLD"), QStringLiteral("o w"), QStringLiteral("i"),
+                                 QStringLiteral("I"),     QStringLiteral("ı"),   QStringLiteral("İs"),
+                                 QStringLiteral("SS"),    QStringLiteral("ß"),   QStringLiteral("Été"),
+                                 QStringLiteral("@B"),    QStringLiteral("`"),   QStringLiteral("[X]"),
+                                 QStringLiteral("{Y"),    QStringLiteral("k"),   QStringLiteral("42")};
+    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Turkish, QLocale::Turkey)}) {
+        for (const QString& text : texts) {
+            ClipboardItem item = ClipboardItem::makeText(text);
+            ClipboardItem folded = item;
+            folded.searchForm = ItemSearchForm::make(folded, SearchFolding(locale));
+            for (const QString& query : queries) {
+                const bool expected = locale.toLower(text).contains(locale.toLower(query), Qt::CaseInsensitive);
+                const PickerSearch search(query, locale);
+                EXPECT_EQ(PickerLists::itemMatches(item, search), expected)
+                    << qPrintable(locale.name()) << " " << qPrintable(text) << " / " << qPrintable(query);
+                EXPECT_EQ(PickerLists::itemMatches(folded, search), expected)
+                    << qPrintable(locale.name()) << " " << qPrintable(text) << " / " << qPrintable(query);
+            }
+        }
+    }
+}
+
 TEST(PickerSearch, FollowsTheLanguagesCaseRules)
 {
     // Turkish pairs I with dotless ı and İ with i.

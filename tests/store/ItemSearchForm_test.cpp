@@ -47,23 +47,24 @@ TEST(SearchFolding, PlainContainsOfFoldedFormsAgreesWithCaseInsensitiveContains)
 TEST(ItemSearchForm, HoldsTheFoldedFieldsUntilAFieldIsSetAnew)
 {
     using Field = ItemSearchForm::Field;
-    ClipboardItem item = ClipboardItem::makeText(QStringLiteral("Quarterly REPORT"));
-    item.customLabel = QStringLiteral("Work");
+    ClipboardItem item = ClipboardItem::makeText(QStringLiteral("Quarterly RÉPORT"));
+    item.customLabel = QStringLiteral("Wörk");
     item.foldForSearch();
     ASSERT_TRUE(item.searchForm);
     const ItemSearchForm& form = *item.searchForm;
     const QString* preview = form.folded(Field::kind, ItemSearchForm::fieldText(item, Field::kind));
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(*preview, QStringLiteral("quarterly report"));
-    ASSERT_NE(form.folded(Field::label, ItemSearchForm::fieldText(item, Field::label)), nullptr);
-    EXPECT_EQ(*form.folded(Field::label, ItemSearchForm::fieldText(item, Field::label)), QStringLiteral("work"));
+    EXPECT_EQ(*preview, QStringLiteral("quarterly réport"));
+    const QString* label = form.folded(Field::label, ItemSearchForm::fieldText(item, Field::label));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(*label, QStringLiteral("wörk"));
 
     // A copy shares the form; a field set on the copy, even to equal text,
     // is no longer the text that was folded.
     ClipboardItem copy = item;
     EXPECT_NE(form.folded(Field::kind, ItemSearchForm::fieldText(copy, Field::kind)), nullptr);
-    copy.preview = QStringLiteral("Something else");
-    copy.customLabel = QString(QStringLiteral("Work"));
+    copy.preview = QStringLiteral("Something élse");
+    copy.customLabel = QString(QStringLiteral("Wörk"));
     copy.customLabel->detach();
     EXPECT_EQ(form.folded(Field::kind, ItemSearchForm::fieldText(copy, Field::kind)), nullptr);
     EXPECT_EQ(form.folded(Field::label, ItemSearchForm::fieldText(copy, Field::label)), nullptr);
@@ -71,15 +72,25 @@ TEST(ItemSearchForm, HoldsTheFoldedFieldsUntilAFieldIsSetAnew)
     EXPECT_NE(form.folded(Field::kind, ItemSearchForm::fieldText(item, Field::kind)), nullptr);
 }
 
-TEST(ItemSearchForm, ItemsMadeOrRestoredCarryTheirForm)
+// Plain ASCII is searched as it is, so only other text costs a folded copy.
+TEST(ItemSearchForm, OnlyTextBeyondAsciiIsFoldedInAdvance)
 {
-    EXPECT_TRUE(ClipboardItem::makeText(QStringLiteral("a")).searchForm);
-    EXPECT_TRUE(ClipboardItem::makeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/Report.PDF"))).searchForm);
-    const ClipboardItem file = ClipboardItem::makeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/Report.PDF")));
-    const QString* name = file.searchForm->folded(ItemSearchForm::Field::kind,
-                                                  ItemSearchForm::fieldText(file, ItemSearchForm::Field::kind));
+    using Field = ItemSearchForm::Field;
+    EXPECT_FALSE(ClipboardItem::makeText(QStringLiteral("Plain ASCII text")).searchForm);
+    EXPECT_FALSE(ClipboardItem::makeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/Report.PDF"))).searchForm);
+
+    const ClipboardItem file = ClipboardItem::makeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/Résumé.PDF")));
+    ASSERT_TRUE(file.searchForm);
+    const QString* name = file.searchForm->folded(Field::kind, ItemSearchForm::fieldText(file, Field::kind));
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(*name, QStringLiteral("report.pdf"));
+    EXPECT_EQ(*name, QStringLiteral("résumé.pdf"));
+
+    // In Turkish even plain ASCII folds differently (I to dotless ı).
+    ClipboardItem text = ClipboardItem::makeText(QStringLiteral("ISTANBUL"));
+    text.searchForm = ItemSearchForm::make(text, SearchFolding(QLocale(QLocale::Turkish, QLocale::Turkey)));
+    ASSERT_TRUE(text.searchForm);
+    EXPECT_EQ(*text.searchForm->folded(Field::kind, ItemSearchForm::fieldText(text, Field::kind)),
+              QStringLiteral("ıstanbul"));
 }
 
 } // namespace
