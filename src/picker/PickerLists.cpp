@@ -41,6 +41,7 @@ HistorySubset PickerLists::filterItems(const QList<ClipboardItem>& items, const 
     const bool findsImages = search.matches(QStringLiteral("image"));
     const bool findsFiles = search.matches(QStringLiteral("file"));
     QList<qsizetype> picks;
+    picks.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ClipboardItem& item = items.at(i);
         if ((item.isImage && findsImages) || (item.isFile && findsFiles) || itemMatches(item, search))

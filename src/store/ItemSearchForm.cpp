@@ -2,6 +2,8 @@
 
 #include "store/ClipboardItem.h"
 
+#include <cstring>
+
 namespace quorvane {
 
 namespace {
@@ -62,10 +64,19 @@ QString SearchFolding::fold(const QString& text) const
 
 bool ItemSearchForm::isAscii(const QString& text)
 {
-    char16_t bits = 0;
-    for (const QChar c : text)
-        bits |= c.unicode();
-    return bits < 0x80;
+    // Asked of every field at every keystroke: four characters at a time.
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    quint64 bits = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 word;
+        std::memcpy(&word, p + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < n; ++i)
+        bits |= p[i];
+    return (bits & 0xff80'ff80'ff80'ff80ULL) == 0;
 }
 
 const QString& ItemSearchForm::fieldText(const ClipboardItem& item, Field field)
