@@ -202,15 +202,18 @@ TEST_F(PickerX11Test, AMenuEntryOutsideThePickerIsChosenAndThePickerStays)
     // Mostly beyond the picker's right edge, as a header menu can reach.
     menu.popup(QPoint(frame.right() - 20, frame.top() + 40));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitForWindowManager()) << "the window manager has placed the menu";
     const QRect at = menu.actionGeometry(entry).translated(menu.pos());
     const QPoint outside(std::max(at.center().x(), frame.right() + 30), at.center().y());
     ASSERT_TRUE(at.contains(outside));
 
+    // As in the test above: once the pointer watcher has seen the press,
+    // whatever it would have done to the picker is done.
+    QSignalSpy watched(&m_pointer, &PointerWatcher::buttonPressed);
     xdotool({QStringLiteral("mousemove"), QString::number(outside.x()), QString::number(outside.y()),
              QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&] { return chosen == 1; }, 5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return chosen == 1 && watched.count() >= 1; }, 60000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(m_picker->window()->isVisible());
     EXPECT_EQ(m_dismissals, 0);
 }
@@ -231,9 +234,11 @@ TEST_F(PickerX11Test, AClickOnTheTitleBarOfAWindowOfOursKeepsThePicker)
     const QPoint titleBar(preview.geometry().center().x(),
                           (preview.frameGeometry().top() + preview.geometry().top()) / 2);
 
+    QSignalSpy watched(&m_pointer, &PointerWatcher::buttonPressed);
     xdotool({QStringLiteral("mousemove"), QString::number(titleBar.x()), QString::number(titleBar.y()),
              QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(500);
+    ASSERT_TRUE(waitUntil([&] { return watched.count() >= 1; }, 60000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(m_picker->window()->isVisible());
     EXPECT_EQ(m_dismissals, 0);
 }
