@@ -876,7 +876,7 @@ void PickerViewModel::itemDragStarted()
 void PickerViewModel::offerDraggedText(const QString& text)
 {
     const PasteboardPayload payload = PasteboardWriter().payloadFor(transientTextItem(text, m_manager.clock().now()));
-    m_manager.setLastChangeCount(m_manager.pasteboard().write(payload));
+    m_manager.writeOwn(payload);
 }
 
 // --- Tools at work ------------------------------------------------------------
