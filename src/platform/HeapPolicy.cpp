@@ -19,4 +19,11 @@ void keepLargeBuffersOutOfTheHeap()
 #endif
 }
 
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace quorvane

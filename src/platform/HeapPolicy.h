@@ -15,4 +15,10 @@ namespace quorvane {
 // Call once, first thing in main(), before any thread starts.
 void keepLargeBuffersOutOfTheHeap();
 
+// Hands the heap's free pages back to the system. A large load leaves many
+// small freed blocks (parsed records, temporary copies) between the ones
+// kept; glibc holds on to them for reuse unless asked. Costs a walk of the
+// heap, so it belongs after a large load or release, not in a loop.
+void returnFreedMemory();
+
 } // namespace quorvane

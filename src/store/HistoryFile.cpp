@@ -1,6 +1,7 @@
 #include "store/HistoryFile.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/HeapPolicy.h"
 #include "platform/PrivateFolder.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PersistentClipboardItem.h"
@@ -60,9 +61,29 @@ struct Decoded {
     QString firstError;
 };
 
+// Many items come from the same few applications and windows: each name is
+// held once and shared by every record that carries it.
+class SharedTexts {
+public:
+    void share(std::optional<QString>& text)
+    {
+        if (!text)
+            return;
+        const auto held = m_texts.constFind(*text);
+        if (held != m_texts.cend())
+            *text = *held;
+        else
+            m_texts.insert(*text);
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
 Decoded decodeRecords(const QJsonArray& array)
 {
     Decoded out;
+    SharedTexts shared;
     for (const QJsonValue& element : array) {
         QString error;
         std::optional<PersistentClipboardItem> record;
@@ -71,6 +92,8 @@ Decoded decodeRecords(const QJsonArray& array)
         else
             error = QStringLiteral("element is not an object");
         if (record) {
+            shared.share(record->sourceApp);
+            shared.share(record->sourceWindowTitle);
             out.records.append(std::move(*record));
         } else {
             ++out.undecodable;
@@ -286,6 +309,15 @@ bool HistoryFile::cleanupAllowed() const
 }
 
 HistoryFile::LoadResult HistoryFile::load()
+{
+    LoadResult result = readHistory();
+    // The parsed file and the records it gave are gone by now; their blocks
+    // lie between the items kept.
+    returnFreedMemory();
+    return result;
+}
+
+HistoryFile::LoadResult HistoryFile::readHistory()
 {
     LoadResult result;
     const QString images = imagesDir();

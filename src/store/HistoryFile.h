@@ -47,7 +47,8 @@ public:
         QString movedAsidePath;      // where it went, when it could be moved
     };
     // Reads the file; a missing file gives an empty result. Narrows the
-    // folders to the user.
+    // folders to the user. The memory the reading used and freed is handed
+    // back to the system before it returns.
     LoadResult load();
 
     struct SaveResult {
@@ -106,6 +107,7 @@ public:
     WipeResult wipe(const QList<ClipboardItem>& stillShown = {}) const;
 
 private:
+    LoadResult readHistory();
     QString setAsideName() const;
     QString moveAside();
     bool keepCopyOfFile(QString* copyPath, QString* error);

@@ -1,25 +1,10 @@
 #include "store/HistorySaver.h"
 
+#include "platform/HeapPolicy.h"
+
 #include <QMetaObject>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace quorvane {
-
-namespace {
-
-// The encoded pictures a save hands over to their files were large blocks;
-// glibc keeps freed memory for reuse unless asked to give it back.
-void returnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
-} // namespace
 
 HistorySaver::HistorySaver(HistoryFile& file, QObject* parent)
     : QObject(parent), m_file(file), m_thread([this] { run(); })
@@ -111,6 +96,7 @@ void HistorySaver::perform(const Job& job)
     switch (job.kind) {
     case Kind::Save: {
         const HistoryFile::SaveResult result = m_file.save(job.items);
+        // The encoded pictures handed to their files were large blocks.
         if (result.imagesWritten > 0)
             returnFreedMemory();
         QMetaObject::invokeMethod(this, [this, result] { Q_EMIT saved(result); }, Qt::QueuedConnection);

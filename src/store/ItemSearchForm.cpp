@@ -2,6 +2,7 @@
 
 #include "store/ClipboardItem.h"
 
+#include <QHash>
 #include <cstring>
 
 namespace quorvane {
@@ -62,6 +63,59 @@ QString SearchFolding::fold(const QString& text) const
     return out.isNull() ? lowered : out;
 }
 
+namespace {
+
+// Which text a field holds: where its characters are, and how many.
+struct TextIdentity {
+    const QChar* data = nullptr;
+    qsizetype size = 0;
+    friend bool operator==(const TextIdentity&, const TextIdentity&) = default;
+};
+
+struct FormKey {
+    std::array<TextIdentity, ItemSearchForm::fieldCount> fields;
+    friend bool operator==(const FormKey&, const FormKey&) = default;
+};
+
+size_t qHash(const FormKey& key, size_t seed = 0)
+{
+    for (const TextIdentity& field : key.fields)
+        seed = qHashMulti(seed, quintptr(field.data), field.size);
+    return seed;
+}
+
+// The forms made lately, by the texts they were made from. Only weak
+// references: a form goes with the last item holding it.
+class FormCache {
+public:
+    std::shared_ptr<const ItemSearchForm> find(const FormKey& key, const QLocale& locale)
+    {
+        if (!(locale == m_locale)) {
+            m_forms.clear();
+            m_locale = locale;
+            return nullptr;
+        }
+        const auto found = m_forms.constFind(key);
+        return found == m_forms.cend() ? nullptr : found->lock();
+    }
+
+    void keep(const FormKey& key, const std::shared_ptr<const ItemSearchForm>& form)
+    {
+        if (m_forms.size() >= limit)
+            m_forms.removeIf([](const auto& entry) { return entry.value().expired(); });
+        if (m_forms.size() >= limit)
+            m_forms.clear();
+        m_forms.insert(key, form);
+    }
+
+private:
+    static constexpr qsizetype limit = 256;
+    QLocale m_locale;
+    QHash<FormKey, std::weak_ptr<const ItemSearchForm>> m_forms;
+};
+
+} // namespace
+
 bool ItemSearchForm::isAscii(const QString& text)
 {
     // Asked of every field at every keystroke: four characters at a time.
@@ -100,17 +154,36 @@ const QString& ItemSearchForm::fieldText(const ClipboardItem& item, Field field)
 
 std::shared_ptr<const ItemSearchForm> ItemSearchForm::make(const ClipboardItem& item, const SearchFolding& folding)
 {
-    std::shared_ptr<ItemSearchForm> form;
+    std::array<const QString*, fieldCount> needed{};
+    bool any = false;
     for (int i = 0; i < fieldCount; ++i) {
         const QString& text = fieldText(item, Field(i));
         if (text.isEmpty() || (folding.foldsAsciiPlainly() && isAscii(text)))
             continue;
-        if (!form) {
-            form = std::make_shared<ItemSearchForm>();
-            form->m_locale = folding.locale();
-        }
-        form->m_entries[size_t(i)] = {text, folding.fold(text)};
+        needed[size_t(i)] = &text;
+        any = true;
     }
+    if (!any)
+        return nullptr;
+
+    // Items restored together share their window titles' very texts; a
+    // form made from the same texts serves them all, held once. A form
+    // still alive keeps its texts alive, so their addresses cannot have
+    // been reused by other texts.
+    thread_local FormCache cache;
+    FormKey key{};
+    for (size_t i = 0; i < needed.size(); ++i)
+        key.fields[i] = needed[i] ? TextIdentity{needed[i]->constData(), needed[i]->size()} : TextIdentity{};
+    if (auto shared = cache.find(key, folding.locale()))
+        return shared;
+
+    auto form = std::make_shared<ItemSearchForm>();
+    form->m_locale = folding.locale();
+    for (size_t i = 0; i < needed.size(); ++i) {
+        if (needed[i])
+            form->m_entries[i] = {*needed[i], folding.fold(*needed[i])};
+    }
+    cache.keep(key, form);
     return form;
 }
 

@@ -93,4 +93,49 @@ TEST(ItemSearchForm, OnlyTextBeyondAsciiIsFoldedInAdvance)
               QStringLiteral("ıstanbul"));
 }
 
+// Items restored together hold the very same title text and share one form;
+// each must still find its own fields through it, and an item whose fields
+// differ, or were set anew, must get a form of its own.
+TEST(ItemSearchForm, ItemsHoldingTheSameTextsShareOneFormThatStaysRightForEach)
+{
+    using Field = ItemSearchForm::Field;
+    const QString title = QStringLiteral("Brief \u2014 Éditeur");
+    const auto withTitle = [](const QString& text, const QString& windowTitle) {
+        ClipboardItem item = ClipboardItem::makeText(text);
+        item.sourceWindowTitle = windowTitle;
+        item.foldForSearch();
+        return item;
+    };
+    const auto foldedTitle = [](const ClipboardItem& item) {
+        return item.searchForm->folded(Field::windowTitle, ItemSearchForm::fieldText(item, Field::windowTitle));
+    };
+    const ClipboardItem a = withTitle(QStringLiteral("alpha"), title);
+    ClipboardItem b = withTitle(QStringLiteral("beta"), title);
+    ASSERT_TRUE(a.searchForm);
+    EXPECT_EQ(a.searchForm, b.searchForm);
+    ASSERT_NE(foldedTitle(b), nullptr);
+    EXPECT_EQ(*foldedTitle(b), QStringLiteral("brief \u2014 éditeur"));
+
+    QString apart = title;
+    apart.detach();
+    const ClipboardItem c = withTitle(QStringLiteral("gamma"), apart);
+    EXPECT_NE(c.searchForm, a.searchForm);
+    EXPECT_NE(foldedTitle(c), nullptr);
+
+    const ClipboardItem d = withTitle(QStringLiteral("Délta"), title);
+    ASSERT_NE(d.searchForm, a.searchForm);
+    const QString* preview = d.searchForm->folded(Field::kind, ItemSearchForm::fieldText(d, Field::kind));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(*preview, QStringLiteral("délta"));
+    EXPECT_EQ(a.searchForm->folded(Field::kind, ItemSearchForm::fieldText(d, Field::kind)), nullptr);
+
+    b.sourceWindowTitle = QStringLiteral("Autre fenêtre");
+    b.foldForSearch();
+    EXPECT_NE(b.searchForm, a.searchForm);
+    ASSERT_NE(foldedTitle(b), nullptr);
+    EXPECT_EQ(*foldedTitle(b), QStringLiteral("autre fenêtre"));
+    ASSERT_NE(foldedTitle(a), nullptr);
+    EXPECT_EQ(*foldedTitle(a), QStringLiteral("brief \u2014 éditeur"));
+}
+
 } // namespace
