@@ -206,8 +206,10 @@ const Awaited kAwaited[] = {
     {"a control without an action", "> filler 'Move the board panel' > graphic 'Board'"},
     // A closed combo box's list: Qt's item view reports its entries showing.
     {"reported showing inside something hidden", "> combo box '"},
-    // Qt reports every widget of a scroll area's content as showing, also
-    // those scrolled out of view.
+    // Qt's own accessibility of a widget reports it showing while it is
+    // visible, also scrolled out of view; the rows whose interfaces are
+    // ours (the board panel's, the Boards tab's, the picker's) say they are
+    // off screen, their child widgets still do not.
     {"reported showing though scrolled out of view", ""},
 };
 

@@ -1,6 +1,7 @@
 #include "boards/ui/BoardRowAccessibility.h"
 
 #include "boards/ui/BoardRowView.h"
+#include "ui/ScrolledAway.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -16,6 +17,12 @@ public:
 
     BoardRowView* row() const { return static_cast<BoardRowView*>(widget()); }
 
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isScrolledAway(row());
+        return state;
+    }
     QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
     QString localizedActionDescription(const QString& name) const override
     {
