@@ -149,6 +149,9 @@ TEST_F(BoardPanelKeyboard, TheMenuKeyOpensTheRowsMenuWithItsEditAndDelete)
             entries << action->text();
         EXPECT_TRUE(entries.contains(QStringLiteral("Edit")) && entries.contains(QStringLiteral("Delete")))
             << entries.join(QLatin1Char('|')).toStdString();
+        // The first entry is lit, so Return takes it at once.
+        ASSERT_TRUE(menu->activeAction());
+        EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Edit"));
         menu->close();
         ASSERT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }, 60000));
         // Back on the row for the next key.

@@ -645,6 +645,10 @@ void BoardItemRow::showContextMenuAtRow()
     QMenu* menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mapToGlobal(QPoint(padX + 24, std::min(height() - 1, 28))));
+    // Opened from the keyboard: Return takes the first entry at once, as
+    // in a menu opened from a menu bar, instead of only lighting it up.
+    if (!menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().first());
 }
 
 void BoardItemRow::keyPressEvent(QKeyEvent* event)
