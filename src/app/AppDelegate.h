@@ -59,6 +59,7 @@ class Pasteboard;
 class SessionInfo;
 class UserDefaults;
 class WindowDesktops;
+class WindowFocusOffers;
 class MachineFacts;
 class OnboardingShell;
 class WelcomeWindow;
@@ -80,6 +81,8 @@ public:
         CompositorProbe* compositor = nullptr;      // whether fades can show
         // The picker and badge on every desktop, the settings on the current one.
         WindowDesktops* windowDesktops = nullptr;
+        // The window switcher's way into the board panel.
+        WindowFocusOffers* focusOffers = nullptr;
         ScreenLockWatcher* screenLockWatcher = nullptr;   // locks reach the store
         UserDefaults* defaults = nullptr;
         SessionInfo* session = nullptr;

@@ -234,6 +234,7 @@ void AppWiring::wirePanel(ClipboardManager& store)
     BoardOverlayWindow::Services panel;
     panel.defaults = m_ports.defaults;
     panel.frontApplication = m_ports.frontApplication;
+    panel.focusOffers = m_ports.focusOffers;
     panel.store = &store;
     panel.showToast = showToast;
     QPointer<ItemTools> tools(m_itemTools.get());

@@ -32,6 +32,7 @@
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11PointerWatcher.h"
 #include "platform/x11/X11WindowDesktops.h"
+#include "platform/x11/X11WindowFocusOffers.h"
 #include "platform/x11/X11MachineFacts.h"
 #include "platform/xdg/XdgEmailComposer.h"
 #include "platform/zxing/ZxingBarcodeReader.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
     X11PointerWatcher pointerWatcher;
     X11CompositorProbe compositor;
     X11WindowDesktops windowDesktops;
+    X11WindowFocusOffers focusOffers;
     DBusScreenLockWatcher screenLockWatcher;
     LoginItem loginItem;
     X11MachineFacts machine;
@@ -154,6 +156,7 @@ int main(int argc, char** argv)
     services.pointerWatcher = &pointerWatcher;
     services.compositor = &compositor;
     services.windowDesktops = &windowDesktops;
+    services.focusOffers = &focusOffers;
     services.screenLockWatcher = &screenLockWatcher;
     services.defaults = &defaults;
     services.session = &SessionInfo::system();

@@ -32,6 +32,7 @@ Metrics metricsOf(DialogButton::Size size)
 
 constexpr qreal kPressedOpacity = 0.7;
 constexpr qreal kDisabledOpacity = 0.5;
+constexpr qreal kFocusPen = 1.5;
 
 } // namespace
 
@@ -46,7 +47,9 @@ DialogButton::DialogButton(const QString& text, Look look, Size size, QWidget* p
     , m_size(size)
 {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the button and Space presses it; a click leaves the
+    // keyboard where it was, in the card's text field.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -87,6 +90,29 @@ void DialogButton::paintEvent(QPaintEvent*)
     painter.setFont(textFont());
     painter.setPen(textColor);
     painter.drawText(rect(), Qt::AlignCenter, text());
+
+    if (hasFocus())
+        paintFocusRing(painter, textColor);
+}
+
+void DialogButton::paintFocusRing(QPainter& painter, const QColor& textColor)
+{
+    // Inside the button's own rectangle, so the row's layout stays as it
+    // is: a quiet button, drawn without padding, is underlined in the
+    // accent; a capsule gets a ring in its text's colour just inside its edge.
+    painter.setOpacity(1.0);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF frame(rect());
+    if (m_look == Look::plain) {
+        const qreal y = frame.bottom() - kFocusPen / 2;
+        painter.setPen(QPen(Theme::accent(), kFocusPen));
+        painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
+        return;
+    }
+    const qreal inset = kFocusPen / 2 + 1.5;
+    const QRectF ring = frame.adjusted(inset, inset, -inset, -inset);
+    painter.setPen(QPen(textColor, kFocusPen));
+    painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
 }
 
 } // namespace quorvane

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 namespace quorvane {
 
 // A text button of an editor card's button row: quiet text ("Cancel"),
@@ -10,7 +12,9 @@ namespace quorvane {
 // action of a notice ("Undo"). Its size is fixed when it is made: the
 // dialogs' regular one, the notice's compact capsule, or the small one of
 // the add form inside the list.
-// Buttons never take the keyboard, which stays in the card's text field.
+// Tab reaches a button, which then shows that it has the keyboard, and
+// Space presses it; a click never takes the keyboard from the card's text
+// field.
 class DialogButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -33,6 +37,7 @@ protected:
 
 private:
     QFont textFont() const;
+    void paintFocusRing(QPainter& painter, const QColor& textColor);
 
     Look m_look;
     Size m_size;

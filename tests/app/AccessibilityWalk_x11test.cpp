@@ -198,18 +198,18 @@ struct Awaited {
     const char* where;
 };
 const Awaited kAwaited[] = {
-    // Drag handles (an item's grip, the panel's own move area) move things
-    // only by dragging: the program has no other way to reorder an item or
-    // move the panel that an action could stand for.
-    {"a control without an action", "> graphic 'Drag to reorder this item'"},
+    // Drag handles (an item's or a board's grip, the panel's own move area)
+    // move things only by dragging: the program has no other way to reorder
+    // an item or move the panel that an action could stand for (a board's
+    // place is its pin).
+    {"a control without an action", "> graphic 'Drag to reorder"},
     {"a control without an action", "> filler 'Move the board panel' > graphic 'Board'"},
-    // The Boards tab's board rows and their header answer clicks and drags
-    // but offer no action yet.
-    {"a control without", "> filler 'Boards' > filler 'Boards' >"},
     // A closed combo box's list: Qt's item view reports its entries showing.
     {"reported showing inside something hidden", "> combo box '"},
-    // Qt reports every widget of a scroll area's content as showing, also
-    // those scrolled out of view.
+    // Qt's own accessibility of a widget reports it showing while it is
+    // visible, also scrolled out of view; the rows whose interfaces are
+    // ours (the board panel's, the Boards tab's, the picker's) say they are
+    // off screen, their child widgets still do not.
     {"reported showing though scrolled out of view", ""},
 };
 

@@ -11,6 +11,7 @@
 #include "boards/panel/FocusableBoardPanel.h"
 #include "ui/DialogButton.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -242,6 +243,68 @@ TEST_F(EditDialog, CancelAndEscapeCloseWithoutChangeAndTheBackdropKeepsTheEdit)
     QTest::keyClick(dialog->editor(), Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(contents(), before);
+}
+
+// Keys go where the keyboard is, as they would from a real keyboard.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+TEST_F(EditDialog, TheKeyboardAloneRewritesTheItemAndReachesSave)
+{
+    openFromRow(1);
+    HighlightedTextEditor* editor = dialog->editor();
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "Hello");
+    press(Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), "world");
+    ASSERT_EQ(dialog->text(), "Hello\nworld");
+
+    // Tab leaves the editor without typing into it, goes on to the buttons
+    // (each showing that it has the keyboard) and round the card, never to
+    // the rows beneath; Shift+Tab goes back.
+    const QImage unfocused = dialog->saveButton()->grab().toImage();
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(dialog->cancelButton()->hasFocus());
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(dialog->saveButton()->hasFocus());
+    EXPECT_NE(dialog->saveButton()->grab().toImage(), unfocused);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(editor->hasFocus());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(dialog->saveButton()->hasFocus());
+    EXPECT_EQ(dialog->text(), "Hello\nworld");
+    EXPECT_EQ(contents(), (QStringList{"before", "the item", "after"}));
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(contents(), (QStringList{"before", "Hello\nworld", "after"}));
+    EXPECT_EQ(toasts, QStringList{"Item updated"});
+    expectClosed();
+}
+
+TEST_F(EditDialog, EscapeCancelsWhereverTheKeyboardIsInTheCard)
+{
+    const QStringList before = contents();
+    const struct {
+        const char* where;
+        int tabs; // from the editor
+    } cases[] = {{"editor", 0}, {"Cancel", 1}, {"Save", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        openFromRow(1);
+        QTest::keyClicks(QApplication::focusWidget(), " changed");
+        for (int i = 0; i < c.tabs; ++i)
+            press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->accessibleName(),
+                  c.tabs == 0 ? QString("Content") : QString(c.where));
+        press(Qt::Key_Escape);
+        expectClosed();
+        EXPECT_EQ(contents(), before);
+        EXPECT_TRUE(toasts.isEmpty());
+    }
 }
 
 TEST_F(EditDialog, BlankTextIsNotSavedAndAnItemRemovedMeanwhileClosesTheDialog)

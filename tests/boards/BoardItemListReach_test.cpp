@@ -5,6 +5,7 @@
 #include "PanelViewFixture.h"
 #include "boards/panel/BoardItemRow.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -137,6 +138,29 @@ TEST_F(ListReach, ARowKeepsItsExpansionAndSelectionWhileAwayFromView)
     EXPECT_TRUE(back->isSelected());
     EXPECT_EQ(back->previewText(), "first line\nsecond line");
     EXPECT_EQ(back->flashOpacity(), 0) << "coming back into view is no paste";
+}
+
+} // namespace
+
+namespace {
+
+// Rows made beyond the view are there for the scroll, not on the screen: a
+// screen reader is told so, while rows in view show.
+TEST_F(ListReach, RowsMadeBeyondTheViewAreNotReportedShowing)
+{
+    loadBoard(mostRows);
+    ASSERT_TRUE(waitUntil([&] { return someRowInView(); }, 60000));
+    QStringList inView, away;
+    for (BoardItemRow* row : list()->rows()) {
+        const QRect inViewport(row->mapTo(list()->viewport(), QPoint()), row->size());
+        const bool shown = list()->viewport()->rect().intersects(inViewport);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->state().offscreen, !shown) << row->item().content.toStdString();
+        (shown ? inView : away) << row->item().content;
+    }
+    EXPECT_FALSE(inView.isEmpty());
+    EXPECT_FALSE(away.isEmpty()) << "the list makes rows beyond its view";
 }
 
 } // namespace

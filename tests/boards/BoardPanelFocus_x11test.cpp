@@ -12,6 +12,7 @@
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "platform/x11/X11FrontApplication.h"
+#include "platform/x11/X11WindowFocusOffers.h"
 
 #include "store/PasteboardWriter.h"
 
@@ -60,6 +61,10 @@ protected:
         session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
         session->start();
         panel.setFrontApplication(&front);
+        // The window switcher's offers are heard, so that a click is seen
+        // to leave the keyboard alone with them too.
+        panel.setFocusOffers(&offers);
+        panel.setAllowsKey(true);
         BoardOverlayView::Services s;
         s.session = session.get();
         s.library = library.get();
@@ -76,6 +81,8 @@ protected:
         EXPECT_TRUE(waitForWindowManager());
         return view;
     }
+
+    X11WindowFocusOffers offers;
 };
 
 TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIsClicked)
@@ -119,6 +126,36 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     runTool(QStringLiteral("xdotool"), {"key", "x"});
     ASSERT_TRUE(target.waitForText(QStringLiteral("x"), 60000));
     EXPECT_EQ(target.texts(), QStringList{QStringLiteral("text x")});
+}
+
+// Without a pointer: the window manager's switcher (Alt+Tab) lands on the
+// panel, whose search takes the keyboard; Down and Return paste the first
+// item, and the keyboard is back with the line edit for the paste.
+TEST_F(BoardPanelFocus, TheWindowSwitcherHandsThePanelTheKeyboard)
+{
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 60000));
+    quint64 lineEdit = 0;
+    ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }, 60000));
+
+    X11FrontApplication front;
+    FocusableBoardPanel panel;
+    BoardOverlayView* view = showPanel(panel, front);
+    EXPECT_EQ(focusedWindow(), lineEdit);
+
+    runTool(QStringLiteral("xdotool"), {"key", "alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return view->itemList()->searchField()->hasFocus(); }, 60000));
+    EXPECT_EQ(focusedWindow(), quint64(panel.winId()));
+
+    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    runTool(QStringLiteral("xdotool"), {"key", "Down"});
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<BoardItemRow*>(QApplication::focusWidget()) != nullptr; }, 60000));
+    runTool(QStringLiteral("xdotool"), {"key", "Return"});
+    ASSERT_TRUE(pasted.wait(60000));
+    ASSERT_TRUE(pasteboard.lastWritten());
+    EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("alpha"));
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000));
+    EXPECT_FALSE(panel.holdsKeyboard());
 }
 
 TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)

@@ -17,6 +17,8 @@
 #include "picker/PickerTabButton.h"
 #include "ui/LineClampedLabel.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -285,4 +287,31 @@ TEST_F(PickerBoardsTab, ExpandedRowListsEveryItemAndSurvivesALibraryChange)
     library->togglePinned(big.id);
     settle();
     EXPECT_TRUE(tab().boardRow(big.id)->isExpanded());
+}
+
+// A screen reader meets a board row as a list item: pressing it opens the
+// board as a click does, and its menu action opens the board's menu.
+TEST_F(PickerBoardsTab, AScreenReaderOpensABoardAndItsMenuFromTheRow)
+{
+    const Board launch = addBoard("Launch", {textItem("release notes")});
+    openOnBoards();
+    ASSERT_EQ(shownBoards(), QStringList{"Launch"});
+    BoardRowView* row = tab().boardRows().first();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
+    ASSERT_TRUE(iface && iface->actionInterface());
+    EXPECT_EQ(iface->role(), QAccessible::ListItem);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Launch"));
+    EXPECT_EQ(iface->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()}));
+
+    iface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Open"));
+    menu->close();
+    ASSERT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }));
+
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return session->loadedBoardId() == launch.id; }));
+    EXPECT_TRUE(session->isActive());
 }

@@ -500,7 +500,7 @@ void BoardItemRow::paintEvent(QPaintEvent*)
     shape.addRoundedRect(frame, cornerRadius, cornerRadius);
     if (m_selected)
         painter.fillPath(shape, Theme::withOpacity(Theme::accent(), 0.18));
-    else if (m_hovered)
+    else if (m_hovered || hasFocus())
         painter.fillPath(shape, Theme::glassRowHover());
     else
         painter.fillPath(shape, Theme::withOpacity(Theme::glassBadgeFill(), 0.5));
@@ -645,20 +645,39 @@ void BoardItemRow::showContextMenuAtRow()
     QMenu* menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mapToGlobal(QPoint(padX + 24, std::min(height() - 1, 28))));
+    // Opened from the keyboard: Return takes the first entry at once, as
+    // in a menu opened from a menu bar, instead of only lighting it up.
+    if (!menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().first());
 }
 
 void BoardItemRow::keyPressEvent(QKeyEvent* event)
 {
+    // The keys of a focused row do what the pointer does: Return pastes as
+    // a click, Delete removes as the trash button, the Menu key (or
+    // Shift+F10) opens the menu a right click opens, and Escape is done
+    // with the keyboard, which goes back to the program the user works in.
     const Qt::KeyboardModifiers others = event->modifiers() & ~Qt::KeypadModifier;
-    const bool menuKey = (event->key() == Qt::Key_Menu && others == Qt::NoModifier)
-                         || (event->key() == Qt::Key_F10 && others == Qt::ShiftModifier);
-    if (!menuKey) {
+    const int key = event->key();
+    const bool menuKey = (key == Qt::Key_Menu && others == Qt::NoModifier)
+                         || (key == Qt::Key_F10 && others == Qt::ShiftModifier);
+    const bool plain = others == Qt::NoModifier;
+    if (!menuKey && !(plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete
+                                || key == Qt::Key_Escape))) {
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
-    if (!event->isAutoRepeat())
+    if (event->isAutoRepeat())
+        return;
+    if (menuKey)
         showContextMenuAtRow();
+    else if (key == Qt::Key_Delete)
+        session().remove(m_index);
+    else if (key == Qt::Key_Escape)
+        Q_EMIT keyboardWanted(false);
+    else
+        pasteNow();
 }
 
 void BoardItemRow::focusInEvent(QFocusEvent* event)

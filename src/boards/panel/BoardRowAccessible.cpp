@@ -5,6 +5,7 @@
 #include "boards/panel/BoardKeyBadge.h"
 #include "boards/panel/BoardRowControls.h"
 #include "ui/ItemRowActions.h"
+#include "ui/ScrolledAway.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -36,6 +37,8 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.selectable = true;
         state.selected = row()->isSelected();
+        // Rows are made a little beyond the list's view: those are not on screen.
+        state.offscreen = state.offscreen || isScrolledAway(row());
         return state;
     }
     QStringList actionNames() const override

@@ -1,6 +1,7 @@
 #include "boards/panel/FocusableBoardPanel.h"
 
 #include "platform/FrontApplication.h"
+#include "platform/WindowFocusOffers.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -44,6 +45,24 @@ void FocusableBoardPanel::applyFocusFlag()
     const bool refuse = !m_holdsKeyboard;
     if (QWindow* handle = windowHandle())
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+}
+
+void FocusableBoardPanel::setFocusOffers(WindowFocusOffers* offers)
+{
+    if (m_offers == offers)
+        return;
+    if (m_offers)
+        disconnect(m_offers, nullptr, this, nullptr);
+    m_offers = offers;
+    if (offers)
+        connect(offers, &WindowFocusOffers::offered, this, &FocusableBoardPanel::acceptOffer);
+}
+
+void FocusableBoardPanel::acceptOffer(quint64 windowId)
+{
+    if (!internalWinId() || quint64(internalWinId()) != windowId || !isVisible() || !m_allowsKey || m_holdsKeyboard)
+        return;
+    takeKeyboard(m_keyboardEntry ? m_keyboardEntry() : nullptr);
 }
 
 void FocusableBoardPanel::takeKeyboard(QWidget* field)

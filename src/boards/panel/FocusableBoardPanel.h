@@ -8,6 +8,7 @@
 namespace quorvane {
 
 class FrontApplication;
+class WindowFocusOffers;
 
 // The board panel's window: frameless, above ordinary windows, shown
 // without activation and, while allowsKey() is false, never given the
@@ -24,6 +25,10 @@ class FrontApplication;
 // The focus switch is changed on the native window only: changing the
 // widget's window flags would hide and re-create the window.
 //
+// The window manager's window switcher may hand the panel the keyboard
+// (the way to it without a pointer): while showing and allowed the key,
+// the panel then takes it as a field would, for its keyboard entry.
+//
 // Its content goes into layout(), a column without margins that never
 // changes the panel's size.
 class FocusableBoardPanel : public QWidget {
@@ -37,6 +42,12 @@ public:
     // Tells which window had the keyboard; without it the keyboard stays
     // with whatever window the window manager picks.
     void setFrontApplication(FrontApplication* front) { m_front = front; }
+    // Where the window manager's offers of the keyboard come from; none:
+    // the panel gets the keyboard only when a field asks for it.
+    void setFocusOffers(WindowFocusOffers* offers);
+    // The widget that gets the focus when the keyboard comes by an offer
+    // (none: the panel itself).
+    void setKeyboardEntry(std::function<QWidget*()> entry) { m_keyboardEntry = std::move(entry); }
 
     // Lets the panel take the keyboard and asks for activation; `field`
     // gets the focus once the panel is active.
@@ -58,6 +69,7 @@ protected:
 
 private:
     void applyFocusFlag();
+    void acceptOffer(quint64 windowId);
     // Keeps the hold while `dialog` shows, and takes the keyboard back after it.
     void holdThrough(QWidget* dialog);
     void resumeAfterDialog();
@@ -66,6 +78,8 @@ private:
     bool m_allowsKey = false;
     bool m_holdsKeyboard = false;
     FrontApplication* m_front = nullptr;
+    QPointer<WindowFocusOffers> m_offers;
+    std::function<QWidget*()> m_keyboardEntry;
     std::optional<quint64> m_previousWindow;   // another program's
     QPointer<QWidget> m_previousOwnWindow;     // or one of ours
     QPointer<QWidget> m_pendingField;

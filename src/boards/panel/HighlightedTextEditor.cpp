@@ -14,7 +14,9 @@ HighlightedTextEditor::HighlightedTextEditor(QWidget* parent)
     setFont(Theme::font(14));
     setFrameShape(QFrame::NoFrame);
     setUndoRedoEnabled(true);
-    setTabChangesFocus(false);
+    // Tab and Shift+Tab lead on to the dialog's choices and buttons, the
+    // keyboard's only way to them.
+    setTabChangesFocus(true);
     setAccessibleName(QStringLiteral("Text to add"));
     document()->setDocumentMargin(10);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -48,6 +48,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab go round the controls of the card only: the rows
+    // beneath the backdrop are out of reach while a dialog shows.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* m_dragStrip;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -230,6 +231,7 @@ QWidget* BoardItemListView::makeSearchBar()
     // Escape empties the search and gives the keyboard back.
     makeKeyboardField(m_searchField, [this] { m_searchField->clear(); });
     connect(m_searchField, &QLineEdit::textChanged, &m_state, &BoardPanelState::setItemSearchText);
+    m_searchField->installEventFilter(this);
     row->addWidget(m_searchField, 1);
     m_clearSearch = new PanelSymbolButton(QStringLiteral("xmark.circle.fill"), 11, QStringLiteral("Clear search"), box);
     m_clearSearch->setFixedSize(16, 16);
@@ -269,6 +271,12 @@ void BoardItemListView::rebuildRows()
 {
     refreshChrome();
     const int scroll = verticalScrollBar()->value();
+    // A row with the keyboard's focus hands it on to the row that takes its
+    // place (the next one, after a removal), so the keyboard stays in the list.
+    std::optional<qsizetype> focusedAt;
+    for (BoardItemRow* row : std::as_const(m_rows))
+        if (row->hasFocus())
+            focusedAt = shownPositionOf(row->item().id);
     // Rows are made again only when the board's items changed; a search
     // only changes which items have a place.
     if (m_state.session().items() != m_builtItems) {
@@ -293,7 +301,83 @@ void BoardItemListView::rebuildRows()
         m_noMatch->setPalette(palette);
     }
     layoutRows();
+    if (focusedAt && *focusedAt >= 0 && !m_shown.isEmpty()) {
+        focusShownAt(std::min(*focusedAt, m_shown.size() - 1));
+        return;
+    }
+    if (focusedAt && m_searchBar->isVisible())
+        m_searchField->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, [this, scroll] { verticalScrollBar()->setValue(scroll); });
+}
+
+QWidget* BoardItemListView::keyboardEntry() const
+{
+    if (m_searchBar->isVisible())
+        return m_searchField;
+    const int viewTop = -m_rowsBox->mapTo(viewport(), QPoint()).y();
+    for (BoardItemRow* row : m_rows)
+        if (row->geometry().bottom() >= viewTop)
+            return row;
+    return nullptr;
+}
+
+qsizetype BoardItemListView::shownPositionOf(const QUuid& id) const
+{
+    for (qsizetype k = 0; k < m_shown.size(); ++k)
+        if (m_shown.at(k).item.id == id)
+            return k;
+    return -1;
+}
+
+void BoardItemListView::focusShownAt(qsizetype position)
+{
+    if (position < 0 || position >= m_shown.size())
+        return;
+    // The item's place is known before its row exists: bringing the place
+    // into view makes the row.
+    int y = 0;
+    for (qsizetype k = 0; k < position; ++k)
+        y += heightOfItem(m_shown.at(k).item.id) + rowSpacing;
+    const QUuid id = m_shown.at(position).item.id;
+    const int top = m_rowsBox->y() + y;
+    const int bottom = top + heightOfItem(id);
+    QScrollBar* bar = verticalScrollBar();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(bottom - viewport()->height());
+    layoutRows();
+    if (BoardItemRow* row = rowFor(id)) {
+        row->setFocus(Qt::OtherFocusReason);
+        ensureWidgetVisible(row, 0, 0);
+    }
+}
+
+bool BoardItemListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QScrollArea::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int step = key->key() == Qt::Key_Down ? 1 : (key->key() == Qt::Key_Up ? -1 : 0);
+    if (step == 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QScrollArea::eventFilter(watched, event);
+    if (watched == m_searchField) {
+        if (step > 0 && !m_shown.isEmpty()) {
+            focusShownAt(0);
+            return true;
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    auto* row = qobject_cast<BoardItemRow*>(watched);
+    if (!row || !row->hasFocus())
+        return QScrollArea::eventFilter(watched, event);
+    const qsizetype next = shownPositionOf(row->item().id) + step;
+    if (next >= 0 && next < m_shown.size())
+        focusShownAt(next);
+    else if (next < 0 && m_searchBar->isVisible())
+        m_searchField->setFocus(Qt::OtherFocusReason);
+    // At either end the focus stays; the list does not scroll away from it.
+    return true;
 }
 
 BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
@@ -304,6 +388,7 @@ BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
     services.session = &m_state.session();
     services.showPreview = m_showPreview;
     auto* row = new BoardItemRow(entry.item, index, services, m_rowsBox);
+    row->installEventFilter(this);
     connect(row, &BoardItemRow::toggleSelectRequested, this, [this, id] { m_state.toggleSelection(id); });
     connect(row, &BoardItemRow::editRequested, this, [this, id] { Q_EMIT editRequested(id); });
     connect(row, &BoardItemRow::dragStarted, this, &BoardItemListView::dragStarted);

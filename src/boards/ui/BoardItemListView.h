@@ -49,6 +49,9 @@ public:
     BoardItemRow* rowFor(const QUuid& id) const { return m_rowById.value(id); }
     // The items the search shows, each with or without a row.
     qsizetype shownItemCount() const { return m_shown.size(); }
+    // Where the keyboard goes when the panel is handed it: the search
+    // field when there is one, else the first row in view.
+    QWidget* keyboardEntry() const;
 
     static inline const QString hintSeenKey = QStringLiteral("boardHasSeenHotkeyHint");
 
@@ -60,6 +63,9 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Up and Down move the focus from row to row, and between the search
+    // field and the first row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildRows();
@@ -73,6 +79,9 @@ private:
     void updateRows();
     void refreshChrome();
     void focusItem(const QUuid& id);
+    // Scrolls the shown item at `position` into view and gives its row the focus.
+    void focusShownAt(qsizetype position);
+    qsizetype shownPositionOf(const QUuid& id) const;
     QWidget* makeHint();
     QWidget* makeSearchBar();
     QWidget* makeAddRow();

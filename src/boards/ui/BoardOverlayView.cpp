@@ -118,6 +118,11 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
 
     m_list = new BoardItemListView(m_state, *services.defaults, this);
     column->addWidget(m_list, 1);
+    // The keyboard handed over by the window switcher lands in the list.
+    if (FocusableBoardPanel* panel = boardPanelOf(this))
+        panel->setKeyboardEntry([list = QPointer<BoardItemListView>(m_list)]() -> QWidget* {
+            return list && list->isVisible() ? list->keyboardEntry() : nullptr;
+        });
 
     m_empty = new BoardEmptyState(this);
     connect(m_empty, &BoardEmptyState::addTextRequested, this, &BoardOverlayView::presentAddText);

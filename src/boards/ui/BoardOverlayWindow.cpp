@@ -54,6 +54,7 @@ void BoardOverlayWindow::show()
         auto* panel = new FocusableBoardPanel;
         panel->setGeometry(BoardPanelFrame::initialFrame(defaults(), screenFrames(), workArea()));
         panel->setFrontApplication(m_services.frontApplication);
+        panel->setFocusOffers(m_services.focusOffers);
         // Every move and resize is remembered, so the next panel opens there.
         panel->setFrameObserver([this](const QRect& frame) { BoardPanelFrame::saveFrame(defaults(), frame); });
         m_panel = panel;

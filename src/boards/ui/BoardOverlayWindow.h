@@ -16,6 +16,7 @@ class ClipboardManager;
 class FocusableBoardPanel;
 class FrontApplication;
 class UserDefaults;
+class WindowFocusOffers;
 
 // The board panel's controller: opens the floating panel over the program
 // the user works in (without taking its keyboard), closes it (which ends
@@ -27,6 +28,7 @@ public:
     struct Services {
         UserDefaults* defaults = nullptr;           // the remembered frame; the standard file when null
         FrontApplication* frontApplication = nullptr; // who gets the keyboard back
+        WindowFocusOffers* focusOffers = nullptr;   // the window switcher's way in
         ClipboardManager* store = nullptr;          // the appearance setting
         std::function<void(const QString&)> showToast;
         std::function<void(const BoardItem&)> showPreview;

@@ -1,5 +1,6 @@
 #include "boards/ui/BoardRowView.h"
 
+#include "boards/ui/BoardRowAccessibility.h"
 #include "boards/ui/BoardRowButton.h"
 #include "boards/ui/BoardsTabModel.h"
 #include "boards/ui/BoardsTabRules.h"
@@ -93,6 +94,8 @@ QString typeSymbol(BoardItemType type)
 BoardRowView::BoardRowView(BoardsTabModel& model, const Board& board, QWidget* dragSource, QWidget* parent)
     : QWidget(parent), m_model(model), m_board(board), m_dragSource(dragSource)
 {
+    // Before anything is announced of the row, which makes its interface.
+    installBoardsTabRowAccessibility();
     setAttribute(Qt::WA_Hover);
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
@@ -126,6 +129,7 @@ void BoardRowView::buildHeader()
     handle->setObjectName(QStringLiteral("dragHandle"));
     handle->setFixedSize(12, 24);
     handle->setToolTip(QStringLiteral("Drag to reorder"));
+    handle->setAccessibleName(handle->toolTip());
     handle->setCursor(Qt::OpenHandCursor);
     row->addWidget(handle);
     row->addWidget(new BoardIconTile(boardColor(), m_header));
@@ -397,10 +401,22 @@ void BoardRowView::mouseReleaseEvent(QMouseEvent* event)
     m_pressPos.reset();
     // Only the header line opens the board; the item list takes no clicks.
     if (click && m_header->geometry().contains(event->position().toPoint()) && !m_rename.isRenaming()) {
-        m_model.openBoard(m_board);
+        open();
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void BoardRowView::open()
+{
+    m_model.openBoard(m_board);
+}
+
+void BoardRowView::showMenuAtRow()
+{
+    QMenu* menu = buildMenu().release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_header->mapToGlobal(QPoint(40, std::min(m_header->height() - 1, 28))));
 }
 
 void BoardRowView::contextMenuEvent(QContextMenuEvent* event)

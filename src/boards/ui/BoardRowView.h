@@ -47,6 +47,10 @@ public:
 
     // The context menu as it would open now.
     std::unique_ptr<QMenu> buildMenu();
+    // What a click on the row does: the board opens.
+    void open();
+    // The context menu, opened at the row: a screen reader's way to it.
+    void showMenuAtRow();
 
     // The header's buttons, for tests and screen readers.
     BoardRowButton* pinButton() const { return m_pin; }

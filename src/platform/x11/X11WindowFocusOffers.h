@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/WindowFocusOffers.h"
+
+#include <QAbstractNativeEventFilter>
+#include <optional>
+
+class QTimer;
+
+namespace quorvane {
+
+// ICCCM: a window that refuses the input focus (WM_HINTS input False) but
+// lists WM_TAKE_FOCUS among its protocols is offered the keyboard with a
+// WM_TAKE_FOCUS message, which Qt leaves unanswered for such a window. The
+// manager sends it for a click as well as for its window switcher; a click
+// is told by the button press the manager passes on right after, with the
+// same server time, so an offer is reported only when no such press
+// follows within a moment. Outside an X11 session it reports nothing.
+class X11WindowFocusOffers : public WindowFocusOffers, private QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    explicit X11WindowFocusOffers(QObject* parent = nullptr);
+    ~X11WindowFocusOffers() override;
+
+    // How long a press may take to follow its offer.
+    static constexpr int clickGraceMs = 150;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void decide();
+
+    quint32 m_protocols = 0;
+    quint32 m_takeFocus = 0;
+    struct Pending {
+        quint64 window;
+        quint32 time;
+    };
+    std::optional<Pending> m_pending;
+    std::optional<quint32> m_lastPressTime;
+    QTimer* m_decide = nullptr;
+};
+
+} // namespace quorvane

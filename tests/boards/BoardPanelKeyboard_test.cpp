@@ -1,0 +1,162 @@
+// The board panel without a pointer: the window manager's switcher hands
+// the panel the keyboard, which lands in the search field (or the first
+// row when there is none); the keys then move among the rows, paste, open
+// the menu, remove and give the keyboard back.
+#include "PanelViewFixture.h"
+#include "boards/panel/BoardItemRow.h"
+#include "boards/panel/FocusableBoardPanel.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "platform/fake/FakeWindowFocusOffers.h"
+#include "store/PasteboardWriter.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+class BoardPanelKeyboard : public PanelViewFixture {
+protected:
+    // Shows the panel over `items` and hands it the keyboard as the
+    // window switcher does.
+    void openWithKeyboard(const QStringList& items)
+    {
+        session->addItems(items);
+        panel->setFocusOffers(&offers);
+        panel->setAllowsKey(true); // as showing the panel does
+        showPanel();
+        offerKeyboard();
+    }
+    void offerKeyboard()
+    {
+        offers.offer(quint64(panel->winId()));
+        ASSERT_TRUE(panel->holdsKeyboard());
+        // Offscreen there is no window manager to carry out the panel's
+        // request to be activated: the test does it.
+        QApplication::setActiveWindow(panel.get());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }, 60000));
+    }
+
+    BoardItemListView* list() const { return view->itemList(); }
+    QString focusedItem() const
+    {
+        auto* row = qobject_cast<BoardItemRow*>(QApplication::focusWidget());
+        return row ? row->item().content : QString();
+    }
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+
+    FakeWindowFocusOffers offers;
+};
+
+TEST_F(BoardPanelKeyboard, AnOfferForAnotherWindowOrWithoutOffersLeavesTheKeyboardAlone)
+{
+    session->addItems({"alpha", "beta"});
+    panel->setAllowsKey(true);
+    showPanel();
+    offers.offer(quint64(panel->winId())); // not listened to yet
+    panel->setFocusOffers(&offers);
+    offers.offer(quint64(panel->winId()) + 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->holdsKeyboard());
+}
+
+TEST_F(BoardPanelKeyboard, TheKeyboardLandsInTheSearchOrElseInTheFirstRow)
+{
+    {
+        SCOPED_TRACE("five items: a search field");
+        openWithKeyboard({"alpha", "beta", "gamma", "delta", "epsilon"});
+        EXPECT_EQ(QApplication::focusWidget(), list()->searchField());
+        // Down from the search reaches the first row, Up goes back.
+        press(Qt::Key_Down);
+        EXPECT_EQ(focusedItem(), QStringLiteral("alpha"));
+        press(Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), list()->searchField());
+        // Escape in the search gives the keyboard back.
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(panel->holdsKeyboard());
+    }
+    for (int i = 0; i < 3; ++i)
+        session->remove(0);
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("two items: no search field");
+        offerKeyboard();
+        EXPECT_EQ(focusedItem(), QStringLiteral("delta"));
+    }
+}
+
+TEST_F(BoardPanelKeyboard, ArrowsWalkTheRowsAndStopAtTheEnds)
+{
+    openWithKeyboard({"one", "two", "three"});
+    const struct {
+        int key;
+        const char* focused;
+    } steps[] = {{Qt::Key_Up, "one"},   {Qt::Key_Down, "two"}, {Qt::Key_Down, "three"},
+                 {Qt::Key_Down, "three"}, {Qt::Key_Up, "two"}};
+    for (const auto& step : steps) {
+        press(step.key);
+        EXPECT_EQ(focusedItem(), QString::fromLatin1(step.focused));
+    }
+}
+
+TEST_F(BoardPanelKeyboard, ReturnPastesTheFocusedRowAndGivesTheKeyboardBack)
+{
+    openWithKeyboard({"one", "two", "three"});
+    press(Qt::Key_Down);
+    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(pasted.wait(60000));
+    ASSERT_TRUE(pasteboard.lastWritten());
+    EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("two"));
+    EXPECT_FALSE(panel->holdsKeyboard());
+}
+
+TEST_F(BoardPanelKeyboard, DeleteRemovesTheRowAndTheFocusStaysInTheList)
+{
+    openWithKeyboard({"one", "two", "three"});
+    press(Qt::Key_Down);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(session->items().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("three"); }, 60000)) << focusedItem().toStdString();
+    // The last row goes: its neighbour above takes the focus.
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("one"); }, 60000)) << focusedItem().toStdString();
+    EXPECT_TRUE(panel->holdsKeyboard());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(panel->holdsKeyboard());
+    ASSERT_EQ(session->items().size(), 1);
+    EXPECT_EQ(session->items().first().content, QStringLiteral("one"));
+}
+
+TEST_F(BoardPanelKeyboard, TheMenuKeyOpensTheRowsMenuWithItsEditAndDelete)
+{
+    openWithKeyboard({"one", "two"});
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        press(key, modifiers);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 60000));
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            entries << action->text();
+        EXPECT_TRUE(entries.contains(QStringLiteral("Edit")) && entries.contains(QStringLiteral("Delete")))
+            << entries.join(QLatin1Char('|')).toStdString();
+        // The first entry is lit, so Return takes it at once.
+        ASSERT_TRUE(menu->activeAction());
+        EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Edit"));
+        menu->close();
+        ASSERT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }, 60000));
+        // Back on the row for the next key.
+        list()->rows().first()->setFocus();
+    }
+}
+
+} // namespace
