@@ -720,8 +720,8 @@ void KeyboardMonitor::plainTextPaste()
             PasteboardPayload payload;
             payload.set(PasteboardWriter::plainTextUtf8Type(), utf8);
             payload.set(PasteboardWriter::plainTextType(), utf8);
-            // Recorded so that the poll does not take our rewrite for a copy.
-            store->setLastChangeCount(pasteboard.write(payload));
+            // Our own write: the poll must not take the rewrite for a copy.
+            store->writeOwn(payload);
         }
     }
     // As a pick from the picker: the user's Ctrl and Shift are let go of

@@ -40,7 +40,7 @@ BoardPasteWriter::Result BoardPasteWriter::write(const BoardItem& item, const st
         return Result::fileAssetMissing;
     }
     PasteboardWriter::addFileList(payload, {QUrl::fromLocalFile(*assetPath)});
-    m_store.setLastChangeCount(pasteboard.write(payload));
+    m_store.writeOwn(payload);
     return Result::written;
 }
 

@@ -4,7 +4,11 @@ namespace quorvane {
 
 QUuid NavigableRow::rowId() const
 {
-    return std::visit([](const auto& payload) { return payload.id; }, m_payload);
+    if (const ClipboardItem* i = item())
+        return i->id;
+    if (const QuickPin* p = pin())
+        return p->id;
+    return snippet()->id;
 }
 
 QString NavigableRow::displayText() const

@@ -17,7 +17,9 @@ public:
     enum class Kind { pin, item, snippet };
 
     explicit NavigableRow(QuickPin pin) : m_payload(std::move(pin)) {}
-    explicit NavigableRow(ClipboardItem item) : m_payload(std::move(item)) {}
+    explicit NavigableRow(ClipboardItem item) : m_payload(ItemInList{QList<ClipboardItem>{std::move(item)}, 0}) {}
+    // Item `index` of `items`, without a copy of it: the row shares the list.
+    NavigableRow(const QList<ClipboardItem>& items, qsizetype index) : m_payload(ItemInList{items, index}) {}
     explicit NavigableRow(PinnedSnippet snippet) : m_payload(std::move(snippet)) {}
 
     Kind kind() const { return static_cast<Kind>(m_payload.index()); }
@@ -28,11 +30,21 @@ public:
     QString displayText() const;
 
     const QuickPin* pin() const { return std::get_if<QuickPin>(&m_payload); }
-    const ClipboardItem* item() const { return std::get_if<ClipboardItem>(&m_payload); }
+    const ClipboardItem* item() const
+    {
+        const ItemInList* shared = std::get_if<ItemInList>(&m_payload);
+        return shared ? &shared->items.at(shared->index) : nullptr;
+    }
     const PinnedSnippet* snippet() const { return std::get_if<PinnedSnippet>(&m_payload); }
 
 private:
-    std::variant<QuickPin, ClipboardItem, PinnedSnippet> m_payload;
+    // A history holds thousands of items and a row is made for each one
+    // shown: sharing the list costs one reference, a copy of an item tens.
+    struct ItemInList {
+        QList<ClipboardItem> items;
+        qsizetype index;
+    };
+    std::variant<QuickPin, ItemInList, PinnedSnippet> m_payload;
 };
 
 using NavigableRows = QList<NavigableRow>;

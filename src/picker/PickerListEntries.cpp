@@ -25,12 +25,11 @@ PickerListEntry emptyState(PickerEmptyState state)
     return entry;
 }
 
-template <typename T>
-PickerListEntry row(const T& payload, int navigableIndex, int position)
+PickerListEntry row(NavigableRow navigable, int navigableIndex, int position)
 {
     PickerListEntry entry;
     entry.kind = PickerListEntry::Kind::row;
-    entry.row = NavigableRow(payload);
+    entry.row = std::move(navigable);
     entry.navigableIndex = navigableIndex;
     entry.position = position;
     return entry;
@@ -47,17 +46,17 @@ PickerListEntries clipboardEntries(const PickerLists& lists, bool historyIsEmpty
     if (pins > 0) {
         entries.append(header(PickerListEntry::Kind::pinnedHeader, pins));
         for (int k = 0; k < pins; ++k)
-            entries.append(row(lists.filteredPins.at(k), k, k));
+            entries.append(row(NavigableRow(lists.filteredPins.at(k)), k, k));
         entries.append(separator());
     }
     for (int k = 0; k < items; ++k)
-        entries.append(row(lists.filteredItems.at(k), pins + k, k));
+        entries.append(row(lists.filteredItems.row(k), pins + k, k));
     if (snippets > 0) {
         if (items > 0)
             entries.append(separator());
         entries.append(header(PickerListEntry::Kind::snippetHeader, snippets));
         for (int k = 0; k < snippets; ++k)
-            entries.append(row(lists.searchedSnippets.at(k), pins + items + k, k));
+            entries.append(row(NavigableRow(lists.searchedSnippets.at(k)), pins + items + k, k));
     }
 
     // An empty history says so even when a search is typed: there is
@@ -75,7 +74,7 @@ PickerListEntries snippetEntries(const PickerLists& lists, bool libraryIsEmpty, 
     const int count = int(lists.filteredSnippets.size());
     entries.reserve(count + 2);
     for (int k = 0; k < count; ++k) {
-        PickerListEntry entry = row(lists.filteredSnippets.at(k), k, k);
+        PickerListEntry entry = row(NavigableRow(lists.filteredSnippets.at(k)), k, k);
         entry.showsDigit = k <= 8;
         entries.append(entry);
     }

@@ -121,6 +121,9 @@ void PickerListView::setEntries(PickerListEntries entries)
     m_delegate->forgetRows();
     m_hoverFades->clear();
     m_listModel->setEntries(std::move(entries));
+    // The rows that will be in view are measured before the list is laid
+    // out, so that one layout of a long list is enough.
+    measureRowsAhead(value, value + viewport()->height());
     // A change of the lists keeps the place the user scrolled to; the
     // reset alone would jump back to the top.
     executeDelayedItemsLayout();
@@ -264,6 +267,21 @@ void PickerListView::measureAfterScroll()
     if (atEnd) {
         const QScopedValueRollback guard(m_measuring, true);
         bar->setValue(bar->maximum());
+    }
+}
+
+void PickerListView::measureRowsAhead(int top, int bottom)
+{
+    // The rows stack from the top at their hinted heights, as the layout
+    // will place them; rows above `top` keep their estimates.
+    const QStyleOptionViewItem option;
+    int y = 0;
+    for (int i = 0; i < m_listModel->rowCount() && y < bottom; ++i) {
+        const QModelIndex index = m_listModel->index(i);
+        int height = m_delegate->sizeHint(option, index).height();
+        if (y + height > top && m_delegate->measureRow(i))
+            height = m_delegate->sizeHint(option, index).height();
+        y += height + spacing();
     }
 }
 

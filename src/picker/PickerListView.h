@@ -119,6 +119,9 @@ private:
     void startDrag(const QPoint& pos);
     // Gives the rows in view (and entry `row`) their measured heights.
     void measureShownRows(int row = -1);
+    // Measures the history rows that the next layout will place between
+    // `top` and `bottom` of the list, before that layout runs.
+    void measureRowsAhead(int top, int bottom);
     // After a scroll: the rows that came into view are measured before they
     // are painted, and a list scrolled to its end stays at its end.
     void measureAfterScroll();

@@ -18,31 +18,55 @@ QList<T> filtered(const QList<T>& source, Pred pred)
 
 bool PickerLists::itemMatches(const ClipboardItem& item, const PickerSearch& search)
 {
+    using Field = ItemSearchForm::Field;
     // The kind test first: part of the word "image" or "file" finds every
     // item of that kind. A text is searched in its preview only.
+    const ItemSearchForm* form = search.formOf(item);
     bool kindMatch;
     if (item.isImage)
         kindMatch = search.matches(QStringLiteral("image"));
     else if (item.isFile)
-        kindMatch = search.matches(item.fileName.value_or(QString())) || search.matches(QStringLiteral("file"));
+        kindMatch = search.matches(item, form, Field::kind) || search.matches(QStringLiteral("file"));
     else
-        kindMatch = search.matches(item.preview);
-    return kindMatch || search.matches(item.customLabel) || search.matches(item.sourceWindowTitle)
-        || search.matches(item.sourceContextBefore) || search.matches(item.sourceContextAfter);
+        kindMatch = search.matches(item, form, Field::kind);
+    return kindMatch || search.matches(item, form, Field::label) || search.matches(item, form, Field::windowTitle)
+        || search.matches(item, form, Field::contextBefore) || search.matches(item, form, Field::contextAfter);
+}
+
+HistorySubset PickerLists::filterItems(const QList<ClipboardItem>& items, const PickerSearch& search)
+{
+    if (search.isEmpty())
+        return HistorySubset::all(items);
+    // The two kind words are tested once for the whole list, not per item.
+    const bool findsImages = search.matches(QStringLiteral("image"));
+    const bool findsFiles = search.matches(QStringLiteral("file"));
+    QList<qsizetype> picks;
+    picks.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const ClipboardItem& item = items.at(i);
+        if ((item.isImage && findsImages) || (item.isFile && findsFiles) || itemMatches(item, search))
+            picks.append(i);
+    }
+    return HistorySubset::of(items, std::move(picks));
 }
 
 PickerLists PickerLists::make(const QList<QuickPin>& pins, const QList<ClipboardItem>& items,
                               const QList<PinnedSnippet>& snippets, const PickerSearch& search)
 {
+    return withFilteredItems(pins, filterItems(items, search), snippets, search);
+}
+
+PickerLists PickerLists::withFilteredItems(const QList<QuickPin>& pins, HistorySubset filteredItems,
+                                           const QList<PinnedSnippet>& snippets, const PickerSearch& search)
+{
     PickerLists lists;
+    lists.filteredItems = std::move(filteredItems);
     if (search.isEmpty()) {
         lists.filteredPins = pins;
-        lists.filteredItems = items;
         lists.filteredSnippets = snippets;
         return lists;
     }
     lists.filteredPins = filtered(pins, [&](const QuickPin& p) { return search.matches(p.content); });
-    lists.filteredItems = filtered(items, [&](const ClipboardItem& i) { return itemMatches(i, search); });
     lists.filteredSnippets = filtered(snippets, [&](const PinnedSnippet& s) {
         return search.matches(s.title) || search.matches(s.content);
     });
@@ -58,8 +82,8 @@ NavigableRows PickerLists::navigableRows(PickerTab tab) const
         rows.reserve(filteredPins.size() + filteredItems.size() + searchedSnippets.size());
         for (const QuickPin& p : filteredPins)
             rows.append(NavigableRow(p));
-        for (const ClipboardItem& i : filteredItems)
-            rows.append(NavigableRow(i));
+        for (qsizetype k = 0; k < filteredItems.size(); ++k)
+            rows.append(filteredItems.row(k));
         for (const PinnedSnippet& s : searchedSnippets)
             rows.append(NavigableRow(s));
         break;
@@ -71,6 +95,32 @@ NavigableRows PickerLists::navigableRows(PickerTab tab) const
         break;
     }
     return rows;
+}
+
+std::optional<NavigableRow> PickerLists::navigableRow(PickerTab tab, int index) const
+{
+    if (index < 0)
+        return std::nullopt;
+    qsizetype k = index;
+    switch (tab) {
+    case PickerTab::clipboard:
+        if (k < filteredPins.size())
+            return NavigableRow(filteredPins.at(k));
+        k -= filteredPins.size();
+        if (k < filteredItems.size())
+            return filteredItems.row(k);
+        k -= filteredItems.size();
+        if (k < searchedSnippets.size())
+            return NavigableRow(searchedSnippets.at(k));
+        break;
+    case PickerTab::snippets:
+        if (k < filteredSnippets.size())
+            return NavigableRow(filteredSnippets.at(k));
+        break;
+    case PickerTab::boards:
+        break;
+    }
+    return std::nullopt;
 }
 
 int PickerLists::navigableRowCount(PickerTab tab) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picker/HistorySubset.h"
 #include "picker/NavigableRow.h"
 #include "picker/PickerSearch.h"
 #include "picker/state/PickerTab.h"
@@ -8,11 +9,12 @@ namespace quorvane {
 
 // What the picker lists for one search: the filtered quick pins, history
 // items and snippets, each in the order of its source, and the rows the
-// keyboard reaches on a tab. Recomputed whenever asked; the lists are
-// small and a pass over them is cheap.
+// keyboard reaches on a tab. Pins and snippets are few and filtered
+// whenever asked; the history may hold tens of thousands of items, so its
+// filtered part shares the history list rather than copying items.
 struct PickerLists {
     QList<QuickPin> filteredPins;
-    QList<ClipboardItem> filteredItems;
+    HistorySubset filteredItems;
     QList<PinnedSnippet> filteredSnippets;
     // The snippets the clipboard tab shows: only while searching.
     QList<PinnedSnippet> searchedSnippets;
@@ -20,12 +22,19 @@ struct PickerLists {
     // `snippets` in display order.
     static PickerLists make(const QList<QuickPin>& pins, const QList<ClipboardItem>& items,
                             const QList<PinnedSnippet>& snippets, const PickerSearch& search);
+    // The same, with the history already filtered by `search`.
+    static PickerLists withFilteredItems(const QList<QuickPin>& pins, HistorySubset filteredItems,
+                                         const QList<PinnedSnippet>& snippets, const PickerSearch& search);
+    // The history items that `search` finds, in one pass.
+    static HistorySubset filterItems(const QList<ClipboardItem>& items, const PickerSearch& search);
 
     // Clipboard tab: pins, then history items, then the searched snippets.
     // Snippets tab: the filtered snippets. Boards tab: none, it keeps its
     // own navigation.
     NavigableRows navigableRows(PickerTab tab) const;
     int navigableRowCount(PickerTab tab) const;
+    // Row `index` of navigableRows(tab), made alone; none outside them.
+    std::optional<NavigableRow> navigableRow(PickerTab tab, int index) const;
     // Changes whenever the tab or the number of its rows does, e.g.
     // "clipboard|12".
     QString navListSignature(PickerTab tab) const;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "store/ClipboardItem.h"
+#include "store/ItemSearchForm.h"
+
 #include <QLocale>
 #include <QString>
+#include <QStringMatcher>
 #include <optional>
 
 namespace quorvane {
@@ -16,15 +20,30 @@ public:
 
     bool isEmpty() const { return m_query.isEmpty(); }
     const QString& query() const { return m_query; }
+    const QLocale& locale() const { return m_folding.locale(); }
 
     bool matches(const QString& field) const;
     // An absent field never matches.
     bool matches(const std::optional<QString>& field) const { return field && matches(*field); }
+    // The folded form `item` carries, when it was made in this search's
+    // language; null otherwise.
+    const ItemSearchForm* formOf(const ClipboardItem& item) const;
+    // One field of a history item, read through `form` (formOf(item)) while
+    // the field is the text folded there, else folded now.
+    bool matches(const ClipboardItem& item, const ItemSearchForm* form, ItemSearchForm::Field field) const;
 
 private:
+    bool containsQuery(const QString& folded) const;
+
     QString m_query;
-    QLocale m_locale;
+    SearchFolding m_folding;
     QString m_folded;
+    // Plain ASCII fields are searched as they are (see SearchFolding).
+    bool m_asciiFields = false;
+    bool m_asciiQuery = false;
+    // Built once per query: the search skips ahead through each field
+    // rather than trying every position.
+    QStringMatcher m_matcher;
 };
 
 } // namespace quorvane

@@ -263,7 +263,7 @@ void PickerView::searchTextChanged(const QString& text)
     }
     // A new search starts at the top: the first row in view, below its
     // section header when it has one.
-    if (m_model.navState().activeTab() == PickerTab::clipboard && !m_model.navigableRows().isEmpty())
+    if (m_model.navState().activeTab() == PickerTab::clipboard && m_model.lists().navigableRowCount(PickerTab::clipboard) > 0)
         m_list->scrollToEntry(0, QAbstractItemView::PositionAtTop, m_timings.list.scrollMs);
 }
 

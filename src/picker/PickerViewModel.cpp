@@ -138,8 +138,9 @@ void PickerViewModel::setSearchText(const QString& text)
 
 PickerLists PickerViewModel::lists() const
 {
-    return PickerLists::make(m_manager.quickPins(), m_manager.items(), m_manager.displaySnippets(),
-                             PickerSearch(m_searchText, m_locale));
+    const PickerSearch search(m_searchText, m_locale);
+    return PickerLists::withFilteredItems(m_manager.quickPins(), m_historySearch.filtered(m_manager.items(), search),
+                                          m_manager.displaySnippets(), search);
 }
 
 NavigableRows PickerViewModel::navigableRows() const
@@ -202,21 +203,21 @@ void PickerViewModel::contentChanged()
 
 void PickerViewModel::pointerEnteredRow(int index)
 {
-    const NavigableRows rows = navigableRows();
-    if (index < 0 || index >= rows.size())
+    const std::optional<NavigableRow> row = lists().navigableRow(m_navState.activeTab(), index);
+    if (!row)
         return;
-    m_navState.setHoveredId(rows.at(index).rowId());
-    m_hoveredPinned = rows.at(index).kind() == NavigableRow::Kind::pin;
+    m_navState.setHoveredId(row->rowId());
+    m_hoveredPinned = row->kind() == NavigableRow::Kind::pin;
     m_navState.setUsingKeyboard(false);
     Q_EMIT highlightChanged();
 }
 
 void PickerViewModel::rowMovedUnderPointer(int index)
 {
-    const NavigableRows rows = navigableRows();
-    if (index < 0 || index >= rows.size())
+    const std::optional<NavigableRow> row = lists().navigableRow(m_navState.activeTab(), index);
+    if (!row)
         return;
-    m_navState.setHoveredId(rows.at(index).rowId());
+    m_navState.setHoveredId(row->rowId());
     Q_EMIT highlightChanged();
 }
 
@@ -288,7 +289,7 @@ bool PickerViewModel::pasteFirstRowOfTab()
             return true;
         }
         if (!l.filteredItems.isEmpty()) {
-            pasteRow(NavigableRow(l.filteredItems.first()));
+            pasteRow(l.filteredItems.row(0));
             return true;
         }
         if (!l.searchedSnippets.isEmpty()) {
@@ -316,7 +317,7 @@ bool PickerViewModel::pasteDigit(int n)
     case PickerTab::clipboard:
         // Counts history rows only: 1 is always the first history item.
         if (i >= 0 && i < l.filteredItems.size()) {
-            pasteRow(NavigableRow(l.filteredItems.at(i)));
+            pasteRow(l.filteredItems.row(i));
             return true;
         }
         return false;
@@ -368,10 +369,10 @@ bool PickerViewModel::handleKeyAction(const PickerKeyAction& action)
 
 bool PickerViewModel::pasteNavigableRow(int index)
 {
-    const NavigableRows rows = navigableRows();
-    if (index < 0 || index >= rows.size())
+    const std::optional<NavigableRow> row = lists().navigableRow(m_navState.activeTab(), index);
+    if (!row)
         return false;
-    pasteRow(rows.at(index));
+    pasteRow(*row);
     return true;
 }
 
@@ -387,11 +388,13 @@ void PickerViewModel::drainKeyActions()
 
 QList<ClipboardItem> PickerViewModel::selectedItems() const
 {
-    const QList<ClipboardItem> shown = lists().filteredItems;
+    const HistorySubset shown = lists().filteredItems;
     QList<ClipboardItem> out;
-    for (const QUuid& id : m_selectedIds)
-        if (const ClipboardItem* item = findById(shown, id))
-            out.append(*item);
+    for (const QUuid& id : m_selectedIds) {
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const ClipboardItem& i) { return i.id == id; });
+        if (it != shown.end())
+            out.append(*it);
+    }
     return out;
 }
 
@@ -408,7 +411,7 @@ void PickerViewModel::selectAll()
     // they are.
     if (m_dialogs.blocksList())
         return;
-    const QList<ClipboardItem> shown = lists().filteredItems;
+    const HistorySubset shown = lists().filteredItems;
     const bool allSelected = std::all_of(shown.begin(), shown.end(),
                                          [&](const ClipboardItem& item) { return m_selectedIds.contains(item.id); });
     if (allSelected) {
@@ -873,7 +876,7 @@ void PickerViewModel::itemDragStarted()
 void PickerViewModel::offerDraggedText(const QString& text)
 {
     const PasteboardPayload payload = PasteboardWriter().payloadFor(transientTextItem(text, m_manager.clock().now()));
-    m_manager.setLastChangeCount(m_manager.pasteboard().write(payload));
+    m_manager.writeOwn(payload);
 }
 
 // --- Tools at work ------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "picker/ClearToast.h"
 #include "picker/PickerDialogLayers.h"
 #include "picker/state/PickerKeyAction.h"
+#include "picker/HistorySearchMemo.h"
 #include "picker/PickerLists.h"
 #include "picker/rows/PickerRowButtons.h"
 #include "picker/rows/ClipboardItemRowView.h"
@@ -421,6 +422,7 @@ private:
     ClearToast m_clearToast;
 
     QString m_searchText;
+    mutable HistorySearchMemo m_historySearch;
     QList<QUuid> m_selectedIds;
     bool m_hoveredPinned = false;
     QString m_lastSignature;

@@ -1,6 +1,7 @@
 #include "store/ClipboardItem.h"
 
 #include "platform/FileIcons.h"
+#include "store/ItemSearchForm.h"
 #include "store/PerceivedText.h"
 
 #include <QDir>
@@ -69,6 +70,7 @@ ClipboardItem ClipboardItem::makeText(const QString& text)
     ClipboardItem item;
     item.content = text;
     item.preview = textPreview(text);
+    item.foldForSearch();
     return item;
 }
 
@@ -80,6 +82,7 @@ ClipboardItem ClipboardItem::makeImage(const ImageHandle& image)
     item.imageSize = QSizeF(image.size());
     item.preview = imagePreview(*item.imageSize);
     item.thumbnail = image.thumbnail();
+    item.foldForSearch();
     return item;
 }
 
@@ -96,7 +99,17 @@ ClipboardItem ClipboardItem::makeFile(const QUrl& fileUrl)
         item.fileSize = info.size();
     item.fileIcon = FileIcons::forPath(item.content);
     item.thumbnail = item.fileIcon;
+    item.foldForSearch();
     return item;
+}
+
+void ClipboardItem::foldForSearch()
+{
+    // Made once per language, not once per item.
+    thread_local SearchFolding folding;
+    if (!(folding.locale() == QLocale()))
+        folding = SearchFolding(QLocale());
+    searchForm = ItemSearchForm::make(*this, folding);
 }
 
 QString shortHashText(qint64 hash)

@@ -13,10 +13,12 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace quorvane {
 
+class ItemSearchForm;
 struct PersistentClipboardItem;
 
 // One entry of the clipboard history, held and passed by value. Two items
@@ -64,8 +66,14 @@ struct ClipboardItem {
     int suggestUseCount = 0;
     std::optional<QDateTime> suggestFirstUseAt;
     std::optional<QDateTime> suggestLastUseAt;
+    // The fields the picker's search reads, folded once when the item is
+    // made or restored rather than at every keystroke; shared by copies. A
+    // field changed later is folded again when searched.
+    std::shared_ptr<const ItemSearchForm> searchForm;
 
     bool isText() const { return !isImage && !isFile; }
+    // Makes searchForm anew from the fields as they are now.
+    void foldForSearch();
     // The list image of a row: the picture's thumbnail, or the file icon.
     QImage listThumbnail() const;
 

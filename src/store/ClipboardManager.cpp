@@ -1,32 +1,17 @@
 #include "store/ClipboardManager.h"
 
-#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
-#include "platform/FrontApplication.h"
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
-#include "store/CaptureFilter.h"
-#include "store/CodeDetector.h"
 #include "store/ItemClassifier.h"
 #include "store/ScreenshotWatcher.h"
 #include "store/DiagnosticLogger.h"
-#include "store/HistoryFile.h"
-#include "store/MarkdownDetector.h"
 #include "store/PerceivedText.h"
-#include "store/RichPreviewBuilder.h"
-#include "store/RtfPlainText.h"
 #include "store/SnippetSuggestionEngine.h"
-#include "store/SurroundingTextCapture.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
 #include <QMetaObject>
-#include <QPointer>
 #include <QSet>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 
@@ -40,77 +25,14 @@ ClipboardManager*& sharedInstance()
     return instance;
 }
 
-const QStringList& imageFileExtensions()
-{
-    static const QStringList exts{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                  QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("gif"),
-                                  QStringLiteral("bmp"), QStringLiteral("webp")};
-    return exts;
-}
-
-// Code, its language, or else Markdown: judged from the text, its source
-// application and the clipboard types it came with.
-void applyTextVerdicts(ClipboardItem& item, const QStringList& types)
-{
-    item.isCode = CodeDetector::detect(item.content, item.sourceApp, types);
-    item.detectedLanguage = item.isCode ? CodeDetector::detectLanguage(item.content, item.sourceApp) : std::nullopt;
-    item.isMarkdown = !item.isCode && MarkdownDetector::detect(item.content);
-}
-
-std::optional<QString> nonEmpty(const QString& s)
-{
-    if (s.isEmpty())
-        return std::nullopt;
-    return s;
-}
-
 constexpr int customLabelLength = 80;
-constexpr int windowTitleLength = 80;
 
-// A window title as an item keeps it: without the spaces and line breaks
-// around it, at most 80 characters; none when nothing is left.
-std::optional<QString> cleanedWindowTitle(const std::optional<QString>& title)
+// The services with the system clock where none was given.
+ClipboardManager::Services withClock(ClipboardManager::Services services)
 {
-    if (!title)
-        return std::nullopt;
-    return nonEmpty(PerceivedText::left(title->trimmed(), windowTitleLength));
-}
-
-QUuid freshId(const QSet<QUuid>& taken)
-{
-    QUuid id = QUuid::createUuid();
-    while (taken.contains(id))
-        id = QUuid::createUuid();
-    return id;
-}
-
-constexpr int maxFilesPerCopy = 100;
-
-// A picture file copied in a file manager, on a worker thread: the header
-// first (a picture within the pixel budget), then one decode. The item holds
-// the bytes, not the file, which the user may move or delete.
-ImageHandle decodePictureFile(const QString& path)
-{
-    const ImageHandle file = ImageHandle::fromFile(path);
-    if (file.isNull())
-        return {};
-    return ImageHandle::decodeOnce(file.encoded());
-}
-
-// A copied picture, on a worker thread. The same bytes as the picture on
-// top are the same picture, which needs no decoding at all; otherwise the
-// one decode gives the digest as well, and the top picture's digest, should
-// the insert need it to tell a repeat, is worked out here too.
-ImageHandle decodeCapturedPicture(const QByteArray& bytes, const ImageHandle& top)
-{
-    if (!top.isNull() && top.encoded() == bytes) {
-        if (ImageHandle copy = top.inMemoryCopy(); !copy.isNull())
-            return copy;
-    }
-    ImageHandle image = ImageHandle::decodeOnce(bytes);
-    if (!image.isNull() && !top.isNull() && top.size() == image.size())
-        top.pixelDigest();
-    return image;
+    if (!services.clock)
+        services.clock = &Clock::system();
+    return services;
 }
 
 // A label as stored: on one line, trimmed, at most 80 characters; none
@@ -123,69 +45,44 @@ std::optional<QString> cleanedLabel(const std::optional<QString>& label)
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text = PerceivedText::left(text.trimmed(), customLabelLength);
-    return nonEmpty(text);
-}
-
-// A program that offers its copy only as RTF still copied text: the text
-// is the RTF's, read as the document declares it, so the copy is kept
-// rather than lost for want of a plain form.
-PasteboardContents withTextOfRichText(PasteboardContents contents)
-{
-    if (!contents.text && contents.rtf)
-        contents.text = RtfPlainText::read(*contents.rtf);
-    return contents;
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
 
 ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     : QObject(parent)
-    , m_services(services)
-    // Read element by element: one damaged pin or snippet costs that one.
-    , m_storedQuickPins(*services.defaults, QStringLiteral("quickPins"), QStringLiteral("QUICK_PINS_PARTIAL_DECODE"))
-    , m_storedPinnedItems(*services.defaults, QStringLiteral("pinnedItems"), QStringLiteral("SNIPPETS_PARTIAL_DECODE"))
-    , m_clearUndoStash(services.clock ? *services.clock : Clock::system(), services.timings.clearUndoMs)
-    , m_dismissedSuggestions(*services.defaults)
+    , m_services(withClock(services))
+    , m_quickPins(*services.defaults, *m_services.clock)
+    , m_snippets(*services.defaults, *m_services.clock)
+    , m_pause(*m_services.clock, [this] { m_capture.skipCurrent(); })
+    , m_capture({services.pasteboard, services.frontApplication, m_services.clock, &m_settings, &m_pause,
+                 services.surroundingText, services.timings.pollMs, services.timings.contextMatchMs},
+                *this)
+    , m_clearUndoStash(*m_services.clock, services.timings.clearUndoMs)
+    , m_suggestions(*services.defaults, m_settings, m_items, m_quickPins, m_snippets)
+    , m_disk(std::make_unique<HistoryDisk>(services.supportDir, *m_services.clock, services.timings.saveDelayMs))
 {
     Q_ASSERT(services.pasteboard && services.frontApplication && services.defaults);
-    if (!m_services.clock)
-        m_services.clock = &Clock::system();
-    m_historyFile = std::make_unique<HistoryFile>(services.supportDir + QStringLiteral("/ClipboardHistory"));
-    m_historySaver = std::make_unique<HistorySaver>(*m_historyFile);
-    connect(m_historySaver.get(), &HistorySaver::saved, this, &ClipboardManager::historySaved);
-    connect(m_historySaver.get(), &HistorySaver::imagesChecked, this, &ClipboardManager::historyImagesChecked);
-    connect(m_historySaver.get(), &HistorySaver::wiped, this, &ClipboardManager::historyWiped);
+    connect(&m_quickPins, &QuickPinList::changed, this, &ClipboardManager::quickPinsChanged);
+    connect(&m_snippets, &SnippetLibrary::changed, this, &ClipboardManager::pinnedItemsChanged);
+    connect(&m_pause, &CapturePause::changed, this, &ClipboardManager::captureSnoozeChanged);
+    connect(&m_pause, &CapturePause::noticeRequested, this, &ClipboardManager::noticeRequested);
+    connect(m_disk.get(), &HistoryDisk::keptAside, this, &ClipboardManager::historyKeptAside);
+    connect(m_disk.get(), &HistoryDisk::saveFailed, this, &ClipboardManager::historySaveFailed);
+    connect(m_disk.get(), &HistoryDisk::wipeFailed, this, &ClipboardManager::historyWipeFailed);
+    connect(m_disk.get(), &HistoryDisk::imagesChecked, this, &ClipboardManager::showCheckedImages);
     // The pictures of cleared items wait on disk while an undo may come.
     connect(&m_clearUndoStash, &ClearUndoStash::discarded, this,
-            [this](const QList<ClipboardItem>& items) { m_historySaver->removeSetAsideImages(items); });
-
-    m_pollTimer.setInterval(m_services.timings.pollMs);
-    connect(&m_pollTimer, &QTimer::timeout, this, &ClipboardManager::checkClipboard);
-    // A change is looked at as soon as the clipboard reports it, not at the
-    // next tick of the poll, which stays as the fallback. Queued: the
-    // clipboard reports from inside its own event handling.
-    connect(m_services.pasteboard, &Pasteboard::changed, this, &ClipboardManager::checkClipboard,
-            Qt::QueuedConnection);
+            [this](const QList<ClipboardItem>& items) { m_disk->removeSetAsideImages(items); });
 
     // One write for a burst of changes, at most saveDelayMs after the first
     // of them; the first one also lands about two seconds after start-up,
     // like a change of the freshly loaded list.
-    m_saveTimer.setSingleShot(true);
-    connect(&m_saveTimer, &QTimer::timeout, this, &ClipboardManager::saveWhenDue);
+    connect(m_disk.get(), &HistoryDisk::saveDue, this, &ClipboardManager::saveWhenDue);
 
-    connect(&m_snoozeTimer, &OneShotTimer::timeout, this, &ClipboardManager::autoResumeCapture);
-    if (m_services.surroundingText) {
-        m_surroundingText = new SurroundingTextCapture(m_services.surroundingText, this);
-        connect(m_surroundingText, &SurroundingTextCapture::captured, this,
-                [this](qint64 changeCount, const std::optional<QString>& selectedText,
-                       const std::optional<QString>& before, const std::optional<QString>& after) {
-                    // Behind the copy's own insert, which may still wait
-                    // for a picture to decode.
-                    m_captureQueue.post([this, changeCount, selectedText, before, after] {
-                        applyContext(changeCount, selectedText, std::nullopt, before, after);
-                    });
-                });
-    }
     connect(&m_sessionTimer, &OneShotTimer::timeout, this, &ClipboardManager::clearAll);
 
     loadSettings();
@@ -206,11 +103,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     scheduleSave();
 }
 
-void ClipboardManager::stopSurroundingTextCapture()
-{
-    delete m_surroundingText;
-    m_surroundingText = nullptr;
-}
+void ClipboardManager::stopSurroundingTextCapture() { m_capture.stopSurroundingTextCapture(); }
 
 void ClipboardManager::startScreenshotMonitoring()
 {
@@ -261,111 +154,33 @@ void ClipboardManager::sweepExpiredItems()
 void ClipboardManager::wipeClipboardHistoryFromDisk()
 {
     // The items stay in memory, and so must their pictures.
-    m_historySaver->wipe(m_items + m_clearUndoStash.items());
+    m_disk->wipe(m_items + m_clearUndoStash.items());
 }
 
-void ClipboardManager::historyWiped(const HistoryFile::WipeResult& result)
+ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>& items, const QList<QuickPin>& pins,
+                                                   const QList<PinnedSnippet>& snippets)
 {
-    if (!result.ok) {
-        DiagnosticLogger::shared().logError(QStringLiteral("history_wipe"), result.error);
-        Q_EMIT historyWipeFailed(result.error);
-        return;
-    }
-    DiagnosticLogger::shared().log(QStringLiteral("HISTORY_DISK_WIPED"),
-                                   {{QStringLiteral("trigger"), QStringLiteral("memory_only_enabled")}});
-}
-
-ClipboardManager::ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>& items,
-                                                                      const QList<QuickPin>& pins,
-                                                                      const QList<PinnedSnippet>& snippets)
-{
-    ImportSummary summary;
-    QSet<QUuid> known;
-    for (const ClipboardItem& item : m_items)
-        known.insert(item.id);
-    for (const ClipboardItem& item : m_clearUndoStash.items())
-        known.insert(item.id);
-
-    // A backup that names one identifier twice brings that item once.
-    QList<ClipboardItem> fresh;
-    QSet<QUuid> freshIds;
-    for (const ClipboardItem& item : items) {
-        if (known.contains(item.id) || freshIds.contains(item.id))
-            continue;
-        fresh.append(item);
-        freshIds.insert(item.id);
-    }
-    summary.duplicates = items.size() - fresh.size();
-
-    // Newest first; on equal times an imported item comes first.
-    QList<ClipboardItem> merged = fresh + m_items;
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp > b.timestamp; });
-    const int max = qMax(1, m_settings.maxRemember);
-    if (merged.size() > max) {
-        summary.trimmedByCap = merged.size() - max;
-        merged.resize(max);
-    }
     const std::optional<qint64> age = ageSeconds(m_settings.retentionPeriod);
-    const QDateTime cutOff = age ? m_services.clock->now().addSecs(-*age) : QDateTime();
-    for (const ClipboardItem& item : merged) {
-        if (!freshIds.contains(item.id))
-            continue;
-        ++summary.imported;
-        if (age && item.timestamp < cutOff)
-            ++summary.retentionAtRisk;
-    }
-    for (const ClipboardItem& item : std::as_const(merged))
-        if (item.isImage && freshIds.contains(item.id))
-            adoptImportedPicture(item);
-    setItems(merged);
+    ImportMerge::Current current{m_items, m_clearUndoStash.items(), quickPins(), pinnedItems(),
+                                 m_settings.maxRemember, std::nullopt};
+    if (age)
+        current.retentionCutOff = m_services.clock->now().addSecs(-*age);
+    const ImportMerge::Outcome merged = ImportMerge::merge(current, {items, pins, snippets});
 
-    // Pins and snippets are matched by their text, canonically. An added one
-    // whose identifier is taken already (by one of ours, or by an earlier
-    // one of the same import) gets a new identifier: operations that go by
-    // identifier would otherwise reach two at once.
-    QSet<QString> pinned;
-    QSet<QUuid> pinIds;
-    for (const QuickPin& pin : m_quickPins) {
-        pinned.insert(HistoryIndex::canonical(pin.content));
-        pinIds.insert(pin.id);
-    }
-    QList<QuickPin> newPins;
-    for (QuickPin pin : pins) {
-        if (pinned.contains(HistoryIndex::canonical(pin.content)))
-            continue;
-        if (pinIds.contains(pin.id))
-            pin.id = freshId(pinIds);
-        pinIds.insert(pin.id);
-        newPins.append(pin);
-    }
-    if (!newPins.isEmpty()) {
-        setQuickPins(m_quickPins + newPins);
+    for (const ClipboardItem& item : merged.items)
+        if (item.isImage && merged.importedIds.contains(item.id))
+            m_disk->adoptPicture(item, m_settings.saveHistoryToDisk);
+    setItems(merged.items);
+    if (!merged.addedPins.isEmpty()) {
+        setQuickPins(quickPins() + merged.addedPins);
         saveQuickPins();
     }
-    summary.pinsAdded = newPins.size();
-
-    QSet<QString> kept;
-    QSet<QUuid> snippetIds;
-    for (const PinnedSnippet& snippet : m_pinnedItems) {
-        kept.insert(HistoryIndex::canonical(snippet.content));
-        snippetIds.insert(snippet.id);
-    }
-    QList<PinnedSnippet> newSnippets;
-    for (PinnedSnippet snippet : snippets) {
-        if (kept.contains(HistoryIndex::canonical(snippet.content)))
-            continue;
-        if (snippetIds.contains(snippet.id))
-            snippet.id = freshId(snippetIds);
-        snippetIds.insert(snippet.id);
-        newSnippets.append(snippet);
-    }
-    if (!newSnippets.isEmpty()) {
-        setPinnedItems(m_pinnedItems + newSnippets);
+    if (!merged.addedSnippets.isEmpty()) {
+        setPinnedItems(pinnedItems() + merged.addedSnippets);
         savePinnedItems();
     }
-    summary.snippetsAdded = newSnippets.size();
 
+    const ImportSummary& summary = merged.summary;
     if (m_settings.saveHistoryToDisk)
         saveClipboardHistory();
     DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMPORT_MERGED"),
@@ -434,8 +249,9 @@ void ClipboardManager::bulkClassifyExistingItems()
 
 ClipboardManager::~ClipboardManager()
 {
-    // What was handed to the saver reaches the disk before the store goes.
-    m_historySaver.reset();
+    // What was handed to the history's thread reaches the disk before the
+    // rest of the store goes.
+    m_disk.reset();
     if (sharedInstance() == this)
         sharedInstance() = nullptr;
 }
@@ -482,25 +298,11 @@ std::optional<ClipboardItem> ClipboardManager::item(const QUuid& id) const
     return std::nullopt;
 }
 
-void ClipboardManager::scheduleSave()
-{
-    const QDateTime now = m_services.clock->now();
-    if (!m_firstUnsavedChange) {
-        m_firstUnsavedChange = now;
-        m_saveTimer.start(m_services.timings.saveDelayMs);
-        return;
-    }
-    // Later changes never put the save off: a steady stream of copies would
-    // otherwise keep the history from ever reaching the disk. The clock
-    // decides too, for when the event loop was too busy for the timer.
-    if (m_firstUnsavedChange->msecsTo(now) >= m_services.timings.saveDelayMs)
-        saveWhenDue();
-}
+void ClipboardManager::scheduleSave() { m_disk->noteChange(); }
 
 void ClipboardManager::saveWhenDue()
 {
-    m_saveTimer.stop();
-    m_firstUnsavedChange.reset();
+    m_disk->clearDue();
     if (m_settings.saveHistoryToDisk)
         saveClipboardHistory();
 }
@@ -528,295 +330,44 @@ void ClipboardManager::setSettings(const StoreSettings& settings)
 
 void ClipboardManager::saveSettings() { m_settings.save(*m_services.defaults); }
 
-void ClipboardManager::setCaptureSnoozedUntil(const std::optional<QDateTime>& until)
-{
-    m_captureSnoozedUntil = until;
-    Q_EMIT captureSnoozeChanged();
-}
+void ClipboardManager::setCaptureSnoozedUntil(const std::optional<QDateTime>& until) { m_pause.setUntil(until); }
 
-bool ClipboardManager::isCaptureSnoozed() const
-{
-    return m_captureSnoozedUntil && *m_captureSnoozedUntil > m_services.clock->now();
-}
+bool ClipboardManager::isCaptureSnoozed() const { return m_pause.isActive(); }
 
-QDateTime ClipboardManager::distantFuture()
-{
-    return QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
-}
+QDateTime ClipboardManager::distantFuture() { return CapturePause::distantFuture(); }
 
-void ClipboardManager::pauseCapture(std::optional<double> seconds)
-{
-    m_snoozeTimer.stop();
-    // A span that is not a number of seconds cannot end; it pauses until
-    // resumed rather than never pausing at all.
-    if (seconds && !std::isfinite(*seconds))
-        seconds.reset();
-    QString duration = QStringLiteral("indefinite");
-    if (seconds) {
-        const qint64 ms = std::llround(*seconds * 1000.0);
-        m_captureSnoozedUntil = m_services.clock->now().addMSecs(ms);
-        m_snoozeTimer.start(ms);
-        duration = QString::number(qint64(std::trunc(*seconds))) + QLatin1Char('s');
-    } else {
-        m_captureSnoozedUntil = distantFuture();
-    }
-    m_lastChangeCount = m_services.pasteboard->changeCount();
-    DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_PAUSED"), {{QStringLiteral("duration"), duration}});
-    Q_EMIT captureSnoozeChanged();
-}
+void ClipboardManager::pauseCapture(std::optional<double> seconds) { m_pause.pause(seconds); }
 
-void ClipboardManager::resumeCapture()
-{
-    m_snoozeTimer.stop();
-    m_captureSnoozedUntil.reset();
-    m_lastChangeCount = m_services.pasteboard->changeCount();
-    DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_RESUMED"), {{QStringLiteral("trigger"), QStringLiteral("manual")}});
-    Q_EMIT captureSnoozeChanged();
-}
-
-void ClipboardManager::autoResumeCapture()
-{
-    m_captureSnoozedUntil.reset();
-    m_lastChangeCount = m_services.pasteboard->changeCount();
-    DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_RESUMED"), {{QStringLiteral("trigger"), QStringLiteral("auto")}});
-    Q_EMIT captureSnoozeChanged();
-    Q_EMIT noticeRequested(tr("Capturing clipboard again"));
-}
+void ClipboardManager::resumeCapture() { m_pause.resume(); }
 
 void ClipboardManager::handleScreenLocked()
 {
     if (!m_settings.clearOnScreenLock)
         return;
-    m_lastChangeCount = m_services.pasteboard->write(PasteboardPayload());
+    writeOwn(PasteboardPayload());
     discardClearUndo();
     DiagnosticLogger::shared().log(QStringLiteral("CLIPBOARD_AUTOCLEARED"),
                                    {{QStringLiteral("trigger"), QStringLiteral("screen_lock")}});
 }
 
-void ClipboardManager::startPolling()
+void ClipboardManager::startPolling() { m_capture.startPolling(); }
+
+void ClipboardManager::checkClipboard() { m_capture.checkClipboard(); }
+
+int ClipboardManager::filesPerCopyLimit() const { return m_capture.filesPerCopyLimit(); }
+
+void ClipboardManager::writeOwn(const PasteboardPayload& payload)
 {
-    m_pollTimer.stop();
-    m_lastChangeCount = m_services.pasteboard->changeCount();
-    // Where every change is reported, a poll only wakes the process for
-    // nothing, several times a second for as long as it runs.
-    if (!m_services.pasteboard->reportsEveryChange())
-        m_pollTimer.start();
+    m_capture.setLastChangeCount(m_services.pasteboard->write(payload));
 }
 
-void ClipboardManager::checkClipboard()
+const QList<ClipboardItem>& ClipboardManager::capturedHistory() const { return m_items; }
+
+void ClipboardManager::replaceTop(const ClipboardItem& item)
 {
-    Pasteboard& pb = *m_services.pasteboard;
-    const qint64 count = pb.changeCount();
-    if (count == m_lastChangeCount)
-        return;
-    // The change counts as seen whatever follows decides.
-    m_lastChangeCount = count;
-
-    if (isCaptureSnoozed())
-        return;
-
-    const PasteboardContents contents = withTextOfRichText(pb.contents());
-    const CopySource origin = copySource(contents);
-    const std::optional<FrontApp>& front = origin.application;
-    const std::optional<QString> source = front ? nonEmpty(front->name) : std::nullopt;
-
-    if (m_settings.respectPrivacyMarkers && CaptureFilter::hasPrivacyMarker(contents)) {
-        DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_SKIPPED"),
-                                       {{QStringLiteral("reason"), QStringLiteral("privacy_marker")},
-                                        {QStringLiteral("source"), source.value_or(QStringLiteral("-"))}});
-        return;
-    }
-    if (const auto excluded = exclusion(origin)) {
-        DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_SKIPPED"),
-                                       {{QStringLiteral("reason"), excluded->first},
-                                        {QStringLiteral("bundleID"), excluded->second}});
-        return;
-    }
-
-    if (!contents.fileUrls.isEmpty())
-        captureFiles(contents.fileUrls, source);
-    else if (contents.image)
-        captureImage(contents, source);
-    else
-        captureText(contents, source);
-
-    // Queued after the inserts so that it finds the new item on top.
-    // Copies made in our own windows get no context.
-    if (front && m_settings.captureWindowTitle && front->pid != QCoreApplication::applicationPid())
-        queueWindowTitle(front->windowId, contents.text, count);
-    if (front && front->pid && *front->pid != QCoreApplication::applicationPid() && m_surroundingText
-        && m_settings.captureSurroundingContext)
-        m_surroundingText->request(*front->pid, contents.text, count);
-}
-
-ClipboardManager::CopySource ClipboardManager::copySource(const PasteboardContents& contents) const
-{
-    FrontApplication& apps = *m_services.frontApplication;
-    if (!contents.origin)
-        return {apps.foreignFrontAt(std::nullopt), std::nullopt};
-    // The program that took the clipboard made the copy.
-    if (auto owner = apps.applicationOfOwner(contents.origin->ownerWindow, contents.origin->ownerPid))
-        return {std::move(owner), std::nullopt};
-    // A program without a window of its own: a tool in the tray, or a
-    // command run in a terminal. The copy is recorded from the window that
-    // was active at that moment, whatever is active by now; the program
-    // itself still counts for the exclusions.
-    return {apps.foreignFrontAt(contents.origin->time),
-            apps.processOfOwner(contents.origin->ownerWindow, contents.origin->ownerPid)};
-}
-
-std::optional<std::pair<QString, QString>> ClipboardManager::exclusion(const CopySource& source) const
-{
-    // The program that took the clipboard first: a password manager in the
-    // tray copies while any other window is in front.
-    for (const std::optional<FrontApp>* app : {&source.windowlessOwner, &source.application}) {
-        if (!*app)
-            continue;
-        const QStringList names = QStringList{(*app)->bundleId} + (*app)->names;
-        if (const auto reason = CaptureFilter::excludedAppReason(names, m_settings.excludePasswordManagers,
-                                                                 m_settings.customExcludedBundleIDs))
-            return std::pair{*reason, nonEmpty((*app)->bundleId).value_or(QStringLiteral("-"))};
-    }
-    return std::nullopt;
-}
-
-int ClipboardManager::filesPerCopyLimit() const
-{
-    return std::clamp(m_settings.maxRemember / 2, 1, maxFilesPerCopy);
-}
-
-ClipboardItem ClipboardManager::capturedItem(ClipboardItem item, const std::optional<QString>& source) const
-{
-    item.sourceApp = source;
-    categorize(item);
-    return item;
-}
-
-void ClipboardManager::captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source)
-{
-    // Only files that are there, and no more than the limit: a copy of a
-    // folder of 100,000 files must neither stall us nor empty the history.
-    const int limit = filesPerCopyLimit();
-    QList<QUrl> accepted;
-    qsizetype missing = 0;
-    for (const QUrl& url : urls) {
-        if (accepted.size() == limit)
-            break;
-        if (QFileInfo::exists(url.toLocalFile()))
-            accepted.append(url);
-        else
-            ++missing;
-    }
-    const qsizetype leftOut = urls.size() - accepted.size() - missing;
-    if (leftOut > 0)
-        DiagnosticLogger::shared().log(QStringLiteral("CAPTURE_FILES_LIMITED"),
-                                       {{QStringLiteral("kept"), QString::number(accepted.size())},
-                                        {QStringLiteral("leftOut"), QString::number(leftOut)}});
-    if (accepted.isEmpty())
-        return;
-
-    // Plain files become items now; picture files are decoded on a worker
-    // first. The copy reaches the history as one batch, in clipboard order.
-    const QDateTime now = m_services.clock->now();
-    QList<std::optional<ClipboardItem>> files;
-    QStringList picturePaths; // in the order of the empty places in `files`
-    for (const QUrl& url : accepted) {
-        const QString path = url.toLocalFile();
-        if (imageFileExtensions().contains(QFileInfo(path).suffix().toLower())) {
-            files.append(std::nullopt);
-            picturePaths.append(path);
-            continue;
-        }
-        ClipboardItem item = ClipboardItem::makeFile(url);
-        item.timestamp = now;
-        files.append(capturedItem(std::move(item), source));
-    }
-    if (picturePaths.isEmpty()) {
-        QList<ClipboardItem> items;
-        for (const auto& file : files)
-            items.append(*file);
-        m_captureQueue.post([this, items] { insertCopiedFiles(items); });
-        return;
-    }
-    m_captureQueue.postAfter(
-        [picturePaths] {
-            QList<ImageHandle> pictures;
-            for (const QString& path : picturePaths)
-                pictures.append(decodePictureFile(path));
-            return pictures;
-        },
-        [this, files, source, now](const QList<ImageHandle>& pictures) {
-            QList<ClipboardItem> items;
-            qsizetype next = 0;
-            for (const auto& file : files) {
-                if (file) {
-                    items.append(*file);
-                    continue;
-                }
-                // A picture file whose contents do not load yields nothing;
-                // its URL is not recorded either.
-                const ImageHandle& picture = pictures.at(next++);
-                if (picture.isNull())
-                    continue;
-                ClipboardItem item = ClipboardItem::makeImage(picture);
-                item.timestamp = now;
-                items.append(capturedItem(std::move(item), source));
-            }
-            insertCopiedFiles(items);
-        });
-}
-
-void ClipboardManager::captureImage(const PasteboardContents& contents, const std::optional<QString>& source)
-{
-    const QDateTime now = m_services.clock->now();
-    // The picture on top, for the worker to tell a repeat of it without the
-    // main thread decoding anything.
-    const ImageHandle top = !m_items.isEmpty() && m_items.first().isImage ? m_items.first().image : ImageHandle();
-    m_captureQueue.postAfter(
-        [bytes = *contents.image, top] { return decodeCapturedPicture(bytes, top); },
-        [this, contents, source, now](const ImageHandle& image) {
-            if (image.isNull()) {
-                // An undecodable picture falls through to the text, in the
-                // same turn, so that nothing copied later overtakes it.
-                if (auto item = textItem(contents, source, now))
-                    insertText(std::move(*item));
-                return;
-            }
-            ClipboardItem item = ClipboardItem::makeImage(image);
-            item.timestamp = now;
-            insertImage(capturedItem(std::move(item), source));
-        });
-}
-
-std::optional<ClipboardItem> ClipboardManager::textItem(const PasteboardContents& contents,
-                                                        const std::optional<QString>& source,
-                                                        const QDateTime& time) const
-{
-    if (!contents.text || contents.text->trimmed().isEmpty())
-        return std::nullopt;
-    ClipboardItem item = ClipboardItem::makeText(*contents.text);
-    item.sourceApp = source;
-    item.timestamp = time;
-    item.rtfData = contents.rtf;
-    item.htmlData = contents.html;
-    applyTextVerdicts(item, contents.types);
-    if (contents.html) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString html = decoder(*contents.html);
-        if (!decoder.hasError() && html.contains(QLatin1String("<code"))) {
-            RichPreviewBuilder::Result preview = RichPreviewBuilder::build(item.content, html);
-            item.richPreview = std::move(preview.richPreview);
-            item.inlineCodeSegments = std::move(preview.inlineCodeSegments);
-        }
-    }
-    categorize(item);
-    return item;
-}
-
-void ClipboardManager::captureText(const PasteboardContents& contents, const std::optional<QString>& source)
-{
-    if (auto item = textItem(contents, source, m_services.clock->now()))
-        m_captureQueue.post([this, item = std::move(*item)] { insertText(item); });
+    QList<ClipboardItem> list = m_items;
+    list.first() = item;
+    setItems(list);
 }
 
 void ClipboardManager::insertAtTop(ClipboardItem item)
@@ -949,7 +500,7 @@ const ClipboardItem* ClipboardManager::itemById(const QUuid& id) const
 void ClipboardManager::paste(const ClipboardItem& item)
 {
     DiagnosticLogger::shared().logPaste(PasteboardWriter::logType(item), 1);
-    m_lastChangeCount = m_services.pasteboard->write(m_writer.payloadFor(item));
+    writeOwn(m_writer.payloadFor(item));
     if (item.isText() && !(m_pasteQueueActive && m_pasteQueueActive())) {
         const QUuid id = item.id;
         const QString content = item.content;
@@ -963,13 +514,13 @@ void ClipboardManager::insertToolResult(const ClipboardItem& item)
     putOnTop(item);
     cutToMaximum();
     announceItemsChanged();
-    m_lastChangeCount = m_services.pasteboard->write(m_writer.payloadFor(item));
+    writeOwn(m_writer.payloadFor(item));
 }
 
 void ClipboardManager::pasteMultiple(const QList<ClipboardItem>& items)
 {
     DiagnosticLogger::shared().logPaste(PasteboardWriter::logType(items), static_cast<int>(items.size()));
-    m_lastChangeCount = m_services.pasteboard->write(m_writer.payloadFor(items));
+    writeOwn(m_writer.payloadFor(items));
 }
 
 void ClipboardManager::recordSuggestionUse(const QUuid& itemId, const std::optional<QString>& contentFallback)
@@ -990,143 +541,41 @@ void ClipboardManager::recordSuggestionUse(const QUuid& itemId, const std::optio
     announceItemsChanged();
 }
 
-bool ClipboardManager::isSuggestedSnippet(const ClipboardItem& item) const
-{
-    if (!m_settings.suggestSnippets)
-        return false;
-    // The key is computed only when the rule reaches a scan that needs it.
-    std::optional<QString> key;
-    auto itemKey = [&] {
-        if (!key)
-            key = SnippetSuggestionEngine::normalizedKey(item.content);
-        return *key;
-    };
-    return SnippetSuggestionEngine::qualifies(
-        item,
-        [&] {
-            return std::any_of(m_pinnedItems.cbegin(), m_pinnedItems.cend(), [&](const PinnedSnippet& s) {
-                return SnippetSuggestionEngine::normalizedKey(s.content) == itemKey();
-            });
-        },
-        [&] {
-            return std::any_of(m_quickPins.cbegin(), m_quickPins.cend(), [&](const QuickPin& p) {
-                return SnippetSuggestionEngine::normalizedKey(p.content) == itemKey();
-            });
-        },
-        [&](const QString& hash) { return m_dismissedSuggestions.contains(hash); });
-}
+bool ClipboardManager::isSuggestedSnippet(const ClipboardItem& item) const { return m_suggestions.isSuggested(item); }
 
-bool ClipboardManager::isSuggestedContent(const QString& text) const
-{
-    if (!m_settings.suggestSnippets)
-        return false;
-    const QString key = SnippetSuggestionEngine::normalizedKey(text);
-    // Only the newest reused copy speaks for the text.
-    for (const ClipboardItem& item : m_items)
-        if (item.suggestUseCount > 0 && item.isText() && SnippetSuggestionEngine::normalizedKey(item.content) == key)
-            return isSuggestedSnippet(item);
-    return false;
-}
+bool ClipboardManager::isSuggestedContent(const QString& text) const { return m_suggestions.isSuggestedText(text); }
 
-bool ClipboardManager::hasActiveSnippetSuggestion() const
-{
-    return m_settings.suggestSnippets
-        && std::any_of(m_items.cbegin(), m_items.cend(), [this](const ClipboardItem& item) {
-               return isSuggestedSnippet(item);
-           });
-}
+bool ClipboardManager::hasActiveSnippetSuggestion() const { return m_suggestions.anySuggested(); }
 
 void ClipboardManager::dismissSuggestion(const QString& content)
 {
-    m_dismissedSuggestions.dismiss(content);
+    m_suggestions.dismiss(content);
     // Rows marked for this text lose their mark.
     Q_EMIT itemsChanged();
 }
 
-void ClipboardManager::queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText,
-                                        qint64 changeCount)
-{
-    // Read now, while the window is surely there; applied after the insert
-    // that the same tick queued, and only to the item it still fits.
-    const std::optional<QString> title = cleanedWindowTitle(m_services.frontApplication->windowTitle(windowId));
-    if (!title)
-        return;
-    m_captureQueue.post([this, changeCount, selectedText, title] { applyContext(changeCount, selectedText, title); });
-}
+QString ClipboardManager::clipboardHistoryDir() const { return m_disk->historyDir(); }
 
-void ClipboardManager::applyContext(qint64 changeCount, const std::optional<QString>& selectedText,
-                                    const std::optional<QString>& title, const std::optional<QString>& before,
-                                    const std::optional<QString>& after)
-{
-    if (changeCount != m_lastChangeCount || m_items.isEmpty())
-        return;
-    const ClipboardItem& top = m_items.first();
-    const bool sameText = selectedText && *selectedText == top.content;
-    const bool recent = top.timestamp > m_services.clock->now().addMSecs(-m_services.timings.contextMatchMs);
-    if (!sameText && !recent)
-        return;
-    // What the item already has is kept; an absent result clears nothing.
-    ClipboardItem filled = top;
-    if (!filled.sourceWindowTitle && title)
-        filled.sourceWindowTitle = title;
-    if (!filled.sourceContextBefore && before)
-        filled.sourceContextBefore = before;
-    if (!filled.sourceContextAfter && after)
-        filled.sourceContextAfter = after;
-    if (filled.sourceWindowTitle == top.sourceWindowTitle && filled.sourceContextBefore == top.sourceContextBefore
-        && filled.sourceContextAfter == top.sourceContextAfter)
-        return;
-    QList<ClipboardItem> list = m_items;
-    list.first() = filled;
-    setItems(list);
-}
+QString ClipboardManager::clipboardImageCacheDir() const { return m_disk->imagesDir(); }
 
-QString ClipboardManager::clipboardHistoryDir() const { return m_historyFile->historyDir(); }
+std::optional<QString> ClipboardManager::historyKeptAsidePath() const { return m_disk->keptAsidePath(); }
 
-QString ClipboardManager::clipboardImageCacheDir() const { return m_historyFile->imagesDir(); }
-
-void ClipboardManager::adoptImportedPicture(const ClipboardItem& item)
-{
-    if (item.image.isNull())
-        return;
-    if (!m_settings.saveHistoryToDisk) {
-        // Nothing of the history may reach the disk: the picture is held
-        // in memory like every other one.
-        item.image.loadIntoMemory();
-        return;
-    }
-    const QString path = QDir(clipboardImageCacheDir()).filePath(HistoryFile::imageFileNameFor(item));
-    // A picture file is written once; one already there is kept.
-    if (QFileInfo::exists(path) || AtomicFileWriter::write(path, item.image.pngData()))
-        item.image.adoptFile(path);
-    else
-        item.image.loadIntoMemory(); // the next save tries again
-}
-
-void ClipboardManager::saveClipboardHistory()
-{
-    // This list holds every change so far: a save still due is covered.
-    m_saveTimer.stop();
-    m_firstUnsavedChange.reset();
-    m_historySaver->save(m_items);
-}
+void ClipboardManager::saveClipboardHistory() { m_disk->save(m_items); }
 
 void ClipboardManager::flushPendingSave()
 {
-    if (m_saveTimer.isActive())
+    if (m_disk->isSaveWaiting())
         saveWhenDue();
     waitForHistoryWrites();
 }
 
-void ClipboardManager::waitForHistoryWrites() { m_historySaver->waitUntilIdle(); }
+void ClipboardManager::waitForHistoryWrites() { m_disk->waitUntilIdle(); }
 
 void ClipboardManager::loadClipboardHistory()
 {
-    HistoryFile::LoadResult result = m_historyFile->load();
-    if (result.fileMovedAside)
-        m_historyKeptAside = result.movedAsidePath;
-    if (!result.items.isEmpty()) {
-        m_items = result.items;
+    const QList<ClipboardItem> loaded = m_disk->load();
+    if (!loaded.isEmpty()) {
+        m_items = loaded;
         m_index.rebuild(m_items);
         Q_EMIT itemsChanged();
     }
@@ -1135,44 +584,12 @@ void ClipboardManager::loadClipboardHistory()
     const bool anyImage =
         std::any_of(m_items.cbegin(), m_items.cend(), [](const ClipboardItem& item) { return item.isImage; });
     if (anyImage) {
-        QMetaObject::invokeMethod(this, [this] { m_historySaver->checkImages(m_items); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { m_disk->checkImages(m_items); }, Qt::QueuedConnection);
     }
 }
 
-void ClipboardManager::historySaved(const HistoryFile::SaveResult& result)
+void ClipboardManager::showCheckedImages(const QSet<QUuid>& lost, const QHash<QUuid, QImage>& thumbnails)
 {
-    if (!result.keptCopyPath.isEmpty()) {
-        m_historyKeptAside = result.keptCopyPath;
-        Q_EMIT historyKeptAside(result.keptCopyPath);
-    }
-    if (!result.historyWritten || result.imageWriteFailures > 0)
-        Q_EMIT historySaveFailed(result.error);
-}
-
-void ClipboardManager::historyImagesChecked(const QList<HistoryFile::ImageCheck>& checks)
-{
-    QSet<QUuid> lost;
-    QHash<QUuid, QImage> thumbnails;
-    int unreadable = 0;
-    for (const HistoryFile::ImageCheck& check : checks) {
-        switch (check.state) {
-        case HistoryFile::ImageState::Gone:
-        case HistoryFile::ImageState::Damaged:
-            lost.insert(check.id);
-            break;
-        case HistoryFile::ImageState::Unreadable:
-            ++unreadable;
-            break;
-        case HistoryFile::ImageState::Whole:
-            if (!check.thumbnail.isNull())
-                thumbnails.insert(check.id, check.thumbnail);
-            break;
-        }
-    }
-    if (!lost.isEmpty() || unreadable > 0)
-        DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMAGES_CHECKED"),
-                                       {{QStringLiteral("lost"), QString::number(lost.size())},
-                                        {QStringLiteral("unreadable"), QString::number(unreadable)}});
     // The rows show their pictures from now on. Thumbnails are not part of
     // the saved record: no save for them.
     bool shown = false;
@@ -1271,7 +688,7 @@ int ClipboardManager::stashForUndo(const QList<ClipboardItem>& items)
 {
     // The pictures stay on disk, out of the orphan sweep's way, rather than
     // coming back into memory for the undo window.
-    m_historySaver->setAsideImages(items);
+    m_disk->setAsideImages(items);
     return m_clearUndoStash.add(items);
 }
 
@@ -1280,7 +697,7 @@ void ClipboardManager::undoLastClear()
     const QList<ClipboardItem> restored = m_clearUndoStash.take();
     if (restored.isEmpty())
         return;
-    m_historySaver->restoreImages(restored);
+    m_disk->restoreImages(restored);
     QSet<QUuid> present;
     for (const ClipboardItem& i : m_items)
         present.insert(i.id);
@@ -1410,7 +827,7 @@ void ClipboardManager::redetectEditedText(ClipboardItem& item) const
 {
     // The code and Markdown verdicts and the category are judged afresh
     // from the new text; no clipboard types belong to an edit.
-    applyTextVerdicts(item, {});
+    ClipboardCapture::applyTextVerdicts(item, {});
     categorize(item);
 }
 
@@ -1429,183 +846,43 @@ void ClipboardManager::startSessionTimer()
         m_sessionTimer.start(std::llround(m_settings.sessionDuration * 1000.0));
 }
 
-// --- Quick pins -----------------------------------------------------------
+// --- Quick pins and snippets ----------------------------------------------
 
-void ClipboardManager::setQuickPins(const QList<QuickPin>& pins)
-{
-    m_quickPins = pins;
-    Q_EMIT quickPinsChanged();
-}
+void ClipboardManager::setQuickPins(const QList<QuickPin>& pins) { m_quickPins.set(pins); }
+void ClipboardManager::loadQuickPins() { m_quickPins.load(); }
+void ClipboardManager::saveQuickPins() { m_quickPins.save(); }
+void ClipboardManager::pinItem(const QString& content) { m_quickPins.pin(content); }
+bool ClipboardManager::isPinned(const QString& content) const { return m_quickPins.isPinned(content); }
+void ClipboardManager::removeQuickPin(const QUuid& id) { m_quickPins.remove(id); }
+void ClipboardManager::unpinContent(const QString& content) { m_quickPins.unpinContent(content); }
 
-void ClipboardManager::loadQuickPins()
-{
-    setQuickPins(m_storedQuickPins.read<QuickPin>(&QuickPin::fromJson).values);
-}
-
-void ClipboardManager::saveQuickPins()
-{
-    QJsonArray array;
-    for (const QuickPin& pin : m_quickPins)
-        array.append(pin.toJson());
-    m_storedQuickPins.write(array);
-}
-
-void ClipboardManager::pinItem(const QString& content)
-{
-    if (isPinned(content))
-        return;
-    QList<QuickPin> pins = m_quickPins;
-    pins.prepend(QuickPin::make(content, m_services.clock->now()));
-    setQuickPins(pins);
-    saveQuickPins();
-}
-
-bool ClipboardManager::isPinned(const QString& content) const
-{
-    return std::any_of(m_quickPins.cbegin(), m_quickPins.cend(),
-                       [&](const QuickPin& p) { return PerceivedText::equal(p.content, content); });
-}
-
-void ClipboardManager::removeQuickPin(const QUuid& id)
-{
-    QList<QuickPin> pins = m_quickPins;
-    pins.removeIf([&](const QuickPin& p) { return p.id == id; });
-    setQuickPins(pins);
-    saveQuickPins();
-}
-
-void ClipboardManager::unpinContent(const QString& content)
-{
-    // The first pin of the text, and that pin only: a second pin of the
-    // same text (brought by a backup) stays until it is unpinned in turn.
-    const auto first = std::find_if(m_quickPins.cbegin(), m_quickPins.cend(),
-                                    [&](const QuickPin& p) { return PerceivedText::equal(p.content, content); });
-    if (first == m_quickPins.cend())
-        return;
-    removeQuickPin(first->id);
-}
-
-// --- Snippets -------------------------------------------------------------
-
-void ClipboardManager::setPinnedItems(const QList<PinnedSnippet>& snippets)
-{
-    m_pinnedItems = snippets;
-    Q_EMIT pinnedItemsChanged();
-}
-
-void ClipboardManager::loadPinnedItems()
-{
-    // Not written back here: the next save renumbers the stored order.
-    setPinnedItems(inManualOrder(m_storedPinnedItems.read<PinnedSnippet>(&PinnedSnippet::fromJson).values));
-}
-
-void ClipboardManager::savePinnedItems()
-{
-    QList<PinnedSnippet> snippets = m_pinnedItems;
-    QJsonArray array;
-    for (qsizetype i = 0; i < snippets.size(); ++i) {
-        snippets[i].sortOrder = i;
-        array.append(snippets[i].toJson());
-    }
-    if (snippets != m_pinnedItems)
-        setPinnedItems(snippets);
-    m_storedPinnedItems.write(array);
-}
+void ClipboardManager::setPinnedItems(const QList<PinnedSnippet>& snippets) { m_snippets.set(snippets); }
+void ClipboardManager::loadPinnedItems() { m_snippets.load(); }
+void ClipboardManager::savePinnedItems() { m_snippets.save(); }
 
 void ClipboardManager::addSnippet(const QString& title, const QString& content,
                                   const std::optional<BoardAccentColor>& color)
 {
-    PinnedSnippet snippet;
-    snippet.id = QUuid::createUuid();
-    snippet.title = title;
-    snippet.content = content;
-    snippet.createdAt = m_services.clock->now();
-    snippet.sortOrder = m_pinnedItems.size();
-    snippet.color = color;
-    QList<PinnedSnippet> snippets = m_pinnedItems;
-    snippets.append(snippet);
-    setPinnedItems(snippets);
-    savePinnedItems();
+    m_snippets.add(title, content, color);
 }
 
 void ClipboardManager::updateSnippet(const QUuid& id, const QString& title, const QString& content)
 {
-    for (qsizetype i = 0; i < m_pinnedItems.size(); ++i) {
-        if (m_pinnedItems[i].id != id)
-            continue;
-        QList<PinnedSnippet> snippets = m_pinnedItems;
-        snippets[i].title = title;
-        snippets[i].content = content;
-        setPinnedItems(snippets);
-        savePinnedItems();
-        return;
-    }
+    m_snippets.update(id, title, content);
 }
 
 void ClipboardManager::setSnippetColor(const QUuid& id, const std::optional<BoardAccentColor>& color)
 {
-    for (qsizetype i = 0; i < m_pinnedItems.size(); ++i) {
-        if (m_pinnedItems[i].id != id)
-            continue;
-        QList<PinnedSnippet> snippets = m_pinnedItems;
-        snippets[i].color = color;
-        setPinnedItems(snippets);
-        savePinnedItems();
-        return;
-    }
+    m_snippets.setColor(id, color);
 }
 
-void ClipboardManager::recordSnippetUse(const QUuid& id)
-{
-    for (qsizetype i = 0; i < m_pinnedItems.size(); ++i) {
-        if (m_pinnedItems[i].id != id)
-            continue;
-        QList<PinnedSnippet> snippets = m_pinnedItems;
-        snippets[i].useCount += 1;
-        snippets[i].lastUsedAt = m_services.clock->now();
-        setPinnedItems(snippets);
-        savePinnedItems();
-        return;
-    }
-}
-
-void ClipboardManager::removeSnippet(const QUuid& id)
-{
-    QList<PinnedSnippet> snippets = m_pinnedItems;
-    if (snippets.removeIf([&](const PinnedSnippet& s) { return s.id == id; }) == 0)
-        return;
-    setPinnedItems(snippets);
-    savePinnedItems();
-}
-
-void ClipboardManager::moveSnippets(const QList<int>& offsets, int destination)
-{
-    const int count = int(m_pinnedItems.size());
-    QList<int> sources;
-    for (int o : offsets)
-        if (o >= 0 && o < count && !sources.contains(o))
-            sources.append(o);
-    if (sources.isEmpty())
-        return;
-    std::sort(sources.begin(), sources.end());
-    destination = std::clamp(destination, 0, count);
-
-    QList<PinnedSnippet> moved;
-    QList<PinnedSnippet> rest;
-    for (int i = 0; i < count; ++i)
-        (sources.contains(i) ? moved : rest).append(m_pinnedItems[i]);
-    // The destination counted the moved snippets that stood before it.
-    const auto before = std::count_if(sources.cbegin(), sources.cend(), [&](int o) { return o < destination; });
-    const qsizetype at = destination - before;
-    for (qsizetype i = 0; i < moved.size(); ++i)
-        rest.insert(at + i, moved[i]);
-    setPinnedItems(rest);
-    savePinnedItems();
-}
+void ClipboardManager::recordSnippetUse(const QUuid& id) { m_snippets.recordUse(id); }
+void ClipboardManager::removeSnippet(const QUuid& id) { m_snippets.remove(id); }
+void ClipboardManager::moveSnippets(const QList<int>& offsets, int destination) { m_snippets.move(offsets, destination); }
 
 QList<PinnedSnippet> ClipboardManager::displaySnippets() const
 {
-    return m_settings.sortSnippetsByUsage ? inUsageOrder(m_pinnedItems) : m_pinnedItems;
+    return m_snippets.displayed(m_settings.sortSnippetsByUsage);
 }
 
 } // namespace quorvane

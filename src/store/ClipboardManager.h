@@ -1,19 +1,21 @@
 #pragma once
 
 #include "platform/FrontApplication.h"
-#include "store/CaptureQueue.h"
+#include "store/CapturePause.h"
 #include "store/ClearUndoStash.h"
+#include "store/ClipboardCapture.h"
 #include "store/ClipboardItem.h"
-#include "store/HistoryFile.h"
+#include "store/HistoryDisk.h"
 #include "store/HistoryIndex.h"
-#include "store/HistorySaver.h"
+#include "store/ImportMerge.h"
 #include "store/OneShotTimer.h"
 #include "store/PasteboardWriter.h"
 #include "store/PinnedSnippet.h"
 #include "store/QuickPin.h"
-#include "store/SnippetSuggestionEngine.h"
+#include "store/QuickPinList.h"
+#include "store/SnippetLibrary.h"
+#include "store/SnippetSuggestions.h"
 #include "store/StoreSettings.h"
-#include "store/StoredJsonList.h"
 
 #include <QDateTime>
 #include <functional>
@@ -29,16 +31,19 @@ namespace quorvane {
 class Clock;
 class Pasteboard;
 class ScreenshotWatcher;
-class SurroundingTextCapture;
 class SurroundingTextReader;
 class UserDefaults;
-struct PasteboardContents;
+struct PasteboardPayload;
 
 // The store: the clipboard history, the settings, and the watch on the
 // clipboard that turns each copy into a history item. One instance per
 // process, reached through shared() once the application has created it.
+// It keeps the history list and its rules itself and hands the rest to
+// parts of its own: the capture and its pause, the quick pins, the
+// snippets and the suggestions of new ones, the merge of an imported
+// backup, and the history on disk.
 // Everything here runs on the main thread.
-class ClipboardManager : public QObject {
+class ClipboardManager : public QObject, private CaptureTarget {
     Q_OBJECT
 public:
     struct Timings {
@@ -89,12 +94,14 @@ public:
     void setPickerInitialTab(const std::optional<QString>& tab) { m_pickerInitialTab = tab; }
 
     // The clipboard's change count last seen or written by us.
-    qint64 lastChangeCount() const { return m_lastChangeCount; }
-    void setLastChangeCount(qint64 count) { m_lastChangeCount = count; }
+    qint64 lastChangeCount() const { return m_capture.lastChangeCount(); }
+    // Puts our own payload on the clipboard and records the new change
+    // count, so that the poll never takes our write in as a copy.
+    void writeOwn(const PasteboardPayload& payload);
 
     // Capture pause: its end, distantFuture() for a pause until resumed,
     // null while capture runs.
-    std::optional<QDateTime> captureSnoozedUntil() const { return m_captureSnoozedUntil; }
+    std::optional<QDateTime> captureSnoozedUntil() const { return m_pause.until(); }
     void setCaptureSnoozedUntil(const std::optional<QDateTime>& until);
     bool isCaptureSnoozed() const;
     static QDateTime distantFuture();
@@ -141,7 +148,7 @@ public:
     // --- Quick pins ------------------------------------------------------
 
     // Newest pin first.
-    const QList<QuickPin>& quickPins() const { return m_quickPins; }
+    const QList<QuickPin>& quickPins() const { return m_quickPins.pins(); }
     // Replaces the pins in memory; saveQuickPins() writes them.
     void setQuickPins(const QList<QuickPin>& pins);
     void loadQuickPins();
@@ -157,7 +164,7 @@ public:
     // --- Snippets --------------------------------------------------------
 
     // The snippet library in manual order.
-    const QList<PinnedSnippet>& pinnedItems() const { return m_pinnedItems; }
+    const QList<PinnedSnippet>& pinnedItems() const { return m_snippets.snippets(); }
     // Replaces the snippets in memory; savePinnedItems() writes them.
     void setPinnedItems(const QList<PinnedSnippet>& snippets);
     void loadPinnedItems();
@@ -181,11 +188,11 @@ public:
     // at as soon as it is reported, and where the clipboard reports every
     // change there is no poll at all.
     void startPolling();
-    bool isPolling() const { return m_pollTimer.isActive(); }
+    bool isPolling() const { return m_capture.isPolling(); }
     // One tick of the poll.
     void checkClipboard();
     // Copies still on their way into the history (a picture being decoded).
-    bool hasCapturesInProgress() const { return !m_captureQueue.isEmpty(); }
+    bool hasCapturesInProgress() const { return m_capture.hasCapturesInProgress(); }
     // The most files one copy adds to the history: a copy of a whole folder
     // must not push everything else out.
     int filesPerCopyLimit() const;
@@ -205,16 +212,7 @@ public:
     // count recorded, so that the poll does not take it in a second time.
     void insertToolResult(const ClipboardItem& item);
 
-    // What an import of a backup added, skipped and cut.
-    struct ImportSummary {
-        qint64 imported = 0;        // new items still in the history after the cut
-        qint64 duplicates = 0;      // items skipped: the history or the undo stash has them
-        qint64 trimmedByCap = 0;    // items, old or new, cut by the history's maximum
-        qint64 pinsAdded = 0;
-        qint64 snippetsAdded = 0;
-        qint64 retentionAtRisk = 0; // imported items the next retention sweep will take
-        bool operator==(const ImportSummary&) const = default;
-    };
+    using ImportSummary = quorvane::ImportSummary;
     // Merges a backup's items (by identity), quick pins and snippets (by
     // content) into the store, newest items first, cut to the maximum.
     // The pictures of the items that stay become the history's own: copied
@@ -284,7 +282,7 @@ public:
     void waitForHistoryWrites();
     // Where the history read at start-up, or a copy of it, was kept aside
     // because it could not be read whole; none when it could.
-    std::optional<QString> historyKeptAsidePath() const { return m_historyKeptAside; }
+    std::optional<QString> historyKeptAsidePath() const;
 
     Pasteboard& pasteboard() const { return *m_services.pasteboard; }
     const Clock& clock() const { return *m_services.clock; }
@@ -312,42 +310,24 @@ Q_SIGNALS:
     void rulePassFinished();
 
 private:
-    // An imported item's picture stops depending on the backup's unpacked folder.
-    void adoptImportedPicture(const ClipboardItem& item);
     void loadSettings();
     // The rule-based category, while the user has categories switched on.
-    void categorize(ClipboardItem& item) const;
+    void categorize(ClipboardItem& item) const override;
     void scheduleSave();
     void saveWhenDue();
     void saveHistoryIfEnabled();
-    void historySaved(const HistoryFile::SaveResult& result);
-    void historyWiped(const HistoryFile::WipeResult& result);
-    void historyImagesChecked(const QList<HistoryFile::ImageCheck>& checks);
-    void autoResumeCapture();
+    // The loaded pictures were looked at: thumbnails shown, lost items gone.
+    void showCheckedImages(const QSet<QUuid>& lost, const QHash<QUuid, QImage>& thumbnails);
     int stashForUndo(const QList<ClipboardItem>& items);
     void redetectEditedText(ClipboardItem& item) const;
 
-    struct CopySource {
-        // The application the change is recorded from, as it stood when it was made.
-        std::optional<FrontApp> application;
-        // The program that took the clipboard when it shows no window of its own.
-        std::optional<FrontApp> windowlessOwner;
-    };
-    CopySource copySource(const PasteboardContents& contents) const;
-    // Whether the change must not be recorded because of where it came
-    // from: the reason and the identifier logged with it.
-    std::optional<std::pair<QString, QString>> exclusion(const CopySource& source) const;
-    void captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source);
-    void captureImage(const PasteboardContents& contents, const std::optional<QString>& source);
-    void captureText(const PasteboardContents& contents, const std::optional<QString>& source);
-    std::optional<ClipboardItem> textItem(const PasteboardContents& contents, const std::optional<QString>& source,
-                                          const QDateTime& time) const;
+    const QList<ClipboardItem>& capturedHistory() const override;
+    void replaceTop(const ClipboardItem& item) override;
     const ClipboardItem* itemById(const QUuid& id) const;
-    ClipboardItem capturedItem(ClipboardItem item, const std::optional<QString>& source) const;
 
-    void insertCopiedFiles(const QList<ClipboardItem>& items);
-    void insertImage(ClipboardItem item);
-    void insertText(ClipboardItem item);
+    void insertCopiedFiles(const QList<ClipboardItem>& items) override;
+    void insertImage(ClipboardItem item) override;
+    void insertText(ClipboardItem item) override;
     void insertAtTop(ClipboardItem item);
     bool isRepeatOfTop(const ClipboardItem& top, const ClipboardItem& item) const;
     void putOnTop(ClipboardItem item);
@@ -355,40 +335,25 @@ private:
     void removeItems(const QList<QUuid>& ids);
     void announceItemsChanged();
 
-    void queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText, qint64 changeCount);
-    // Fills what the top item lacks of its source window's title and the
-    // text around its selection, while the item still fits the copy.
-    void applyContext(qint64 changeCount, const std::optional<QString>& selectedText,
-                      const std::optional<QString>& title, const std::optional<QString>& before = std::nullopt,
-                      const std::optional<QString>& after = std::nullopt);
-
     Services m_services;
     QList<ClipboardItem> m_items;
     HistoryIndex m_index; // in step with m_items
-    CaptureQueue m_captureQueue;
     StoreSettings m_settings;
-    qint64 m_lastChangeCount = 0;
-    std::optional<QDateTime> m_captureSnoozedUntil;
     std::optional<QString> m_pickerInitialTab;
-    QList<QuickPin> m_quickPins;
-    QList<PinnedSnippet> m_pinnedItems;
-    StoredJsonList m_storedQuickPins;
-    StoredJsonList m_storedPinnedItems;
-    QTimer m_pollTimer;
-    QTimer m_saveTimer;
-    OneShotTimer m_snoozeTimer;
+    QuickPinList m_quickPins;
+    SnippetLibrary m_snippets;
+    CapturePause m_pause;
+    // After the settings and the pause it reads, and after the history it
+    // feeds: its queued steps end with it.
+    ClipboardCapture m_capture;
     OneShotTimer m_sessionTimer;
     QTimer m_retentionTimer;
     ScreenshotWatcher* m_screenshotWatcher = nullptr;
-    SurroundingTextCapture* m_surroundingText = nullptr;
     ClearUndoStash m_clearUndoStash;
-    DismissedSuggestions m_dismissedSuggestions;
-    std::unique_ptr<HistoryFile> m_historyFile;
-    // After the file: the saver's thread works on it until the saver ends.
-    std::unique_ptr<HistorySaver> m_historySaver;
-    // When the oldest change not yet handed to the saver was made.
-    std::optional<QDateTime> m_firstUnsavedChange;
-    std::optional<QString> m_historyKeptAside;
+    SnippetSuggestions m_suggestions;
+    // Ended first, by the destructor, so that its thread finishes the
+    // writes handed to it while the rest of the store still stands.
+    std::unique_ptr<HistoryDisk> m_disk;
     PasteboardWriter m_writer;
     std::function<bool()> m_pasteQueueActive;
 };

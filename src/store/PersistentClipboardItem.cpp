@@ -445,6 +445,7 @@ ClipboardItem ClipboardItem::restoreFields(const ClipboardItem& item, const Pers
     copy.suggestUseCount = record.suggestUseCount.value_or(0);
     copy.suggestFirstUseAt = record.suggestFirstUseAt;
     copy.suggestLastUseAt = record.suggestLastUseAt;
+    copy.foldForSearch();
     return copy;
 }
 

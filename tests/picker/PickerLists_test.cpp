@@ -60,11 +60,11 @@ QList<NavigableRow::Kind> kinds(const NavigableRows& rows)
     return out;
 }
 
-template <typename T>
-QList<QUuid> idsOf(const QList<T>& list)
+template <typename List>
+QList<QUuid> idsOf(const List& list)
 {
     QList<QUuid> out;
-    for (const T& v : list)
+    for (const auto& v : list)
         out.append(v.id);
     return out;
 }
@@ -126,6 +126,68 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"  ", {7}}, QueryCase{" ", {0, 4, 5, 6, 7}}),
     [](const ::testing::TestParamInfo<QueryCase>& info) { return "Case" + std::to_string(info.index); });
 
+// Items made by the store carry their searchable fields folded in advance;
+// the search must still read what a field holds now, and fold by the
+// search's own language.
+TEST(ItemSearch, ReadsFieldsSetAfterTheItemWasMadeAndFoldsByTheSearchLanguage)
+{
+    ClipboardItem relabelled = ClipboardItem::makeText(QStringLiteral("Quarterly numbers"));
+    relabelled.customLabel = QStringLiteral("Taxes");
+    ClipboardItem edited = ClipboardItem::makeText(QStringLiteral("first draft"));
+    edited.preview = QStringLiteral("Final Version");
+    ClipboardItem titled = ClipboardItem::makeText(QStringLiteral("xyz"));
+    titled.sourceWindowTitle = QStringLiteral("IRMAK Haritası");
+    ClipboardItem renamedFile = ClipboardItem::makeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/Old.txt")));
+    renamedFile.fileName = QStringLiteral("New.TXT");
+    const QList<ClipboardItem> all{relabelled, edited, titled, renamedFile};
+
+    const auto found = [&](const char* query, const QLocale& locale = QLocale(QLocale::English)) {
+        return idsOf(PickerLists::make({}, all, {}, PickerSearch(QString::fromUtf8(query), locale)).filteredItems);
+    };
+    EXPECT_EQ(found("QUARTERLY"), QList<QUuid>{relabelled.id});
+    EXPECT_EQ(found("taxes"), QList<QUuid>{relabelled.id});
+    EXPECT_EQ(found("final v"), QList<QUuid>{edited.id});
+    EXPECT_TRUE(found("draft").isEmpty()) << "the preview as it was when the item was made";
+    EXPECT_EQ(found("new.txt"), QList<QUuid>{renamedFile.id});
+    EXPECT_TRUE(found("old").isEmpty());
+    // Turkish pairs I with dotless ı, whatever language the items were
+    // folded in.
+    EXPECT_EQ(found("ırmak", QLocale(QLocale::Turkish, QLocale::Turkey)), QList<QUuid>{titled.id});
+    EXPECT_TRUE(found("ırmak").isEmpty());
+    EXPECT_EQ(found("QUARTERLY", QLocale(QLocale::Turkish, QLocale::Turkey)), QList<QUuid>{relabelled.id});
+}
+
+// However an item is searched (plain ASCII as it is, a form folded in
+// advance, or folded on the spot for another language), the answer is that
+// of a case-insensitive contains of the texts lowered by the language.
+TEST(ItemSearch, EveryWayOfSearchingAnItemAgreesWithCaseInsensitiveContains)
+{
+    const QStringList texts = {QStringLiteral("Hello World 42"), QStringLiteral("IRMAK kenarı"),
+                               QStringLiteral("İSTANBUL"),      QStringLiteral("Straße"),
+                               QStringLiteral("été ÉTÉ"),       QStringLiteral("a@b [x] {y}"),
+                               QStringLiteral("Kelvin \u212A")};
+    const QStringList queries = {QStringLiteral("WORLD"), QStringLiteral("o w"), QStringLiteral("i"),
+                                 QStringLiteral("I"),     QStringLiteral("ı"),   QStringLiteral("İs"),
+                                 QStringLiteral("SS"),    QStringLiteral("ß"),   QStringLiteral("Été"),
+                                 QStringLiteral("@B"),    QStringLiteral("`"),   QStringLiteral("[X]"),
+                                 QStringLiteral("{Y"),    QStringLiteral("k"),   QStringLiteral("42")};
+    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Turkish, QLocale::Turkey)}) {
+        for (const QString& text : texts) {
+            ClipboardItem item = ClipboardItem::makeText(text);
+            ClipboardItem folded = item;
+            folded.searchForm = ItemSearchForm::make(folded, SearchFolding(locale));
+            for (const QString& query : queries) {
+                const bool expected = locale.toLower(text).contains(locale.toLower(query), Qt::CaseInsensitive);
+                const PickerSearch search(query, locale);
+                EXPECT_EQ(PickerLists::itemMatches(item, search), expected)
+                    << qPrintable(locale.name()) << " " << qPrintable(text) << " / " << qPrintable(query);
+                EXPECT_EQ(PickerLists::itemMatches(folded, search), expected)
+                    << qPrintable(locale.name()) << " " << qPrintable(text) << " / " << qPrintable(query);
+            }
+        }
+    }
+}
+
 TEST(PickerSearch, FollowsTheLanguagesCaseRules)
 {
     // Turkish pairs I with dotless ı and İ with i.
@@ -182,6 +244,20 @@ TEST(PickerLists, ClipboardTabRowsArePinsThenItemsThenSearchedSnippets)
     EXPECT_EQ(lists.navListSignature(PickerTab::snippets), QStringLiteral("snippets|2"));
     EXPECT_TRUE(lists.navigableRows(PickerTab::boards).isEmpty());
     EXPECT_EQ(lists.navListSignature(PickerTab::boards), QStringLiteral("boards|0"));
+
+    // One row made alone is the row at that index of the whole list, on
+    // every tab; outside the rows there is none.
+    for (const PickerTab tab : {PickerTab::clipboard, PickerTab::snippets, PickerTab::boards}) {
+        const NavigableRows all = lists.navigableRows(tab);
+        for (int i = -1; i <= all.size(); ++i) {
+            const std::optional<NavigableRow> one = lists.navigableRow(tab, i);
+            ASSERT_EQ(one.has_value(), i >= 0 && i < all.size()) << rawValue(tab).toStdString() << " " << i;
+            if (one) {
+                EXPECT_EQ(one->rowId(), all.at(i).rowId());
+                EXPECT_EQ(one->kind(), all.at(i).kind());
+            }
+        }
+    }
 }
 
 } // namespace

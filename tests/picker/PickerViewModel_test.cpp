@@ -273,6 +273,30 @@ TEST_F(PickerViewModelTest, SelectionIsPulledBackWhenRowsGo)
     EXPECT_EQ(nav.visibleRowCount(), 0);
 }
 
+TEST_F(PickerViewModelTest, AStandingSearchFollowsEveryChangeOfTheHistory)
+{
+    store->setItems(texts(3));
+    model->setSearchText(QStringLiteral("Invoice"));
+    EXPECT_TRUE(model->lists().filteredItems.isEmpty());
+
+    // A label set on a listed item, a new item on top, an item removed:
+    // each shows at once under the same search.
+    const QUuid labelled = store->items().at(1).id;
+    store->setCustomLabel(labelled, QStringLiteral("INVOICES"), std::nullopt);
+    ASSERT_EQ(model->lists().filteredItems.size(), 1);
+    EXPECT_EQ(model->lists().filteredItems.first().id, labelled);
+
+    store->setItems(QList<ClipboardItem>{text(QStringLiteral("invoice 7"))} + store->items());
+    EXPECT_EQ(model->navigableRows().size(), 2);
+    EXPECT_EQ(nav.visibleRowCount(), 2);
+
+    QList<ClipboardItem> fewer = store->items();
+    fewer.removeAt(0);
+    store->setItems(fewer);
+    EXPECT_EQ(model->lists().filteredItems.size(), 1);
+    EXPECT_EQ(nav.visibleRowCount(), 1);
+}
+
 TEST_F(PickerViewModelTest, TypingShowsTheHighlightOnTheFirstRowAndEmptyingHidesIt)
 {
     store->setItems(texts(3));

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -109,6 +110,49 @@ TEST_F(ClipboardManagerTest, WhatIsOnTheClipboardAtStartIsNotCaptured)
     auto store = makeStore();
     tick(*store);
     EXPECT_TRUE(store->items().isEmpty());
+}
+
+// Every write of our own records its change count: the poll never takes
+// it in as a copy, and the next copy of another program is still taken.
+TEST_F(ClipboardManagerTest, OwnWritesAreNeverCapturedAndTheNextCopyStillIs)
+{
+    // Pasted items whose text the history does not hold on top: were the
+    // write taken in, a new item would show.
+    const ClipboardItem earlier = ClipboardItem::makeText(QStringLiteral("earlier"));
+    const ClipboardItem one = ClipboardItem::makeText(QStringLiteral("one"));
+    const ClipboardItem two = ClipboardItem::makeText(QStringLiteral("two"));
+    const struct {
+        const char* writer;
+        std::function<void(ClipboardManager&)> write;
+        QStringList historyAfter; // newest first
+    } cases[] = {
+        {"writeOwn",
+         [](ClipboardManager& s) {
+             PasteboardPayload payload;
+             payload.set(QStringLiteral("text/plain;charset=utf-8"), "our rewrite");
+             s.writeOwn(payload);
+         },
+         {QStringLiteral("earlier")}},
+        {"paste", [&](ClipboardManager& s) { s.paste(one); }, {QStringLiteral("earlier")}},
+        {"pasteMultiple", [&](ClipboardManager& s) { s.pasteMultiple({one, two}); }, {QStringLiteral("earlier")}},
+        {"insertToolResult",
+         [](ClipboardManager& s) { s.insertToolResult(ClipboardItem::makeText(QStringLiteral("tool result"))); },
+         {QStringLiteral("tool result"), QStringLiteral("earlier")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        auto store = makeStore();
+        store->setItems({earlier});
+        c.write(*store);
+        EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
+        tick(*store);
+        EXPECT_EQ(contentsOf(*store), c.historyAfter);
+
+        pasteboard.simulateCopy(textCopy(QStringLiteral("copied elsewhere")));
+        tick(*store);
+        ASSERT_FALSE(store->items().isEmpty());
+        EXPECT_EQ(store->items().first().content, QStringLiteral("copied elsewhere"));
+    }
 }
 
 TEST_F(ClipboardManagerTest, TextCopyBecomesOneItemWithItsFlavoursAndSource)

@@ -46,8 +46,7 @@ void FileActions::copyPlainText(const QString& text)
         return;
     ClipboardManager& store = *m_services.store;
     const PasteboardPayload payload = PasteboardWriter().payloadFor(ClipboardItem::makeText(text));
-    // Recorded, so that the poll does not take our own copy in as new.
-    store.setLastChangeCount(store.pasteboard().write(payload));
+    store.writeOwn(payload);
 }
 
 std::optional<QString> FileActions::saveImageTo(const ClipboardItem& item, UserFolders::Folder folder)

@@ -1,0 +1,70 @@
+// What a history of texts costs to hold: 50,000 texts (the argument: how
+// many) are saved, then loaded back as at start-up, and the process's
+// resident memory is read before the load, after it, and after the freed
+// memory is handed back to the system. The counters are kilobytes per item.
+#include "support/Screenshots.h"
+#include "store/DiagnosticLogger.h"
+#include "store/HistoryFile.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+using namespace quorvane;
+using quorvane::bench::residentMiB;
+
+namespace {
+
+// Texts of a few dozen to a few hundred characters, as copies mostly are,
+// each with its source application and window.
+ClipboardItem textItem(int i)
+{
+    ClipboardItem item = ClipboardItem::makeText(
+        QStringLiteral("Copied text %1: the quick brown fox jumps over the lazy dog. ").arg(i).repeated(1 + i % 4));
+    item.sourceApp = QStringLiteral("Editor");
+    item.sourceWindowTitle = QStringLiteral("Document %1 \u2014 Editor").arg(i % 13);
+    return item;
+}
+
+void BM_HoldLoadedTexts(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir root;
+    const QString dir = root.filePath(QStringLiteral("ClipboardHistory"));
+    DiagnosticLogger::shared().setLogDirectory(root.filePath(QStringLiteral("log")));
+    {
+        QList<ClipboardItem> items;
+        items.reserve(count);
+        for (int i = 0; i < count; ++i)
+            items.append(textItem(i));
+        HistoryFile(dir).save(items);
+    }
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = residentMiB();
+        QList<ClipboardItem> held = HistoryFile(dir).load().items;
+        const double loaded = residentMiB();
+        malloc_trim(0);
+        const double trimmed = residentMiB();
+        if (held.size() != count)
+            state.SkipWithError("history did not load whole");
+        const double perItem = 1024.0 / count;
+        state.counters["KB_per_item_loaded"] = (loaded - before) * perItem;
+        state.counters["KB_per_item_trimmed"] = (trimmed - before) * perItem;
+        state.counters["item_struct_bytes"] = double(sizeof(ClipboardItem));
+        benchmark::DoNotOptimize(held);
+    }
+}
+BENCHMARK(BM_HoldLoadedTexts)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

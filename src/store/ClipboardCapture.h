@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/FrontApplication.h"
+#include "store/CaptureQueue.h"
+#include "store/ClipboardItem.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <optional>
+#include <utility>
+
+namespace quorvane {
+
+class CapturePause;
+class Clock;
+class Pasteboard;
+class SurroundingTextCapture;
+class SurroundingTextReader;
+struct PasteboardContents;
+struct StoreSettings;
+
+// Where captured items go: the history, which keeps its own rules for
+// repeats, duplicates and its maximum.
+class CaptureTarget {
+public:
+    virtual ~CaptureTarget() = default;
+    // The history, newest first.
+    virtual const QList<ClipboardItem>& capturedHistory() const = 0;
+    // The rule-based category, while the user has categories switched on.
+    virtual void categorize(ClipboardItem& item) const = 0;
+    // One copy of files, in clipboard order.
+    virtual void insertCopiedFiles(const QList<ClipboardItem>& items) = 0;
+    virtual void insertImage(ClipboardItem item) = 0;
+    virtual void insertText(ClipboardItem item) = 0;
+    // The top item, with more of its context filled in.
+    virtual void replaceTop(const ClipboardItem& item) = 0;
+};
+
+// The watch on the clipboard: notices each change (reported, or found by
+// the poll where changes go unreported), decides whether it may be kept,
+// and turns it into history items with what is known of where it came from.
+// It remembers the change count last seen or written by this program, so
+// that nothing is taken in twice and our own writes are never taken in.
+class ClipboardCapture : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        Pasteboard* pasteboard = nullptr;
+        FrontApplication* frontApplication = nullptr;
+        const Clock* clock = nullptr;
+        // Read at each change: a changed setting applies from the next copy on.
+        const StoreSettings* settings = nullptr;
+        const CapturePause* pause = nullptr;
+        // None: the text around a selection is never read.
+        SurroundingTextReader* surroundingText = nullptr;
+        int pollMs = 250;
+        int contextMatchMs = 3000; // a late window title still fits a top item this young
+    };
+
+    ClipboardCapture(const Services& services, CaptureTarget& target, QObject* parent = nullptr);
+    ~ClipboardCapture() override;
+
+    qint64 lastChangeCount() const { return m_lastChangeCount; }
+    void setLastChangeCount(qint64 count) { m_lastChangeCount = count; }
+    // What is on the clipboard now counts as seen.
+    void skipCurrent();
+
+    void startPolling();
+    bool isPolling() const { return m_pollTimer.isActive(); }
+    void checkClipboard();
+    bool hasCapturesInProgress() const { return !m_queue.isEmpty(); }
+    int filesPerCopyLimit() const;
+    void stopSurroundingTextCapture();
+
+    // Code, its language, or else Markdown: judged from the text, its source
+    // application and the clipboard types it came with (none for an edit).
+    static void applyTextVerdicts(ClipboardItem& item, const QStringList& types);
+
+private:
+    struct CopySource {
+        // The application the change is recorded from, as it stood when it was made.
+        std::optional<FrontApp> application;
+        // The program that took the clipboard when it shows no window of its own.
+        std::optional<FrontApp> windowlessOwner;
+    };
+    CopySource copySource(const PasteboardContents& contents) const;
+    // Whether the change must not be recorded because of where it came
+    // from: the reason and the identifier logged with it.
+    std::optional<std::pair<QString, QString>> exclusion(const CopySource& source) const;
+    void captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source);
+    void captureImage(const PasteboardContents& contents, const std::optional<QString>& source);
+    void captureText(const PasteboardContents& contents, const std::optional<QString>& source);
+    std::optional<ClipboardItem> textItem(const PasteboardContents& contents, const std::optional<QString>& source,
+                                          const QDateTime& time) const;
+    ClipboardItem capturedItem(ClipboardItem item, const std::optional<QString>& source) const;
+
+    void queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText, qint64 changeCount);
+    // Fills what the top item lacks of its source window's title and the
+    // text around its selection, while the item still fits the copy.
+    void applyContext(qint64 changeCount, const std::optional<QString>& selectedText,
+                      const std::optional<QString>& title, const std::optional<QString>& before = std::nullopt,
+                      const std::optional<QString>& after = std::nullopt);
+
+    Services m_services;
+    CaptureTarget& m_target;
+    qint64 m_lastChangeCount = 0;
+    QTimer m_pollTimer;
+    CaptureQueue m_queue;
+    SurroundingTextCapture* m_surroundingText = nullptr;
+};
+
+} // namespace quorvane

@@ -1,0 +1,146 @@
+#include "store/HistoryDisk.h"
+
+#include "platform/AtomicFileWriter.h"
+#include "platform/Clock.h"
+#include "store/DiagnosticLogger.h"
+#include "store/HistorySaver.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quorvane {
+
+HistoryDisk::HistoryDisk(const QString& supportDir, const Clock& clock, int saveDelayMs, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_saveDelayMs(saveDelayMs)
+    , m_file(std::make_unique<HistoryFile>(supportDir + QStringLiteral("/ClipboardHistory")))
+    , m_saver(std::make_unique<HistorySaver>(*m_file))
+{
+    connect(m_saver.get(), &HistorySaver::saved, this, &HistoryDisk::onSaved);
+    connect(m_saver.get(), &HistorySaver::imagesChecked, this, &HistoryDisk::onImagesChecked);
+    connect(m_saver.get(), &HistorySaver::wiped, this, &HistoryDisk::onWiped);
+    m_saveTimer.setSingleShot(true);
+    connect(&m_saveTimer, &QTimer::timeout, this, &HistoryDisk::saveDue);
+}
+
+HistoryDisk::~HistoryDisk() { m_saver.reset(); }
+
+QString HistoryDisk::historyDir() const { return m_file->historyDir(); }
+
+QString HistoryDisk::imagesDir() const { return m_file->imagesDir(); }
+
+void HistoryDisk::noteChange()
+{
+    const QDateTime now = m_clock.now();
+    if (!m_firstUnsavedChange) {
+        m_firstUnsavedChange = now;
+        m_saveTimer.start(m_saveDelayMs);
+        return;
+    }
+    // Later changes never put the save off: a steady stream of copies would
+    // otherwise keep the history from ever reaching the disk. The clock
+    // decides too, for when the event loop was too busy for the timer.
+    if (m_firstUnsavedChange->msecsTo(now) >= m_saveDelayMs)
+        Q_EMIT saveDue();
+}
+
+void HistoryDisk::clearDue()
+{
+    m_saveTimer.stop();
+    m_firstUnsavedChange.reset();
+}
+
+void HistoryDisk::save(const QList<ClipboardItem>& items)
+{
+    clearDue();
+    m_saver->save(items);
+}
+
+void HistoryDisk::waitUntilIdle() { m_saver->waitUntilIdle(); }
+
+QList<ClipboardItem> HistoryDisk::load()
+{
+    HistoryFile::LoadResult result = m_file->load();
+    if (result.fileMovedAside)
+        m_keptAside = result.movedAsidePath;
+    return result.items;
+}
+
+void HistoryDisk::checkImages(const QList<ClipboardItem>& items) { m_saver->checkImages(items); }
+
+void HistoryDisk::setAsideImages(const QList<ClipboardItem>& items) { m_saver->setAsideImages(items); }
+
+void HistoryDisk::restoreImages(const QList<ClipboardItem>& items) { m_saver->restoreImages(items); }
+
+void HistoryDisk::removeSetAsideImages(const QList<ClipboardItem>& items) { m_saver->removeSetAsideImages(items); }
+
+void HistoryDisk::wipe(const QList<ClipboardItem>& stillShown) { m_saver->wipe(stillShown); }
+
+void HistoryDisk::adoptPicture(const ClipboardItem& item, bool savingToDisk) const
+{
+    if (item.image.isNull())
+        return;
+    if (!savingToDisk) {
+        // Nothing of the history may reach the disk: the picture is held
+        // in memory like every other one.
+        item.image.loadIntoMemory();
+        return;
+    }
+    const QString path = QDir(imagesDir()).filePath(HistoryFile::imageFileNameFor(item));
+    // A picture file is written once; one already there is kept.
+    if (QFileInfo::exists(path) || AtomicFileWriter::write(path, item.image.pngData()))
+        item.image.adoptFile(path);
+    else
+        item.image.loadIntoMemory(); // the next save tries again
+}
+
+void HistoryDisk::onSaved(const HistoryFile::SaveResult& result)
+{
+    if (!result.keptCopyPath.isEmpty()) {
+        m_keptAside = result.keptCopyPath;
+        Q_EMIT keptAside(result.keptCopyPath);
+    }
+    if (!result.historyWritten || result.imageWriteFailures > 0)
+        Q_EMIT saveFailed(result.error);
+}
+
+void HistoryDisk::onWiped(const HistoryFile::WipeResult& result)
+{
+    if (!result.ok) {
+        DiagnosticLogger::shared().logError(QStringLiteral("history_wipe"), result.error);
+        Q_EMIT wipeFailed(result.error);
+        return;
+    }
+    DiagnosticLogger::shared().log(QStringLiteral("HISTORY_DISK_WIPED"),
+                                   {{QStringLiteral("trigger"), QStringLiteral("memory_only_enabled")}});
+}
+
+void HistoryDisk::onImagesChecked(const QList<HistoryFile::ImageCheck>& checks)
+{
+    QSet<QUuid> lost;
+    QHash<QUuid, QImage> thumbnails;
+    int unreadable = 0;
+    for (const HistoryFile::ImageCheck& check : checks) {
+        switch (check.state) {
+        case HistoryFile::ImageState::Gone:
+        case HistoryFile::ImageState::Damaged:
+            lost.insert(check.id);
+            break;
+        case HistoryFile::ImageState::Unreadable:
+            ++unreadable;
+            break;
+        case HistoryFile::ImageState::Whole:
+            if (!check.thumbnail.isNull())
+                thumbnails.insert(check.id, check.thumbnail);
+            break;
+        }
+    }
+    if (!lost.isEmpty() || unreadable > 0)
+        DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMAGES_CHECKED"),
+                                       {{QStringLiteral("lost"), QString::number(lost.size())},
+                                        {QStringLiteral("unreadable"), QString::number(unreadable)}});
+    Q_EMIT imagesChecked(lost, thumbnails);
+}
+
+} // namespace quorvane

@@ -1,0 +1,123 @@
+#include "store/SnippetLibrary.h"
+
+#include "platform/Clock.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+namespace quorvane {
+
+SnippetLibrary::SnippetLibrary(UserDefaults& defaults, const Clock& clock, QObject* parent)
+    : UserList(defaults, clock, QStringLiteral("pinnedItems"), QStringLiteral("SNIPPETS_PARTIAL_DECODE"), parent)
+{
+}
+
+void SnippetLibrary::load()
+{
+    // Not written back here: the next save renumbers the stored order.
+    set(inManualOrder(m_stored.read<PinnedSnippet>(&PinnedSnippet::fromJson).values));
+}
+
+void SnippetLibrary::save()
+{
+    QList<PinnedSnippet> snippets = m_entries;
+    QJsonArray array;
+    for (qsizetype i = 0; i < snippets.size(); ++i) {
+        snippets[i].sortOrder = i;
+        array.append(snippets[i].toJson());
+    }
+    if (snippets != m_entries)
+        set(snippets);
+    m_stored.write(array);
+}
+
+void SnippetLibrary::add(const QString& title, const QString& content, const std::optional<BoardAccentColor>& color)
+{
+    PinnedSnippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.title = title;
+    snippet.content = content;
+    snippet.createdAt = m_clock.now();
+    snippet.sortOrder = m_entries.size();
+    snippet.color = color;
+    QList<PinnedSnippet> snippets = m_entries;
+    snippets.append(snippet);
+    set(snippets);
+    save();
+}
+
+template <typename Change>
+void SnippetLibrary::changeOne(const QUuid& id, Change change)
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].id != id)
+            continue;
+        QList<PinnedSnippet> snippets = m_entries;
+        change(snippets[i]);
+        set(snippets);
+        save();
+        return;
+    }
+}
+
+void SnippetLibrary::update(const QUuid& id, const QString& title, const QString& content)
+{
+    changeOne(id, [&](PinnedSnippet& s) {
+        s.title = title;
+        s.content = content;
+    });
+}
+
+void SnippetLibrary::setColor(const QUuid& id, const std::optional<BoardAccentColor>& color)
+{
+    changeOne(id, [&](PinnedSnippet& s) { s.color = color; });
+}
+
+void SnippetLibrary::recordUse(const QUuid& id)
+{
+    changeOne(id, [&](PinnedSnippet& s) {
+        s.useCount += 1;
+        s.lastUsedAt = m_clock.now();
+    });
+}
+
+void SnippetLibrary::remove(const QUuid& id)
+{
+    QList<PinnedSnippet> snippets = m_entries;
+    if (snippets.removeIf([&](const PinnedSnippet& s) { return s.id == id; }) == 0)
+        return;
+    set(snippets);
+    save();
+}
+
+void SnippetLibrary::move(const QList<int>& offsets, int destination)
+{
+    const int count = int(m_entries.size());
+    QList<int> sources;
+    for (int o : offsets)
+        if (o >= 0 && o < count && !sources.contains(o))
+            sources.append(o);
+    if (sources.isEmpty())
+        return;
+    std::sort(sources.begin(), sources.end());
+    destination = std::clamp(destination, 0, count);
+
+    QList<PinnedSnippet> moved;
+    QList<PinnedSnippet> rest;
+    for (int i = 0; i < count; ++i)
+        (sources.contains(i) ? moved : rest).append(m_entries[i]);
+    // The destination counted the moved snippets that stood before it.
+    const auto before = std::count_if(sources.cbegin(), sources.cend(), [&](int o) { return o < destination; });
+    const qsizetype at = destination - before;
+    for (qsizetype i = 0; i < moved.size(); ++i)
+        rest.insert(at + i, moved[i]);
+    set(rest);
+    save();
+}
+
+QList<PinnedSnippet> SnippetLibrary::displayed(bool byUsage) const
+{
+    return byUsage ? inUsageOrder(m_entries) : m_entries;
+}
+
+} // namespace quorvane
