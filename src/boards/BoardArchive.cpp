@@ -309,6 +309,7 @@ struct CarriedAsset {
     bool ok = false;
     QString newName;
     qint64 size = 0;
+    bool refused = false; // in the archive, but not taken
 };
 
 } // namespace
@@ -394,6 +395,7 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
                 prepared.items.append(item);
             } else {
                 ++prepared.itemsSkipped;
+                prepared.itemsRefused += known->refused ? 1 : 0;
             }
             continue;
         }
@@ -431,6 +433,7 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
             break;
         case SafeArchiveReader::Status::encrypted:
             rejected(component, QStringLiteral("encrypted"));
+            asset.refused = true;
             break;
         case SafeArchiveReader::Status::tooLarge:
             // Which bound it met: the file's own, its ratio, the board's, the disk's.
@@ -438,14 +441,17 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
                                 : cap == ratioCap                                   ? QStringLiteral("expansion_ratio")
                                 : cap == room - carriedBytes                        ? QStringLiteral("no_space")
                                                                                     : QStringLiteral("board_total"));
+            asset.refused = true;
             break;
         case SafeArchiveReader::Status::failed:
             log(QStringLiteral("BOARD_IMPORT_ASSET_COPY_FAILED"),
                 {{QStringLiteral("filenameLen"), number(PerceivedText::length(component))},
                  {QStringLiteral("error"), copyError.logText()}});
+            asset.refused = true;
             break;
         }
         ++prepared.itemsSkipped;
+        prepared.itemsRefused += asset.refused ? 1 : 0;
     }
     return prepared;
 }
@@ -471,7 +477,7 @@ std::variant<ImportResult, ImportError> finishImport(const PreparedImport& prepa
                                          {QStringLiteral("assets_carried"), number(prepared.assetsCarried)},
                                          {QStringLiteral("items_skipped"), number(prepared.itemsSkipped)},
                                          {QStringLiteral("format_version"), number(prepared.formatVersion)}});
-    return ImportResult{board, prepared.assetsCarried, prepared.itemsSkipped};
+    return ImportResult{board, prepared.assetsCarried, prepared.itemsSkipped, prepared.itemsRefused};
 }
 
 std::variant<ImportResult, ImportError> importBoard(const QString& archivePath, BoardStore& library)

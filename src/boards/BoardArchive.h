@@ -102,6 +102,9 @@ struct PreparedImport {
     bool isPinned = false;
     int assetsCarried = 0;
     int itemsSkipped = 0;
+    // Of the skipped: items whose file the archive holds but that was
+    // refused (too large, beyond the expansion bounds, encrypted, damaged).
+    int itemsRefused = 0;
     qint64 formatVersion = 0;
 };
 
@@ -109,6 +112,7 @@ struct ImportResult {
     Board savedBoard;
     int assetsCarried = 0;
     int itemsSkipped = 0;
+    int itemsRefused = 0; // of the skipped, as in PreparedImport
 };
 
 // Free bytes on the file system of a path (DiskSpace::availableBytes

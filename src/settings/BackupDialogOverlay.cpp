@@ -90,16 +90,24 @@ void BackupDialogOverlay::finishHiding()
         return;
     hide();
     // What was typed into the dialog goes with it.
-    if (m_card)
-        m_card->deleteLater();
+    discardCard();
+}
+
+void BackupDialogOverlay::discardCard()
+{
+    if (!m_card)
+        return;
+    // A card on its way out is watched no more: while it is destroyed it is
+    // no longer a card, and the filter would look at it as one.
+    m_card->removeEventFilter(this);
+    m_card->deleteLater();
 }
 
 void BackupDialogOverlay::present(BackupDialog::Any dialog)
 {
     ++m_token;
     const bool wasShown = m_dialog.has_value();
-    if (m_card)
-        m_card->deleteLater();
+    discardCard();
     m_dialog = std::move(dialog);
     m_card = makeCard(*m_dialog);
     m_card->installEventFilter(this);

@@ -71,6 +71,8 @@ protected:
 private:
     BackupDialogCard* makeCard(const BackupDialog::Any& dialog);
     void placeCard();
+    // Deletes the card once control returns to the event loop.
+    void discardCard();
     // Takes the dialog away without the selection's clean-up.
     void close();
     void animate(qreal to, int ms);

@@ -90,9 +90,11 @@ protected:
         return *delegate.get();
     }
 
+    QString historyPath() const { return dir.filePath(QStringLiteral("support/ClipboardHistory/history.json")); }
+
     QJsonArray savedHistory() const
     {
-        QFile f(dir.filePath(QStringLiteral("support/ClipboardHistory/history.json")));
+        QFile f(historyPath());
         if (!f.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(f.readAll()).array();
@@ -179,6 +181,9 @@ TEST_F(WindowOpenersTest, RerunSetupRestartsIntoOnboardingWithoutLosingTheLastCo
 {
     start();
     Q_EMIT AppNotifications::shared().openSettings();
+    // The save start-up schedules lands first, so that the copy waits a
+    // whole delay of its own however long the start took.
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(historyPath()); }, 30000));
     copy(QStringLiteral("copied a moment ago"));
     ASSERT_TRUE(savedHistory().isEmpty()) << "the history save is still waiting for its delay";
 

@@ -86,6 +86,30 @@ TEST_F(ArchivePanels, SkippedItemsAreReportedAfterTheNoticeAndBeforeTheCallback)
     EXPECT_EQ(shown[2], "opened");
 }
 
+// A file the archive holds but refuses (here one that unpacks to hundreds of
+// times its stored bytes) is reported as such, not as missing from the archive.
+TEST_F(ArchivePanels, RefusedFilesAreReportedApartFromMissingOnes)
+{
+    const QUuid id = QUuid::createUuid();
+    BoardItem bomb = assetItem(id, BoardItemType::file, "bin", QByteArray(8 << 20, '\0'));
+    BoardItem sameBomb = bomb;
+    sameBomb.id = QUuid::createUuid();
+    BoardItem missing = assetItem(id, BoardItemType::file, "txt", "gone");
+    QFile::remove(assetPath(id, *missing.assetFilename));
+    Board board;
+    board.id = id;
+    board.name = "Bomb";
+    board.items = {bomb, sameBomb, missing, textItem("t")};
+    board.createdAt = board.updatedAt = clock.now();
+    QSignalSpy ended(panels.get(), &BoardArchivePanels::importEnded);
+    panels->runImport(exportBoard(board));
+    ASSERT_TRUE(importFinished(ended));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], "warning: Board imported with missing assets / 1 item couldn't be added because the referenced "
+                        "file wasn't in the archive. 2 items couldn't be added because the referenced file was too "
+                        "large or damaged. The rest of the board imported successfully.");
+}
+
 TEST_F(ArchivePanels, AFailedImportShowsItsAlertAndNeverCallsBack)
 {
     const QString path = writeFile("broken.qvboard", "not an archive");
@@ -131,6 +155,8 @@ TEST(ArchiveTexts, CountsReadNaturally)
     EXPECT_EQ(BoardArchivePanels::importNotice("N", 0), QStringLiteral("Imported \u201CN\u201D \u2014 0 items"));
     EXPECT_EQ(BoardArchivePanels::importNotice("N", 3), QStringLiteral("Imported \u201CN\u201D \u2014 3 items"));
     EXPECT_TRUE(BoardArchivePanels::skippedWarning(1).startsWith("1 item couldn't"));
+    EXPECT_EQ(BoardArchivePanels::skippedWarning(1, 1), "1 item couldn't be added because the referenced file was too "
+                                                        "large or damaged. The rest of the board imported successfully.");
 }
 
 // The file dialog would take a slash for a folder to go into.

@@ -317,6 +317,7 @@ TEST_F(BoardArchiveTest, ClimbingNamesAreReadOnlyFromTheArchivesOwnAssets)
     ASSERT_EQ(result.savedBoard.items.size(), 1);
     EXPECT_EQ(result.savedBoard.items.first().label, "climbs");
     EXPECT_EQ(result.itemsSkipped, 5);
+    EXPECT_EQ(result.itemsRefused, 0);
     EXPECT_EQ(log().count("reason=unsafe_path"), 4) << log().toStdString();
     EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=escape.txt reason=not_regular_file"));
     expectNothingWrittenOutside();
@@ -374,6 +375,7 @@ TEST_F(BoardArchiveTest, AFileDeclaringTwoGigabytesIsSkippedUnread)
     ASSERT_EQ(result.savedBoard.items.size(), 1);
     EXPECT_EQ(result.savedBoard.items.first().label, "small");
     EXPECT_EQ(result.itemsSkipped, 1);
+    EXPECT_EQ(result.itemsRefused, 1);
     EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=big.bin reason=too_large"));
     expectNothingWrittenOutside();
 }
@@ -434,6 +436,8 @@ TEST_F(BoardArchiveTest, EntriesThatExpandBeyondARealBoardAreLeftOut)
         kept << item.label;
     EXPECT_EQ(kept, (QStringList{"text", "small"}));
     EXPECT_EQ(result.itemsSkipped, 1);
+    // There, but refused: the user is told it was too large, not missing.
+    EXPECT_EQ(result.itemsRefused, 1);
     EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=zeros.bin reason=expansion_ratio"))
         << log().toStdString();
     EXPECT_EQ(filesBelow(assetDir(result.savedBoard.id)).size(), 2);
@@ -485,6 +489,7 @@ TEST_F(BoardArchiveTest, EncryptedFoldersAndStrayEntriesAreLeftOut)
     const auto result = imported(path);
     EXPECT_TRUE(result.savedBoard.items.isEmpty());
     EXPECT_EQ(result.itemsSkipped, 2);
+    EXPECT_EQ(result.itemsRefused, 1);
     EXPECT_TRUE(log().contains("filename=s.txt reason=encrypted"));
     EXPECT_TRUE(log().contains("filename=d.png reason=not_regular_file"));
     expectNothingWrittenOutside();

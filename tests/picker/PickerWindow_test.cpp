@@ -574,7 +574,10 @@ TEST_F(PickerWindowTest, FadesRunWithACompositorAndAShowDuringTheFadeOutKeepsThe
     picker->showPicker();
     ASSERT_TRUE(waitPastTimers(200)); // past the cut-off fade's end
     EXPECT_TRUE(picker->window()->isVisible());
-    EXPECT_EQ(picker->window()->windowOpacity(), 1.0);
+    // The fade in ends on the animation's own clock, which a busy machine
+    // may run after the marker above.
+    EXPECT_TRUE(waitUntil([&] { return picker->window()->windowOpacity() == 1.0; }));
+    EXPECT_TRUE(picker->window()->isVisible());
 
     picker->hidePicker();
     EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }));

@@ -36,10 +36,17 @@ inline bool writeZip(const QString& path, const QList<ZipEntry>& entries)
         if (e.kind == ZipEntry::Kind::directory) {
             index = zip_dir_add(za, e.name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
         } else {
-            void* copy = malloc(size_t(std::max<qsizetype>(e.data.size(), 1)));
-            memcpy(copy, e.data.constData(), size_t(e.data.size()));
+            // libzip frees the copy with the source, but keeps no buffer
+            // (and frees none) for an empty entry.
+            void* copy = nullptr;
+            if (!e.data.isEmpty()) {
+                copy = malloc(size_t(e.data.size()));
+                memcpy(copy, e.data.constData(), size_t(e.data.size()));
+            }
             zip_source_t* source = zip_source_buffer(za, copy, zip_uint64_t(e.data.size()), 1);
             index = zip_file_add(za, e.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0)
+                zip_source_free(source);
         }
         if (index < 0)
             return zip_discard(za), false;

@@ -79,11 +79,19 @@ QString BoardArchivePanels::importNotice(const QString& name, int itemCount)
     return QStringLiteral("Imported \u201C") + name + QStringLiteral("\u201D \u2014 ") + plural(itemCount, QStringLiteral("item"));
 }
 
-QString BoardArchivePanels::skippedWarning(int skipped)
+QString BoardArchivePanels::skippedWarning(int skipped, int refused)
 {
-    return plural(skipped, QStringLiteral("item"))
-           + QStringLiteral(" couldn't be added because the referenced file wasn't in the archive. "
-                            "The rest of the board imported successfully.");
+    // A file the archive holds but that was refused is not missing: saying
+    // so would send the user looking for a file that is there.
+    const int missing = skipped - refused;
+    QString text;
+    if (missing > 0)
+        text += plural(missing, QStringLiteral("item"))
+                + QStringLiteral(" couldn't be added because the referenced file wasn't in the archive. ");
+    if (refused > 0)
+        text += plural(refused, QStringLiteral("item"))
+                + QStringLiteral(" couldn't be added because the referenced file was too large or damaged. ");
+    return text + QStringLiteral("The rest of the board imported successfully.");
 }
 
 QString BoardArchivePanels::exportNotice(const QString& name)
@@ -135,7 +143,7 @@ void BoardArchivePanels::runImport(const QString& path, BoardCallback then)
         const BoardArchive::ImportResult& result = std::get<BoardArchive::ImportResult>(outcome);
         m_services.showNotice(importNotice(result.savedBoard.name, int(result.savedBoard.items.size())));
         if (result.itemsSkipped > 0)
-            m_services.showWarning(QStringLiteral("Board imported with missing assets"), skippedWarning(result.itemsSkipped));
+            m_services.showWarning(QStringLiteral("Board imported with missing assets"), skippedWarning(result.itemsSkipped, result.itemsRefused));
         if (then)
             then(result.savedBoard);
         Q_EMIT importEnded(true);

@@ -51,8 +51,9 @@ public:
 
     // "Imported “Name” — 3 items"
     static QString importNotice(const QString& name, int itemCount);
-    // "2 items couldn't be added because ..."
-    static QString skippedWarning(int skipped);
+    // "2 items couldn't be added because ...": `refused` of the `skipped`
+    // were in the archive but too large or damaged, the rest were not there.
+    static QString skippedWarning(int skipped, int refused = 0);
     // "Exported “Name”"
     static QString exportNotice(const QString& name);
     // "Name.qvboard", as one file name: a board may be named "Q1/Q2", a
