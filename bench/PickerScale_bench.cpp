@@ -14,7 +14,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
-#include <QApplication>
+#include "support/OffscreenBenchMain.h"
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -148,16 +148,5 @@ BENCHMARK(BM_OpenFirstFrame)->Arg(10000)->Arg(50000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform warns on every raise(); the report stays readable.
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (!message.contains(QLatin1String("does not support")))
-            previous(type, context, message);
-    });
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvane::bench::runOffscreenWindows(argc, argv);
 }
