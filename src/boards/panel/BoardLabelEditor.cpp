@@ -55,17 +55,8 @@ BoardLabelEditor::BoardLabelEditor(BoardPanelState& state, QWidget* parent)
     QWidget::hide();
 
     m_card = new PanelDialogCard(this);
-    auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(new TagIcon(m_card));
-    auto* title = new QLabel(QStringLiteral("Label"), m_card);
-    title->setFont(Theme::font(14, QFont::DemiBold));
-    header->addWidget(title);
-    header->addStretch(1);
-    column->addLayout(header);
+    auto* column = m_card->makeColumn(16, 10);
+    PanelDialogCard::addTitleRow(column, new TagIcon(m_card), QStringLiteral("Label"), -1);
 
     m_field = new QLineEdit(m_card);
     m_field->setObjectName(QStringLiteral("boardLabelField"));
