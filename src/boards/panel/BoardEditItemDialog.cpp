@@ -154,29 +154,9 @@ void BoardEditItemDialog::dismiss()
 
 void BoardEditItemDialog::refreshVisibility()
 {
-    const bool wanted = m_state.currentDialog() == BoardPanelState::Dialog::edit;
-    if (wanted == m_shown) {
-        if (wanted)
-            raise();
-        return;
-    }
-    m_shown = wanted;
-    if (!wanted) {
-        Transition::hide(this, 100);
-        // Only the dialog's own closing gives the keyboard back, and only
-        // when no other dialog follows; one that shows now takes it over.
-        if (!editingItemId() && m_state.currentDialog() == BoardPanelState::Dialog::none)
-            giveKeyboardBack();
-        return;
-    }
-    coverParent();
-    placeCard();
-    Transition::show(this, 150);
-    raise();
-    // The editor shows now; the keyboard is asked for on the next turn, once
-    // it can take the focus (unless closed again meanwhile, and maybe still
-    // fading).
-    takeKeyboardNextTurn(m_editor, [this] { return m_shown; });
+    const BoardPanelState::Dialog current = m_state.currentDialog();
+    showAsWanted(current == BoardPanelState::Dialog::edit, 150,
+                 !editingItemId() && current == BoardPanelState::Dialog::none, m_editor);
 }
 
 // --- Text, mode and the controls that follow them ---------------------------------------

@@ -49,7 +49,7 @@ public:
     // Closes without changing the board.
     void dismiss();
 
-    bool isShowing() const { return m_shown; }
+    bool isShowing() const { return isShownAsWanted(); }
     std::optional<QUuid> editingItemId() const;
 
     QString text() const;
@@ -86,7 +86,6 @@ private:
 
     BoardPanelState& m_state;
     Services m_services;
-    bool m_shown = false;
     PasteSplitMode m_mode = PasteSplitMode::single;
     PasteSplit::Counts m_counts;
 

@@ -62,7 +62,6 @@ private:
     QLineEdit* m_field = nullptr;
     DialogButton* m_cancel = nullptr;
     DialogButton* m_save = nullptr;
-    bool m_shown = false;
 };
 
 } // namespace quorvane
