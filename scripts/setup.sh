@@ -9,7 +9,7 @@ PACKAGES=(
   # Qt 6 and its plugins
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
   # X11
-  libx11-dev libxfixes-dev libxtst-dev libxi-dev libxres-dev
+  libx11-dev libxfixes-dev libxtst-dev libxi-dev libxres-dev libxdamage-dev
   # the text around a copied selection, where an accessibility bus runs; the
   # accessibility tests start that bus themselves (at-spi-bus-launcher)
   libatspi2.0-dev at-spi2-core
