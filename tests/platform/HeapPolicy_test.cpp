@@ -11,6 +11,16 @@
 #include <malloc.h>
 #endif
 
+// The address sanitizer brings an allocator of its own in place of glibc's,
+// and its mallinfo2() reports nothing: there is no glibc heap to look at.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVANE_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVANE_OWN_ALLOCATOR 1
+#endif
+#endif
+
 using namespace quorvane;
 
 namespace {
@@ -47,6 +57,9 @@ std::size_t mappedWhileHoldingSecondPicture()
 #if defined(__GLIBC__)
 TEST(HeapPolicyTest, aPictureFreedBeforeDoesNotPullTheNextIntoTheThreadHeap)
 {
+#if defined(QUORVANE_OWN_ALLOCATOR)
+    GTEST_SKIP() << "the address sanitizer replaces glibc's allocator";
+#endif
     keepLargeBuffersOutOfTheHeap();
     EXPECT_GE(mappedWhileHoldingSecondPicture(), pictureBytes);
 }
