@@ -1,6 +1,7 @@
 // The start-up sequence: what it records, what it registers once, when it
 // relaunches, and that a failed relaunch leaves the program running; the
 // tray icon's clicks, a second start, and the kinds of its messages.
+#include "FakeSessionInfo.h"
 #include "FullDisk.h"
 #include "TestEnvironment.h"
 #include "ComposedApp.h"
@@ -55,13 +56,6 @@ BoardItem boardText(const QString& text)
     item.label = text;
     return item;
 }
-
-class FakeSession : public SessionInfo {
-public:
-    bool granted = true;
-    bool isInputControlGranted() override { return granted; }
-    QString explanation() override { return granted ? QString() : QStringLiteral("no X11"); }
-};
 
 class AppDelegateTest : public ::testing::Test {
 protected:
@@ -124,7 +118,7 @@ protected:
     FakeFrontApplication front;
     UserDefaults defaults;
     UserDefaults* settings = &defaults;
-    FakeSession session;
+    test::FakeSessionInfo session;
     FakeGlobalKeyboard keyboard;
     FakeScreenLockWatcher lockWatcher;
     FakeWindowDesktops desktops;
