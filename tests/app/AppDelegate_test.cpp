@@ -750,11 +750,13 @@ TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
     // The panel reads this program's settings: it goes with the program, so
     // that a later board opened by another never reaches freed settings.
     ASSERT_TRUE(BoardOverlayWindow::shared().window());
+    // The session is one per process: emptied while it still has this
+    // program's library, for the next test.
+    session.clear();
     delegate.reset();
     EXPECT_FALSE(BoardOverlayWindow::shared().window());
     EXPECT_FALSE(BoardOverlayWindow::shared().view());
-    session.setActive(false);
-    session.clear();
+    EXPECT_FALSE(session.isActive()) << "the hotkeys end with the program";
 }
 
 TEST_F(AppDelegateTest, ABoardLibraryThatCouldNotBeReadIsToldFromTheTray)
