@@ -3,6 +3,7 @@
 // and one keystroke in the panel's search; and a board of 10,000 items,
 // which should cost about the same, as only the rows in view are made.
 // The offscreen platform, so only our own work is measured.
+#include "boards/BoardAssetThumbnail.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardItemListView.h"
@@ -96,6 +97,7 @@ struct Fixture {
         s.library = library.get();
         s.store = store.get();
         s.defaults = &defaults;
+        s.thumbnails = &BoardAssetThumbnail::shared();
         layout->addWidget(new BoardOverlayView(s, panel.get()));
         panel->resize(510, 765);
         panel->show();

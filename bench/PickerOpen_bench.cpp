@@ -3,6 +3,7 @@
 // one keystroke in the search field over the same history. 200 history items of which 50 are pictures,
 // a few pins and snippets; the offscreen platform, so only our own work is
 // measured.
+#include "ScratchBoardLibrary.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerView.h"
@@ -44,6 +45,7 @@ struct Fixture {
     FakeCompositorProbe compositor{false};
     UserDefaults defaults;
     std::unique_ptr<ClipboardManager> store;
+    test::ScratchBoardLibrary boards;
     std::unique_ptr<PickerWindow> picker;
 
     Fixture()
@@ -81,6 +83,7 @@ struct Fixture {
         services.pointerWatcher = &pointer;
         services.compositor = &compositor;
         services.defaults = &defaults;
+        services.boards.library = boards.get();
         picker = std::make_unique<PickerWindow>(services);
     }
 };

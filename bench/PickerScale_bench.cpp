@@ -2,6 +2,7 @@
 // keystroke in the search field up to the redrawn window, and opening the
 // picker up to its first painted frame. The offscreen platform, so only our
 // own work is measured. A frame is 16 ms.
+#include "ScratchBoardLibrary.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerView.h"
@@ -52,6 +53,7 @@ struct Fixture {
     FakeCompositorProbe compositor{false};
     UserDefaults defaults;
     std::unique_ptr<ClipboardManager> store;
+    test::ScratchBoardLibrary boards;
     std::unique_ptr<PickerWindow> picker;
     QImage frame{PickerGeometry::width, PickerGeometry::maximumHeight, QImage::Format_ARGB32_Premultiplied};
 
@@ -80,6 +82,7 @@ struct Fixture {
         services.pointerWatcher = &pointer;
         services.compositor = &compositor;
         services.defaults = &defaults;
+        services.boards.library = boards.get();
         picker = std::make_unique<PickerWindow>(services);
     }
 

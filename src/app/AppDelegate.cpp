@@ -229,7 +229,6 @@ void AppDelegate::finishLaunching()
     m_clipboardManager = &ClipboardManager::create(store);
     Q_EMIT storeCreated(m_clipboardManager);
 
-    m_clipboardManager->setPasteQueueActiveCheck([] { return PasteQueue::shared().isActiveThreadSafe(); });
     if (const auto keptAside = m_clipboardManager->historyKeptAsidePath())
         m_storageNotices->historyKeptAside(*keptAside);
     connect(m_clipboardManager, &ClipboardManager::historyKeptAside, this,

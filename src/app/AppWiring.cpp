@@ -14,12 +14,14 @@
 #include "app/StorageNotices.h"
 #include "app/UserNotice.h"
 #include "boards/Board.h"
+#include "boards/BoardAssetThumbnail.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
 #include "boards/BoardTranslator.h"
 #include "boards/ui/BoardArchivePanels.h"
 #include "boards/ui/BoardOverlayWindow.h"
 #include "picker/state/PickerTab.h"
+#include "picker/PickerDialogState.h"
 #include "picker/PickerViewModel.h"
 #include "picker/actions/ItemTools.h"
 #include "picker/preview/PreviewWindowController.h"
@@ -131,12 +133,24 @@ AppWiring::~AppWiring()
 
 void AppWiring::buildAroundStore(ClipboardManager& store)
 {
+    makePasteQueue(store);
     startAiFeatures(store);
     openBoardLibrary(store);
     makeItemTools(store);
     wirePanel(store);
     m_settings = makeSettingsServices(store);
     m_delegate->setPickerParts(pickerServices(store), m_itemTools.get());
+}
+
+void AppWiring::makePasteQueue(ClipboardManager& store)
+{
+    // The queue writes to the store and lives as long as it; the store asks
+    // it whether a paste belongs to a running queue.
+    auto* queue = new PasteQueue(store, &store);
+    m_pasteQueue = queue;
+    PasteQueue::setShared(queue);
+    QueueBadgeWindow::shared().setQueue(queue);
+    store.setPasteQueueActiveCheck([queue] { return queue->isActiveThreadSafe(); });
 }
 
 void AppWiring::startAiFeatures(ClipboardManager& store)
@@ -192,6 +206,11 @@ void AppWiring::openBoardLibrary(ClipboardManager& store)
     BoardStore& boards = BoardStore::create(m_ports.supportDir + QStringLiteral("/Boards"));
     BoardSession::shared().setStore(&store);
     BoardSession::shared().setBoardStore(&boards);
+    BoardArchivePanels::Services archives;
+    archives.library = &boards;
+    archives.showNotice = showToast;
+    m_archives = std::make_unique<BoardArchivePanels>(archives);
+    BoardArchivePanels::setShared(m_archives.get());
     m_boardTranslator = std::make_unique<BoardTranslator>(&boards, &store, m_translator.get(), m_aiRequests.get());
     BoardTranslator::setShared(m_boardTranslator.get());
     boards.sweepOrphanAssetFolders({BoardSession::shared().workingBoardId()});
@@ -236,12 +255,22 @@ void AppWiring::wirePanel(ClipboardManager& store)
     panel.frontApplication = m_ports.frontApplication;
     panel.focusOffers = m_ports.focusOffers;
     panel.store = &store;
+    BoardSession* session = &BoardSession::shared();
+    BoardStore* library = &BoardStore::shared();
+    panel.session = session;
+    panel.library = library;
+    panel.thumbnails = &BoardAssetThumbnail::shared();
     panel.showToast = showToast;
+    QPointer<BoardArchivePanels> archives(m_archives.get());
+    panel.importBoard = [archives](std::function<void(const Board&)> then) {
+        if (archives)
+            archives->presentImportPanel(std::move(then));
+    };
     QPointer<ItemTools> tools(m_itemTools.get());
-    panel.showPreview = [tools](const BoardItem& item) {
+    panel.showPreview = [tools, session, library](const BoardItem& item) {
         if (!tools)
             return;
-        const QString folder = BoardStore::shared().assetDirectoryPath(BoardSession::shared().workingBoardId());
+        const QString folder = library->assetDirectoryPath(session->workingBoardId());
         tools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel}, folder);
     };
     BoardOverlayWindow::shared().setServices(panel);
@@ -251,12 +280,13 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
 {
     PickerWindow::Services s;
     s.store = &store;
+    s.dialogState = &PickerDialogState::shared();
     s.frontApplication = m_ports.frontApplication;
     s.pointerWatcher = m_ports.pointerWatcher;
     s.compositor = m_ports.compositor;
     s.desktops = m_ports.windowDesktops;
     s.defaults = m_ports.defaults;
-    s.startPasteQueue = [](const QList<ClipboardItem>& items) { PasteQueue::shared().start(items); };
+    s.startPasteQueue = [queue = m_pasteQueue](const QList<ClipboardItem>& items) { queue->start(items); };
     s.showToast = showToast;
     s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
     // With unsaved work open the new board waits for the panel's question;
@@ -293,7 +323,7 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
     };
     s.boards.library = &BoardStore::shared();
     s.boards.session = &BoardSession::shared();
-    s.boards.archives = &BoardArchivePanels::shared();
+    s.boards.archives = m_archives.get();
     s.boards.showToast = showToast;
     s.boards.showPanel = [] { BoardOverlayWindow::shared().show(); };
     s.boards.replaceOpenBoard = replaceOpenBoard;

@@ -9,12 +9,14 @@
 
 namespace quorvane {
 
+class BoardArchivePanels;
 class BoardStore;
 class BoardTranslator;
 class ClipboardManager;
 class ItemAiRequests;
 class ItemTools;
 class LLMClassifier;
+class PasteQueue;
 class SettingsOpener;
 class StatusMenu;
 class TranslationAnchor;
@@ -48,6 +50,7 @@ public:
 
 private:
     void buildAroundStore(ClipboardManager& store);
+    void makePasteQueue(ClipboardManager& store);
     void startAiFeatures(ClipboardManager& store);
     void openBoardLibrary(ClipboardManager& store);
     void makeItemTools(ClipboardManager& store);
@@ -58,6 +61,7 @@ private:
     void wireStatusMenu();
 
     AppDelegate::Services m_ports;
+    PasteQueue* m_pasteQueue = nullptr; // owned by the store it writes to
     SettingsServices m_settings;
     std::unique_ptr<StatusMenu> m_statusMenu;
     std::unique_ptr<SettingsOpener> m_settingsOpener;
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<Translator> m_translator;
     std::unique_ptr<TranslationAnchor> m_translationAnchor;
     std::unique_ptr<ItemAiRequests> m_aiRequests;
+    std::unique_ptr<BoardArchivePanels> m_archives;
     std::unique_ptr<BoardTranslator> m_boardTranslator;
     std::unique_ptr<ItemTools> m_itemTools;
     // Last, so that it goes first: its windows use everything above.

@@ -5,15 +5,29 @@
 
 namespace quorvane {
 
-PasteQueue::PasteQueue(ClipboardManager* store, QObject* parent) : QObject(parent), m_store(store) {}
+namespace {
+PasteQueue*& sharedInstance()
+{
+    static PasteQueue* queue = nullptr;
+    return queue;
+}
+} // namespace
+
+PasteQueue::PasteQueue(ClipboardManager& store, QObject* parent) : QObject(parent), m_store(store) {}
+
+PasteQueue::~PasteQueue()
+{
+    if (sharedInstance() == this)
+        sharedInstance() = nullptr;
+}
 
 PasteQueue& PasteQueue::shared()
 {
-    static PasteQueue queue;
-    return queue;
+    Q_ASSERT(sharedInstance());
+    return *sharedInstance();
 }
 
-ClipboardManager& PasteQueue::store() const { return m_store ? *m_store : ClipboardManager::shared(); }
+void PasteQueue::setShared(PasteQueue* queue) { sharedInstance() = queue; }
 
 bool PasteQueue::isActiveThreadSafe() const
 {
@@ -49,7 +63,7 @@ void PasteQueue::start(const QList<ClipboardItem>& items)
                                    {{QStringLiteral("count"), QString::number(items.size())}});
     // No stroke: the user's next Ctrl+V pastes it.
     if (!m_items.isEmpty())
-        store().paste(m_items.first());
+        m_store.paste(m_items.first());
 }
 
 bool PasteQueue::advance()
@@ -61,7 +75,7 @@ bool PasteQueue::advance()
         return false;
     }
     setCurrentIndex(next);
-    store().paste(m_items.at(next));
+    m_store.paste(m_items.at(next));
     DiagnosticLogger::shared().log(
         QStringLiteral("PASTE_QUEUE_ADVANCE"),
         {{QStringLiteral("position"), QStringLiteral("%1/%2").arg(next + 1).arg(m_items.size())}});

@@ -22,11 +22,13 @@ class PasteQueue : public QObject {
     Q_PROPERTY(bool isActive READ isActive NOTIFY activeChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
 public:
-    // Items go to the clipboard through `store`, or the shared store when
-    // none is given.
-    explicit PasteQueue(ClipboardManager* store = nullptr, QObject* parent = nullptr);
+    // Items go to the clipboard through `store`.
+    explicit PasteQueue(ClipboardManager& store, QObject* parent = nullptr);
+    ~PasteQueue() override;
 
+    // The program's queue, installed by whoever put the program together.
     static PasteQueue& shared();
+    static void setShared(PasteQueue* queue);
 
     // Puts the first item on the clipboard and makes the queue active;
     // replaces a queue already running.
@@ -48,9 +50,7 @@ Q_SIGNALS:
 private:
     void setActive(bool active);
     void setCurrentIndex(int index);
-    ClipboardManager& store() const;
-
-    ClipboardManager* m_store;
+    ClipboardManager& m_store;
     QList<ClipboardItem> m_items;
     int m_currentIndex = 0;
     mutable std::mutex m_lock; // guards m_isActive

@@ -32,9 +32,34 @@ int QueueBadgeWindow::cardHeight(int itemCount)
     return std::min(40 * itemCount + 62, 450);
 }
 
+void QueueBadgeWindow::setQueue(PasteQueue* queue)
+{
+    if (m_queue == queue)
+        return;
+    if (m_queue)
+        disconnect(m_queue, nullptr, this, nullptr);
+    // A badge made earlier shows the earlier queue.
+    dropWindow();
+    m_queue = queue;
+    if (queue)
+        connect(queue, &QObject::destroyed, this, &QueueBadgeWindow::dropWindow);
+}
+
+void QueueBadgeWindow::dropWindow()
+{
+    m_doneTimer.stop();
+    if (m_window) {
+        m_window->hide();
+        m_window->deleteLater();
+    }
+    m_window = nullptr;
+    m_view = nullptr;
+}
+
 PasteQueue& QueueBadgeWindow::queue() const
 {
-    return m_queue ? *m_queue : PasteQueue::shared();
+    Q_ASSERT(m_queue);
+    return *m_queue;
 }
 
 bool QueueBadgeWindow::composited()
@@ -58,6 +83,9 @@ void QueueBadgeWindow::createWindow(bool composited)
 
 void QueueBadgeWindow::show()
 {
+    // Without a queue there is nothing to show.
+    if (!m_queue)
+        return;
     // A new queue's badge is not taken away by the end of the last one.
     m_doneTimer.stop();
     const bool fades = composited();
@@ -131,7 +159,8 @@ void QueueBadgeWindow::dismiss()
 void QueueBadgeWindow::cancel()
 {
     dismiss();
-    queue().stop();
+    if (m_queue)
+        m_queue->stop();
 }
 
 void QueueBadgeWindow::positionWindow()

@@ -53,9 +53,9 @@ public:
     // Fades show only where a compositor draws window opacity; without it
     // (or without a probe) the badge comes and goes at once. Not owned.
     void setCompositor(CompositorProbe* compositor) { m_compositor = compositor; }
-    // The queue shown and stopped by the cancel button; not owned.
-    // PasteQueue::shared() by default.
-    void setQueue(PasteQueue* queue) { m_queue = queue; }
+    // The queue shown and stopped by the cancel button; not owned. Given
+    // before the badge is first shown; a badge made for another queue goes.
+    void setQueue(PasteQueue* queue);
     // Puts the badge on every virtual desktop; not owned. Without it the
     // badge stays where the window manager puts it.
     void setWindowDesktops(WindowDesktops* desktops) { m_desktops = desktops; }
@@ -75,6 +75,7 @@ private:
     ~QueueBadgeWindow() override;
 
     PasteQueue& queue() const;
+    void dropWindow();
     bool composited();
     void createWindow(bool composited);
     void positionWindow();
@@ -82,7 +83,7 @@ private:
 
     Timings m_timings;
     CompositorProbe* m_compositor = nullptr;
-    PasteQueue* m_queue = nullptr;
+    QPointer<PasteQueue> m_queue;
     WindowDesktops* m_desktops = nullptr;
     QPointer<FloatingCardWindow> m_window;
     QPointer<QueueBadgeView> m_view;

@@ -67,9 +67,17 @@ void BoardSession::setBoardStore(BoardStore* library)
         library->setSession(this);
 }
 
-ClipboardManager& BoardSession::store() const { return m_store ? *m_store : ClipboardManager::shared(); }
+ClipboardManager& BoardSession::store() const
+{
+    Q_ASSERT(m_store);
+    return *m_store;
+}
 
-BoardStore& BoardSession::library() const { return m_library ? *m_library : BoardStore::shared(); }
+BoardStore& BoardSession::library() const
+{
+    Q_ASSERT(m_library);
+    return *m_library;
+}
 
 // --- State -------------------------------------------------------------------
 

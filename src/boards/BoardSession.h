@@ -44,9 +44,9 @@ public:
         int flashMs = 1500;     // a flashed row stays highlighted this long
     };
 
-    // Items go to the clipboard through `store`, or the shared store when
-    // none is given; asset files live in the shared library unless
-    // setBoardStore() names another.
+    // Items go to the clipboard through `store`; asset files live in the
+    // library that setBoardStore() names. Both are given before the session
+    // is used.
     explicit BoardSession(ClipboardManager* store = nullptr, const Clock* clock = nullptr,
                           QObject* parent = nullptr);
     void setTimings(const Timings& timings) { m_timings = timings; }

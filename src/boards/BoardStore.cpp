@@ -3,7 +3,6 @@
 #include "boards/AssetName.h"
 #include "boards/BoardLibraryFile.h"
 #include "boards/BoardSession.h"
-#include "platform/AppPaths.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Clock.h"
@@ -76,8 +75,7 @@ BoardStore::~BoardStore() { m_writer.drain(); }
 
 BoardStore& BoardStore::shared()
 {
-    if (!sharedInstance())
-        sharedInstance() = new BoardStore(AppPaths::current().supportDir() + QStringLiteral("/Boards"));
+    Q_ASSERT(sharedInstance());
     return *sharedInstance();
 }
 
@@ -111,8 +109,6 @@ std::optional<QString> BoardStore::assetFilePath(const QUuid& boardId, const QSt
 }
 
 QDateTime BoardStore::now() const { return m_clock->now(); }
-
-BoardSession& BoardStore::session() const { return m_session ? *m_session : BoardSession::shared(); }
 
 void BoardStore::load()
 {
@@ -476,7 +472,8 @@ void BoardStore::deleteBoard(const QUuid& id)
     if (i < 0)
         return;
     // The open board would otherwise lose its files with the folder.
-    session().detachFromBoard(id, *this);
+    if (m_session)
+        m_session->detachFromBoard(id, *this);
     m_boards.removeAt(i);
     Q_EMIT boardsChanged();
     persist();
@@ -504,10 +501,11 @@ int BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& so
         return 0;
     if (sourceBoardId && *sourceBoardId == toBoardId)
         return 0;
-    if (indexOf(toBoardId) < 0)
+    if (indexOf(toBoardId) < 0 || !m_session)
         return 0;
     // The source items are the open board's: their files are in its folder.
-    const QUuid sourceFolder = session().workingBoardId();
+    BoardSession& session = *m_session;
+    const QUuid sourceFolder = session.workingBoardId();
 
     QList<BoardItem> newItems;
     QSet<QUuid> copied;
@@ -570,7 +568,7 @@ int BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& so
                         deleteAsset(*sourceBoardId, *item.assetFilename);
             }
         }
-        session().remove(copied, false);
+        session.remove(copied, false);
         // A saved board's session keeps removed files until the next save;
         // a moved item's file is in the other board now, so it goes at
         // once, unless something left behind still names it.
@@ -579,7 +577,7 @@ int BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& so
             for (const BoardItem& item : m_boards.at(owner).items)
                 if (item.assetFilename)
                     stillNamed.insert(*item.assetFilename);
-        for (const BoardItem& item : session().items())
+        for (const BoardItem& item : session.items())
             if (item.assetFilename)
                 stillNamed.insert(*item.assetFilename);
         for (const QString& file : std::as_const(movedFiles))

@@ -31,8 +31,8 @@ public:
     // Waits for the last save.
     ~BoardStore() override;
 
-    // The process-wide library, created on first use in the support folder
-    // unless create() made it first.
+    // The process-wide library: create() makes it where the program keeps
+    // its boards; shared() only returns what was made.
     static BoardStore& shared();
     static bool exists();
     static BoardStore& create(const QString& baseDirectory);
@@ -120,7 +120,9 @@ public:
     int moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& sourceItems,
                   const std::optional<QUuid>& sourceBoardId, const QUuid& toBoardId, bool asCopy);
 
-    // The open session, from which moves take their items out.
+    // The open session, from which moves take their items out. Without one
+    // there is no open board: nothing is moved, and a deleted board leaves
+    // no session to detach.
     void setSession(BoardSession* session) { m_session = session; }
 
 Q_SIGNALS:
@@ -134,7 +136,6 @@ private:
     QString uniqueCopyName(const QString& base) const;
     std::optional<QString> ensureAssetDirectory(const QUuid& boardId, FileError* error) const;
     QDateTime now() const;
-    BoardSession& session() const;
 
     QString m_baseDirectory;
     const Clock* m_clock;

@@ -29,19 +29,9 @@ QString PickerBoardsWiring::duplicatedNotice(const QString& name)
 BoardsTabModel::Callbacks PickerBoardsWiring::callbacks(const StoreSettings& settings, std::function<void()> dismiss,
                                                         std::function<void()> manageLanguages) const
 {
-    // Looked up when used: the shared objects are made on first use.
-    const auto libraryOf = [l = library]() -> BoardStore& { return l ? *l : BoardStore::shared(); };
-    const auto sessionOf = [s = session]() -> BoardSession& { return s ? *s : BoardSession::shared(); };
-    const auto archivesOf = [a = archives]() -> BoardArchivePanels& { return a ? *a : BoardArchivePanels::shared(); };
     const auto toast = [t = showToast](const QString& text) {
         if (t)
             t(text);
-    };
-    // The session becomes active (its hotkeys paste) and the panel shows.
-    const auto showBoard = [sessionOf, panel = showPanel] {
-        sessionOf().start();
-        if (panel)
-            panel();
     };
     const auto replacing = [r = replaceOpenBoard](std::function<void()> action) {
         if (r)
@@ -55,56 +45,66 @@ BoardsTabModel::Callbacks PickerBoardsWiring::callbacks(const StoreSettings& set
     };
 
     BoardsTabModel::Callbacks c;
-    c.onOpenBoard = [sessionOf, showBoard, close, replacing](const Board& board) {
-        replacing([sessionOf, showBoard, board] {
-            sessionOf().loadFromBoard(board);
-            showBoard();
-        });
-        close();
-    };
-    c.onOpenBoardItem = [sessionOf, showBoard, close, replacing, delay = focusItemDelayMs](const Board& board,
-                                                                                          const BoardItem& item) {
-        replacing([sessionOf, showBoard, board, itemId = item.id, delay] {
-            BoardSession& open = sessionOf();
-            open.loadFromBoard(board);
-            showBoard();
-            // After the panel had its moment to appear; the picker is gone by then.
-            QPointer<BoardSession> target(&open);
-            QTimer::singleShot(delay, &open, [target, itemId] {
-                if (target)
-                    target->requestFocusItem(itemId);
+    if (BoardSession* open = session) {
+        // The session becomes active (its hotkeys paste) and the panel shows.
+        const auto showBoard = [open, panel = showPanel] {
+            open->start();
+            if (panel)
+                panel();
+        };
+        c.onOpenBoard = [open, showBoard, close, replacing](const Board& board) {
+            replacing([open, showBoard, board] {
+                open->loadFromBoard(board);
+                showBoard();
             });
-        });
-        close();
-    };
-    c.onRenameBoard = [libraryOf, sessionOf, toast](const Board& board, const QString& name) {
-        BoardSession& open = sessionOf();
-        const bool renamed = open.loadedBoardId() == board.id ? open.renameLoadedBoard(name)
-                                                              : libraryOf().rename(board.id, name);
-        // A name the library refused changed nothing, so nothing is told.
-        if (renamed)
-            toast(renamedNotice(name));
-    };
-    c.onCreateNew = [sessionOf, showBoard, close, replacing] {
-        replacing([sessionOf, showBoard] {
-            sessionOf().clear();
-            showBoard();
-        });
-        close();
-    };
-    c.onTrySample = [sessionOf, showBoard, close, replacing] {
-        replacing([sessionOf, showBoard] {
-            sessionOf().loadSampleBoard();
-            showBoard();
-        });
-        close();
-    };
-    c.onDuplicateBoard = [libraryOf, toast](const Board& board) {
-        if (const std::optional<Board> copy = libraryOf().duplicate(board.id))
-            toast(duplicatedNotice(copy->name));
-    };
-    c.onImportBoard = [archivesOf] { archivesOf().presentImportPanel(); };
-    c.onExportBoard = [archivesOf](const Board& board) { archivesOf().presentExportPanel(board); };
+            close();
+        };
+        c.onOpenBoardItem = [open, showBoard, close, replacing, delay = focusItemDelayMs](const Board& board,
+                                                                                         const BoardItem& item) {
+            replacing([open, showBoard, board, itemId = item.id, delay] {
+                open->loadFromBoard(board);
+                showBoard();
+                // After the panel had its moment to appear; the picker is gone by then.
+                QPointer<BoardSession> target(open);
+                QTimer::singleShot(delay, open, [target, itemId] {
+                    if (target)
+                        target->requestFocusItem(itemId);
+                });
+            });
+            close();
+        };
+        c.onCreateNew = [open, showBoard, close, replacing] {
+            replacing([open, showBoard] {
+                open->clear();
+                showBoard();
+            });
+            close();
+        };
+        c.onTrySample = [open, showBoard, close, replacing] {
+            replacing([open, showBoard] {
+                open->loadSampleBoard();
+                showBoard();
+            });
+            close();
+        };
+        if (BoardStore* boards = library)
+            c.onRenameBoard = [open, boards, toast](const Board& board, const QString& name) {
+                const bool renamed = open->loadedBoardId() == board.id ? open->renameLoadedBoard(name)
+                                                                       : boards->rename(board.id, name);
+                // A name the library refused changed nothing, so nothing is told.
+                if (renamed)
+                    toast(renamedNotice(name));
+            };
+    }
+    if (BoardStore* boards = library)
+        c.onDuplicateBoard = [boards, toast](const Board& board) {
+            if (const std::optional<Board> copy = boards->duplicate(board.id))
+                toast(duplicatedNotice(copy->name));
+        };
+    if (BoardArchivePanels* panels = archives) {
+        c.onImportBoard = [panels] { panels->presentImportPanel(); };
+        c.onExportBoard = [panels](const Board& board) { panels->presentExportPanel(board); };
+    }
     if (translationAvailable(settings)) {
         c.onTranslateBoard = translateBoard;
         c.translateFavorites = settings.translateFavoriteLanguages;

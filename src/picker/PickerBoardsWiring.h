@@ -19,9 +19,11 @@ struct StoreSettings;
 // translation to whoever can translate. The opening actions close the
 // picker; the others leave it open.
 struct PickerBoardsWiring {
-    BoardStore* library = nullptr;       // the shared library when none
-    BoardSession* session = nullptr;     // the shared session when none
-    BoardArchivePanels* archives = nullptr; // the shared panels when none
+    // What the tab's actions work on; an action whose part is missing is
+    // not offered.
+    BoardStore* library = nullptr;
+    BoardSession* session = nullptr;
+    BoardArchivePanels* archives = nullptr;
     // Shows the board panel; nothing happens without one.
     std::function<void()> showPanel;
     // Runs an action that replaces the open board, after the user saved or

@@ -8,21 +8,33 @@ namespace quorvane {
 
 PickerDialogLayers::PickerDialogLayers(PickerDialogState* published, QObject* parent)
     : QObject(parent)
-    , m_published(published ? *published : PickerDialogState::shared())
+    , m_published(published)
 {
     publish();
 }
 
 PickerDialogLayers::~PickerDialogLayers()
 {
-    m_published.setOpen(false);
+    if (m_published)
+        m_published->setOpen(false);
+}
+
+void PickerDialogLayers::publishTo(PickerDialogState* published)
+{
+    if (published == m_published)
+        return;
+    if (m_published)
+        m_published->setOpen(false);
+    m_published = published;
+    publish();
 }
 
 void PickerDialogLayers::openEditor(Editor editor)
 {
     // Published before the layer changes, so an Escape arriving meanwhile
     // already finds the dialog.
-    m_published.setOpen(true);
+    if (m_published)
+        m_published->setOpen(true);
     m_open[index(editor)] = true;
     m_identities[index(editor)] = ++m_editorOpenToken;
     Q_EMIT changed();
@@ -61,7 +73,8 @@ void PickerDialogLayers::setClearAllConfirmShown(bool shown)
 
 void PickerDialogLayers::publish()
 {
-    m_published.setOpen(anyEditorOpen());
+    if (m_published)
+        m_published->setOpen(anyEditorOpen());
 }
 
 } // namespace quorvane

@@ -14,13 +14,17 @@ class PickerDialogState;
 // "A dialog is open" holds while any editor is up, not merely since the
 // last one opened: closing one editor leaves the flag set while another is
 // still on screen, so Escape keeps closing dialogs rather than the picker.
-// The flag is published to the keyboard thread through PickerDialogState.
+// The flag is published to the keyboard thread through the PickerDialogState
+// it was given; without one it stays here.
 class PickerDialogLayers : public QObject {
     Q_OBJECT
 public:
     enum class Editor { saveSnippet, snippet, label, content };
 
     explicit PickerDialogLayers(PickerDialogState* published = nullptr, QObject* parent = nullptr);
+    // From now on the flag goes to `published` (none: nowhere); the one it
+    // went to before is told no dialog is open.
+    void publishTo(PickerDialogState* published);
     // The layers go with the view; a flag left set would make the next
     // Escape look for a dialog that is gone.
     ~PickerDialogLayers() override;
@@ -51,7 +55,7 @@ private:
     static int index(Editor editor) { return static_cast<int>(editor); }
     void publish();
 
-    PickerDialogState& m_published;
+    PickerDialogState* m_published;
     std::array<bool, 4> m_open{};
     std::array<int, 4> m_identities{};
     bool m_clearAllConfirm = false;

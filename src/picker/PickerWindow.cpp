@@ -217,8 +217,8 @@ void PickerWindow::buildBoardsTab()
 {
     delete m_boardsTab;
     if (!m_boardsLibrary) {
-        BoardStore& store = m_services.boards.library ? *m_services.boards.library : BoardStore::shared();
-        m_boardsLibrary = std::make_unique<StoreBoardsTabLibrary>(store);
+        Q_ASSERT(m_services.boards.library);
+        m_boardsLibrary = std::make_unique<StoreBoardsTabLibrary>(*m_services.boards.library);
     }
     QPointer<PickerWindow> self(this);
     BoardsTabModel::Callbacks callbacks = m_services.boards.callbacks(
@@ -281,6 +281,7 @@ void PickerWindow::buildView()
     callbacks.onItemMenu = m_services.showItemMenu;
     callbacks.onPinMenu = m_services.showPinMenu;
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
+    m_model->dialogs().publishTo(m_services.dialogState);
     buildBoardsTab();
     m_model->setTimings({int(m_services.timings.snippetSavedFlash.count()),
                          int(m_services.timings.actionHighlight.count()),

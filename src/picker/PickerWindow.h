@@ -23,6 +23,7 @@ class QWidget;
 
 namespace quorvane {
 
+class PickerDialogState;
 class BoardsTabLibrary;
 class ClipboardManager;
 class CompositorProbe;
@@ -68,6 +69,9 @@ public:
 
     struct Services {
         ClipboardManager* store = nullptr;             // required
+        // Where the keyboard thread learns that an inline dialog is open, so
+        // that Escape closes the dialog; not published without one.
+        PickerDialogState* dialogState = nullptr;
         FrontApplication* frontApplication = nullptr;  // where a pick is pasted
         PointerWatcher* pointerWatcher = nullptr;      // clicks outside close the picker
         CompositorProbe* compositor = nullptr;         // fades only where they show
@@ -78,7 +82,8 @@ public:
         // Joins text items into a new history item (the store's merge).
         std::function<std::optional<ClipboardItem>(const QList<ClipboardItem>&, const QString& separator)> mergeItems;
         BoardHandOff board;
-        // The Boards tab's library, session, archives, panel and translator.
+        // The Boards tab's library (required), session, archives, panel and
+        // translator.
         PickerBoardsWiring boards;
         std::function<void()> showQueueBadge;
         std::function<void(const QString&)> showToast;

@@ -1,6 +1,7 @@
 // What start-up wires up around the keyboard: the watchdog that badges the
 // tray icon while another program holds the keyboard, and the quick wipe
 // following its setting, both on the desktop and in our own windows.
+#include "FakeSessionInfo.h"
 #include "TestEnvironment.h"
 #include "ComposedApp.h"
 #include "app/AppDelegate.h"
@@ -35,13 +36,6 @@ namespace {
 
 const KeyChord kQuickWipe = Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_Backspace;
 const KeyChord kCtrlV = Qt::CTRL | Qt::Key_V;
-
-class FakeSession : public SessionInfo {
-public:
-    bool granted = true;
-    bool isInputControlGranted() override { return granted; }
-    QString explanation() override { return {}; }
-};
 
 class KeyboardGuardsTest : public ::testing::Test {
 protected:
@@ -121,7 +115,7 @@ protected:
     FakeFrontApplication front;
     FakeGlobalKeyboard keyboard;
     UserDefaults defaults;
-    FakeSession session;
+    test::FakeSessionInfo session;
     LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
     ManualClock clock;
     test::ComposedApp delegate;

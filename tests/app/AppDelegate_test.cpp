@@ -1,6 +1,7 @@
 // The start-up sequence: what it records, what it registers once, when it
 // relaunches, and that a failed relaunch leaves the program running; the
 // tray icon's clicks, a second start, and the kinds of its messages.
+#include "FakeSessionInfo.h"
 #include "FullDisk.h"
 #include "TestEnvironment.h"
 #include "ComposedApp.h"
@@ -55,13 +56,6 @@ BoardItem boardText(const QString& text)
     item.label = text;
     return item;
 }
-
-class FakeSession : public SessionInfo {
-public:
-    bool granted = true;
-    bool isInputControlGranted() override { return granted; }
-    QString explanation() override { return granted ? QString() : QStringLiteral("no X11"); }
-};
 
 class AppDelegateTest : public ::testing::Test {
 protected:
@@ -124,7 +118,7 @@ protected:
     FakeFrontApplication front;
     UserDefaults defaults;
     UserDefaults* settings = &defaults;
-    FakeSession session;
+    test::FakeSessionInfo session;
     FakeGlobalKeyboard keyboard;
     FakeScreenLockWatcher lockWatcher;
     FakeWindowDesktops desktops;
@@ -756,11 +750,13 @@ TEST_F(AppDelegateTest, BoardArchivesGivenToTheProgramAreImportedAndOpened)
     // The panel reads this program's settings: it goes with the program, so
     // that a later board opened by another never reaches freed settings.
     ASSERT_TRUE(BoardOverlayWindow::shared().window());
+    // The session is one per process: emptied while it still has this
+    // program's library, for the next test.
+    session.clear();
     delegate.reset();
     EXPECT_FALSE(BoardOverlayWindow::shared().window());
     EXPECT_FALSE(BoardOverlayWindow::shared().view());
-    session.setActive(false);
-    session.clear();
+    EXPECT_FALSE(session.isActive()) << "the hotkeys end with the program";
 }
 
 TEST_F(AppDelegateTest, ABoardLibraryThatCouldNotBeReadIsToldFromTheTray)

@@ -2,6 +2,7 @@
 // platform's ports: what a window offers does not depend on which window
 // the user happened to open first. None of these opens the picker before
 // reaching what it checks.
+#include "FakeSessionInfo.h"
 #include "ComposedApp.h"
 #include "TestEnvironment.h"
 #include "ai/Translator.h"
@@ -44,12 +45,6 @@
 using namespace quorvane;
 
 namespace {
-
-class GrantedSession : public SessionInfo {
-public:
-    bool isInputControlGranted() override { return true; }
-    QString explanation() override { return {}; }
-};
 
 QAction* entry(const QMenu* menu, const QString& title)
 {
@@ -166,7 +161,7 @@ protected:
     FakeProcessRunner runner;
     FakeLanguageRecognizer recognizer;
     UserDefaults defaults;
-    GrantedSession session;
+    test::FakeSessionInfo session;
     LoginItem loginItem{dir.filePath(QStringLiteral("autostart"))};
     test::ComposedApp app;
 };

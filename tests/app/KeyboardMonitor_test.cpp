@@ -147,7 +147,7 @@ protected:
         storeTimings.pollMs = 3600 * 1000;
         store = std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), storeTimings});
-        queue = std::make_unique<PasteQueue>(store.get());
+        queue = std::make_unique<PasteQueue>(*store);
         board = std::make_unique<BoardSession>(store.get(), &clock);
         board->setTimings({.debounceMs = 250, .pasteDelayMs = 0});
         front.setFrontmost(FrontApp{7, QStringLiteral("Editor"), QStringLiteral("TextEditor"), QStringLiteral("texteditor"), 70});

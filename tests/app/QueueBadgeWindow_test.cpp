@@ -69,7 +69,7 @@ protected:
         storeTimings.saveDelayMs = 3600 * 1000;
         store = std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(), storeTimings});
-        queue = std::make_unique<PasteQueue>(store.get());
+        queue = std::make_unique<PasteQueue>(*store);
         badge().setQueue(queue.get());
         badge().setCompositor(&compositor);
         badge().setTimings({/*fadeInMs=*/0, /*fadeOutMs=*/0, /*doneVisibleMs=*/150, /*scrollMs=*/0});

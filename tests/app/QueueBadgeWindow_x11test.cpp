@@ -42,7 +42,7 @@ TEST(QueueBadgeOnX11, TheFrontWindowKeepsTheKeyboardWhileTheBadgeIsShownDraggedA
     storeTimings.pollMs = 3600 * 1000;
     storeTimings.saveDelayMs = 3600 * 1000;
     ClipboardManager store(ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(), storeTimings});
-    PasteQueue queue(&store);
+    PasteQueue queue(store);
     FakeCompositorProbe compositor{false};
     QueueBadgeWindow& badge = QueueBadgeWindow::shared();
     badge.setQueue(&queue);

@@ -4,6 +4,7 @@
 // Super+Alt+1 and Super+Alt+2, a key that bounces pastes once, and the same
 // archive imported again comes back as "Name (2)" with its files.
 #include "PasteTarget.h"
+#include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
 #include "ProgramFiles.h"
 #include "XvfbServer.h"
@@ -103,37 +104,13 @@ int startAgain(const QStringList& args)
     return second.exitCode();
 }
 
-class Quorvane {
-public:
-    Quorvane()
-    {
-        // A user past the first-run window: boards are imported at once.
-        markSetUpFinished();
-        m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(programBinary(), {});
-        m_proc.waitForStarted(5000);
-    }
-    ~Quorvane() { quit(); }
-    void quit()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(60000))
-            m_proc.kill();
-    }
-
-private:
-    QProcess m_proc;
-};
-
 TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow)
 {
     QDir(supportDir()).removeRecursively();
     QTemporaryDir elsewhere;
     const QString archive = sampleArchive(elsewhere.path());
 
-    Quorvane app;
+    ProgramUnderTest app;
     ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000)) << readLog().toStdString();
 
     // A second start, as the file manager makes it, hands the file over.
@@ -216,7 +193,7 @@ TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 
     // The library is whole on disk after the program quits.
-    app.quit();
+    app.stop();
     EXPECT_EQ(storedBoards().size(), 2);
 }
 

@@ -1,6 +1,7 @@
 // The program as a user meets it: started in an X session, it turns what
 // other programs copy into history items, skips what it must not keep, and
 // has the same history after a restart.
+#include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
 #include "ProgramFiles.h"
 #include "XvfbServer.h"
@@ -40,34 +41,6 @@ bool waitForRecord(const std::function<bool(const QJsonObject&)>& pred, int ms =
     return waitUntil([&] { return findRecord(pred).has_value(); }, ms);
 }
 
-// The program under test, ended in the destructor.
-class Quorvane {
-public:
-    Quorvane()
-    {
-        // A user past the first-run window: nothing else takes the focus.
-        markSetUpFinished();
-        m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(programBinary(), {});
-        m_proc.waitForStarted(5000);
-    }
-    ~Quorvane() { stop(); }
-    void stop()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(60000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(2000);
-        }
-    }
-    QProcess& process() { return m_proc; }
-
-private:
-    QProcess m_proc;
-};
-
 void copyWithXclip(const QString& type, const QByteArray& data)
 {
     QStringList args{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")};
@@ -86,7 +59,7 @@ protected:
 TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
 {
     QTemporaryDir files;
-    auto app = std::make_unique<Quorvane>();
+    auto app = std::make_unique<ProgramUnderTest>();
     ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] ACCESSIBILITY")); }, 60000))
         << readLog().toStdString();
 
@@ -191,7 +164,7 @@ TEST_F(CaptureFlow, CopiesBecomeItemsSkipsAreLoggedAndHistorySurvivesRestart)
     // Restart: the same items come back and are written again unchanged.
     app->stop();
     const QJsonArray before = readHistory();
-    app = std::make_unique<Quorvane>();
+    app = std::make_unique<ProgramUnderTest>();
     ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("] ACCESSIBILITY")) == 2; }, 60000));
     // Quitting writes what was loaded back out.
     app->stop();

@@ -2,6 +2,7 @@
 // a quick Ctrl+V pastes as usual, a held one opens the picker without
 // pasting, a pick lands in the window the user came from, and the lock keys
 // change nothing.
+#include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
 #include "ProgramFiles.h"
 #include "XvfbServer.h"
@@ -74,32 +75,10 @@ void holdCtrlVUntilLogged(const QString& line, qsizetype count)
     ASSERT_TRUE(logged) << readLog().toStdString();
 }
 
-class Quorvane {
-public:
-    Quorvane()
-    {
-        // A user past the first-run window: nothing else takes the focus.
-        markSetUpFinished();
-        m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(programBinary(), {});
-        m_proc.waitForStarted(5000);
-    }
-    ~Quorvane()
-    {
-        ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(60000))
-            m_proc.kill();
-    }
-    qint64 pid() const { return m_proc.processId(); }
-
-private:
-    QProcess m_proc;
-};
-
 TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
 {
     QDir(supportDir()).removeRecursively();
-    Quorvane app;
+    ProgramUnderTest app;
     ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000)) << readLog().toStdString();
     ASSERT_TRUE(readLog().contains(QStringLiteral("result=created"))) << readLog().toStdString();
 
@@ -198,7 +177,7 @@ private:
 TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
 {
     QDir(supportDir()).removeRecursively();
-    Quorvane app;
+    ProgramUnderTest app;
     ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000)) << readLog().toStdString();
 
     copyText("older entry");

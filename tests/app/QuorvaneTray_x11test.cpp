@@ -1,6 +1,7 @@
 // The program in a desktop session with a tray, as a user meets it: its
 // logo sits in the tray, either click on it opens the menu, and starting
 // the program again (a click on its menu entry) shows the picker.
+#include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
 #include "ProgramFiles.h"
 #include "XvfbServer.h"
@@ -68,39 +69,13 @@ void click(const QPoint& at, int button)
                                         QStringLiteral("click"), QString::number(button)});
 }
 
-class Program {
-public:
-    Program()
-    {
-        // Past the first-run window, so the picker is what a second start shows.
-        markSetUpFinished();
-        m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(programBinary(), {});
-        m_proc.waitForStarted(5000);
-    }
-    ~Program()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(60000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(2000);
-        }
-    }
-    qint64 pid() const { return m_proc.processId(); }
-
-private:
-    QProcess m_proc;
-};
-
 TEST(TrayFlow, EitherClickOpensTheMenuAndASecondStartShowsThePicker)
 {
     ForeignClient trayer(QStringLiteral("trayer"),
                          {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
                           QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
                           QStringLiteral("--heighttype"), QStringLiteral("pixel"), QStringLiteral("--height"), QStringLiteral("28")});
-    Program app;
+    ProgramUnderTest app;
     ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("] ACCESSIBILITY |")); }, 60000))
         << readLog().toStdString();
 

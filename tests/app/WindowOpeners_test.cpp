@@ -3,6 +3,7 @@
 // relaunch that loses none of the last copies, every relaunch writes what
 // is pending first, and the picker pastes through the keyboard monitor
 // that runs now.
+#include "FakeSessionInfo.h"
 #include "TestEnvironment.h"
 #include "ComposedApp.h"
 #include "ComposedApp.h"
@@ -41,12 +42,6 @@
 using namespace quorvane;
 
 namespace {
-
-class GrantedSession : public SessionInfo {
-public:
-    bool isInputControlGranted() override { return true; }
-    QString explanation() override { return {}; }
-};
 
 class WindowOpenersTest : public ::testing::Test {
 protected:
@@ -127,7 +122,7 @@ protected:
     FakeFrontApplication front;
     FakeGlobalKeyboard keyboard;
     UserDefaults defaults;
-    GrantedSession session;
+    test::FakeSessionInfo session;
     FakeWindowDesktops desktops;
     LoginItem loginItem{dir.filePath(QStringLiteral("autostart"))};
     test::ComposedApp delegate;

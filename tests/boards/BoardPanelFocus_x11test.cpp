@@ -5,6 +5,7 @@
 // from the panel lends the keyboard to the panel's field again when done.
 #include "BoardFixture.h"
 #include "PasteTarget.h"
+#include "boards/BoardAssetThumbnail.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/HighlightedTextEditor.h"
@@ -70,6 +71,7 @@ protected:
         s.library = library.get();
         s.store = store.get();
         s.defaults = &defaults;
+        s.thumbnails = &BoardAssetThumbnail::shared();
         auto* view = new BoardOverlayView(s, &panel);
         panel.layout()->addWidget(view);
         panel.setGeometry(700, 80, 510, 540);

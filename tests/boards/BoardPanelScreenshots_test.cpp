@@ -5,6 +5,7 @@
 // written there as PNG files for a person to look at.
 #include "BoardFixture.h"
 #include "WaitUntilStill.h"
+#include "boards/BoardAssetThumbnail.h"
 #include "boards/panel/BoardEmptyState.h"
 #include "boards/panel/BoardDropZone.h"
 #include "boards/panel/BoardItemRow.h"
@@ -34,6 +35,7 @@ protected:
         s.library = library.get();
         s.store = store.get();
         s.defaults = &defaults;
+        s.thumbnails = &BoardAssetThumbnail::shared();
         view = new BoardOverlayView(s, panel.get());
         panel->layout()->addWidget(view);
         panel->resize(510, 560);

@@ -6,6 +6,7 @@
 // Dialogs come and go at once, as on a desktop with animations off; the
 // motion itself has tests of its own.
 #include "BoardFixture.h"
+#include "boards/BoardAssetThumbnail.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
@@ -40,6 +41,7 @@ protected:
         s.library = library.get();
         s.store = store.get();
         s.defaults = &defaults;
+        s.thumbnails = &BoardAssetThumbnail::shared();
         s.onCloseMode = [this] { ++closes; };
         s.showToast = [this](const QString& text) { toasts << text; };
         s.importBoard = [this](std::function<void(const Board&)> then) { imports.append(std::move(then)); };

@@ -2,6 +2,7 @@
 // openbox: the welcome window, the practice that takes a real hold of
 // Ctrl+V instead of opening the picker, "Got it", and a second start that
 // goes straight to the tray.
+#include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 
@@ -44,32 +45,12 @@ QString welcomeWindow(qint64 pid)
                     QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Welcome to Quorvane$")});
 }
 
-class Program {
-public:
-    Program()
-    {
-        m_proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proc.start(QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY")), {});
-        m_proc.waitForStarted(5000);
-    }
-    ~Program()
-    {
-        ::kill(static_cast<pid_t>(m_proc.processId()), SIGTERM);
-        if (!m_proc.waitForFinished(60000))
-            m_proc.kill();
-    }
-    qint64 pid() const { return m_proc.processId(); }
-
-private:
-    QProcess m_proc;
-};
-
 TEST(FirstRun, WelcomePracticeGotItAndNoWelcomeAtTheNextStart)
 {
     QDir(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Quorvane")).removeRecursively();
     QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Quorvane")).removeRecursively();
     {
-        Program app;
+        ProgramUnderTest app(ProgramUnderTest::User::firstStart);
         QString window;
         ASSERT_TRUE(waitUntil([&] { return !(window = welcomeWindow(app.pid())).isEmpty(); }, 60000)) << readLog().toStdString();
         ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000));
@@ -94,7 +75,7 @@ TEST(FirstRun, WelcomePracticeGotItAndNoWelcomeAtTheNextStart)
         ASSERT_TRUE(waitUntil([&] { return welcomeWindow(app.pid()).isEmpty(); }, 60000));
     }
     {
-        Program again;
+        ProgramUnderTest again(ProgramUnderTest::User::firstStart);
         ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("STARTUP_CHECK | onboarding=completed")); }, 60000))
             << readLog().toStdString();
         ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("EVENT_TAP | ")) >= 2; }, 60000));

@@ -3,6 +3,7 @@
 // user's hand would, the drop goes through the desktop's drag-and-drop
 // protocol, and the window beneath (a helper that takes every drop and
 // says what it got) receives the picture as a PNG file it can read.
+#include "ScratchBoardLibrary.h"
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
@@ -92,6 +93,7 @@ protected:
         services.compositor = &m_compositor;
         services.desktops = &m_desktops;
         services.defaults = &m_defaults;
+        services.boards.library = m_boards.get();
         m_picker = std::make_unique<PickerWindow>(services);
         m_picker->setPasteScheduler([](std::chrono::milliseconds) {});
     }
@@ -183,6 +185,7 @@ protected:
     X11WindowDesktops m_desktops;
     UserDefaults m_defaults;
     std::unique_ptr<ClipboardManager> m_store;
+    test::ScratchBoardLibrary m_boards;
     std::unique_ptr<PickerWindow> m_picker;
     std::unique_ptr<ForeignClient> m_target;
     QByteArray m_targetOut;

@@ -38,6 +38,7 @@ protected:
         callbacks.onMakeBoard = [this](const QList<ClipboardItem>& items) { handed.append({"board", items}); };
         callbacks.onOpenSettings = [this] { requests.append(QStringLiteral("settings")); };
         model = std::make_unique<PickerViewModel>(*store, nav, std::move(callbacks));
+        model->dialogs().publishTo(&PickerDialogState::shared());
         model->appeared();
     }
 

@@ -2,6 +2,7 @@
 
 // The picker window on fake ports, opened on the offscreen platform, with
 // helpers that reach its list the way a user does: by pointer and keys.
+#include "ScratchBoardLibrary.h"
 #include "PickerFixture.h"
 #include "TestEnvironment.h"
 #include "picker/PickerDialogState.h"
@@ -50,6 +51,9 @@ public:
         s.pointerWatcher = &pointer;
         s.compositor = &compositor;
         s.defaults = &defaults;
+        s.dialogState = &PickerDialogState::shared();
+        if (!s.boards.library)
+            s.boards.library = boards.get();
         s.timings = timings;
         picker = std::make_unique<PickerWindow>(s);
         picker->setPasteScheduler([](std::chrono::milliseconds) {});
@@ -141,6 +145,7 @@ public:
     FakeCompositorProbe compositor{false};
     PickerWindow::Services services;
     PickerWindow::Timings timings;
+    ScratchBoardLibrary boards;
     std::unique_ptr<PickerWindow> picker;
 };
 

@@ -35,6 +35,7 @@ protected:
         callbacks.onPasteMultiple = [this](const QList<ClipboardItem>& items) { pastedTogether.append(items); };
         callbacks.onMerge = [this](const QList<ClipboardItem>& items) { merged.append(items); };
         model = std::make_unique<PickerViewModel>(*store, nav, std::move(callbacks));
+        model->dialogs().publishTo(&PickerDialogState::shared());
         model->appeared();
     }
 

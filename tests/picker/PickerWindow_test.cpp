@@ -1,6 +1,7 @@
 // The picker window on the offscreen platform with fake ports: opening and
 // closing, its key routing through the window, clicks outside, and the
 // hand-off of a pick to the window the user came from.
+#include "ScratchBoardLibrary.h"
 #include "PickerFixture.h"
 #include "TestEnvironment.h"
 #include "app/KeyboardMonitor.h"
@@ -55,7 +56,7 @@ protected:
     {
         PickerDialogState::shared().setOpen(false);
         recordingFront.setFrontmost(kEditor);
-        queue = std::make_unique<PasteQueue>(store.get());
+        queue = std::make_unique<PasteQueue>(*store);
         makePicker();
     }
 
@@ -84,6 +85,8 @@ protected:
         services.board.showPanel = [this] { events.append(QStringLiteral("board panel")); };
         services.showToast = [this](const QString& text) { toasts.append(text); };
         services.showQueueBadge = [this] { events.append(QStringLiteral("badge")); };
+        services.boards.library = boards.get();
+        services.dialogState = &PickerDialogState::shared();
         services.timings = timings;
         picker = std::make_unique<PickerWindow>(services);
         picker->onDismiss = [this] {
@@ -115,6 +118,7 @@ protected:
     FakeWindowDesktops desktops;
     std::unique_ptr<PasteQueue> queue;
     PickerWindow::Timings timings;
+    ScratchBoardLibrary boards;
     std::unique_ptr<PickerWindow> picker;
     QStringList events;
     QStringList toasts;

@@ -1,6 +1,7 @@
 // The picker against a real X session (Xvfb and openbox): it opens over
 // another program's window, a pick with Down and Return lands in that
 // program as a real paste, and Escape or a click elsewhere closes it.
+#include "ScratchBoardLibrary.h"
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
@@ -87,6 +88,7 @@ protected:
         services.compositor = &m_compositor;
         services.desktops = &m_desktops;
         services.defaults = &m_defaults;
+        services.boards.library = m_boards.get();
         m_picker = std::make_unique<PickerWindow>(services);
         m_picker->setPasteScheduler(m_monitor->pasteScheduler());
         m_picker->onDismiss = [this] { ++m_dismissals; };
@@ -132,6 +134,7 @@ protected:
     UserDefaults m_defaults;
     std::unique_ptr<ClipboardManager> m_store;
     std::unique_ptr<KeyboardMonitor> m_monitor;
+    test::ScratchBoardLibrary m_boards;
     std::unique_ptr<PickerWindow> m_picker;
     std::unique_ptr<ForeignClient> m_target;
     QByteArray m_targetOut;

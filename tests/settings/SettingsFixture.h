@@ -4,6 +4,7 @@
 // in-memory clipboard and settings file, an autostart folder, installed
 // applications and a data folder of the test's own, and recorders for
 // what the window asks of the desktop (toasts, links, dialogs).
+#include "FakeSessionInfo.h"
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "platform/DesktopEntryIndex.h"
@@ -41,13 +42,6 @@
 #include <memory>
 
 namespace quorvane::test {
-
-class FakeSessionInfo : public SessionInfo {
-public:
-    bool granted = true;
-    bool isInputControlGranted() override { return granted; }
-    QString explanation() override { return QStringLiteral("Quorvane needs an X11 session for its keyboard gesture."); }
-};
 
 class SettingsFixture : public ::testing::Test {
 protected:

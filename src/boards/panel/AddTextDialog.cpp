@@ -1,7 +1,6 @@
 #include "boards/panel/AddTextDialog.h"
 
 #include "boards/BoardPanelState.h"
-#include "boards/BoardSession.h"
 #include "boards/BoardTextFile.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/PanelDialogSurfaces.h"
@@ -232,8 +231,6 @@ void AddTextDialog::commit()
         return;
     if (m_services.addItems)
         m_services.addItems(contents);
-    else
-        BoardSession::shared().addItems(contents);
     dismiss();
 }
 

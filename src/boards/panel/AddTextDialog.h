@@ -39,7 +39,7 @@ class AddTextDialog : public PanelDialogLayer {
     Q_OBJECT
 public:
     struct Services {
-        // Adds one text item per content; the open board's addItems() when none.
+        // Adds one text item per content (the open board's addItems()).
         std::function<void(const QStringList&)> addItems;
         // "Load from file…": the text of a file the user picks, or none
         // (cancelled, or refused with its own alert). Hidden when none.

@@ -233,7 +233,8 @@ BoardItemRow::~BoardItemRow() = default;
 
 BoardSession& BoardItemRow::session() const
 {
-    return m_services.session ? *m_services.session : BoardSession::shared();
+    Q_ASSERT(m_services.session);
+    return *m_services.session;
 }
 
 std::optional<QChar> BoardItemRow::hotkeyKey() const
@@ -265,8 +266,8 @@ QWidget* BoardItemRow::buildAssetContent()
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    BoardAssetThumbnail& thumbnails =
-        m_services.thumbnails ? *m_services.thumbnails : BoardAssetThumbnail::shared();
+    Q_ASSERT(m_services.thumbnails);
+    BoardAssetThumbnail& thumbnails = *m_services.thumbnails;
     layout->addWidget(new BoardAssetTile(m_item, session().assetPath(m_item), session().workingBoardId(), thumbnails,
                                          box),
                       0, Qt::AlignVCenter);

@@ -45,8 +45,8 @@ class BoardItemRow : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        BoardSession* session = nullptr;          // the open board; the shared one when none
-        BoardAssetThumbnail* thumbnails = nullptr; // the shared maker when none
+        BoardSession* session = nullptr;          // required: the open board
+        BoardAssetThumbnail* thumbnails = nullptr; // required: the pictures of file items
         // Shows the item's preview window; without it the row offers none.
         std::function<void(const BoardItem&)> showPreview;
     };

@@ -26,6 +26,12 @@ QString plural(int n, const QString& word)
     return QString::number(n) + QLatin1Char(' ') + word + (n == 1 ? QString() : QStringLiteral("s"));
 }
 
+BoardArchivePanels*& sharedInstance()
+{
+    static BoardArchivePanels* panels = nullptr;
+    return panels;
+}
+
 void showAlert(QMessageBox::Icon icon, const QString& title, const QString& message)
 {
     QMessageBox box(icon, title, message, QMessageBox::Ok);
@@ -34,8 +40,6 @@ void showAlert(QMessageBox::Icon icon, const QString& title, const QString& mess
 }
 
 } // namespace
-
-BoardArchivePanels::BoardArchivePanels() : BoardArchivePanels(Services{}) {}
 
 BoardArchivePanels::BoardArchivePanels(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
@@ -61,17 +65,26 @@ BoardArchivePanels::BoardArchivePanels(Services services, QObject* parent)
         };
 }
 
+BoardArchivePanels::~BoardArchivePanels()
+{
+    if (sharedInstance() == this)
+        sharedInstance() = nullptr;
+}
+
 BoardArchivePanels& BoardArchivePanels::shared()
 {
-    static BoardArchivePanels panels;
-    return panels;
+    Q_ASSERT(sharedInstance());
+    return *sharedInstance();
 }
+
+void BoardArchivePanels::setShared(BoardArchivePanels* panels) { sharedInstance() = panels; }
 
 bool BoardArchivePanels::isPresentingPanel() { return FileChooser::isPresenting(); }
 
 BoardStore& BoardArchivePanels::library() const
 {
-    return m_services.library ? *m_services.library : BoardStore::shared();
+    Q_ASSERT(m_services.library);
+    return *m_services.library;
 }
 
 QString BoardArchivePanels::importNotice(const QString& name, int itemCount)

@@ -20,7 +20,7 @@ public:
     using BoardCallback = std::function<void(const Board&)>;
 
     struct Services {
-        BoardStore* library = nullptr; // the shared library when none
+        BoardStore* library = nullptr; // required: where boards are imported to
         // A short notice; a toast by default.
         std::function<void(const QString& text)> showNotice;
         // Alerts with one "OK" button that block until dismissed.
@@ -31,9 +31,11 @@ public:
         std::function<QString(const QString& title, const QString& message, const QString& proposedName)> chooseExportFile;
     };
 
-    BoardArchivePanels();
     explicit BoardArchivePanels(Services services, QObject* parent = nullptr);
+    ~BoardArchivePanels() override;
+    // The program's panels, installed by whoever put the program together.
     static BoardArchivePanels& shared();
+    static void setShared(BoardArchivePanels* panels);
 
     // True while a file dialog of the program is open.
     static bool isPresentingPanel();

@@ -101,10 +101,12 @@ constexpr int minimumReach = 600;
 
 } // namespace
 
-BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defaults, QWidget* parent)
+BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defaults, BoardAssetThumbnail& thumbnails,
+                                     QWidget* parent)
     : QScrollArea(parent)
     , m_state(state)
     , m_defaults(defaults)
+    , m_thumbnails(thumbnails)
 {
     setObjectName(QStringLiteral("boardItemList"));
     setAccessibleName(QStringLiteral("Board items"));
@@ -386,6 +388,7 @@ BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
     const int index = entry.index;
     BoardItemRow::Services services;
     services.session = &m_state.session();
+    services.thumbnails = &m_thumbnails;
     services.showPreview = m_showPreview;
     auto* row = new BoardItemRow(entry.item, index, services, m_rowsBox);
     row->installEventFilter(this);

@@ -16,6 +16,7 @@ class QLineEdit;
 
 namespace quorvane {
 
+class BoardAssetThumbnail;
 class BoardItemRow;
 class BoardPanelState;
 class PanelSymbolButton;
@@ -34,7 +35,8 @@ class UserDefaults;
 class BoardItemListView : public QScrollArea {
     Q_OBJECT
 public:
-    BoardItemListView(BoardPanelState& state, UserDefaults& defaults, QWidget* parent = nullptr);
+    BoardItemListView(BoardPanelState& state, UserDefaults& defaults, BoardAssetThumbnail& thumbnails,
+                      QWidget* parent = nullptr);
 
     // Shows an item's preview window; without it the rows offer none.
     void setPreviewHandler(std::function<void(const BoardItem&)> showPreview);
@@ -88,6 +90,7 @@ private:
 
     BoardPanelState& m_state;
     UserDefaults& m_defaults;
+    BoardAssetThumbnail& m_thumbnails;
     std::function<void(const BoardItem&)> m_showPreview;
     QWidget* m_content;
     QWidget* m_hint = nullptr;

@@ -7,7 +7,6 @@
 #include "boards/panel/BoardDragRail.h"
 #include "boards/panel/MoveOrCopyChoiceCard.h"
 #include "boards/panel/BoardSaveLayer.h"
-#include "boards/ui/BoardArchivePanels.h"
 
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
@@ -116,7 +115,7 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     m_separator = new Separator(this);
     column->addWidget(m_separator);
 
-    m_list = new BoardItemListView(m_state, *services.defaults, this);
+    m_list = new BoardItemListView(m_state, *services.defaults, *services.thumbnails, this);
     column->addWidget(m_list, 1);
     // The keyboard handed over by the window switcher lands in the list.
     if (FocusableBoardPanel* panel = boardPanelOf(this))
@@ -208,8 +207,6 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
                                     [this](std::function<void(const Board&)> then) {
                                         if (m_services.importBoard)
                                             m_services.importBoard(std::move(then));
-                                        else
-                                            BoardArchivePanels::shared().presentImportPanel(std::move(then));
                                     }},
                                    this);
     m_saveLayer = new BoardSaveLayer(*m_saveFlow, this);

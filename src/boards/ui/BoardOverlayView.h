@@ -12,6 +12,7 @@
 
 namespace quorvane {
 
+class BoardAssetThumbnail;
 class AddTextDialog;
 class BoardEmptyState;
 struct Board;
@@ -45,6 +46,7 @@ public:
         BoardStore* library = nullptr;
         ClipboardManager* store = nullptr; // the appearance setting
         UserDefaults* defaults = nullptr;  // required: the tip's setting
+        BoardAssetThumbnail* thumbnails = nullptr; // required: the pictures of file items
         std::function<void()> onCloseMode; // closes the panel and ends the hotkeys
         std::function<void()> resizeToFitItems;
         std::function<void(const QString&)> showToast;
@@ -57,8 +59,8 @@ public:
         // Shows an item's preview window; without it the rows offer none.
         std::function<void(const BoardItem&)> showPreview;
         // Lets the user choose a board archive and imports it, calling back
-        // with the board once it is in the library; the archive file dialog
-        // when none.
+        // with the board once it is in the library; nothing is imported
+        // without it.
         std::function<void(std::function<void(const Board&)>)> importBoard;
         // The keyboard's modifiers while items are dragged; the real
         // keyboard when empty.

@@ -44,11 +44,15 @@ BoardOverlayWindow& BoardOverlayWindow::shared()
 
 UserDefaults& BoardOverlayWindow::defaults() const
 {
-    return m_services.defaults ? *m_services.defaults : UserDefaults::standard();
+    Q_ASSERT(m_services.defaults);
+    return *m_services.defaults;
 }
 
 void BoardOverlayWindow::show()
 {
+    // A panel shows an open board: none before the program gave it one.
+    if (!m_services.session || !m_services.thumbnails || !m_services.defaults)
+        return;
     const bool created = !m_panel;
     if (created) {
         auto* panel = new FocusableBoardPanel;
@@ -56,13 +60,18 @@ void BoardOverlayWindow::show()
         panel->setFrontApplication(m_services.frontApplication);
         panel->setFocusOffers(m_services.focusOffers);
         // Every move and resize is remembered, so the next panel opens there.
-        panel->setFrameObserver([this](const QRect& frame) { BoardPanelFrame::saveFrame(defaults(), frame); });
+        panel->setFrameObserver([this](const QRect& frame) {
+            if (m_services.defaults)
+                BoardPanelFrame::saveFrame(*m_services.defaults, frame);
+        });
         m_panel = panel;
     }
 
     BoardOverlayView::Services services;
-    services.session = &BoardSession::shared();
-    services.library = BoardStore::exists() ? &BoardStore::shared() : nullptr;
+    services.session = m_services.session;
+    services.library = m_services.library;
+    services.thumbnails = m_services.thumbnails;
+    services.importBoard = m_services.importBoard;
     services.store = m_services.store;
     services.defaults = &defaults();
     services.onCloseMode = [this] { close(); };
@@ -95,6 +104,11 @@ void BoardOverlayWindow::show()
 
 void BoardOverlayWindow::release()
 {
+    // The hotkeys end with the program that started them.
+    if (BoardSession* session = m_services.session) {
+        session->setActive(false);
+        session->setLastPastedIndex(std::nullopt);
+    }
     m_services = {};
     m_view = nullptr;
     if (FocusableBoardPanel* panel = m_panel) {
@@ -106,9 +120,10 @@ void BoardOverlayWindow::release()
 
 void BoardOverlayWindow::close()
 {
-    BoardSession& session = BoardSession::shared();
-    session.setActive(false);
-    session.setLastPastedIndex(std::nullopt);
+    if (BoardSession* session = m_services.session) {
+        session->setActive(false);
+        session->setLastPastedIndex(std::nullopt);
+    }
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_STOP"));
     if (!m_panel)
         return;
@@ -124,10 +139,10 @@ void BoardOverlayWindow::close()
 
 void BoardOverlayWindow::resizeToFitItems()
 {
-    if (!m_panel)
+    if (!m_panel || !m_services.session)
         return;
     const auto area = workArea();
-    const auto grown = BoardPanelFrame::grownToFit(m_panel->geometry(), int(BoardSession::shared().items().size()),
+    const auto grown = BoardPanelFrame::grownToFit(m_panel->geometry(), int(m_services.session->items().size()),
                                                    area ? std::optional<int>(area->height()) : std::nullopt);
     if (grown)
         m_panel->setGeometry(*grown);

@@ -11,7 +11,10 @@
 
 namespace quorvane {
 
+class BoardAssetThumbnail;
 class BoardOverlayView;
+class BoardSession;
+class BoardStore;
 class ClipboardManager;
 class FocusableBoardPanel;
 class FrontApplication;
@@ -26,12 +29,18 @@ class BoardOverlayWindow : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        UserDefaults* defaults = nullptr;           // the remembered frame; the standard file when null
+        UserDefaults* defaults = nullptr;           // the remembered frame
         FrontApplication* frontApplication = nullptr; // who gets the keyboard back
         WindowFocusOffers* focusOffers = nullptr;   // the window switcher's way in
         ClipboardManager* store = nullptr;          // the appearance setting
+        BoardSession* session = nullptr;            // the open board
+        BoardStore* library = nullptr;              // where boards are saved and opened from
+        BoardAssetThumbnail* thumbnails = nullptr;  // the pictures of file items
+        // Without a session, thumbnails and defaults there is no panel.
         std::function<void(const QString&)> showToast;
         std::function<void(const BoardItem&)> showPreview;
+        // Lets the user choose a board archive and imports it.
+        std::function<void(std::function<void(const Board&)>)> importBoard;
     };
 
     static BoardOverlayWindow& shared();

@@ -2,6 +2,7 @@
 // selection, the in-place editor), the flash after a paste, its menu and
 // hover buttons, and what its drags carry.
 #include "../BoardFixture.h"
+#include "boards/BoardAssetThumbnail.h"
 #include "boards/BoardRowDrag.h"
 #include "boards/panel/BoardAssetTile.h"
 #include "boards/panel/BoardInlineEditor.h"
@@ -33,6 +34,7 @@ protected:
     {
         BoardItemRow::Services services;
         services.session = session.get();
+        services.thumbnails = &BoardAssetThumbnail::shared();
         if (withPreview)
             services.showPreview = [this](const BoardItem& shown) { previewed.append(shown.id); };
         auto made = std::make_unique<BoardItemRow>(item, index, services);

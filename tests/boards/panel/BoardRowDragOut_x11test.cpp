@@ -2,6 +2,7 @@
 // program the item's text, or its file as a file list, offered as a copy;
 // the panel's private reorder type never leaves the process.
 #include "../BoardFixture.h"
+#include "boards/BoardAssetThumbnail.h"
 #include "boards/panel/BoardItemRow.h"
 #include "XvfbServer.h"
 
@@ -84,6 +85,7 @@ TEST_F(BoardRowDragOut, TextGoesAsTextAndAFileAsAFileList)
     for (int i = 0; i < session->items().size(); ++i) {
         BoardItemRow::Services services;
         services.session = session.get();
+        services.thumbnails = &BoardAssetThumbnail::shared();
         rows << new BoardItemRow(session->items().at(i), i, services, &window);
         layout->addWidget(rows.last());
     }

@@ -5,6 +5,7 @@
 // written there as PNG files for a person to look at.
 #include "../BoardFixture.h"
 #include "../WaitUntilStill.h"
+#include "boards/BoardAssetThumbnail.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardAssetTile.h"
 #include "boards/panel/BoardItemRow.h"
@@ -108,6 +109,7 @@ protected:
         for (int i = 0; i < items.size(); ++i) {
             BoardItemRow::Services services;
             services.session = session.get();
+            services.thumbnails = &BoardAssetThumbnail::shared();
             services.showPreview = [](const BoardItem&) {};
             auto* row = new BoardItemRow(items[i], i == items.size() - 1 ? 36 : i, services, &list);
             layout->addWidget(row);
