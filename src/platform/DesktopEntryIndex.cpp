@@ -1,6 +1,6 @@
 #include "platform/DesktopEntryIndex.h"
 
-#include "platform/gio/GioDesktopEntryReader.h"
+#include "platform/DesktopEntryFile.h"
 
 #include <QDir>
 #include <QDirIterator>

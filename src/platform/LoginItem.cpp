@@ -1,7 +1,7 @@
 #include "platform/LoginItem.h"
 
 #include "platform/AtomicFileWriter.h"
-#include "platform/gio/GioDesktopEntryReader.h"
+#include "platform/DesktopEntryFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-// GLib's headers come before Qt's (see GioApplicationOpener.cpp).
+// GLib's headers come before Qt's (see gio/GioApplicationOpener.cpp).
 #include <glib.h>
 
-#include "platform/gio/GioDesktopEntryReader.h"
+#include "platform/DesktopEntryFile.h"
 
 #include <QFile>
 #include <QFileInfo>
