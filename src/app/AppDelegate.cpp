@@ -226,6 +226,7 @@ void AppDelegate::finishLaunching()
     ClipboardManager::Services store{m_services.pasteboard, m_services.frontApplication, m_services.defaults,
                                      nullptr, m_services.supportDir, {}};
     store.surroundingText = m_services.surroundingText;
+    store.userFolders = m_services.userFolders;
     m_clipboardManager = &ClipboardManager::create(store);
     Q_EMIT storeCreated(m_clipboardManager);
 

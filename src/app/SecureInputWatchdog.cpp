@@ -25,7 +25,7 @@ SecureInputWatchdog::SecureInputWatchdog(Probes probes, QObject* parent)
     // Whole-second accuracy is plenty for a ten-second look, and lets the
     // system batch the wake-up with others.
     m_timer.setTimerType(Qt::VeryCoarseTimer);
-    m_timer.setInterval(m_probes.timings.interval);
+    m_timer.setInterval(m_probes.timings.quietInterval);
     connect(&m_timer, &QTimer::timeout, this, &SecureInputWatchdog::tick);
 }
 
@@ -71,6 +71,18 @@ void SecureInputWatchdog::tick()
     }
 
     checkGrab();
+    pace();
+}
+
+void SecureInputWatchdog::pace()
+{
+    const std::chrono::milliseconds wanted = m_observedSince ? m_probes.timings.interval
+                                                             : m_probes.timings.quietInterval;
+    if (std::chrono::milliseconds(m_timer.interval()) == wanted)
+        return;
+    m_timer.setInterval(wanted);
+    if (m_timer.isActive())
+        m_timer.start();
 }
 
 // Only changes are worth a line: the first look just learns the state, and

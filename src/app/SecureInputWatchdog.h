@@ -20,11 +20,16 @@ class Clock;
 //
 // Time is read from a wall clock: a monotonic one stops while the machine
 // sleeps, and the sleep is what the gap rule must see.
+//
+// While no hold is seen it looks less often: an idle program should rarely
+// wake, and a hold that matters lasts a minute, so noticing its start a
+// little later only delays a warning that is about a long hold anyway.
 class SecureInputWatchdog : public QObject {
     Q_OBJECT
 public:
     struct Timings {
-        std::chrono::milliseconds interval{10000};
+        std::chrono::milliseconds interval{10000};      // while a hold is on
+        std::chrono::milliseconds quietInterval{30000}; // while none is seen
         // A longer pause between ticks means the machine slept: time asleep
         // does not count as holding.
         std::chrono::milliseconds sleepGap{30000};
@@ -45,8 +50,9 @@ public:
 
     explicit SecureInputWatchdog(Probes probes, QObject* parent = nullptr);
 
-    // Ticks every interval from now on; the first tick comes one interval
-    // after the start.
+    // Ticks from now on, every interval while a hold is on and every quiet
+    // interval otherwise; the first tick comes one quiet interval after the
+    // start.
     void start();
     void stop();
     bool isRunning() const { return m_timer.isActive(); }
@@ -65,6 +71,7 @@ Q_SIGNALS:
 
 private:
     void checkGrab();
+    void pace();
 
     Probes m_probes;
     QTimer m_timer;

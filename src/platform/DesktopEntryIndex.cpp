@@ -1,8 +1,9 @@
 #include "platform/DesktopEntryIndex.h"
 
+#include "platform/DesktopEntryFile.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -10,86 +11,6 @@
 #include <algorithm>
 
 namespace quorvane {
-
-namespace {
-
-// Values of string keys may hold the escapes \s \n \t \r and \\.
-QString unescape(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
-            out.append(c);
-            continue;
-        }
-        const QChar next = value.at(++i);
-        switch (next.unicode()) {
-        case 's': out.append(QLatin1Char(' ')); break;
-        case 'n': out.append(QLatin1Char('\n')); break;
-        case 't': out.append(QLatin1Char('\t')); break;
-        case 'r': out.append(QLatin1Char('\r')); break;
-        default: out.append(next); break;
-        }
-    }
-    return out;
-}
-
-// Name[ll_CC], then Name[ll], then Name, as the desktop-entry rules pick a
-// localized value (the encoding and modifier parts are left out).
-QString localizedName(const QHash<QString, QString>& keys)
-{
-    const QString locale = QLocale().name(); // e.g. de_DE
-    const QString language = locale.section(QLatin1Char('_'), 0, 0);
-    for (const QString& key : {QStringLiteral("Name[%1]").arg(locale), QStringLiteral("Name[%1]").arg(language)})
-        if (const auto it = keys.constFind(key); it != keys.constEnd() && !it->isEmpty())
-            return *it;
-    return keys.value(QStringLiteral("Name"));
-}
-
-std::optional<DesktopEntry> readEntry(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return std::nullopt;
-    QHash<QString, QString> keys;
-    bool inMainGroup = false;
-    bool sawMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            if (inMainGroup)
-                break; // only the main group matters, and it comes first
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            sawMainGroup = sawMainGroup || inMainGroup;
-            continue;
-        }
-        if (!inMainGroup)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        if (!keys.contains(key))
-            keys.insert(key, unescape(line.mid(eq + 1).trimmed()));
-    }
-    if (!sawMainGroup || keys.value(QStringLiteral("Hidden")) == QLatin1String("true")
-        || keys.value(QStringLiteral("Type"), QStringLiteral("Application")) != QLatin1String("Application"))
-        return std::nullopt;
-    DesktopEntry entry;
-    entry.path = path;
-    entry.id = QFileInfo(path).completeBaseName();
-    entry.name = localizedName(keys);
-    entry.icon = keys.value(QStringLiteral("Icon"));
-    entry.startupWMClass = keys.value(QStringLiteral("StartupWMClass"));
-    entry.noDisplay = keys.value(QStringLiteral("NoDisplay")) == QLatin1String("true");
-    return entry;
-}
-
-} // namespace
 
 DesktopEntryIndex::DesktopEntryIndex()
     : DesktopEntryIndex(sessionApplicationDirs())
@@ -189,6 +110,7 @@ void DesktopEntryIndex::scan()
     m_byAnyName.clear();
     m_listed.clear();
     QSet<QString> seenIds;
+    const QString locale = QLocale().name(); // e.g. de_DE
     for (const QString& dir : m_dirs) {
         QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         QStringList paths;
@@ -201,7 +123,7 @@ void DesktopEntryIndex::scan()
             if (seenIds.contains(id))
                 continue;
             seenIds.insert(id);
-            const auto entry = readEntry(path);
+            const auto entry = readDesktopEntry(path, locale);
             if (!entry)
                 continue;
             if (!entry->startupWMClass.isEmpty() && !m_byWMClass.contains(entry->startupWMClass))

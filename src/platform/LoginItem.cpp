@@ -1,6 +1,7 @@
 #include "platform/LoginItem.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/DesktopEntryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,28 +69,10 @@ QString LoginItem::entryPath() const { return m_dir + QStringLiteral("/quorvane.
 
 bool LoginItem::isRegistered() const
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(entryPath()))
         return false;
-    // Only the main group counts; a later group may say anything.
-    bool inMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            if (inMainGroup)
-                break;
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMainGroup)
-            continue;
-        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
-        const QString value = line.section(QLatin1Char('='), 1).trimmed();
-        if ((key == QLatin1String("Hidden") && value == QLatin1String("true"))
-            || (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")))
-            return false;
-    }
-    return true;
+    // An entry the desktop cannot read is still ours and still there.
+    return !isAutostartEntrySwitchedOff(entryPath()).value_or(false);
 }
 
 bool LoginItem::registerProgram(const QString& program, QString* error)

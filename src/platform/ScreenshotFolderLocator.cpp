@@ -1,5 +1,7 @@
 #include "platform/ScreenshotFolderLocator.h"
 
+#include "platform/UserFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,19 +72,19 @@ bool isFolder(const QString& path)
 
 } // namespace
 
-ScreenshotFolderLocator::ScreenshotFolderLocator(QString homeDir, QString configHome)
-    : m_home(QDir::cleanPath(std::move(homeDir))), m_configHome(std::move(configHome))
+ScreenshotFolderLocator::ScreenshotFolderLocator(const UserFolders& folders, QString homeDir, QString configHome)
+    : m_folders(&folders), m_home(QDir::cleanPath(std::move(homeDir))), m_configHome(std::move(configHome))
 {
 }
 
-ScreenshotFolderLocator ScreenshotFolderLocator::fromEnvironment()
+ScreenshotFolderLocator ScreenshotFolderLocator::fromEnvironment(const UserFolders& folders)
 {
     const QString home = QDir::homePath();
     const QByteArray config = qgetenv("XDG_CONFIG_HOME");
     // The XDG rules ignore relative paths.
     const QString configHome = config.startsWith('/') ? QString::fromLocal8Bit(config)
                                                       : home + QStringLiteral("/.config");
-    return ScreenshotFolderLocator(home, configHome);
+    return ScreenshotFolderLocator(folders, home, configHome);
 }
 
 QString ScreenshotFolderLocator::folder() const
@@ -90,15 +92,17 @@ QString ScreenshotFolderLocator::folder() const
     const QString configured = configuredByScreenshotTool();
     if (isFolder(configured))
         return configured;
-    const QString pictures = userDir(QStringLiteral("PICTURES"), QStringLiteral("Pictures"));
-    const QString screenshots = pictures + QStringLiteral("/Screenshots");
-    if (isFolder(screenshots))
-        return screenshots;
-    // A user folder set to the home folder itself means "not used"; the
-    // whole home folder is no screenshot folder.
-    if (pictures != m_home && isFolder(pictures))
-        return pictures;
-    return userDir(QStringLiteral("DESKTOP"), QStringLiteral("Desktop"));
+    const QString pictures = QDir::cleanPath(m_folders->path(UserFolders::Folder::pictures));
+    if (!pictures.isEmpty()) {
+        const QString screenshots = pictures + QStringLiteral("/Screenshots");
+        if (isFolder(screenshots))
+            return screenshots;
+        // A user folder set to the home folder itself means "not used"; the
+        // whole home folder is no screenshot folder.
+        if (pictures != m_home && isFolder(pictures))
+            return pictures;
+    }
+    return m_folders->path(UserFolders::Folder::desktop);
 }
 
 QString ScreenshotFolderLocator::configuredByScreenshotTool() const
@@ -124,29 +128,6 @@ QString ScreenshotFolderLocator::configuredByScreenshotTool() const
     if (path.isEmpty())
         return {};
     return QDir::cleanPath(path);
-}
-
-QString ScreenshotFolderLocator::userDir(const QString& key, const QString& fallbackName) const
-{
-    // Lines like XDG_PICTURES_DIR="$HOME/Pictures"; only paths relative to
-    // $HOME or absolute ones are valid.
-    const QString prefix = QStringLiteral("XDG_%1_DIR=").arg(key);
-    // The file is read as a shell would source it: the last line wins.
-    QString found = m_home + QLatin1Char('/') + fallbackName;
-    const QStringList lines = configLines(m_configHome + QStringLiteral("/user-dirs.dirs"));
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (!line.startsWith(prefix))
-            continue;
-        QString value = line.mid(prefix.size());
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-            value = value.mid(1, value.size() - 2);
-        if (value == QLatin1String("$HOME") || value.startsWith(QLatin1String("$HOME/")))
-            found = QDir::cleanPath(m_home + value.mid(5));
-        else if (value.startsWith(QLatin1Char('/')))
-            found = QDir::cleanPath(value);
-    }
-    return found;
 }
 
 } // namespace quorvane

@@ -4,6 +4,8 @@
 
 namespace quorvane {
 
+class UserFolders;
+
 // The folder into which the user's screenshots are saved. Linux has no
 // single setting for it, so it is worked out from what the screenshot tools
 // and the desktop leave in plain files, first match wins:
@@ -13,25 +15,26 @@ namespace quorvane {
 //   3. <pictures>, when it exists and is not the home folder itself;
 //   4. the desktop folder (whether or not it exists: a scan of a missing
 //      folder simply finds nothing).
-// <pictures> and the desktop folder are XDG_PICTURES_DIR and
-// XDG_DESKTOP_DIR from user-dirs.dirs, else ~/Pictures and ~/Desktop.
+// <pictures> and the desktop folder are the user's folders as `folders`
+// names them.
 //
 // Nothing is cached: the files are read at every call, so a changed setting
-// counts from the next scan. Safe to call from any thread.
+// counts from the next scan. Safe to call from any thread as long as
+// `folders` is.
 class ScreenshotFolderLocator {
 public:
-    // `configHome` is where spectaclerc and user-dirs.dirs live.
-    ScreenshotFolderLocator(QString homeDir, QString configHome);
+    // `configHome` is where spectaclerc lives; `folders` outlives the locator.
+    ScreenshotFolderLocator(const UserFolders& folders, QString homeDir, QString configHome);
 
     // HOME and XDG_CONFIG_HOME (else ~/.config) of this process.
-    static ScreenshotFolderLocator fromEnvironment();
+    static ScreenshotFolderLocator fromEnvironment(const UserFolders& folders);
 
     QString folder() const;
 
 private:
     QString configuredByScreenshotTool() const;
-    QString userDir(const QString& key, const QString& fallbackName) const;
 
+    const UserFolders* m_folders;
     QString m_home;
     QString m_configHome;
 };

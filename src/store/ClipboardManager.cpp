@@ -100,7 +100,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     m_retentionTimer.setInterval(m_services.timings.retentionSweepMs);
     connect(&m_retentionTimer, &QTimer::timeout, this, &ClipboardManager::sweepExpiredItems);
     m_retentionTimer.start();
-    if (m_services.timings.screenshotScanMs > 0)
+    if (m_services.timings.screenshotScanMs > 0 && m_services.userFolders)
         startScreenshotMonitoring();
     scheduleSave();
 }
@@ -109,9 +109,12 @@ void ClipboardManager::stopSurroundingTextCapture() { m_capture.stopSurroundingT
 
 void ClipboardManager::startScreenshotMonitoring()
 {
+    if (!m_services.userFolders)
+        return;
     if (!m_screenshotWatcher) {
         ScreenshotWatcher::Services watch =
-            ScreenshotWatcher::systemServices(m_services.supportDir, [this] { return isCaptureSnoozed(); });
+            ScreenshotWatcher::systemServices(m_services.supportDir, [this] { return isCaptureSnoozed(); },
+                                              *m_services.userFolders);
         // File times are the file system's: they are compared with the
         // real clock, whatever clock the store keeps.
         watch.intervalMs = qMax(1, m_services.timings.screenshotScanMs);

@@ -32,6 +32,7 @@ namespace quorvane {
 class Clock;
 class Pasteboard;
 class ScreenshotWatcher;
+class UserFolders;
 class SurroundingTextReader;
 class UserDefaults;
 struct PasteboardPayload;
@@ -66,6 +67,9 @@ public:
         // The text around a copied selection, read while the user asks
         // for it; none: never read.
         SurroundingTextReader* surroundingText = nullptr;
+        // Where the screenshot folder is looked for; none: screenshots
+        // saved as files are not taken in. Used from a worker thread too.
+        const UserFolders* userFolders = nullptr;
     };
 
     explicit ClipboardManager(const Services& services, QObject* parent = nullptr);

@@ -58,8 +58,10 @@ ScreenshotScan::Result ScreenshotScan::run(NewFileScanner& scanner) const
 
     Result result;
     for (const ListedFile& file : files) {
-        if (file.modified > settledBefore)
-            continue; // still young: listed again next time
+        if (file.modified > settledBefore) {
+            result.youngLeft = true; // listed again next time
+            continue;
+        }
         if (skipped.contains(file.path) || skipped.contains(QDir::cleanPath(file.path)))
             continue; // being tried again already, or saved by this program
         if (auto item = makeScreenshotItem(file.path, startedAt))

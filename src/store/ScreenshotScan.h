@@ -39,6 +39,8 @@ struct ScreenshotScan {
     struct Result {
         QList<ClipboardItem> items;
         QList<Unreadable> unreadable;
+        QString folder;         // the folder looked at
+        bool youngLeft = false; // a file still too young waits for a later scan
     };
 
     // Items in the order the folder lists the files. Nothing happens, and

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/Clock.h"
+#include "platform/FolderWatch.h"
 #include "platform/NewFileScanner.h"
 #include "platform/ScreenshotFolderLocator.h"
 #include "store/DiagnosticLogger.h"
@@ -16,11 +17,13 @@
 namespace quorvane {
 
 ScreenshotWatcher::Services ScreenshotWatcher::systemServices(const QString& supportDir,
-                                                              std::function<bool()> isCapturePaused)
+                                                              std::function<bool()> isCapturePaused,
+                                                              const UserFolders& folders)
 {
     Services services;
     services.scanner = std::make_shared<DirectoryNewFileScanner>();
-    services.folder = [locator = ScreenshotFolderLocator::fromEnvironment()] { return locator.folder(); };
+    services.folder = [locator = ScreenshotFolderLocator::fromEnvironment(folders)] { return locator.folder(); };
+    services.folderWatch = std::make_shared<FileSystemFolderWatch>();
     services.markerPath = markerPathIn(supportDir);
     services.isCapturePaused = std::move(isCapturePaused);
     return services;
@@ -38,6 +41,10 @@ ScreenshotWatcher::ScreenshotWatcher(Services services, QObject* parent)
         m_services.clock = &Clock::system();
     m_timer.setInterval(m_services.intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &ScreenshotWatcher::tick);
+    m_changeTimer.setSingleShot(true);
+    connect(&m_changeTimer, &QTimer::timeout, this, &ScreenshotWatcher::tick);
+    if (m_services.folderWatch)
+        connect(m_services.folderWatch.get(), &FolderWatch::changed, this, &ScreenshotWatcher::onFolderChanged);
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &ScreenshotWatcher::startRetries);
     connect(&m_scan, &QFutureWatcherBase::finished, this, &ScreenshotWatcher::finishScan);
@@ -56,6 +63,7 @@ ScreenshotWatcher::~ScreenshotWatcher() = default;
 void ScreenshotWatcher::start()
 {
     m_timer.stop();
+    m_changeTimer.stop();
     // A running scan would move the new marker back to its own time;
     // the reset waits for it to finish.
     if (m_scanning)
@@ -80,12 +88,49 @@ void ScreenshotWatcher::ignoreOwnFile(const QString& path)
     m_ownFiles.append(cleaned);
 }
 
+void ScreenshotWatcher::onFolderChanged()
+{
+    if (!m_timer.isActive())
+        return; // not started
+    m_lookAgain = true;
+    // While a scan runs, its end sees to it.
+    if (!m_scanning && !m_changeTimer.isActive())
+        m_changeTimer.start(m_services.changeDelayMs);
+}
+
+// Keeps the watch on the folder the scans are told, which may change with
+// the user's settings; the timer fills in where there is no watch.
+void ScreenshotWatcher::followFolder(const QString& folder)
+{
+    if (!m_services.folderWatch)
+        return;
+    if (m_followed != folder) {
+        m_followed = folder;
+        m_watching = m_services.folderWatch->watch(folder);
+    }
+    const int interval = m_watching ? m_services.recheckMs : m_services.intervalMs;
+    if (m_timer.interval() != interval) {
+        m_timer.setInterval(interval);
+        if (m_timer.isActive())
+            m_timer.start();
+    }
+}
+
 void ScreenshotWatcher::tick()
 {
-    if (m_scanning || m_markerResetPending)
+    if (m_scanning || m_markerResetPending) {
+        m_lookAgain = true; // once the running scan or retry is over
         return;
-    if (m_services.isCapturePaused && m_services.isCapturePaused())
+    }
+    if (m_services.isCapturePaused && m_services.isCapturePaused()) {
+        // A change seen during a pause is looked at once the pause is
+        // over, which only asking again can tell.
+        if (m_watching && m_lookAgain)
+            m_changeTimer.start(m_services.intervalMs);
         return;
+    }
+    m_changeTimer.stop();
+    m_lookAgain = false;
 
     ScreenshotScan scan;
     scan.markerPath = m_services.markerPath;
@@ -99,9 +144,11 @@ void ScreenshotWatcher::tick()
     m_scan.setFuture(QtConcurrent::run(
         [scanner = m_services.scanner, folder = m_services.folder, scan]() mutable {
             scan.folder = folder ? folder() : QString();
-            if (scan.folder.isEmpty())
-                return ScreenshotScan::Result();
-            return scan.run(*scanner);
+            ScreenshotScan::Result result;
+            if (!scan.folder.isEmpty())
+                result = scan.run(*scanner);
+            result.folder = scan.folder;
+            return result;
         }));
 }
 
@@ -142,6 +189,16 @@ void ScreenshotWatcher::finishScan()
             m_services.scanner->setMarkerTime(m_services.markerPath, *restartedAt);
     }
     scheduleRetries(result.unreadable);
+    if (m_timer.isActive()) {
+        if (!wasRetry)
+            followFolder(result.folder);
+        // What changed during the scan, or a file that has yet to settle,
+        // is looked at soon; without a watch the timer sees to both.
+        if (m_watching && m_lookAgain)
+            m_changeTimer.start(m_services.changeDelayMs);
+        else if (m_watching && result.youngLeft)
+            m_changeTimer.start(int(m_services.settleMs));
+    }
     // A receiver may delete the watcher; nothing is emitted after that.
     const QPointer<ScreenshotWatcher> alive(this);
     for (const ClipboardItem& item : result.items) {

@@ -16,11 +16,17 @@
 namespace quorvane {
 
 class Clock;
+class FolderWatch;
 class NewFileScanner;
+class UserFolders;
 
 // Screenshots saved as files never pass through the clipboard, so the
-// folder they are saved in is looked at every few seconds and each new
-// picture there is handed over as an image item.
+// folder they are saved in is looked at and each new picture there is
+// handed over as an image item. The folder is looked at when it reports a
+// change, and again once a file found too young has settled; only when it
+// cannot be watched is it looked at every few seconds. A slow re-check
+// stays as a safety net, and it is also when a changed folder setting is
+// noticed while nothing is saved.
 //
 // The marker file's time is the only memory between scans; start() sets it
 // to now, so pictures saved while the program was not running are not
@@ -29,7 +35,8 @@ class NewFileScanner;
 // The timer and the signals run on the thread that owns the watcher (the
 // main thread); the listing and the picture loading run on a worker thread.
 // Scans never overlap: a tick that comes while one runs is skipped, since a
-// second listing before the marker moved would find the same files again.
+// second listing before the marker moved would find the same files again;
+// while the folder is watched, it is made once the running one is over.
 //
 // A file that has settled but does not load as a picture may still be
 // being written by a slow tool: it is tried again after 0.2, 0.5, 1 and 2
@@ -49,7 +56,14 @@ public:
         // is found once it ends.
         std::function<bool()> isCapturePaused;
         const Clock* clock = nullptr; // null: the system clock
-        int intervalMs = 3000;
+        // Tells when the folder changed; none: it is looked at every
+        // intervalMs. Asked to follow the folder each scan was told.
+        std::shared_ptr<FolderWatch> folderWatch;
+        int intervalMs = 3000;        // between looks while the folder is not watched
+        int recheckMs = 60000;        // between looks while it is
+        // A burst of changes (a tool writing, then renaming) is looked at
+        // once.
+        int changeDelayMs = 100;
         qint64 settleMs = 1000;       // a file this young may still be being written
         // How often, at most, a waiting retry looks at the clock (retries
         // are timed by `clock`, which tests move by hand).
@@ -59,9 +73,12 @@ public:
     // The waits before each retry of a file that does not load.
     static const QList<qint64>& retryDelaysMs();
 
-    // The real file system, the folder ScreenshotFolderLocator finds for
-    // this user, and the marker in `supportDir`.
-    static Services systemServices(const QString& supportDir, std::function<bool()> isCapturePaused);
+    // The real file system and its change events, the folder
+    // ScreenshotFolderLocator finds for this user among `folders`, and the
+    // marker in `supportDir`. `folders` outlives the watcher and is safe
+    // from any thread.
+    static Services systemServices(const QString& supportDir, std::function<bool()> isCapturePaused,
+                                   const UserFolders& folders);
     static QString markerPathIn(const QString& supportDir);
 
     explicit ScreenshotWatcher(Services services, QObject* parent = nullptr);
@@ -96,6 +113,8 @@ private:
     };
 
     void tick();
+    void onFolderChanged();
+    void followFolder(const QString& folder);
     void startRetries();
     void finishScan();
     void scheduleRetries(const QList<ScreenshotScan::Unreadable>& unreadable);
@@ -103,9 +122,13 @@ private:
 
     Services m_services;
     QTimer m_timer;
+    QTimer m_changeTimer; // a change to look at, or a young file to come back for
     QTimer m_retryTimer;
     QFutureWatcher<ScreenshotScan::Result> m_scan;
     bool m_scanning = false;
+    bool m_lookAgain = false;     // a change or a look came since the last scan began
+    std::optional<QString> m_followed; // the folder the watch was last asked for
+    bool m_watching = false;           // and it is being watched
     // Set while a restart waits for the running scan: the time of the
     // restart, which the new marker must carry.
     std::optional<QDateTime> m_markerResetPending;

@@ -148,6 +148,7 @@ TEST_F(WatchdogTest, LooksOnlyOnceStartedAndThenRepeatedly)
     int looks = 0;
     probes.keyboardHeld = [&] { return ++looks, true; };
     probes.timings.interval = std::chrono::milliseconds(5);
+    probes.timings.quietInterval = probes.timings.interval;
     SecureInputWatchdog watchdog(probes);
     QCoreApplication::processEvents();
     EXPECT_EQ(looks, 0);
@@ -166,6 +167,32 @@ TEST_F(WatchdogTest, LooksOnlyOnceStartedAndThenRepeatedly)
     QTimer::singleShot(3 * probes.timings.interval, Qt::PreciseTimer, [&] { markerFired = true; });
     ASSERT_TRUE(test::waitUntil([&] { return markerFired; }));
     EXPECT_EQ(looks, seen);
+}
+
+TEST_F(WatchdogTest, LooksOftenOnlyWhileAHoldIsOn)
+{
+    SecureInputWatchdog::Probes probes;
+    probes.clock = &clock;
+    int looks = 0;
+    probes.keyboardHeld = [&] { return ++looks, held; };
+    probes.timings.interval = std::chrono::milliseconds(5);
+    probes.timings.quietInterval = std::chrono::hours(1);
+    SecureInputWatchdog watchdog(probes);
+    watchdog.start();
+
+    held = true;
+    watchdog.tick(); // as if the quiet interval had passed
+    ASSERT_TRUE(test::waitUntil([&] { return looks >= 4; }));
+
+    held = false;
+    const int seenHeld = looks;
+    ASSERT_TRUE(test::waitUntil([&] { return looks > seenHeld; })); // the look that sees it end
+    const int seen = looks;
+    bool markerFired = false;
+    QTimer::singleShot(3 * probes.timings.interval, Qt::PreciseTimer, [&] { markerFired = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return markerFired; }));
+    EXPECT_EQ(looks, seen);
+    EXPECT_TRUE(watchdog.isRunning());
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "platform/ScreenshotFolderLocator.h"
+#include "platform/fake/FakeUserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,8 @@ namespace {
 struct Case {
     const char* name;
     const char* spectaclerc;  // null: no such file
-    const char* userDirs;     // null: no user-dirs.dirs
+    const char* pictures;     // as the user's folders name it, relative to home; null: none
+    const char* desktop;      // likewise
     QStringList folders;      // made under the home folder
     const char* expected;     // relative to the home folder
 };
@@ -22,6 +24,10 @@ class ScreenshotFolderLocatorTest : public ::testing::Test {
 protected:
     QString home() const { return dir.path() + QStringLiteral("/home"); }
     QString config() const { return dir.path() + QStringLiteral("/config"); }
+    QString inHome(const char* relative) const
+    {
+        return relative ? QDir::cleanPath(home() + QLatin1Char('/') + QLatin1String(relative)) : QString();
+    }
 
     void writeConfig(const QString& name, const char* text)
     {
@@ -37,32 +43,28 @@ protected:
 TEST_F(ScreenshotFolderLocatorTest, DecidesTheFolderFromWhatTheToolsAndTheDesktopLeft)
 {
     const Case cases[] = {
-        {"nothing set: the desktop, even when missing", nullptr, nullptr, {}, "Desktop"},
-        {"pictures folder", nullptr, nullptr, {"Pictures"}, "Pictures"},
-        {"screenshots inside pictures", nullptr, nullptr, {"Pictures/Screenshots"}, "Pictures/Screenshots"},
-        {"pictures from user-dirs, relative to $HOME", nullptr, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+        {"nothing set: the desktop, even when missing", nullptr, "Pictures", "Desktop", {}, "Desktop"},
+        {"pictures folder", nullptr, "Pictures", "Desktop", {"Pictures"}, "Pictures"},
+        {"screenshots inside pictures", nullptr, "Pictures", "Desktop", {"Pictures/Screenshots"},
+         "Pictures/Screenshots"},
+        {"the pictures folder the user named", nullptr, "Bilder", "Desktop",
          {"Bilder/Screenshots", "Pictures/Screenshots"}, "Bilder/Screenshots"},
-        {"pictures from user-dirs, absolute", nullptr,
-         "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"@HOME@/Photos\"\n", {"Photos"}, "Photos"},
-        {"the last line of user-dirs wins", nullptr,
-         "XDG_PICTURES_DIR=\"$HOME/First\"\nXDG_PICTURES_DIR=\"$HOME/Second\"\n", {"First", "Second"}, "Second"},
-        {"pictures set to home means unused; desktop from user-dirs", nullptr,
-         "XDG_PICTURES_DIR=\"$HOME/\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", {"Schreibtisch"},
-         "Schreibtisch"},
-        {"KDE tool's save location first", "[ImageSave]\nimageSaveLocation=file://@HOME@/My%20Shots/\n", nullptr,
-         {"My Shots", "Pictures/Screenshots"}, "My Shots"},
-        {"older KDE tool's key", "[Save]\ndefaultSaveLocation=file://@HOME@/Old\n", nullptr, {"Old", "Pictures"},
-         "Old"},
+        {"pictures set to home means unused", nullptr, "", "Schreibtisch", {"Schreibtisch"}, "Schreibtisch"},
+        {"no pictures folder named", nullptr, nullptr, "Desktop", {"Pictures"}, "Desktop"},
+        {"KDE tool's save location first", "[ImageSave]\nimageSaveLocation=file://@HOME@/My%20Shots/\n", "Pictures",
+         "Desktop", {"My Shots", "Pictures/Screenshots"}, "My Shots"},
+        {"older KDE tool's key", "[Save]\ndefaultSaveLocation=file://@HOME@/Old\n", "Pictures", "Desktop",
+         {"Old", "Pictures"}, "Old"},
         {"newer key wins over older one",
          "[Save]\ndefaultSaveLocation=file://@HOME@/Old\n[ImageSave]\nimageSaveLocation=file://@HOME@/New\n",
-         nullptr, {"Old", "New"}, "New"},
-        {"tilde expanded", "[ImageSave]\nimageSaveLocation=~/Tilde\n", nullptr, {"Tilde"}, "Tilde"},
-        {"configured folder missing: next rule", "[ImageSave]\nimageSaveLocation=file://@HOME@/Gone\n", nullptr,
-         {"Pictures/Screenshots"}, "Pictures/Screenshots"},
-        {"key in another group ignored", "[General]\nimageSaveLocation=file://@HOME@/Wrong\n", nullptr,
-         {"Wrong", "Pictures"}, "Pictures"},
-        {"remote location ignored", "[ImageSave]\nimageSaveLocation=smb://server/share\n", nullptr, {"Pictures"},
-         "Pictures"},
+         "Pictures", "Desktop", {"Old", "New"}, "New"},
+        {"tilde expanded", "[ImageSave]\nimageSaveLocation=~/Tilde\n", "Pictures", "Desktop", {"Tilde"}, "Tilde"},
+        {"configured folder missing: next rule", "[ImageSave]\nimageSaveLocation=file://@HOME@/Gone\n", "Pictures",
+         "Desktop", {"Pictures/Screenshots"}, "Pictures/Screenshots"},
+        {"key in another group ignored", "[General]\nimageSaveLocation=file://@HOME@/Wrong\n", "Pictures",
+         "Desktop", {"Wrong", "Pictures"}, "Pictures"},
+        {"remote location ignored", "[ImageSave]\nimageSaveLocation=smb://server/share\n", "Pictures", "Desktop",
+         {"Pictures"}, "Pictures"},
     };
     for (const Case& c : cases) {
         QDir(dir.path()).removeRecursively();
@@ -71,10 +73,11 @@ TEST_F(ScreenshotFolderLocatorTest, DecidesTheFolderFromWhatTheToolsAndTheDeskto
             ASSERT_TRUE(QDir(home()).mkpath(folder));
         if (c.spectaclerc)
             writeConfig(QStringLiteral("spectaclerc"), c.spectaclerc);
-        if (c.userDirs)
-            writeConfig(QStringLiteral("user-dirs.dirs"), c.userDirs);
+        FakeUserFolders userFolders;
+        userFolders.paths.insert(UserFolders::Folder::pictures, inHome(c.pictures));
+        userFolders.paths.insert(UserFolders::Folder::desktop, inHome(c.desktop));
 
-        const ScreenshotFolderLocator locator(home(), config());
+        const ScreenshotFolderLocator locator(userFolders, home(), config());
         EXPECT_EQ(locator.folder(), home() + QLatin1Char('/') + QLatin1String(c.expected)) << c.name;
     }
 }
@@ -83,7 +86,9 @@ TEST_F(ScreenshotFolderLocatorTest, AChangedSettingCountsAtTheNextCall)
 {
     ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/Pictures/Screenshots")));
     ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/Elsewhere")));
-    const ScreenshotFolderLocator locator(home(), config());
+    FakeUserFolders userFolders;
+    userFolders.paths.insert(UserFolders::Folder::pictures, home() + QStringLiteral("/Pictures"));
+    const ScreenshotFolderLocator locator(userFolders, home(), config());
     EXPECT_EQ(locator.folder(), home() + QStringLiteral("/Pictures/Screenshots"));
 
     writeConfig(QStringLiteral("spectaclerc"), "[ImageSave]\nimageSaveLocation=file://@HOME@/Elsewhere\n");

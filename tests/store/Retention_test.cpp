@@ -1,6 +1,7 @@
 // Items older than the retention period are forgotten at start-up, every
 // so often, and when asked; history saving turned off empties the folder.
 #include "StoreFixture.h"
+#include "platform/fake/FakeUserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,6 +162,9 @@ TEST_F(ScreenshotCaptureTest, APictureSavedIntoTheScreenshotFolderJoinsTheHistor
     defaults.set(QStringLiteral("aiFeaturesEnabled"), true);
     defaults.set(QStringLiteral("autoCategorizeEnabled"), true);
     timings.screenshotScanMs = 50;
+    FakeUserFolders folders;
+    folders.paths.insert(UserFolders::Folder::pictures, QDir::home().filePath(QStringLiteral("Pictures")));
+    userFolders = &folders;
     auto store = makeStore();
     const QString marker = dir.filePath(QStringLiteral(".screenshot_marker"));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(marker); }, 30000));

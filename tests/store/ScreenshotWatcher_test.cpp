@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "platform/Clock.h"
 #include "platform/NewFileScanner.h"
+#include "platform/fake/FakeFolderWatch.h"
 #include "platform/fake/FakeNewFileScanner.h"
 #include "store/ScreenshotScan.h"
 #include "store/DiagnosticLogger.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -36,8 +38,9 @@ class WatcherFixture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(shots)); }
 
-    std::unique_ptr<ScreenshotWatcher> makeWatcher(std::shared_ptr<NewFileScanner> scanner, const Clock& clock,
-                                                   qint64 settleMs)
+    std::unique_ptr<ScreenshotWatcher> makeWatcher(
+        std::shared_ptr<NewFileScanner> scanner, const Clock& clock, qint64 settleMs,
+        const std::function<void(ScreenshotWatcher::Services&)>& adjust = {})
     {
         ScreenshotWatcher::Services services;
         services.scanner = std::move(scanner);
@@ -51,6 +54,8 @@ protected:
         services.intervalMs = 10;
         services.settleMs = settleMs;
         services.retryCheckMs = 10;
+        if (adjust)
+            adjust(services);
         auto watcher = std::make_unique<ScreenshotWatcher>(services);
         QObject::connect(watcher.get(), &ScreenshotWatcher::screenshotFound,
                          [this](const ClipboardItem& item) { found.append(item); });
@@ -229,6 +234,117 @@ TEST_F(ScreenshotWatcherTest, DeletingTheMarkerStopsTheScansUntilTheNextStart)
     ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
     ASSERT_TRUE(waitForScans(3));
     EXPECT_EQ(foundNames(), QStringList{QStringLiteral("after-restart.png")});
+}
+
+// --- Change events ------------------------------------------------------
+
+// The folder reports its changes: it is looked at then, and otherwise only
+// by a re-check an hour away.
+class ScreenshotFolderWatchTest : public ScreenshotWatcherTest {
+protected:
+    explicit ScreenshotFolderWatchTest(qint64 settleMs = 30)
+    {
+        watcher = makeWatcher(std::make_shared<DirectoryNewFileScanner>(), Clock::system(), settleMs,
+                              [this](ScreenshotWatcher::Services& s) {
+                                  s.folderWatch = folderWatch;
+                                  s.recheckMs = 3600 * 1000;
+                                  s.changeDelayMs = 10;
+                                  s.folder = [this] {
+                                      QMutexLocker lock(&folderLock);
+                                      return folder;
+                                  };
+                              });
+    }
+
+    void setFolder(const QString& path)
+    {
+        QMutexLocker lock(&folderLock);
+        folder = path;
+    }
+
+    // Long enough for several looks, had the watcher kept looking on a
+    // timer.
+    static void idle() { QTest::qWait(300); }
+
+    std::shared_ptr<FakeFolderWatch> folderWatch = std::make_shared<FakeFolderWatch>();
+    QMutex folderLock;
+    QString folder = shots;
+};
+
+TEST_F(ScreenshotFolderWatchTest, APictureIsTakenWhenTheFolderReportsAChangeNotOnATimer)
+{
+    startAndSettle();
+    EXPECT_EQ(folderWatch->watched, shots);
+    const int scansBefore = scans;
+    saveImage(QStringLiteral("quiet.png"));
+    idle();
+    EXPECT_EQ(scans, scansBefore);
+    EXPECT_TRUE(found.isEmpty());
+
+    folderWatch->reportChange();
+    folderWatch->reportChange(); // a burst is looked at once
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("quiet.png")});
+    idle();
+    EXPECT_EQ(scans, scansBefore + 1);
+}
+
+TEST_F(ScreenshotFolderWatchTest, WithoutChangeEventsTheFolderIsLookedAtEveryInterval)
+{
+    folderWatch->watchable = false;
+    startAndSettle();
+    saveImage(QStringLiteral("polled.png"));
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("polled.png")});
+}
+
+TEST_F(ScreenshotFolderWatchTest, TheWatchFollowsTheFolderTheScansAreTold)
+{
+    startAndSettle();
+    const QString other = dir.path() + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    setFolder(other);
+    folderWatch->reportChange();
+    ASSERT_TRUE(waitUntil([&] { return folderWatch->watched == other; }));
+
+    shots = other; // where saveImage() saves
+    saveImage(QStringLiteral("moved.png"));
+    folderWatch->reportChange();
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("moved.png")});
+}
+
+TEST_F(ScreenshotFolderWatchTest, AChangeDuringAPauseIsLookedAtOnceItEnds)
+{
+    startAndSettle();
+    paused = true;
+    saveImage(QStringLiteral("during-pause.png"));
+    const int checks = pauseChecks;
+    folderWatch->reportChange();
+    ASSERT_TRUE(waitUntil([&] { return pauseChecks >= checks + 3; }));
+    EXPECT_TRUE(found.isEmpty());
+
+    paused = false;
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("during-pause.png")});
+}
+
+// A tool that is still writing when the folder reports the new file: the
+// file is taken once it has settled, without a further change.
+class ScreenshotSettleWatchTest : public ScreenshotFolderWatchTest {
+protected:
+    ScreenshotSettleWatchTest() : ScreenshotFolderWatchTest(400) {}
+};
+
+TEST_F(ScreenshotSettleWatchTest, AFileTooYoungAtTheChangeIsTakenOnceItSettled)
+{
+    startAndSettle();
+    const int scansBefore = scans;
+    saveImage(QStringLiteral("young.png"));
+    folderWatch->reportChange();
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("young.png")});
+    EXPECT_GE(scans, scansBefore + 2);
 }
 
 TEST(ScreenshotItemTest, ThumbnailSizeAndPreviewFollowTheImageModel)

@@ -34,8 +34,9 @@ protected:
 
     std::unique_ptr<ClipboardManager> makeStore()
     {
-        auto store = std::make_unique<ClipboardManager>(
-            ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(), timings});
+        ClipboardManager::Services services{&pasteboard, &front, &defaults, &clock, dir.path(), timings};
+        services.userFolders = userFolders;
+        auto store = std::make_unique<ClipboardManager>(services);
         lastStore = store.get();
         return store;
     }
@@ -85,6 +86,7 @@ protected:
     UserDefaults defaults;
     ManualClock clock;
     ClipboardManager::Timings timings = quietStoreTimings();
+    const UserFolders* userFolders = nullptr; // none: no screenshot folder is watched
     QPointer<ClipboardManager> lastStore;
 };
 

@@ -1,20 +1,38 @@
 #include "platform/desktop/XdgUserFolders.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace quorvane {
 
-QString XdgUserFolders::path(Folder folder) const
+namespace {
+
+struct Place {
+    QStandardPaths::StandardLocation location;
+    const char* usualName; // in the home folder
+};
+
+Place place(UserFolders::Folder folder)
 {
     switch (folder) {
-    case Folder::desktop:
-        return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    case Folder::downloads:
-        return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    case Folder::pictures:
-        return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    case UserFolders::Folder::desktop: return {QStandardPaths::DesktopLocation, "Desktop"};
+    case UserFolders::Folder::downloads: return {QStandardPaths::DownloadLocation, "Downloads"};
+    case UserFolders::Folder::pictures: return {QStandardPaths::PicturesLocation, "Pictures"};
     }
-    return {};
+    return {QStandardPaths::DesktopLocation, "Desktop"};
+}
+
+} // namespace
+
+QString XdgUserFolders::path(Folder folder) const
+{
+    const Place where = place(folder);
+    const QString path = QStandardPaths::writableLocation(where.location);
+    // Only absolute paths are valid in user-dirs.dirs; the reader takes
+    // anything, so a relative one counts as not set.
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return QDir::homePath() + QLatin1Char('/') + QLatin1String(where.usualName);
+    return QDir::cleanPath(path);
 }
 
 } // namespace quorvane
