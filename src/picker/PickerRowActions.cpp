@@ -77,54 +77,6 @@ ClipboardItemRowState PickerRowActions::itemRowState(const ClipboardItem& item, 
     return state;
 }
 
-ItemRowModel::OfferedActions PickerRowActions::offeredActions(const NavigableRow& row) const
-{
-    const QList<RowButton> buttons = rowButtons(row);
-    ItemRowModel::OfferedActions offered;
-    offered.preview = buttons.contains(RowButton::preview);
-    offered.saveSnippet = buttons.contains(RowButton::saveSnippet);
-    offered.pastePlain = buttons.contains(RowButton::pastePlain);
-    offered.extractText = buttons.contains(RowButton::extractText);
-    offered.pickColor = buttons.contains(RowButton::pickColor);
-    offered.removeBackground = buttons.contains(RowButton::removeBackground);
-    return offered;
-}
-
-std::optional<RowButton> PickerRowActions::rowButtonFor(const NavigableRow& row, ItemRowModel::Action action) const
-{
-    using Action = ItemRowModel::Action;
-    std::optional<RowButton> button;
-    switch (action) {
-    case Action::preview:
-        button = RowButton::preview;
-        break;
-    case Action::pin:
-        button = row.item() && isItemPinned(*row.item()) ? RowButton::unpin : RowButton::pin;
-        break;
-    case Action::saveSnippet:
-        button = RowButton::saveSnippet;
-        break;
-    case Action::pastePlain:
-        button = RowButton::pastePlain;
-        break;
-    case Action::extractText:
-        button = RowButton::extractText;
-        break;
-    case Action::pickColor:
-        button = RowButton::pickColor;
-        break;
-    case Action::removeBackground:
-        button = RowButton::removeBackground;
-        break;
-    case Action::remove:
-        button = RowButton::remove;
-        break;
-    }
-    if (button && !rowButtons(row).contains(*button))
-        return std::nullopt;
-    return button;
-}
-
 void PickerRowActions::pressRowButton(const NavigableRow& row, RowButton button)
 {
     // Only what the row offers: a stale click on a button that has gone

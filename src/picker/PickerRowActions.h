@@ -30,8 +30,6 @@ public:
     QList<RowButton> rowButtons(const NavigableRow& row) const;
     void pressRowButton(const NavigableRow& row, RowButton button);
     ClipboardItemRowState itemRowState(const ClipboardItem& item, int position, int navigableIndex) const;
-    ItemRowModel::OfferedActions offeredActions(const NavigableRow& row) const;
-    std::optional<RowButton> rowButtonFor(const NavigableRow& row, ItemRowModel::Action action) const;
     void openItemMenu(const NavigableRow& row, const QPoint& globalPos);
     bool isItemPinned(const ClipboardItem& item) const;
 

@@ -146,14 +146,6 @@ ClipboardItemRowState PickerViewModel::itemRowState(const ClipboardItem& item, i
 {
     return m_rowActions.itemRowState(item, position, navigableIndex);
 }
-ItemRowModel::OfferedActions PickerViewModel::offeredActions(const NavigableRow& row) const
-{
-    return m_rowActions.offeredActions(row);
-}
-std::optional<RowButton> PickerViewModel::rowButtonFor(const NavigableRow& row, ItemRowModel::Action action) const
-{
-    return m_rowActions.rowButtonFor(row, action);
-}
 void PickerViewModel::openItemMenu(const NavigableRow& row, const QPoint& globalPos)
 {
     m_rowActions.openItemMenu(row, globalPos);

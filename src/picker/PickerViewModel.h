@@ -139,12 +139,9 @@ public:
     QList<RowButton> rowButtons(const NavigableRow& row) const;
     void pressRowButton(const NavigableRow& row, RowButton button);
     // A history row as its row widget shows it: `position` is the item's
-    // place in the listed history. The bar offers exactly the buttons of
-    // rowButtons(); a bar action maps back to one of them (none for an
-    // action the row does not offer).
+    // place in the listed history. Given features(), the row's bar shows
+    // exactly the buttons of rowButtons().
     ClipboardItemRowState itemRowState(const ClipboardItem& item, int position, int navigableIndex) const;
-    ItemRowModel::OfferedActions offeredActions(const NavigableRow& row) const;
-    std::optional<RowButton> rowButtonFor(const NavigableRow& row, ItemRowModel::Action action) const;
     // A right click on a row: the item menu of a history item, or of the
     // text of a quick pin. Snippet rows have menus of their own.
     void openItemMenu(const NavigableRow& row, const QPoint& globalPos);
