@@ -35,30 +35,37 @@ AppearanceMode PickerHeaderControls::appearanceMode() const
     return m_manager.settings().appearanceMode;
 }
 
-QString PickerHeaderControls::appearanceSymbol(AppearanceMode mode)
+namespace {
+
+// The appearance button's symbol and help for the mode in force.
+struct AppearanceButtonLook {
+    const char* symbol;
+    const char* toolTip;
+};
+
+AppearanceButtonLook appearanceButtonLook(AppearanceMode mode)
 {
     switch (mode) {
     case AppearanceMode::system:
         break;
     case AppearanceMode::light:
-        return QStringLiteral("sun.max.fill");
+        return {"sun.max.fill", "Theme: Light"};
     case AppearanceMode::dark:
-        return QStringLiteral("moon.fill");
+        return {"moon.fill", "Theme: Dark"};
     }
-    return QStringLiteral("circle.lefthalf.filled");
+    return {"circle.lefthalf.filled", "Theme: System"};
+}
+
+} // namespace
+
+QString PickerHeaderControls::appearanceSymbol(AppearanceMode mode)
+{
+    return QString::fromLatin1(appearanceButtonLook(mode).symbol);
 }
 
 QString PickerHeaderControls::appearanceToolTip(AppearanceMode mode)
 {
-    switch (mode) {
-    case AppearanceMode::system:
-        break;
-    case AppearanceMode::light:
-        return QStringLiteral("Theme: Light");
-    case AppearanceMode::dark:
-        return QStringLiteral("Theme: Dark");
-    }
-    return QStringLiteral("Theme: System");
+    return QString::fromLatin1(appearanceButtonLook(mode).toolTip);
 }
 
 void PickerHeaderControls::cycleAppearance()

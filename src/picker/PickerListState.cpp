@@ -122,21 +122,25 @@ void PickerListState::contentChanged()
 
 void PickerListState::pointerEnteredRow(int index)
 {
-    const std::optional<NavigableRow> row = lists().navigableRow(m_navState.activeTab(), index);
-    if (!row)
-        return;
-    m_navState.setHoveredId(row->rowId());
-    m_hoveredPinned = row->kind() == NavigableRow::Kind::pin;
-    m_navState.setUsingKeyboard(false);
-    Q_EMIT highlightChanged();
+    hoverRow(index, true);
 }
 
 void PickerListState::rowMovedUnderPointer(int index)
+{
+    hoverRow(index, false);
+}
+
+void PickerListState::hoverRow(int index, bool pointerMoved)
 {
     const std::optional<NavigableRow> row = lists().navigableRow(m_navState.activeTab(), index);
     if (!row)
         return;
     m_navState.setHoveredId(row->rowId());
+    // Only a pointer that moved takes the highlight from the keyboard.
+    if (pointerMoved) {
+        m_hoveredPinned = row->kind() == NavigableRow::Kind::pin;
+        m_navState.setUsingKeyboard(false);
+    }
     Q_EMIT highlightChanged();
 }
 

@@ -68,6 +68,7 @@ Q_SIGNALS:
 
 private:
     void showInitialTab();
+    void hoverRow(int index, bool pointerMoved);
 
     ClipboardManager& m_manager;
     PickerNavState& m_navState;

@@ -67,21 +67,11 @@ void PickerSelectionHandOffs::handOffSelection(HandOff handOff)
     const QList<ClipboardItem> items =
         handOff == HandOff::merge ? handOffTextItems(m_list.selectedItems()) : m_list.selectedItems();
     m_list.deselectAll();
-    std::function<void(const QList<ClipboardItem>&)> callback;
-    switch (handOff) {
-    case HandOff::merge:
-        callback = m_callbacks.onMerge;
-        break;
-    case HandOff::queue:
-        callback = m_callbacks.onPasteQueue;
-        break;
-    case HandOff::makeBoard:
-        callback = m_callbacks.onMakeBoard;
-        break;
-    case HandOff::paste:
-        callback = m_callbacks.onPasteMultiple;
-        break;
-    }
+    const std::function<void(const QList<ClipboardItem>&)>& callback =
+        handOff == HandOff::merge       ? m_callbacks.onMerge
+        : handOff == HandOff::queue     ? m_callbacks.onPasteQueue
+        : handOff == HandOff::makeBoard ? m_callbacks.onMakeBoard
+                                        : m_callbacks.onPasteMultiple;
     if (callback)
         callback(items);
 }
