@@ -38,6 +38,8 @@ class PickerNavState;
 // navigation state is shared with the window and outlives it.
 //
 // The view draws what this holds and forwards the user's gestures here.
+// Each rule lives in a part with one job (the members below); this class
+// is their one face, and announces their changes as its own.
 class PickerViewModel : public QObject {
     Q_OBJECT
 public:
