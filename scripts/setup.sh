@@ -13,8 +13,8 @@ PACKAGES=(
   # the text around a copied selection, where an accessibility bus runs; the
   # accessibility tests start that bus themselves (at-spi-bus-launcher)
   libatspi2.0-dev at-spi2-core
-  # crypto, archives
-  libssl-dev libzip-dev libxxhash-dev
+  # crypto, archives, checksums
+  libssl-dev libzip-dev libxxhash-dev zlib1g-dev
   # item tools: text recognition, barcodes, the applications that open a file, e-mail drafts
   libtesseract-dev tesseract-ocr-eng libzxing-dev libglib2.0-dev xdg-utils
   # more item tools: QR codes made, the subject of a picture cut out
