@@ -4,7 +4,7 @@
 
 #include "picker/RowStampPainting.h"
 
-#include "picker/rows/ActionBarView.h"
+#include "picker/rows/RowButtonBar.h"
 #include "picker/rows/AccentTextButton.h"
 #include "ui/ActionButtonView.h"
 #include "picker/rows/ItemContentColumn.h"
@@ -20,7 +20,7 @@ namespace quorvane {
 
 HistoryRowStamp::HistoryRowStamp()
     : m_row(std::make_unique<ClipboardItemRowView>(ClipboardItem(), ClipboardItemRowState(),
-                                                   ItemRowModel::OfferedActions()))
+                                                   PickerFeatures()))
 {
     // Shown, but never on screen: a visible row lays out its nested parts
     // at once when resized, which a hidden one postpones until shown.
@@ -44,7 +44,7 @@ void HistoryRowStamp::setClock(const Clock* clock)
 }
 
 void HistoryRowStamp::prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
-                              const ItemRowModel::OfferedActions& offered, bool hovered)
+                              const PickerFeatures& features, bool hovered)
 {
     // The same item keeps its built content: hover and keyboard moves only
     // change the state.
@@ -58,7 +58,7 @@ void HistoryRowStamp::prepare(const QSize& size, const ClipboardItem& item, cons
         for (QWidget* part : m_row->findChildren<QWidget*>())
             part->updateGeometry();
     }
-    m_row->setOfferedActions(offered);
+    m_row->setFeatures(features);
     m_row->setState(state);
     m_row->setHovered(hovered);
     if (m_row->size() != size)
@@ -94,7 +94,7 @@ int HistoryRowStamp::estimatedHeight(const ClipboardItem& item) const
 }
 
 int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowState& rowState,
-                            const ItemRowModel::OfferedActions& offered, int width)
+                            const PickerFeatures& features, int width)
 {
     const QPair<QUuid, int> key(item.id, width);
     if (const auto found = m_heights.constFind(key); found != m_heights.constEnd())
@@ -105,7 +105,7 @@ int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowSta
     // taller look, so that lighting it never needs more room than it has.
     int height = 0;
     for (const bool hovered : {false, true}) {
-        prepare(QSize(width, m_row->height()), item, state, offered, hovered);
+        prepare(QSize(width, m_row->height()), item, state, features, hovered);
         const int needed = m_row->hasHeightForWidth() ? m_row->heightForWidth(width) : -1;
         height = std::max(height, needed < 0 ? m_row->sizeHint().height() : needed);
     }
@@ -118,10 +118,10 @@ int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowSta
 }
 
 void HistoryRowStamp::paint(QPainter& painter, const QRect& rect, const ClipboardItem& item,
-                            const ClipboardItemRowState& state, const ItemRowModel::OfferedActions& offered,
+                            const ClipboardItemRowState& state, const PickerFeatures& features,
                             bool hovered, const QPoint& pointer)
 {
-    prepare(rect.size(), item, state, offered, hovered);
+    prepare(rect.size(), item, state, features, hovered);
     lightButtonAt(hovered ? pointer - rect.topLeft() : QPoint(-1, -1));
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.drawPixmap(rect.topLeft(), picture(rect.size(), ratio));
@@ -133,13 +133,13 @@ QPixmap HistoryRowStamp::picture(const QSize& size, qreal ratio) const
 }
 
 void HistoryRowStamp::paintFading(QPainter& painter, const QRect& rect, const ClipboardItem& item,
-                                  const ClipboardItemRowState& state, const ItemRowModel::OfferedActions& offered,
+                                  const ClipboardItemRowState& state, const PickerFeatures& features,
                                   const RowHoverFades::Look& look, const QPoint& pointer)
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    prepare(rect.size(), item, state, offered, false);
+    prepare(rect.size(), item, state, features, false);
     const QPixmap plain = picture(rect.size(), ratio);
-    prepare(rect.size(), item, state, offered, true);
+    prepare(rect.size(), item, state, features, true);
     lightButtonAt(pointer.x() >= 0 ? pointer - rect.topLeft() : QPoint(-1, -1));
     const QPixmap lit = picture(rect.size(), ratio);
 
@@ -148,11 +148,11 @@ void HistoryRowStamp::paintFading(QPainter& painter, const QRect& rect, const Cl
 
 void HistoryRowStamp::lightButtonAt(const QPoint& rowPoint)
 {
-    const ActionBarView* bar = m_row->actionBar();
+    const RowButtonBar* bar = m_row->actionBar();
     if (!bar)
         return;
-    for (const ItemRowModel::BarEntry& entry : bar->entries())
-        if (ActionButtonView* button = entry.button ? bar->button(entry.button->action) : nullptr)
+    for (const RowBarEntry& entry : bar->entries())
+        if (ActionButtonView* button = entry.button ? bar->button(entry.button->button) : nullptr)
             button->showHoverNow(QRect(button->mapTo(m_row.get(), QPoint(0, 0)), button->size()).contains(rowPoint));
 }
 
@@ -173,10 +173,10 @@ QWidget* HistoryRowStamp::childAt(const QRect& rect, const QPoint& pos) const
 
 HistoryRowStamp::Part HistoryRowStamp::partAt(const QRect& rect, const ClipboardItem& item,
                                               const ClipboardItemRowState& state,
-                                              const ItemRowModel::OfferedActions& offered, const QPoint& pos)
+                                              const PickerFeatures& features, const QPoint& pos)
 {
-    prepare(rect.size(), item, state, offered, true);
-    const ActionBarView* bar = m_row->actionBar();
+    prepare(rect.size(), item, state, features, true);
+    const RowButtonBar* bar = m_row->actionBar();
     for (QWidget* part = childAt(rect, pos); part && part != m_row.get(); part = part->parentWidget()) {
         if (qobject_cast<LabelChipView*>(part))
             return {Part::Kind::labelChip, std::nullopt};
@@ -185,9 +185,9 @@ HistoryRowStamp::Part HistoryRowStamp::partAt(const QRect& rect, const Clipboard
         if (qobject_cast<AccentTextButton*>(part))
             return {Part::Kind::translationSettings, std::nullopt};
         if (bar && qobject_cast<ActionButtonView*>(part)) {
-            for (const ItemRowModel::BarEntry& entry : bar->entries())
-                if (entry.button && bar->button(entry.button->action) == part)
-                    return {Part::Kind::barButton, entry.button->action};
+            for (const RowBarEntry& entry : bar->entries())
+                if (entry.button && bar->button(entry.button->button) == part)
+                    return {Part::Kind::barButton, entry.button->button};
         }
     }
     return {};
@@ -195,9 +195,9 @@ HistoryRowStamp::Part HistoryRowStamp::partAt(const QRect& rect, const Clipboard
 
 std::optional<QRect> HistoryRowStamp::partRect(const QRect& rect, const ClipboardItem& item,
                                                const ClipboardItemRowState& state,
-                                               const ItemRowModel::OfferedActions& offered, Part::Kind kind)
+                                               const PickerFeatures& features, Part::Kind kind)
 {
-    prepare(rect.size(), item, state, offered, true);
+    prepare(rect.size(), item, state, features, true);
     QWidget* part = nullptr;
     if (kind == Part::Kind::labelChip)
         part = m_row->findChild<LabelChipView*>();
@@ -210,26 +210,26 @@ std::optional<QRect> HistoryRowStamp::partRect(const QRect& rect, const Clipboar
 
 std::optional<QString> HistoryRowStamp::toolTipAt(const QRect& rect, const ClipboardItem& item,
                                                   const ClipboardItemRowState& state,
-                                                  const ItemRowModel::OfferedActions& offered, const QPoint& pos)
+                                                  const PickerFeatures& features, const QPoint& pos)
 {
-    prepare(rect.size(), item, state, offered, true);
+    prepare(rect.size(), item, state, features, true);
     for (QWidget* part = childAt(rect, pos); part && part != m_row.get(); part = part->parentWidget())
         if (!part->toolTip().isEmpty())
             return part->toolTip();
     return std::nullopt;
 }
 
-std::optional<QRect> HistoryRowStamp::actionRect(const QRect& rect, const ClipboardItem& item,
+std::optional<QRect> HistoryRowStamp::buttonRect(const QRect& rect, const ClipboardItem& item,
                                                  const ClipboardItemRowState& state,
-                                                 const ItemRowModel::OfferedActions& offered,
-                                                 ItemRowModel::Action action)
+                                                 const PickerFeatures& features,
+                                                 RowButton button)
 {
-    prepare(rect.size(), item, state, offered, true);
-    const ActionBarView* bar = m_row->actionBar();
-    const ActionButtonView* button = bar ? bar->button(action) : nullptr;
-    if (!button)
+    prepare(rect.size(), item, state, features, true);
+    const RowButtonBar* bar = m_row->actionBar();
+    const ActionButtonView* shown = bar ? bar->button(button) : nullptr;
+    if (!shown)
         return std::nullopt;
-    return QRect(button->mapTo(m_row.get(), QPoint(0, 0)) + rect.topLeft(), button->size());
+    return QRect(shown->mapTo(m_row.get(), QPoint(0, 0)) + rect.topLeft(), shown->size());
 }
 
 } // namespace quorvane

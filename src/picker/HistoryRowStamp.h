@@ -30,27 +30,27 @@ public:
     void setClock(const Clock* clock);
 
     // The row's height at `width` in `state`, measured with its bar shown
-    // as it will be painted, with the buttons `offered`: a row must not
+    // as it will be painted, with the buttons of `features`: a row must not
     // grow under the pointer, and the bar's width decides how its text
     // wraps.
     int height(const ClipboardItem& item, const ClipboardItemRowState& state,
-               const ItemRowModel::OfferedActions& offered, int width);
+               const PickerFeatures& features, int width);
     std::optional<int> knownHeight(const ClipboardItem& item, int width) const;
     int estimatedHeight(const ClipboardItem& item) const;
     // `pointer` is where the pointer is, in the painter's coordinates; the
     // bar button under it is drawn lit.
     void paint(QPainter& painter, const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
-               const ItemRowModel::OfferedActions& offered, bool hovered, const QPoint& pointer = QPoint(-1, -1));
+               const PickerFeatures& features, bool hovered, const QPoint& pointer = QPoint(-1, -1));
     // A row whose hover light is fading in or out: the row without the
     // pointer, under the row lit by it at `look.background`, its bar drawn
     // at `look.buttons` and scaled by `look.buttonScale` about its centre.
     void paintFading(QPainter& painter, const QRect& rect, const ClipboardItem& item,
-                     const ClipboardItemRowState& state, const ItemRowModel::OfferedActions& offered,
+                     const ClipboardItemRowState& state, const PickerFeatures& features,
                      const RowHoverFades::Look& look, const QPoint& pointer = QPoint(-1, -1));
-    // Where the bar button of `action` sits on a row at `rect` in that
-    // state, when the bar has one.
-    std::optional<QRect> actionRect(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
-                                    const ItemRowModel::OfferedActions& offered, ItemRowModel::Action action);
+    // Where the bar button `button` sits on a row at `rect` in that state,
+    // when the bar has one.
+    std::optional<QRect> buttonRect(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
+                                    const PickerFeatures& features, RowButton button);
 
     // What takes a click at `pos` (in the painter's coordinates) on a row
     // at `rect`: a bar button, the label chip, or the translation error's
@@ -58,17 +58,17 @@ public:
     struct Part {
         enum class Kind { row, barButton, labelChip, translationSettings };
         Kind kind = Kind::row;
-        std::optional<ItemRowModel::Action> action; // for a bar button
+        std::optional<RowButton> button; // for a bar button
     };
     Part partAt(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
-                const ItemRowModel::OfferedActions& offered, const QPoint& pos);
+                const PickerFeatures& features, const QPoint& pos);
     // Where the label chip or the settings button of the row is, when it
     // has one.
     std::optional<QRect> partRect(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
-                                  const ItemRowModel::OfferedActions& offered, Part::Kind kind);
+                                  const PickerFeatures& features, Part::Kind kind);
     // The help text of the innermost part at `pos` that has one.
     std::optional<QString> toolTipAt(const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
-                                     const ItemRowModel::OfferedActions& offered, const QPoint& pos);
+                                     const PickerFeatures& features, const QPoint& pos);
 
     // The row last stamped shows a translation or transform at work, whose
     // clock moves every second.
@@ -87,7 +87,7 @@ public:
 private:
     static int kindKey(const ClipboardItem& item);
     void prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
-                 const ItemRowModel::OfferedActions& offered, bool hovered);
+                 const PickerFeatures& features, bool hovered);
     void lightButtonAt(const QPoint& rowPoint);
     // The prepared row as a picture at the painter's resolution.
     QPixmap picture(const QSize& size, qreal ratio) const;

@@ -189,7 +189,7 @@ bool PickerRowDelegate::measureRow(int row) const
         return false;
     const int estimate = m_stamp.estimatedHeight(*item);
     if (m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex),
-                       m_model.offeredActions(*entry->row), width)
+                       m_model.features(), width)
         == estimate)
         return false;
     Q_EMIT const_cast<PickerRowDelegate*>(this)->sizeHintChanged(m_list.listModel().index(row));
@@ -203,10 +203,10 @@ void PickerRowDelegate::paintItemRow(QPainter& p, const QRect& row, const Picker
     const std::optional<RowHoverFades::Look> fading = m_list.hoverFades().look(item.id);
     // A selected or keyboard-lit row is lit whatever the pointer does.
     if (fading && !state.isSelected && !state.isKeyboardHighlighted)
-        m_stamp.paintFading(p, row, item, state, m_model.offeredActions(*entry.row), *fading,
+        m_stamp.paintFading(p, row, item, state, m_model.features(), *fading,
                             hovered ? m_list.hoverPos() : QPoint(-1, -1));
     else
-        m_stamp.paint(p, row, item, state, m_model.offeredActions(*entry.row), hovered, m_list.hoverPos());
+        m_stamp.paint(p, row, item, state, m_model.features(), hovered, m_list.hoverPos());
     if (m_stamp.showsRunningClock())
         m_list.scheduleClockTick();
     if (m_model.actionHighlightId() == item.id)
@@ -229,36 +229,15 @@ void PickerRowDelegate::paintActionOutline(QPainter& p, const QRect& row)
     p.restore();
 }
 
-std::optional<QRect> PickerRowDelegate::itemActionRect(const PickerListEntry& entry, const QRect& entryRect,
-                                                       ItemRowModel::Action action) const
-{
-    const ClipboardItem& item = *entry.row->item();
-    return m_stamp.actionRect(rowRect(entryRect), item,
-                              m_model.itemRowState(item, entry.position, entry.navigableIndex),
-                              m_model.offeredActions(*entry.row), action);
-}
-
-namespace {
-
-constexpr ItemRowModel::Action kBarActions[] = {
-    ItemRowModel::Action::preview,     ItemRowModel::Action::pin,       ItemRowModel::Action::saveSnippet,
-    ItemRowModel::Action::pastePlain,  ItemRowModel::Action::extractText, ItemRowModel::Action::pickColor,
-    ItemRowModel::Action::removeBackground, ItemRowModel::Action::remove,
-};
-
-} // namespace
-
 std::optional<QRect> PickerRowDelegate::buttonRect(const PickerListEntry& entry, const QRect& entryRect,
                                                    RowButton button) const
 {
     if (!entry.row)
         return std::nullopt;
-    if (entry.row->item()) {
-        for (const ItemRowModel::Action action : kBarActions)
-            if (m_model.rowButtonFor(*entry.row, action) == button)
-                return itemActionRect(entry, entryRect, action);
-        return std::nullopt;
-    }
+    if (const ClipboardItem* item = entry.row->item())
+        return m_stamp.buttonRect(rowRect(entryRect), *item,
+                                  m_model.itemRowState(*item, entry.position, entry.navigableIndex),
+                                  m_model.features(), button);
     return m_listStamp.buttonRect(rowRect(entryRect), *entry.row, listRowLook(entry), button);
 }
 
@@ -269,7 +248,7 @@ std::optional<RowButton> PickerRowDelegate::buttonAt(const PickerListEntry& entr
         return std::nullopt;
     if (entry.row->item()) {
         const HistoryRowStamp::Part part = itemPartAt(entry, entryRect, pos);
-        return part.action ? m_model.rowButtonFor(*entry.row, *part.action) : std::nullopt;
+        return part.button;
     }
     return m_listStamp.buttonAt(rowRect(entryRect), *entry.row, listRowLook(entry), pos);
 }
@@ -281,7 +260,7 @@ std::optional<QRect> PickerRowDelegate::itemPartRect(const PickerListEntry& entr
         return std::nullopt;
     const ClipboardItem& item = *entry.row->item();
     return m_stamp.partRect(rowRect(entryRect), item, m_model.itemRowState(item, entry.position, entry.navigableIndex),
-                            m_model.offeredActions(*entry.row), kind);
+                            m_model.features(), kind);
 }
 
 HistoryRowStamp::Part PickerRowDelegate::itemPartAt(const PickerListEntry& entry, const QRect& entryRect,
@@ -291,7 +270,7 @@ HistoryRowStamp::Part PickerRowDelegate::itemPartAt(const PickerListEntry& entry
         return {};
     const ClipboardItem& item = *entry.row->item();
     return m_stamp.partAt(rowRect(entryRect), item, m_model.itemRowState(item, entry.position, entry.navigableIndex),
-                          m_model.offeredActions(*entry.row), pos);
+                          m_model.features(), pos);
 }
 
 std::optional<QString> PickerRowDelegate::toolTipAt(const PickerListEntry& entry, const QRect& entryRect,
@@ -303,7 +282,7 @@ std::optional<QString> PickerRowDelegate::toolTipAt(const PickerListEntry& entry
     if (const ClipboardItem* item = entry.row->item())
         return m_stamp.toolTipAt(rowRect(entryRect), *item,
                                  m_model.itemRowState(*item, entry.position, entry.navigableIndex),
-                                 m_model.offeredActions(*entry.row), pos);
+                                 m_model.features(), pos);
     return m_listStamp.toolTipAt(rowRect(entryRect), *entry.row, listRowLook(entry), pos);
 }
 

@@ -76,8 +76,6 @@ private:
     void paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry, bool hovered) const;
     void paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const;
     int historyRowWidth() const;
-    std::optional<QRect> itemActionRect(const PickerListEntry& entry, const QRect& entryRect,
-                                        ItemRowModel::Action action) const;
     ListRowLook listRowLook(const PickerListEntry& entry) const;
     void paintHeader(QPainter& p, const QRect& rect, const PickerListEntry& entry) const;
     static void paintActionOutline(QPainter& p, const QRect& row);

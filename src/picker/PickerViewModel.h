@@ -2,9 +2,18 @@
 
 #include "picker/ClearRange.h"
 #include "picker/ClearToast.h"
+#include "picker/PickerActionFeedback.h"
+#include "picker/PickerBannerState.h"
+#include "picker/PickerCallbacks.h"
 #include "picker/PickerDialogLayers.h"
+#include "picker/PickerEditors.h"
+#include "picker/PickerHeaderControls.h"
+#include "picker/PickerListState.h"
+#include "picker/PickerRowActions.h"
+#include "picker/PickerRowPaster.h"
+#include "picker/PickerSelectionHandOffs.h"
+#include "picker/SnippetsTabState.h"
 #include "picker/state/PickerKeyAction.h"
-#include "picker/HistorySearchMemo.h"
 #include "picker/PickerLists.h"
 #include "picker/rows/PickerRowButtons.h"
 #include "picker/rows/ClipboardItemRowView.h"
@@ -13,9 +22,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QPoint>
-#include <QTimer>
 #include <QUuid>
-#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -31,40 +38,15 @@ class PickerNavState;
 // navigation state is shared with the window and outlives it.
 //
 // The view draws what this holds and forwards the user's gestures here.
+// Each rule lives in a part with one job (the members below); this class
+// is their one face, and announces their changes as its own.
 class PickerViewModel : public QObject {
     Q_OBJECT
 public:
     // The window's hand-offs (see PickerWindow).
-    struct Callbacks {
-        std::function<void(const ClipboardItem&)> onSelect;
-        std::function<void(const QList<ClipboardItem>&)> onPasteMultiple;
-        std::function<void(const QList<ClipboardItem>&)> onMerge;
-        std::function<void(const QList<ClipboardItem>&)> onPasteQueue;
-        std::function<void(const QList<ClipboardItem>&)> onMakeBoard;
-        std::function<void()> onDismiss;
-        std::function<void()> onOpenSettings;
-        // The settings, at the place where translation languages are kept.
-        std::function<void()> onOpenTranslationSettings;
-        // The item tools; a row offers the button of a tool that is given.
-        std::function<void(const ClipboardItem&)> onPreview;
-        std::function<void(const ClipboardItem&)> onExtractText;
-        std::function<void(const ClipboardItem&)> onPickColor;
-        // Cuts the subject of the history item out: the row's button asks
-        // for it by the item's identity, and the picker hands on the
-        // history's item as it is now.
-        std::function<void(const ClipboardItem&)> onRemoveBackground;
-        // The item menu, opened by a right click at a place on the screen.
-        std::function<void(const ClipboardItem&, const QPoint&)> onItemMenu;
-        // The menu of a quick pin's text: the item menu of a text that is no
-        // history item, so it offers nothing that labels or edits an item.
-        std::function<void(const ClipboardItem&, const QPoint&)> onPinMenu;
-    };
+    using Callbacks = PickerCallbacks;
 
-    struct Timings {
-        int snippetSavedFlashMs = 1500;
-        int actionHighlightMs = 2000;
-        int actionErrorMs = 2500;
-    };
+    using Timings = PickerActionFeedback::Timings;
 
     PickerViewModel(ClipboardManager& manager, PickerNavState& navState, Callbacks callbacks,
                     QObject* parent = nullptr);
@@ -76,22 +58,22 @@ public:
     ClearToast& clearToast() { return m_clearToast; }
 
     // Matching follows this locale's case rules (the user's by default).
-    void setLocale(const QLocale& locale) { m_locale = locale; }
-    void setTimings(const Timings& timings) { m_timings = timings; }
+    void setLocale(const QLocale& locale) { m_list.setLocale(locale); }
+    void setTimings(const Timings& timings) { m_feedback.setTimings(timings); }
 
     // The tools the rows may offer. The snippet editors count once the
     // dialog overlay can show them.
     PickerFeatures features() const;
-    void setSnippetEditorsAvailable(bool available) { m_snippetEditorsAvailable = available; }
+    void setSnippetEditorsAvailable(bool available) { m_rowActions.setSnippetEditorsAvailable(available); }
 
     // The Boards tab's own model: it follows the search, and the keyboard
     // reaches its rows. Not owned.
     void setBoardsTab(BoardsTabModel* boardsTab);
-    BoardsTabModel* boardsTab() const { return m_boardsTab; }
+    BoardsTabModel* boardsTab() const { return m_list.boardsTab(); }
 
     // --- Search and rows -------------------------------------------------
 
-    QString searchText() const { return m_searchText; }
+    QString searchText() const { return m_list.searchText(); }
     // A new query puts the keyboard highlight on the first row while there
     // is text, and hides it once the field is empty again.
     void setSearchText(const QString& text);
@@ -119,7 +101,7 @@ public:
     void pointerLeftRows();
     // The pointer is over a quick-pin row: no row shows the keyboard
     // highlight then.
-    bool hoveredPinned() const { return m_hoveredPinned; }
+    bool hoveredPinned() const { return m_list.hoveredPinned(); }
     bool isKeyboardHighlighted(int navigableIndex) const;
 
     // --- Keys ------------------------------------------------------------
@@ -135,7 +117,7 @@ public:
 
     // --- Multi-selection of history items --------------------------------
 
-    const QList<QUuid>& selectedIds() const { return m_selectedIds; }
+    const QList<QUuid>& selectedIds() const { return m_list.selectedIds(); }
     // The selected items the search shows, in the order they were chosen.
     QList<ClipboardItem> selectedItems() const;
     void toggleSelection(const QUuid& id);
@@ -159,12 +141,9 @@ public:
     QList<RowButton> rowButtons(const NavigableRow& row) const;
     void pressRowButton(const NavigableRow& row, RowButton button);
     // A history row as its row widget shows it: `position` is the item's
-    // place in the listed history. The bar offers exactly the buttons of
-    // rowButtons(); a bar action maps back to one of them (none for an
-    // action the row does not offer).
+    // place in the listed history. Given features(), the row's bar shows
+    // exactly the buttons of rowButtons().
     ClipboardItemRowState itemRowState(const ClipboardItem& item, int position, int navigableIndex) const;
-    ItemRowModel::OfferedActions offeredActions(const NavigableRow& row) const;
-    std::optional<RowButton> rowButtonFor(const NavigableRow& row, ItemRowModel::Action action) const;
     // A right click on a row: the item menu of a history item, or of the
     // text of a quick pin. Snippet rows have menus of their own.
     void openItemMenu(const NavigableRow& row, const QPoint& globalPos);
@@ -187,7 +166,7 @@ public:
     void openSaveSnippetEditor(const QString& content);
     // The name a snippet saved without its editor gets.
     static QString defaultSnippetTitle(const QString& content);
-    QString saveSnippetContent() const { return m_saveSnippetContent; }
+    QString saveSnippetContent() const { return m_editors.saveSnippetContent(); }
     // The save-as-snippet editor's save: a new snippet as the editor
     // handed it over (a name, a text, a colour or none), then "Saved".
     void saveNewSnippet(const QString& title, const QString& content, const std::optional<BoardAccentColor>& color);
@@ -195,14 +174,9 @@ public:
 
     // The snippet editor, opened on one snippet of the library (a snippet
     // row's Edit); an identifier the library no longer has opens nothing.
-    struct SnippetEditing {
-        QUuid snippetId;
-        QString initialTitle;
-        QString initialContent;
-        std::optional<BoardAccentColor> initialColor;
-    };
+    using SnippetEditing = PickerEditors::SnippetEditing;
     void editSnippet(const QUuid& snippetId);
-    const std::optional<SnippetEditing>& snippetEditing() const { return m_snippetEditing; }
+    const std::optional<SnippetEditing>& snippetEditing() const { return m_editors.snippetEditing(); }
     std::optional<QUuid> editingSnippetId() const;
     // Stores name, text and colour (none takes the colour away) on the
     // snippet; a name left empty becomes the text's first 50 characters.
@@ -211,12 +185,9 @@ public:
 
     // The content editor of one history item: it starts from the item's
     // whole text, else from the text the asker saw.
-    struct ContentEditing {
-        QUuid itemId;
-        QString initialText;
-    };
+    using ContentEditing = PickerEditors::ContentEditing;
     void openContentEditor(const QUuid& itemId, const QString& existingText);
-    const std::optional<ContentEditing>& contentEditing() const { return m_contentEditing; }
+    const std::optional<ContentEditing>& contentEditing() const { return m_editors.contentEditing(); }
     // Hands the text to the store exactly as typed (which leaves a blank or
     // unchanged text alone) and closes the editor.
     void saveContent(const QString& text);
@@ -228,13 +199,9 @@ public:
 
     // What the label editor starts from: the item's own label and colour
     // when it still has them, else the label the asker saw.
-    struct LabelEditing {
-        QUuid itemId;
-        QString initialText;
-        std::optional<BoardAccentColor> initialColor;
-    };
+    using LabelEditing = PickerEditors::LabelEditing;
     void openLabelEditor(const QUuid& itemId, const QString& existingLabel);
-    const std::optional<LabelEditing>& labelEditing() const { return m_labelEditing; }
+    const std::optional<LabelEditing>& labelEditing() const { return m_editors.labelEditing(); }
     // Stores the edited label (trimmed; blank takes the label away) and
     // closes the editor.
     void saveLabel(const QString& text, const std::optional<BoardAccentColor>& color);
@@ -292,8 +259,8 @@ public:
     void dismissPrivacyBanner();
     void acknowledgeSuggestionBanner();
 
-    static constexpr const char* privacyBannerSeenKey = "hasSeenPrivacyDiscoveryBanner";
-    static constexpr const char* suggestionBannerSeenKey = "hasSeenSnippetSuggestionBanner";
+    static constexpr const char* privacyBannerSeenKey = PickerBannerState::privacyBannerSeenKey;
+    static constexpr const char* suggestionBannerSeenKey = PickerBannerState::suggestionBannerSeenKey;
 
     // --- Selection bar ---------------------------------------------------------
 
@@ -303,7 +270,7 @@ public:
     // The bar's hand-offs: the shown selected items (only the texts for a
     // merge), in the order they were chosen, go to their callback, also
     // when the search hides them all; the selection is empty afterwards.
-    enum class SelectionHandOff { merge, queue, makeBoard, paste };
+    using SelectionHandOff = PickerSelectionHandOffs::HandOff;
     void handOffSelection(SelectionHandOff handOff);
     // Takes every selected item out of the history, those the search
     // hides too, without asking.
@@ -313,7 +280,7 @@ public:
 
     // The inline add form under the snippet rows; it starts closed with
     // every showing of the picker.
-    bool isAddingSnippetInline() const { return m_addingSnippetInline; }
+    bool isAddingSnippetInline() const { return m_snippetsTab.isAddingSnippetInline(); }
     void setAddingSnippetInline(bool adding);
     // The form saved: the snippet goes last in the library, without a
     // colour, and the form closes.
@@ -333,7 +300,7 @@ public:
     void dropSnippet();
     // The drag ended, wherever that was: it reorders nothing any more.
     void endSnippetDrag();
-    std::optional<QUuid> draggedSnippetId() const { return m_draggedSnippet; }
+    std::optional<QUuid> draggedSnippetId() const { return m_snippetsTab.draggedSnippetId(); }
 
     // --- Dragging items out ------------------------------------------------
 
@@ -357,8 +324,8 @@ public:
     void setProcessing(const QUuid& itemId, const std::optional<QString>& label);
     // The tool on this item is done: its spinner goes, and only its own.
     void processingDone(const QUuid& itemId);
-    std::optional<QUuid> processingItemId() const { return m_processingId; }
-    QString processingLabel() const { return m_processingLabel; }
+    std::optional<QUuid> processingItemId() const { return m_feedback.processingItemId(); }
+    QString processingLabel() const { return m_feedback.processingLabel(); }
 
     // --- Results of actions ----------------------------------------------
 
@@ -371,17 +338,17 @@ public:
     // its place for the whole moment.
     void showActionError(const QString& message);
     // The history row of this item carries the green outline.
-    std::optional<QUuid> actionHighlightId() const { return m_actionHighlightId; }
+    std::optional<QUuid> actionHighlightId() const { return m_feedback.actionHighlightId(); }
     void setActionHighlightId(const std::optional<QUuid>& id);
     // The error capsule over the bottom of the list shows this text.
-    std::optional<QString> actionErrorMessage() const { return m_actionErrorMessage; }
+    std::optional<QString> actionErrorMessage() const { return m_feedback.actionErrorMessage(); }
     void setActionErrorMessage(const std::optional<QString>& message);
     // The list scrolls this row to its top once, then clears it.
-    std::optional<QUuid> ocrScrollTarget() const { return m_ocrScrollTarget; }
+    std::optional<QUuid> ocrScrollTarget() const { return m_feedback.ocrScrollTarget(); }
     void setOcrScrollTarget(const std::optional<QUuid>& id);
     // The "Saved" mark of the header, shown for a moment after a snippet
     // was saved.
-    bool snippetSavedFlash() const { return m_snippetSavedFlash; }
+    bool snippetSavedFlash() const { return m_feedback.snippetSavedFlash(); }
     void flashSnippetSaved();
 
 Q_SIGNALS:
@@ -401,52 +368,23 @@ Q_SIGNALS:
     void addingSnippetInlineChanged(bool adding);
 
 private:
-    void pasteRow(const NavigableRow& row);
-    bool pasteHovered(const QUuid& id);
-    bool pasteFirstRowOfTab();
-    bool pasteDigit(int n);
-    void contentChanged();
-    void setSnippetSavedFlash(bool shown);
     void connectNotifications();
-    int boardsRowCount() const;
-    bool openBoardsRow(int index);
-    void showInitialTab();
-    void setFlag(const char* key);
-    bool flag(const char* key) const;
 
     ClipboardManager& m_manager;
     PickerNavState& m_navState;
     Callbacks m_callbacks;
-    QLocale m_locale;
     PickerDialogLayers m_dialogs;
     ClearToast m_clearToast;
-
-    QString m_searchText;
-    mutable HistorySearchMemo m_historySearch;
-    QList<QUuid> m_selectedIds;
-    bool m_hoveredPinned = false;
-    QString m_lastSignature;
-    Timings m_timings;
-    bool m_snippetEditorsAvailable = false;
-    QString m_saveSnippetContent;
-    std::optional<LabelEditing> m_labelEditing;
-    std::optional<SnippetEditing> m_snippetEditing;
-    std::optional<ContentEditing> m_contentEditing;
-    std::optional<QUuid> m_processingId;
-    QString m_processingLabel = ClipboardItemRowState::defaultProcessingLabel();
-
-    std::optional<QUuid> m_actionHighlightId;
-    std::optional<QString> m_actionErrorMessage;
-    std::optional<QUuid> m_ocrScrollTarget;
-    bool m_snippetSavedFlash = false;
-    bool m_addingSnippetInline = false;
-    std::optional<QUuid> m_draggedSnippet;
-    BoardsTabModel* m_boardsTab = nullptr;
-    // Owned by the model, which goes with its view: the flash, outline or message of a picker
-    // that was rebuilt never reaches the next one.
-    QTimer m_snippetSavedTimer;
-    QTimer m_actionHighlightTimer;
-    QTimer m_actionErrorTimer;
+    // The parts, each with one job; those made later lean on those before.
+    PickerListState m_list;
+    PickerActionFeedback m_feedback;
+    PickerRowPaster m_paster;
+    PickerEditors m_editors;
+    PickerRowActions m_rowActions;
+    SnippetsTabState m_snippetsTab;
+    PickerSelectionHandOffs m_selection;
+    PickerHeaderControls m_header;
+    PickerBannerState m_banners;
 };
 
 } // namespace quorvane

@@ -281,8 +281,8 @@ TEST_F(PickerHistoryRowsTest, RowsAreMeasuredFromWhatTheyShow)
 
     // Measured as it is painted: hovered, with every button of its bar.
     // Whether its middle line wraps depends on the width the bar leaves.
-    ItemRowModel::OfferedActions all;
-    all.preview = all.saveSnippet = all.pastePlain = true;
+    PickerFeatures all;
+    all.preview = true;
     const int width = 560;
     for (int length = 30; length <= 70; length += 4) {
         ClipboardItem block = text(QStringLiteral("a = 1\n") + QString(length, QLatin1Char('b')));

@@ -185,7 +185,7 @@ TEST(PickerRowButtons, AButtonShowsOnlyForAToolThatIsThere)
     using B = RowButton;
     EXPECT_EQ(itemRowButtons(textItem, false, none), (QList<B>{B::pin, B::saveSnippet, B::pastePlain, B::remove}));
     EXPECT_EQ(itemRowButtons(textItem, true, none), (QList<B>{B::unpin, B::saveSnippet, B::pastePlain, B::remove}));
-    EXPECT_EQ(itemRowButtons(textItem, false, all), (QList<B>{B::pin, B::saveSnippet, B::pastePlain, B::preview, B::remove}));
+    EXPECT_EQ(itemRowButtons(textItem, false, all), (QList<B>{B::preview, B::pin, B::saveSnippet, B::pastePlain, B::remove}));
     EXPECT_EQ(itemRowButtons(image, false, none), QList<B>{B::remove}) << "pictures are never pinned";
     EXPECT_EQ(itemRowButtons(image, false, all), (QList<B>{B::preview, B::extractText, B::pickColor, B::remove}));
     EXPECT_EQ(itemRowButtons(file, false, all), (QList<B>{B::preview, B::remove}));

@@ -3,7 +3,7 @@
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
 #include "picker/state/PickerNavState.h"
-#include "picker/rows/ActionBarView.h"
+#include "picker/rows/RowButtonBar.h"
 #include "ui/ActivitySpinner.h"
 #include "picker/rows/KindStripeView.h"
 #include "picker/rows/RowMarkerView.h"
@@ -32,11 +32,11 @@ constexpr int statusIconPadding = 6;
 } // namespace
 
 ClipboardItemRowView::ClipboardItemRowView(const ClipboardItem& item, const ClipboardItemRowState& state,
-                                           const ItemRowModel::OfferedActions& offered, QWidget* parent)
+                                           const PickerFeatures& features, QWidget* parent)
     : QWidget(parent)
     , m_item(item)
     , m_state(state)
-    , m_offered(offered)
+    , m_features(features)
     , m_clock(&Clock::system())
     , m_appIcon([](const QString& name) { return AppIconLookup::shared().appIcon(name); })
     , m_barFade(new QVariantAnimation(this))
@@ -90,16 +90,26 @@ void ClipboardItemRowView::setState(const ClipboardItemRowState& state)
         return;
     const bool contentChanged =
         state.showTranslation != m_state.showTranslation || state.showTransform != m_state.showTransform;
+    // The bar's pin and snippet buttons follow the state: a bar built for
+    // the old one is built again.
+    const bool barChanged = state.isPinned != m_state.isPinned || state.isSuggested != m_state.isSuggested;
     m_state = state;
+    if (barChanged && m_actionBar) {
+        // Later: the change may come from a click on one of its buttons.
+        m_layout->removeWidget(m_actionBar);
+        m_actionBar->hide();
+        m_actionBar->deleteLater();
+        m_actionBar = nullptr;
+    }
     if (contentChanged)
         rebuildContent();
     updateActivity();
     updateEmphasis();
 }
 
-void ClipboardItemRowView::setOfferedActions(const ItemRowModel::OfferedActions& offered)
+void ClipboardItemRowView::setFeatures(const PickerFeatures& features)
 {
-    m_offered = offered;
+    m_features = features;
     if (m_actionBar) {
         delete m_actionBar;
         m_actionBar = nullptr;
@@ -239,9 +249,9 @@ void ClipboardItemRowView::showActionBar(bool shown)
     if (shown && !m_actionBar) {
         m_barFade->stop();
         m_fadingBar = QPixmap();
-        m_actionBar = new ActionBarView(
-            ItemRowModel::actionBar(m_item, m_state.isPinned, m_state.isSuggested, m_offered), this);
-        connect(m_actionBar, &ActionBarView::triggered, this, &ClipboardItemRowView::onAction);
+        m_actionBar = new RowButtonBar(
+            rowBar(itemRowButtons(m_item, m_state.isPinned, m_features), m_state.isSuggested), this);
+        connect(m_actionBar, &RowButtonBar::triggered, this, &ClipboardItemRowView::onButton);
     } else if (!shown && m_actionBar) {
         // The bar goes at once; a picture of it fades where it was.
         if (m_barFadeEnabled && m_actionBar->isVisible()) {
@@ -281,33 +291,35 @@ void ClipboardItemRowView::updateEmphasis()
     update();
 }
 
-void ClipboardItemRowView::onAction(ItemRowModel::Action action)
+void ClipboardItemRowView::onButton(RowButton button)
 {
-    using Action = ItemRowModel::Action;
-    switch (action) {
-    case Action::preview:
+    switch (button) {
+    case RowButton::preview:
         Q_EMIT previewRequested();
         break;
-    case Action::pin:
+    case RowButton::pin:
+    case RowButton::unpin:
         Q_EMIT pinRequested();
         break;
-    case Action::saveSnippet:
+    case RowButton::saveSnippet:
         Q_EMIT saveSnippetRequested();
         break;
-    case Action::pastePlain:
+    case RowButton::pastePlain:
         Q_EMIT pastePlainRequested();
         break;
-    case Action::extractText:
+    case RowButton::extractText:
         Q_EMIT extractTextRequested();
         break;
-    case Action::pickColor:
+    case RowButton::pickColor:
         Q_EMIT pickColorRequested();
         break;
-    case Action::removeBackground:
+    case RowButton::removeBackground:
         Q_EMIT removeBackgroundRequested(m_item.id);
         break;
-    case Action::remove:
+    case RowButton::remove:
         Q_EMIT deleteRequested();
+        break;
+    case RowButton::edit:
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "picker/rows/ItemContentColumn.h"
 #include "picker/rows/ItemRowModel.h"
+#include "picker/rows/PickerRowButtons.h"
 #include "store/ClipboardItem.h"
 
 #include <QPixmap>
@@ -18,9 +19,9 @@ class QVariantAnimation;
 
 namespace quorvane {
 
-class ActionBarView;
 class Clock;
 class PickerNavState;
+class RowButtonBar;
 class RowMarkerView;
 class SymbolView;
 
@@ -63,7 +64,7 @@ public:
     static constexpr int barFadeMs = 100;
 
     ClipboardItemRowView(const ClipboardItem& item, const ClipboardItemRowState& state,
-                         const ItemRowModel::OfferedActions& offered, QWidget* parent = nullptr);
+                         const PickerFeatures& features, QWidget* parent = nullptr);
     ~ClipboardItemRowView() override;
 
     const ClipboardItem& item() const { return m_item; }
@@ -73,7 +74,8 @@ public:
     // of the translation or transform switches rebuilds the content).
     void setItem(const ClipboardItem& item);
     void setState(const ClipboardItemRowState& state);
-    void setOfferedActions(const ItemRowModel::OfferedActions& offered);
+    // The tools lent to the row, which decide the buttons of its bar.
+    void setFeatures(const PickerFeatures& features);
 
     // The picker's shared navigation state, written on hover; optional.
     void setNavState(PickerNavState* navState);
@@ -96,7 +98,7 @@ public:
     RowMarkerView* marker() const { return m_marker; }
     ItemContentColumn* contentColumn() const { return m_column; }
     QWidget* stripe() const { return m_stripe; }
-    ActionBarView* actionBar() const { return m_actionBar; }
+    RowButtonBar* actionBar() const { return m_actionBar; }
     SymbolView* suggestionMark() const { return m_suggestionMark; }
     SymbolView* categoryIcon() const { return m_categoryIcon; }
     QWidget* activity() const { return m_activity; }
@@ -132,12 +134,12 @@ private:
     void updateStatusIcons(ItemRowModel::Emphasis emphasis);
     void updateActivity();
     void showActionBar(bool shown);
-    void onAction(ItemRowModel::Action action);
+    void onButton(RowButton button);
     ItemContentContext contentContext() const;
 
     ClipboardItem m_item;
     ClipboardItemRowState m_state;
-    ItemRowModel::OfferedActions m_offered;
+    PickerFeatures m_features;
     QPointer<PickerNavState> m_navState;
     const Clock* m_clock = nullptr;
     std::function<std::optional<QPixmap>(const QString&)> m_appIcon;
@@ -156,7 +158,7 @@ private:
     SymbolView* m_categoryIcon = nullptr;
     QWidget* m_activity = nullptr;
     QLabel* m_activityLabel = nullptr;
-    ActionBarView* m_actionBar = nullptr;
+    RowButtonBar* m_actionBar = nullptr;
 
     // The bar just taken away, fading out where it was.
     QPixmap m_fadingBar;

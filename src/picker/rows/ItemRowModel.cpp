@@ -66,51 +66,6 @@ QString shownPreview(const ClipboardItem& item)
     return item.preview.left(maxPreviewUnits);
 }
 
-QList<BarEntry> actionBar(const ClipboardItem& item, bool isPinned, bool isSuggested, const OfferedActions& offered)
-{
-    auto button = [](Action action, const char* icon, ColorRole color, const QString& toolTip) {
-        return BarEntry{ActionButton{action, QString::fromLatin1(icon), color, 0, toolTip, false, false}};
-    };
-
-    QList<BarEntry> bar;
-    if (offered.preview)
-        bar << button(Action::preview, "eye.fill", ColorRole::metadataText, QStringLiteral("Preview"));
-
-    if (!item.isImage && !item.isFile) {
-        BarEntry pin = isPinned ? button(Action::pin, "pin.slash.fill", ColorRole::primaryText, QStringLiteral("Unpin"))
-                                : button(Action::pin, "pin.fill", ColorRole::metadataText, QStringLiteral("Pin"));
-        pin.button->rotation = 45;
-        bar << pin;
-        if (offered.saveSnippet) {
-            BarEntry snippet =
-                isSuggested ? button(Action::saveSnippet, "text.quote", ColorRole::accent,
-                                     QStringLiteral("Save as Snippet \u2014 you use this often"))
-                            : button(Action::saveSnippet, "text.quote", ColorRole::metadataText,
-                                     QStringLiteral("Save as Snippet"));
-            snippet.button->tinted = isSuggested;
-            bar << snippet;
-        }
-        if (offered.pastePlain)
-            bar << button(Action::pastePlain, "doc.plaintext.fill", ColorRole::metadataText,
-                          QStringLiteral("Clear Formatting"));
-    } else if (item.isImage) {
-        if (offered.extractText)
-            bar << button(Action::extractText, "document.viewfinder.fill", ColorRole::metadataText,
-                          QStringLiteral("Extract Text"));
-        if (offered.pickColor)
-            bar << button(Action::pickColor, "eyedropper", ColorRole::metadataText, QStringLiteral("Pick Color"));
-        if (offered.removeBackground)
-            bar << button(Action::removeBackground, "person.and.background.dotted", ColorRole::metadataText,
-                          QStringLiteral("Remove Background"));
-    }
-
-    bar << BarEntry{};
-    BarEntry remove = button(Action::remove, "trash.fill", ColorRole::danger, QStringLiteral("Remove"));
-    remove.button->destructive = true;
-    bar << remove;
-    return bar;
-}
-
 bool showsSuggestionMark(bool isSuggested, Emphasis emphasis)
 {
     return isSuggested && emphasis == Emphasis::plain;

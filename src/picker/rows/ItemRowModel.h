@@ -66,40 +66,6 @@ QString styledPreviewSource(const ClipboardItem& item);
 QString shownPreview(const ClipboardItem& item);
 constexpr qsizetype maxPreviewUnits = 8192;
 
-// The row's hover buttons.
-enum class Action { preview, pin, saveSnippet, pastePlain, extractText, pickColor, removeBackground, remove };
-
-// The optional tools the picker lends the row; a button whose tool is
-// missing is not shown. Pin and remove are always there.
-struct OfferedActions {
-    bool preview = false;
-    bool saveSnippet = false;
-    bool pastePlain = false;
-    bool extractText = false;
-    bool pickColor = false;
-    bool removeBackground = false;
-};
-
-struct ActionButton {
-    Action action = Action::remove;
-    QString icon;
-    ColorRole color = ColorRole::metadataText;
-    qreal rotation = 0;
-    QString toolTip;
-    bool destructive = false;
-    bool tinted = false; // a faint accent square behind it: a suggested snippet
-    bool operator==(const ActionButton&) const = default;
-};
-
-// One place in the action bar: a button, or the divider before remove.
-struct BarEntry {
-    std::optional<ActionButton> button;
-    bool isDivider() const { return !button.has_value(); }
-    bool operator==(const BarEntry&) const = default;
-};
-
-QList<BarEntry> actionBar(const ClipboardItem& item, bool isPinned, bool isSuggested, const OfferedActions& offered);
-
 // The status icons of a plain row.
 bool showsSuggestionMark(bool isSuggested, Emphasis emphasis);
 std::optional<ItemCategory> shownCategory(const ClipboardItem& item, bool showCategoryBadge, Emphasis emphasis);

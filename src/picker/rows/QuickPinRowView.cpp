@@ -69,29 +69,6 @@ QString QuickPinRowView::toolTipText(const QString& content)
     return PerceivedText::left(content, kToolTipCharacters);
 }
 
-QList<RowBarEntry> QuickPinRowView::barEntries(const QList<RowButton>& buttons, bool isSuggested)
-{
-    QList<RowBarEntry> entries;
-    if (buttons.contains(RowButton::unpin))
-        entries.append({RowBarButton{RowButton::unpin, QStringLiteral("pin.slash.fill"), ColorRole::primaryText, 45,
-                                     QStringLiteral("Unpin")}});
-    if (buttons.contains(RowButton::saveSnippet))
-        entries.append({RowBarButton{RowButton::saveSnippet, QStringLiteral("text.quote"),
-                                     isSuggested ? ColorRole::accent : ColorRole::metadataText, 0,
-                                     isSuggested ? QStringLiteral("Save as Snippet \u2014 you use this often")
-                                                 : QStringLiteral("Save as Snippet"),
-                                     false, isSuggested}});
-    if (buttons.contains(RowButton::pastePlain))
-        entries.append({RowBarButton{RowButton::pastePlain, QStringLiteral("doc.plaintext.fill"),
-                                     ColorRole::metadataText, 0, QStringLiteral("Clear Formatting")}});
-    if (buttons.contains(RowButton::remove)) {
-        entries.append(RowBarEntry::divider());
-        entries.append({RowBarButton{RowButton::remove, QStringLiteral("trash.fill"), ColorRole::danger, 0,
-                                     QStringLiteral("Remove"), true}});
-    }
-    return entries;
-}
-
 void QuickPinRowView::rebuild()
 {
     m_pinSymbol->setColor(Theme::primaryText());
@@ -109,7 +86,7 @@ void QuickPinRowView::showPin()
 
 void QuickPinRowView::rebuildBar()
 {
-    auto* bar = new RowButtonBar(barEntries(m_buttons, m_suggested), this);
+    auto* bar = new RowButtonBar(rowBar(m_buttons, m_suggested), this);
     setBar(bar);
     rowLayout()->addWidget(bar, 0, Qt::AlignVCenter);
     updateLook();

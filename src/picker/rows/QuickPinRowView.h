@@ -33,8 +33,6 @@ public:
     // The whole text up to 500 characters when it is longer than 50, else
     // none.
     static QString toolTipText(const QString& content);
-    // The bar for `buttons` in the order the row shows them.
-    static QList<RowBarEntry> barEntries(const QList<RowButton>& buttons, bool isSuggested);
 
     LineClampedLabel* textLabel() const { return m_text; }
     SymbolView* suggestionMark() const { return m_suggestionMark; }

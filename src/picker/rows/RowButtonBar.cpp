@@ -12,6 +12,7 @@ namespace quorvane {
 
 namespace {
 
+// The line that sets remove apart from the other buttons.
 class BarDivider : public QWidget {
 public:
     explicit BarDivider(QWidget* parent)

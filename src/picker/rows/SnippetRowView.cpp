@@ -117,21 +117,6 @@ QString SnippetRowView::toolTipText(const QString& content)
     return PerceivedText::left(content, kToolTipCharacters);
 }
 
-QList<RowBarEntry> SnippetRowView::barEntries(const QList<RowButton>& buttons)
-{
-    QList<RowBarEntry> entries;
-    if (buttons.contains(RowButton::edit))
-        entries.append({RowBarButton{RowButton::edit, QStringLiteral("square.and.pencil"), ColorRole::metadataText, 0,
-                                     QStringLiteral("Edit")}});
-    if (buttons.contains(RowButton::remove)) {
-        if (!entries.isEmpty())
-            entries.append(RowBarEntry::divider());
-        entries.append({RowBarButton{RowButton::remove, QStringLiteral("trash.fill"), ColorRole::danger, 0,
-                                     QStringLiteral("Remove"), true}});
-    }
-    return entries;
-}
-
 QColor SnippetRowView::colorBarColor(const std::optional<BoardAccentColor>& color)
 {
     return color ? Theme::withOpacity(ItemRowModel::accentColorValue(*color), 0.9)
@@ -171,7 +156,7 @@ void SnippetRowView::showSnippet()
 
 void SnippetRowView::rebuildBar()
 {
-    auto* bar = new RowButtonBar(barEntries(m_buttons), this);
+    auto* bar = new RowButtonBar(rowBar(m_buttons, false), this);
     setBar(bar);
     rowLayout()->addWidget(bar, 0, Qt::AlignVCenter);
     updateLook();

@@ -41,7 +41,6 @@ public:
 
     // The text's first 500 characters when it is longer than 50, else none.
     static QString toolTipText(const QString& content);
-    static QList<RowBarEntry> barEntries(const QList<RowButton>& buttons);
     // The colour bar's colour: the snippet's colour, else a pale accent.
     static QColor colorBarColor(const std::optional<BoardAccentColor>& color);
 

@@ -4,7 +4,7 @@
 #include "ui/Theme.h"
 #include "picker/state/PickerNavState.h"
 #include "picker/rows/AccentTextButton.h"
-#include "picker/rows/ActionBarView.h"
+#include "picker/rows/RowButtonBar.h"
 #include "ui/ActionButtonView.h"
 #include "picker/rows/ClipboardItemRowView.h"
 #include "picker/rows/CodeBlockView.h"
@@ -111,9 +111,9 @@ protected:
     void TearDown() override { Theme::apply(Appearance::system); }
 
     ClipboardItemRowView* makeRow(const ClipboardItem& item, const ClipboardItemRowState& state = {},
-                                  const ItemRowModel::OfferedActions& offered = allOffered())
+                                  const PickerFeatures& features = allFeatures())
     {
-        auto* row = new ClipboardItemRowView(item, state, offered, &m_host);
+        auto* row = new ClipboardItemRowView(item, state, features, &m_host);
         row->setClock(&testClock());
         row->setAppIconLookup(fakeIcon);
         m_layout->addWidget(row);
@@ -127,10 +127,10 @@ protected:
         return row;
     }
 
-    static ItemRowModel::OfferedActions allOffered()
+    static PickerFeatures allFeatures()
     {
-        ItemRowModel::OfferedActions all;
-        all.preview = all.saveSnippet = all.pastePlain = all.extractText = all.pickColor = all.removeBackground = true;
+        PickerFeatures all;
+        all.preview = all.extractText = all.pickColor = all.removeBackground = true;
         return all;
     }
 
@@ -329,14 +329,14 @@ TEST_F(RowTest, ClickChoosesCtrlClickTogglesAndButtonsStayTheirs)
     EXPECT_EQ(select.count(), 1);
 
     ASSERT_TRUE(row->actionBar());
-    ActionButtonView* trash = row->actionBar()->button(ItemRowModel::Action::remove);
+    ActionButtonView* trash = row->actionBar()->button(RowButton::remove);
     ASSERT_TRUE(trash);
     EXPECT_TRUE(trash->isDestructive());
     EXPECT_EQ(trash->toolTip(), "Remove");
     // A corner of the square, away from the symbol's strokes.
     QTest::mouseClick(trash, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     EXPECT_EQ(remove.count(), 1);
-    QTest::mouseClick(row->actionBar()->button(ItemRowModel::Action::pin), Qt::LeftButton);
+    QTest::mouseClick(row->actionBar()->button(RowButton::pin), Qt::LeftButton);
     EXPECT_EQ(pin.count(), 1);
     EXPECT_EQ(select.count(), 1) << "a button click is no click on the row";
     EXPECT_EQ(toggle.count(), 1);
@@ -349,14 +349,14 @@ TEST_F(RowTest, ImageButtonsAskForTheirTools)
     QSignalSpy background(row, &ClipboardItemRowView::removeBackgroundRequested);
     QSignalSpy extract(row, &ClipboardItemRowView::extractTextRequested);
     QSignalSpy colour(row, &ClipboardItemRowView::pickColorRequested);
-    QTest::mouseClick(row->actionBar()->button(ItemRowModel::Action::removeBackground), Qt::LeftButton);
-    QTest::mouseClick(row->actionBar()->button(ItemRowModel::Action::extractText), Qt::LeftButton);
-    QTest::mouseClick(row->actionBar()->button(ItemRowModel::Action::pickColor), Qt::LeftButton);
+    QTest::mouseClick(row->actionBar()->button(RowButton::removeBackground), Qt::LeftButton);
+    QTest::mouseClick(row->actionBar()->button(RowButton::extractText), Qt::LeftButton);
+    QTest::mouseClick(row->actionBar()->button(RowButton::pickColor), Qt::LeftButton);
     ASSERT_EQ(background.count(), 1);
     EXPECT_EQ(background.first().first().value<QUuid>(), image.id);
     EXPECT_EQ(extract.count(), 1);
     EXPECT_EQ(colour.count(), 1);
-    EXPECT_FALSE(row->actionBar()->button(ItemRowModel::Action::pin)) << "pictures are never pinned";
+    EXPECT_FALSE(row->actionBar()->button(RowButton::pin)) << "pictures are never pinned";
 }
 
 TEST_F(RowTest, HoverWritesTheNavigationStateAndEndsKeyboardUse)
@@ -553,7 +553,7 @@ TEST_F(RowTest, Gallery)
         column->setContentsMargins(10, 10, 10, 10);
         column->setSpacing(4);
         for (const Shown& shown : rows) {
-            auto* row = new ClipboardItemRowView(shown.item, shown.state, allOffered(), &sheet);
+            auto* row = new ClipboardItemRowView(shown.item, shown.state, allFeatures(), &sheet);
             row->setClock(&testClock());
             row->setAppIconLookup(fakeIcon);
             column->addWidget(row);

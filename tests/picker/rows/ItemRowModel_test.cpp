@@ -1,6 +1,7 @@
 // What a history row shows, decided from its item and state: column,
 // preview, marker, stripe, status icons, hover buttons, thumbnail frame.
 #include "picker/rows/ItemRowModel.h"
+#include "picker/rows/PickerRowButtons.h"
 
 #include "RowTestPrinting.h"
 
@@ -125,49 +126,57 @@ TEST(ItemRowModel, StripeMarksMergedImageAndFileItems)
     EXPECT_EQ(stripe(ClipboardItem::makeText("x")), std::nullopt);
 }
 
-QStringList iconsOf(const QList<BarEntry>& bar)
+QStringList iconsOf(const QList<RowBarEntry>& bar)
 {
     QStringList icons;
-    for (const BarEntry& entry : bar)
+    for (const RowBarEntry& entry : bar)
         icons << (entry.isDivider() ? QStringLiteral("|") : entry.button->icon);
     return icons;
 }
 
 TEST(ItemRowModel, ActionBarOffersTheButtonsOfTheKind)
 {
-    OfferedActions all;
-    all.preview = all.saveSnippet = all.pastePlain = all.extractText = all.pickColor = all.removeBackground = true;
+    PickerFeatures all;
+    all.preview = all.extractText = all.pickColor = all.removeBackground = all.snippetEditor = true;
     const ClipboardItem text = ClipboardItem::makeText("x");
+    const auto bar = [](const QList<RowButton>& buttons) { return iconsOf(rowBar(buttons, false)); };
 
-    EXPECT_EQ(iconsOf(actionBar(text, false, false, all)),
+    EXPECT_EQ(bar(itemRowButtons(text, false, all)),
               QStringList({"eye.fill", "pin.fill", "text.quote", "doc.plaintext.fill", "|", "trash.fill"}));
-    EXPECT_EQ(iconsOf(actionBar(text, false, false, {})), QStringList({"pin.fill", "|", "trash.fill"}));
-    EXPECT_EQ(iconsOf(actionBar(imageItem(), false, false, all)),
+    EXPECT_EQ(bar(itemRowButtons(text, false, {})),
+              QStringList({"pin.fill", "text.quote", "doc.plaintext.fill", "|", "trash.fill"}));
+    EXPECT_EQ(bar(itemRowButtons(imageItem(), false, all)),
               QStringList({"eye.fill", "document.viewfinder.fill", "eyedropper", "person.and.background.dotted", "|",
                            "trash.fill"}));
-    EXPECT_EQ(iconsOf(actionBar(imageItem(), false, false, {})), QStringList({"|", "trash.fill"}));
-    EXPECT_EQ(iconsOf(actionBar(fileItem(), false, false, all)), QStringList({"eye.fill", "|", "trash.fill"}));
+    EXPECT_EQ(bar(itemRowButtons(imageItem(), false, {})), QStringList({"|", "trash.fill"}));
+    EXPECT_EQ(bar(itemRowButtons(fileItem(), false, all)), QStringList({"eye.fill", "|", "trash.fill"}));
+    // Quick pins and snippets lay their buttons out by the same rules.
+    EXPECT_EQ(bar(pinRowButtons()),
+              QStringList({"pin.slash.fill", "text.quote", "doc.plaintext.fill", "|", "trash.fill"}));
+    EXPECT_EQ(bar(snippetRowButtons(all)), QStringList({"square.and.pencil", "|", "trash.fill"}));
+    // The bar keeps its order whatever order the buttons are asked in.
+    EXPECT_EQ(bar({RowButton::remove, RowButton::pastePlain, RowButton::preview}),
+              QStringList({"eye.fill", "doc.plaintext.fill", "|", "trash.fill"}));
 }
 
 TEST(ItemRowModel, PinAndSnippetButtonsFollowTheItemsState)
 {
-    OfferedActions offered;
-    offered.saveSnippet = true;
     const ClipboardItem text = ClipboardItem::makeText("x");
 
-    const QList<BarEntry> plain = actionBar(text, false, false, offered);
-    EXPECT_EQ(*plain[0].button, (ActionButton{Action::pin, "pin.fill", ColorRole::metadataText, 45, "Pin", false, false}));
-    EXPECT_EQ(*plain[1].button,
-              (ActionButton{Action::saveSnippet, "text.quote", ColorRole::metadataText, 0, "Save as Snippet", false, false}));
+    const QList<RowBarEntry> plain = rowBar(itemRowButtons(text, false, {}), false);
+    EXPECT_EQ(*plain[0].button,
+              (RowBarButton{RowButton::pin, "pin.fill", ColorRole::metadataText, 45, "Pin", false, false}));
+    EXPECT_EQ(*plain[1].button, (RowBarButton{RowButton::saveSnippet, "text.quote", ColorRole::metadataText, 0,
+                                              "Save as Snippet", false, false}));
 
-    const QList<BarEntry> pinnedSuggested = actionBar(text, true, true, offered);
+    const QList<RowBarEntry> pinnedSuggested = rowBar(itemRowButtons(text, true, {}), true);
     EXPECT_EQ(*pinnedSuggested[0].button,
-              (ActionButton{Action::pin, "pin.slash.fill", ColorRole::primaryText, 45, "Unpin", false, false}));
+              (RowBarButton{RowButton::unpin, "pin.slash.fill", ColorRole::primaryText, 45, "Unpin", false, false}));
     EXPECT_EQ(*pinnedSuggested[1].button,
-              (ActionButton{Action::saveSnippet, "text.quote", ColorRole::accent, 0,
+              (RowBarButton{RowButton::saveSnippet, "text.quote", ColorRole::accent, 0,
                             QStringLiteral("Save as Snippet \u2014 you use this often"), false, true}));
     EXPECT_EQ(*pinnedSuggested.last().button,
-              (ActionButton{Action::remove, "trash.fill", ColorRole::danger, 0, "Remove", true, false}));
+              (RowBarButton{RowButton::remove, "trash.fill", ColorRole::danger, 0, "Remove", true, false}));
 }
 
 TEST(ItemRowModel, ThumbnailFrameKeepsTheShapeWithinLimits)
