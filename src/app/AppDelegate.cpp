@@ -226,6 +226,8 @@ void AppDelegate::finishLaunching()
     ClipboardManager::Services store{m_services.pasteboard, m_services.frontApplication, m_services.defaults,
                                      nullptr, m_services.supportDir, {}};
     store.surroundingText = m_services.surroundingText;
+    // The tray and the gesture come up while a long history is read.
+    store.loadHistoryInBackground = true;
     m_clipboardManager = &ClipboardManager::create(store);
     Q_EMIT storeCreated(m_clipboardManager);
 

@@ -80,11 +80,15 @@ private:
     QSet<QString> m_texts;
 };
 
-Decoded decodeRecords(const QJsonArray& array)
+bool stopAsked(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
+Decoded decodeRecords(const QJsonArray& array, const std::atomic<bool>* stop)
 {
     Decoded out;
     SharedTexts shared;
     for (const QJsonValue& element : array) {
+        if (stopAsked(stop))
+            return out;
         QString error;
         std::optional<PersistentClipboardItem> record;
         if (element.isObject())
@@ -165,10 +169,13 @@ Rebuilt rebuildStoredImage(const PersistentClipboardItem& record, const QString&
 // An image record costs a look at its file and the read of a small
 // thumbnail: little enough to stay on the calling thread, which a pool of
 // threads would only delay on a busy machine.
-QList<Rebuilt> rebuildAll(const QList<PersistentClipboardItem>& records, const QString& imageDir)
+QList<Rebuilt> rebuildAll(const QList<PersistentClipboardItem>& records, const QString& imageDir,
+                          const std::atomic<bool>* stop)
 {
     QList<Rebuilt> rebuilt(records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
+        if (stopAsked(stop))
+            return {};
         if (records[i].isImage)
             rebuilt[i] = rebuildStoredImage(records[i], imageDir);
         else
@@ -308,16 +315,20 @@ bool HistoryFile::cleanupAllowed() const
     return !m_historyWriteBlocked && m_unreadableImages.isEmpty();
 }
 
-HistoryFile::LoadResult HistoryFile::load()
+HistoryFile::LoadResult HistoryFile::load(const std::atomic<bool>* stop)
 {
-    LoadResult result = readHistory();
+    LoadResult result = readHistory(stop);
+    if (stopAsked(stop)) {
+        result = LoadResult();
+        result.stopped = true;
+    }
     // The parsed file and the records it gave are gone by now; their blocks
     // lie between the items kept.
     returnFreedMemory();
     return result;
 }
 
-HistoryFile::LoadResult HistoryFile::readHistory()
+HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
 {
     LoadResult result;
     const QString images = imagesDir();
@@ -350,6 +361,8 @@ HistoryFile::LoadResult HistoryFile::readHistory()
     file.close();
     if (readFailed)
         return unreadable(QStringLiteral("read-failed"), file.errorString());
+    if (stopAsked(stop))
+        return result;
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
@@ -359,11 +372,17 @@ HistoryFile::LoadResult HistoryFile::readHistory()
     if (!document.isArray())
         return unreadable(QStringLiteral("not-array"), QString());
 
-    const Decoded decoded = decodeRecords(document.array());
+    if (stopAsked(stop))
+        return result;
+    const Decoded decoded = decodeRecords(document.array(), stop);
+    if (stopAsked(stop))
+        return result;
     // The file still holds what did not decode; a copy is kept before a
     // save writes the list without it.
     m_copyBeforeSave = decoded.undecodable > 0;
-    const QList<Rebuilt> rebuilt = rebuildAll(decoded.records, images);
+    const QList<Rebuilt> rebuilt = rebuildAll(decoded.records, images, stop);
+    if (stopAsked(stop))
+        return result;
     int missing = 0;
     int unreadableImages = 0;
     for (const Rebuilt& r : rebuilt) {

@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace quorvane {
@@ -25,6 +27,16 @@ public:
     // Finishes the jobs handed over so far.
     ~HistorySaver() override;
 
+    // Reads the history file; loadFinished() tells when takeLoaded() has
+    // the result. Given first, it runs before any other job.
+    void load();
+    // Ends a load under way at its next record; its result is then a
+    // stopped one.
+    void stopLoading();
+    // The result of the finished load, once; none before it finished or
+    // after it was taken.
+    std::optional<HistoryFile::LoadResult> takeLoaded();
+
     void save(const QList<ClipboardItem>& items);
     void checkImages(const QList<ClipboardItem>& items);
     void setAsideImages(const QList<ClipboardItem>& items);
@@ -37,12 +49,13 @@ public:
     void waitUntilIdle();
 
 Q_SIGNALS:
+    void loadFinished();
     void saved(const HistoryFile::SaveResult& result);
     void imagesChecked(const QList<HistoryFile::ImageCheck>& checks);
     void wiped(const HistoryFile::WipeResult& result);
 
 private:
-    enum class Kind { Save, CheckImages, SetAside, Restore, RemoveSetAside, Wipe };
+    enum class Kind { Load, Save, CheckImages, SetAside, Restore, RemoveSetAside, Wipe };
     struct Job {
         Kind kind;
         QList<ClipboardItem> items;
@@ -59,6 +72,8 @@ private:
     std::deque<Job> m_jobs;
     bool m_busy = false;
     bool m_stopping = false;
+    std::atomic<bool> m_stopLoading{false};
+    std::optional<HistoryFile::LoadResult> m_loaded;
     std::thread m_thread;
 };
 
