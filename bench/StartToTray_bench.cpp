@@ -7,12 +7,14 @@
 // and the history file must come out of it unchanged.
 //
 // With CopyQ installed, it is started the same way in the same run, with
-// the same number of texts in its own history, rounds alternating.
+// the same number of texts in its own history (it keeps 10,000 at most),
+// rounds alternating.
 //
 //   StartToTray_bench [rounds]      (default 7; the median is reported)
 //
 // The program is $QUORVANE_BINARY, else src/quorvane beside this build's
 // bench folder.
+#include "PrivateBus.h"
 #include "XvfbServer.h"
 #include "platform/UserDefaults.h"
 #include "store/ClipboardItem.h"
@@ -20,11 +22,13 @@
 #include "store/HistoryFile.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -149,41 +153,55 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-QByteArray fileDigest(const QString& path)
+// The ids of the history file's records, in order.
+QStringList recordIds(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    QStringList ids;
+    for (const QJsonValue& record : QJsonDocument::fromJson(file.readAll()).array())
+        ids << record.toObject().value(QStringLiteral("id")).toString();
+    return ids;
 }
 
-// CopyQ's history, filled through its own command line while it runs.
-bool fillCopyQ(int count)
+// The most items CopyQ keeps in a tab.
+constexpr int copyqMaxItems = 10000;
+
+// CopyQ's history, made afresh and filled through its own command line
+// while it runs.
+bool fillCopyQ(const QString& home, int count)
 {
+    QDir(home + QStringLiteral("/config/copyq")).removeRecursively();
+    QDir(home + QStringLiteral("/data/copyq")).removeRecursively();
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.setStandardOutputFile(QProcess::nullDevice());
     server.start(QStringLiteral("copyq"), {});
     if (!server.waitForStarted(10000))
         return false;
-    auto copyq = [](const QStringList& args) {
+    auto copyq = [](const QStringList& args, QByteArray* out = nullptr) {
         int code = -1;
-        runTool(QStringLiteral("copyq"), args, &code, {}, 120000);
+        const QByteArray output = runTool(QStringLiteral("copyq"), args, &code, {}, 120000);
+        if (out)
+            *out = output;
         return code == 0;
     };
     bool ok = false;
     for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
-        ok = copyq({QStringLiteral("config"), QStringLiteral("maxitems"), QString::number(std::max(count, 200))});
+        ok = copyq({QStringLiteral("config"), QStringLiteral("maxitems"), QString::number(copyqMaxItems)});
         if (!ok)
             QThread::msleep(100);
     }
-    ok = ok && copyq({QStringLiteral("removeall")});
-    for (int from = 0; ok && from < count; from += 1000) {
+    // The oldest first: each one added goes on top.
+    for (int from = count; ok && from > 0; from -= 1000) {
         QStringList args{QStringLiteral("add")};
-        for (int i = std::min(count, from + 1000) - 1; i >= from; --i)
-            args << copiedText(count - 1 - i);
+        for (int i = from - 1; i >= std::max(0, from - 1000); --i)
+            args << copiedText(i);
         ok = copyq(args);
     }
+    QByteArray counted;
+    ok = ok && copyq({QStringLiteral("count")}, &counted) && counted.trimmed().toInt() == count;
     copyq({QStringLiteral("exit")});
     if (!server.waitForFinished(60000)) {
         server.kill();
@@ -227,7 +245,16 @@ int main(int argc, char** argv)
     const bool withCopyQ = !QStandardPaths::findExecutable(QStringLiteral("copyq")).isEmpty();
     // Past the first-run window, which would otherwise stay open.
     UserDefaults::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
+    // Someone with 50,000 texts lets the history hold them.
+    UserDefaults::standard().set(QStringLiteral("maxRemember"), qint64(100000));
     DiagnosticLogger::shared().setLogDirectory(home.path() + QStringLiteral("/bench-log"));
+
+    // A session bus as on a desktop: without one, each start would launch
+    // a bus of its own first.
+    test::PrivateBus bus;
+    QString busError;
+    if (bus.start(&busError))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
 
     test::XvfbServer server;
     if (!server.start(/*withWindowManager=*/true)) {
@@ -277,8 +304,9 @@ int main(int argc, char** argv)
         }
         HistoryFile(historyDir).save(items);
         items.clear();
-        const QByteArray digest = fileDigest(historyPath);
-        const bool copyqFilled = withCopyQ && fillCopyQ(count);
+        const QStringList saved = recordIds(historyPath);
+        const bool copyqFits = count <= copyqMaxItems;
+        const bool copyqFilled = withCopyQ && copyqFits && fillCopyQ(home.path(), count);
 
         std::vector<double> oursTray, oursQuit, theirsTray, theirsQuit;
         bool intact = true;
@@ -288,7 +316,8 @@ int main(int argc, char** argv)
             failed |= !ours.ok;
             oursTray.push_back(ours.toTrayMs);
             oursQuit.push_back(ours.quitMs);
-            intact &= fileDigest(historyPath) == digest;
+            // Saved again or not, it holds every record, in order.
+            intact &= recordIds(historyPath) == saved;
             if (copyqFilled) {
                 const Start theirs = measureStart(display, QStringLiteral("copyq"), {});
                 failed |= !theirs.ok;
@@ -307,6 +336,8 @@ int main(int argc, char** argv)
                 theirs100 = theirs;
             std::printf("  %-9s %7d %12.1f %9.2f %14.1f   (Quorvane / CopyQ: %.2f)\n", "CopyQ", count, theirs,
                         theirs100 ? theirs / *theirs100 : 0.0, median(theirsQuit), ours / theirs);
+        } else if (withCopyQ && !copyqFits) {
+            std::printf("  CopyQ     %7d  keeps at most %d items\n", count, copyqMaxItems);
         } else if (withCopyQ) {
             std::printf("  CopyQ     %7d  its history could not be filled\n", count);
         }

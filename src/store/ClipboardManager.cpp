@@ -620,10 +620,11 @@ void ClipboardManager::takeLoadedHistory(const QList<ClipboardItem>& loaded)
             continue;
         list.append(item);
     }
-    const qsizetype max = qMax(1, m_settings.maxRemember);
-    if (list.size() > max)
-        list.resize(max);
+    // Cut to the maximum as a copy would be; a file alone is kept as it was.
     const bool copiedMeanwhile = !m_items.isEmpty();
+    const qsizetype max = qMax(1, m_settings.maxRemember);
+    if (copiedMeanwhile && list.size() > max)
+        list.resize(max);
     m_items = std::move(list);
     m_index.rebuild(m_items);
     Q_EMIT itemsChanged();
