@@ -16,11 +16,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <optional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,8 @@ const QString clearedFolderName = QStringLiteral("cleared");
 const QString setAsidePrefix = QStringLiteral("history.json.unreadable-");
 const QString pngSuffix = QStringLiteral(".png");
 const QString thumbnailSuffix = QStringLiteral(".thumb.png");
+// Enough records to keep a thread busy for a few milliseconds.
+constexpr int recordsPerGroup = 1000;
 
 QString ensuredDir(const QString& path)
 {
@@ -82,27 +86,121 @@ private:
 
 bool stopAsked(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
 
-Decoded decodeRecords(const QJsonArray& array, const std::atomic<bool>* stop)
+// The elements of the JSON array in `data`, parsed in groups of about
+// `perGroup` on the threads of the pool, so that a long history is read
+// on every core and a stop waits for one group at most. None when the
+// groups do not parse, or `data` is not an array at its top level: the
+// file is then parsed whole, which finds what is wrong with it.
+std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, int perGroup, const std::atomic<bool>* stop)
+{
+    const char* p = data.constData();
+    const qsizetype n = data.size();
+    const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    qsizetype i = 0;
+    while (i < n && isSpace(p[i]))
+        ++i;
+    if (i >= n || p[i] != '[')
+        return std::nullopt;
+    ++i;
+    // Each group is a run of elements between two top-level commas; it is
+    // parsed as an array of its own.
+    struct Span {
+        qsizetype start;
+        qsizetype length;
+    };
+    QList<Span> groups;
+    qsizetype groupStart = i;
+    int inGroup = 0;
+    int depth = 0;
+    bool inString = false;
+    bool afterComma = false;
+    bool closed = false;
+    for (; i < n && !closed; ++i) {
+        const char c = p[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (isSpace(c))
+            continue;
+        const bool wasAfterComma = std::exchange(afterComma, false);
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth > 0) {
+                --depth;
+                continue;
+            }
+            if (c != ']' || wasAfterComma)
+                return std::nullopt;
+            if (inGroup > 0 || groupStart < i)
+                groups.append({groupStart, i - groupStart});
+            closed = true;
+        } else if (c == ',' && depth == 0) {
+            afterComma = true;
+            if (++inGroup >= perGroup) {
+                groups.append({groupStart, i - groupStart});
+                groupStart = i + 1;
+                inGroup = 0;
+            }
+        }
+    }
+    while (i < n && isSpace(p[i]))
+        ++i;
+    if (!closed || i != n)
+        return std::nullopt;
+
+    const QList<std::optional<QJsonArray>> parsed =
+        QtConcurrent::blockingMapped(groups, [&data, stop](const Span& span) -> std::optional<QJsonArray> {
+            if (stopAsked(stop))
+                return QJsonArray();
+            QByteArray group;
+            group.reserve(span.length + 2);
+            group.append('[').append(QByteArrayView(data.constData() + span.start, span.length)).append(']');
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(group, &error);
+            if (error.error != QJsonParseError::NoError || !document.isArray())
+                return std::nullopt;
+            return document.array();
+        });
+    QList<QJsonArray> arrays;
+    arrays.reserve(parsed.size());
+    for (const std::optional<QJsonArray>& array : parsed) {
+        if (!array)
+            return std::nullopt;
+        arrays.append(*array);
+    }
+    return arrays;
+}
+
+Decoded decodeRecords(const QList<QJsonArray>& arrays, const std::atomic<bool>* stop)
 {
     Decoded out;
     SharedTexts shared;
-    for (const QJsonValue& element : array) {
-        if (stopAsked(stop))
-            return out;
-        QString error;
-        std::optional<PersistentClipboardItem> record;
-        if (element.isObject())
-            record = PersistentClipboardItem::fromJson(element.toObject(), DateStyle::ReferenceSeconds, &error);
-        else
-            error = QStringLiteral("element is not an object");
-        if (record) {
-            shared.share(record->sourceApp);
-            shared.share(record->sourceWindowTitle);
-            out.records.append(std::move(*record));
-        } else {
-            ++out.undecodable;
-            if (out.firstError.isEmpty())
-                out.firstError = error;
+    for (const QJsonArray& array : arrays) {
+        for (const QJsonValue& element : array) {
+            if (stopAsked(stop))
+                return out;
+            QString error;
+            std::optional<PersistentClipboardItem> record;
+            if (element.isObject())
+                record = PersistentClipboardItem::fromJson(element.toObject(), DateStyle::ReferenceSeconds, &error);
+            else
+                error = QStringLiteral("element is not an object");
+            if (record) {
+                shared.share(record->sourceApp);
+                shared.share(record->sourceWindowTitle);
+                out.records.append(std::move(*record));
+            } else {
+                ++out.undecodable;
+                if (out.firstError.isEmpty())
+                    out.firstError = error;
+            }
         }
     }
     return out;
@@ -364,17 +462,22 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
     if (stopAsked(stop))
         return result;
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return unreadable(QStringLiteral("not-json"),
-                          QStringLiteral("%1 at %2").arg(parseError.errorString()).arg(parseError.offset));
-    if (!document.isArray())
-        return unreadable(QStringLiteral("not-array"), QString());
+    std::optional<QList<QJsonArray>> arrays = parseInGroups(data, recordsPerGroup, stop);
+    if (!arrays) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return unreadable(QStringLiteral("not-json"),
+                              QStringLiteral("%1 at %2").arg(parseError.errorString()).arg(parseError.offset));
+        if (!document.isArray())
+            return unreadable(QStringLiteral("not-array"), QString());
+        arrays = QList<QJsonArray>{document.array()};
+    }
 
     if (stopAsked(stop))
         return result;
-    const Decoded decoded = decodeRecords(document.array(), stop);
+    const Decoded decoded = decodeRecords(*arrays, stop);
+    arrays.reset();
     if (stopAsked(stop))
         return result;
     // The file still holds what did not decode; a copy is kept before a

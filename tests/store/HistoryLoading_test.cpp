@@ -8,6 +8,7 @@
 #include "store/HistoryFile.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 
@@ -220,6 +221,61 @@ TEST_F(HistoryLoadingTest, AgedItemsOfTheLoadedHistoryAreSwept)
     ASSERT_TRUE(waitUntil([&] { return !store->isHistoryLoading(); }));
     ASSERT_TRUE(waitUntil([&] { return store->items().size() == 3; }));
     EXPECT_FALSE(contents(store->items()).contains(QStringLiteral("two days old")));
+}
+
+// A long file is parsed in parts: the records still come out whole and
+// in order, a record that is no object is dropped alone, and a file that
+// is no JSON array, wherever it goes wrong, is set aside as before.
+TEST_F(HistoryLoadingTest, ALongFileReadInPartsKeepsItsOrderAndItsFaults)
+{
+    writeHistory(longHistory(2500));
+    QFile file(historyPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const QJsonArray records = QJsonDocument::fromJson(whole).array();
+    ASSERT_EQ(records.size(), 2500);
+    const auto compact = [](const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); };
+    QJsonArray withNumber = records;
+    withNumber[1500] = 5;
+    QJsonArray first1000;
+    for (int i = 0; i < 1000; ++i)
+        first1000.append(records[i]);
+    QByteArray trailingComma = compact(first1000);
+    trailingComma.insert(trailingComma.size() - 1, ',');
+
+    const struct {
+        const char* label;
+        QByteArray bytes;
+        qsizetype items;
+        int undecodable;
+        bool setAside;
+    } cases[] = {
+        {"as saved", whole, 2500, 0, false},
+        {"spaced out", "  \n" + QJsonDocument(records).toJson(QJsonDocument::Indented) + "\n", 2500, 0, false},
+        {"a number among the records", compact(withNumber), 2499, 1, false},
+        {"a comma after the last record", trailingComma, 0, 0, true},
+        {"cut short in a later part", whole.left(whole.size() * 3 / 4), 0, 0, true},
+        {"a second array after it", whole + "[]", 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(historyDir()).removeRecursively();
+        QDir().mkpath(historyDir());
+        QFile out(historyPath());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        const HistoryFile::LoadResult result = HistoryFile(historyDir()).load();
+        EXPECT_EQ(result.items.size(), c.items);
+        EXPECT_EQ(result.undecodableRecords, c.undecodable);
+        EXPECT_EQ(result.fileMovedAside, c.setAside);
+        if (c.items == 2500)
+            for (int i : {0, 999, 1000, 2499})
+                EXPECT_EQ(result.items[i].content, QStringLiteral("saved text %1").arg(i));
+        if (c.items == 2499)
+            EXPECT_EQ(result.items[1500].content, QStringLiteral("saved text 1501"));
+    }
 }
 
 } // namespace
