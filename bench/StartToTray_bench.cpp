@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -111,16 +112,17 @@ struct Start {
 };
 
 // Starts `program`, waits for its tray icon, ends it with SIGTERM.
-Start measureStart(Display* display, const QString& program, const QStringList& args)
+Start measureStart(Display* display, const QString& program, const QProcessEnvironment& environment)
 {
     Start out;
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     QElapsedTimer timer;
     timer.start();
-    process.start(program, args);
+    process.start(program, {});
     if (!process.waitForStarted(10000))
         return out;
     const qint64 pid = process.processId();
@@ -170,11 +172,13 @@ constexpr int copyqMaxItems = 10000;
 
 // CopyQ's history, made afresh and filled through its own command line
 // while it runs.
-bool fillCopyQ(const QString& home, int count)
+bool fillCopyQ(const QProcessEnvironment& environment, int count)
 {
-    QDir(home + QStringLiteral("/config/copyq")).removeRecursively();
-    QDir(home + QStringLiteral("/data/copyq")).removeRecursively();
+    // Its command line finds the server through the same folders.
+    for (const QString& name : {QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME")})
+        qputenv(name.toLatin1().constData(), environment.value(name).toUtf8());
     QProcess server;
+    server.setProcessEnvironment(environment);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.setStandardOutputFile(QProcess::nullDevice());
     server.start(QStringLiteral("copyq"), {});
@@ -285,14 +289,29 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const QString historyDir = home.path() + QStringLiteral("/data/Quorvane/ClipboardHistory");
-    const QString historyPath = historyDir + QStringLiteral("/history.json");
-    std::printf("exec to tray icon, median of %d starts (each ended by SIGTERM at its icon):\n", rounds);
-    std::printf("  %-9s %7s %12s %9s %14s %s\n", "program", "texts", "to tray ms", "x of 100", "quit after ms",
-                "history intact");
-    std::optional<double> ours100;
-    std::optional<double> theirs100;
+    // Each size has its own folders, so that the sizes take turns within a
+    // round and a machine getting busier or quieter meets them all alike.
+    struct Size {
+        int count = 0;
+        QString historyPath;
+        QStringList savedIds;
+        QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment theirs = QProcessEnvironment::systemEnvironment();
+        bool copyqFilled = false;
+        std::vector<double> oursTray, oursQuit, theirsTray, theirsQuit;
+        bool intact = true;
+        bool failed = false;
+    };
+    std::vector<Size> sizes;
     for (const int count : {100, 10000, 50000}) {
+        Size size;
+        size.count = count;
+        const QString data = home.path() + QStringLiteral("/data-%1").arg(count);
+        const QString historyDir = data + QStringLiteral("/Quorvane/ClipboardHistory");
+        size.historyPath = historyDir + QStringLiteral("/history.json");
+        size.ours.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        size.theirs.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        size.theirs.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config-%1").arg(count));
         QList<ClipboardItem> items;
         items.reserve(count);
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -303,45 +322,48 @@ int main(int argc, char** argv)
             items.append(item);
         }
         HistoryFile(historyDir).save(items);
-        items.clear();
-        const QStringList saved = recordIds(historyPath);
-        const bool copyqFits = count <= copyqMaxItems;
-        const bool copyqFilled = withCopyQ && copyqFits && fillCopyQ(home.path(), count);
+        size.savedIds = recordIds(size.historyPath);
+        size.copyqFilled = withCopyQ && count <= copyqMaxItems && fillCopyQ(size.theirs, count);
+        sizes.push_back(size);
+    }
 
-        std::vector<double> oursTray, oursQuit, theirsTray, theirsQuit;
-        bool intact = true;
-        bool failed = false;
-        for (int round = 0; round < rounds; ++round) {
-            const Start ours = measureStart(display, binary, {});
-            failed |= !ours.ok;
-            oursTray.push_back(ours.toTrayMs);
-            oursQuit.push_back(ours.quitMs);
+    for (int round = 0; round < rounds; ++round) {
+        for (Size& size : sizes) {
+            const Start ours = measureStart(display, binary, size.ours);
+            size.failed |= !ours.ok;
+            size.oursTray.push_back(ours.toTrayMs);
+            size.oursQuit.push_back(ours.quitMs);
             // Saved again or not, it holds every record, in order.
-            intact &= recordIds(historyPath) == saved;
-            if (copyqFilled) {
-                const Start theirs = measureStart(display, QStringLiteral("copyq"), {});
-                failed |= !theirs.ok;
-                theirsTray.push_back(theirs.toTrayMs);
-                theirsQuit.push_back(theirs.quitMs);
+            size.intact &= recordIds(size.historyPath) == size.savedIds;
+            if (size.copyqFilled) {
+                const Start theirs = measureStart(display, QStringLiteral("copyq"), size.theirs);
+                size.failed |= !theirs.ok;
+                size.theirsTray.push_back(theirs.toTrayMs);
+                size.theirsQuit.push_back(theirs.quitMs);
             }
         }
-        const double ours = median(oursTray);
-        if (count == 100)
-            ours100 = ours;
-        std::printf("  %-9s %7d %12.1f %9.2f %14.1f %s\n", "Quorvane", count, ours, ours / *ours100,
-                    median(oursQuit), intact ? "yes" : "NO");
-        if (copyqFilled) {
-            const double theirs = median(theirsTray);
-            if (count == 100)
-                theirs100 = theirs;
-            std::printf("  %-9s %7d %12.1f %9.2f %14.1f   (Quorvane / CopyQ: %.2f)\n", "CopyQ", count, theirs,
-                        theirs100 ? theirs / *theirs100 : 0.0, median(theirsQuit), ours / theirs);
-        } else if (withCopyQ && !copyqFits) {
-            std::printf("  CopyQ     %7d  keeps at most %d items\n", count, copyqMaxItems);
+    }
+
+    std::printf("exec to tray icon, median of %d starts (each ended by SIGTERM at its icon), sizes taking turns:\n",
+                rounds);
+    std::printf("  %-9s %7s %12s %9s %14s %s\n", "program", "texts", "to tray ms", "x of 100", "quit after ms",
+                "history intact");
+    const double ours100 = median(sizes.front().oursTray);
+    const double theirs100 = median(sizes.front().theirsTray);
+    for (const Size& size : sizes) {
+        const double ours = median(size.oursTray);
+        std::printf("  %-9s %7d %12.1f %9.2f %14.1f %s\n", "Quorvane", size.count, ours, ours / ours100,
+                    median(size.oursQuit), size.intact ? "yes" : "NO");
+        if (size.copyqFilled) {
+            const double theirs = median(size.theirsTray);
+            std::printf("  %-9s %7d %12.1f %9.2f %14.1f   (Quorvane / CopyQ: %.2f)\n", "CopyQ", size.count, theirs,
+                        theirs100 > 0 ? theirs / theirs100 : 0.0, median(size.theirsQuit), ours / theirs);
+        } else if (withCopyQ && size.count > copyqMaxItems) {
+            std::printf("  CopyQ     %7d  keeps at most %d items\n", size.count, copyqMaxItems);
         } else if (withCopyQ) {
-            std::printf("  CopyQ     %7d  its history could not be filled\n", count);
+            std::printf("  CopyQ     %7d  its history could not be filled\n", size.count);
         }
-        if (failed)
+        if (size.failed)
             std::printf("  (some starts showed no tray icon within 60 s)\n");
     }
     XCloseDisplay(display);

@@ -84,6 +84,15 @@ QList<ClipboardItem> HistoryDisk::load()
 void HistoryDisk::startLoading()
 {
     m_loading = true;
+    // The reading starts once the start-up under way is over: the tray and
+    // the gesture come first, with the machine to themselves.
+    QMetaObject::invokeMethod(this, [this] { queueLoad(); }, Qt::QueuedConnection);
+}
+
+void HistoryDisk::queueLoad()
+{
+    if (std::exchange(m_loadQueued, true))
+        return;
     m_saver->load();
 }
 
@@ -93,6 +102,7 @@ void HistoryDisk::finishLoading(bool stop)
         return;
     if (stop)
         m_saver->stopLoading();
+    queueLoad();
     m_saver->waitUntilIdle();
     deliverLoaded();
 }

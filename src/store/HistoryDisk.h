@@ -86,6 +86,7 @@ Q_SIGNALS:
     void imagesChecked(const QSet<QUuid>& lost, const QHash<QUuid, QImage>& thumbnails);
 
 private:
+    void queueLoad();
     void deliverLoaded();
     void onSaved(const HistoryFile::SaveResult& result);
     void onWiped(const HistoryFile::WipeResult& result);
@@ -98,6 +99,7 @@ private:
     std::optional<QDateTime> m_firstUnsavedChange;
     std::optional<QString> m_keptAside;
     bool m_loading = false;
+    bool m_loadQueued = false;
     // The load was given up: the file holds more than memory ever will.
     bool m_loadStopped = false;
     bool m_saveDeferred = false;
