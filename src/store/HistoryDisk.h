@@ -57,8 +57,9 @@ public:
     // loaded() hands over the items on this object's thread.
     void startLoading();
     bool isLoading() const { return m_loading; }
-    // At quit, while loading: waits for the load (stopping it first when
-    // `stop`) and hands over what it read before returning.
+    // While loading: waits for the load (stopping it first when `stop`)
+    // and hands over what it read before returning; for a quit, and for
+    // what must see the whole history.
     void finishLoading(bool stop);
     std::optional<QString> keptAsidePath() const { return m_keptAside; }
     // Looks at the loaded pictures off the main thread (imagesChecked).
