@@ -29,8 +29,8 @@ namespace quorvane {
 // - Writes are whole or not at all; a failed one says why.
 //
 // The load reads the records only; the pictures and their thumbnails are
-// looked at afterwards, off the main thread (checkImages). Everything but the
-// load may run on a worker thread, one call at a time.
+// looked at afterwards (checkImages). Every call may run on a worker
+// thread, one call at a time.
 class HistoryFile {
 public:
     explicit HistoryFile(const QString& historyDir, const Clock& clock = Clock::system());

@@ -13,13 +13,13 @@
 
 namespace quorvane {
 
-// Does the history file's work on a thread of its own, so that writing a
-// long history (or one very large text) never holds up the main thread:
-// the main thread hands over a copy of the list (cheap: items share their
-// data) and goes on. Jobs run one at a time, in the order given; a save
-// still waiting behind the running job is replaced by a newer one, so the
-// latest list wins and saves never overlap. Results come back on the
-// thread that made the saver.
+// Does the history file's work on a thread of its own, so that reading or
+// writing a long history (or one very large text) never holds up the main
+// thread: the main thread hands over a copy of the list (cheap: items
+// share their data) and goes on. Jobs run one at a time, in the order
+// given; a save still waiting behind the running job is replaced by a
+// newer one, so the latest list wins and saves never overlap. Results
+// come back on the thread that made the saver.
 class HistorySaver : public QObject {
     Q_OBJECT
 public:
