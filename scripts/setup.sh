@@ -9,12 +9,12 @@ PACKAGES=(
   # Qt 6 and its plugins
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
   # X11
-  libx11-dev libxfixes-dev libxtst-dev libxi-dev libxres-dev
+  libx11-dev libxfixes-dev libxtst-dev libxi-dev libxres-dev libxdamage-dev
   # the text around a copied selection, where an accessibility bus runs; the
   # accessibility tests start that bus themselves (at-spi-bus-launcher)
   libatspi2.0-dev at-spi2-core
-  # crypto, archives
-  libssl-dev libzip-dev libxxhash-dev
+  # crypto, archives, checksums
+  libssl-dev libzip-dev libxxhash-dev zlib1g-dev
   # item tools: text recognition, barcodes, the applications that open a file, e-mail drafts
   libtesseract-dev tesseract-ocr-eng libzxing-dev libglib2.0-dev xdg-utils
   # more item tools: QR codes made, the subject of a picture cut out

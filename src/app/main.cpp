@@ -39,6 +39,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
+#include "ui/ScrolledAwayAccessibility.h"
 #include "ui/WindowAccessibility.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     keepLargeBuffersOutOfTheHeap();
     QApplication app(argc, argv);
     installWindowRoles();
+    installScrolledAwayStates();
     // Our icons are compiled into a static library.
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));

@@ -347,6 +347,14 @@ QByteArray ImageHandle::pngData() const
     return image.isNull() ? QByteArray() : encodePng(image);
 }
 
+QByteArray ImageHandle::format() const
+{
+    if (!d)
+        return {};
+    QMutexLocker lock(&d->mutex);
+    return d->format;
+}
+
 QString ImageHandle::filePath() const
 {
     if (!d)

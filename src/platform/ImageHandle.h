@@ -49,6 +49,7 @@ public:
     QByteArray encoded() const;         // the bytes as given (read from the file when file-backed)
     QByteArray pngData() const;         // PNG form; the given bytes when they are PNG already
     QString filePath() const;           // backing file, empty when held in memory
+    QByteArray format() const;          // as Qt names it ("png", "jpeg"), from the header
 
     // Scaled by min(maxSide/w, maxSide/h, 1): never enlarged. Cached.
     QImage thumbnail(int maxSide = 120) const;

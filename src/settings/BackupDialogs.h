@@ -18,8 +18,10 @@ class DialogTextField;
 
 // The card every backup dialog is drawn on: a symbol and a title, then the
 // dialog's content, 12 pixels apart, on a rounded panel with a hairline
-// edge (its soft shadow is drawn by the overlay that holds it). Return presses the primary action while it is
-// enabled; Escape cancels where there is a Cancel.
+// edge (its soft shadow is drawn by the overlay that holds it). Return
+// presses the primary action while it is enabled, but on a button that has
+// the keyboard, which it presses instead; Escape cancels where there is a
+// Cancel.
 class BackupDialogCard : public QWidget {
     Q_OBJECT
 public:

@@ -76,6 +76,8 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     connect(m_disk.get(), &HistoryDisk::wipeFailed, this, &ClipboardManager::historyWipeFailed);
     connect(m_disk.get(), &HistoryDisk::imagesChecked, this, &ClipboardManager::showCheckedImages);
     connect(m_disk.get(), &HistoryDisk::loaded, this, &ClipboardManager::takeLoadedHistory);
+    connect(&m_thumbnailBackfill, &ThumbnailBackfill::made, this,
+            [this](const QHash<QUuid, QImage>& thumbnails) { showCheckedImages({}, thumbnails); });
     // The pictures of cleared items wait on disk while an undo may come.
     connect(&m_clearUndoStash, &ClearUndoStash::discarded, this,
             [this](const QList<ClipboardItem>& items) { m_disk->removeSetAsideImages(items); });
@@ -177,10 +179,15 @@ ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>&
         current.retentionCutOff = m_services.clock->now().addSecs(-*age);
     const ImportMerge::Outcome merged = ImportMerge::merge(current, {items, pins, snippets});
 
-    for (const ClipboardItem& item : merged.items)
-        if (item.isImage && merged.importedIds.contains(item.id))
+    QList<ClipboardItem> importedPictures;
+    for (const ClipboardItem& item : merged.items) {
+        if (item.isImage && merged.importedIds.contains(item.id)) {
             m_disk->adoptPicture(item, m_settings.saveHistoryToDisk);
+            importedPictures.append(item);
+        }
+    }
     setItems(merged.items);
+    m_thumbnailBackfill.make(importedPictures);
     if (!merged.addedPins.isEmpty()) {
         setQuickPins(quickPins() + merged.addedPins);
         saveQuickPins();

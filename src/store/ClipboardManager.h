@@ -15,6 +15,7 @@
 #include "store/QuickPinList.h"
 #include "store/SnippetLibrary.h"
 #include "store/SnippetSuggestions.h"
+#include "store/ThumbnailBackfill.h"
 #include "store/StoreSettings.h"
 
 #include <QDateTime>
@@ -363,6 +364,7 @@ private:
     ScreenshotWatcher* m_screenshotWatcher = nullptr;
     ClearUndoStash m_clearUndoStash;
     SnippetSuggestions m_suggestions;
+    ThumbnailBackfill m_thumbnailBackfill;
     // Ended first, by the destructor, so that its thread finishes the
     // writes handed to it while the rest of the store still stands.
     std::unique_ptr<HistoryDisk> m_disk;

@@ -1,6 +1,7 @@
 #include "store/PersistentClipboardItem.h"
 
 #include "platform/ImageHandle.h"
+#include "platform/PngChunks.h"
 #include "store/JsonFields.h"
 
 #include <QDir>
@@ -193,29 +194,30 @@ std::optional<QByteArray> decodeBase64(const std::optional<QString>& text)
     return *result;
 }
 
-std::optional<ClipboardItem> rebuildImage(const PersistentClipboardItem& record, const QString& imageDir)
+// The picture a record names in `imageDir`, proved whole; null when it is
+// not there or damaged.
+ImageHandle provenImage(const PersistentClipboardItem& record, const QString& imageDir)
 {
     // Only the name is used, so a stored name can never reach outside the
     // images folder.
     const std::optional<QString> name = record.usableImageFileName();
     if (!name)
-        return std::nullopt;
+        return {};
     const QFileInfo info(QDir(imageDir).filePath(*name));
     // A link is not a regular file: it could point anywhere.
     if (info.isSymLink() || !info.isFile())
-        return std::nullopt;
+        return {};
     const ImageHandle image = ImageHandle::fromFile(info.filePath());
     if (image.isNull())
-        return std::nullopt;
+        return {};
     // The header alone does not prove the picture whole (a truncated PNG has
-    // a good header). Building the item decodes it once into the small list
-    // copy, which proves it and fills the thumbnail cache without keeping
-    // the full pixels; the picture itself stays in its file.
-    ClipboardItem item = ClipboardItem::makeImage(image);
-    if (item.thumbnail.isNull())
-        return std::nullopt;
-    copySourceFields(item, record);
-    return item;
+    // a good header). A PNG's chunk checksums do, at a small part of a
+    // decode's cost, and its thumbnail is made later, off the main thread.
+    // Other formats carry no checksums: they are decoded once, into the
+    // thumbnail, which the handle then keeps.
+    if (image.format() == "png")
+        return pngFileIsWhole(info.filePath()) ? image : ImageHandle();
+    return image.thumbnail().isNull() ? ImageHandle() : image;
 }
 
 std::optional<ClipboardItem> rebuildFile(const PersistentClipboardItem& record)
@@ -376,10 +378,10 @@ std::optional<PersistentClipboardItem> PersistentClipboardItem::fromJson(const Q
 std::optional<ClipboardItem> PersistentClipboardItem::toClipboardItem(const QString& imageDir) const
 {
     if (isImage) {
-        auto item = rebuildImage(*this, imageDir);
-        if (!item)
+        const ImageHandle image = provenImage(*this, imageDir);
+        if (image.isNull())
             return std::nullopt;
-        return ClipboardItem::restoreFields(*item, *this);
+        return toImageItem(image);
     }
     if (isFile) {
         auto item = rebuildFile(*this);

@@ -1,5 +1,6 @@
 #include "ui/DialogButton.h"
 
+#include "ui/ButtonKeys.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -67,6 +68,19 @@ QSize DialogButton::sizeHint() const
         size += QSizeF(2 * metrics.padX, 2 * metrics.padY);
     }
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
+
+void DialogButton::keyPressEvent(QKeyEvent* event)
+{
+    // Return on the button with the keyboard presses that button: the
+    // card's own Return (its default action) answers only for its fields.
+    if (isPressKey(*event)) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void DialogButton::paintEvent(QPaintEvent*)

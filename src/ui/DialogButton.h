@@ -13,8 +13,8 @@ namespace quorvane {
 // dialogs' regular one, the notice's compact capsule, or the small one of
 // the add form inside the list.
 // Tab reaches a button, which then shows that it has the keyboard, and
-// Space presses it; a click never takes the keyboard from the card's text
-// field.
+// Space, Return or Enter presses it; a click never takes the keyboard from
+// the card's text field.
 class DialogButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -34,6 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont textFont() const;

@@ -39,12 +39,14 @@
 #include "settings/BackupDialogOverlay.h"
 #include "settings/BackupDialogs.h"
 #include "settings/BackupTab.h"
+#include "ui/ScrolledAwayAccessibility.h"
 #include "ui/WindowAccessibility.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QDeadlineTimer>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,7 @@ public:
             s_bus.reset();
         // As the program does at start, before its first window.
         installWindowRoles();
+        installScrolledAwayStates();
     }
     void TearDown() override { s_bus.reset(); }
 
@@ -177,16 +180,30 @@ QString where(const QList<AccessibleNode>& nodes, int index)
 }
 
 // Whether `widget` lies in a scroll area's content but outside what the
-// area shows.
+// area shows. (The area's scroll bars lie beside what it shows.)
 bool scrolledAway(const QWidget* widget, const QRect& extents)
 {
     for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
             const QWidget* port = area->viewport();
-            if (!QRect(port->mapToGlobal(QPoint(0, 0)), port->size()).intersects(extents))
+            if (port->isAncestorOf(widget) && !QRect(port->mapToGlobal(QPoint(0, 0)), port->size()).intersects(extents))
                 return true;
         }
     return false;
+}
+
+// The objects of the tree whose widgets lie wholly out of their scroll
+// area's view, showing or not.
+QList<AccessibleNode> outOfView(const QList<AccessibleNode>& nodes)
+{
+    QList<AccessibleNode> out;
+    for (const AccessibleNode& node : nodes) {
+        const QWidget* widget = widgetOf(node);
+        if (widget && widget->isVisible()
+            && scrolledAway(widget, QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())))
+            out << node;
+    }
+    return out;
 }
 
 // Faults the walk finds today that wait for work elsewhere, matched by the
@@ -206,11 +223,6 @@ const Awaited kAwaited[] = {
     {"a control without an action", "> filler 'Move the board panel' > graphic 'Board'"},
     // A closed combo box's list: Qt's item view reports its entries showing.
     {"reported showing inside something hidden", "> combo box '"},
-    // Qt's own accessibility of a widget reports it showing while it is
-    // visible, also scrolled out of view; the rows whose interfaces are
-    // ours (the board panel's, the Boards tab's, the picker's) say they are
-    // off screen, their child widgets still do not.
-    {"reported showing though scrolled out of view", ""},
 };
 
 bool awaited(const QString& fault)
@@ -492,6 +504,29 @@ TEST_F(SettingsWalk, EveryTabIsNamedActionableAndShowsOnlyWhatIsOnScreen)
         const QList<AccessibleNode> tree = readTree();
         ASSERT_FALSE(tree.isEmpty());
         EXPECT_TRUTHFUL(tree, name);
+        if (tab == SettingsTab::privacy) {
+            // The tab is taller than its window: what lies below says it is
+            // not showing, and says it is once scrolled into view.
+            const QList<AccessibleNode> away = outOfView(tree);
+            ASSERT_FALSE(away.isEmpty());
+            for (const AccessibleNode& node : away)
+                EXPECT_FALSE(node.has(atspi::showing)) << describe(node).toStdString();
+            QWidget* below = widgetOf(away.last());
+            ASSERT_TRUE(below);
+            QScrollArea* area = nullptr;
+            for (QWidget* w = below->parentWidget(); w && !area; w = w->parentWidget())
+                area = qobject_cast<QScrollArea*>(w);
+            ASSERT_TRUE(area);
+            area->ensureWidgetVisible(below);
+            QCoreApplication::processEvents();
+            const QList<AccessibleNode> scrolled = readTree();
+            EXPECT_TRUTHFUL(scrolled, "privacy, scrolled down");
+            const auto same = std::find_if(scrolled.cbegin(), scrolled.cend(),
+                                           [&](const AccessibleNode& node) { return node.path == away.last().path; });
+            ASSERT_NE(same, scrolled.cend());
+            EXPECT_TRUE(same->has(atspi::showing)) << describe(*same).toStdString();
+            area->ensureVisible(0, 0);
+        }
         if (tab == SettingsTab::ai) {
             // The local model's status is read as its sentence.
             const QStringList labels = showingNames(tree, QStringLiteral("label"));

@@ -263,15 +263,21 @@ TEST_F(EditDialog, TheKeyboardAloneRewritesTheItemAndReachesSave)
     QTest::keyClicks(QApplication::focusWidget(), "world");
     ASSERT_EQ(dialog->text(), "Hello\nworld");
 
-    // Tab leaves the editor without typing into it, goes on to the buttons
-    // (each showing that it has the keyboard) and round the card, never to
-    // the rows beneath; Shift+Tab goes back.
-    const QImage unfocused = dialog->saveButton()->grab().toImage();
-    press(Qt::Key_Tab);
-    EXPECT_TRUE(dialog->cancelButton()->hasFocus());
-    press(Qt::Key_Tab);
+    // Tab leaves the editor without typing into it, goes on to the choices
+    // and the buttons (each showing that it has the keyboard) and round the
+    // card, never to the rows beneath; Shift+Tab goes back.
+    const QImage unfocusedSave = dialog->saveButton()->grab().toImage();
+    const QImage unfocusedChoice = dialog->linesChoice()->grab().toImage();
+    QStringList stops;
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Tab);
+        stops << QApplication::focusWidget()->accessibleName();
+        if (QApplication::focusWidget() == dialog->linesChoice())
+            EXPECT_NE(dialog->linesChoice()->grab().toImage(), unfocusedChoice);
+    }
+    EXPECT_EQ(stops, (QStringList{"Save as 1 item", "Split into 2 items", "Cancel", "Save"}));
     EXPECT_TRUE(dialog->saveButton()->hasFocus());
-    EXPECT_NE(dialog->saveButton()->grab().toImage(), unfocused);
+    EXPECT_NE(dialog->saveButton()->grab().toImage(), unfocusedSave);
     press(Qt::Key_Tab);
     EXPECT_TRUE(editor->hasFocus());
     press(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -282,6 +288,93 @@ TEST_F(EditDialog, TheKeyboardAloneRewritesTheItemAndReachesSave)
     press(Qt::Key_Space);
     EXPECT_EQ(contents(), (QStringList{"before", "Hello\nworld", "after"}));
     EXPECT_EQ(toasts, QStringList{"Item updated"});
+    expectClosed();
+}
+
+// Tabs from wherever the keyboard is to the stop named `name`.
+void tabTo(const QString& name)
+{
+    for (int i = 0; i < 8 && QApplication::focusWidget()->accessibleName() != name; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), name);
+}
+
+TEST_F(EditDialog, ReturnOrEnterPressesTheButtonThatHasTheKeyboard)
+{
+    const QStringList before = contents();
+    const struct {
+        const char* key;
+        Qt::Key code;
+        Qt::KeyboardModifiers modifiers;
+        const char* button;
+        bool saves;
+    } cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, "Cancel", false},
+        {"Return", Qt::Key_Return, Qt::NoModifier, "Save", true},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, "Cancel", false},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, "Save", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " on " + c.button);
+        toasts.clear();
+        openFromRow(1);
+        press(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "changed");
+        tabTo(c.button);
+        press(c.code, c.modifiers);
+        expectClosed();
+        const QStringList saved{"before", "changed", "after"};
+        EXPECT_EQ(contents(), c.saves ? saved : before);
+        EXPECT_EQ(toasts, c.saves ? QStringList{"Item updated"} : QStringList());
+        if (c.saves)
+            session->update(1, QStringLiteral("the item"));
+    }
+}
+
+TEST_F(EditDialog, TheKeyboardChoosesHowTheTextIsSaved)
+{
+    const struct {
+        const char* key;
+        Qt::Key code;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Space", Qt::Key_Space, Qt::NoModifier},
+                {"Return", Qt::Key_Return, Qt::NoModifier},
+                {"Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        openFromRow(1);
+        dialog->setText("p1\np1 more\n\np2");
+        // Paragraphs, then lines, then back to one: each chosen by its key
+        // alone, the keyboard staying on the choice.
+        tabTo("Split into 2 items");
+        press(k.code, k.modifiers);
+        EXPECT_EQ(dialog->splitMode(), PasteSplitMode::paragraphs);
+        EXPECT_TRUE(dialog->paragraphsChoice()->hasFocus());
+        EXPECT_TRUE(dialog->isVisible());
+        tabTo("Split into 3 items");
+        press(k.code, k.modifiers);
+        EXPECT_EQ(dialog->splitMode(), PasteSplitMode::lines);
+        // Choosing the chosen one again keeps it.
+        press(k.code, k.modifiers);
+        EXPECT_EQ(dialog->splitMode(), PasteSplitMode::lines);
+        EXPECT_TRUE(dialog->linesChoice()->isChecked());
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), dialog->keepChoice());
+        press(k.code, k.modifiers);
+        EXPECT_EQ(dialog->splitMode(), PasteSplitMode::single);
+        press(Qt::Key_Escape);
+        expectClosed();
+    }
+
+    // And saved from the keyboard as it was chosen.
+    openFromRow(1);
+    dialog->setText("p1\np1 more\n\np2");
+    tabTo("Split into 2 items");
+    press(Qt::Key_Return);
+    tabTo("Save 2 items");
+    press(Qt::Key_Return);
+    EXPECT_EQ(contents(), (QStringList{"before", "p1\np1 more", "p2", "after"}));
     expectClosed();
 }
 

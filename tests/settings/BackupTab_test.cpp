@@ -25,6 +25,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -237,6 +238,31 @@ TEST_F(BackupTabTest, DifferentPasswordsKeepTheDialogOpen)
     QTest::keyClick(ask->verifyField(), Qt::Key_Escape);
     EXPECT_FALSE(a->overlay()->isShowingDialog());
     EXPECT_TRUE(a->window->sidebar()->isEnabled());
+}
+
+TEST_F(BackupTabTest, ReturnOnAButtonPressesThatButtonNotTheDialogsDefault)
+{
+    auto a = profile("a");
+    a->fill();
+    QTest::mouseClick(a->tab()->exportButton(), Qt::LeftButton);
+    auto* ask = a->dialog<ExportPasswordDialog>();
+    ASSERT_TRUE(ask);
+    ask->passwordField()->setText("one");
+    ask->verifyField()->setText("two");
+    // From a field, Return would try to export and show the mismatch; on
+    // Cancel it cancels.
+    const QPointer<ExportPasswordDialog> first = ask;
+    QTest::keyClick(ask->buttons()->cancelButton(), Qt::Key_Return);
+    EXPECT_FALSE(a->overlay()->isShowingDialog());
+    EXPECT_FALSE(first && first->mismatchShown());
+
+    QTest::mouseClick(a->tab()->exportButton(), Qt::LeftButton);
+    ask = a->dialog<ExportPasswordDialog>();
+    ASSERT_TRUE(ask);
+    ask->passwordField()->setText("same");
+    ask->verifyField()->setText("same");
+    QTest::keyClick(ask->buttons()->primaryButton(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(waitUntil([&] { return !a->proposedNames.isEmpty(); }));
 }
 
 TEST_F(BackupTabTest, EncryptedBackupMovesEverythingToAFreshProfile)

@@ -1,6 +1,10 @@
 // Merging a backup into the running store: items by identity, pins and
 // snippets by content, newest first and cut to the maximum.
 #include "StoreFixture.h"
+#include "platform/ImageHandle.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -178,3 +182,29 @@ TEST_F(HistoryImportTest, PinsAndSnippetsOfCanonicallyEquivalentTextsArePresent)
 }
 
 } // namespace
+
+// A backup's pictures come proved whole but undecoded; their list thumbnails
+// are made after the merge, off the main thread, and the rows then show them.
+TEST_F(HistoryImportTest, ImportedPicturesGetTheirThumbnailsAfterTheMerge)
+{
+    QTemporaryDir dir;
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    ClipboardItem item;
+    item.isImage = true;
+    item.image = ImageHandle::fromFile(path);
+    item.imageSize = QSizeF(400, 200);
+    ASSERT_TRUE(item.thumbnail.isNull() && !item.image.isNull());
+
+    QSignalSpy changed(store.get(), &ClipboardManager::itemsChanged);
+    EXPECT_EQ(store->mergeImportedHistory({item}, {}, {}).imported, 1);
+    const auto shownThumbnail = [&] {
+        const QList<ClipboardItem> items = store->items();
+        return items.isEmpty() ? QImage() : items.first().thumbnail;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !shownThumbnail().isNull(); }));
+    EXPECT_EQ(shownThumbnail().size(), QSize(120, 60));
+    EXPECT_GE(changed.count(), 2) << "the merge, then the thumbnails";
+}

@@ -7,6 +7,7 @@
 #include "boards/panel/PanelDialogSurfaces.h"
 #include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
+#include "boards/panel/SplitTextForm.h"
 #include "ui/DialogButton.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
@@ -86,14 +87,6 @@ protected:
     }
 };
 
-QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    return label;
-}
-
-
 } // namespace
 
 AddTextDialog::AddTextDialog(Services services, QWidget* parent)
@@ -104,16 +97,8 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     QWidget::hide();
 
     m_card = new PanelDialogCard(this);
-    auto* layout = new QVBoxLayout(m_card);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(14);
-
-    // Title row.
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(12);
-    auto* title = textLabel(QStringLiteral("Add Text"), Theme::font(14, QFont::DemiBold), m_card);
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
+    auto* layout = m_card->makeColumn(20, 14);
+    QHBoxLayout* titleRow = PanelDialogCard::addTitleRow(layout, nullptr, QStringLiteral("Add Text"), 12);
     if (m_services.chooseTextFile) {
         auto* load = new PillButton(QStringLiteral("arrow.up.doc"), QStringLiteral("Load from file\u2026"), m_card);
         load->setToolTip(QStringLiteral("Read a text file's contents into the textarea"));
@@ -128,31 +113,15 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
         "the board."));
     help->setAccessibleName(QStringLiteral("Help"));
     titleRow->addWidget(help);
-    layout->addLayout(titleRow);
 
-    // Text area.
-    auto* area = new PanelInputBox(1.0, false, m_card);
-    area->setMinimumHeight(200);
-    auto* areaLayout = new QVBoxLayout(area);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    m_editor = new HighlightedTextEditor(area);
+    m_form = new SplitTextForm(QStringLiteral("How should this be added?"), QStringLiteral("Add as 1 item"), m_card,
+                               layout);
+    m_editor = m_form->editor();
     m_editor->setPlaceholderText(QStringLiteral("Paste or type your text here."));
-    areaLayout->addWidget(m_editor);
-    layout->addWidget(area, 1);
     connect(m_editor, &HighlightedTextEditor::textChanged, this, &AddTextDialog::textChanged);
-
-    // Split choice.
-    m_choiceBox = new QWidget(m_card);
-    auto* choiceLayout = new QVBoxLayout(m_choiceBox);
-    choiceLayout->setContentsMargins(0, 0, 0, 0);
-    choiceLayout->setSpacing(6);
-    auto* caption = textLabel(QStringLiteral("How should this be added?"), Theme::font(11, QFont::DemiBold), m_choiceBox);
-    setLabelColour(caption, Theme::subtleText());
-    choiceLayout->addWidget(caption);
-    m_choices = new SplitChoiceList(QStringLiteral("Add as 1 item"), m_choiceBox);
-    connect(m_choices, &SplitChoiceList::modeChosen, this, &AddTextDialog::setSplitMode);
-    choiceLayout->addWidget(m_choices);
-    layout->addWidget(m_choiceBox);
+    connect(m_form, &SplitTextForm::modeChosen, this, &AddTextDialog::setSplitMode);
+    // Escape cancels from anywhere in the dialog, the editor included.
+    connect(m_form, &SplitTextForm::escapePressed, this, &AddTextDialog::dismiss);
 
     // Buttons.
     auto* buttons = new QHBoxLayout;
@@ -166,15 +135,9 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     buttons->addWidget(m_add);
     layout->addLayout(buttons);
 
-    // Escape cancels from anywhere in the dialog, the editor included.
-    m_editor->installEventFilter(this);
-
     if (m_services.dialogs)
         connect(m_services.dialogs, &BoardPanelState::dialogChanged, this, &AddTextDialog::refreshShown);
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this, caption] {
-        setLabelColour(caption, Theme::subtleText());
-        update();
-    });
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -333,8 +296,8 @@ void AddTextDialog::textChanged()
 void AddTextDialog::refresh()
 {
     const bool hasText = !text().trimmed().isEmpty();
-    m_choiceBox->setVisible(hasText);
-    m_choices->show(m_counts, m_mode);
+    m_form->choiceSection()->setVisible(hasText);
+    m_form->choices()->show(m_counts, m_mode);
     const int count = commitCount();
     m_add->setText(count < 2 ? QStringLiteral("Add item") : QStringLiteral("Add %1 items").arg(count));
     m_add->setAccessibleName(m_add->text());
@@ -356,20 +319,8 @@ void AddTextDialog::backdropPressed(QMouseEvent*)
         dismiss();
 }
 
-bool AddTextDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            dismiss();
-            return true;
-        }
-    }
-    return PanelDialogLayer::eventFilter(watched, event);
-}
-
-SplitChoiceRadio* AddTextDialog::singleChoice() const { return m_choices->keepChoice(); }
-SplitChoiceRadio* AddTextDialog::paragraphsChoice() const { return m_choices->paragraphsChoice(); }
-SplitChoiceRadio* AddTextDialog::linesChoice() const { return m_choices->linesChoice(); }
+SplitChoiceRadio* AddTextDialog::singleChoice() const { return m_form->singleChoice(); }
+SplitChoiceRadio* AddTextDialog::paragraphsChoice() const { return m_form->paragraphsChoice(); }
+SplitChoiceRadio* AddTextDialog::linesChoice() const { return m_form->linesChoice(); }
 
 } // namespace quorvane

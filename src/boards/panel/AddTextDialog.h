@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/PasteSplit.h"
+#include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/PanelDialogLayer.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ class BoardPanelState;
 class DialogButton;
 class HighlightedTextEditor;
 class SplitChoiceList;
+class SplitTextForm;
 class SplitChoiceRadio;
 
 // The Add Text dialog drawn over the board panel: the user pastes, types or
@@ -87,7 +89,6 @@ protected:
     void placeCard() override;
     void backdropPressed(QMouseEvent* event) override;
     void escapePressed() override { dismiss(); }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void textChanged();
@@ -102,10 +103,9 @@ private:
     PasteSplitMode m_mode = PasteSplitMode::single;
     PasteSplit::Counts m_counts;
 
-    QWidget* m_card = nullptr;
+    PanelDialogCard* m_card = nullptr;
     HighlightedTextEditor* m_editor = nullptr;
-    QWidget* m_choiceBox = nullptr;
-    SplitChoiceList* m_choices = nullptr;
+    SplitTextForm* m_form = nullptr;
     DialogButton* m_add = nullptr;
 };
 

@@ -3,8 +3,10 @@
 #include "boards/BoardPanelState.h"
 #include "boards/BoardSession.h"
 #include "boards/panel/HighlightedTextEditor.h"
+#include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/PanelDialogSurfaces.h"
 #include "boards/panel/SplitChoiceList.h"
+#include "boards/panel/SplitTextForm.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
@@ -60,45 +62,23 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
     QWidget::hide();
 
     m_card = new PanelDialogCard(this);
-    auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(10);
+    auto* column = m_card->makeColumn(20, 10);
+    PanelDialogCard::addTitleRow(column, new PencilIcon(m_card), QStringLiteral("Edit Item"), -1);
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(new PencilIcon(m_card));
-    auto* title = new QLabel(QStringLiteral("Edit Item"), m_card);
-    title->setFont(Theme::font(14, QFont::DemiBold));
-    header->addWidget(title);
-    header->addStretch(1);
-    column->addLayout(header);
-
-    auto* area = new PanelInputBox(1.0, false, m_card);
-    area->setMinimumHeight(200);
-    auto* areaLayout = new QVBoxLayout(area);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    m_editor = new HighlightedTextEditor(area);
+    m_form = new SplitTextForm(QStringLiteral("How should this be saved?"), QStringLiteral("Save as 1 item"), m_card,
+                               column);
+    m_editor = m_form->editor();
     m_editor->setObjectName(QStringLiteral("boardEditItemText"));
     m_editor->setAccessibleName(QStringLiteral("Content"));
     m_editor->setPlaceholderText(QStringLiteral("Content\u2026"));
-    areaLayout->addWidget(m_editor);
-    column->addWidget(area, 1);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         m_counts = PasteSplit::counts(text());
         refreshControls();
     });
-
-    m_choiceSection = new QWidget(m_card);
-    auto* sectionLayout = new QVBoxLayout(m_choiceSection);
-    sectionLayout->setContentsMargins(0, 0, 0, 0);
-    sectionLayout->setSpacing(6);
-    auto* caption = new QLabel(QStringLiteral("How should this be saved?"), m_choiceSection);
-    caption->setFont(Theme::font(11, QFont::DemiBold));
-    setLabelColour(caption, Theme::subtleText());
-    sectionLayout->addWidget(caption);
-    m_choices = new SplitChoiceList(QStringLiteral("Save as 1 item"), m_choiceSection);
-    connect(m_choices, &SplitChoiceList::modeChosen, this, &BoardEditItemDialog::setSplitMode);
-    sectionLayout->addWidget(m_choices);
-    column->addWidget(m_choiceSection);
+    connect(m_form, &SplitTextForm::modeChosen, this, &BoardEditItemDialog::setSplitMode);
+    // Escape cancels from the editor too; Return there is a new line, and
+    // the save button has no key of its own.
+    connect(m_form, &SplitTextForm::escapePressed, this, &BoardEditItemDialog::dismiss);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -112,15 +92,8 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
     buttons->addWidget(m_save);
     column->addLayout(buttons);
 
-    // Escape cancels from the editor too; Return there is a new line, and
-    // the save button has no key of its own.
-    m_editor->installEventFilter(this);
-
     connect(&m_state, &BoardPanelState::dialogChanged, this, &BoardEditItemDialog::refreshVisibility);
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this, caption] {
-        setLabelColour(caption, Theme::subtleText());
-        update();
-    });
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
     refreshControls();
 }
 
@@ -181,29 +154,9 @@ void BoardEditItemDialog::dismiss()
 
 void BoardEditItemDialog::refreshVisibility()
 {
-    const bool wanted = m_state.currentDialog() == BoardPanelState::Dialog::edit;
-    if (wanted == m_shown) {
-        if (wanted)
-            raise();
-        return;
-    }
-    m_shown = wanted;
-    if (!wanted) {
-        Transition::hide(this, 100);
-        // Only the dialog's own closing gives the keyboard back, and only
-        // when no other dialog follows; one that shows now takes it over.
-        if (!editingItemId() && m_state.currentDialog() == BoardPanelState::Dialog::none)
-            giveKeyboardBack();
-        return;
-    }
-    coverParent();
-    placeCard();
-    Transition::show(this, 150);
-    raise();
-    // The editor shows now; the keyboard is asked for on the next turn, once
-    // it can take the focus (unless closed again meanwhile, and maybe still
-    // fading).
-    takeKeyboardNextTurn(m_editor, [this] { return m_shown; });
+    const BoardPanelState::Dialog current = m_state.currentDialog();
+    showAsWanted(current == BoardPanelState::Dialog::edit, 150,
+                 !editingItemId() && current == BoardPanelState::Dialog::none, m_editor);
 }
 
 // --- Text, mode and the controls that follow them ---------------------------------------
@@ -244,8 +197,8 @@ void BoardEditItemDialog::refreshControls()
     // A chosen split stays chosen while the text changes, even when its
     // choice is no longer offered; the save button's title says what a save
     // makes of the text as it stands.
-    m_choiceSection->setVisible(m_counts.paragraphs >= 2 || m_counts.lines >= 2);
-    m_choices->show(m_counts, m_mode);
+    m_form->choiceSection()->setVisible(m_counts.paragraphs >= 2 || m_counts.lines >= 2);
+    m_form->choices()->show(m_counts, m_mode);
     m_save->setText(commitButtonLabel(m_mode, m_counts));
     m_save->setAccessibleName(m_save->text());
     m_save->setEnabled(!text().trimmed().isEmpty());
@@ -266,18 +219,9 @@ void BoardEditItemDialog::paintBackdrop(QPainter& painter)
     m_shadow.paint(painter, m_card->geometry());
 }
 
-bool BoardEditItemDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_editor && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        dismiss();
-        return true;
-    }
-    return PanelDialogLayer::eventFilter(watched, event);
-}
-
-SplitChoiceRadio* BoardEditItemDialog::keepChoice() const { return m_choices->keepChoice(); }
-SplitChoiceRadio* BoardEditItemDialog::paragraphsChoice() const { return m_choices->paragraphsChoice(); }
-SplitChoiceRadio* BoardEditItemDialog::linesChoice() const { return m_choices->linesChoice(); }
+QWidget* BoardEditItemDialog::choiceSection() const { return m_form->choiceSection(); }
+SplitChoiceRadio* BoardEditItemDialog::keepChoice() const { return m_form->singleChoice(); }
+SplitChoiceRadio* BoardEditItemDialog::paragraphsChoice() const { return m_form->paragraphsChoice(); }
+SplitChoiceRadio* BoardEditItemDialog::linesChoice() const { return m_form->linesChoice(); }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/PasteSplit.h"
+#include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/PanelDialogLayer.h"
 #include "ui/PanelShadow.h"
 
@@ -16,6 +17,7 @@ class BoardPanelState;
 class DialogButton;
 class HighlightedTextEditor;
 class SplitChoiceList;
+class SplitTextForm;
 class SplitChoiceRadio;
 
 // The dialog over the board panel in which the user rewrites the text of one
@@ -47,7 +49,7 @@ public:
     // Closes without changing the board.
     void dismiss();
 
-    bool isShowing() const { return m_shown; }
+    bool isShowing() const { return isShownAsWanted(); }
     std::optional<QUuid> editingItemId() const;
 
     QString text() const;
@@ -64,7 +66,7 @@ public:
     static QString updatedNotice(bool boardIsSaved);
 
     HighlightedTextEditor* editor() const { return m_editor; }
-    QWidget* choiceSection() const { return m_choiceSection; }
+    QWidget* choiceSection() const;
     SplitChoiceRadio* keepChoice() const;
     SplitChoiceRadio* paragraphsChoice() const;
     SplitChoiceRadio* linesChoice() const;
@@ -76,7 +78,6 @@ protected:
     void placeCard() override;
     void escapePressed() override { dismiss(); }
     void paintBackdrop(QPainter& painter) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshVisibility();
@@ -85,15 +86,13 @@ private:
 
     BoardPanelState& m_state;
     Services m_services;
-    bool m_shown = false;
     PasteSplitMode m_mode = PasteSplitMode::single;
     PasteSplit::Counts m_counts;
 
-    QWidget* m_card = nullptr;
+    PanelDialogCard* m_card = nullptr;
     PanelShadow m_shadow{12, QColor(0, 0, 0, 64), 16, QPoint(0, 4)};
+    SplitTextForm* m_form = nullptr;
     HighlightedTextEditor* m_editor = nullptr;
-    QWidget* m_choiceSection = nullptr;
-    SplitChoiceList* m_choices = nullptr;
     DialogButton* m_cancel = nullptr;
     DialogButton* m_save = nullptr;
 };

@@ -55,17 +55,8 @@ BoardLabelEditor::BoardLabelEditor(BoardPanelState& state, QWidget* parent)
     QWidget::hide();
 
     m_card = new PanelDialogCard(this);
-    auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(new TagIcon(m_card));
-    auto* title = new QLabel(QStringLiteral("Label"), m_card);
-    title->setFont(Theme::font(14, QFont::DemiBold));
-    header->addWidget(title);
-    header->addStretch(1);
-    column->addLayout(header);
+    auto* column = m_card->makeColumn(16, 10);
+    PanelDialogCard::addTitleRow(column, new TagIcon(m_card), QStringLiteral("Label"), -1);
 
     m_field = new QLineEdit(m_card);
     m_field->setObjectName(QStringLiteral("boardLabelField"));
@@ -155,31 +146,12 @@ void BoardLabelEditor::close(const QUuid* storeFor)
 
 void BoardLabelEditor::refresh()
 {
-    const bool wanted = m_state.currentDialog() == BoardPanelState::Dialog::labelEditor;
-    if (wanted == m_shown) {
-        if (wanted)
-            raise();
-        return;
-    }
-    m_shown = wanted;
-    if (!wanted) {
-        Transition::hide(this, 100);
-        // Only the editor's own closing gives the keyboard back, and only
-        // when no other dialog follows; one that shows now takes it over.
-        if (!m_state.dialogs().editingLabelItemId && m_state.currentDialog() == BoardPanelState::Dialog::none)
-            giveKeyboardBack();
-        return;
-    }
-    coverParent();
-    placeCard();
+    const BoardPanelState::Dialog current = m_state.currentDialog();
     // It shows at once, since it opens in answer to a click on the row, and
     // fades when it goes.
-    Transition::show(this, 0);
-    raise();
-    // The field exists and shows now; the keyboard is asked for on the next
-    // turn, once it can take the focus (unless closed again meanwhile, and
-    // maybe still fading).
-    takeKeyboardNextTurn(m_field, [this] { return m_shown; }, [this] { m_field->end(false); });
+    showAsWanted(current == BoardPanelState::Dialog::labelEditor, 0,
+                 !m_state.dialogs().editingLabelItemId && current == BoardPanelState::Dialog::none, m_field,
+                 [this] { m_field->end(false); });
 }
 
 void BoardLabelEditor::placeCard()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/PanelDialogLayer.h"
 
 #include <QUuid>
@@ -57,11 +58,10 @@ private:
     void filterField();
 
     BoardPanelState& m_state;
-    QWidget* m_card = nullptr;
+    PanelDialogCard* m_card = nullptr;
     QLineEdit* m_field = nullptr;
     DialogButton* m_cancel = nullptr;
     DialogButton* m_save = nullptr;
-    bool m_shown = false;
 };
 
 } // namespace quorvane

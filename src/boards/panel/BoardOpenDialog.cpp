@@ -165,25 +165,15 @@ BoardOpenDialog::BoardOpenDialog(BoardPanelState& state, BoardSaveFlow& flow, Bo
     QWidget::hide();
 
     m_card = new PanelDialogCard(this);
-    auto* column = new QVBoxLayout(m_card);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(12);
-
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    auto* column = m_card->makeColumn(18, 12);
     auto* folder = new QLabel(m_card);
     folder->setObjectName(QStringLiteral("openDialogSymbol"));
     folder->setFixedSize(16, 16);
-    titleRow->addWidget(folder);
-    auto* title = new QLabel(QStringLiteral("Open Board"), m_card);
-    title->setFont(Theme::font(14, QFont::DemiBold));
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
+    QHBoxLayout* titleRow = PanelDialogCard::addTitleRow(column, folder, QStringLiteral("Open Board"), 8);
     m_count = new QLabel(m_card);
     m_count->setObjectName(QStringLiteral("savedBoardCount"));
     m_count->setFont(Theme::font(11, QFont::Medium));
     titleRow->addWidget(m_count);
-    column->addLayout(titleRow);
 
     m_emptyNote = new QLabel(QStringLiteral("No saved boards yet.\nSave one, or import a .qvboard below."), m_card);
     m_emptyNote->setObjectName(QStringLiteral("noSavedBoards"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/PanelDialogLayer.h"
 #include "ui/PanelShadow.h"
 
@@ -85,7 +86,7 @@ private:
     BoardSaveFlow& m_flow;
     QPointer<BoardStore> m_library;
     PanelShadow m_shadow;
-    QWidget* m_card = nullptr;
+    PanelDialogCard* m_card = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_emptyNote = nullptr;
     QScrollArea* m_listArea = nullptr;

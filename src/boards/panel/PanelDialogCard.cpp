@@ -2,10 +2,12 @@
 
 #include "ui/Theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace quorvane {
 
@@ -34,6 +36,28 @@ QRect PanelDialogCard::centred(const QSize& layer, int margin, const QSize& maxS
     const int w = std::max(0, std::min(maxSize.width(), layer.width() - 2 * margin));
     const int h = std::max(0, std::min(maxSize.height(), layer.height() - 2 * margin));
     return {(layer.width() - w) / 2, (layer.height() - h) / 2, w, h};
+}
+
+QVBoxLayout* PanelDialogCard::makeColumn(int margin, int spacing)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    return column;
+}
+
+QHBoxLayout* PanelDialogCard::addTitleRow(QVBoxLayout* column, QWidget* symbol, const QString& title, int spacing)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    if (symbol)
+        row->addWidget(symbol);
+    auto* label = new QLabel(title, column->parentWidget());
+    label->setFont(Theme::font(14, QFont::DemiBold));
+    row->addWidget(label);
+    row->addStretch(1);
+    column->addLayout(row);
+    return row;
 }
 
 void PanelDialogCard::paintEvent(QPaintEvent*)

@@ -3,8 +3,10 @@
 #include <QWidget>
 
 class QColor;
+class QHBoxLayout;
 class QLabel;
 class QPainter;
+class QVBoxLayout;
 
 namespace quorvane {
 
@@ -27,6 +29,12 @@ public:
     // A card as large as the layer allows within `margin` of its edges,
     // at most `maxSize`, centred.
     static QRect centred(const QSize& layer, int margin, const QSize& maxSize);
+
+    // The card's column of contents, `margin` from its edges.
+    QVBoxLayout* makeColumn(int margin, int spacing);
+    // Adds the title row to `column`: `symbol` when there is one, the title
+    // in the dialogs' title font, then space; a dialog adds what ends the row.
+    static QHBoxLayout* addTitleRow(QVBoxLayout* column, QWidget* symbol, const QString& title, int spacing);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/panel/PanelDialogCard.h"
+#include "ui/Transition.h"
 #include "ui/WindowDragArea.h"
 
 #include <QApplication>
@@ -49,6 +50,30 @@ void PanelDialogLayer::takeKeyboardNextTurn(QWidget* target, std::function<bool(
         if (then)
             then();
     });
+}
+
+void PanelDialogLayer::showAsWanted(bool wanted, int fadeInMs, bool keyboardBack, QWidget* focus,
+                                    std::function<void()> focused)
+{
+    if (wanted == m_shown) {
+        if (wanted)
+            raise();
+        return;
+    }
+    m_shown = wanted;
+    if (!wanted) {
+        Transition::hide(this, 100);
+        if (keyboardBack)
+            giveKeyboardBack();
+        return;
+    }
+    coverParent();
+    placeCard();
+    Transition::show(this, fadeInMs);
+    raise();
+    // The control exists and shows now; it can take the focus on the next
+    // turn, unless the layer closed again meanwhile (and may still fade).
+    takeKeyboardNextTurn(focus, [this] { return m_shown; }, std::move(focused));
 }
 
 void PanelDialogLayer::giveKeyboardBack()

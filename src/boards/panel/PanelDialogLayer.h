@@ -42,6 +42,15 @@ protected:
     void takeKeyboardNextTurn(QWidget* target, std::function<bool()> stillShown, std::function<void()> then = {});
     // Hands the keyboard back to the window that had it before the panel.
     void giveKeyboardBack();
+    // Brings the layer to `wanted`. Hidden, it fades out, and gives the
+    // keyboard back when `keyboardBack` says its own closing left no dialog
+    // after it (one that shows now takes the keyboard over). Shown, it
+    // covers the panel, places its card, fades in over `fadeInMs` and asks
+    // for the keyboard for `focus` on the next turn, then runs `focused`.
+    // A layer already as wanted is only raised when shown.
+    void showAsWanted(bool wanted, int fadeInMs, bool keyboardBack, QWidget* focus,
+                      std::function<void()> focused = {});
+    bool isShownAsWanted() const { return m_shown; }
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -54,6 +63,7 @@ protected:
 
 private:
     QWidget* m_dragStrip;
+    bool m_shown = false;
 };
 
 } // namespace quorvane

@@ -1,10 +1,12 @@
 #include "boards/panel/SplitChoiceRadio.h"
 
+#include "ui/ButtonKeys.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -15,6 +17,7 @@ namespace {
 constexpr int markPixels = 14;
 constexpr int gap = 8;
 constexpr int padY = 4;
+constexpr qreal focusPen = 1.5;
 
 QFont labelFont(bool selected)
 {
@@ -73,7 +76,7 @@ SplitChoiceRadio::SplitChoiceRadio(const QString& label, const QString& detail, 
     Q_UNUSED(announcedAsRadio);
     setCheckable(true);
     setAutoExclusive(false);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setTexts(label, detail);
@@ -114,6 +117,17 @@ QSize SplitChoiceRadio::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
+void SplitChoiceRadio::keyPressEvent(QKeyEvent* event)
+{
+    if (isPressKey(*event)) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void SplitChoiceRadio::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -136,6 +150,15 @@ void SplitChoiceRadio::paintEvent(QPaintEvent*)
     painter.setFont(detailFont());
     painter.setPen(Theme::metadataText());
     painter.drawText(QPointF(x, y + detail.ascent()), m_detail);
+
+    if (hasFocus()) {
+        // Around the texts, inside the row, so that the mark keeps its place.
+        const qreal inset = focusPen / 2;
+        const QRectF ring = QRectF(rect()).adjusted(markPixels + gap / 2.0, inset, -inset, -inset);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Theme::accent(), focusPen));
+        painter.drawRoundedRect(ring, 4, 4);
+    }
 }
 
 } // namespace quorvane

@@ -9,9 +9,10 @@ namespace quorvane {
 // it as the radio button it is, though it is not exclusive by itself: its
 // owner says which choice holds.
 //
-// The user chooses it by a click or by the accessibility "press" or
-// "toggle" action; each says chosen(). Choosing it again leaves it chosen. The owner shows which choice holds with
-// setSelected(), which says nothing.
+// The user chooses it by a click, from the keyboard (Tab reaches it; Space,
+// Return or Enter chooses it) or by the accessibility "press" or "toggle"
+// action; each says chosen(). Choosing it again leaves it chosen. The owner
+// shows which choice holds with setSelected(), which says nothing.
 class SplitChoiceRadio : public QAbstractButton {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_label;

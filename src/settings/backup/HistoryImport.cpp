@@ -296,9 +296,9 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     });
 
     // 6. The items, their pictures still in the unpacked folder; they go into
-    // the history's own folder only if and when they are merged. A picture
-    // is proved whole by making its thumbnail, the one decode it costs: the
-    // items are rebuilt on every core at once, and kept in their order.
+    // the history's own folder only if and when they are merged. A PNG is
+    // proved whole by its chunks' checksums, without a decode; the items are
+    // rebuilt on every core at once, and kept in their order.
     HistoryImportPayload payload;
     std::atomic<qsizetype> rebuiltCount{0};
     const double recordCount = double(manifest.items.size());

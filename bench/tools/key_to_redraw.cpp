@@ -1,0 +1,152 @@
+// Key to redraw, measured from outside, the same way for any program: a key
+// goes in through XTest, and the time until the screen stops changing is
+// read from the X server's damage reports. It compares our picker with
+// another clipboard manager's window in one run, on one X server.
+//
+//   key_to_redraw [--settle-ms N] [--timeout-ms N] KEYS...
+//
+// Each KEYS argument is an X keysym name ("a", "BackSpace"). The focused
+// window of the display in $DISPLAY receives them. Printed: one line per key
+// with the time of its first change of the screen and of its last before
+// the screen stays still for the settle time, in milliseconds, then the
+// medians of both.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XTest.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A text caret blinks in a small rectangle (Qt repaints about ten pixels
+// around it); that, and the echo of one typed letter, are not the list's
+// redraw that a key is waited for.
+bool isCaret(const XDamageNotifyEvent& damage)
+{
+    if (std::getenv("KEY_TO_REDRAW_TRACE"))
+        std::fprintf(stderr, "%.1f damage %dx%d+%d+%d\n", damage.timestamp % 100000 / 1.0, damage.area.width, damage.area.height, damage.area.x, damage.area.y);
+    return damage.area.width <= 12 && damage.area.height <= 30;
+}
+
+// Waits for the next event for at most `ms`; false on time-out.
+bool waitForEvent(Display* display, double ms)
+{
+    if (XPending(display))
+        return true;
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    return poll(&fd, 1, std::max(0, int(ms))) > 0 && XPending(display) >= 0;
+}
+
+// Drops every damage report already queued, and waits until the screen
+// has been still for `settleMs`.
+void quiet(Display* display, int damageEvent, double settleMs)
+{
+    for (;;) {
+        XSync(display, False);
+        bool changed = false;
+        const auto start = Clock::now();
+        while (msSince(start) < settleMs && waitForEvent(display, settleMs - msSince(start))) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == damageEvent + XDamageNotify
+                    && !isCaret(reinterpret_cast<XDamageNotifyEvent&>(event)))
+                    changed = true;
+            }
+        }
+        if (!changed)
+            return;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double settleMs = 150;
+    double timeoutMs = 5000;
+    std::vector<std::string> keys;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--settle-ms") && i + 1 < argc)
+            settleMs = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--timeout-ms") && i + 1 < argc)
+            timeoutMs = std::atof(argv[++i]);
+        else
+            keys.emplace_back(argv[i]);
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "no X display\n");
+        return 2;
+    }
+    int damageEvent = 0, damageError = 0, xtestEvent = 0, xtestError = 0, major = 0, minor = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)
+        || !XTestQueryExtension(display, &xtestEvent, &xtestError, &major, &minor)) {
+        std::fprintf(stderr, "the X server lacks DAMAGE or XTEST\n");
+        return 2;
+    }
+    // The whole screen: whichever window the program draws into.
+    XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+
+    std::vector<double> firsts, lasts;
+    for (const std::string& name : keys) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+        if (!code) {
+            std::fprintf(stderr, "unknown key %s\n", name.c_str());
+            return 2;
+        }
+        quiet(display, damageEvent, settleMs);
+        const auto start = Clock::now();
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XFlush(display);
+        double first = -1, last = -1;
+        for (;;) {
+            const double waited = last < 0 ? timeoutMs - msSince(start) : settleMs - (msSince(start) - last);
+            if (waited <= 0 || !waitForEvent(display, waited))
+                break;
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == damageEvent + XDamageNotify
+                    && !isCaret(reinterpret_cast<XDamageNotifyEvent&>(event))) {
+                    last = msSince(start);
+                    if (first < 0)
+                        first = last;
+                }
+            }
+        }
+        if (last < 0) {
+            std::printf("%-12s no change\n", name.c_str());
+            continue;
+        }
+        std::printf("%-12s first %8.1f ms   settled %8.1f ms\n", name.c_str(), first, last);
+        firsts.push_back(first);
+        lasts.push_back(last);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    if (!lasts.empty())
+        std::printf("median first %.1f ms, settled %.1f ms, over %zu keys\n", median(firsts), median(lasts),
+                    lasts.size());
+    XCloseDisplay(display);
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "ui/ScrolledAwayAccessibility.h"
+
+#include "ui/ScrolledAway.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QPointer>
+#include <QWidget>
+
+namespace quorvane {
+
+namespace {
+
+// Qt's description of a widget, answered as Qt answers but for the state.
+// Qt keeps its description registered too; this one is the widget's face
+// on the bus, and takes Qt's along when the widget goes.
+class ClippedInterface : public QAccessibleInterface {
+public:
+    explicit ClippedInterface(QAccessibleInterface* qt)
+        : m_qt(qt)
+        , m_qtId(QAccessible::uniqueId(qt))
+        , m_widget(qobject_cast<QWidget*>(qt->object()))
+    {
+    }
+    ~ClippedInterface() override
+    {
+        if (QAccessible::accessibleInterface(m_qtId) == m_qt)
+            QAccessible::deleteAccessibleInterface(m_qtId);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = m_qt->state();
+        if (!state.invisible && isScrolledAway(m_widget))
+            state.offscreen = true;
+        return state;
+    }
+
+    bool isValid() const override { return m_qt->isValid(); }
+    QObject* object() const override { return m_qt->object(); }
+    QWindow* window() const override { return m_qt->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        return m_qt->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return m_qt->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return m_qt->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return m_qt->parent(); }
+    QAccessibleInterface* child(int index) const override { return m_qt->child(index); }
+    int childCount() const override { return m_qt->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_qt->indexOfChild(child); }
+    QString text(QAccessible::Text t) const override { return m_qt->text(t); }
+    void setText(QAccessible::Text t, const QString& text) override { m_qt->setText(t, text); }
+    QRect rect() const override { return m_qt->rect(); }
+    QAccessible::Role role() const override { return m_qt->role(); }
+    QColor foregroundColor() const override { return m_qt->foregroundColor(); }
+    QColor backgroundColor() const override { return m_qt->backgroundColor(); }
+    // Text, value, action, table...: Qt's own, untouched.
+    void* interface_cast(QAccessible::InterfaceType type) override { return m_qt->interface_cast(type); }
+
+private:
+    QAccessibleInterface* m_qt;
+    QAccessible::Id m_qtId;
+    QPointer<QWidget> m_widget;
+};
+
+bool s_askingQt = false;
+
+QAccessibleInterface* clippedInterface(const QString& className, QObject* object)
+{
+    // Asked for each class of the object, most derived first: our own
+    // classes with interfaces of their own have answered before Qt's class
+    // names come up.
+    if (s_askingQt || !object || !object->isWidgetType() || !className.startsWith(QLatin1Char('Q')))
+        return nullptr;
+    s_askingQt = true;
+    QAccessibleInterface* qt = QAccessible::queryAccessibleInterface(object);
+    s_askingQt = false;
+    return qt ? new ClippedInterface(qt) : nullptr;
+}
+
+} // namespace
+
+void installScrolledAwayStates()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(clippedInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace quorvane

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quorvane {
+
+// Qt's own widgets tell a screen reader they are showing whenever they are
+// visible, also when their scroll area has scrolled them out of view.
+// Installed once at start, after the application object is made, this
+// has each of them say it is off screen while it lies wholly outside what
+// its scroll area shows; everything else Qt says of them stays as it is.
+void installScrolledAwayStates();
+
+} // namespace quorvane
