@@ -227,6 +227,8 @@ void AppDelegate::finishLaunching()
                                      nullptr, m_services.supportDir, {}};
     store.surroundingText = m_services.surroundingText;
     store.userFolders = m_services.userFolders;
+    // The tray and the gesture come up while a long history is read.
+    store.loadHistoryInBackground = true;
     m_clipboardManager = &ClipboardManager::create(store);
     Q_EMIT storeCreated(m_clipboardManager);
 

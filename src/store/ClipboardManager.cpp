@@ -14,6 +14,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quorvane {
 
@@ -74,6 +75,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     connect(m_disk.get(), &HistoryDisk::saveFailed, this, &ClipboardManager::historySaveFailed);
     connect(m_disk.get(), &HistoryDisk::wipeFailed, this, &ClipboardManager::historyWipeFailed);
     connect(m_disk.get(), &HistoryDisk::imagesChecked, this, &ClipboardManager::showCheckedImages);
+    connect(m_disk.get(), &HistoryDisk::loaded, this, &ClipboardManager::takeLoadedHistory);
     connect(&m_thumbnailBackfill, &ThumbnailBackfill::made, this,
             [this](const QHash<QUuid, QImage>& thumbnails) { showCheckedImages({}, thumbnails); });
     // The pictures of cleared items wait on disk while an undo may come.
@@ -90,10 +92,17 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     loadSettings();
     loadQuickPins();
     loadPinnedItems();
-    if (m_settings.saveHistoryToDisk)
-        loadClipboardHistory();
-    sweepExpiredItems();
-    bulkClassifyExistingItems();
+    if (m_settings.saveHistoryToDisk) {
+        if (services.loadHistoryInBackground)
+            m_disk->startLoading();
+        else
+            loadClipboardHistory();
+    }
+    // A history still being read gets both once it is in.
+    if (!isHistoryLoading()) {
+        sweepExpiredItems();
+        bulkClassifyExistingItems();
+    }
     startPolling();
     startSessionTimer();
     // Items age while the program runs: an hourly look for expired ones.
@@ -165,6 +174,7 @@ void ClipboardManager::wipeClipboardHistoryFromDisk()
 ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>& items, const QList<QuickPin>& pins,
                                                    const QList<PinnedSnippet>& snippets)
 {
+    completeHistoryLoad();
     const std::optional<qint64> age = ageSeconds(m_settings.retentionPeriod);
     ImportMerge::Current current{m_items, m_clearUndoStash.items(), quickPins(), pinnedItems(),
                                  m_settings.maxRemember, std::nullopt};
@@ -574,6 +584,11 @@ void ClipboardManager::saveClipboardHistory() { m_disk->save(m_items); }
 
 void ClipboardManager::flushPendingSave()
 {
+    // Quitting while the history is read: with nothing copied meanwhile,
+    // the file is the whole history already and the reading stops;
+    // otherwise the copies join the rest before the save.
+    if (m_disk->isLoading())
+        m_disk->finishLoading(m_items.isEmpty());
     if (m_disk->isSaveWaiting())
         saveWhenDue();
     waitForHistoryWrites();
@@ -589,6 +604,52 @@ void ClipboardManager::loadClipboardHistory()
         m_index.rebuild(m_items);
         Q_EMIT itemsChanged();
     }
+    checkLoadedImages();
+}
+
+bool ClipboardManager::isHistoryLoading() const { return m_disk->isLoading(); }
+
+void ClipboardManager::takeLoadedHistory(const QList<ClipboardItem>& loaded)
+{
+    // What was copied while the file was read is newer than all of it and
+    // stays on top; a text the file holds as well is kept once, as a copy
+    // of it would have been.
+    QSet<QUuid> present;
+    QSet<QString> texts;
+    for (const ClipboardItem& item : std::as_const(m_items)) {
+        present.insert(item.id);
+        if (m_settings.removeDuplicates && !item.isImage)
+            texts.insert(HistoryIndex::canonical(item.content));
+    }
+    QList<ClipboardItem> list = m_items;
+    list.reserve(m_items.size() + loaded.size());
+    for (const ClipboardItem& item : loaded) {
+        if (present.contains(item.id))
+            continue;
+        if (!texts.isEmpty() && !item.isImage && texts.contains(HistoryIndex::canonical(item.content)))
+            continue;
+        list.append(item);
+    }
+    // Cut to the maximum as a copy would be; a file alone is kept as it was.
+    const bool copiedMeanwhile = !m_items.isEmpty();
+    const qsizetype max = qMax(1, m_settings.maxRemember);
+    if (copiedMeanwhile && list.size() > max)
+        list.resize(max);
+    m_items = std::move(list);
+    m_index.rebuild(m_items);
+    Q_EMIT itemsChanged();
+    if (copiedMeanwhile)
+        scheduleSave();
+    checkLoadedImages();
+    sweepExpiredItems();
+    bulkClassifyExistingItems();
+    Q_EMIT historyLoaded();
+}
+
+void ClipboardManager::completeHistoryLoad() { m_disk->finishLoading(false); }
+
+void ClipboardManager::checkLoadedImages()
+{
     // The pictures were taken on trust; they are looked at once start-up is
     // over, off the main thread.
     const bool anyImage =
@@ -648,6 +709,7 @@ void ClipboardManager::remove(const ClipboardItem& item)
 
 void ClipboardManager::clearAll()
 {
+    completeHistoryLoad();
     // The wipe cannot be undone, so nothing of an earlier picker clear may
     // come back after it either.
     discardClearUndo();
@@ -665,6 +727,7 @@ void ClipboardManager::clearAll()
 
 int ClipboardManager::clear(const QDateTime& since)
 {
+    completeHistoryLoad();
     QList<ClipboardItem> removed;
     QList<ClipboardItem> kept;
     for (const ClipboardItem& i : m_items)
@@ -682,6 +745,7 @@ int ClipboardManager::clear(const QDateTime& since)
 
 int ClipboardManager::clearAllFromPicker()
 {
+    completeHistoryLoad();
     if (m_items.isEmpty())
         return 0;
     const QList<ClipboardItem> removed = m_items;

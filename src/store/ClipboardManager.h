@@ -70,6 +70,10 @@ public:
         // Where the screenshot folder is looked for; none: screenshots
         // saved as files are not taken in. Used from a worker thread too.
         const UserFolders* userFolders = nullptr;
+        // The history file is read on the history's thread, so that a long
+        // history does not hold up the start: the list holds what was
+        // copied meanwhile and fills when the file is read (historyLoaded).
+        bool loadHistoryInBackground = false;
     };
 
     explicit ClipboardManager(const Services& services, QObject* parent = nullptr);
@@ -279,6 +283,8 @@ public:
     // returns at once.
     void saveClipboardHistory();
     void loadClipboardHistory();
+    // The history file is still being read in the background.
+    bool isHistoryLoading() const;
     // Writes a save still waiting for its delay and waits until everything
     // handed to the history's thread is on disk (at quit).
     void flushPendingSave();
@@ -313,6 +319,8 @@ Q_SIGNALS:
     void uncategorizedText(const QUuid& itemId);
     // The rule pass over the history ended: the model's pass may follow.
     void rulePassFinished();
+    // The history read in the background is in the list.
+    void historyLoaded();
 
 private:
     void loadSettings();
@@ -321,6 +329,10 @@ private:
     void scheduleSave();
     void saveWhenDue();
     void saveHistoryIfEnabled();
+    void takeLoadedHistory(const QList<ClipboardItem>& loaded);
+    // Operations on the whole history wait for the rest of it.
+    void completeHistoryLoad();
+    void checkLoadedImages();
     // The loaded pictures were looked at: thumbnails shown, lost items gone.
     void showCheckedImages(const QSet<QUuid>& lost, const QHash<QUuid, QImage>& thumbnails);
     int stashForUndo(const QList<ClipboardItem>& items);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace quorvane {
 
 HistoryDisk::HistoryDisk(const QString& supportDir, const Clock& clock, int saveDelayMs, QObject* parent)
@@ -17,6 +19,7 @@ HistoryDisk::HistoryDisk(const QString& supportDir, const Clock& clock, int save
     , m_file(std::make_unique<HistoryFile>(supportDir + QStringLiteral("/ClipboardHistory")))
     , m_saver(std::make_unique<HistorySaver>(*m_file))
 {
+    connect(m_saver.get(), &HistorySaver::loadFinished, this, &HistoryDisk::deliverLoaded);
     connect(m_saver.get(), &HistorySaver::saved, this, &HistoryDisk::onSaved);
     connect(m_saver.get(), &HistorySaver::imagesChecked, this, &HistoryDisk::onImagesChecked);
     connect(m_saver.get(), &HistorySaver::wiped, this, &HistoryDisk::onWiped);
@@ -24,7 +27,12 @@ HistoryDisk::HistoryDisk(const QString& supportDir, const Clock& clock, int save
     connect(&m_saveTimer, &QTimer::timeout, this, &HistoryDisk::saveDue);
 }
 
-HistoryDisk::~HistoryDisk() { m_saver.reset(); }
+HistoryDisk::~HistoryDisk()
+{
+    // A load still under way is of no use any more.
+    m_saver->stopLoading();
+    m_saver.reset();
+}
 
 QString HistoryDisk::historyDir() const { return m_file->historyDir(); }
 
@@ -54,6 +62,12 @@ void HistoryDisk::clearDue()
 void HistoryDisk::save(const QList<ClipboardItem>& items)
 {
     clearDue();
+    if (m_loading) {
+        m_saveDeferred = true;
+        return;
+    }
+    if (m_loadStopped)
+        return;
     m_saver->save(items);
 }
 
@@ -65,6 +79,53 @@ QList<ClipboardItem> HistoryDisk::load()
     if (result.fileMovedAside)
         m_keptAside = result.movedAsidePath;
     return result.items;
+}
+
+void HistoryDisk::startLoading()
+{
+    m_loading = true;
+    // The reading starts once the start-up under way is over: the tray and
+    // the gesture come first, with the machine to themselves.
+    QMetaObject::invokeMethod(this, [this] { queueLoad(); }, Qt::QueuedConnection);
+}
+
+void HistoryDisk::queueLoad()
+{
+    if (std::exchange(m_loadQueued, true))
+        return;
+    m_saver->load();
+}
+
+void HistoryDisk::finishLoading(bool stop)
+{
+    if (!m_loading)
+        return;
+    if (stop)
+        m_saver->stopLoading();
+    queueLoad();
+    m_saver->waitUntilIdle();
+    deliverLoaded();
+}
+
+void HistoryDisk::deliverLoaded()
+{
+    // Taken once: at quit the result may have been handed over already.
+    std::optional<HistoryFile::LoadResult> result = m_saver->takeLoaded();
+    if (!result)
+        return;
+    m_loading = false;
+    if (result->stopped) {
+        m_loadStopped = true;
+        DiagnosticLogger::shared().log(QStringLiteral("HISTORY_LOAD_STOPPED"));
+        return;
+    }
+    if (result->fileMovedAside) {
+        m_keptAside = result->movedAsidePath;
+        Q_EMIT keptAside(result->movedAsidePath);
+    }
+    Q_EMIT loaded(result->items);
+    if (std::exchange(m_saveDeferred, false))
+        noteChange();
 }
 
 void HistoryDisk::checkImages(const QList<ClipboardItem>& items) { m_saver->checkImages(items); }

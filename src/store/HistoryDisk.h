@@ -42,7 +42,10 @@ public:
     // A due save was dealt with (written, or not to be written at all).
     void clearDue();
     // Hands the list to the writer's thread and returns at once; it holds
-    // every change so far, so a save still due is covered.
+    // every change so far, so a save still due is covered. While the file
+    // is being read the list is not yet the whole history: the save waits
+    // until it is (noteChange once loaded), and after a load given up it
+    // never comes, so the file on disk stays as it was.
     void save(const QList<ClipboardItem>& items);
     // Waits until everything handed to the writer's thread is done.
     void waitUntilIdle();
@@ -50,6 +53,14 @@ public:
     // Reads the history at start-up; a file that could not be read whole
     // is kept aside (keptAsidePath).
     QList<ClipboardItem> load();
+    // The same on the writer's thread: the caller goes on at once, and
+    // loaded() hands over the items on this object's thread.
+    void startLoading();
+    bool isLoading() const { return m_loading; }
+    // While loading: waits for the load (stopping it first when `stop`)
+    // and hands over what it read before returning; for a quit, and for
+    // what must see the whole history.
+    void finishLoading(bool stop);
     std::optional<QString> keptAsidePath() const { return m_keptAside; }
     // Looks at the loaded pictures off the main thread (imagesChecked).
     void checkImages(const QList<ClipboardItem>& items);
@@ -68,6 +79,7 @@ public:
 
 Q_SIGNALS:
     void saveDue();
+    void loaded(const QList<ClipboardItem>& items);
     void keptAside(const QString& path);
     void saveFailed(const QString& error);
     void wipeFailed(const QString& error);
@@ -75,6 +87,8 @@ Q_SIGNALS:
     void imagesChecked(const QSet<QUuid>& lost, const QHash<QUuid, QImage>& thumbnails);
 
 private:
+    void queueLoad();
+    void deliverLoaded();
     void onSaved(const HistoryFile::SaveResult& result);
     void onWiped(const HistoryFile::WipeResult& result);
     void onImagesChecked(const QList<HistoryFile::ImageCheck>& checks);
@@ -85,6 +99,11 @@ private:
     // When the oldest change not yet handed to the writer was made.
     std::optional<QDateTime> m_firstUnsavedChange;
     std::optional<QString> m_keptAside;
+    bool m_loading = false;
+    bool m_loadQueued = false;
+    // The load was given up: the file holds more than memory ever will.
+    bool m_loadStopped = false;
+    bool m_saveDeferred = false;
     std::unique_ptr<HistoryFile> m_file;
     // After the file: the writer's thread works on it until the writer ends.
     std::unique_ptr<HistorySaver> m_saver;

@@ -16,11 +16,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <optional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,8 @@ const QString clearedFolderName = QStringLiteral("cleared");
 const QString setAsidePrefix = QStringLiteral("history.json.unreadable-");
 const QString pngSuffix = QStringLiteral(".png");
 const QString thumbnailSuffix = QStringLiteral(".thumb.png");
+// Enough records to keep a thread busy for a few milliseconds.
+constexpr int recordsPerGroup = 1000;
 
 QString ensuredDir(const QString& path)
 {
@@ -80,25 +84,123 @@ private:
     QSet<QString> m_texts;
 };
 
-Decoded decodeRecords(const QJsonArray& array)
+bool stopAsked(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
+// The elements of the JSON array in `data`, parsed in groups of about
+// `perGroup` on the threads of the pool, so that a long history is read
+// on every core and a stop waits for one group at most. None when the
+// groups do not parse, or `data` is not an array at its top level: the
+// file is then parsed whole, which finds what is wrong with it.
+std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, int perGroup, const std::atomic<bool>* stop)
+{
+    const char* p = data.constData();
+    const qsizetype n = data.size();
+    const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    qsizetype i = 0;
+    while (i < n && isSpace(p[i]))
+        ++i;
+    if (i >= n || p[i] != '[')
+        return std::nullopt;
+    ++i;
+    // Each group is a run of elements between two top-level commas; it is
+    // parsed as an array of its own.
+    struct Span {
+        qsizetype start;
+        qsizetype length;
+    };
+    QList<Span> groups;
+    qsizetype groupStart = i;
+    int inGroup = 0;
+    int depth = 0;
+    bool inString = false;
+    bool afterComma = false;
+    bool closed = false;
+    for (; i < n && !closed; ++i) {
+        const char c = p[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (isSpace(c))
+            continue;
+        const bool wasAfterComma = std::exchange(afterComma, false);
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth > 0) {
+                --depth;
+                continue;
+            }
+            if (c != ']' || wasAfterComma)
+                return std::nullopt;
+            if (inGroup > 0 || groupStart < i)
+                groups.append({groupStart, i - groupStart});
+            closed = true;
+        } else if (c == ',' && depth == 0) {
+            afterComma = true;
+            if (++inGroup >= perGroup) {
+                groups.append({groupStart, i - groupStart});
+                groupStart = i + 1;
+                inGroup = 0;
+            }
+        }
+    }
+    while (i < n && isSpace(p[i]))
+        ++i;
+    if (!closed || i != n)
+        return std::nullopt;
+
+    const QList<std::optional<QJsonArray>> parsed =
+        QtConcurrent::blockingMapped(groups, [&data, stop](const Span& span) -> std::optional<QJsonArray> {
+            if (stopAsked(stop))
+                return QJsonArray();
+            QByteArray group;
+            group.reserve(span.length + 2);
+            group.append('[').append(QByteArrayView(data.constData() + span.start, span.length)).append(']');
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(group, &error);
+            if (error.error != QJsonParseError::NoError || !document.isArray())
+                return std::nullopt;
+            return document.array();
+        });
+    QList<QJsonArray> arrays;
+    arrays.reserve(parsed.size());
+    for (const std::optional<QJsonArray>& array : parsed) {
+        if (!array)
+            return std::nullopt;
+        arrays.append(*array);
+    }
+    return arrays;
+}
+
+Decoded decodeRecords(const QList<QJsonArray>& arrays, const std::atomic<bool>* stop)
 {
     Decoded out;
     SharedTexts shared;
-    for (const QJsonValue& element : array) {
-        QString error;
-        std::optional<PersistentClipboardItem> record;
-        if (element.isObject())
-            record = PersistentClipboardItem::fromJson(element.toObject(), DateStyle::ReferenceSeconds, &error);
-        else
-            error = QStringLiteral("element is not an object");
-        if (record) {
-            shared.share(record->sourceApp);
-            shared.share(record->sourceWindowTitle);
-            out.records.append(std::move(*record));
-        } else {
-            ++out.undecodable;
-            if (out.firstError.isEmpty())
-                out.firstError = error;
+    for (const QJsonArray& array : arrays) {
+        for (const QJsonValue& element : array) {
+            if (stopAsked(stop))
+                return out;
+            QString error;
+            std::optional<PersistentClipboardItem> record;
+            if (element.isObject())
+                record = PersistentClipboardItem::fromJson(element.toObject(), DateStyle::ReferenceSeconds, &error);
+            else
+                error = QStringLiteral("element is not an object");
+            if (record) {
+                shared.share(record->sourceApp);
+                shared.share(record->sourceWindowTitle);
+                out.records.append(std::move(*record));
+            } else {
+                ++out.undecodable;
+                if (out.firstError.isEmpty())
+                    out.firstError = error;
+            }
         }
     }
     return out;
@@ -165,10 +267,13 @@ Rebuilt rebuildStoredImage(const PersistentClipboardItem& record, const QString&
 // An image record costs a look at its file and the read of a small
 // thumbnail: little enough to stay on the calling thread, which a pool of
 // threads would only delay on a busy machine.
-QList<Rebuilt> rebuildAll(const QList<PersistentClipboardItem>& records, const QString& imageDir)
+QList<Rebuilt> rebuildAll(const QList<PersistentClipboardItem>& records, const QString& imageDir,
+                          const std::atomic<bool>* stop)
 {
     QList<Rebuilt> rebuilt(records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
+        if (stopAsked(stop))
+            return {};
         if (records[i].isImage)
             rebuilt[i] = rebuildStoredImage(records[i], imageDir);
         else
@@ -308,16 +413,20 @@ bool HistoryFile::cleanupAllowed() const
     return !m_historyWriteBlocked && m_unreadableImages.isEmpty();
 }
 
-HistoryFile::LoadResult HistoryFile::load()
+HistoryFile::LoadResult HistoryFile::load(const std::atomic<bool>* stop)
 {
-    LoadResult result = readHistory();
+    LoadResult result = readHistory(stop);
+    if (stopAsked(stop)) {
+        result = LoadResult();
+        result.stopped = true;
+    }
     // The parsed file and the records it gave are gone by now; their blocks
     // lie between the items kept.
     returnFreedMemory();
     return result;
 }
 
-HistoryFile::LoadResult HistoryFile::readHistory()
+HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
 {
     LoadResult result;
     const QString images = imagesDir();
@@ -350,20 +459,33 @@ HistoryFile::LoadResult HistoryFile::readHistory()
     file.close();
     if (readFailed)
         return unreadable(QStringLiteral("read-failed"), file.errorString());
+    if (stopAsked(stop))
+        return result;
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return unreadable(QStringLiteral("not-json"),
-                          QStringLiteral("%1 at %2").arg(parseError.errorString()).arg(parseError.offset));
-    if (!document.isArray())
-        return unreadable(QStringLiteral("not-array"), QString());
+    std::optional<QList<QJsonArray>> arrays = parseInGroups(data, recordsPerGroup, stop);
+    if (!arrays) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return unreadable(QStringLiteral("not-json"),
+                              QStringLiteral("%1 at %2").arg(parseError.errorString()).arg(parseError.offset));
+        if (!document.isArray())
+            return unreadable(QStringLiteral("not-array"), QString());
+        arrays = QList<QJsonArray>{document.array()};
+    }
 
-    const Decoded decoded = decodeRecords(document.array());
+    if (stopAsked(stop))
+        return result;
+    const Decoded decoded = decodeRecords(*arrays, stop);
+    arrays.reset();
+    if (stopAsked(stop))
+        return result;
     // The file still holds what did not decode; a copy is kept before a
     // save writes the list without it.
     m_copyBeforeSave = decoded.undecodable > 0;
-    const QList<Rebuilt> rebuilt = rebuildAll(decoded.records, images);
+    const QList<Rebuilt> rebuilt = rebuildAll(decoded.records, images, stop);
+    if (stopAsked(stop))
+        return result;
     int missing = 0;
     int unreadableImages = 0;
     for (const Rebuilt& r : rebuilt) {

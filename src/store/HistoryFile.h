@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <atomic>
 
 namespace quorvane {
 
@@ -28,8 +29,8 @@ namespace quorvane {
 // - Writes are whole or not at all; a failed one says why.
 //
 // The load reads the records only; the pictures and their thumbnails are
-// looked at afterwards, off the main thread (checkImages). Everything but the
-// load may run on a worker thread, one call at a time.
+// looked at afterwards (checkImages). Every call may run on a worker
+// thread, one call at a time.
 class HistoryFile {
 public:
     explicit HistoryFile(const QString& historyDir, const Clock& clock = Clock::system());
@@ -45,11 +46,14 @@ public:
         int undecodableRecords = 0;  // of those, the ones that did not decode
         bool fileMovedAside = false; // the file was not a JSON array at all
         QString movedAsidePath;      // where it went, when it could be moved
+        bool stopped = false;        // given up on request: no items, and nothing known of the file
     };
     // Reads the file; a missing file gives an empty result. Narrows the
     // folders to the user. The memory the reading used and freed is handed
-    // back to the system before it returns.
-    LoadResult load();
+    // back to the system before it returns. Once `stop` is set the reading
+    // ends at the next record: a program quitting does not wait for a long
+    // history it will never show.
+    LoadResult load(const std::atomic<bool>* stop = nullptr);
 
     struct SaveResult {
         bool historyWritten = false;
@@ -107,7 +111,7 @@ public:
     WipeResult wipe(const QList<ClipboardItem>& stillShown = {}) const;
 
 private:
-    LoadResult readHistory();
+    LoadResult readHistory(const std::atomic<bool>* stop);
     QString setAsideName() const;
     QString moveAside();
     bool keepCopyOfFile(QString* copyPath, QString* error);

@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 namespace quorvane {
 
 HistorySaver::HistorySaver(HistoryFile& file, QObject* parent)
@@ -19,6 +21,16 @@ HistorySaver::~HistorySaver()
     }
     m_wake.notify_all();
     m_thread.join();
+}
+
+void HistorySaver::load() { push({Kind::Load, {}}); }
+
+void HistorySaver::stopLoading() { m_stopLoading.store(true, std::memory_order_relaxed); }
+
+std::optional<HistoryFile::LoadResult> HistorySaver::takeLoaded()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_loaded, std::nullopt);
 }
 
 void HistorySaver::save(const QList<ClipboardItem>& items)
@@ -94,6 +106,15 @@ void HistorySaver::perform(const Job& job)
     // Results are queued to this object's thread; a saver gone by then
     // takes them with it.
     switch (job.kind) {
+    case Kind::Load: {
+        HistoryFile::LoadResult result = m_file.load(&m_stopLoading);
+        {
+            std::lock_guard lock(m_mutex);
+            m_loaded = std::move(result);
+        }
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT loadFinished(); }, Qt::QueuedConnection);
+        break;
+    }
     case Kind::Save: {
         const HistoryFile::SaveResult result = m_file.save(job.items);
         // The encoded pictures handed to their files were large blocks.

@@ -4,26 +4,38 @@
 
 #include <QList>
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace quorvane {
 
-// Does the history file's work on a thread of its own, so that writing a
-// long history (or one very large text) never holds up the main thread:
-// the main thread hands over a copy of the list (cheap: items share their
-// data) and goes on. Jobs run one at a time, in the order given; a save
-// still waiting behind the running job is replaced by a newer one, so the
-// latest list wins and saves never overlap. Results come back on the
-// thread that made the saver.
+// Does the history file's work on a thread of its own, so that reading or
+// writing a long history (or one very large text) never holds up the main
+// thread: the main thread hands over a copy of the list (cheap: items
+// share their data) and goes on. Jobs run one at a time, in the order
+// given; a save still waiting behind the running job is replaced by a
+// newer one, so the latest list wins and saves never overlap. Results
+// come back on the thread that made the saver.
 class HistorySaver : public QObject {
     Q_OBJECT
 public:
     explicit HistorySaver(HistoryFile& file, QObject* parent = nullptr);
     // Finishes the jobs handed over so far.
     ~HistorySaver() override;
+
+    // Reads the history file; loadFinished() tells when takeLoaded() has
+    // the result. Given first, it runs before any other job.
+    void load();
+    // Ends a load under way at its next record; its result is then a
+    // stopped one.
+    void stopLoading();
+    // The result of the finished load, once; none before it finished or
+    // after it was taken.
+    std::optional<HistoryFile::LoadResult> takeLoaded();
 
     void save(const QList<ClipboardItem>& items);
     void checkImages(const QList<ClipboardItem>& items);
@@ -37,12 +49,13 @@ public:
     void waitUntilIdle();
 
 Q_SIGNALS:
+    void loadFinished();
     void saved(const HistoryFile::SaveResult& result);
     void imagesChecked(const QList<HistoryFile::ImageCheck>& checks);
     void wiped(const HistoryFile::WipeResult& result);
 
 private:
-    enum class Kind { Save, CheckImages, SetAside, Restore, RemoveSetAside, Wipe };
+    enum class Kind { Load, Save, CheckImages, SetAside, Restore, RemoveSetAside, Wipe };
     struct Job {
         Kind kind;
         QList<ClipboardItem> items;
@@ -59,6 +72,8 @@ private:
     std::deque<Job> m_jobs;
     bool m_busy = false;
     bool m_stopping = false;
+    std::atomic<bool> m_stopLoading{false};
+    std::optional<HistoryFile::LoadResult> m_loaded;
     std::thread m_thread;
 };
 

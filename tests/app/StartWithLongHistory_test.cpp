@@ -1,0 +1,128 @@
+// The program starting with a history that takes a while to read: the
+// tray and the gesture are there before it is in, a hold of Ctrl+V opens
+// the picker at once, and the picker fills as soon as the history is read.
+#include "ComposedApp.h"
+#include "HeldFile.h"
+#include "TestEnvironment.h"
+#include "app/AppDelegate.h"
+#include "boards/BoardStore.h"
+#include "boards/ui/BoardOverlayWindow.h"
+#include "picker/PickerLists.h"
+#include "picker/PickerViewModel.h"
+#include "picker/PickerWindow.h"
+#include "platform/LoginItem.h"
+#include "platform/SessionInfo.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakeGlobalKeyboard.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWindowDesktops.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "store/HistoryFile.h"
+
+#include <QDir>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+class GrantedSession : public SessionInfo {
+public:
+    bool isInputControlGranted() override { return true; }
+    QString explanation() override { return {}; }
+};
+
+class StartWithLongHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DiagnosticLogger::shared().setLogDirectory(m_dir.path());
+        defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+        defaults.set(QStringLiteral("hasSetInitialLoginItem"), true);
+        QDir().mkpath(historyDir());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        BoardOverlayWindow::shared().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClipboardManager::destroyShared();
+        BoardStore::destroyShared();
+    }
+
+    QString historyDir() const { return m_dir.path() + QStringLiteral("/support/ClipboardHistory"); }
+
+    void start()
+    {
+        AppDelegate::Services s;
+        s.pasteboard = &pasteboard;
+        s.frontApplication = &front;
+        s.defaults = &defaults;
+        s.session = &session;
+        s.loginItem = &loginItem;
+        s.keyboard = &keyboard;
+        s.windowDesktops = &desktops;
+        s.supportDir = m_dir.path() + QStringLiteral("/support");
+        s.tempDir = m_dir.path() + QStringLiteral("/tmp");
+        s.buildNumber = QStringLiteral("7");
+        s.programPath = QStringLiteral("/usr/bin/quorvane");
+        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
+        s.spawn = [](const QString&, const QStringList&) { return false; };
+        app = test::ComposedApp(s);
+        ASSERT_TRUE(app->applicationDidFinishLaunching());
+    }
+
+    // The bytes of a history file holding `count` texts.
+    static QByteArray historyBytes(int count)
+    {
+        QList<ClipboardItem> items;
+        for (int i = 0; i < count; ++i)
+            items.append(ClipboardItem::makeText(QStringLiteral("saved text %1").arg(i)));
+        QTemporaryDir elsewhere;
+        HistoryFile file(elsewhere.filePath(QStringLiteral("h")));
+        file.save(items);
+        QFile saved(file.historyPath());
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    GrantedSession session;
+    FakeGlobalKeyboard keyboard;
+    FakeWindowDesktops desktops;
+    LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
+    test::ComposedApp app;
+};
+
+TEST_F(StartWithLongHistoryTest, AHoldWhileTheHistoryIsReadOpensThePickerWhichFillsOnceItIsIn)
+{
+    // Let go at the end of the test at the latest, before the program goes.
+    test::HeldFile held(historyDir() + QStringLiteral("/history.json"));
+    ASSERT_TRUE(held.made());
+    start();
+    ClipboardManager* store = app->clipboardManager();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->isHistoryLoading());
+    ASSERT_NE(app->statusItem(), nullptr);
+    EXPECT_TRUE(app->statusItem()->isVisible());
+
+    ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
+    ASSERT_TRUE(test::waitUntil([&] { return app->pickerWindow() && app->pickerWindow()->window()->isVisible(); }));
+    keyboard.release(Qt::CTRL | Qt::Key_V);
+    EXPECT_TRUE(store->isHistoryLoading()) << "the picker did not wait for the history";
+
+    ASSERT_TRUE(held.release(historyBytes(40)));
+    PickerViewModel* model = app->pickerWindow()->viewModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return model->lists().filteredItems.size() == 40; }));
+    EXPECT_TRUE(app->pickerWindow()->window()->isVisible());
+}
+
+} // namespace
