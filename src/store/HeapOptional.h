@@ -83,8 +83,9 @@ public:
         return *this;
     }
 
-    // The same value as a std::optional, for code that takes one.
-    operator std::optional<T>() const { return m_value ? std::optional<T>(*m_value) : std::nullopt; }
+    // The same value as a std::optional, for code that takes one. Explicit:
+    // a reference into that copy would outlive it.
+    std::optional<T> toOptional() const { return m_value ? std::optional<T>(*m_value) : std::nullopt; }
 
     bool has_value() const noexcept { return bool(m_value); }
     explicit operator bool() const noexcept { return bool(m_value); }
