@@ -118,7 +118,7 @@ void PickerListView::setTimings(const Timings& timings)
 void PickerListView::setEntries(PickerListEntries entries)
 {
     const int value = verticalScrollBar()->value();
-    m_delegate->forgetRows();
+    m_delegate->forgetRows(m_model.manager().items(), m_filterOnly);
     m_hoverFades->clear();
     m_listModel->setEntries(std::move(entries));
     // The rows that will be in view are measured before the list is laid

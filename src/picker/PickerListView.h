@@ -50,6 +50,20 @@ public:
 
     void setTimings(const Timings& timings);
     void setEntries(PickerListEntries entries);
+    // While one lives, new entries differ from the last only in which
+    // history rows they show (a search typed): rows measured before keep
+    // their heights, unless the history itself changed meanwhile.
+    class FilterOnly {
+    public:
+        explicit FilterOnly(PickerListView& list) : m_list(list), m_was(list.m_filterOnly) { list.m_filterOnly = true; }
+        ~FilterOnly() { m_list.m_filterOnly = m_was; }
+        FilterOnly(const FilterOnly&) = delete;
+        FilterOnly& operator=(const FilterOnly&) = delete;
+
+    private:
+        PickerListView& m_list;
+        bool m_was;
+    };
     PickerListModel& listModel() const { return *m_listModel; }
     PickerViewModel& viewModel() const { return m_model; }
     PickerRowDelegate& rowDelegate() const { return *m_delegate; }
@@ -141,6 +155,7 @@ private:
     // The pointer is over the viewport: a scroll moves rows under it.
     bool m_pointerInside = false;
     bool m_measuring = false;
+    bool m_filterOnly = false;
     QPoint m_hoverPos;
     int m_pressedRow = -1;
     QPoint m_pressPos;

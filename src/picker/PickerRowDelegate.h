@@ -61,10 +61,15 @@ public:
     std::optional<QRect> itemPartRect(const PickerListEntry& entry, const QRect& entryRect,
                                       HistoryRowStamp::Part::Kind kind) const;
 
-    // The lists changed: history rows are measured again.
-    void forgetRows()
+    // The lists changed: rows are measured again. History rows keep their
+    // heights when only the choice of rows shown changed (`filterOnly`, a
+    // search typed) and `history` is the very list they were measured
+    // from: typing then measures only the rows that come into view anew.
+    void forgetRows(const QList<ClipboardItem>& history, bool filterOnly)
     {
-        m_stamp.invalidate();
+        if (!filterOnly || history.constData() != m_measuredHistory.constData())
+            m_stamp.invalidate();
+        m_measuredHistory = history;
         m_listStamp.invalidate();
     }
     // Measures history row `row` when it only has an estimated height;
@@ -86,6 +91,9 @@ private:
     // what the delegate shows.
     mutable HistoryRowStamp m_stamp;
     mutable ListRowStamp m_listStamp;
+    // Held, it cannot change in place: a history changed since is another
+    // list.
+    QList<ClipboardItem> m_measuredHistory;
 };
 
 } // namespace quorvane

@@ -89,7 +89,10 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
             m_model.callbacks().onDismiss();
     });
 
-    connect(search, &QLineEdit::textChanged, &m_model, &PickerViewModel::setSearchText);
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const PickerListView::FilterOnly typed(*m_list);
+        m_model.setSearchText(text);
+    });
     // Return in the field is the list's Return, also with an empty field.
     connect(search, &QLineEdit::returnPressed, &nav, [&nav] { nav.sendKeyAction(PickerKeyAction::enter()); });
     connect(&m_model, &PickerViewModel::searchTextChanged, this, &PickerView::searchTextChanged);

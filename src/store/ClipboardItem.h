@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BoardAccentColor.h"
+#include "store/HeapOptional.h"
 #include "platform/Clock.h"
 #include "platform/ImageHandle.h"
 #include "store/ItemCategory.h"
@@ -26,49 +27,49 @@ struct PersistentClipboardItem;
 //
 // Kinds, tested in this order: image (isImage), file (isFile), text.
 struct ClipboardItem {
+    // Fields most items leave unset are HeapOptional: a history holds tens
+    // of thousands of items, and each empty one costs a pointer, not the
+    // width of its value.
     QUuid id = QUuid::createUuid();
     QString content;                       // text; a file's path; "" for an image
     QString preview;                       // one-line display text
     QDateTime timestamp = QDateTime::currentDateTimeUtc();
     std::optional<QString> sourceApp;      // never changed after construction
     std::optional<QString> sourceWindowTitle;
-    std::optional<QString> sourceContextBefore;
-    std::optional<QString> sourceContextAfter;
-    std::optional<QString> customLabel;
+    HeapOptional<QString> sourceContextBefore;
+    HeapOptional<QString> sourceContextAfter;
+    HeapOptional<QString> customLabel;
     std::optional<BoardAccentColor> customLabelColor;
+    std::optional<ItemCategory> category;
     bool isImage = false;
+    bool isMerged = false;
+    bool isCode = false;
+    bool isMarkdown = false;
+    bool isFile = false;
+    int mergedCount = 0;
+    int suggestUseCount = 0;
     ImageHandle image;                     // full picture, encoded; decoded on demand
     QImage thumbnail;                      // image: image.thumbnail() (shared, no copy); file: the file icon
-    std::optional<QSizeF> imageSize;
-    bool isMerged = false;
-    int mergedCount = 0;
-    bool isCode = false;
-    std::optional<QString> detectedLanguage;
-    bool isMarkdown = false;
-    std::optional<QString> richPreview;
-    std::optional<QStringList> inlineCodeSegments;
-    std::optional<QByteArray> rtfData;
-    std::optional<QByteArray> htmlData;
-    bool isFile = false;
-    std::optional<QUrl> fileURL;
-    std::optional<QString> fileName;
-    std::optional<qint64> fileSize;
+    HeapOptional<QSizeF> imageSize;
+    HeapOptional<QString> detectedLanguage;
+    HeapOptional<QString> richPreview;
+    HeapOptional<QStringList> inlineCodeSegments;
+    HeapOptional<QByteArray> rtfData;
+    HeapOptional<QByteArray> htmlData;
+    HeapOptional<QUrl> fileURL;
+    HeapOptional<QString> fileName;
+    HeapOptional<qint64> fileSize;
     QImage fileIcon;
-    std::optional<ItemCategory> category;
-    std::optional<QString> translation;
-    std::optional<QString> translationTargetLanguage;
-    std::optional<QString> translationSourceLanguage;
-    std::optional<QString> translationError;
-    std::optional<QDateTime> translationStartedAt;
-    std::optional<QString> transformInFlightTitle;
-    std::optional<QString> transformError;
-    std::optional<QDateTime> transformStartedAt;
-    int suggestUseCount = 0;
-    std::optional<QDateTime> suggestFirstUseAt;
-    std::optional<QDateTime> suggestLastUseAt;
-    // The fields the picker's search reads, folded once when the item is
-    // made or restored rather than at every keystroke; shared by copies. A
-    // field changed later is folded again when searched.
+    HeapOptional<QString> translation;
+    HeapOptional<QString> translationTargetLanguage;
+    HeapOptional<QString> translationSourceLanguage;
+    HeapOptional<QString> translationError;
+    HeapOptional<QDateTime> translationStartedAt;
+    HeapOptional<QString> transformInFlightTitle;
+    HeapOptional<QString> transformError;
+    HeapOptional<QDateTime> transformStartedAt;
+    HeapOptional<QDateTime> suggestFirstUseAt;
+    HeapOptional<QDateTime> suggestLastUseAt;
     std::shared_ptr<const ItemSearchForm> searchForm;
 
     bool isText() const { return !isImage && !isFile; }

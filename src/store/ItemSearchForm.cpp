@@ -20,6 +20,11 @@ const QString& valueOrEmpty(const std::optional<QString>& field)
     return field ? *field : emptyText();
 }
 
+const QString& valueOrEmpty(const HeapOptional<QString>& field)
+{
+    return field ? *field : emptyText();
+}
+
 } // namespace
 
 SearchFolding::SearchFolding(const QLocale& locale)

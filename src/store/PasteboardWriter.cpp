@@ -192,7 +192,7 @@ PasteboardPayload PasteboardWriter::allTexts(const QList<ClipboardItem>& texts) 
         QList<std::optional<QByteArray>> documents;
         QStringList plainTexts;
         for (const ClipboardItem& item : texts) {
-            documents.append(item.rtfData);
+            documents.append(item.rtfData.toOptional());
             plainTexts.append(item.content);
         }
         payload.set(rtfType(), RtfJoiner::join(documents, plainTexts));

@@ -251,11 +251,11 @@ PersistentClipboardItem PersistentClipboardItem::fromItem(const ClipboardItem& i
     r.isMerged = item.isMerged;
     r.mergedCount = item.mergedCount;
     r.isMarkdown = item.isMarkdown;
-    r.detectedLanguage = item.detectedLanguage;
+    r.detectedLanguage = item.detectedLanguage.toOptional();
     if (item.fileURL)
         r.filePath = item.fileURL->isLocalFile() ? item.fileURL->toLocalFile() : item.fileURL->path();
-    r.fileName = item.fileName;
-    r.fileSize = item.fileSize;
+    r.fileName = item.fileName.toOptional();
+    r.fileSize = item.fileSize.toOptional();
     if (item.imageSize) {
         r.imageWidth = item.imageSize->width();
         r.imageHeight = item.imageSize->height();
@@ -269,19 +269,19 @@ PersistentClipboardItem PersistentClipboardItem::fromItem(const ClipboardItem& i
         r.category = rawValue(*item.category);
     // A running translation is not a result: none of the three is kept.
     if (item.translationTargetLanguage != ClipboardItem::inFlightMarker()) {
-        r.translation = item.translation;
-        r.translationTargetLanguage = item.translationTargetLanguage;
-        r.translationSourceLanguage = item.translationSourceLanguage;
+        r.translation = item.translation.toOptional();
+        r.translationTargetLanguage = item.translationTargetLanguage.toOptional();
+        r.translationSourceLanguage = item.translationSourceLanguage.toOptional();
     }
     r.sourceWindowTitle = item.sourceWindowTitle;
-    r.sourceContextBefore = item.sourceContextBefore;
-    r.sourceContextAfter = item.sourceContextAfter;
-    r.customLabel = item.customLabel;
+    r.sourceContextBefore = item.sourceContextBefore.toOptional();
+    r.sourceContextAfter = item.sourceContextAfter.toOptional();
+    r.customLabel = item.customLabel.toOptional();
     r.customLabelColor = item.customLabelColor;
     if (item.suggestUseCount >= 1)
         r.suggestUseCount = item.suggestUseCount;
-    r.suggestFirstUseAt = item.suggestFirstUseAt;
-    r.suggestLastUseAt = item.suggestLastUseAt;
+    r.suggestFirstUseAt = item.suggestFirstUseAt.toOptional();
+    r.suggestLastUseAt = item.suggestLastUseAt.toOptional();
     return r;
 }
 

@@ -300,6 +300,24 @@ TEST_F(PickerHistoryRowsTest, RowsAreMeasuredFromWhatTheyShow)
     }
 }
 
+// Typing keeps the heights rows were measured with, yet an item changed
+// between two keystrokes is measured again from what it shows now.
+TEST_F(PickerHistoryRowsTest, AnItemChangedBetweenKeystrokesIsMeasuredAgain)
+{
+    const ClipboardItem note = text(QStringLiteral("alpha note"));
+    store->setItems({note, text(QStringLiteral("beta note"))});
+    open();
+    QLineEdit* search = view().searchField();
+    search->setText(QStringLiteral("a"));
+    const int oneLine = list().entryRect(rowOf(QStringLiteral("alpha note"))).height();
+
+    store->updateItemContent(note.id, QStringLiteral("alpha note\nsecond line"));
+    search->setText(QStringLiteral("al"));
+    const int row = rowOf(QStringLiteral("alpha note\nsecond line"));
+    ASSERT_GE(row, 0);
+    EXPECT_GT(list().entryRect(row).height(), oneLine);
+}
+
 // The stamp builds its row again for the same item when the item changed
 // or its age reads differently now, even with nothing else drawn between.
 TEST(HistoryRowStampTest, TheSameItemStampedAgainShowsItAsItIsNow)

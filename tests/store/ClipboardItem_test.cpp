@@ -136,6 +136,39 @@ TEST(ClipboardItemTest, EqualityIsByIdOnly)
     EXPECT_FALSE(ClipboardItem::makeText(QStringLiteral("one")) == a);
 }
 
+// The rarely set fields live apart from the item; a copy still owns its
+// own, whether it is copied, assigned or moved.
+TEST(ClipboardItemTest, CopiesOwnTheirRarelySetFields)
+{
+    ClipboardItem original = ClipboardItem::makeText(QStringLiteral("one"));
+    original.customLabel = QStringLiteral("label");
+    original.translation = QStringLiteral("uno");
+    original.inlineCodeSegments = QStringList{QStringLiteral("a")};
+    original.fileSize = 7;
+
+    ClipboardItem copy = original;
+    copy.customLabel = QStringLiteral("changed");
+    copy.translation.reset();
+    copy.inlineCodeSegments->append(QStringLiteral("b"));
+    *copy.fileSize = 8;
+    EXPECT_EQ(original.customLabel, QStringLiteral("label"));
+    EXPECT_EQ(original.translation, QStringLiteral("uno"));
+    EXPECT_EQ(original.inlineCodeSegments, QStringList{QStringLiteral("a")});
+    EXPECT_EQ(original.fileSize, 7);
+
+    ClipboardItem assigned = ClipboardItem::makeText(QStringLiteral("two"));
+    assigned.translation = QStringLiteral("dos");
+    assigned = copy;
+    EXPECT_FALSE(assigned.translation);
+    EXPECT_EQ(assigned.customLabel, QStringLiteral("changed"));
+    assigned.customLabel = std::nullopt;
+    EXPECT_EQ(copy.customLabel, QStringLiteral("changed"));
+
+    const ClipboardItem moved = std::move(copy);
+    EXPECT_EQ(moved.inlineCodeSegments, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(moved.fileSize.value_or(0), 8);
+}
+
 TEST(ClipboardItemTest, NewTextItemHasEmptyCountersAndNoCategory)
 {
     const ClipboardItem item = ClipboardItem::makeText(QStringLiteral("  hi  "));

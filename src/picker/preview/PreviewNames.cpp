@@ -52,7 +52,7 @@ std::optional<QString> sanitizedPreviewName(const std::optional<QString>& text)
 
 QString previewBaseName(const ClipboardItem& item)
 {
-    if (const auto label = sanitizedPreviewName(item.customLabel))
+    if (const auto label = sanitizedPreviewName(item.customLabel.toOptional()))
         return *label;
     if (const auto source = sanitizedPreviewName(item.sourceApp))
         return *source;

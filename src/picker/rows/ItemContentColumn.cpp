@@ -123,7 +123,7 @@ void ItemContentColumn::buildText()
     m_preview = ItemRowModel::preview(m_item);
     switch (*m_preview) {
     case ItemRowModel::Preview::codeBlock:
-        m_previewView = new CodeBlockView(CodePreview::build(m_item.content, m_item.detectedLanguage).text, this);
+        m_previewView = new CodeBlockView(CodePreview::build(m_item.content, m_item.detectedLanguage.toOptional()).text, this);
         break;
     case ItemRowModel::Preview::linkLine:
         m_link = new LinkLineView(ItemRowModel::shownPreview(m_item), this);
