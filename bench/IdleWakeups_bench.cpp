@@ -9,6 +9,7 @@
 //
 // The program is $QUORVANE_BINARY, else src/quorvane beside this build's
 // bench folder.
+#include "support/ProgramBench.h"
 #include "XvfbServer.h"
 #include "platform/UserDefaults.h"
 
@@ -71,27 +72,11 @@ int main(int argc, char** argv)
         std::printf("IdleWakeups_bench skipped: Xvfb is needed.\n");
         return 0;
     }
-    // A home of its own, so that neither program touches the user's files.
-    QTemporaryDir home;
-    for (const char* sub : {"config", "data", "cache", "runtime"})
-        QDir(home.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/runtime")).toUtf8());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-
+    const quorvane::bench::PrivateHome home;
     QCoreApplication app(argc, argv);
-    QString binary = QString::fromLocal8Bit(qgetenv("QUORVANE_BINARY"));
+    const QString binary = quorvane::bench::benchedProgram("IdleWakeups_bench");
     if (binary.isEmpty())
-        binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/quorvane");
-    if (!QFileInfo(binary).isExecutable()) {
-        std::printf("IdleWakeups_bench skipped: %s is not built.\n", qPrintable(binary));
         return 0;
-    }
     // Past the first-run window, which would otherwise stay open.
     quorvane::UserDefaults::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
 
