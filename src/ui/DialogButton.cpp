@@ -74,13 +74,8 @@ void DialogButton::keyPressEvent(QKeyEvent* event)
 {
     // Return on the button with the keyboard presses that button: the
     // card's own Return (its default action) answers only for its fields.
-    if (isPressKey(*event)) {
-        if (!event->isAutoRepeat())
-            click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void DialogButton::paintEvent(QPaintEvent*)

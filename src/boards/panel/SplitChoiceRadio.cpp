@@ -119,13 +119,8 @@ QSize SplitChoiceRadio::sizeHint() const
 
 void SplitChoiceRadio::keyPressEvent(QKeyEvent* event)
 {
-    if (isPressKey(*event)) {
-        if (!event->isAutoRepeat())
-            click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void SplitChoiceRadio::paintEvent(QPaintEvent*)
