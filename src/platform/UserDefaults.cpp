@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/JsonWholeNumber.h"
 #include "platform/PrivateFolder.h"
 
 #include <QDateTime>
@@ -113,14 +114,8 @@ std::optional<QVariant> decode(const QJsonValue& json)
     if (tag == kBool && v.isBool())
         return QVariant(v.toBool());
     if (tag == kInt && v.isDouble()) {
-        // Qt keeps integral JSON numbers exact (as a 64-bit integer); a
-        // hand-written 1e3 is accepted too, a fraction is not an integer.
-        const QVariant number = v.toVariant();
-        if (number.typeId() == QMetaType::LongLong)
-            return number;
-        const double d = v.toDouble();
-        if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.0e18)
-            return QVariant(qint64(d));
+        if (const std::optional<qint64> number = wholeNumber(v))
+            return QVariant(*number);
         return std::nullopt;
     }
     if (tag == kDouble) {
@@ -326,13 +321,8 @@ std::optional<qint64> UserDefaults::integerValue(const QString& key) const
         return std::nullopt;
     if (v->typeId() == QMetaType::LongLong)
         return v->toLongLong();
-    if (v->typeId() == QMetaType::Double) {
-        const double d = v->toDouble();
-        // 2^63 itself is out of range, hence the strict upper bound.
-        if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0
-            && d < 9223372036854775808.0)
-            return qint64(d);
-    }
+    if (v->typeId() == QMetaType::Double)
+        return wholeNumber(v->toDouble());
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "store/JsonFields.h"
 
+#include "platform/JsonWholeNumber.h"
 #include "store/ClipboardItem.h"
 
 #include <QRegularExpression>
@@ -31,18 +32,7 @@ std::optional<QDateTime> toDate(const QJsonValue& value)
     return QDateTime::fromMSecsSinceEpoch(std::llround(ms) + referenceEpochMs, Qt::UTC);
 }
 
-std::optional<qint64> toInteger(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || std::abs(d) >= 9.2e18)
-        return std::nullopt;
-    return static_cast<qint64>(d);
-}
+std::optional<qint64> toInteger(const QJsonValue& value) { return wholeNumber(value); }
 
 QJsonValue fromUuid(const QUuid& id) { return uuidText(id); }
 

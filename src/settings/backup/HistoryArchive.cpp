@@ -1,5 +1,7 @@
 #include "settings/backup/HistoryArchive.h"
 
+#include "platform/JsonWholeNumber.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,20 +19,6 @@
 namespace quorvane::HistoryArchive {
 
 namespace {
-
-// A JSON number that is a whole number within 64 bits.
-std::optional<qint64> wholeNumber(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-        return std::nullopt;
-    return qint64(d);
-}
 
 std::optional<Envelope> decodeEnvelope(const QByteArray& json)
 {
