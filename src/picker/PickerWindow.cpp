@@ -130,11 +130,11 @@ PickerTextFocus textFocusOf(const QWidget* focus)
 PickerWindow::PickerWindow(const Services& services, QObject* parent)
     : QObject(parent)
     , m_services(services)
-    , m_navState(std::make_unique<PickerNavState>(services.defaults))
+    , m_navState(std::make_unique<PickerNavState>(*services.defaults))
     , m_keyFilter(std::make_unique<PickerKeyFilter>(*this))
     , m_ownPresses(std::make_unique<OwnPointerPresses>())
 {
-    Q_ASSERT(m_services.store);
+    Q_ASSERT(m_services.store && m_services.defaults);
     setupWindow();
     if (m_services.pointerWatcher)
         m_pointerConnection = connect(m_services.pointerWatcher, &PointerWatcher::buttonPressed, this,

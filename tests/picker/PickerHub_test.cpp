@@ -65,7 +65,7 @@ protected:
     };
 
     AppNotifications& hub = AppNotifications::shared();
-    PickerNavState nav{&defaults};
+    PickerNavState nav{defaults};
     std::unique_ptr<PickerViewModel> model;
     QList<HandOff> handed;
     QStringList requests;

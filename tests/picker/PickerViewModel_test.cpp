@@ -58,7 +58,7 @@ protected:
         return out;
     }
 
-    PickerNavState nav{&defaults};
+    PickerNavState nav{defaults};
     std::unique_ptr<PickerViewModel> model;
     QList<ClipboardItem> selected;
     QList<QList<ClipboardItem>> pastedTogether;
@@ -223,7 +223,7 @@ TEST_F(PickerViewModelTest, TabFromBoardsGoesToClipboardEmptiesTheSearchAndIsRem
 
     // The next navigation state (the next launch) starts on it.
     press(PickerKeyAction::cycleTab());
-    EXPECT_EQ(PickerNavState(&defaults).activeTab(), PickerTab::snippets);
+    EXPECT_EQ(PickerNavState(defaults).activeTab(), PickerTab::snippets);
 }
 
 TEST_F(PickerViewModelTest, PasteNavigableRowOutsideTheRowsDoesNothing)

@@ -11,17 +11,12 @@ namespace {
 const QString kLastTabKey = QStringLiteral("pickerLastTab");
 }
 
-PickerNavState::PickerNavState(UserDefaults* defaults, QObject* parent)
+PickerNavState::PickerNavState(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
 {
-    if (const std::optional<QString> raw = this->defaults().stringValue(kLastTabKey))
+    if (const std::optional<QString> raw = m_defaults.stringValue(kLastTabKey))
         m_activeTab = pickerTabFromRaw(*raw).value_or(PickerTab::clipboard);
-}
-
-UserDefaults& PickerNavState::defaults() const
-{
-    return m_defaults ? *m_defaults : UserDefaults::standard();
 }
 
 void PickerNavState::setSelectedIndex(int index)
@@ -50,7 +45,7 @@ void PickerNavState::setActiveTab(PickerTab tab)
 
 void PickerNavState::rememberTab()
 {
-    defaults().set(kLastTabKey, rawValue(m_activeTab));
+    m_defaults.set(kLastTabKey, rawValue(m_activeTab));
 }
 
 void PickerNavState::moveSelection(int step)

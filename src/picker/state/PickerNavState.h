@@ -29,7 +29,7 @@ class PickerNavState : public QObject {
 public:
     // The remembered tab is read from `defaults` ("pickerLastTab"); without
     // one, from the standard settings.
-    explicit PickerNavState(UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+    explicit PickerNavState(UserDefaults& defaults, QObject* parent = nullptr);
 
     // Index of the keyboard-highlighted row among the navigable rows.
     int selectedIndex() const { return m_selectedIndex; }
@@ -83,9 +83,8 @@ Q_SIGNALS:
     void mergeTriggerChanged();
 
 private:
-    UserDefaults& defaults() const;
 
-    UserDefaults* m_defaults;
+    UserDefaults& m_defaults;
     int m_selectedIndex = 0;
     std::optional<QUuid> m_hoveredId;
     bool m_isUsingKeyboard = false;

@@ -362,7 +362,7 @@ TEST_F(RowTest, ImageButtonsAskForTheirTools)
 TEST_F(RowTest, HoverWritesTheNavigationStateAndEndsKeyboardUse)
 {
     UserDefaults defaults(QDir::temp().filePath(QStringLiteral("rows-nav.json")));
-    PickerNavState nav(&defaults);
+    PickerNavState nav(defaults);
     ClipboardItemRowView* first = makeRow(textItem("one"));
     ClipboardItemRowView* second = makeRow(textItem("two"));
     first->setNavState(&nav);
