@@ -40,7 +40,13 @@ ScreenshotWatcher::ScreenshotWatcher(Services services, QObject* parent)
     if (!m_services.clock)
         m_services.clock = &Clock::system();
     m_timer.setInterval(m_services.intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &ScreenshotWatcher::tick);
+    // The periodic look skips while a scan runs: the scan's end sees to what
+    // changed meanwhile. Were the first scan slower than the polling
+    // interval, a look asked for during it would repeat it once a watch is on.
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (!m_scanning)
+            tick();
+    });
     m_changeTimer.setSingleShot(true);
     connect(&m_changeTimer, &QTimer::timeout, this, &ScreenshotWatcher::tick);
     if (m_services.folderWatch)
