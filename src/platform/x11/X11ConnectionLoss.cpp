@@ -6,6 +6,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -94,6 +95,10 @@ X11ConnectionLoss& X11ConnectionLoss::shared()
     // Never destroyed: connections are still told about the loss while
     // the process ends. Lives on the main thread, where lost() is emitted.
     static X11ConnectionLoss* instance = [] {
+        // A write to a display that went away must fail, so that the loss is
+        // handled here and the history saved; SIGPIPE's default would end
+        // the process first.
+        std::signal(SIGPIPE, SIG_IGN);
         auto* loss = new X11ConnectionLoss;
         if (QCoreApplication* app = QCoreApplication::instance())
             loss->moveToThread(app->thread());
