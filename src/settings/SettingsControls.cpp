@@ -1,5 +1,6 @@
 #include "settings/SettingsControls.h"
 
+#include "ui/ButtonKeys.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -18,11 +19,6 @@
 #include <cmath>
 
 namespace quorvane {
-
-bool showsFocusRing(const QWidget* widget)
-{
-    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
-}
 
 void paintSymbol(QPainter& painter, const QString& name, const QRectF& box, qreal size, const QColor& color)
 {
@@ -246,6 +242,12 @@ QSize PillButton::sizeHint() const
     const int width = 2 * m_look.horizontalPadding + symbol + metrics.horizontalAdvance(text());
     const int height = 2 * m_look.verticalPadding + std::max(metrics.height(), int(std::ceil(m_look.symbolSize)));
     return {width, height};
+}
+
+void PillButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void PillButton::enterEvent(QEnterEvent* event)
