@@ -1,6 +1,7 @@
 // The window around the tabs: its sidebar, the tab kept while it is
 // closed, the openers that bring it forward on a tab (also when asked
 // before it exists), and the About, Shortcuts and Boards tabs.
+#include "FocusRingProbe.h"
 #include "SettingsFixture.h"
 #include "ui/AppNotifications.h"
 #include "app/SettingsOpener.h"
@@ -279,6 +280,8 @@ TEST_F(SettingsWindowTest, TheKeyboardAloneTriesTheSampleBoard)
     for (int presses = 0; presses < 100 && !trySample->hasFocus(); ++presses)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
     ASSERT_TRUE(trySample->hasFocus());
+    EXPECT_GT(ringPixels(*trySample), trySample->width()) << "a ring shows on the accent capsule";
+    trySample->setFocus(Qt::TabFocusReason);
 
     QTest::keyClick(trySample, Qt::Key_Space);
     EXPECT_EQ(samplesLoaded, 1);
