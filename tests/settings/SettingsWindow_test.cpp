@@ -139,8 +139,11 @@ TEST_F(SettingsWindowTest, EveryControlHasANameForAssistiveTools)
     for (QWidget* widget : w.findChildren<QWidget*>()) {
         if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget))
             continue;
-        if (qobject_cast<QScrollBar*>(widget) || qobject_cast<QAbstractScrollArea*>(widget)
-            || widget->inherits("QStackedWidget") || widget->inherits("QComboBoxPrivateContainer"))
+        // A page's scroll area is a Tab stop (its arrows scroll it), so it
+        // is named too; scroll bars and the private parts of Qt's widgets
+        // are read through the control they belong to.
+        if (qobject_cast<QScrollBar*>(widget) || widget->inherits("QStackedWidget")
+            || widget->inherits("QComboBoxPrivateContainer") || widget->inherits("QComboBoxListView"))
             continue;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_TRUE(accessible);
