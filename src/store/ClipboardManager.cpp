@@ -609,7 +609,7 @@ void ClipboardManager::loadClipboardHistory()
 
 bool ClipboardManager::isHistoryLoading() const { return m_disk->isLoading(); }
 
-void ClipboardManager::takeLoadedHistory(const QList<ClipboardItem>& loaded)
+void ClipboardManager::takeLoadedHistory(const QList<ClipboardItem>& loaded, const HistoryIndex& loadedIndex)
 {
     // What was copied while the file was read is newer than all of it and
     // stays on top; a text the file holds as well is kept once, as a copy
@@ -636,7 +636,7 @@ void ClipboardManager::takeLoadedHistory(const QList<ClipboardItem>& loaded)
     if (copiedMeanwhile && list.size() > max)
         list.resize(max);
     m_items = std::move(list);
-    m_index.rebuild(m_items);
+    m_index.rebuild(m_items, loadedIndex);
     Q_EMIT itemsChanged();
     if (copiedMeanwhile)
         scheduleSave();
