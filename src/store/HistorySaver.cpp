@@ -110,7 +110,7 @@ void HistorySaver::perform(const Job& job)
         Loaded result{m_file.load(&m_stopLoading), {}};
         // Indexing a long history costs about as much as reading it: done
         // here, the main thread only takes the keys over.
-        if (!result.file.stopped && !m_stopLoading.load(std::memory_order_relaxed))
+        if (!result.file.stopped)
             result.index.rebuild(result.file.items);
         {
             std::lock_guard lock(m_mutex);
