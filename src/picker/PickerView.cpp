@@ -198,8 +198,10 @@ void PickerView::rebuildList()
     if (tab == PickerTab::boards)
         return;
     const ClipboardManager& manager = m_model.manager();
+    // The list is built again when the history is in (itemsChanged).
     m_list->setEntries(pickerListEntries(tab, m_model.lists(), manager.items().isEmpty(),
-                                         manager.pinnedItems().isEmpty(), m_model.isAddingSnippetInline()));
+                                         manager.pinnedItems().isEmpty(), m_model.isAddingSnippetInline(),
+                                         manager.isHistoryLoading()));
 }
 
 void PickerView::showActiveTab()
