@@ -77,9 +77,29 @@ ListRowLook PickerRowDelegate::listRowLook(const PickerListEntry& entry) const
 int PickerRowDelegate::rowHeight(const PickerListEntry& entry) const
 {
     const NavigableRow& row = *entry.row;
-    if (const ClipboardItem* item = row.item())
-        return m_stamp.knownHeight(*item, historyRowWidth()).value_or(m_stamp.estimatedHeight(*item)) + rowGap;
+    if (const ClipboardItem* item = row.item()) {
+        if (const std::optional<int> known = m_stamp.knownHeight(*item, historyRowWidth()))
+            return *known + rowGap;
+        return m_stamp.estimatedHeightOfKind(rowKind(*item)) + rowGap;
+    }
     return m_listStamp.height(row, listRowLook(entry), historyRowWidth()) + rowGap;
+}
+
+int PickerRowDelegate::rowKind(const ClipboardItem& item) const
+{
+    // A history row points into the history list it shares; its place
+    // there is its place in m_rowKinds.
+    const quintptr offset = quintptr(&item) - quintptr(m_measuredHistory.constData());
+    const quintptr span = quintptr(m_measuredHistory.size()) * sizeof(ClipboardItem);
+    if (offset >= span)
+        return HistoryRowStamp::kindKey(item);
+    const qsizetype index = qsizetype(offset / sizeof(ClipboardItem));
+    if (m_rowKinds.size() != m_measuredHistory.size())
+        m_rowKinds.fill(-1, m_measuredHistory.size());
+    qint8& kind = m_rowKinds[index];
+    if (kind < 0)
+        kind = qint8(HistoryRowStamp::kindKey(item));
+    return kind;
 }
 
 QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const

@@ -69,6 +69,8 @@ public:
     {
         if (!filterOnly || history.constData() != m_measuredHistory.constData())
             m_stamp.invalidate();
+        if (history.constData() != m_measuredHistory.constData())
+            m_rowKinds.clear();
         m_measuredHistory = history;
         m_listStamp.invalidate();
     }
@@ -78,6 +80,7 @@ public:
 
 private:
     int rowHeight(const PickerListEntry& entry) const;
+    int rowKind(const ClipboardItem& item) const;
     void paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry, bool hovered) const;
     void paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const;
     int historyRowWidth() const;
@@ -94,6 +97,11 @@ private:
     // Held, it cannot change in place: a history changed since is another
     // list.
     QList<ClipboardItem> m_measuredHistory;
+    // The row kind of each item of m_measuredHistory, by its place there,
+    // found when first asked (-1 until then): the list lays out every
+    // row it shows at each keystroke, and most of them have no measured
+    // height yet.
+    mutable QList<qint8> m_rowKinds;
 };
 
 } // namespace quorvane

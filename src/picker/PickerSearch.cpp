@@ -54,7 +54,7 @@ bool PickerSearch::containsQuery(const QString& folded) const
 const ItemSearchForm* PickerSearch::formOf(const ClipboardItem& item) const
 {
     const ItemSearchForm* form = item.searchForm.get();
-    return form && form->locale() == locale() ? form : nullptr;
+    return form && form->language() == m_folding.language() ? form : nullptr;
 }
 
 bool PickerSearch::matches(const QString& field) const

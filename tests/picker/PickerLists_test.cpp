@@ -188,6 +188,38 @@ TEST(ItemSearch, EveryWayOfSearchingAnItemAgreesWithCaseInsensitiveContains)
     }
 }
 
+// One history may hold items folded in different languages (the language
+// changed between sessions): each search uses only the forms folded in its
+// own language, whichever languages were met before.
+TEST(ItemSearch, ItemsFoldedInDifferentLanguagesFilterByTheSearchLanguage)
+{
+    const QLocale english(QLocale::English);
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    const QLocale greek(QLocale::Greek);
+    const QStringList texts = {QStringLiteral("IRMAK kenarı"), QStringLiteral("İSTANBUL"),
+                               QStringLiteral("Straße ΟΔΟΣ")};
+    QList<ClipboardItem> all;
+    for (const QLocale& foldedIn : {english, turkish, greek}) {
+        for (const QString& text : texts) {
+            ClipboardItem item = ClipboardItem::makeText(text);
+            item.searchForm = ItemSearchForm::make(item, SearchFolding(foldedIn));
+            all.append(item);
+        }
+    }
+    const QStringList queries = {QStringLiteral("irmak"), QStringLiteral("ırmak"), QStringLiteral("istanbul"),
+                                 QStringLiteral("i̇stanbul"), QStringLiteral("ς"), QStringLiteral("STRASSE")};
+    for (const QLocale& locale : {turkish, english, greek, turkish}) {
+        for (const QString& query : queries) {
+            QList<QUuid> expected;
+            for (const ClipboardItem& item : all)
+                if (locale.toLower(item.content).contains(locale.toLower(query), Qt::CaseInsensitive))
+                    expected.append(item.id);
+            EXPECT_EQ(idsOf(PickerLists::filterItems(all, PickerSearch(query, locale))), expected)
+                << qPrintable(locale.name()) << " / " << qPrintable(query);
+        }
+    }
+}
+
 TEST(PickerSearch, FollowsTheLanguagesCaseRules)
 {
     // Turkish pairs I with dotless ı and İ with i.
