@@ -21,6 +21,10 @@ public:
     bool isEmpty() const { return m_query.isEmpty(); }
     const QString& query() const { return m_query; }
     const QLocale& locale() const { return m_folding.locale(); }
+    // The query as the fields are compared with it, and the language it
+    // was folded in (see SearchFolding::language).
+    const QString& foldedQuery() const { return m_folded; }
+    int language() const { return m_folding.language(); }
 
     bool matches(const QString& field) const;
     // An absent field never matches.
