@@ -21,7 +21,7 @@ bool PickerLists::itemMatches(const ClipboardItem& item, const PickerSearch& sea
     using Field = ItemSearchForm::Field;
     // The kind test first: part of the word "image" or "file" finds every
     // item of that kind. A text is searched in its preview only.
-    const ItemSearchForm* form = search.formOf(item);
+    const ItemSearchForm* form = item.searchForm.get();
     bool kindMatch;
     if (item.isImage)
         kindMatch = search.matches(QStringLiteral("image"));

@@ -165,13 +165,15 @@ TEST(ItemSearch, EveryWayOfSearchingAnItemAgreesWithCaseInsensitiveContains)
     const QStringList texts = {QStringLiteral("Hello World 42"), QStringLiteral("IRMAK kenarı"),
                                QStringLiteral("İSTANBUL"),      QStringLiteral("Straße"),
                                QStringLiteral("été ÉTÉ"),       QStringLiteral("a@b [x] {y}"),
-                               QStringLiteral("Kelvin \u212A")};
+                               QStringLiteral("Kelvin \u212A"), QStringLiteral("XI\u0300 ΟΔΟΣ Ix")};
     const QStringList queries = {QStringLiteral("WORLD"), QStringLiteral("o w"), QStringLiteral("i"),
                                  QStringLiteral("I"),     QStringLiteral("ı"),   QStringLiteral("İs"),
                                  QStringLiteral("SS"),    QStringLiteral("ß"),   QStringLiteral("Été"),
                                  QStringLiteral("@B"),    QStringLiteral("`"),   QStringLiteral("[X]"),
-                                 QStringLiteral("{Y"),    QStringLiteral("k"),   QStringLiteral("42")};
-    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Turkish, QLocale::Turkey)}) {
+                                 QStringLiteral("{Y"),    QStringLiteral("k"),   QStringLiteral("42"),
+                                 QStringLiteral("xi"),    QStringLiteral("ix"),  QStringLiteral("ος ix")};
+    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Turkish, QLocale::Turkey),
+                                  QLocale(QLocale::Lithuanian), QLocale(QLocale::Greek)}) {
         for (const QString& text : texts) {
             ClipboardItem item = ClipboardItem::makeText(text);
             ClipboardItem folded = item;
