@@ -78,28 +78,22 @@ int PickerRowDelegate::rowHeight(const PickerListEntry& entry) const
 {
     const NavigableRow& row = *entry.row;
     if (const ClipboardItem* item = row.item()) {
-        if (const std::optional<int> known = m_stamp.knownHeight(*item, historyRowWidth()))
-            return *known + rowGap;
-        return m_stamp.estimatedHeightOfKind(rowKind(*item)) + rowGap;
+        const int width = historyRowWidth();
+        if (const qsizetype index = m_rowHeights.indexOf(*item); index >= 0)
+            return shownItemHeight(index, *item, width) + rowGap;
+        return m_stamp.knownHeight(*item, width).value_or(m_stamp.estimatedHeight(*item)) + rowGap;
     }
     return m_listStamp.height(row, listRowLook(entry), historyRowWidth()) + rowGap;
 }
 
-int PickerRowDelegate::rowKind(const ClipboardItem& item) const
+int PickerRowDelegate::shownItemHeight(qsizetype index, const ClipboardItem& item, int width) const
 {
-    // A history row points into the history list it shares; its place
-    // there is its place in m_rowKinds.
-    const quintptr offset = quintptr(&item) - quintptr(m_measuredHistory.constData());
-    const quintptr span = quintptr(m_measuredHistory.size()) * sizeof(ClipboardItem);
-    if (offset >= span)
-        return HistoryRowStamp::kindKey(item);
-    const qsizetype index = qsizetype(offset / sizeof(ClipboardItem));
-    if (m_rowKinds.size() != m_measuredHistory.size())
-        m_rowKinds.fill(-1, m_measuredHistory.size());
-    qint8& kind = m_rowKinds[index];
-    if (kind < 0)
-        kind = qint8(HistoryRowStamp::kindKey(item));
-    return kind;
+    if (m_rowHeights.width() != width)
+        m_rowHeights.setWidth(width, [&](const ClipboardItem& other) {
+            return m_stamp.knownHeight(other, width).value_or(-1);
+        });
+    const int measured = m_rowHeights.measured(index);
+    return measured >= 0 ? measured : m_stamp.estimatedHeightOfKind(m_rowHeights.kind(index, item));
 }
 
 QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -204,13 +198,26 @@ bool PickerRowDelegate::measureRow(int row) const
 {
     const PickerListEntry* entry = m_list.listModel().entry(row);
     const ClipboardItem* item = entry && entry->row ? entry->row->item() : nullptr;
-    const int width = historyRowWidth();
-    if (!item || m_stamp.knownHeight(*item, width))
+    if (!item)
         return false;
-    const int estimate = m_stamp.estimatedHeight(*item);
-    if (m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex),
-                       m_model.features(), width)
-        == estimate)
+    const int width = historyRowWidth();
+    const qsizetype index = m_rowHeights.indexOf(*item);
+    int shown;
+    if (index >= 0) {
+        shown = shownItemHeight(index, *item, width);
+        if (m_rowHeights.measured(index) >= 0)
+            return false;
+    } else {
+        if (m_stamp.knownHeight(*item, width))
+            return false;
+        shown = m_stamp.estimatedHeight(*item);
+    }
+    // Known already when another row of the same item was measured.
+    const int height = m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex),
+                                      m_model.features(), width);
+    if (index >= 0)
+        m_rowHeights.setMeasured(index, height);
+    if (height == shown)
         return false;
     Q_EMIT const_cast<PickerRowDelegate*>(this)->sizeHintChanged(m_list.listModel().index(row));
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picker/HistoryRowHeights.h"
 #include "picker/HistoryRowStamp.h"
 #include "picker/ListRowStamp.h"
 #include "picker/PickerListEntries.h"
@@ -67,11 +68,8 @@ public:
     // from: typing then measures only the rows that come into view anew.
     void forgetRows(const QList<ClipboardItem>& history, bool filterOnly)
     {
-        if (!filterOnly || history.constData() != m_measuredHistory.constData())
+        if (!m_rowHeights.reset(history, filterOnly))
             m_stamp.invalidate();
-        if (history.constData() != m_measuredHistory.constData())
-            m_rowKinds.clear();
-        m_measuredHistory = history;
         m_listStamp.invalidate();
     }
     // Measures history row `row` when it only has an estimated height;
@@ -80,7 +78,9 @@ public:
 
 private:
     int rowHeight(const PickerListEntry& entry) const;
-    int rowKind(const ClipboardItem& item) const;
+    // The height the list gives history row `index` (`item`) now: the
+    // measured one, else the estimate for its kind.
+    int shownItemHeight(qsizetype index, const ClipboardItem& item, int width) const;
     void paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry, bool hovered) const;
     void paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const;
     int historyRowWidth() const;
@@ -94,14 +94,9 @@ private:
     // what the delegate shows.
     mutable HistoryRowStamp m_stamp;
     mutable ListRowStamp m_listStamp;
-    // Held, it cannot change in place: a history changed since is another
-    // list.
-    QList<ClipboardItem> m_measuredHistory;
-    // The row kind of each item of m_measuredHistory, by its place there,
-    // found when first asked (-1 until then): the list lays out every
-    // row it shows at each keystroke, and most of them have no measured
-    // height yet.
-    mutable QList<qint8> m_rowKinds;
+    // Every height the stamp measures for a row of the history is told
+    // here too.
+    mutable HistoryRowHeights m_rowHeights;
 };
 
 } // namespace quorvane
