@@ -38,6 +38,51 @@ struct Gate {
     }
 };
 
+// One call to the engine racing its time limit: whichever of the answer
+// and the limit comes first goes on; the answer stops the timer.
+struct EngineRequest {
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    QTimer* timer = nullptr;
+    std::shared_ptr<TranslationEngine::Cancel> cancel = std::make_shared<TranslationEngine::Cancel>();
+
+    // `finish` ends the whole run with the outcome it is given.
+    EngineRequest(QObject* owner, std::function<void(const TranslationOutcome&)> finish) : timer(new QTimer(owner))
+    {
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, owner,
+                         [gate = gate, timer = timer, cancel = cancel, finish = std::move(finish)] {
+                             if (!gate->take())
+                                 return;
+                             timer->deleteLater();
+                             logEvent("TX_CHUNK_TIMEOUT");
+                             // Withdrawn: the process is killed, the request aborted.
+                             if (*cancel)
+                                 (*cancel)();
+                             finish(TranslationOutcome::failure(TranslationError::timedOut()));
+                         });
+    }
+    // Called first by the answer: false when the limit came before it.
+    bool answerWins() const
+    {
+        if (!gate->take())
+            return false;
+        timer->stop();
+        timer->deleteLater();
+        return true;
+    }
+};
+
+// Ends a run once: its step is dropped so nothing pending goes on.
+template <typename Run>
+std::function<void(const TranslationOutcome&)> runFinisher(const std::shared_ptr<Run>& run)
+{
+    return [run](const TranslationOutcome& outcome) {
+        auto done = std::move(run->done);
+        run->step = nullptr;
+        done(outcome);
+    };
+}
+
 } // namespace
 
 TranslationAnchor::TranslationAnchor(TranslationEngines* engines, const Timings& timings, QObject* parent)
@@ -261,11 +306,7 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
         std::shared_ptr<Run> run = weak.lock();
         if (!run || !self)
             return;
-        auto finish = [run](const TranslationOutcome& outcome) {
-            auto done = std::move(run->done);
-            run->step = nullptr;
-            done(outcome);
-        };
+        auto finish = runFinisher(run);
         // What is kept goes straight into the result.
         while (index < run->pieces.size() && !run->pieces.at(index).translate)
             run->results.append(run->pieces.at(index++).text);
@@ -281,16 +322,11 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
         }
         const QString piece = run->pieces.at(index).text;
         logEvent("TX_CHUNK_START", {{QStringLiteral("len"), QString::number(PerceivedText::length(piece))}});
-        auto gate = std::make_shared<Gate>();
-        auto timer = new QTimer(self);
-        timer->setSingleShot(true);
-        auto cancel = std::make_shared<TranslationEngine::Cancel>();
-        *cancel = run->engine->translate(
-            piece, self->m_timings.paragraphMs, [run, gate, timer, index, finish](const TranslationOutcome& outcome) {
-                if (!gate->take())
+        const EngineRequest request(self, finish);
+        *request.cancel = run->engine->translate(
+            piece, self->m_timings.paragraphMs, [run, request, index, finish](const TranslationOutcome& outcome) {
+                if (!request.answerWins())
                     return;
-                timer->stop();
-                timer->deleteLater();
                 if (!outcome.ok) {
                     logEvent("TX_CHUNK_ERROR", {{QStringLiteral("err"), outcome.error.description()}});
                     finish(outcome.error.kind == TranslationError::Kind::underlying
@@ -303,17 +339,7 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
                 if (run->step)
                     run->step(index + 1);
             });
-        QObject::connect(timer, &QTimer::timeout, self, [run, gate, timer, cancel, finish] {
-            if (!gate->take())
-                return;
-            timer->deleteLater();
-            logEvent("TX_CHUNK_TIMEOUT");
-            // Withdrawn: the process is killed, the request aborted.
-            if (*cancel)
-                (*cancel)();
-            finish(TranslationOutcome::failure(TranslationError::timedOut()));
-        });
-        timer->start(self->m_timings.paragraphMs);
+        request.timer->start(self->m_timings.paragraphMs);
     };
 
     QList<qsizetype> translated;
@@ -329,24 +355,15 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
         texts.append(run->pieces.at(i).text);
         logEvent("TX_CHUNK_START", {{QStringLiteral("len"), QString::number(PerceivedText::length(texts.last()))}});
     }
-    auto gate = std::make_shared<Gate>();
-    auto timer = new QTimer(this);
-    timer->setSingleShot(true);
-    auto cancel = std::make_shared<TranslationEngine::Cancel>();
-    auto finish = [run](const TranslationOutcome& outcome) {
-        auto done = std::move(run->done);
-        run->step = nullptr;
-        done(outcome);
-    };
+    auto finish = runFinisher(run);
+    const EngineRequest request(this, finish);
     // Each piece has its own limit, so the pieces together have as many;
     // the whole text's limit holds over all of them.
     const qint64 limit = std::min<qint64>(qint64(m_timings.paragraphMs) * translated.size(), m_timings.overallMs);
-    *cancel = run->engine->translateTogether(
-        texts, int(limit), [run, gate, timer, finish](const TranslationEngine::Together& together) {
-            if (!gate->take())
+    *request.cancel = run->engine->translateTogether(
+        texts, int(limit), [run, request, finish](const TranslationEngine::Together& together) {
+            if (!request.answerWins())
                 return;
-            timer->stop();
-            timer->deleteLater();
             if (!together.outcome.ok) {
                 logEvent("TX_CHUNK_ERROR", {{QStringLiteral("err"), together.outcome.error.description()}});
                 finish(together.outcome);
@@ -371,16 +388,7 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
             }
             finish(TranslationOutcome::success(results.join(QString())));
         });
-    connect(timer, &QTimer::timeout, this, [run, gate, timer, cancel, finish] {
-        if (!gate->take())
-            return;
-        timer->deleteLater();
-        logEvent("TX_CHUNK_TIMEOUT");
-        if (*cancel)
-            (*cancel)();
-        finish(TranslationOutcome::failure(TranslationError::timedOut()));
-    });
-    timer->start(int(limit));
+    request.timer->start(int(limit));
 }
 
 } // namespace quorvane

@@ -41,19 +41,6 @@ QString exportedFrom()
     return QStringLiteral("Quorvane ") + (version.isEmpty() ? QStringLiteral("?") : version);
 }
 
-// The text after the last "/", trailing slashes ignored; a name of slashes
-// only stays "/".
-QString lastPathComponent(const QString& path)
-{
-    qsizetype end = path.size();
-    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
-        --end;
-    const QString trimmed = path.left(end);
-    if (trimmed == QLatin1String("/"))
-        return trimmed;
-    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 QString extensionOf(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

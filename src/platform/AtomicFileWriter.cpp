@@ -66,6 +66,23 @@ bool AtomicFileWriter::writeAll(QIODevice& device, const QByteArray& data, QStri
 bool AtomicFileWriter::write(const QString& path, const QByteArray& data, QString* error,
                              QFileDevice::Permissions permissions)
 {
+    const auto produce = [&data](QIODevice& out, QString* reason) {
+        if (!writeAll(out, data, reason))
+            return false;
+        // What is in the temporary file is what counts, whatever the writes said.
+        if (out.size() != data.size()) {
+            setError(reason, QStringLiteral("only %1 of %2 bytes reached the disk").arg(out.size()).arg(data.size()));
+            return false;
+        }
+        return true;
+    };
+    return writeStreamed(path, produce, error, permissions);
+}
+
+bool AtomicFileWriter::writeStreamed(const QString& path,
+                                     const std::function<bool(QIODevice& out, QString* error)>& produce,
+                                     QString* error, QFileDevice::Permissions permissions)
+{
     QSaveFile file(path);
     // Unbuffered: a write the disk refuses fails here and marks the file as
     // failed, instead of surfacing, unseen, in the flush inside commit().
@@ -75,38 +92,6 @@ bool AtomicFileWriter::write(const QString& path, const QByteArray& data, QStrin
     }
     // Set on the temporary file before any byte reaches it, so that the
     // contents are never readable by others, not even for a moment.
-    if (!file.setPermissions(permissions)) {
-        setError(error, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!writeAll(file, data, error)) {
-        file.cancelWriting();
-        return false;
-    }
-    // What is in the temporary file is what counts, whatever the writes said.
-    if (file.size() != data.size()) {
-        setError(error, QStringLiteral("only %1 of %2 bytes reached the disk").arg(file.size()).arg(data.size()));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
-}
-
-bool AtomicFileWriter::writeStreamed(const QString& path,
-                                     const std::function<bool(QIODevice& out, QString* error)>& produce,
-                                     QString* error, QFileDevice::Permissions permissions)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        setError(error, file.errorString());
-        return false;
-    }
     if (!file.setPermissions(permissions)) {
         setError(error, file.errorString());
         file.cancelWriting();

@@ -333,43 +333,39 @@ bool SafeArchiveWriter::addDirectory(const QString& name, FileError* error)
     return true;
 }
 
+qint64 SafeArchiveWriter::addSource(const QString& name, zip_source* source, FileError* error)
+{
+    if (!source) {
+        setError(error, zipError(zip_get_error(m_zip)));
+        return -1;
+    }
+    const zip_int64_t index = zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        setError(error, zipError(zip_get_error(m_zip)));
+        zip_source_free(source);
+        return -1;
+    }
+    zip_file_set_external_attributes(m_zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFREG | 0644) << 16);
+    return index;
+}
+
 bool SafeArchiveWriter::addData(const QString& name, const QByteArray& data, FileError* error)
 {
     if (!checkName(name, false, error))
         return false;
     m_buffers.push_back(data);
     const QByteArray& kept = m_buffers.back();
-    zip_source_t* source = zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0);
-    if (!source) {
-        setError(error, zipError(zip_get_error(m_zip)));
-        return false;
-    }
-    const zip_int64_t index = zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        setError(error, zipError(zip_get_error(m_zip)));
-        zip_source_free(source);
-        return false;
-    }
-    zip_file_set_external_attributes(m_zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFREG | 0644) << 16);
-    return true;
+    return addSource(name, zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0), error) >= 0;
 }
 
 bool SafeArchiveWriter::addFile(const QString& name, const QString& sourcePath, FileError* error)
 {
     if (!checkName(name, false, error))
         return false;
-    zip_source_t* source = zip_source_file(m_zip, QFile::encodeName(sourcePath).constData(), 0, -1);
-    if (!source) {
-        setError(error, zipError(zip_get_error(m_zip)));
+    const QByteArray path = QFile::encodeName(sourcePath);
+    const qint64 index = addSource(name, zip_source_file(m_zip, path.constData(), 0, -1), error);
+    if (index < 0)
         return false;
-    }
-    const zip_int64_t index = zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        setError(error, zipError(zip_get_error(m_zip)));
-        zip_source_free(source);
-        return false;
-    }
-    zip_file_set_external_attributes(m_zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFREG | 0644) << 16);
     if (isCompressedAlready(name))
         zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
     return true;

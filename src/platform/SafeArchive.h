@@ -10,6 +10,7 @@
 #include <memory>
 
 struct zip;
+struct zip_source;
 
 namespace quorvane {
 
@@ -108,6 +109,9 @@ public:
 
 private:
     bool checkName(const QString& name, bool directory, FileError* error) const;
+    // Adds `source` as a plain file called `name`, taking it over; -1 and
+    // the source freed when that fails.
+    qint64 addSource(const QString& name, zip_source* source, FileError* error);
     void discard();
 
     QString m_destinationPath;

@@ -1,5 +1,6 @@
 #include "settings/SettingsControls.h"
 
+#include "ui/ButtonKeys.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -18,11 +19,6 @@
 #include <cmath>
 
 namespace quorvane {
-
-bool showsFocusRing(const QWidget* widget)
-{
-    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
-}
 
 void paintSymbol(QPainter& painter, const QString& name, const QRectF& box, qreal size, const QColor& color)
 {
@@ -248,6 +244,12 @@ QSize PillButton::sizeHint() const
     return {width, height};
 }
 
+void PillButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
+}
+
 void PillButton::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
@@ -304,9 +306,13 @@ void PillButton::paintEvent(QPaintEvent*)
         paintSymbol(painter, m_symbol, QRectF(x + textWidth + m_look.spacing, 0, symbol, height()), m_look.symbolSize,
                     ink);
     if (showsFocusRing(this)) {
-        painter.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.6), 1.5));
+        // An accent ring vanishes on an accent capsule: that one is ringed
+        // in its text's colour, inside its edge.
+        const bool onAccent = m_look.style == Style::accent;
+        painter.setPen(QPen(onAccent ? ink : Theme::withOpacity(Theme::accent(), 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
-        const QRectF ring = frame.adjusted(0.75, 0.75, -0.75, -0.75);
+        const qreal inset = onAccent ? 2.25 : 0.75;
+        const QRectF ring = frame.adjusted(inset, inset, -inset, -inset);
         const qreal radius = m_look.style == Style::plain ? 3 : ring.height() / 2;
         painter.drawRoundedRect(ring, radius, radius);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FocusRing.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -19,10 +21,6 @@ namespace quorvane {
 
 // A theme colour, read anew each time the appearance changes.
 using ThemeColor = QColor (*)();
-
-// Whether to draw a control's focus ring: it has the keyboard, and the
-// keyboard moved it there (as the platform styles decide).
-bool showsFocusRing(const QWidget* widget);
 
 // Draws a named symbol, tinted, centred in `box`, `size` pixels high.
 void paintSymbol(QPainter& painter, const QString& name, const QRectF& box, qreal size, const QColor& color);
@@ -113,6 +111,7 @@ private:
 
 // A compact button: a symbol and a short text on a glass pill, on a capsule
 // in the accent colour for the one action a card leads to, or bare (links).
+// Tab reaches it, and Space, Return or Enter press it.
 class PillButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -132,6 +131,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -122,6 +122,9 @@ void SettingsWindow::addPage(SettingsTab tab, QWidget* page)
 {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("settingsPage-") + rawValue(tab));
+    // The page takes Tab focus so the arrow keys scroll it; a screen reader
+    // then names the page it is on.
+    scroll->setAccessibleName(QStringLiteral("%1 settings").arg(sidebarLabel(tab)));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -34,14 +34,6 @@ bool isImageExtension(const QString& extension)
     return images.contains(extension.toLower());
 }
 
-QString lastPathComponent(const QString& path)
-{
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return QFileInfo(trimmed).fileName();
-}
-
 } // namespace
 
 QString ClipboardItem::textPreview(const QString& text)
@@ -115,6 +107,17 @@ void ClipboardItem::foldForSearch()
 QString shortHashText(qint64 hash)
 {
     return QString::number(hash, 16).left(6);
+}
+
+QString lastPathComponent(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    const QString trimmed = path.left(end);
+    if (trimmed == QLatin1String("/"))
+        return trimmed;
+    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString sanitizedFileName(const QString& name, int maxLength, const Clock& clock)

@@ -105,6 +105,10 @@ struct ClipboardItem {
 // The date is today's in local time as `clock` tells it.
 QString sanitizedFileName(const QString& name, int maxLength, const Clock& clock = Clock::system());
 
+// The text after the last "/", trailing slashes ignored; a path of
+// slashes only stays "/".
+QString lastPathComponent(const QString& path);
+
 // The 6-character hash part of a generated name: base 16, lower case, a
 // leading "-" when negative, cut to 6 characters.
 QString shortHashText(qint64 hash);

@@ -168,14 +168,6 @@ void put(QJsonObject& o, const char* key, const std::optional<QString>& value)
         o.insert(QLatin1String(key), *value);
 }
 
-QString lastPathComponent(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 || path == QLatin1String("/") ? path : path.mid(slash + 1);
-}
-
 void copySourceFields(ClipboardItem& item, const PersistentClipboardItem& record)
 {
     item.sourceApp = record.sourceApp;

@@ -2,6 +2,7 @@
 
 #include "ui/ScrolledAway.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QPointer>
@@ -43,12 +44,15 @@ public:
     {
         return m_qt->relations(match);
     }
-    QAccessibleInterface* focusChild() const override { return m_qt->focusChild(); }
-    QAccessibleInterface* childAt(int x, int y) const override { return m_qt->childAt(x, y); }
+    QAccessibleInterface* focusChild() const override { return hidesRows() ? nullptr : m_qt->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return hidesRows() ? nullptr : m_qt->childAt(x, y); }
     QAccessibleInterface* parent() const override { return m_qt->parent(); }
-    QAccessibleInterface* child(int index) const override { return m_qt->child(index); }
-    int childCount() const override { return m_qt->childCount(); }
-    int indexOfChild(const QAccessibleInterface* child) const override { return m_qt->indexOfChild(child); }
+    QAccessibleInterface* child(int index) const override { return hidesRows() ? nullptr : m_qt->child(index); }
+    int childCount() const override { return hidesRows() ? 0 : m_qt->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return hidesRows() ? -1 : m_qt->indexOfChild(child);
+    }
     QString text(QAccessible::Text t) const override { return m_qt->text(t); }
     void setText(QAccessible::Text t, const QString& text) override { m_qt->setText(t, text); }
     QRect rect() const override { return m_qt->rect(); }
@@ -59,6 +63,15 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override { return m_qt->interface_cast(type); }
 
 private:
+    // Qt places the rows of an item view by the view alone, and calls them
+    // showing while the view itself is hidden (the list of a closed combo
+    // box). Rows of a view off the screen are none a reader could meet.
+    bool hidesRows() const
+    {
+        const auto* view = qobject_cast<const QAbstractItemView*>(m_widget.data());
+        return view && !view->isVisible();
+    }
+
     QAccessibleInterface* m_qt;
     QAccessible::Id m_qtId;
     QPointer<QWidget> m_widget;

@@ -6,7 +6,9 @@ namespace quorvane {
 // visible, also when their scroll area has scrolled them out of view.
 // Installed once at start, after the application object is made, this
 // has each of them say it is off screen while it lies wholly outside what
-// its scroll area shows; everything else Qt says of them stays as it is.
+// its scroll area shows, and has an item view that is hidden (the list of
+// a closed combo box) show no rows; everything else Qt says of them stays
+// as it is.
 void installScrolledAwayStates();
 
 } // namespace quorvane

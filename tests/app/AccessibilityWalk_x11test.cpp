@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -157,13 +158,34 @@ QWidget* widgetOf(const AccessibleNode& node)
     return iface ? qobject_cast<QWidget*>(iface->object()) : nullptr;
 }
 
-// A widget that shows a mouse user it can be clicked or dragged.
-bool invitesThePointer(const QWidget* widget)
+// The cursor the pointer shows over `widget`, if the widget sets one. Qt
+// never shows the cursor of a widget that lets the pointer through to what
+// lies beneath it.
+std::optional<Qt::CursorShape> cursorOf(const QWidget* widget)
 {
     if (!widget || !widget->testAttribute(Qt::WA_SetCursor))
-        return false;
-    const Qt::CursorShape shape = widget->cursor().shape();
-    return shape == Qt::PointingHandCursor || shape == Qt::OpenHandCursor;
+        return std::nullopt;
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            return std::nullopt;
+    return widget->cursor().shape();
+}
+
+// A grip: a picture that takes no keyboard, shown with the open hand. It
+// only moves things by dragging, which no screen reader does, so it is read
+// as the picture it is, by the help it gives the pointer.
+bool isGrip(const AccessibleNode& node)
+{
+    return node.role == QStringLiteral("graphic") && !node.has(atspi::focusable)
+           && cursorOf(widgetOf(node)) == Qt::OpenHandCursor;
+}
+
+// A widget that shows a mouse user it can be clicked or dragged; a grip
+// invites a drag alone.
+bool invitesThePointer(const AccessibleNode& node)
+{
+    const std::optional<Qt::CursorShape> shape = cursorOf(widgetOf(node));
+    return shape && (*shape == Qt::PointingHandCursor || *shape == Qt::OpenHandCursor) && !isGrip(node);
 }
 
 QString describe(const AccessibleNode& node)
@@ -206,35 +228,7 @@ QList<AccessibleNode> outOfView(const QList<AccessibleNode>& nodes)
     return out;
 }
 
-// Faults the walk finds today that wait for work elsewhere, matched by the
-// start of the fault and a part of where it is; the walk stays strict for
-// everything else.
-// TODO: drop each entry with the work that mends it.
-struct Awaited {
-    const char* fault;
-    const char* where;
-};
-const Awaited kAwaited[] = {
-    // Drag handles (an item's or a board's grip, the panel's own move area)
-    // move things only by dragging: the program has no other way to reorder
-    // an item or move the panel that an action could stand for (a board's
-    // place is its pin).
-    {"a control without an action", "> graphic 'Drag to reorder"},
-    {"a control without an action", "> filler 'Move the board panel' > graphic 'Board'"},
-    // A closed combo box's list: Qt's item view reports its entries showing.
-    {"reported showing inside something hidden", "> combo box '"},
-};
-
-bool awaited(const QString& fault)
-{
-    for (const Awaited& a : kAwaited)
-        if (fault.startsWith(QLatin1String(a.fault)) && fault.contains(QLatin1String(a.where)))
-            return true;
-    return false;
-}
-
-// What a screen reader would get wrong in the tree, but for what is
-// awaited elsewhere.
+// What a screen reader would get wrong in the tree.
 QStringList faults(const QList<AccessibleNode>& nodes)
 {
     QStringList out;
@@ -265,9 +259,11 @@ QStringList faults(const QList<AccessibleNode>& nodes)
             out << QStringLiteral("reported showing inside something hidden: ") + where(nodes, i);
         else if (scrolled)
             out << QStringLiteral("reported showing though scrolled out of view") + place + where(nodes, i);
+        if (isGrip(node) && node.description.trimmed().isEmpty())
+            out << QStringLiteral("a grip that does not say what it drags: ") + where(nodes, i);
         const bool control = (kControlRoles.contains(node.role)
                               || (node.role == QStringLiteral("text") && node.has(atspi::editable))
-                              || invitesThePointer(widgetOf(node)));
+                              || invitesThePointer(node));
         // Off the screen, or of no size at all; an empty, unnamed box of no
         // size has nothing to read.
         const bool readable = control || !node.name.isEmpty();
@@ -281,7 +277,6 @@ QStringList faults(const QList<AccessibleNode>& nodes)
         if (node.has(atspi::sensitive) && node.actions == 0)
             out << QStringLiteral("a control without an action: ") + where(nodes, i);
     }
-    out.removeIf(awaited);
     return out;
 }
 

@@ -115,6 +115,11 @@ protected:
         m_picker->showPicker();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == m_picker->window(); }, 60000))
             << "the picker takes the keyboard";
+        // The window manager may hand over the keyboard before the window's
+        // placed size has come back from the server; the clicks below aim
+        // at that size.
+        ASSERT_TRUE(waitUntil([&] { return m_picker->window()->frameGeometry().height() > 100; }, 60000))
+            << "the picker has its size";
     }
 
     QString log()
@@ -182,7 +187,11 @@ TEST_F(PickerX11Test, AClickInsideKeepsThePickerAndAClickOutsideClosesIt)
     const QPoint inside = frame.center() + QPoint(0, frame.height() / 3);
     xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
              QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(waitUntil([&] { return watched.count() >= 1 && released.count >= 1; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return watched.count() >= 1 && released.count >= 1; }, 60000))
+        << "presses seen desktop-wide " << watched.count() << ", releases in our windows " << released.count
+        << ", picker at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+        << ", now " << m_picker->window()->frameGeometry().height() << " high, click at " << inside.x() << ","
+        << inside.y();
     qApp->removeEventFilter(&released);
     EXPECT_TRUE(m_picker->window()->isVisible());
 

@@ -1,6 +1,7 @@
 // The window around the tabs: its sidebar, the tab kept while it is
 // closed, the openers that bring it forward on a tab (also when asked
 // before it exists), and the About, Shortcuts and Boards tabs.
+#include "FocusRingProbe.h"
 #include "SettingsFixture.h"
 #include "ui/AppNotifications.h"
 #include "app/SettingsOpener.h"
@@ -138,8 +139,11 @@ TEST_F(SettingsWindowTest, EveryControlHasANameForAssistiveTools)
     for (QWidget* widget : w.findChildren<QWidget*>()) {
         if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget))
             continue;
-        if (qobject_cast<QScrollBar*>(widget) || qobject_cast<QAbstractScrollArea*>(widget)
-            || widget->inherits("QStackedWidget") || widget->inherits("QComboBoxPrivateContainer"))
+        // A page's scroll area is a Tab stop (its arrows scroll it), so it
+        // is named too; scroll bars and the private parts of Qt's widgets
+        // are read through the control they belong to.
+        if (qobject_cast<QScrollBar*>(widget) || widget->inherits("QStackedWidget")
+            || widget->inherits("QComboBoxPrivateContainer") || widget->inherits("QComboBoxListView"))
             continue;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         ASSERT_TRUE(accessible);
@@ -262,6 +266,32 @@ TEST_F(SettingsWindowTest, BoardsTabSavesTheSampleAndBringsTheHintBack)
     EXPECT_EQ(toasts.takeLast(), QStringLiteral("Hint will appear next time you open a board"));
     click(boards.showHintButton());
     EXPECT_EQ(toasts.takeLast(), QStringLiteral("Hint will appear next time you open a board"));
+}
+
+TEST_F(SettingsWindowTest, TheKeyboardAloneTriesTheSampleBoard)
+{
+    services.sampleFileContent = [] { return QStringLiteral("# Quorvane Sample Board\n"); };
+    int samplesLoaded = 0;
+    services.loadSampleBoard = [&] { ++samplesLoaded; };
+    SettingsWindow& w = showWindow(SettingsTab::boards);
+    ASSERT_TRUE(w.boardsTab());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 30000));
+    PillButton* trySample = w.boardsTab()->trySampleButton();
+
+    // Tab goes round the window's controls and comes to the button.
+    for (int presses = 0; presses < 100 && !trySample->hasFocus(); ++presses)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+    ASSERT_TRUE(trySample->hasFocus());
+    EXPECT_GT(ringPixels(*trySample), trySample->width()) << "a ring shows on the accent capsule";
+    trySample->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(trySample, Qt::Key_Space);
+    EXPECT_EQ(samplesLoaded, 1);
+    QTest::keyClick(trySample, Qt::Key_Return);
+    EXPECT_EQ(samplesLoaded, 2);
+    QTest::keyClick(trySample, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(samplesLoaded, 3);
 }
 
 } // namespace

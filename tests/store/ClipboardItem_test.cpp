@@ -27,6 +27,20 @@ QString repeated(const QString& unit, int count)
 
 } // namespace
 
+TEST(LastPathComponentTest, TakesTheNameAfterTheLastSlash)
+{
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/home/ada/notes.txt", "notes.txt"}, {"/home/ada/Photos/", "Photos"}, {"/home/ada/Photos///", "Photos"},
+        {"notes.txt", "notes.txt"},           {"/", "/"},                      {"///", "/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lastPathComponent(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+}
+
 struct SanitizeCase {
     const char* label;
     QString name;

@@ -1,11 +1,13 @@
 // Qt's own widgets in a scroll area tell a screen reader they are off
-// screen while scrolled wholly out of view, and only then; everything
-// else about them stays as Qt describes it.
+// screen while scrolled wholly out of view, and only then; a hidden list
+// (a closed combo box's) has no rows to read; everything else about them
+// stays as Qt describes it.
 #include "ui/ScrolledAwayAccessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -103,6 +105,50 @@ TEST_F(ScrolledAway, AWidgetThatGoesTakesItsDescriptionAlong)
     delete bottom;
     bottom = nullptr;
     EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+}
+
+// The rows a reader finds under the list of `combo`: each reports whether
+// it is showing.
+QList<bool> rowsShowing(QComboBox& combo)
+{
+    QList<bool> out;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(combo.view());
+    for (int i = 0; list && i < list->childCount(); ++i)
+        if (QAccessibleInterface* row = list->child(i))
+            out << !row->state().invisible;
+    return out;
+}
+
+TEST(HiddenList, AClosedComboBoxShowsNoRowsAndAnOpenOneShowsThemAll)
+{
+    installScrolledAwayStates();
+    QComboBox combo;
+    combo.addItems({QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")});
+    combo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(combo.view());
+    ASSERT_TRUE(list);
+
+    // Closed: the list is hidden, and nothing under it is there to read,
+    // however a reader asks.
+    EXPECT_TRUE(list->state().invisible);
+    EXPECT_EQ(list->childCount(), 0);
+    EXPECT_EQ(list->child(0), nullptr);
+    EXPECT_EQ(list->focusChild(), nullptr);
+
+    combo.showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo.view()->isVisible(); }, 10000));
+    EXPECT_FALSE(list->state().invisible);
+    EXPECT_EQ(rowsShowing(combo), QList<bool>({true, true, true}));
+    QAccessibleInterface* medium = list->child(1);
+    ASSERT_TRUE(medium);
+    EXPECT_EQ(medium->text(QAccessible::Name), QStringLiteral("Medium"));
+    EXPECT_EQ(list->indexOfChild(medium), 1);
+
+    combo.hidePopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !combo.view()->isVisible(); }, 10000));
+    EXPECT_TRUE(rowsShowing(combo).isEmpty());
+    EXPECT_EQ(list->indexOfChild(medium), -1);
 }
 
 } // namespace

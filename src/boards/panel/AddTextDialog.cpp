@@ -147,7 +147,7 @@ void AddTextDialog::open()
     setOpen(true);
     // Already shown: the editor gets the keyboard back after a file dialog.
     QTimer::singleShot(0, this, [this] {
-        if (m_shown)
+        if (isShownAsWanted())
             m_editor->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -170,12 +170,8 @@ void AddTextDialog::refreshShown()
     const bool wanted = m_open
                         && (!m_services.dialogs
                             || m_services.dialogs->currentDialog() == BoardPanelState::Dialog::addText);
-    if (wanted == m_shown) {
-        if (wanted)
-            raise();
+    if (!switchShown(wanted))
         return;
-    }
-    m_shown = wanted;
     if (!wanted) {
         m_editor->clearFocus();
         // The text stays while the card fades out, and while a dialog before
@@ -246,7 +242,7 @@ void AddTextDialog::loadFromFile()
     // The file dialog had the keyboard: typing goes on in the editor,
     // through the panel's keyboard hold (a plain focus change would leave
     // the keys with whatever window the window manager picked).
-    if (m_shown)
+    if (isShownAsWanted())
         Q_EMIT keyboardWanted(true);
 }
 

@@ -66,7 +66,7 @@ public:
     // Open: presented and not yet closed, shown or waiting for its turn.
     bool isOpen() const { return m_open; }
     // On screen as the panel's dialog; false as soon as it starts to leave.
-    bool isShowing() const { return m_shown; }
+    bool isShowing() const { return isShownAsWanted(); }
     QString text() const;
     void setText(const QString& text);
     PasteSplitMode splitMode() const { return m_mode; }
@@ -99,7 +99,6 @@ private:
 
     Services m_services;
     bool m_open = false;
-    bool m_shown = false;
     PasteSplitMode m_mode = PasteSplitMode::single;
     PasteSplit::Counts m_counts;
 

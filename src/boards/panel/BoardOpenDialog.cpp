@@ -214,7 +214,7 @@ BoardOpenDialog::BoardOpenDialog(BoardPanelState& state, BoardSaveFlow& flow, Bo
     connect(&m_state, &BoardPanelState::dialogChanged, this, &BoardOpenDialog::refresh);
     if (m_library)
         connect(m_library, &BoardStore::boardsChanged, this, [this] {
-            if (m_shown)
+            if (isShownAsWanted())
                 rebuildRows();
         });
 }
@@ -229,12 +229,8 @@ QString BoardOpenDialog::itemCountText(int items)
 void BoardOpenDialog::refresh()
 {
     const bool wanted = m_state.currentDialog() == BoardPanelState::Dialog::open;
-    if (wanted == m_shown) {
-        if (wanted)
-            raise();
+    if (!switchShown(wanted))
         return;
-    }
-    m_shown = wanted;
     if (!wanted) {
         // Only the dialog's own closing gives the keyboard back, and only
         // when no other dialog follows; one that shows now takes it over.
@@ -257,7 +253,7 @@ void BoardOpenDialog::refresh()
     raise();
     placeCard();
     // The keyboard is asked for on the next turn, once the dialog shows.
-    takeKeyboardNextTurn(this, [this] { return m_shown; });
+    takeKeyboardNextTurn(this, [this] { return isShownAsWanted(); });
 }
 
 void BoardOpenDialog::rebuildRows()
@@ -288,7 +284,7 @@ void BoardOpenDialog::rebuildRows()
     }
     content->adjustSize();
     m_listArea->updateGeometry();
-    if (m_shown)
+    if (isShownAsWanted())
         placeCard();
 }
 

@@ -59,7 +59,7 @@ public:
     static QString itemCountText(int items);
 
     // Shown, or coming in; false as soon as it starts leaving.
-    bool isShown() const { return m_shown; }
+    bool isShown() const { return isShownAsWanted(); }
     QWidget* card() const { return m_card; }
     QLabel* countLabel() const { return m_count; }
     // The note of an empty library; hidden while there are boards.
@@ -94,7 +94,6 @@ private:
     QList<BoardOpenRow*> m_rows;
     BoardOpenRow* m_importRow = nullptr;
     DialogButton* m_cancel = nullptr;
-    bool m_shown = false;
 };
 
 } // namespace quorvane

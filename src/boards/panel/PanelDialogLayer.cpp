@@ -55,12 +55,8 @@ void PanelDialogLayer::takeKeyboardNextTurn(QWidget* target, std::function<bool(
 void PanelDialogLayer::showAsWanted(bool wanted, int fadeInMs, bool keyboardBack, QWidget* focus,
                                     std::function<void()> focused)
 {
-    if (wanted == m_shown) {
-        if (wanted)
-            raise();
+    if (!switchShown(wanted))
         return;
-    }
-    m_shown = wanted;
     if (!wanted) {
         Transition::hide(this, 100);
         if (keyboardBack)
@@ -74,6 +70,17 @@ void PanelDialogLayer::showAsWanted(bool wanted, int fadeInMs, bool keyboardBack
     // The control exists and shows now; it can take the focus on the next
     // turn, unless the layer closed again meanwhile (and may still fade).
     takeKeyboardNextTurn(focus, [this] { return m_shown; }, std::move(focused));
+}
+
+bool PanelDialogLayer::switchShown(bool wanted)
+{
+    if (wanted == m_shown) {
+        if (wanted)
+            raise();
+        return false;
+    }
+    m_shown = wanted;
+    return true;
 }
 
 void PanelDialogLayer::giveKeyboardBack()

@@ -50,6 +50,9 @@ protected:
     // A layer already as wanted is only raised when shown.
     void showAsWanted(bool wanted, int fadeInMs, bool keyboardBack, QWidget* focus,
                       std::function<void()> focused = {});
+    // Records `wanted`; true when that changes whether the layer shows, so
+    // the caller fades it in or out. A layer that stays shown is raised.
+    bool switchShown(bool wanted);
     bool isShownAsWanted() const { return m_shown; }
 
     void paintEvent(QPaintEvent* event) override;

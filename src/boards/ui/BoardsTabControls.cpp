@@ -1,5 +1,7 @@
 #include "boards/ui/BoardsTabControls.h"
 
+#include "ui/ButtonKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -30,7 +32,9 @@ SymbolTextButton::SymbolTextButton(const QString& symbol, const QString& text, L
     setText(text);
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab only: a click leaves the keyboard in the search field, where the
+    // picker's keys are typed.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(look == Look::glassPill ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -39,6 +43,12 @@ QSize SymbolTextButton::sizeHint() const
     const QFontMetrics metrics(buttonFont(m_look));
     const int padX = m_look == Look::accent ? 14 : 12;
     return {padX + 11 + 6 + metrics.horizontalAdvance(text()) + 2 + padX, metrics.height() + 16};
+}
+
+void SymbolTextButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void SymbolTextButton::paintEvent(QPaintEvent*)
@@ -69,6 +79,14 @@ void SymbolTextButton::paintEvent(QPaintEvent*)
                      metrics.elidedText(text(), Qt::ElideRight, int(textRect.width())));
     if (m_look == Look::glassPill)
         GlassPill::paintBorder(painter, frame);
+    if (showsFocusRing(this)) {
+        // Inside the capsule, in its text's colour, so the row keeps its size.
+        constexpr qreal pen = 1.5;
+        const QRectF ring = frame.adjusted(pen / 2 + 1.5, pen / 2 + 1.5, -pen / 2 - 1.5, -pen / 2 - 1.5);
+        painter.setPen(QPen(ink, pen));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    }
 }
 
 BoardsSectionHeader::BoardsSectionHeader(const QString& title, int count, QWidget* parent)

@@ -8,6 +8,8 @@ namespace quorvane {
 // A symbol and a text on a capsule: the glass pill of "New Board" and
 // "Import Board…" (as wide as it is given), or the accent capsule of "Try
 // sample board". Its tooltip is its help text; its text its accessible name.
+// Tab reaches it, with a ring inside its edge, and Space, Return or Enter
+// press it.
 class SymbolTextButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -17,6 +19,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -12,27 +12,9 @@ namespace quorvane {
 
 namespace {
 
-ItemMenuEntry entry(const QString& title, const QString& symbol, const QString& description, ItemAction action)
-{
-    ItemMenuEntry e;
-    e.title = title;
-    e.symbol = symbol;
-    e.symbolDescription = description;
-    e.action = action;
-    return e;
-}
-
-ItemMenuEntry submenu(const QString& title, const QString& symbol, const QString& description,
-                      QList<ItemMenuEntry> children)
-{
-    ItemMenuEntry e;
-    e.kind = ItemMenuEntry::Kind::submenu;
-    e.title = title;
-    e.symbol = symbol;
-    e.symbolDescription = description;
-    e.children = std::move(children);
-    return e;
-}
+// Short names for the many entries built below.
+constexpr auto entry = &ItemMenuEntry::command;
+constexpr auto submenu = &ItemMenuEntry::submenu;
 
 ItemMenuEntry openUrlEntry(const QUrl& url)
 {
@@ -101,11 +83,8 @@ void ItemMenuModel::addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext&
 {
     if (!context.openInFile || context.openInApps.isEmpty())
         return;
-    ItemMenuEntry parent;
-    parent.kind = ItemMenuEntry::Kind::submenu;
-    parent.title = QStringLiteral("Open in");
-    parent.symbol = QStringLiteral("arrow.up.forward.app");
-    parent.symbolDescription = QStringLiteral("Open in");
+    ItemMenuEntry parent = submenu(QStringLiteral("Open in"), QStringLiteral("arrow.up.forward.app"),
+                                   QStringLiteral("Open in"), {});
     for (const ApplicationChoice& app : context.openInApps.mid(0, maxOpenInApps)) {
         ItemMenuEntry choice;
         choice.title = app.name;
@@ -273,11 +252,8 @@ std::optional<ItemMenuEntry> ItemMenuModel::translateMenu(const ItemMenuContext&
 {
     if (!context.translation)
         return std::nullopt;
-    ItemMenuEntry parent;
-    parent.kind = ItemMenuEntry::Kind::submenu;
-    parent.title = QStringLiteral("Translate to\u2026");
-    parent.symbol = QStringLiteral("globe");
-    parent.symbolDescription = QStringLiteral("Translate");
+    ItemMenuEntry parent = submenu(QStringLiteral("Translate to\u2026"), QStringLiteral("globe"),
+                                   QStringLiteral("Translate"), {});
     const std::optional<QString> detected = context.translation->detectedLanguage;
     for (const QString& code : context.translation->favorites) {
         if (detected && languageBaseCode(code) == languageBaseCode(*detected))

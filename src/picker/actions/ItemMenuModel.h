@@ -84,6 +84,27 @@ struct ItemMenuEntry {
         e.kind = Kind::separator;
         return e;
     }
+    static ItemMenuEntry command(const QString& title, const QString& symbol, const QString& description,
+                                ItemAction action)
+    {
+        ItemMenuEntry e;
+        e.title = title;
+        e.symbol = symbol;
+        e.symbolDescription = description;
+        e.action = action;
+        return e;
+    }
+    static ItemMenuEntry submenu(const QString& title, const QString& symbol, const QString& description,
+                                 QList<ItemMenuEntry> children)
+    {
+        ItemMenuEntry e;
+        e.kind = Kind::submenu;
+        e.title = title;
+        e.symbol = symbol;
+        e.symbolDescription = description;
+        e.children = std::move(children);
+        return e;
+    }
 };
 
 // What one build of the menu knows besides the item: the store's view of

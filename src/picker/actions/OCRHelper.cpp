@@ -17,13 +17,13 @@
 
 namespace quorvane {
 
-namespace {
-
 // What the worker thread hands back.
-struct EngineOutcome {
+struct OCRHelper::EngineOutcome {
     bool decoded = false;
     RecognizedText text;
 };
+
+namespace {
 
 QString ms(const QElapsedTimer& clock) { return QString::number(clock.elapsed()); }
 

@@ -73,6 +73,7 @@ public:
     static constexpr int smallSide = 1000;
 
 private:
+    struct EngineOutcome;
     struct Reading;
     void complete(const std::shared_ptr<Reading>& reading, const OCRResult& result, const QString& engine);
 

@@ -6,7 +6,9 @@
 #include "platform/SafeArchive.h"
 #include "settings/backup/BackupCrypto.h"
 #include "settings/backup/BackupProgress.h"
+#include "settings/backup/BackupWorkFiles.h"
 #include "settings/backup/HistoryManifest.h"
+#include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QDateTime>
@@ -15,50 +17,6 @@
 #include <QUuid>
 
 namespace quorvane::HistoryArchive {
-
-namespace {
-
-constexpr qint64 copyChunk = 1 << 20;
-
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-
-// The working folder goes, whatever way the export ends.
-class StagingFolder {
-public:
-    explicit StagingFolder(QString path) : m_path(std::move(path)) {}
-    ~StagingFolder()
-    {
-        if (!m_path.isEmpty())
-            QDir(m_path).removeRecursively();
-    }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-    QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
-
-private:
-    QString m_path;
-};
-
-bool copyStream(QIODevice& in, QIODevice& out, QString* error, const std::function<void(qint64)>& progress)
-{
-    QByteArray buffer(copyChunk, Qt::Uninitialized);
-    qint64 done = 0;
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), copyChunk);
-        if (n < 0) {
-            *error = in.errorString();
-            return false;
-        }
-        if (n == 0)
-            return true;
-        if (!AtomicFileWriter::writeAll(out, QByteArray::fromRawData(buffer.constData(), n), error))
-            return false;
-        done += n;
-        progress(done);
-    }
-}
-
-} // namespace
 
 std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportRequest request, BackupProgress* progress)
 {
@@ -79,7 +37,7 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
         return ArchiveError{ArchiveError::Kind::tempDirectoryFailed,
                             QStringLiteral("The folder %1 could not be made.").arg(stagingPath)};
     }
-    StagingFolder staging(stagingPath);
+    BackupWorkPath staging(stagingPath);
     const QString assetsPath = staging.filePath(QStringLiteral("assets"));
     QDir().mkpath(assetsPath);
 
@@ -211,7 +169,7 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
                 return false;
             auto step = [&](qint64 done) { report(800, 1000, double(done), double(zipSize)); };
             if (!envelope.encrypted)
-                return copyStream(zipFile, out, error, step);
+                return copyInChunks(zipFile, out, -1, step, {}, error);
             switch (BackupCrypto::seal(key, nonce, zipFile, out, step)) {
             case BackupCrypto::SealStatus::ok:
                 return true;

@@ -4,7 +4,9 @@
 #include "platform/SafeArchive.h"
 #include "settings/backup/BackupCrypto.h"
 #include "settings/backup/BackupProgress.h"
+#include "settings/backup/BackupWorkFiles.h"
 #include "settings/backup/HistoryManifest.h"
+#include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QDir>
@@ -42,28 +44,6 @@ namespace HistoryArchive {
 
 namespace {
 
-constexpr qint64 copyChunk = 1 << 20;
-
-QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
-
-// Removes a working file or folder at every end of the read unless kept.
-class Leftover {
-public:
-    explicit Leftover(QString path) : m_path(std::move(path)) {}
-    ~Leftover()
-    {
-        if (!m_kept && !m_path.isEmpty())
-            QDir(m_path).exists() ? void(QDir(m_path).removeRecursively()) : void(QFile::remove(m_path));
-    }
-    void keep() { m_kept = true; }
-    Leftover(const Leftover&) = delete;
-    Leftover& operator=(const Leftover&) = delete;
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
-
 std::optional<QByteArray> strictBase64(const QString& text)
 {
     const auto decoded =
@@ -80,29 +60,6 @@ bool openNew(QFile& file)
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
-}
-
-bool copyRange(QIODevice& in, QIODevice& out, qint64 size, const std::function<void(qint64)>& progress,
-               const std::function<bool()>& stopped)
-{
-    QByteArray buffer(copyChunk, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < size) {
-        if (stopped())
-            return false;
-        const qint64 n = in.read(buffer.data(), std::min(copyChunk, size - done));
-        if (n <= 0)
-            return false;
-        for (qint64 written = 0; written < n;) {
-            const qint64 w = out.write(buffer.constData() + written, n - written);
-            if (w <= 0)
-                return false;
-            written += w;
-        }
-        done += n;
-        progress(done);
-    }
     return true;
 }
 
@@ -178,9 +135,9 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     if (!PrivateFolder::ensure(tempDir))
         return ArchiveError{ArchiveError::Kind::tempDirectoryFailed,
                             QStringLiteral("The folder %1 could not be made.").arg(tempDir)};
-    const QString zipPath = QDir(tempDir).filePath(QLatin1String(importPrefix) + uuidText() + QStringLiteral(".zip"));
-    const QString folder = QDir(tempDir).filePath(QLatin1String(importPrefix) + uuidText());
-    Leftover zipLeftover(zipPath);
+    const QString zipPath = QDir(tempDir).filePath(QLatin1String(importPrefix) + uuidText(QUuid::createUuid()) + QStringLiteral(".zip"));
+    const QString folder = QDir(tempDir).filePath(QLatin1String(importPrefix) + uuidText(QUuid::createUuid()));
+    BackupWorkPath zipLeftover(zipPath);
     {
         QFile zip(zipPath);
         if (!openNew(zip))
@@ -204,7 +161,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
             case BackupCrypto::OpenStatus::cipherFailed:
                 return ArchiveError::corrupt(QStringLiteral("the payload could not be decrypted"));
             }
-        } else if (!copyRange(file, zip, payloadSize, step, stopped)) {
+        } else if (!copyInChunks(file, zip, payloadSize, step, stopped)) {
             if (stopped())
                 return stoppedError;
             return ArchiveError{ArchiveError::Kind::writeFailed, zip.errorString()};
@@ -248,7 +205,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     // size, all within the total cap.
     if (!PrivateFolder::ensure(folder))
         return ArchiveError{ArchiveError::Kind::writeFailed, QStringLiteral("The folder %1 could not be made.").arg(folder)};
-    Leftover folderLeftover(folder);
+    BackupWorkPath folderLeftover(folder);
     const QString assetsDir = QDir(folder).filePath(QStringLiteral("assets"));
     const QString boardsDir = QDir(folder).filePath(QStringLiteral("boards"));
     if (!PrivateFolder::ensure(assetsDir) || !PrivateFolder::ensure(boardsDir))
