@@ -66,10 +66,15 @@ AccentColorSwatch* AccentColorPicker::swatch(std::optional<BoardAccentColor> col
 void AccentColorPicker::showChoice()
 {
     const QScopedValueRollback<bool> guard(m_showingChoice, true);
-    // Checking one swatch of the group unchecks the others.
-    for (AccentColorSwatch* swatch : m_swatches)
-        if (swatch->color() == m_color)
+    // Checking one swatch of the group unchecks the others. Only the chosen
+    // one is a Tab stop: Tab passes the row once, and the arrows choose
+    // among its swatches.
+    for (AccentColorSwatch* swatch : m_swatches) {
+        const bool chosen = swatch->color() == m_color;
+        if (chosen)
             swatch->setChecked(true);
+        swatch->setFocusPolicy(chosen ? Qt::TabFocus : Qt::NoFocus);
+    }
 }
 
 } // namespace quorvane

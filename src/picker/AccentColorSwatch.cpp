@@ -1,7 +1,8 @@
 #include "picker/AccentColorSwatch.h"
 
-#include "ui/Theme.h"
 #include "picker/rows/ItemRowModel.h"
+#include "ui/FocusRing.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 
@@ -14,6 +15,7 @@ constexpr qreal kRing = 21;
 constexpr qreal kStroke = 1.5;
 constexpr qreal kBarLength = 12;
 constexpr qreal kNoColorOpacity = 0.6;
+constexpr qreal kFocusStroke = 2;
 
 } // namespace
 
@@ -24,6 +26,8 @@ AccentColorSwatch::AccentColorSwatch(std::optional<BoardAccentColor> color, QWid
     // The row applies a click's choice; the button only shows it.
     setCheckable(true);
     setAutoExclusive(true);
+    // The row makes its chosen swatch its one Tab stop; the arrows go on
+    // from there, as in any group of radio buttons.
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QString name = color ? displayName(*color) : QStringLiteral("No color");
@@ -58,7 +62,11 @@ void AccentColorSwatch::paintEvent(QPaintEvent*)
         painter.restore();
     }
 
-    if (isChecked()) {
+    if (showsFocusRing(this)) {
+        painter.setPen(QPen(Theme::accent(), kFocusStroke));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(), (side - kFocusStroke) / 2, (side - kFocusStroke) / 2);
+    } else if (isChecked()) {
         painter.setPen(QPen(Theme::primaryText(), kStroke));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QPointF(), kRing / 2, kRing / 2);

@@ -3,6 +3,7 @@
 // card of the picker.
 #include "TestEnvironment.h"
 #include "picker/AccentColorPicker.h"
+#include "picker/AccentColorSwatch.h"
 #include "picker/ClearAllConfirmation.h"
 #include "picker/ContentEditorDialog.h"
 #include "ui/DialogButton.h"
@@ -154,7 +155,8 @@ TEST_F(EditorDialogsTest, TheSnippetEditorSavesFromTheKeyboardThroughItsSaveButt
     QTest::keyClick(dialog.contentEditor(), Qt::Key_Return);
     EXPECT_EQ(saved.count(), 0) << "Return in the text starts a line";
 
-    QTest::keyClick(dialog.contentEditor(), Qt::Key_Tab);
+    QTest::keyClick(dialog.contentEditor(), Qt::Key_Tab); // the colours
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), dialog.saveButton());
     QTest::keyClick(dialog.saveButton(), Qt::Key_Return);
@@ -225,13 +227,16 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"LabelEditor",
                 [](QWidget* host) -> QList<QWidget*> {
                     auto* d = cover(host, new LabelEditorDialog(QStringLiteral("x"), BoardAccentColor::red, host));
-                    return {d->field(), d->cancelButton(), d->saveButton()};
+                    // The colours are one stop: the chosen one.
+                    return {d->field(), d->colorPicker()->swatch(BoardAccentColor::red), d->cancelButton(),
+                            d->saveButton()};
                 }},
         TabCase{"SaveAsSnippet",
                 [](QWidget* host) -> QList<QWidget*> {
                     auto* d = cover(host,
                                     new SnippetEditorDialog(SnippetEditorDialog::saveAsSnippet(QStringLiteral("t")), host));
-                    return {d->nameField(), d->contentEditor(), d->cancelButton(), d->saveButton()};
+                    return {d->nameField(), d->contentEditor(), d->colorPicker()->swatch(std::nullopt),
+                            d->cancelButton(), d->saveButton()};
                 }},
         // A blank text disables Save, which Tab then passes by.
         TabCase{"EditSnippetWithBlankText",
@@ -240,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                                               SnippetEditorDialog::editSnippet(QStringLiteral("n"), QStringLiteral(" "),
                                                                                std::nullopt),
                                               host));
-                    return {d->nameField(), d->contentEditor(), d->cancelButton()};
+                    return {d->nameField(), d->contentEditor(), d->colorPicker()->swatch(std::nullopt),
+                            d->cancelButton()};
                 }},
         TabCase{"ContentEditor",
                 [](QWidget* host) -> QList<QWidget*> {

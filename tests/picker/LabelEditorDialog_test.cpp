@@ -329,6 +329,40 @@ TEST_F(LabelEditorDialogTest, AScreenReadersToggleChoosesTheSwatchAsARadioButton
     EXPECT_EQ(checkedSwatch(), Color());
 }
 
+TEST_F(LabelEditorDialogTest, TabStopsOnceOnTheColoursAndTheArrowsChooseAmongThem)
+{
+    open(QStringLiteral("key"), BoardAccentColor::blue);
+    focusField();
+    const auto swatch = [this](Color c) { return m_dialog->colorPicker()->swatch(c); };
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    };
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return swatch(BoardAccentColor::blue)->hasFocus(); })) << "the chosen colour";
+
+    press(Qt::Key_Right);
+    EXPECT_EQ(m_dialog->colorDraft(), BoardAccentColor::purple);
+    EXPECT_EQ(checkedSwatch(), Color(BoardAccentColor::purple));
+    EXPECT_TRUE(swatch(BoardAccentColor::purple)->hasFocus());
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    EXPECT_EQ(m_dialog->colorDraft(), std::nullopt);
+    EXPECT_TRUE(swatch(std::nullopt)->hasFocus());
+    press(Qt::Key_Right);
+    EXPECT_EQ(m_dialog->colorDraft(), BoardAccentColor::blue);
+
+    // The row is one stop, both ways.
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(m_dialog->cancelButton()->hasFocus());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(swatch(BoardAccentColor::blue)->hasFocus());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(m_dialog->field()->hasFocus());
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(savedOnce(), std::make_pair(QStringLiteral("key"), Color(BoardAccentColor::blue)));
+}
+
 // --- Save ----------------------------------------------------------------------
 
 TEST_F(LabelEditorDialogTest, ReturnInAnEmptyFieldSavesTheEmptyTextWithTheColour)
@@ -416,7 +450,8 @@ TEST_F(LabelEditorDialogTest, ReturnOnAButtonWithTheKeyboardPressesThatButton)
 {
     open(QStringLiteral("key"));
     focusField();
-    QTest::keyClick(m_dialog->field(), Qt::Key_Tab);
+    QTest::keyClick(m_dialog->field(), Qt::Key_Tab); // the colours
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(m_dialog->cancelButton()->hasFocus());
     QTest::keyClick(m_dialog->cancelButton(), Qt::Key_Return);
     EXPECT_EQ(m_cancelled->count(), 1) << "Cancel has the keyboard: Return is no save there";

@@ -280,8 +280,9 @@ TEST_F(PickerX11Test, TheSnippetEditorIsSavedWithTabAndReturnAlone)
     xdotool({QStringLiteral("type"), QStringLiteral("Welcome")});
     ASSERT_TRUE(waitUntil([&] { return editor()->nameField()->text() == QStringLiteral("Welcome"); }, 60000))
         << editor()->nameField()->text().toStdString();
-    // On past the text and Cancel to Save, and Return presses it.
-    xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")});
+    // On past the text, the colours and Cancel to Save, and Return presses it.
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+             QStringLiteral("Tab")});
     ASSERT_TRUE(waitUntil([&] { return editor()->saveButton()->hasFocus(); }, 60000));
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     ASSERT_TRUE(waitUntil([&] { return m_store->pinnedItems().first().title == QStringLiteral("Welcome"); }, 60000));
