@@ -1,10 +1,16 @@
 // What a history of texts costs to hold: 50,000 texts (the argument: how
 // many) are saved, then loaded back as at start-up, and the process's
 // resident memory is read before the load, after it, and after the freed
-// memory is handed back to the system. The counters are kilobytes per item.
+// memory is handed back to the system. The counters are kilobytes per item;
+// "in use" is what the allocator has handed out and not had back, so that
+// its distance to the resident figure is the heap's fragmentation. The
+// store then indexes the texts it holds (to find an earlier copy of a text
+// at once): "with_index" counts that index too.
 #include "support/Screenshots.h"
+#include "platform/HeapPolicy.h"
 #include "store/DiagnosticLogger.h"
 #include "store/HistoryFile.h"
+#include "store/HistoryIndex.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -43,17 +49,27 @@ void BM_HoldLoadedTexts(benchmark::State& state)
     for (auto _ : state) {
         malloc_trim(0);
         const double before = residentMiB();
+        const struct mallinfo2 inUseBefore = mallinfo2();
         QList<ClipboardItem> held = HistoryFile(dir).load().items;
         const double loaded = residentMiB();
         malloc_trim(0);
         const double trimmed = residentMiB();
-        if (held.size() != count)
+        const struct mallinfo2 inUse = mallinfo2();
+        HistoryIndex index;
+        index.rebuild(held);
+        malloc_trim(0);
+        const double indexed = residentMiB();
+        if (held.size() != count || index.size() != count)
             state.SkipWithError("history did not load whole");
         const double perItem = 1024.0 / count;
         state.counters["KB_per_item_loaded"] = (loaded - before) * perItem;
         state.counters["KB_per_item_trimmed"] = (trimmed - before) * perItem;
+        state.counters["KB_per_item_with_index"] = (indexed - before) * perItem;
+        state.counters["KB_per_item_in_use"] =
+            (double(inUse.uordblks + inUse.hblkhd) - double(inUseBefore.uordblks + inUseBefore.hblkhd)) / 1024.0 / count;
         state.counters["item_struct_bytes"] = double(sizeof(ClipboardItem));
         benchmark::DoNotOptimize(held);
+        benchmark::DoNotOptimize(index);
     }
 }
 BENCHMARK(BM_HoldLoadedTexts)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -62,6 +78,8 @@ BENCHMARK(BM_HoldLoadedTexts)->Arg(50000)->Iterations(1)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
+    // As the program itself starts.
+    keepLargeBuffersOutOfTheHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

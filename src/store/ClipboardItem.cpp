@@ -3,6 +3,7 @@
 #include "platform/FileIcons.h"
 #include "store/ItemSearchForm.h"
 #include "store/PerceivedText.h"
+#include "store/SharedText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +39,11 @@ bool isImageExtension(const QString& extension)
 
 QString ClipboardItem::textPreview(const QString& text)
 {
-    return PerceivedText::left(text, previewLength).trimmed();
+    // Most previews are their text, trimmed: held as a part of it, a
+    // history of short texts does not hold each one twice.
+    const QStringView whole(text.constData(), text.size()); // a null text too has an address here
+    const QStringView shown = whole.left(PerceivedText::leftSize(text, previewLength)).trimmed();
+    return sharedPart(text, shown.data() - whole.data(), shown.size());
 }
 
 QString ClipboardItem::imagePreview(const QSizeF& size)

@@ -59,11 +59,6 @@ QByteArray encodePng(const QImage& image)
 
 bool isGoneError(int error) { return error == ENOENT || error == ENOTDIR; }
 
-struct Decoded {
-    QList<PersistentClipboardItem> records;
-    int undecodable = 0;
-    QString firstError;
-};
 
 // Many items come from the same few applications and windows: each name is
 // held once and shared by every record that carries it.
@@ -178,34 +173,6 @@ std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, int perGr
     return arrays;
 }
 
-Decoded decodeRecords(const QList<QJsonArray>& arrays, const std::atomic<bool>* stop)
-{
-    Decoded out;
-    SharedTexts shared;
-    for (const QJsonArray& array : arrays) {
-        for (const QJsonValue& element : array) {
-            if (stopAsked(stop))
-                return out;
-            QString error;
-            std::optional<PersistentClipboardItem> record;
-            if (element.isObject())
-                record = PersistentClipboardItem::fromJson(element.toObject(), DateStyle::ReferenceSeconds, &error);
-            else
-                error = QStringLiteral("element is not an object");
-            if (record) {
-                shared.share(record->sourceApp);
-                shared.share(record->sourceWindowTitle);
-                out.records.append(std::move(*record));
-            } else {
-                ++out.undecodable;
-                if (out.firstError.isEmpty())
-                    out.firstError = error;
-            }
-        }
-    }
-    return out;
-}
-
 // What became of one record at load.
 struct Rebuilt {
     std::optional<ClipboardItem> item;
@@ -264,22 +231,65 @@ Rebuilt rebuildStoredImage(const PersistentClipboardItem& record, const QString&
     return out;
 }
 
+// What the records of `arrays` become, one at a time: each record is
+// turned into its item and dropped before the next is read, so that what
+// a record needed only on its way leaves no holes between the items kept.
 // An image record costs a look at its file and the read of a small
 // thumbnail: little enough to stay on the calling thread, which a pool of
 // threads would only delay on a busy machine.
-QList<Rebuilt> rebuildAll(const QList<PersistentClipboardItem>& records, const QString& imageDir,
-                          const std::atomic<bool>* stop)
+struct Restored {
+    QList<ClipboardItem> items;
+    int undecodable = 0;
+    int missing = 0;
+    int unreadableImages = 0;
+    QString firstError;
+    QSet<QString> unreadableImageNames;
+};
+
+Restored restoreRecords(QList<QJsonArray>& arrays, const QString& imageDir, const std::atomic<bool>* stop)
 {
-    QList<Rebuilt> rebuilt(records.size());
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (stopAsked(stop))
-            return {};
-        if (records[i].isImage)
-            rebuilt[i] = rebuildStoredImage(records[i], imageDir);
-        else
-            rebuilt[i].item = records[i].toClipboardItem(imageDir);
+    Restored out;
+    qsizetype count = 0;
+    for (const QJsonArray& array : std::as_const(arrays))
+        count += array.size();
+    out.items.reserve(count);
+    SharedTexts shared;
+    for (QJsonArray& array : arrays) {
+        for (const QJsonValue& element : std::as_const(array)) {
+            if (stopAsked(stop))
+                return out;
+            QString error;
+            std::optional<PersistentClipboardItem> record;
+            if (element.isObject())
+                record = PersistentClipboardItem::fromJson(element.toObject(), DateStyle::ReferenceSeconds, &error);
+            else
+                error = QStringLiteral("element is not an object");
+            if (!record) {
+                ++out.undecodable;
+                if (out.firstError.isEmpty())
+                    out.firstError = error;
+                continue;
+            }
+            shared.share(record->sourceApp);
+            shared.share(record->sourceWindowTitle);
+            Rebuilt rebuilt;
+            if (record->isImage)
+                rebuilt = rebuildStoredImage(*record, imageDir);
+            else
+                rebuilt.item = record->toClipboardItem(imageDir);
+            if (rebuilt.unreadableImage) {
+                ++out.unreadableImages;
+                out.unreadableImageNames.insert(rebuilt.imageName);
+            }
+            if (rebuilt.item)
+                out.items.append(std::move(*rebuilt.item));
+            else
+                ++out.missing;
+        }
+        // The parsed group is of no more use.
+        array = QJsonArray();
     }
-    return rebuilt;
+    return out;
 }
 
 // Every "<UUID>.png" written anywhere in `bytes`, read as damaged as it
@@ -454,7 +464,7 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
 
     if (!file.open(QIODevice::ReadOnly))
         return unreadable(QStringLiteral("open-failed"), file.errorString());
-    const QByteArray data = file.readAll();
+    QByteArray data = file.readAll();
     const bool readFailed = file.error() != QFileDevice::NoError;
     file.close();
     if (readFailed)
@@ -474,39 +484,27 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
         arrays = QList<QJsonArray>{document.array()};
     }
 
+    data = QByteArray(); // the groups hold what is left of it
     if (stopAsked(stop))
         return result;
-    const Decoded decoded = decodeRecords(*arrays, stop);
+    Restored restored = restoreRecords(*arrays, images, stop);
     arrays.reset();
     if (stopAsked(stop))
         return result;
     // The file still holds what did not decode; a copy is kept before a
     // save writes the list without it.
-    m_copyBeforeSave = decoded.undecodable > 0;
-    const QList<Rebuilt> rebuilt = rebuildAll(decoded.records, images, stop);
-    if (stopAsked(stop))
-        return result;
-    int missing = 0;
-    int unreadableImages = 0;
-    for (const Rebuilt& r : rebuilt) {
-        if (r.unreadableImage) {
-            ++unreadableImages;
-            m_unreadableImages.insert(r.imageName);
-        }
-        if (r.item)
-            result.items.append(*r.item);
-        else
-            ++missing;
-    }
-    result.undecodableRecords = decoded.undecodable;
-    result.droppedRecords = decoded.undecodable + missing;
-    if (result.droppedRecords > 0 || unreadableImages > 0) {
-        LogDetails details{{QStringLiteral("undecodable"), QString::number(decoded.undecodable)},
-                           {QStringLiteral("missing"), QString::number(missing)},
-                           {QStringLiteral("unreadableImages"), QString::number(unreadableImages)},
+    m_copyBeforeSave = restored.undecodable > 0;
+    m_unreadableImages.unite(restored.unreadableImageNames);
+    result.items = std::move(restored.items);
+    result.undecodableRecords = restored.undecodable;
+    result.droppedRecords = restored.undecodable + restored.missing;
+    if (result.droppedRecords > 0 || restored.unreadableImages > 0) {
+        LogDetails details{{QStringLiteral("undecodable"), QString::number(restored.undecodable)},
+                           {QStringLiteral("missing"), QString::number(restored.missing)},
+                           {QStringLiteral("unreadableImages"), QString::number(restored.unreadableImages)},
                            {QStringLiteral("kept"), QString::number(result.items.size())}};
-        if (!decoded.firstError.isEmpty())
-            details.insert(QStringLiteral("firstError"), decoded.firstError);
+        if (!restored.firstError.isEmpty())
+            details.insert(QStringLiteral("firstError"), restored.firstError);
         DiagnosticLogger::shared().log(QStringLiteral("HISTORY_RECORDS_DROPPED"), details);
     }
     return result;

@@ -20,7 +20,6 @@ QString HistoryIndex::canonical(const QString& text) { return text.normalized(QS
 HistoryIndex::Entry HistoryIndex::entryFor(const ClipboardItem& item)
 {
     Entry entry;
-    entry.content = item.content;
     entry.isImage = item.isImage;
     entry.isText = item.isText();
     if (!item.isImage)
@@ -45,15 +44,19 @@ void HistoryIndex::rebuild(const QList<ClipboardItem>& items)
     m_byContent.clear();
     m_byKey.clear();
     m_entries.reserve(items.size());
+    m_byContent.reserve(items.size());
+    m_byKey.reserve(items.size());
     m_topRank = items.size();
     qint64 rank = items.size();
     for (const ClipboardItem& item : items) {
         // The keys of a known item whose text is unchanged are reused: a
-        // rebuild normalises only what is new.
+        // rebuild normalises only what is new. A text equal to the
+        // canonical form its keys came from has the same keys (an image's
+        // empty content is its own).
         Entry entry;
         const auto known = previous.constFind(item.id);
         if (known != previous.constEnd() && known->isText == item.isText() && known->isImage == item.isImage
-            && sameText(known->content, item.content))
+            && sameText(known->canonical, item.content))
             entry = *known;
         else
             entry = entryFor(item);
@@ -89,14 +92,58 @@ QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText) co
     return m_byContent.values(canonicalText);
 }
 
+void HistoryIndex::IdsByText::insert(const QString& text, const QUuid& id)
+{
+    const auto first = m_first.constFind(text);
+    if (first == m_first.cend())
+        m_first.insert(text, id);
+    else
+        m_more.insert(text, id);
+}
+
+void HistoryIndex::IdsByText::remove(const QString& text, const QUuid& id)
+{
+    const auto first = m_first.find(text);
+    if (first == m_first.end())
+        return;
+    if (first.value() != id) {
+        m_more.remove(text, id);
+        return;
+    }
+    const auto next = m_more.find(text);
+    if (next == m_more.end()) {
+        m_first.erase(first);
+        return;
+    }
+    first.value() = next.value();
+    m_more.erase(next);
+}
+
+QList<QUuid> HistoryIndex::IdsByText::values(const QString& text) const
+{
+    const auto first = m_first.constFind(text);
+    if (first == m_first.cend())
+        return {};
+    QList<QUuid> ids{first.value()};
+    if (m_more.contains(text))
+        ids += m_more.values(text);
+    return ids;
+}
+
+void HistoryIndex::IdsByText::clear()
+{
+    m_first.clear();
+    m_more.clear();
+}
+
 std::optional<QUuid> HistoryIndex::newestTextWithKey(const QString& key) const
 {
     std::optional<QUuid> newest;
     qint64 best = 0;
-    for (auto it = m_byKey.constFind(key); it != m_byKey.constEnd() && it.key() == key; ++it) {
-        const qint64 rank = m_entries.constFind(it.value())->rank;
+    for (const QUuid& id : m_byKey.values(key)) {
+        const qint64 rank = m_entries.constFind(id)->rank;
         if (!newest || rank > best) {
-            newest = it.value();
+            newest = id;
             best = rank;
         }
     }

@@ -37,9 +37,26 @@ public:
     qsizetype size() const { return m_entries.size(); }
 
 private:
+    // Ids by a text. Most texts belong to one item: its id is held in
+    // place, and only the ids of further items with that text in a list.
+    class IdsByText {
+    public:
+        void insert(const QString& text, const QUuid& id);
+        void remove(const QString& text, const QUuid& id);
+        QList<QUuid> values(const QString& text) const;
+        void reserve(qsizetype size) { m_first.reserve(size); }
+        void clear();
+
+    private:
+        QHash<QString, QUuid> m_first;
+        QMultiHash<QString, QUuid> m_more;
+    };
+
     struct Entry {
-        QString content;   // as stored, to tell whether the keys still fit
-        QString canonical; // text and file items only
+        // Text and file items only. Of a text in canonical form (most are),
+        // the very text the item holds: then the keys still fit the item
+        // as long as it holds the same text.
+        QString canonical;
         QString key;       // suggestion key; text items only
         bool isImage = false;
         bool isText = false;
@@ -50,8 +67,8 @@ private:
     void insert(const QUuid& id, Entry entry);
 
     QHash<QUuid, Entry> m_entries;
-    QMultiHash<QString, QUuid> m_byContent;
-    QMultiHash<QString, QUuid> m_byKey;
+    IdsByText m_byContent;
+    IdsByText m_byKey;
     qint64 m_topRank = 0;
 };
 

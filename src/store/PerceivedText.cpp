@@ -60,6 +60,11 @@ QString left(const QString& text, int count)
     return text.left(positionAfter(text, count));
 }
 
+qsizetype leftSize(const QString& text, int count)
+{
+    return positionAfter(text, count);
+}
+
 bool longerThan(const QString& text, int count)
 {
     return positionAfter(text, count) < text.size();

@@ -20,6 +20,8 @@ int length(const QString& text);
 // (maxUnitsPerCharacter code units per character asked for), so its cost
 // follows `count`, not the text's length.
 QString left(const QString& text, int count);
+// The number of code units left() keeps.
+qsizetype leftSize(const QString& text, int count);
 
 // True when the text holds more than `count` user-perceived characters;
 // reads only as much of its start as left() does.

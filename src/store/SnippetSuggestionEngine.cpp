@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "store/ClipboardItem.h"
 #include "store/PerceivedText.h"
+#include "store/SharedText.h"
 
 #include <QCryptographicHash>
 
@@ -21,13 +22,15 @@ constexpr int kReusesWithoutPin = 3;
 
 QString normalizedKey(const QString& text)
 {
-    QString key = text.normalized(QString::NormalizationForm_C).trimmed();
+    // The history index keeps a key for every text: held as a part of the
+    // canonical text (itself the text, mostly), it costs no copy.
+    const QString canonical = text.normalized(QString::NormalizationForm_C);
+    const QStringView whole(canonical.constData(), canonical.size()); // a null text too has an address here
+    QStringView key = whole.trimmed();
     static const QString marks = QStringLiteral(".!?,;:");
-    if (!key.isEmpty() && marks.contains(key.back())) {
-        key.chop(1);
-        key = key.trimmed();
-    }
-    return key;
+    if (!key.isEmpty() && marks.contains(key.back()))
+        key = key.chopped(1).trimmed();
+    return sharedPart(canonical, key.data() - whole.data(), key.size());
 }
 
 QString hash(const QString& text)

@@ -131,6 +131,36 @@ TEST_F(HistoryFileTest, SavedHistoryLoadsBackInOrder)
     EXPECT_FALSE(written[0].toObject().contains("imageFileName"));
 }
 
+TEST_F(HistoryFileTest, AHistoryReadAndWrittenBackIsTheSameFile)
+{
+    QTemporaryDir files;
+    const QString filePath = files.filePath(QStringLiteral("notes.txt"));
+    writeFile(filePath, "1234567");
+    QList<ClipboardItem> items{
+        ClipboardItem::makeText(QStringLiteral("  padded on both sides \n\t")),
+        ClipboardItem::makeText(QString(150, QLatin1Char(' ')) + QString(300, QLatin1Char('w'))),
+        ClipboardItem::makeText(QStringLiteral("caf\u00E9 \U0001F44D\U0001F3FD na\u00EFve")),
+        ClipboardItem::makeText(QStringLiteral("   ")),
+        imageItem(),
+        ClipboardItem::makeFile(QUrl::fromLocalFile(filePath)),
+        ClipboardItem::makeText(QStringLiteral("labelled")),
+    };
+    for (ClipboardItem& item : items) {
+        item.sourceApp = QStringLiteral("Editor");
+        item.sourceWindowTitle = QStringLiteral("Document \u2014 Editor");
+    }
+    items[6].customLabel = QStringLiteral("Mine");
+    HistoryFile(dir, clock).save(items);
+    const QByteArray saved = readFile(dir + QStringLiteral("/history.json"));
+
+    const QList<ClipboardItem> loaded = HistoryFile(dir, clock).load().items;
+    ASSERT_EQ(loaded.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        EXPECT_EQ(loaded[i].preview, items[i].preview) << i;
+    HistoryFile(dir, clock).save(loaded);
+    EXPECT_EQ(readFile(dir + QStringLiteral("/history.json")), saved);
+}
+
 TEST_F(HistoryFileTest, ImagesAreWrittenOnceAndAdoptedByTheItem)
 {
     HistoryFile history(dir, clock);

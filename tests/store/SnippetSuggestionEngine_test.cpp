@@ -14,9 +14,16 @@ TEST(SnippetSuggestionEngineTest, NormalizedKey)
         {QStringLiteral("hello world ;"), QStringLiteral("hello world")},
         {QStringLiteral("."), QString()},
         {QStringLiteral("caf\u0065\u0301"), QStringLiteral("caf\u00e9")},   // canonical equivalence
+        {QStringLiteral(" \tcaf\u0065\u0301 ? "), QStringLiteral("caf\u00e9")},
+        {QStringLiteral("   "), QString()},
+        {QString(), QString()},
     };
-    for (const auto& [in, out] : cases)
+    for (const auto& [in, out] : cases) {
         EXPECT_EQ(SnippetSuggestionEngine::normalizedKey(in), out) << in.toStdString();
+        // Texts read from the clipboard or a file have storage of their own.
+        const QString held(in.constData(), in.size());
+        EXPECT_EQ(SnippetSuggestionEngine::normalizedKey(held), out) << in.toStdString();
+    }
 }
 
 namespace {

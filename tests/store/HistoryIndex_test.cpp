@@ -1,0 +1,75 @@
+#include "store/ClipboardItem.h"
+#include "store/HistoryIndex.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+QSet<QUuid> idsOf(const QList<QUuid>& ids) { return QSet<QUuid>(ids.cbegin(), ids.cend()); }
+
+TEST(HistoryIndexTest, EveryItemOfATextIsFoundWhicheverOfThemLeaves)
+{
+    // Top of the list first: the first item is the newest.
+    const QList<ClipboardItem> items{ClipboardItem::makeText(QStringLiteral("same text.")),
+                                     ClipboardItem::makeText(QStringLiteral("other")),
+                                     ClipboardItem::makeText(QStringLiteral("same text.")),
+                                     ClipboardItem::makeText(QStringLiteral("same text."))};
+    const QString same = QStringLiteral("same text.");
+    const QString sameKey = QStringLiteral("same text");
+    for (int leaving : {0, 2, 3}) {
+        SCOPED_TRACE(leaving);
+        HistoryIndex index;
+        index.rebuild(items);
+        EXPECT_EQ(idsOf(index.nonImagesWithContent(same)), (QSet<QUuid>{items[0].id, items[2].id, items[3].id}));
+        EXPECT_EQ(index.newestTextWithKey(sameKey), items[0].id);
+
+        index.remove(items[leaving].id);
+        QSet<QUuid> left{items[0].id, items[2].id, items[3].id};
+        left.remove(items[leaving].id);
+        EXPECT_EQ(idsOf(index.nonImagesWithContent(same)), left);
+        EXPECT_EQ(index.newestTextWithKey(sameKey), leaving == 0 ? items[2].id : items[0].id);
+        EXPECT_EQ(index.nonImagesWithContent(QStringLiteral("other")), QList<QUuid>{items[1].id});
+
+        for (const QUuid& id : left)
+            index.remove(id);
+        EXPECT_TRUE(index.nonImagesWithContent(same).isEmpty());
+        EXPECT_EQ(index.newestTextWithKey(sameKey), std::nullopt);
+
+        index.addOnTop(items[3]);
+        EXPECT_EQ(index.newestTextWithKey(sameKey), items[3].id);
+    }
+}
+
+TEST(HistoryIndexTest, ARebuildFollowsATextChangedInPlace)
+{
+    ClipboardItem item = ClipboardItem::makeText(QStringLiteral("cafe\u0301"));
+    HistoryIndex index;
+    index.rebuild({item});
+    EXPECT_EQ(index.nonImagesWithContent(QStringLiteral("caf\u00E9")), QList<QUuid>{item.id});
+
+    const struct {
+        const char* label;
+        QString content;
+        QString canonical;
+    } changes[] = {
+        {"to its canonical form", QStringLiteral("caf\u00E9"), QStringLiteral("caf\u00E9")},
+        {"to another text", QStringLiteral("tea"), QStringLiteral("tea")},
+        {"back to the decomposed form", QStringLiteral("cafe\u0301"), QStringLiteral("caf\u00E9")},
+    };
+    QString before = QStringLiteral("caf\u00E9");
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.label);
+        item.content = c.content;
+        index.rebuild({item});
+        EXPECT_EQ(index.nonImagesWithContent(c.canonical), QList<QUuid>{item.id});
+        EXPECT_EQ(index.newestTextWithKey(c.canonical), item.id);
+        if (before != c.canonical)
+            EXPECT_TRUE(index.nonImagesWithContent(before).isEmpty());
+        before = c.canonical;
+    }
+}
+
+} // namespace
