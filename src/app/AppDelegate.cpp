@@ -255,7 +255,7 @@ void AppDelegate::finishLaunching()
     // (capture resumed by itself) show as toasts.
     Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode));
     // A desktop with its animations turned off gets no motion from us either.
-    Motion::setAnimationsOff(DesktopAnimations().areTurnedOff());
+    Motion::setAnimationsOff(DesktopAnimations().turnedOffInFiles());
     connect(m_clipboardManager, &ClipboardManager::settingsChanged, this,
             [this] { Theme::apply(appearanceFor(m_clipboardManager->settings().appearanceMode)); });
     if (m_services.compositor) {
@@ -275,6 +275,9 @@ void AppDelegate::finishLaunching()
     }
 
     setUpStatusItem();
+    // What takes a program run or a round trip waits until the tray and
+    // the gesture are up; whatever needs its answer copes without it.
+    QTimer::singleShot(0, this, &AppDelegate::startBackgroundChecks);
     startSecureInputWatchdog();
 
     // The quick wipe follows its setting, from the stored value on.
@@ -320,6 +323,16 @@ void AppDelegate::finishLaunching()
                  resume ? QStringLiteral("resuming_at_ready_after_relaunch") : QStringLiteral("showing_welcome")}});
     checkAccessibilityAndStart();
     showWelcome(resume);
+}
+
+void AppDelegate::startBackgroundChecks()
+{
+    if (!Motion::animationsOff())
+        DesktopAnimations().askGnome([](bool off) {
+            if (off)
+                Motion::setAnimationsOff(true);
+        });
+    Q_EMIT startedUp();
 }
 
 void AppDelegate::watchStoredFiles()

@@ -253,6 +253,9 @@ Q_SIGNALS:
     // Start-up made the store; whatever is built around it is made and
     // handed over before start-up goes on.
     void storeCreated(ClipboardManager* store);
+    // The tray and the gesture are up: checks that run a program or ask
+    // over the network may start.
+    void startedUp();
 
 private:
     // Everything after the build check: the store, the tray, the keyboard.
@@ -260,6 +263,7 @@ private:
     void checkAccessibilityAndStart();
     void startKeyboardMonitor();
     void setUpStatusItem();
+    void startBackgroundChecks();
     void updateMenuBarIcon();
     void startSecureInputWatchdog();
     std::optional<bool> keyboardHeldByAnotherProgram() const;

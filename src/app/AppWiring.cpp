@@ -184,10 +184,14 @@ void AppWiring::startAiFeatures(ClipboardManager& store)
     ItemAiRequests::setShared(m_aiRequests.get());
     connect(m_aiRequests.get(), &ItemAiRequests::actionConfirmed, this,
             [](const QUuid& id) { Q_EMIT AppNotifications::shared().actionConfirmed(id); });
-    // The probe and the list of language pairs run in the background; a
-    // server that appears later is found when the AI tab is opened.
-    m_model->refreshStatus();
-    m_translationEngines->refresh();
+    // The probe and the list of language pairs run in the background once
+    // start-up is over; a server that appears later is found when the AI
+    // tab is opened, and a translation asked for before the list is in
+    // lists the pairs first.
+    connect(m_delegate.get(), &AppDelegate::startedUp, m_translationEngines.get(), [this] {
+        m_model->refreshStatus();
+        m_translationEngines->refresh();
+    });
     // A model that turns up labels what the rules left without a kind.
     // Only when it turns up: a probe that finds it still there starts nothing.
     auto wasAvailable = std::make_shared<bool>(false);

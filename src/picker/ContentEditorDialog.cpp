@@ -117,11 +117,4 @@ void ContentEditorDialog::keyPressEvent(QKeyEvent* event)
     EditorDialogFrame::keyPressEvent(event);
 }
 
-bool ContentEditorDialog::focusNextPrevChild(bool)
-{
-    // A modal card: the text is its only stop.
-    m_editor->setFocus(Qt::TabFocusReason);
-    return true;
-}
-
 } // namespace quorvane

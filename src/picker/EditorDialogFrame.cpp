@@ -1,5 +1,6 @@
 #include "picker/EditorDialogFrame.h"
 
+#include "ui/FocusLoop.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -75,6 +76,13 @@ void EditorDialogFrame::focusInEvent(QFocusEvent* event)
     if (event->reason() == Qt::MouseFocusReason && m_lastFocus && m_lastFocus->isVisible()
         && m_lastFocus->isEnabled())
         m_lastFocus->setFocus(Qt::MouseFocusReason);
+}
+
+bool EditorDialogFrame::focusNextPrevChild(bool next)
+{
+    // A modal card: the picker beneath must not get the keyboard.
+    FocusLoop::step(m_card, next);
+    return true;
 }
 
 bool EditorDialogFrame::event(QEvent* event)

@@ -15,7 +15,8 @@ namespace quorvane {
 //
 // A click on the card where nothing takes the keyboard (a colour swatch, a
 // button, the card itself) leaves the keyboard with the editor's field
-// that last had it, rather than with the picker beneath.
+// that last had it, rather than with the picker beneath. Tab and Shift+Tab
+// go round the card's fields and buttons and never leave the card.
 //
 // The owner makes the frame a child covering the picker's whole area.
 class EditorDialogFrame : public QWidget {
@@ -40,6 +41,7 @@ protected:
 
 protected:
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

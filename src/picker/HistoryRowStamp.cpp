@@ -85,12 +85,12 @@ int HistoryRowStamp::kindKey(const ClipboardItem& item)
     return int(ItemRowModel::column(item)) * 16 + int(ItemRowModel::preview(item));
 }
 
-int HistoryRowStamp::estimatedHeight(const ClipboardItem& item) const
+int HistoryRowStamp::estimatedHeightOfKind(int kind) const
 {
-    const ItemRowModel::Column column = ItemRowModel::column(item);
     // Before any row of its kind was measured: a picture's frame is 80
     // high, a text or file row about two lines and its metadata.
-    return m_firstHeightOfKind.value(kindKey(item), column == ItemRowModel::Column::image ? 110 : 64);
+    const bool image = kind / 16 == int(ItemRowModel::Column::image);
+    return m_firstHeightOfKind.value(kind, image ? 110 : 64);
 }
 
 int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowState& rowState,

@@ -36,7 +36,11 @@ public:
     int height(const ClipboardItem& item, const ClipboardItemRowState& state,
                const PickerFeatures& features, int width);
     std::optional<int> knownHeight(const ClipboardItem& item, int width) const;
-    int estimatedHeight(const ClipboardItem& item) const;
+    int estimatedHeight(const ClipboardItem& item) const { return estimatedHeightOfKind(kindKey(item)); }
+    // Which kind of row an item makes: rows of one kind are estimated
+    // alike. Finding it reads the item's text, so a long list keeps it.
+    static int kindKey(const ClipboardItem& item);
+    int estimatedHeightOfKind(int kind) const;
     // `pointer` is where the pointer is, in the painter's coordinates; the
     // bar button under it is drawn lit.
     void paint(QPainter& painter, const QRect& rect, const ClipboardItem& item, const ClipboardItemRowState& state,
@@ -85,7 +89,6 @@ public:
     ClipboardItemRowView& row() const { return *m_row; }
 
 private:
-    static int kindKey(const ClipboardItem& item);
     void prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
                  const PickerFeatures& features, bool hovered);
     void lightButtonAt(const QPoint& rowPoint);

@@ -8,12 +8,15 @@ HistorySubset HistorySearchMemo::filtered(const QList<ClipboardItem>& items, con
 {
     // isSharedWith compares storage and length; the memo's own reference
     // keeps that storage from being reused for another list.
-    if (m_valid && items.isSharedWith(m_items) && search.query() == m_query && search.locale() == m_locale)
+    const bool sameList = m_valid && items.isSharedWith(m_items) && search.language() == m_language;
+    if (sameList && search.query() == m_query)
         return m_result;
+    const bool narrows = sameList && search.foldedQuery().contains(m_foldedQuery);
+    m_result = narrows ? PickerLists::filterItems(m_result, search) : PickerLists::filterItems(items, search);
     m_items = items;
     m_query = search.query();
-    m_locale = search.locale();
-    m_result = PickerLists::filterItems(items, search);
+    m_foldedQuery = search.foldedQuery();
+    m_language = search.language();
     m_valid = true;
     return m_result;
 }

@@ -10,6 +10,11 @@ namespace quorvane {
 // however many parts of the picker ask for the lists. A changed history is
 // a different list (a change to a list shared with the memo makes a new
 // one), so comparing the two lists' storage tells whether it changed.
+//
+// A field matches when its folded text contains the folded query, so a
+// query whose folded form contains the last one's finds only items the
+// last one found: a letter typed on filters the last result, not the
+// whole history.
 class HistorySearchMemo {
 public:
     HistorySubset filtered(const QList<ClipboardItem>& items, const PickerSearch& search);
@@ -17,7 +22,8 @@ public:
 private:
     QList<ClipboardItem> m_items;
     QString m_query;
-    QLocale m_locale;
+    QString m_foldedQuery;
+    int m_language = -1;
     HistorySubset m_result;
     bool m_valid = false;
 };

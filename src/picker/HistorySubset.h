@@ -29,6 +29,9 @@ public:
     // A row for item `i`, sharing the list.
     NavigableRow row(qsizetype i) const { return NavigableRow(m_items, sourceIndex(i)); }
     QList<ClipboardItem> toList() const;
+    // The list the picks index into, and the place of item `i` there.
+    const QList<ClipboardItem>& source() const { return m_items; }
+    qsizetype sourceIndex(qsizetype i) const { return m_all ? i : m_picks.at(i); }
 
     class const_iterator {
     public:
@@ -61,7 +64,6 @@ private:
         : m_items(items), m_picks(std::move(picks)), m_all(all)
     {
     }
-    qsizetype sourceIndex(qsizetype i) const { return m_all ? i : m_picks.at(i); }
 
     QList<ClipboardItem> m_items;
     QList<qsizetype> m_picks;

@@ -134,12 +134,4 @@ void LabelEditorDialog::keyPressEvent(QKeyEvent* event)
     EditorDialogFrame::keyPressEvent(event);
 }
 
-bool LabelEditorDialog::focusNextPrevChild(bool)
-{
-    // A modal card: Tab must not carry the keyboard to the picker beneath,
-    // and the field is the card's only stop.
-    m_field->setFocus(Qt::TabFocusReason);
-    return true;
-}
-
 } // namespace quorvane

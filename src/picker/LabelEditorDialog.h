@@ -20,7 +20,8 @@ class DialogButton;
 // storing and closing are the owner's, who removes the dialog after
 // saved() or cancelled() and builds a fresh one for the next opening.
 //
-// Return saves from anywhere in the card, the field included. Escape
+// Return saves from anywhere in the card, the field included, except on
+// a button that has the keyboard, which Return presses instead. Escape
 // cancels only while the field does not have the keyboard; in the field it
 // goes on to the picker, which closes its dialogs without saving.
 class LabelEditorDialog : public EditorDialogFrame {
@@ -48,7 +49,6 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void save();

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <optional>
+
 namespace quorvane {
 
 namespace {
@@ -74,6 +76,18 @@ bool listCovered(const PickerKeyContext& context)
     return context.dialogOpen || context.confirmationShown;
 }
 
+// Tab or Shift+Tab from outside a dialog that covers the list: into the
+// dialog, at its first or its last control.
+std::optional<PickerKeyDecision> enterCoveringCard(const PickerKeyInput& input, const PickerKeyContext& context)
+{
+    if (!input.isPress || !isTab(input) || !listCovered(context) || context.previewShowing)
+        return std::nullopt;
+    if (input.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const bool backward = input.key == Qt::Key_Backtab || input.modifiers.testFlag(Qt::ShiftModifier);
+    return consumed(backward ? PickerKeyCommand::focusCardLast : PickerKeyCommand::focusCardFirst);
+}
+
 } // namespace
 
 PickerKeyInput PickerKeyInput::fromEvent(const QKeyEvent& event)
@@ -89,6 +103,10 @@ PickerKeyInput PickerKeyInput::fromEvent(const QKeyEvent& event)
 
 PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const PickerKeyContext& context)
 {
+    if (context.focusInCard)
+        return handleCardKey(input, context);
+    if (const std::optional<PickerKeyDecision> entered = enterCoveringCard(input, context))
+        return *entered;
     if (context.textFocus != PickerTextFocus::none) {
         if (!input.isPress)
             return passedOn();
@@ -127,9 +145,20 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
     return handleLocalKey(input);
 }
 
+PickerKeyDecision PickerKeyMapper::handleCardKey(const PickerKeyInput& input, const PickerKeyContext& context)
+{
+    // Escape closes the dialog (or, from the snippet form, the picker), as
+    // from any field; the card's controls have every other key.
+    if (input.isPress && input.key == Qt::Key_Escape)
+        return consumed(escapeCommand(context, context.textFocus != PickerTextFocus::none
+                                                   ? PickerKeyCommand::dismissNow
+                                                   : PickerKeyCommand::dismissSoon));
+    return passedOn();
+}
+
 bool PickerKeyMapper::takesKeyboardMenu(const PickerKeyContext& context)
 {
-    if (listCovered(context) || context.previewShowing)
+    if (context.focusInCard || listCovered(context) || context.previewShowing)
         return false;
     if (context.textFocus == PickerTextFocus::searchField)
         return !context.searchComposing;

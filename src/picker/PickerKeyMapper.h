@@ -34,6 +34,9 @@ struct PickerKeyContext {
     bool dialogOpen = false;      // an editor dialog is open over the list
     bool confirmationShown = false; // the clear-all confirmation covers the list
     bool previewShowing = false;  // an item preview is shown
+    // A control of an open dialog, or of the snippet form in the list, has
+    // the keyboard (a field or a button).
+    bool focusInCard = false;
 };
 
 enum class PickerKeyCommand {
@@ -50,6 +53,8 @@ enum class PickerKeyCommand {
     moveUp,
     sendAction,     // queue `action` for the view
     openItemMenu,   // the highlighted row's menu, as a right click opens it
+    focusCardFirst, // the covering dialog's first control takes the keyboard
+    focusCardLast,  // its last control does
 };
 
 struct PickerKeyDecision {
@@ -68,7 +73,10 @@ struct PickerKeyDecision {
 // only Escape, the plain Up, Down and Tab, and the menu keys (Menu,
 // Shift+F10) are taken for the list. While
 // an editor dialog or the clear-all confirmation covers the list, keys go
-// to it alone and Escape closes it, never the picker. Keys
+// to it alone and Escape closes it, never the picker; Tab from outside it
+// brings the keyboard into it. A dialog's or the snippet form's control
+// with the keyboard keeps every key but Escape: Tab goes round the card's
+// controls and Space or Return presses its buttons. Keys
 // that act on a key position (Ctrl+A, Ctrl+M) follow the physical key, not
 // the letter the layout gives it; digits follow the character typed.
 class PickerKeyMapper {
@@ -80,6 +88,7 @@ public:
 
 private:
     static PickerKeyDecision handleLocalKey(const PickerKeyInput& input);
+    static PickerKeyDecision handleCardKey(const PickerKeyInput& input, const PickerKeyContext& context);
 };
 
 } // namespace quorvane

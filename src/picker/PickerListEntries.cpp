@@ -35,7 +35,7 @@ PickerListEntry row(NavigableRow navigable, int navigableIndex, int position)
     return entry;
 }
 
-PickerListEntries clipboardEntries(const PickerLists& lists, bool historyIsEmpty)
+PickerListEntries clipboardEntries(const PickerLists& lists, bool historyIsEmpty, bool historyIsLoading)
 {
     PickerListEntries entries;
     const int pins = int(lists.filteredPins.size());
@@ -61,10 +61,15 @@ PickerListEntries clipboardEntries(const PickerLists& lists, bool historyIsEmpty
 
     // An empty history says so even when a search is typed: there is
     // nothing the search could have missed.
-    if (historyIsEmpty)
+    const bool nothingListed = pins == 0 && items == 0 && snippets == 0;
+    if (historyIsLoading) {
+        if (historyIsEmpty || nothingListed)
+            entries.append(emptyState(PickerEmptyState::loadingHistory));
+    } else if (historyIsEmpty) {
         entries.append(emptyState(PickerEmptyState::nothingCopied));
-    else if (pins == 0 && items == 0 && snippets == 0)
+    } else if (nothingListed) {
         entries.append(emptyState(PickerEmptyState::noResults));
+    }
     return entries;
 }
 
@@ -94,11 +99,11 @@ PickerListEntries snippetEntries(const PickerLists& lists, bool libraryIsEmpty, 
 } // namespace
 
 PickerListEntries pickerListEntries(PickerTab tab, const PickerLists& lists, bool historyIsEmpty,
-                                    bool snippetLibraryIsEmpty, bool isAddingSnippet)
+                                    bool snippetLibraryIsEmpty, bool isAddingSnippet, bool historyIsLoading)
 {
     switch (tab) {
     case PickerTab::clipboard:
-        return clipboardEntries(lists, historyIsEmpty);
+        return clipboardEntries(lists, historyIsEmpty, historyIsLoading);
     case PickerTab::snippets:
         return snippetEntries(lists, snippetLibraryIsEmpty, isAddingSnippet);
     case PickerTab::boards:

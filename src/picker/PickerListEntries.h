@@ -32,7 +32,9 @@ using PickerListEntries = QList<PickerListEntry>;
 // match; the history rows; while searching, the matching snippets under
 // their own header, after a separator when history rows precede them; and
 // an empty state: "No results" when nothing matches a non-empty history,
-// "Nothing copied yet" whenever the history is empty.
+// "Nothing copied yet" whenever the history is empty. While the saved
+// history is still being read, either of them would be premature: a
+// loading line takes their place.
 //
 // Snippets tab: one row per matching snippet, the first nine with a digit;
 // then the inline add form while it is open, else the "Add Snippet" button
@@ -42,6 +44,7 @@ using PickerListEntries = QList<PickerListEntry>;
 //
 // Boards tab: nothing; it is a view of its own.
 PickerListEntries pickerListEntries(PickerTab tab, const PickerLists& lists, bool historyIsEmpty,
-                                    bool snippetLibraryIsEmpty, bool isAddingSnippet = false);
+                                    bool snippetLibraryIsEmpty, bool isAddingSnippet = false,
+                                    bool historyIsLoading = false);
 
 } // namespace quorvane

@@ -21,7 +21,7 @@ bool PickerLists::itemMatches(const ClipboardItem& item, const PickerSearch& sea
     using Field = ItemSearchForm::Field;
     // The kind test first: part of the word "image" or "file" finds every
     // item of that kind. A text is searched in its preview only.
-    const ItemSearchForm* form = search.formOf(item);
+    const ItemSearchForm* form = item.searchForm.get();
     bool kindMatch;
     if (item.isImage)
         kindMatch = search.matches(QStringLiteral("image"));
@@ -37,12 +37,21 @@ HistorySubset PickerLists::filterItems(const QList<ClipboardItem>& items, const 
 {
     if (search.isEmpty())
         return HistorySubset::all(items);
+    return filterItems(HistorySubset::all(items), search);
+}
+
+HistorySubset PickerLists::filterItems(const HistorySubset& candidates, const PickerSearch& search)
+{
+    const QList<ClipboardItem>& items = candidates.source();
+    if (search.isEmpty())
+        return HistorySubset::all(items);
     // The two kind words are tested once for the whole list, not per item.
     const bool findsImages = search.matches(QStringLiteral("image"));
     const bool findsFiles = search.matches(QStringLiteral("file"));
     QList<qsizetype> picks;
-    picks.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
+    picks.reserve(candidates.size());
+    for (qsizetype k = 0; k < candidates.size(); ++k) {
+        const qsizetype i = candidates.sourceIndex(k);
         const ClipboardItem& item = items.at(i);
         if ((item.isImage && findsImages) || (item.isFile && findsFiles) || itemMatches(item, search))
             picks.append(i);

@@ -27,6 +27,8 @@ struct PickerLists {
                                          const QList<PinnedSnippet>& snippets, const PickerSearch& search);
     // The history items that `search` finds, in one pass.
     static HistorySubset filterItems(const QList<ClipboardItem>& items, const PickerSearch& search);
+    // The items of `candidates` that `search` finds, in one pass over them.
+    static HistorySubset filterItems(const HistorySubset& candidates, const PickerSearch& search);
 
     // Clipboard tab: pins, then history items, then the searched snippets.
     // Snippets tab: the filtered snippets. Boards tab: none, it keeps its

@@ -77,9 +77,23 @@ ListRowLook PickerRowDelegate::listRowLook(const PickerListEntry& entry) const
 int PickerRowDelegate::rowHeight(const PickerListEntry& entry) const
 {
     const NavigableRow& row = *entry.row;
-    if (const ClipboardItem* item = row.item())
-        return m_stamp.knownHeight(*item, historyRowWidth()).value_or(m_stamp.estimatedHeight(*item)) + rowGap;
+    if (const ClipboardItem* item = row.item()) {
+        const int width = historyRowWidth();
+        if (const qsizetype index = m_rowHeights.indexOf(*item); index >= 0)
+            return shownItemHeight(index, *item, width) + rowGap;
+        return m_stamp.knownHeight(*item, width).value_or(m_stamp.estimatedHeight(*item)) + rowGap;
+    }
     return m_listStamp.height(row, listRowLook(entry), historyRowWidth()) + rowGap;
+}
+
+int PickerRowDelegate::shownItemHeight(qsizetype index, const ClipboardItem& item, int width) const
+{
+    if (m_rowHeights.width() != width)
+        m_rowHeights.setWidth(width, [&](const ClipboardItem& other) {
+            return m_stamp.knownHeight(other, width).value_or(-1);
+        });
+    const int measured = m_rowHeights.measured(index);
+    return measured >= 0 ? measured : m_stamp.estimatedHeightOfKind(m_rowHeights.kind(index, item));
 }
 
 QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -184,13 +198,26 @@ bool PickerRowDelegate::measureRow(int row) const
 {
     const PickerListEntry* entry = m_list.listModel().entry(row);
     const ClipboardItem* item = entry && entry->row ? entry->row->item() : nullptr;
-    const int width = historyRowWidth();
-    if (!item || m_stamp.knownHeight(*item, width))
+    if (!item)
         return false;
-    const int estimate = m_stamp.estimatedHeight(*item);
-    if (m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex),
-                       m_model.features(), width)
-        == estimate)
+    const int width = historyRowWidth();
+    const qsizetype index = m_rowHeights.indexOf(*item);
+    int shown;
+    if (index >= 0) {
+        shown = shownItemHeight(index, *item, width);
+        if (m_rowHeights.measured(index) >= 0)
+            return false;
+    } else {
+        if (m_stamp.knownHeight(*item, width))
+            return false;
+        shown = m_stamp.estimatedHeight(*item);
+    }
+    // Known already when another row of the same item was measured.
+    const int height = m_stamp.height(*item, m_model.itemRowState(*item, entry->position, entry->navigableIndex),
+                                      m_model.features(), width);
+    if (index >= 0)
+        m_rowHeights.setMeasured(index, height);
+    if (height == shown)
         return false;
     Q_EMIT const_cast<PickerRowDelegate*>(this)->sizeHintChanged(m_list.listModel().index(row));
     return true;

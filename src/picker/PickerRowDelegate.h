@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picker/HistoryRowHeights.h"
 #include "picker/HistoryRowStamp.h"
 #include "picker/ListRowStamp.h"
 #include "picker/PickerListEntries.h"
@@ -67,9 +68,8 @@ public:
     // from: typing then measures only the rows that come into view anew.
     void forgetRows(const QList<ClipboardItem>& history, bool filterOnly)
     {
-        if (!filterOnly || history.constData() != m_measuredHistory.constData())
+        if (!m_rowHeights.reset(history, filterOnly))
             m_stamp.invalidate();
-        m_measuredHistory = history;
         m_listStamp.invalidate();
     }
     // Measures history row `row` when it only has an estimated height;
@@ -78,6 +78,9 @@ public:
 
 private:
     int rowHeight(const PickerListEntry& entry) const;
+    // The height the list gives history row `index` (`item`) now: the
+    // measured one, else the estimate for its kind.
+    int shownItemHeight(qsizetype index, const ClipboardItem& item, int width) const;
     void paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry, bool hovered) const;
     void paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const;
     int historyRowWidth() const;
@@ -91,9 +94,9 @@ private:
     // what the delegate shows.
     mutable HistoryRowStamp m_stamp;
     mutable ListRowStamp m_listStamp;
-    // Held, it cannot change in place: a history changed since is another
-    // list.
-    QList<ClipboardItem> m_measuredHistory;
+    // Every height the stamp measures for a row of the history is told
+    // here too.
+    mutable HistoryRowHeights m_rowHeights;
 };
 
 } // namespace quorvane

@@ -4,31 +4,44 @@ namespace quorvane {
 
 namespace {
 
-// Whether ASCII `text` contains `needle` (ASCII, folded), ignoring the case
-// of letters: what a plain contains of the folded forms answers, without
-// folding the text.
-bool asciiContainsFolded(const QString& text, const QString& needle)
+enum class AsciiScan { found, absent, notAscii };
+
+// Whether `text` contains `needle` (ASCII, folded) among its ASCII
+// characters, ignoring the case of letters, looking at each character once.
+// For a text all ASCII, that is what a plain contains of the folded forms
+// answers, without folding the text. A match found in a text that holds
+// other letters too stands as well: where A-Z lower plainly, folding
+// lowers every ASCII letter alike wherever it is and puts nothing between
+// two ASCII neighbours. Only an absent needle in such a text needs the
+// folded form (K, the Kelvin sign, folds to k).
+AsciiScan asciiScan(const QString& text, const QString& needle)
 {
     const qsizetype n = text.size();
     const qsizetype m = needle.size();
-    const QChar* t = text.constData();
-    const QChar* q = needle.constData();
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(needle.constData());
     // Setting bit 5 lowers A-Z and leaves a-z alone; it is applied only
     // where the needle has a letter, since it also changes other symbols.
+    // No character beyond ASCII becomes an ASCII one by it.
     const auto same = [](char16_t c, char16_t lowerNeedle) {
         return (lowerNeedle >= u'a' && lowerNeedle <= u'z' ? char16_t(c | 0x20) : c) == lowerNeedle;
     };
-    const char16_t first = q[0].unicode();
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        if (!same(t[i].unicode(), first))
+    const char16_t first = q[0];
+    char16_t seen = 0;
+    qsizetype i = 0;
+    for (; i + m <= n; ++i) {
+        seen |= t[i];
+        if (!same(t[i], first))
             continue;
         qsizetype j = 1;
-        while (j < m && same(t[i + j].unicode(), q[j].unicode()))
+        while (j < m && same(t[i + j], q[j]))
             ++j;
         if (j == m)
-            return true;
+            return AsciiScan::found;
     }
-    return false;
+    for (; i < n; ++i)
+        seen |= t[i];
+    return seen & 0xff80 ? AsciiScan::notAscii : AsciiScan::absent;
 }
 
 } // namespace
@@ -51,12 +64,6 @@ bool PickerSearch::containsQuery(const QString& folded) const
     return m_matcher.indexIn(folded) >= 0;
 }
 
-const ItemSearchForm* PickerSearch::formOf(const ClipboardItem& item) const
-{
-    const ItemSearchForm* form = item.searchForm.get();
-    return form && form->locale() == locale() ? form : nullptr;
-}
-
 bool PickerSearch::matches(const QString& field) const
 {
     if (m_query.isEmpty())
@@ -71,9 +78,16 @@ bool PickerSearch::matches(const ClipboardItem& item, const ItemSearchForm* form
     const QString& text = ItemSearchForm::fieldText(item, field);
     if (text.isEmpty())
         return false;
-    if (m_asciiFields && ItemSearchForm::isAscii(text))
-        return m_asciiQuery && asciiContainsFolded(text, m_folded);
-    if (form)
+    if (m_asciiFields) {
+        if (!m_asciiQuery) {
+            // A text all ASCII folds to ASCII, which cannot contain it.
+            if (ItemSearchForm::isAscii(text))
+                return false;
+        } else if (const AsciiScan scan = asciiScan(text, m_folded); scan != AsciiScan::notAscii) {
+            return scan == AsciiScan::found;
+        }
+    }
+    if (form && form->language() == m_folding.language())
         if (const QString* folded = form->folded(field, text))
             return containsQuery(*folded);
     return containsQuery(m_folding.fold(text));

@@ -21,15 +21,19 @@ public:
     bool isEmpty() const { return m_query.isEmpty(); }
     const QString& query() const { return m_query; }
     const QLocale& locale() const { return m_folding.locale(); }
+    // The query as the fields are compared with it, and the language it
+    // was folded in (see SearchFolding::language).
+    const QString& foldedQuery() const { return m_folded; }
+    int language() const { return m_folding.language(); }
 
     bool matches(const QString& field) const;
     // An absent field never matches.
     bool matches(const std::optional<QString>& field) const { return field && matches(*field); }
-    // The folded form `item` carries, when it was made in this search's
-    // language; null otherwise.
-    const ItemSearchForm* formOf(const ClipboardItem& item) const;
-    // One field of a history item, read through `form` (formOf(item)) while
-    // the field is the text folded there, else folded now.
+    // One field of a history item, read through `form` (the item's own
+    // folded form, or null) while the field is the text folded there in
+    // this search's language, else folded now. The form is looked at only
+    // for a field that needs folding: most fields are plain ASCII, and the
+    // form lies elsewhere in memory.
     bool matches(const ClipboardItem& item, const ItemSearchForm* form, ItemSearchForm::Field field) const;
 
 private:

@@ -19,6 +19,7 @@
 #include "picker/PickerSearchBox.h"
 #include "picker/PickerSelectionBar.h"
 #include "picker/PickerViewModel.h"
+#include "picker/rows/InlineSnippetAddForm.h"
 #include "picker/SymbolButton.h"
 #include "store/ClipboardManager.h"
 
@@ -31,6 +32,8 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -195,8 +198,10 @@ void PickerView::rebuildList()
     if (tab == PickerTab::boards)
         return;
     const ClipboardManager& manager = m_model.manager();
+    // The list is built again when the history is in (itemsChanged).
     m_list->setEntries(pickerListEntries(tab, m_model.lists(), manager.items().isEmpty(),
-                                         manager.pinnedItems().isEmpty(), m_model.isAddingSnippetInline()));
+                                         manager.pinnedItems().isEmpty(), m_model.isAddingSnippetInline(),
+                                         manager.isHistoryLoading()));
 }
 
 void PickerView::showActiveTab()
@@ -289,6 +294,26 @@ void PickerView::applyTheme()
     for (QWidget* widget : all)
         widget->update();
     update();
+}
+
+QWidget* PickerView::coveringDialog() const
+{
+    if (QWidget* layer = m_overlay->dialog())
+        return layer;
+    if (m_boardsView && m_boardsView->deleteDialog() && m_boardsView->deleteDialog()->isVisible())
+        return m_boardsView->deleteDialog();
+    return nullptr;
+}
+
+bool PickerView::isCardControl(const QWidget* widget) const
+{
+    if (!widget)
+        return false;
+    const QWidget* cards[] = {m_overlay->dialog(), m_boardsView ? m_boardsView->deleteDialog() : nullptr,
+                              m_list->addSnippetForm()};
+    return std::any_of(std::begin(cards), std::end(cards), [widget](const QWidget* card) {
+        return card && card->isVisible() && card->isAncestorOf(widget);
+    });
 }
 
 bool PickerView::eventFilter(QObject* watched, QEvent* event)

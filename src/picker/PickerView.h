@@ -57,6 +57,13 @@ public:
     PickerSelectionBar* selectionBar() const { return m_selectionBar; }
     // The inline dialogs are laid over the whole panel here.
     PickerDialogOverlay* dialogOverlay() const { return m_overlay; }
+    // The dialog over the list that the keyboard goes to: the frontmost
+    // inline layer, else the Boards tab's delete question; null when none
+    // is up.
+    QWidget* coveringDialog() const;
+    // Whether `widget` is a control of an open dialog or of the snippet
+    // form in the list: such a control keeps its keys from the picker.
+    bool isCardControl(const QWidget* widget) const;
     // The notice after a bulk clear, above everything else.
     ClearToastView* clearToastView() const { return m_clearToast; }
 

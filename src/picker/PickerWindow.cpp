@@ -1,6 +1,7 @@
 #include "picker/PickerWindow.h"
 
 #include "ui/AppNotifications.h"
+#include "ui/FocusLoop.h"
 #include "ui/Motion.h"
 #include "ui/PanelShadow.h"
 #include "ui/TimingCurves.h"
@@ -523,6 +524,7 @@ PickerKeyContext PickerWindow::keyContext() const
     if (m_model && m_navState->activeTab() == PickerTab::boards && m_boardsTab && m_boardsTab->deleteConfirmBoard())
         context.confirmationShown = true;
     context.previewShowing = m_services.isPreviewShowing && m_services.isPreviewShowing();
+    context.focusInCard = m_view && m_view->isCardControl(m_window->focusWidget());
     return context;
 }
 
@@ -567,6 +569,11 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
         break;
     case PickerKeyCommand::sendAction:
         m_navState->sendKeyAction(decision.action);
+        break;
+    case PickerKeyCommand::focusCardFirst:
+    case PickerKeyCommand::focusCardLast:
+        if (m_view)
+            FocusLoop::step(m_view->coveringDialog(), decision.command == PickerKeyCommand::focusCardFirst);
         break;
     case PickerKeyCommand::openItemMenu:
         // After the key event: a menu may run a loop of its own.

@@ -212,15 +212,4 @@ void SnippetEditorDialog::keyPressEvent(QKeyEvent* event)
     EditorDialogFrame::keyPressEvent(event);
 }
 
-bool SnippetEditorDialog::focusNextPrevChild(bool)
-{
-    // A modal card: Tab goes between its two fields and never to the
-    // picker beneath.
-    if (m_name->hasFocus())
-        m_content->setFocus(Qt::TabFocusReason);
-    else
-        m_name->setFocus(Qt::TabFocusReason);
-    return true;
-}
-
 } // namespace quorvane

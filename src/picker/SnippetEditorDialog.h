@@ -25,7 +25,8 @@ class DialogTextField;
 // opening.
 //
 // Return has no save shortcut here: in the name field it does nothing, in
-// the text it starts a new line. Escape cancels while no field has the
+// the text it starts a new line; Tab reaches the save button, which Space
+// or Return then presses. Escape cancels while no field has the
 // keyboard; in a field it goes on to the picker, which closes its dialogs.
 class SnippetEditorDialog : public EditorDialogFrame {
     Q_OBJECT
@@ -78,7 +79,6 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void setTitleError(bool shown);

@@ -2,6 +2,7 @@
 
 #include "platform/GnomeAnimationsSetting.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -53,12 +54,14 @@ DesktopAnimations::DesktopAnimations(QStringList configDirs, GnomeSetting gnome)
     : m_configDirs(std::move(configDirs)), m_gnome(std::move(gnome))
 {
     if (!m_gnome)
-        m_gnome = [] { return GnomeAnimationsSetting::read(); };
+        m_gnome = [](std::function<void(std::optional<bool>)> done) {
+            GnomeAnimationsSetting::ask(QCoreApplication::instance(), std::move(done));
+        };
     if (m_configDirs.isEmpty())
         m_configDirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
 }
 
-bool DesktopAnimations::areTurnedOff() const
+bool DesktopAnimations::turnedOffInFiles() const
 {
     // Each desktop's own setting, the first folder that has it deciding.
     for (const auto& turnsOff : {kdeTurnsOff, gtkTurnsOff}) {
@@ -70,8 +73,12 @@ bool DesktopAnimations::areTurnedOff() const
             }
         }
     }
-    const std::optional<bool> gnomeAnimates = m_gnome();
-    return gnomeAnimates && !*gnomeAnimates;
+    return false;
+}
+
+void DesktopAnimations::askGnome(std::function<void(bool off)> done) const
+{
+    m_gnome([done = std::move(done)](std::optional<bool> animates) { done(animates && !*animates); });
 }
 
 } // namespace quorvane

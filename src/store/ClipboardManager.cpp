@@ -609,34 +609,37 @@ void ClipboardManager::loadClipboardHistory()
 
 bool ClipboardManager::isHistoryLoading() const { return m_disk->isLoading(); }
 
-void ClipboardManager::takeLoadedHistory(const QList<ClipboardItem>& loaded)
+void ClipboardManager::takeLoadedHistory(const QList<ClipboardItem>& loaded, const HistoryIndex& loadedIndex)
 {
-    // What was copied while the file was read is newer than all of it and
-    // stays on top; a text the file holds as well is kept once, as a copy
-    // of it would have been.
-    QSet<QUuid> present;
-    QSet<QString> texts;
-    for (const ClipboardItem& item : std::as_const(m_items)) {
-        present.insert(item.id);
-        if (m_settings.removeDuplicates && !item.isImage)
-            texts.insert(HistoryIndex::canonical(item.content));
-    }
-    QList<ClipboardItem> list = m_items;
-    list.reserve(m_items.size() + loaded.size());
-    for (const ClipboardItem& item : loaded) {
-        if (present.contains(item.id))
-            continue;
-        if (!texts.isEmpty() && !item.isImage && texts.contains(HistoryIndex::canonical(item.content)))
-            continue;
-        list.append(item);
-    }
-    // Cut to the maximum as a copy would be; a file alone is kept as it was.
     const bool copiedMeanwhile = !m_items.isEmpty();
-    const qsizetype max = qMax(1, m_settings.maxRemember);
-    if (copiedMeanwhile && list.size() > max)
-        list.resize(max);
-    m_items = std::move(list);
-    m_index.rebuild(m_items);
+    if (!copiedMeanwhile) {
+        // The file alone is the whole history, kept as it was, and indexed
+        // already: nothing of it is copied or looked at again here.
+        m_items = loaded;
+        m_index = loadedIndex;
+    } else {
+        // What was copied while the file was read is newer than all of it
+        // and stays on top; a text the file holds as well is kept once, as
+        // a copy of it would have been.
+        QSet<QUuid> covered; // loaded items a copy stands for
+        for (const ClipboardItem& item : std::as_const(m_items)) {
+            covered.insert(item.id);
+            if (m_settings.removeDuplicates && !item.isImage)
+                for (const QUuid& id : loadedIndex.nonImagesWithContent(HistoryIndex::canonical(item.content)))
+                    covered.insert(id);
+        }
+        QList<ClipboardItem> list = m_items;
+        list.reserve(m_items.size() + loaded.size());
+        for (const ClipboardItem& item : loaded)
+            if (!covered.contains(item.id))
+                list.append(item);
+        // Cut to the maximum as a copy would be.
+        const qsizetype max = qMax(1, m_settings.maxRemember);
+        if (list.size() > max)
+            list.resize(max);
+        m_items = std::move(list);
+        m_index.rebuild(m_items, loadedIndex);
+    }
     Q_EMIT itemsChanged();
     if (copiedMeanwhile)
         scheduleSave();

@@ -329,7 +329,7 @@ private:
     void scheduleSave();
     void saveWhenDue();
     void saveHistoryIfEnabled();
-    void takeLoadedHistory(const QList<ClipboardItem>& loaded);
+    void takeLoadedHistory(const QList<ClipboardItem>& loaded, const HistoryIndex& loadedIndex);
     // Operations on the whole history wait for the rest of it.
     void completeHistoryLoad();
     void checkLoadedImages();

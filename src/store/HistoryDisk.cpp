@@ -110,20 +110,21 @@ void HistoryDisk::finishLoading(bool stop)
 void HistoryDisk::deliverLoaded()
 {
     // Taken once: at quit the result may have been handed over already.
-    std::optional<HistoryFile::LoadResult> result = m_saver->takeLoaded();
-    if (!result)
+    std::optional<HistorySaver::Loaded> loaded = m_saver->takeLoaded();
+    if (!loaded)
         return;
     m_loading = false;
-    if (result->stopped) {
+    const HistoryFile::LoadResult& result = loaded->file;
+    if (result.stopped) {
         m_loadStopped = true;
         DiagnosticLogger::shared().log(QStringLiteral("HISTORY_LOAD_STOPPED"));
         return;
     }
-    if (result->fileMovedAside) {
-        m_keptAside = result->movedAsidePath;
-        Q_EMIT keptAside(result->movedAsidePath);
+    if (result.fileMovedAside) {
+        m_keptAside = result.movedAsidePath;
+        Q_EMIT keptAside(result.movedAsidePath);
     }
-    Q_EMIT loaded(result->items);
+    Q_EMIT this->loaded(result.items, loaded->index);
     if (std::exchange(m_saveDeferred, false))
         noteChange();
 }

@@ -2,6 +2,7 @@
 
 #include "store/ClipboardItem.h"
 #include "store/HistoryFile.h"
+#include "store/HistoryIndex.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -79,7 +80,8 @@ public:
 
 Q_SIGNALS:
     void saveDue();
-    void loaded(const QList<ClipboardItem>& items);
+    // The items read in the background, and their index made there.
+    void loaded(const QList<ClipboardItem>& items, const HistoryIndex& index);
     void keptAside(const QString& path);
     void saveFailed(const QString& error);
     void wipeFailed(const QString& error);

@@ -40,7 +40,19 @@ void HistoryIndex::insert(const QUuid& id, Entry entry)
 
 void HistoryIndex::rebuild(const QList<ClipboardItem>& items)
 {
-    QHash<QUuid, Entry> previous = std::exchange(m_entries, {});
+    const QHash<QUuid, Entry> previous = std::exchange(m_entries, {});
+    rebuild(items, previous, {});
+}
+
+void HistoryIndex::rebuild(const QList<ClipboardItem>& items, const HistoryIndex& prepared)
+{
+    const QHash<QUuid, Entry> previous = std::exchange(m_entries, {});
+    rebuild(items, previous, prepared.m_entries);
+}
+
+void HistoryIndex::rebuild(const QList<ClipboardItem>& items, const QHash<QUuid, Entry>& known,
+                           const QHash<QUuid, Entry>& alsoKnown)
+{
     m_byContent.clear();
     m_byKey.clear();
     m_entries.reserve(items.size());
@@ -48,18 +60,22 @@ void HistoryIndex::rebuild(const QList<ClipboardItem>& items)
     m_byKey.reserve(items.size());
     m_topRank = items.size();
     qint64 rank = items.size();
+    // The keys of a known item whose text is unchanged are reused: a
+    // rebuild normalises only what is new. A text equal to the canonical
+    // form its keys came from has the same keys (an image's empty content
+    // is its own).
+    const auto reusable = [](const QHash<QUuid, Entry>& entries, const ClipboardItem& item) -> const Entry* {
+        const auto found = entries.constFind(item.id);
+        if (found != entries.constEnd() && found->isText == item.isText() && found->isImage == item.isImage
+            && sameText(found->canonical, item.content))
+            return &*found;
+        return nullptr;
+    };
     for (const ClipboardItem& item : items) {
-        // The keys of a known item whose text is unchanged are reused: a
-        // rebuild normalises only what is new. A text equal to the
-        // canonical form its keys came from has the same keys (an image's
-        // empty content is its own).
-        Entry entry;
-        const auto known = previous.constFind(item.id);
-        if (known != previous.constEnd() && known->isText == item.isText() && known->isImage == item.isImage
-            && sameText(known->canonical, item.content))
-            entry = *known;
-        else
-            entry = entryFor(item);
+        const Entry* reused = reusable(known, item);
+        if (!reused)
+            reused = reusable(alsoKnown, item);
+        Entry entry = reused ? *reused : entryFor(item);
         entry.rank = rank--;
         // One id twice in a list keeps its upper place.
         if (!m_entries.contains(item.id))

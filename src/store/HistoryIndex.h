@@ -24,6 +24,10 @@ public:
     static QString canonical(const QString& text);
 
     void rebuild(const QList<ClipboardItem>& items);
+    // The same, taking the keys of the items `prepared` holds unchanged
+    // from it rather than computing them again: a long history read off
+    // the main thread is indexed there too.
+    void rebuild(const QList<ClipboardItem>& items, const HistoryIndex& prepared);
     // `item` stands above every item indexed so far.
     void addOnTop(const ClipboardItem& item);
     void remove(const QUuid& id);
@@ -64,6 +68,8 @@ private:
     };
 
     static Entry entryFor(const ClipboardItem& item);
+    void rebuild(const QList<ClipboardItem>& items, const QHash<QUuid, Entry>& known,
+                 const QHash<QUuid, Entry>& alsoKnown);
     void insert(const QUuid& id, Entry entry);
 
     QHash<QUuid, Entry> m_entries;

@@ -27,7 +27,7 @@ void HistorySaver::load() { push({Kind::Load, {}}); }
 
 void HistorySaver::stopLoading() { m_stopLoading.store(true, std::memory_order_relaxed); }
 
-std::optional<HistoryFile::LoadResult> HistorySaver::takeLoaded()
+std::optional<HistorySaver::Loaded> HistorySaver::takeLoaded()
 {
     std::lock_guard lock(m_mutex);
     return std::exchange(m_loaded, std::nullopt);
@@ -107,7 +107,11 @@ void HistorySaver::perform(const Job& job)
     // takes them with it.
     switch (job.kind) {
     case Kind::Load: {
-        HistoryFile::LoadResult result = m_file.load(&m_stopLoading);
+        Loaded result{m_file.load(&m_stopLoading), {}};
+        // Indexing a long history costs about as much as reading it: done
+        // here, the main thread only takes the keys over.
+        if (!result.file.stopped)
+            result.index.rebuild(result.file.items);
         {
             std::lock_guard lock(m_mutex);
             m_loaded = std::move(result);

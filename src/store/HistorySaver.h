@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/HistoryFile.h"
+#include "store/HistoryIndex.h"
 
 #include <QList>
 #include <QObject>
@@ -33,9 +34,15 @@ public:
     // Ends a load under way at its next record; its result is then a
     // stopped one.
     void stopLoading();
+    // What a load gives: the file's items, and their index, made on the
+    // saver's thread as well.
+    struct Loaded {
+        HistoryFile::LoadResult file;
+        HistoryIndex index;
+    };
     // The result of the finished load, once; none before it finished or
     // after it was taken.
-    std::optional<HistoryFile::LoadResult> takeLoaded();
+    std::optional<Loaded> takeLoaded();
 
     void save(const QList<ClipboardItem>& items);
     void checkImages(const QList<ClipboardItem>& items);
@@ -73,7 +80,7 @@ private:
     bool m_busy = false;
     bool m_stopping = false;
     std::atomic<bool> m_stopLoading{false};
-    std::optional<HistoryFile::LoadResult> m_loaded;
+    std::optional<Loaded> m_loaded;
     std::thread m_thread;
 };
 

@@ -3,6 +3,8 @@
 #include "store/ClipboardItem.h"
 
 #include <QHash>
+#include <QList>
+#include <QMutex>
 #include <cstring>
 
 namespace quorvane {
@@ -27,8 +29,24 @@ const QString& valueOrEmpty(const HeapOptional<QString>& field)
 
 } // namespace
 
+int SearchFolding::languageOf(const QLocale& locale)
+{
+    // Every language seen gets the next number; a program meets one or
+    // two, so a short list looked through under a lock is enough (items
+    // may be folded while the history loads on another thread).
+    static QMutex mutex;
+    static QList<QLocale> seen;
+    const QMutexLocker lock(&mutex);
+    const qsizetype found = seen.indexOf(locale);
+    if (found >= 0)
+        return int(found);
+    seen.append(locale);
+    return int(seen.size() - 1);
+}
+
 SearchFolding::SearchFolding(const QLocale& locale)
     : m_locale(locale)
+    , m_language(languageOf(locale))
 {
     const QString upper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     m_asciiPlain = m_locale.toLower(upper) == upper.toLower();
@@ -93,11 +111,11 @@ size_t qHash(const FormKey& key, size_t seed = 0)
 // references: a form goes with the last item holding it.
 class FormCache {
 public:
-    std::shared_ptr<const ItemSearchForm> find(const FormKey& key, const QLocale& locale)
+    std::shared_ptr<const ItemSearchForm> find(const FormKey& key, int language)
     {
-        if (!(locale == m_locale)) {
+        if (language != m_language) {
             m_forms.clear();
-            m_locale = locale;
+            m_language = language;
             return nullptr;
         }
         const auto found = m_forms.constFind(key);
@@ -115,7 +133,7 @@ public:
 
 private:
     static constexpr qsizetype limit = 256;
-    QLocale m_locale;
+    int m_language = -1;
     QHash<FormKey, std::weak_ptr<const ItemSearchForm>> m_forms;
 };
 
@@ -179,11 +197,11 @@ std::shared_ptr<const ItemSearchForm> ItemSearchForm::make(const ClipboardItem& 
     FormKey key{};
     for (size_t i = 0; i < needed.size(); ++i)
         key.fields[i] = needed[i] ? TextIdentity{needed[i]->constData(), needed[i]->size()} : TextIdentity{};
-    if (auto shared = cache.find(key, folding.locale()))
+    if (auto shared = cache.find(key, folding.language()))
         return shared;
 
     auto form = std::make_shared<ItemSearchForm>();
-    form->m_locale = folding.locale();
+    form->m_language = folding.language();
     for (size_t i = 0; i < needed.size(); ++i) {
         if (needed[i])
             form->m_entries[i] = {*needed[i], folding.fold(*needed[i])};

@@ -21,12 +21,19 @@ public:
 
     QString fold(const QString& text) const;
     const QLocale& locale() const { return m_locale; }
+    // A small number standing for the language, the same for equal
+    // locales: the search asks every item whether its form was folded in
+    // its own language, and numbers compare far quicker than locales.
+    int language() const { return m_language; }
     // Plain ASCII text folds to its ASCII lower case in this language, so
     // it can be searched as it is, without a folded copy.
     bool foldsAsciiPlainly() const { return m_asciiPlain; }
 
 private:
+    static int languageOf(const QLocale& locale);
+
     QLocale m_locale;
+    int m_language = 0;
     // The language lowers A-Z to a-z, so plain ASCII text needs no more.
     bool m_asciiPlain = false;
 };
@@ -49,7 +56,8 @@ public:
     // What the item holds in `field` now; an absent one is empty.
     static const QString& fieldText(const ClipboardItem& item, Field field);
 
-    const QLocale& locale() const { return m_locale; }
+    // The language it was folded in, as SearchFolding::language() names it.
+    int language() const { return m_language; }
     // The folded form of `current`, when it is the very text folded here;
     // null when the field has been set anew since.
     const QString* folded(Field field, const QString& current) const;
@@ -59,7 +67,7 @@ private:
         QString source;
         QString folded;
     };
-    QLocale m_locale;
+    int m_language = 0;
     std::array<Entry, fieldCount> m_entries;
 };
 

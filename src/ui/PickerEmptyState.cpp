@@ -12,6 +12,8 @@ EmptyStateText emptyStateText(PickerEmptyState state)
     case PickerEmptyState::nothingCopied:
         return {QStringLiteral("doc.on.clipboard"), QStringLiteral("Nothing copied yet"),
                 QStringLiteral("Copy something with Ctrl+C to get started")};
+    case PickerEmptyState::loadingHistory:
+        return {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("Loading history\u2026"), QString()};
     case PickerEmptyState::noMatchingSnippets:
         return {QStringLiteral("magnifyingglass"), QStringLiteral("No matching snippets"), QString()};
     case PickerEmptyState::noSnippetsYet:

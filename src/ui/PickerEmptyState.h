@@ -9,6 +9,7 @@ enum class PickerEmptyState {
     none,
     noResults,          // clipboard tab: the search matches nothing
     nothingCopied,      // clipboard tab: the history is empty
+    loadingHistory,     // clipboard tab: the saved history is still being read
     noMatchingSnippets, // snippets tab: the search matches no snippet
     noSnippetsYet,      // snippets tab: the library is empty
     noBoardsYet,        // boards tab: the library is empty

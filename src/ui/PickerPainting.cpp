@@ -31,6 +31,7 @@ EmptyStateLook lookOf(PickerEmptyState state)
 {
     switch (state) {
     case PickerEmptyState::nothingCopied:
+    case PickerEmptyState::loadingHistory:
         return {10, 28, Theme::metadataText(), Theme::font(14, QFont::Medium), Theme::subtleText(),
                 Theme::Typography::caption(), Theme::metadataText(), 32, 16};
     case PickerEmptyState::noSnippetsYet:

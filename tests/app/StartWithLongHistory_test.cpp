@@ -1,13 +1,17 @@
 // The program starting with a history that takes a while to read: the
 // tray and the gesture are there before it is in, a hold of Ctrl+V opens
-// the picker at once, and the picker fills as soon as the history is read.
+// the picker at once, showing that the history is on its way, and the
+// picker fills as soon as the history is read.
 #include "ComposedApp.h"
 #include "HeldFile.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardOverlayWindow.h"
+#include "picker/PickerListModel.h"
+#include "picker/PickerListView.h"
 #include "picker/PickerLists.h"
+#include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
 #include "picker/PickerWindow.h"
 #include "platform/LoginItem.h"
@@ -99,6 +103,16 @@ protected:
     FakeWindowDesktops desktops;
     LoginItem loginItem{m_dir.path() + QStringLiteral("/autostart")};
     test::ComposedApp app;
+
+    // The words of every entry the picker's list shows, top to bottom.
+    QStringList shown() const
+    {
+        QStringList out;
+        const PickerListModel& model = app->pickerWindow()->view()->listView()->listModel();
+        for (int i = 0; i < model.rowCount(); ++i)
+            out.append(PickerListModel::entryText(*model.entry(i)));
+        return out;
+    }
 };
 
 TEST_F(StartWithLongHistoryTest, AHoldWhileTheHistoryIsReadOpensThePickerWhichFillsOnceItIsIn)
@@ -117,12 +131,18 @@ TEST_F(StartWithLongHistoryTest, AHoldWhileTheHistoryIsReadOpensThePickerWhichFi
     ASSERT_TRUE(test::waitUntil([&] { return app->pickerWindow() && app->pickerWindow()->window()->isVisible(); }));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     EXPECT_TRUE(store->isHistoryLoading()) << "the picker did not wait for the history";
+    // Not "Nothing copied yet": the history is there, only not read yet.
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Loading history\u2026")});
 
     ASSERT_TRUE(held.release(historyBytes(40)));
     PickerViewModel* model = app->pickerWindow()->viewModel();
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return model->lists().filteredItems.size() == 40; }));
     EXPECT_TRUE(app->pickerWindow()->window()->isVisible());
+    // The open picker shows the rows in place of the loading line.
+    EXPECT_TRUE(test::waitUntil([&] { return shown().size() == 40; })) << shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown().first(), QStringLiteral("saved text 0"));
+    EXPECT_FALSE(shown().contains(QStringLiteral("Loading history\u2026")));
 }
 
 } // namespace

@@ -1,17 +1,24 @@
 // The content and snippet editor cards over a stand-in picker: what they
-// hand over, what they refuse, and which keys save.
+// hand over, what they refuse, which keys save, and where Tab goes in every
+// card of the picker.
 #include "TestEnvironment.h"
 #include "picker/AccentColorPicker.h"
+#include "picker/ClearAllConfirmation.h"
 #include "picker/ContentEditorDialog.h"
 #include "ui/DialogButton.h"
 #include "picker/DialogTextEditor.h"
+#include "picker/LabelEditorDialog.h"
 #include "ui/DialogTextField.h"
 #include "picker/SnippetEditorDialog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -25,11 +32,15 @@ protected:
     {
         m_host.resize(600, 480);
         dialog->setGeometry(m_host.rect());
+        showHost();
+        return *dialog;
+    }
+    void showHost()
+    {
         m_host.show();
         m_host.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&m_host, 30000));
         QCoreApplication::processEvents();
-        return *dialog;
     }
 
     QWidget m_host;
@@ -132,6 +143,116 @@ TEST_F(EditorDialogsTest, EditingASnippetAllowsAnEmptyNameButNotAnEmptyText)
     EXPECT_EQ(AccentColorPicker::afterClick(BoardAccentColor::blue, BoardAccentColor::blue), std::nullopt)
         << "the chosen colour again clears it";
 }
+
+TEST_F(EditorDialogsTest, TheSnippetEditorSavesFromTheKeyboardThroughItsSaveButton)
+{
+    auto& dialog = show(new SnippetEditorDialog(
+        SnippetEditorDialog::editSnippet(QStringLiteral("Old"), QStringLiteral("text"), std::nullopt), &m_host));
+    QSignalSpy saved(&dialog, &SnippetEditorDialog::saved);
+    dialog.contentEditor()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.contentEditor()->hasFocus(), 30000);
+    QTest::keyClick(dialog.contentEditor(), Qt::Key_Return);
+    EXPECT_EQ(saved.count(), 0) << "Return in the text starts a line";
+
+    QTest::keyClick(dialog.contentEditor(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.saveButton());
+    QTest::keyClick(dialog.saveButton(), Qt::Key_Return);
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.first().at(0).toString(), QStringLiteral("Old"));
+}
+
+// --- Tab in every card -------------------------------------------------------------
+
+// Tab visits the card's fields and enabled buttons in their order and
+// comes round to the first; Shift+Tab goes the other way. Neither ever
+// reaches the fields of the picker beneath the card, made before it and
+// after it.
+struct TabCase {
+    const char* name;
+    // Builds the card on the host; gives its stops in Tab order.
+    std::function<QList<QWidget*>(QWidget* host)> build;
+};
+
+class CardTabOrder : public EditorDialogsTest, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(CardTabOrder, GoesRoundTheCardsOwnControls)
+{
+    m_host.resize(600, 480);
+    auto* before = new QLineEdit(&m_host);
+    const QList<QWidget*> stops = GetParam().build(&m_host);
+    auto* after = new QLineEdit(&m_host);
+    after->lower();
+    before->lower();
+    ASSERT_FALSE(stops.isEmpty());
+    showHost();
+    stops.first()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == stops.first(); }));
+
+    QList<QWidget*> forward;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << QApplication::focusWidget();
+    }
+    QList<QWidget*> expected = stops.mid(1);
+    expected << stops.first();
+    EXPECT_EQ(forward, expected);
+
+    QList<QWidget*> backward;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << QApplication::focusWidget();
+    }
+    expected.clear();
+    for (qsizetype i = stops.size() - 1; i >= 0; --i)
+        expected << stops.at(i);
+    EXPECT_EQ(backward, expected);
+    EXPECT_FALSE(before->hasFocus());
+    EXPECT_FALSE(after->hasFocus());
+}
+
+// Over the whole host, as over the picker.
+template <typename Dialog>
+Dialog* cover(QWidget* host, Dialog* dialog)
+{
+    dialog->setGeometry(host->rect());
+    return dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CardTabOrder,
+    ::testing::Values(
+        TabCase{"LabelEditor",
+                [](QWidget* host) -> QList<QWidget*> {
+                    auto* d = cover(host, new LabelEditorDialog(QStringLiteral("x"), BoardAccentColor::red, host));
+                    return {d->field(), d->cancelButton(), d->saveButton()};
+                }},
+        TabCase{"SaveAsSnippet",
+                [](QWidget* host) -> QList<QWidget*> {
+                    auto* d = cover(host,
+                                    new SnippetEditorDialog(SnippetEditorDialog::saveAsSnippet(QStringLiteral("t")), host));
+                    return {d->nameField(), d->contentEditor(), d->cancelButton(), d->saveButton()};
+                }},
+        // A blank text disables Save, which Tab then passes by.
+        TabCase{"EditSnippetWithBlankText",
+                [](QWidget* host) -> QList<QWidget*> {
+                    auto* d = cover(host, new SnippetEditorDialog(
+                                              SnippetEditorDialog::editSnippet(QStringLiteral("n"), QStringLiteral(" "),
+                                                                               std::nullopt),
+                                              host));
+                    return {d->nameField(), d->contentEditor(), d->cancelButton()};
+                }},
+        TabCase{"ContentEditor",
+                [](QWidget* host) -> QList<QWidget*> {
+                    auto* d = cover(host, new ContentEditorDialog(QStringLiteral("text"), host));
+                    return {d->editor(), d->cancelButton(), d->saveButton()};
+                }},
+        TabCase{"ClearAllConfirmation",
+                [](QWidget* host) -> QList<QWidget*> {
+                    auto* d = cover(host, new ClearAllConfirmation(host));
+                    return {d->cancelButton(), d->clearButton()};
+                }}),
+    [](const ::testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

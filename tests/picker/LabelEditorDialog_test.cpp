@@ -412,16 +412,20 @@ TEST_F(LabelEditorDialogTest, EscapeCancelsOnlyWhileTheFieldDoesNotHaveTheKeyboa
     EXPECT_EQ(m_saved->count(), 0);
 }
 
-TEST_F(LabelEditorDialogTest, TabKeepsTheKeyboardInTheCard)
+TEST_F(LabelEditorDialogTest, ReturnOnAButtonWithTheKeyboardPressesThatButton)
 {
-    auto* beneath = new QLineEdit(&m_host);
-    beneath->lower();
-    open();
+    open(QStringLiteral("key"));
     focusField();
     QTest::keyClick(m_dialog->field(), Qt::Key_Tab);
-    EXPECT_TRUE(m_dialog->field()->hasFocus());
-    QTest::keyClick(m_dialog->field(), Qt::Key_Backtab);
-    EXPECT_TRUE(m_dialog->field()->hasFocus());
+    ASSERT_TRUE(m_dialog->cancelButton()->hasFocus());
+    QTest::keyClick(m_dialog->cancelButton(), Qt::Key_Return);
+    EXPECT_EQ(m_cancelled->count(), 1) << "Cancel has the keyboard: Return is no save there";
+    EXPECT_EQ(m_saved->count(), 0);
+
+    QTest::keyClick(m_dialog->cancelButton(), Qt::Key_Tab);
+    ASSERT_TRUE(m_dialog->saveButton()->hasFocus());
+    QTest::keyClick(m_dialog->saveButton(), Qt::Key_Space);
+    EXPECT_EQ(savedOnce().first, QStringLiteral("key"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ui/DialogButton.h"
 #include "picker/PickerHeader.h"
 #include "picker/PickerTabButton.h"
+#include "picker/state/PickerNavState.h"
 #include "ui/LineClampedLabel.h"
 
 #include <QAccessible>
@@ -236,6 +237,35 @@ TEST_F(PickerBoardsTab, DeleteAsksFirstAndEscapeOrCancelKeepsTheBoard)
     EXPECT_FALSE(library->board(gone.id));
     EXPECT_EQ(shownBoards(), QStringList{"Keep"});
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Deleted \u201CGone\u201D")});
+}
+
+// From the keyboard alone: Tab brings the keyboard into the question and
+// goes round its two buttons without reaching the tab beneath; Return
+// presses the one that has it.
+TEST_F(PickerBoardsTab, TabReachesTheDeleteQuestionsButtonsAndReturnPressesOne)
+{
+    addBoard("Keep");
+    const Board gone = addBoard("Gone");
+    openOnBoards();
+
+    tab().boardRow(gone.id)->deleteButton()->click();
+    BoardDeleteDialog* question = tab().deleteDialog();
+    ASSERT_TRUE(question);
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(question->cancelButton()->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(question->deleteButton()->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(question->cancelButton()->hasFocus()) << "round again, never on to the tab beneath";
+    EXPECT_EQ(picker->navState().activeTab(), PickerTab::boards);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(question->deleteButton()->hasFocus());
+
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(library->board(gone.id));
+    EXPECT_EQ(shownBoards(), QStringList{"Keep"});
+    EXPECT_TRUE(picker->window()->isVisible());
 }
 
 TEST_F(PickerBoardsTab, PinAndColourGoStraightToTheLibrary)

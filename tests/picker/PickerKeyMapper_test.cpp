@@ -82,6 +82,36 @@ PickerKeyContext dialogField()
     PickerKeyContext c;
     c.textFocus = PickerTextFocus::otherText;
     c.dialogOpen = true;
+    c.focusInCard = true;
+    return c;
+}
+// A button of the card has the keyboard: of a dialog over the list, of the
+// clear-all confirmation, or of the snippet form in the list (which covers
+// nothing).
+PickerKeyContext dialogButton()
+{
+    PickerKeyContext c;
+    c.dialogOpen = true;
+    c.focusInCard = true;
+    return c;
+}
+PickerKeyContext confirmationButton()
+{
+    PickerKeyContext c;
+    c.confirmationShown = true;
+    c.focusInCard = true;
+    return c;
+}
+PickerKeyContext formButton()
+{
+    PickerKeyContext c;
+    c.focusInCard = true;
+    return c;
+}
+PickerKeyContext formField()
+{
+    PickerKeyContext c = formButton();
+    c.textFocus = PickerTextFocus::otherText;
     return c;
 }
 PickerKeyContext preview()
@@ -161,6 +191,47 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DialogFieldEscapeClosesDialogs", {Qt::Key_Escape}, dialogField(), take(Cmd::dismissDialogs)},
         Case{"DialogFieldDownToField", {Qt::Key_Down}, dialogField(), passOn()},
         Case{"DialogFieldReturnToField", {Qt::Key_Return}, dialogField(), passOn()},
+        // A control of a card keeps its keys: Tab goes round the card, Space
+        // and Return press its buttons, a multi-line field keeps Return and
+        // Ctrl+Return; only Escape is the picker's.
+        Case{"DialogFieldTabStaysInCard", {Qt::Key_Tab}, dialogField(), passOn()},
+        Case{"DialogFieldShiftTabStaysInCard", {Qt::Key_Backtab, kShift}, dialogField(), passOn()},
+        Case{"DialogFieldCtrlReturnToField", {Qt::Key_Return, kCtrl}, dialogField(), passOn()},
+        Case{"DialogFieldCtrlAToField", {Qt::Key_A, kCtrl}, dialogField(), passOn()},
+        Case{"DialogButtonTabStaysInCard", {Qt::Key_Tab}, dialogButton(), passOn()},
+        Case{"DialogButtonShiftTabStaysInCard", {Qt::Key_Backtab, kShift}, dialogButton(), passOn()},
+        Case{"DialogButtonReturnPressesIt", {Qt::Key_Return}, dialogButton(), passOn()},
+        Case{"DialogButtonEnterPressesIt", {Qt::Key_Enter, Qt::KeypadModifier}, dialogButton(), passOn()},
+        Case{"DialogButtonSpacePressesIt", {Qt::Key_Space}, dialogButton(), passOn()},
+        Case{"DialogButtonReleaseToIt", {Qt::Key_Space, {}, 0, false, false}, dialogButton(), passOn()},
+        Case{"DialogButtonEscapeClosesDialogs", {Qt::Key_Escape}, dialogButton(), take(Cmd::dismissDialogs)},
+        Case{"DialogButtonMenuKeyNotForTheList", {Qt::Key_Menu}, dialogButton(), passOn()},
+        Case{"ConfirmationButtonReturnPressesIt", {Qt::Key_Return}, confirmationButton(), passOn()},
+        Case{"ConfirmationButtonTabStaysInCard", {Qt::Key_Tab}, confirmationButton(), passOn()},
+        Case{"ConfirmationButtonEscapeClosesIt", {Qt::Key_Escape}, confirmationButton(),
+             take(Cmd::dismissConfirmation)},
+        Case{"FormButtonTabStaysInForm", {Qt::Key_Tab}, formButton(), passOn()},
+        Case{"FormButtonShiftTabStaysInForm", {Qt::Key_Backtab, kShift}, formButton(), passOn()},
+        Case{"FormButtonReturnPressesIt", {Qt::Key_Return}, formButton(), passOn()},
+        Case{"FormButtonSpacePressesIt", {Qt::Key_Space}, formButton(), passOn()},
+        Case{"FormButtonDownNotForTheList", {Qt::Key_Down}, formButton(), passOn()},
+        Case{"FormButtonDigitNotForTheList", {Qt::Key_1}, formButton(), passOn()},
+        Case{"FormButtonCtrlANotForTheList", {Qt::Key_A, kCtrl}, formButton(), passOn()},
+        Case{"FormButtonReleaseToIt", {Qt::Key_Return, {}, 0, false, false}, formButton(), passOn()},
+        Case{"FormButtonEscapeClosesPicker", {Qt::Key_Escape}, formButton(), take(Cmd::dismissSoon)},
+        Case{"FormButtonMenuKeyToIt", {Qt::Key_Menu}, formButton(), passOn()},
+        Case{"FormFieldTabStaysInForm", {Qt::Key_Tab}, formField(), passOn()},
+        Case{"FormFieldDownToField", {Qt::Key_Down}, formField(), passOn()},
+        Case{"FormFieldEscapeClosesPickerAtOnce", {Qt::Key_Escape}, formField(), take(Cmd::dismissNow)},
+        // The keyboard outside a dialog that covers the list: Tab brings it
+        // in, Shift+Tab at the card's far end.
+        Case{"DialogTabEntersCard", {Qt::Key_Tab}, withDialog(noText()), take(Cmd::focusCardFirst)},
+        Case{"DialogShiftTabEntersCardAtEnd", {Qt::Key_Backtab, kShift}, withDialog(noText()),
+             take(Cmd::focusCardLast)},
+        Case{"DialogOverSearchTabEntersCard", {Qt::Key_Tab}, withDialog(inSearch()), take(Cmd::focusCardFirst)},
+        Case{"ConfirmationTabEntersCard", {Qt::Key_Tab}, withConfirmation(noText()), take(Cmd::focusCardFirst)},
+        Case{"DialogCtrlTabNotForTheList", {Qt::Key_Tab, kCtrl}, withDialog(noText()), passOn()},
+        Case{"DialogTabReleaseNotTaken", {Qt::Key_Tab, {}, 0, false, false}, withDialog(noText()), passOn()},
         // A preview takes Space and Escape; everything else is swallowed.
         Case{"PreviewSpaceCloses", {Qt::Key_Space}, preview(), take(Cmd::closePreview)},
         Case{"PreviewEscapeCloses", {Qt::Key_Escape}, preview(), take(Cmd::closePreview)},
@@ -194,6 +265,8 @@ TEST(PickerKeyMapper, TakesTheKeyboardMenuWhereTheMenuKeysOpenTheRowsMenu)
     EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(withDialog(noText())));
     EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(withConfirmation(inSearch())));
     EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(preview()));
+    EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(formButton())) << "the snippet form covers nothing, yet has the keys";
+    EXPECT_FALSE(PickerKeyMapper::takesKeyboardMenu(formField()));
 }
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
     PickerListEntries entries(PickerTab tab, const QString& query = {}, bool adding = false) const
     {
         const PickerLists lists = PickerLists::make(pins, items, snippets, PickerSearch(query, QLocale::c()));
-        return pickerListEntries(tab, lists, items.isEmpty(), snippets.isEmpty(), adding);
+        return pickerListEntries(tab, lists, items.isEmpty(), snippets.isEmpty(), adding, loading);
     }
     // One word per entry: "header:Pinned 2", "row:text", "sep", "empty:title",
     // "add" (the add button), "form" (the add form).
@@ -58,6 +58,7 @@ protected:
     QList<QuickPin> pins;
     QList<ClipboardItem> items;
     QList<PinnedSnippet> snippets;
+    bool loading = false; // the saved history is still being read
 };
 
 TEST_F(PickerListEntriesTest, AnEmptyHistoryUnderPinsSaysNothingWasCopied)
@@ -78,6 +79,39 @@ TEST_F(PickerListEntriesTest, ASearchThatFindsNothingInAHistorySaysNoResultsAlon
     pins = {pin(QStringLiteral("alpha"))};
     snippets = {snippet(QStringLiteral("greeting"), QStringLiteral("hello"))};
     EXPECT_EQ(outline(PickerTab::clipboard, QStringLiteral("zzz")), QStringList{QStringLiteral("empty:No results")});
+}
+
+TEST_F(PickerListEntriesTest, WhileTheHistoryIsReadALoadingLineStandsInForTheEmptyStates)
+{
+    struct Case {
+        const char* name;
+        int copied; // texts copied since start-up, all "item N"
+        bool withPin;
+        const char* query;
+        QStringList expected;
+    };
+    const QString loadingLine = QStringLiteral("empty:Loading history\u2026");
+    const QList<Case> cases{
+        {"nothing in yet", 0, false, "", {loadingLine}},
+        {"a search with nothing in yet", 0, false, "zzz", {loadingLine}},
+        {"pins over nothing in yet", 0, true, "",
+         {QStringLiteral("header:Pinned 1"), QStringLiteral("row:alpha"), QStringLiteral("sep"), loadingLine}},
+        {"copies made meanwhile show alone", 2, false, "",
+         {QStringLiteral("row:item 0"), QStringLiteral("row:item 1")}},
+        {"a search that misses what is in", 2, false, "zzz", {loadingLine}},
+    };
+    loading = true;
+    for (const Case& c : cases) {
+        items = texts(c.copied);
+        pins = c.withPin ? QList<QuickPin>{pin(QStringLiteral("alpha"))} : QList<QuickPin>{};
+        EXPECT_EQ(outline(PickerTab::clipboard, QString::fromUtf8(c.query)), c.expected) << c.name;
+    }
+    // The snippets tab does not wait for the history.
+    items.clear();
+    EXPECT_EQ(outline(PickerTab::snippets).last(), QStringLiteral("empty:Save text you reuse often"));
+    // Once read, an empty history says so again.
+    loading = false;
+    EXPECT_EQ(outline(PickerTab::clipboard), QStringList{QStringLiteral("empty:Nothing copied yet")});
 }
 
 TEST_F(PickerListEntriesTest, SnippetsShowOnlyWhileSearchingUnderTheirOwnHeader)
@@ -201,6 +235,7 @@ TEST(PickerRowButtons, AButtonShowsOnlyForAToolThatIsThere)
 TEST(PickerEmptyStateText, EveryCharacterHasAGlyphInTheInstalledFonts)
 {
     const PickerEmptyState states[] = {PickerEmptyState::noResults, PickerEmptyState::nothingCopied,
+                                       PickerEmptyState::loadingHistory,
                                        PickerEmptyState::noMatchingSnippets, PickerEmptyState::noSnippetsYet,
                                        PickerEmptyState::noBoardsYet};
     for (const PickerEmptyState state : states) {

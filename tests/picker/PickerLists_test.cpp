@@ -165,13 +165,15 @@ TEST(ItemSearch, EveryWayOfSearchingAnItemAgreesWithCaseInsensitiveContains)
     const QStringList texts = {QStringLiteral("Hello World 42"), QStringLiteral("IRMAK kenarı"),
                                QStringLiteral("İSTANBUL"),      QStringLiteral("Straße"),
                                QStringLiteral("été ÉTÉ"),       QStringLiteral("a@b [x] {y}"),
-                               QStringLiteral("Kelvin \u212A")};
+                               QStringLiteral("Kelvin \u212A"), QStringLiteral("XI\u0300 ΟΔΟΣ Ix")};
     const QStringList queries = {QStringLiteral("WORLD"), QStringLiteral("o w"), QStringLiteral("i"),
                                  QStringLiteral("I"),     QStringLiteral("ı"),   QStringLiteral("İs"),
                                  QStringLiteral("SS"),    QStringLiteral("ß"),   QStringLiteral("Été"),
                                  QStringLiteral("@B"),    QStringLiteral("`"),   QStringLiteral("[X]"),
-                                 QStringLiteral("{Y"),    QStringLiteral("k"),   QStringLiteral("42")};
-    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Turkish, QLocale::Turkey)}) {
+                                 QStringLiteral("{Y"),    QStringLiteral("k"),   QStringLiteral("42"),
+                                 QStringLiteral("xi"),    QStringLiteral("ix"),  QStringLiteral("ος ix")};
+    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Turkish, QLocale::Turkey),
+                                  QLocale(QLocale::Lithuanian), QLocale(QLocale::Greek)}) {
         for (const QString& text : texts) {
             ClipboardItem item = ClipboardItem::makeText(text);
             ClipboardItem folded = item;
@@ -184,6 +186,38 @@ TEST(ItemSearch, EveryWayOfSearchingAnItemAgreesWithCaseInsensitiveContains)
                 EXPECT_EQ(PickerLists::itemMatches(folded, search), expected)
                     << qPrintable(locale.name()) << " " << qPrintable(text) << " / " << qPrintable(query);
             }
+        }
+    }
+}
+
+// One history may hold items folded in different languages (the language
+// changed between sessions): each search uses only the forms folded in its
+// own language, whichever languages were met before.
+TEST(ItemSearch, ItemsFoldedInDifferentLanguagesFilterByTheSearchLanguage)
+{
+    const QLocale english(QLocale::English);
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    const QLocale greek(QLocale::Greek);
+    const QStringList texts = {QStringLiteral("IRMAK kenarı"), QStringLiteral("İSTANBUL"),
+                               QStringLiteral("Straße ΟΔΟΣ")};
+    QList<ClipboardItem> all;
+    for (const QLocale& foldedIn : {english, turkish, greek}) {
+        for (const QString& text : texts) {
+            ClipboardItem item = ClipboardItem::makeText(text);
+            item.searchForm = ItemSearchForm::make(item, SearchFolding(foldedIn));
+            all.append(item);
+        }
+    }
+    const QStringList queries = {QStringLiteral("irmak"), QStringLiteral("ırmak"), QStringLiteral("istanbul"),
+                                 QStringLiteral("i̇stanbul"), QStringLiteral("ς"), QStringLiteral("STRASSE")};
+    for (const QLocale& locale : {turkish, english, greek, turkish}) {
+        for (const QString& query : queries) {
+            QList<QUuid> expected;
+            for (const ClipboardItem& item : all)
+                if (locale.toLower(item.content).contains(locale.toLower(query), Qt::CaseInsensitive))
+                    expected.append(item.id);
+            EXPECT_EQ(idsOf(PickerLists::filterItems(all, PickerSearch(query, locale))), expected)
+                << qPrintable(locale.name()) << " / " << qPrintable(query);
         }
     }
 }

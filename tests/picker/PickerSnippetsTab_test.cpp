@@ -167,7 +167,7 @@ TEST_F(SnippetsTabTest, CancelSavesNothingAndTheNextFormStartsEmpty)
     EXPECT_TRUE(list().addSnippetForm()->contentEditor()->toPlainText().isEmpty());
 }
 
-TEST_F(SnippetsTabTest, TheOpenedFormTakesTheKeyboardAndTabGoesRoundItsTwoFields)
+TEST_F(SnippetsTabTest, TheOpenedFormTakesTheKeyboardAndTabGoesRoundItsControlsToSave)
 {
     openSnippets({QStringLiteral("A")});
     QTest::mouseClick(list().addSnippetButton(), Qt::LeftButton);
@@ -185,14 +185,31 @@ TEST_F(SnippetsTabTest, TheOpenedFormTakesTheKeyboardAndTabGoesRoundItsTwoFields
     EXPECT_TRUE(form->contentEditor()->hasFocus());
     type("Best");
     key(Qt::Key_Tab);
+    EXPECT_TRUE(form->cancelButton()->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(form->saveButton()->hasFocus());
+    key(Qt::Key_Tab);
     EXPECT_TRUE(form->nameField()->hasFocus()) << "round again, not on to the tabs";
     key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(form->contentEditor()->hasFocus());
-
+    EXPECT_TRUE(form->saveButton()->hasFocus());
+    // On a button a digit is no paste of a snippet.
+    key(Qt::Key_1);
+    EXPECT_TRUE(form->saveButton()->hasFocus());
     EXPECT_EQ(picker->navState().activeTab(), PickerTab::snippets);
     EXPECT_EQ(list().addSnippetForm(), form);
-    EXPECT_EQ(form->nameField()->text(), QStringLiteral("Sig"));
-    EXPECT_EQ(form->contentEditor()->toPlainText(), QStringLiteral("Best"));
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return store->pinnedItems().size() == 2; }));
+    const auto added = std::find_if(store->pinnedItems().begin(), store->pinnedItems().end(),
+                                    [](const PinnedSnippet& s) { return s.title == QStringLiteral("Sig"); });
+    ASSERT_NE(added, store->pinnedItems().end());
+    EXPECT_EQ(added->content, QStringLiteral("Best"));
+    ASSERT_TRUE(waitUntil([&] { return !list().addSnippetForm(); }));
+
+    // The form gone, the keys are the picker's again.
+    key(Qt::Key_Tab);
+    EXPECT_NE(picker->navState().activeTab(), PickerTab::snippets);
 }
 
 // --- Reordering by drag ----------------------------------------------------------

@@ -928,6 +928,41 @@ TEST_F(PickerViewTest, TheHeaderButtonsCycleTheLookPauseAndClearOnTheClipboardTa
     EXPECT_FALSE(header->pauseButton()->isHidden());
 }
 
+// The confirmation opens with the keyboard still on the picker: Tab brings
+// it in, the list beneath gets none of it, and Return presses the button
+// that has it.
+TEST_F(PickerViewTest, TabBringsTheKeyboardIntoTheConfirmationAndReturnPressesItsButton)
+{
+    store->setItems(texts(3));
+    open();
+    model().dialogs().setClearAllConfirmShown(true);
+    auto* confirmation = qobject_cast<ClearAllConfirmation*>(
+        view().dialogOverlay()->layer(PickerDialogOverlay::Layer::clearAllConfirmation));
+    ASSERT_TRUE(confirmation);
+    const int highlighted = picker->navState().selectedIndex();
+    key(Qt::Key_Down);
+    key(Qt::Key_1);
+    key(Qt::Key_Return);
+    EXPECT_EQ(picker->navState().selectedIndex(), highlighted);
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(confirmation->clearButton()->hasFocus()) << "Shift+Tab comes in at the far end";
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(confirmation->cancelButton()->hasFocus()) << "round to the first";
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(confirmation->clearButton()->hasFocus());
+    EXPECT_EQ(picker->navState().activeTab(), PickerTab::clipboard);
+    EXPECT_EQ(store->items().size(), 3);
+
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return store->items().isEmpty(); }));
+    EXPECT_FALSE(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::clearAllConfirmation));
+    EXPECT_TRUE(picker->window()->isVisible());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(picker->navState().activeTab(), PickerTab::snippets) << "the keys are the picker's again";
+}
+
 TEST_F(PickerViewTest, ThePauseBannerCountsDownWhileShownAndResumeTakesItAway)
 {
     open();

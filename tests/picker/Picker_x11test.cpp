@@ -1,12 +1,16 @@
 // The picker against a real X session (Xvfb and openbox): it opens over
 // another program's window, a pick with Down and Return lands in that
-// program as a real paste, and Escape or a click elsewhere closes it.
+// program as a real paste, Escape or a click elsewhere closes it, and its
+// dialogs are worked with the keyboard alone.
 #include "ScratchBoardLibrary.h"
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 #include "app/KeyboardMonitor.h"
 #include "picker/PickerView.h"
+#include "picker/PickerViewModel.h"
+#include "picker/SnippetEditorDialog.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/PickerWindow.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -18,6 +22,8 @@
 #include "platform/x11/X11WindowDesktops.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "ui/DialogButton.h"
+#include "ui/DialogTextField.h"
 
 #include <QApplication>
 #include <QFile>
@@ -253,6 +259,44 @@ TEST_F(PickerX11Test, AClickOnTheTitleBarOfAWindowOfOursKeepsThePicker)
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_picker->window()->isVisible());
     EXPECT_EQ(m_dismissals, 0);
+}
+
+TEST_F(PickerX11Test, TheSnippetEditorIsSavedWithTabAndReturnAlone)
+{
+    m_store->addSnippet(QStringLiteral("Greeting"), QStringLiteral("Hello there"), std::nullopt);
+    startTarget();
+    openPicker();
+    const PickerTab tab = m_picker->navState().activeTab();
+    m_picker->view()->model().editSnippet(m_store->pinnedItems().first().id);
+    const auto editor = [&] {
+        return qobject_cast<SnippetEditorDialog*>(m_picker->view()->dialogOverlay()->dialog());
+    };
+    ASSERT_TRUE(waitUntil([&] { return editor() && editor()->isVisible(); }, 60000));
+
+    // The editor opens with the keyboard still on the picker: Tab brings it
+    // into the name, which it selects, so typing replaces the name.
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    ASSERT_TRUE(waitUntil([&] { return editor()->nameField()->hasFocus(); }, 60000));
+    xdotool({QStringLiteral("type"), QStringLiteral("Welcome")});
+    ASSERT_TRUE(waitUntil([&] { return editor()->nameField()->text() == QStringLiteral("Welcome"); }, 60000))
+        << editor()->nameField()->text().toStdString();
+    // On past the text and Cancel to Save, and Return presses it.
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")});
+    ASSERT_TRUE(waitUntil([&] { return editor()->saveButton()->hasFocus(); }, 60000));
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([&] { return m_store->pinnedItems().first().title == QStringLiteral("Welcome"); }, 60000));
+    EXPECT_EQ(m_store->pinnedItems().first().content, QStringLiteral("Hello there"));
+    EXPECT_FALSE(editor());
+    EXPECT_TRUE(m_picker->window()->isVisible());
+    EXPECT_EQ(m_picker->navState().activeTab(), tab) << "no Tab went to the tabs";
+
+    // The keyboard is the picker's again: Escape closes the picker, and
+    // nothing was pasted on the way.
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return !m_picker->window()->isVisible(); }, 60000));
+    QCoreApplication::processEvents();
+    m_targetOut += m_target->process().readAllStandardOutput();
+    EXPECT_FALSE(m_targetOut.contains("text ")) << m_targetOut.constData();
 }
 
 TEST_F(PickerX11Test, ThePickerShowsOverWhicheverDesktopIsCurrent)

@@ -1,6 +1,7 @@
 // Whether the desktop has its animations turned off, read from KDE's and
 // GTK's own settings files, the user's folder before the system's, and from
-// GNOME's setting where it can be read.
+// GNOME's setting where it can be read, asked through its program without
+// waiting for it.
 #include "platform/DesktopAnimations.h"
 #include "platform/GnomeAnimationsSetting.h"
 
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
 
 using namespace quorvane;
 
@@ -26,6 +29,21 @@ struct Case {
     bool off;
 };
 
+// GNOME's setting as a fixed answer, given at once.
+DesktopAnimations::GnomeSetting gnomeSays(std::optional<bool> value)
+{
+    return [value](const std::function<void(std::optional<bool>)>& done) { done(value); };
+}
+const DesktopAnimations::GnomeSetting noGnome = gnomeSays(std::nullopt);
+
+// What askGnome() answers, or none when it has not answered.
+std::optional<bool> gnomeAnswer(const DesktopAnimations& animations)
+{
+    std::optional<bool> answer;
+    animations.askGnome([&](bool off) { answer = off; });
+    return answer;
+}
+
 class DesktopAnimationsCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DesktopAnimationsCases, ReadsTheDesktopsSetting)
@@ -41,8 +59,7 @@ TEST_P(DesktopAnimationsCases, ReadsTheDesktopsSetting)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(file.text);
     }
-    const auto noGnome = [] { return std::optional<bool>(); };
-    EXPECT_EQ(DesktopAnimations({user, system}, noGnome).areTurnedOff(), GetParam().off) << GetParam().name;
+    EXPECT_EQ(DesktopAnimations({user, system}, noGnome).turnedOffInFiles(), GetParam().off) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,17 +84,16 @@ TEST(DesktopAnimations, GnomesSettingTurnsAnimationsOffOnlyWhenItSaysFalse)
 {
     QTemporaryDir empty;
     const QStringList dirs{empty.path()};
-    EXPECT_TRUE(DesktopAnimations(dirs, [] { return std::optional<bool>(false); }).areTurnedOff());
-    EXPECT_FALSE(DesktopAnimations(dirs, [] { return std::optional<bool>(true); }).areTurnedOff());
-    EXPECT_FALSE(DesktopAnimations(dirs, [] { return std::optional<bool>(); }).areTurnedOff());
-
-    // GNOME's on does not undo another desktop's off.
-    QDir(empty.path()).mkpath(QStringLiteral("gtk-3.0"));
-    QFile gtk(empty.filePath(QStringLiteral("gtk-3.0/settings.ini")));
-    ASSERT_TRUE(gtk.open(QIODevice::WriteOnly));
-    gtk.write("[Settings]\ngtk-enable-animations=false\n");
-    gtk.close();
-    EXPECT_TRUE(DesktopAnimations(dirs, [] { return std::optional<bool>(true); }).areTurnedOff());
+    EXPECT_EQ(gnomeAnswer(DesktopAnimations(dirs, gnomeSays(false))), true);
+    EXPECT_EQ(gnomeAnswer(DesktopAnimations(dirs, gnomeSays(true))), false);
+    EXPECT_EQ(gnomeAnswer(DesktopAnimations(dirs, noGnome)), false);
+    // The files never wait for GNOME, which is asked only when asked for.
+    bool asked = false;
+    const DesktopAnimations lazy(dirs, [&](const std::function<void(std::optional<bool>)>&) { asked = true; });
+    EXPECT_FALSE(lazy.turnedOffInFiles());
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(gnomeAnswer(lazy), std::nullopt) << "answered before GNOME did";
+    EXPECT_TRUE(asked);
 }
 
 TEST(GnomeAnimationsSetting, ReadsOnlyWhatGsettingsPrintsForABoolean)
@@ -86,8 +102,78 @@ TEST(GnomeAnimationsSetting, ReadsOnlyWhatGsettingsPrintsForABoolean)
     EXPECT_EQ(GnomeAnimationsSetting::parse("false\n"), false);
     EXPECT_EQ(GnomeAnimationsSetting::parse("No such schema \u201corg.gnome.desktop.interface\u201d\n"), std::nullopt);
     EXPECT_EQ(GnomeAnimationsSetting::parse(""), std::nullopt);
-    // A desktop without the program reads as "not known", never as off.
-    EXPECT_EQ(GnomeAnimationsSetting::read(QStringLiteral("quorvane-no-such-gsettings")), std::nullopt);
+}
+
+// A stand-in for gsettings: a script that prints `output` (after `delay`
+// seconds) and ends with `status`.
+QString fakeGsettings(const QTemporaryDir& dir, const QByteArray& output, int status, int delay = 0)
+{
+    const QString path = dir.filePath(QStringLiteral("gsettings"));
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write("#!/bin/sh\n");
+    if (delay > 0)
+        script.write("sleep " + QByteArray::number(delay) + "\n");
+    script.write("printf '" + output + "'\nexit " + QByteArray::number(status) + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+struct AskCase {
+    const char* name;
+    QByteArray output;
+    int status;
+    int delay;  // seconds before the program answers
+    std::optional<bool> expected;
+};
+
+class GnomeAnimationsAsk : public ::testing::TestWithParam<AskCase> {};
+
+TEST_P(GnomeAnimationsAsk, AnswersWithoutHoldingTheCaller)
+{
+    const AskCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString program = fakeGsettings(dir, c.output, c.status, c.delay);
+    ASSERT_FALSE(program.isEmpty());
+    QObject context;
+    int answers = 0;
+    std::optional<bool> answer;
+    GnomeAnimationsSetting::ask(
+        &context,
+        [&](std::optional<bool> value) {
+            ++answers;
+            answer = value;
+        },
+        program, /*timeoutMs=*/c.delay > 0 ? 300 : 60000);
+    EXPECT_EQ(answers, 0) << "answered before the program ran";
+    ASSERT_TRUE(test::waitUntil([&] { return answers > 0; })) << c.name;
+    EXPECT_EQ(answer, c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, GnomeAnimationsAsk,
+    ::testing::Values(AskCase{"off", "false\\n", 0, 0, false}, AskCase{"on", "true\\n", 0, 0, true},
+                      AskCase{"no schema", "No such schema\\n", 1, 0, std::nullopt},
+                      AskCase{"hangs past its deadline", "false\\n", 0, 5, std::nullopt}),
+    [](const ::testing::TestParamInfo<AskCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(GnomeAnimationsSetting, ADesktopWithoutTheProgramReadsAsNotKnown)
+{
+    QObject context;
+    bool answered = false;
+    std::optional<bool> answer = true;
+    GnomeAnimationsSetting::ask(
+        &context,
+        [&](std::optional<bool> value) {
+            answered = true;
+            answer = value;
+        },
+        QStringLiteral("quorvane-no-such-gsettings"));
+    EXPECT_FALSE(answered);
+    ASSERT_TRUE(test::waitUntil([&] { return answered; }));
+    EXPECT_EQ(answer, std::nullopt);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "StoreFixture.h"
 
 #include "store/HistoryFile.h"
+#include "store/HistoryIndex.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -126,6 +127,23 @@ TEST_F(HistoryLoadingTest, CopiesMadeWhileTheHistoryIsReadStayOnTopOfIt)
 
     store->flushPendingSave();
     EXPECT_EQ(fileContents(), contents(store->items()));
+}
+
+// The history is indexed on the reading thread: a copy of a loaded text,
+// in whatever canonically equal form, replaces it, as it would had the
+// text been copied in this run.
+TEST_F(HistoryLoadingTest, ACopyOfALoadedTextInAnotherFormReplacesIt)
+{
+    writeHistory(history({QStringLiteral("caf\u00e9 au lait"), QStringLiteral("plain")}));
+    std::unique_ptr<ClipboardManager> store = makeLoadingStore();
+    ASSERT_TRUE(waitUntil([&] { return !store->isHistoryLoading(); }));
+    ASSERT_EQ(store->items().size(), 2);
+
+    copy(*store, QStringLiteral("cafe\u0301 au lait"));
+    const QStringList shown = contents(store->items());
+    EXPECT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(HistoryIndex::canonical(shown.first()), QStringLiteral("caf\u00e9 au lait"));
+    EXPECT_EQ(shown.last(), QStringLiteral("plain"));
 }
 
 // The file has been read on its thread but not yet handed to the list: a

@@ -2,6 +2,7 @@
 
 #include "boards/ui/BoardsTabRules.h"
 #include "ui/DialogButton.h"
+#include "ui/FocusLoop.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 
@@ -105,6 +106,13 @@ void BoardDeleteDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool BoardDeleteDialog::focusNextPrevChild(bool next)
+{
+    // The tab beneath the backdrop is out of reach while the question shows.
+    FocusLoop::step(m_card, next);
+    return true;
 }
 
 void BoardDeleteDialog::mousePressEvent(QMouseEvent* event)

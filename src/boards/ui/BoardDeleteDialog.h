@@ -8,7 +8,8 @@ class DialogButton;
 
 // The question before a board is deleted, laid over the whole Boards tab:
 // a dimmed backdrop that takes clicks and does nothing, and a card with the
-// board's name, the warning, "Cancel" (also Escape) and "Delete".
+// board's name, the warning, "Cancel" (also Escape) and "Delete". Tab goes
+// round the two buttons only.
 class BoardDeleteDialog : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 #include "ui/DialogButton.h"
 #include "ui/DialogTextField.h"
+#include "ui/FocusLoop.h"
 #include "store/PerceivedText.h"
 #include "ui/PlainTextContent.h"
 
@@ -117,13 +118,10 @@ void InlineSnippetAddForm::save()
         Q_EMIT saveRequested(result->first, result->second);
 }
 
-bool InlineSnippetAddForm::focusNextPrevChild(bool)
+bool InlineSnippetAddForm::focusNextPrevChild(bool next)
 {
-    // Two stops either way round.
-    if (m_name->hasFocus())
-        m_content->setFocus(Qt::TabFocusReason);
-    else
-        m_name->setFocus(Qt::TabFocusReason);
+    // Round the form's own fields and buttons, never on to the picker.
+    FocusLoop::step(this, next);
     return true;
 }
 

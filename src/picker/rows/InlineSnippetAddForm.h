@@ -18,7 +18,8 @@ class DialogTextField;
 // It only edits its two drafts and hands the result back; its owner adds
 // the snippet and takes the form away. It binds no keys; its owner gives
 // the name field the keyboard when the form opens, and Tab goes round the
-// two fields, never on to the picker's own keys (Tab switches its tabs).
+// fields and buttons, never on to the picker's own keys (Tab switches its
+// tabs). Space or Return presses the button that has the keyboard.
 class InlineSnippetAddForm : public QWidget {
     Q_OBJECT
 public:
