@@ -145,20 +145,22 @@ public:
                     QStringLiteral("stty -icanon -echo; head -c %1 > \"$0\"").arg(length), outPath()})
     {
     }
-    // Its window has the focus.
-    static bool focused()
+    // Its own window has the focus: a window of an xterm started before
+    // may still be closing, and keys sent then would go to that one.
+    bool focused()
     {
         int rc = -1;
         const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
         if (rc != 0 || active.trimmed().isEmpty())
             return false;
-        const QByteArray xterms =
-            runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^XTerm$")}, &rc);
-        return xterms.split('\n').contains(active.trimmed());
+        const QByteArray own = runTool(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(m_client.process().processId())}, &rc);
+        return own.split('\n').contains(active.trimmed());
     }
-    bool waitFocused() { return waitUntil([] { return focused(); }, 60000); }
+    bool waitFocused() { return waitUntil([this] { return focused(); }, 60000); }
     // The picker took the keyboard from it: keys typed now reach the picker.
-    bool waitUnfocused() { return waitUntil([] { return !focused(); }, 60000); }
+    bool waitUnfocused() { return waitUntil([this] { return !focused(); }, 60000); }
     // What was typed into it so far.
     QString typed()
     {

@@ -3,10 +3,10 @@
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/panel/PanelDialogCard.h"
+#include "ui/FocusLoop.h"
 #include "ui/Transition.h"
 #include "ui/WindowDragArea.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -127,21 +127,7 @@ bool PanelDialogLayer::eventFilter(QObject* watched, QEvent* event)
 
 bool PanelDialogLayer::focusNextPrevChild(bool next)
 {
-    // The layer's own stops, in the window's tab order.
-    QList<QWidget*> stops;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this))
-            stops << w;
-    }
-    if (stops.isEmpty())
-        return true;
-    const qsizetype at = stops.indexOf(QApplication::focusWidget());
-    qsizetype to = 0;
-    if (at < 0)
-        to = next ? 0 : stops.size() - 1;
-    else
-        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
-    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    FocusLoop::step(this, next);
     return true;
 }
 
