@@ -3,8 +3,9 @@
 // dialogs, the board panel with each of its cards, the first-run window,
 // the quick guide and the problem report form. Each is walked over an
 // accessibility bus of the test's own, and the walk fails on a control
-// without a name or without an action, on a window without a window's
-// role, and on anything reported showing that is not on the screen.
+// without a name or without an action, on a Tab stop without a name, on a
+// window without a window's role, and on anything reported showing that is
+// not on the screen.
 #include "AtspiTree.h"
 #include "../boards/PanelViewFixture.h"
 #include "../picker/PickerViewFixture.h"
@@ -270,6 +271,10 @@ QStringList faults(const QList<AccessibleNode>& nodes)
         if (!underHidden && !scrolled && seen.isEmpty() && node.role != QStringLiteral("separator")
             && (readable || !node.extents.isEmpty()))
             out << QStringLiteral("reported showing but off the screen") + place + where(nodes, i);
+        // Whatever Tab lands on is announced by its name, whatever its role:
+        // an unnamed one is read as a bare "filler" or "scroll pane".
+        if (!control && node.has(atspi::focusable) && node.has(atspi::sensitive) && node.name.trimmed().isEmpty())
+            out << QStringLiteral("a Tab stop without a name: ") + where(nodes, i);
         if (!control)
             continue;
         if (node.name.trimmed().isEmpty())

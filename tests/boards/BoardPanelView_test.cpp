@@ -409,6 +409,8 @@ TEST_F(PanelView, TheSaveDialogAndTheQuestionsTakeTheKeyboardAndGiveItBack)
     view->presentSave();
     QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 30000);
     EXPECT_FALSE(panel->windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+    // The layer that holds the keyboard is read by its card's title.
+    EXPECT_EQ(view->saveLayer()->accessibleName(), QStringLiteral("Save Board"));
     view->saveFlow().dismissSaveDialog();
     EXPECT_FALSE(panel->holdsKeyboard());
     EXPECT_EQ(front.activations(), QList<quint64>{0x4200009});
@@ -416,6 +418,7 @@ TEST_F(PanelView, TheSaveDialogAndTheQuestionsTakeTheKeyboardAndGiveItBack)
     // Escape on the close question needs the keyboard too.
     view->attemptClose();
     QTRY_VERIFY_WITH_TIMEOUT(panel->holdsKeyboard(), 30000);
+    EXPECT_EQ(view->saveLayer()->accessibleName(), QStringLiteral("Save this board?"));
     QTest::keyClick(view->saveLayer(), Qt::Key_Escape);
     EXPECT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::idle);
     EXPECT_FALSE(panel->holdsKeyboard());

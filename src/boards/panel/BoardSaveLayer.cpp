@@ -78,7 +78,10 @@ void BoardSaveLayer::rebuild()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
 
+    // The layer holds the keyboard while a question waits, so a screen
+    // reader announces it by the card's title.
     if (step == Step::closeConfirm || step == Step::openConfirm) {
+        setAccessibleName(m_flow.confirmTitle());
         column->addWidget(label(QStringLiteral("\u26A0  ") + m_flow.confirmTitle(), 14, m_card, true));
         column->addWidget(label(m_flow.confirmMessage(), 12, m_card));
         auto* discard = button(QStringLiteral("Discard"), PanelPillButton::Style::dangerTint,
@@ -94,6 +97,7 @@ void BoardSaveLayer::rebuild()
         buttons->addWidget(cancelButton);
         buttons->addWidget(save);
     } else if (step == Step::saveDialog) {
+        setAccessibleName(QStringLiteral("Save Board"));
         column->addWidget(label(QStringLiteral("Save Board"), 14, m_card, true));
         m_nameField = new QLineEdit(m_flow.saveBoardName(), m_card);
         m_nameField->setPlaceholderText(QStringLiteral("Board name"));
@@ -117,6 +121,7 @@ void BoardSaveLayer::rebuild()
         buttons->addWidget(cancelButton);
         buttons->addWidget(save);
     } else if (step == Step::saveFailed) {
+        setAccessibleName(BoardSaveFlow::failureTitle(m_flow.failedName()));
         column->addWidget(label(QStringLiteral("\u26A0  ") + BoardSaveFlow::failureTitle(m_flow.failedName()), 14,
                                 m_card, true));
         column->addWidget(label(QStringLiteral("The board library did not take the board; it is still unsaved. "
