@@ -68,10 +68,8 @@ void stop(Program& program)
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-        std::printf("IdleWakeups_bench skipped: Xvfb is needed.\n");
+    if (!quorvane::bench::hasTools("IdleWakeups_bench", {"Xvfb"}))
         return 0;
-    }
     const quorvane::bench::PrivateHome home;
     QCoreApplication app(argc, argv);
     const QString binary = quorvane::bench::benchedProgram("IdleWakeups_bench");

@@ -220,12 +220,8 @@ bool fillCopyQ(const QProcessEnvironment& environment, int count)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
-    for (const char* tool : {"Xvfb", "trayer"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::printf("StartToTray_bench skipped: %s is needed.\n", tool);
-            return 0;
-        }
-    }
+    if (!quorvane::bench::hasTools("StartToTray_bench", {"Xvfb", "trayer"}))
+        return 0;
     const quorvane::bench::PrivateHome home;
     QCoreApplication app(argc, argv);
     const QString binary = quorvane::bench::benchedProgram("StartToTray_bench");

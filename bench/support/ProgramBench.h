@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <initializer_list>
 
 namespace quorvane::bench {
 
@@ -48,6 +50,19 @@ inline QString benchedProgram(const char* bench)
         return {};
     }
     return binary;
+}
+
+// Whether every program in `tools` is installed; the first that is not is
+// said, as the reason the bench skips.
+inline bool hasTools(const char* bench, std::initializer_list<const char*> tools)
+{
+    for (const char* tool : tools) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("%s skipped: %s is needed.\n", bench, tool);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace quorvane::bench
