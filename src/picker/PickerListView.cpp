@@ -282,7 +282,8 @@ void PickerListView::measureRowsAhead(int top, int bottom)
     const QStyleOptionViewItem option;
     int y = 0;
     for (int i = 0; y < bottom; ++i) {
-        // Rows down to `bottom` are offered, as the list held them before.
+        // A list scrolled far keeps its place when its rows change: rows
+        // down to `bottom` are offered first.
         if (i == m_listModel->rowCount() && m_listModel->canFetchMore({}))
             m_listModel->fetchMore({});
         if (i >= m_listModel->rowCount())
