@@ -59,6 +59,7 @@ void BM_HoldLoadedTexts(benchmark::State& state)
         index.rebuild(held);
         malloc_trim(0);
         const double indexed = residentMiB();
+        const struct mallinfo2 withIndex = mallinfo2();
         if (held.size() != count || index.size() != count)
             state.SkipWithError("history did not load whole");
         const double perItem = 1024.0 / count;
@@ -67,6 +68,8 @@ void BM_HoldLoadedTexts(benchmark::State& state)
         state.counters["KB_per_item_with_index"] = (indexed - before) * perItem;
         state.counters["KB_per_item_in_use"] =
             (double(inUse.uordblks + inUse.hblkhd) - double(inUseBefore.uordblks + inUseBefore.hblkhd)) / 1024.0 / count;
+        state.counters["KB_per_item_index_in_use"] =
+            (double(withIndex.uordblks + withIndex.hblkhd) - double(inUse.uordblks + inUse.hblkhd)) / 1024.0 / count;
         state.counters["item_struct_bytes"] = double(sizeof(ClipboardItem));
         benchmark::DoNotOptimize(held);
         benchmark::DoNotOptimize(index);

@@ -1,9 +1,11 @@
 // The index of the history's texts: every item of a text is found, and a
 // rebuild with keys made elsewhere (off the main thread while a long
-// history is read) still fits the items it indexes.
+// history is read) still fits the items it indexes; texts filed under one
+// hash are told apart.
 #include "store/ClipboardItem.h"
 #include "store/HistoryIndex.h"
 
+#include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -102,6 +104,55 @@ TEST(HistoryIndexTest, ARebuildTakesPreparedKeysOnlyWhereTheyStillFit)
     ClipboardItem older = ClipboardItem::makeText(QStringLiteral("final text"));
     index.rebuild({fresh, older, kept, edited}, prepared);
     EXPECT_EQ(index.newestTextWithKey(QStringLiteral("final text")), older.id);
+}
+
+TEST(HistoryIndexTest, TextsFiledUnderOneHashAreToldApart)
+{
+    // Two different texts with one hash, found by trying: the index must
+    // compare the characters, not only the hashes.
+    QHash<quint32, QString> seen;
+    QString first;
+    QString second;
+    for (int i = 0; second.isEmpty() && i < 50'000'000; ++i) {
+        const QString text = QStringLiteral("text %1").arg(i);
+        const quint32 hash = HistoryIndex::textHash(text);
+        const auto held = seen.constFind(hash);
+        if (held == seen.cend()) {
+            seen.insert(hash, text);
+        } else {
+            first = *held;
+            second = text;
+        }
+    }
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_EQ(HistoryIndex::textHash(first), HistoryIndex::textHash(second));
+
+    const ClipboardItem a = ClipboardItem::makeText(first);
+    const ClipboardItem b = ClipboardItem::makeText(second);
+    const ClipboardItem olderA = ClipboardItem::makeText(first);
+    for (const bool aFiledFirst : {true, false}) {
+        SCOPED_TRACE(aFiledFirst);
+        // Top of the list first; the list's bottom is filed first.
+        HistoryIndex index;
+        index.rebuild(aFiledFirst ? QList<ClipboardItem>{b, a, olderA} : QList<ClipboardItem>{a, olderA, b});
+        EXPECT_EQ(idsOf(index.nonImagesWithContent(first)), (QSet<QUuid>{a.id, olderA.id}));
+        EXPECT_EQ(index.nonImagesWithContent(second), QList<QUuid>{b.id});
+        EXPECT_EQ(index.newestTextWithKey(first), a.id);
+        EXPECT_EQ(index.newestTextWithKey(second), b.id);
+
+        // Whichever is filed first leaves, the other text is still found.
+        index.remove(aFiledFirst ? olderA.id : b.id);
+        index.remove(aFiledFirst ? a.id : olderA.id);
+        EXPECT_EQ(index.nonImagesWithContent(first), aFiledFirst ? QList<QUuid>{} : QList<QUuid>{a.id});
+        EXPECT_EQ(index.nonImagesWithContent(second), aFiledFirst ? QList<QUuid>{b.id} : QList<QUuid>{});
+        EXPECT_EQ(index.newestTextWithKey(aFiledFirst ? second : first), aFiledFirst ? b.id : a.id);
+        EXPECT_EQ(index.newestTextWithKey(aFiledFirst ? first : second), std::nullopt);
+
+        index.addOnTop(aFiledFirst ? a : b);
+        EXPECT_EQ(index.nonImagesWithContent(first), QList<QUuid>{a.id});
+        EXPECT_EQ(index.nonImagesWithContent(second), QList<QUuid>{b.id});
+        EXPECT_EQ(index.size(), 2);
+    }
 }
 
 } // namespace
