@@ -31,28 +31,41 @@ HistoryIndex::Entry HistoryIndex::entryFor(const ClipboardItem& item)
     entry.id = item.id;
     entry.isImage = item.isImage;
     entry.isText = item.isText();
-    if (!item.isImage) {
+    if (!item.isImage)
         entry.canonical = canonical(item.content);
-        entry.contentHash = textHash(entry.canonical);
-    }
     if (entry.isText) {
         const QStringView whole(entry.canonical.constData(), entry.canonical.size()); // null text too has an address
         const QStringView key = SnippetSuggestionEngine::keyPart(whole);
         entry.keyFrom = qint32(key.data() - whole.data());
         entry.keyLength = qint32(key.size());
-        entry.keyHash = textHash(key);
     }
     return entry;
+}
+
+quint32 HistoryIndex::idHash(const QUuid& id)
+{
+    const size_t wide = qHash(id, qGlobalQHashSeed());
+    return quint32(wide) ^ quint32(quint64(wide) >> 32);
+}
+
+qsizetype HistoryIndex::slotOf(const QUuid& id) const
+{
+    qsizetype found = -1;
+    m_byId.forEach(idHash(id), [&](quint32 slot) {
+        if (m_entries.at(slot).id == id)
+            found = slot;
+    });
+    return found;
 }
 
 const HistoryIndex::Entry* HistoryIndex::reusable(const HistoryIndex& index, const ClipboardItem& item)
 {
     // A text equal to the canonical form its keys came from has the same
     // keys (an image's empty content is its own).
-    const auto slot = index.m_slotById.constFind(item.id);
-    if (slot == index.m_slotById.cend())
+    const qsizetype slot = index.slotOf(item.id);
+    if (slot < 0)
         return nullptr;
-    const Entry& found = index.m_entries.at(*slot);
+    const Entry& found = index.m_entries.at(slot);
     if (found.isText == item.isText() && found.isImage == item.isImage && sameText(found.canonical, item.content))
         return &found;
     return nullptr;
@@ -67,11 +80,13 @@ void HistoryIndex::insert(Entry entry)
         slot = quint32(m_entries.size());
         m_entries.append(Entry());
     }
+    // The hashes are not kept: made again on the way out, they cost no
+    // memory for each item.
     if (!entry.isImage)
-        m_byContent.insert(entry.contentHash, slot);
+        m_byContent.insert(textHash(entry.canonical), slot);
     if (entry.isText)
-        m_byKey.insert(entry.keyHash, slot);
-    m_slotById.insert(entry.id, slot);
+        m_byKey.insert(textHash(entry.key()), slot);
+    m_byId.insert(idHash(entry.id), slot);
     m_entries[slot] = std::move(entry);
 }
 
@@ -92,7 +107,7 @@ void HistoryIndex::rebuild(const QList<ClipboardItem>& items, const HistoryIndex
 {
     // Called on an empty index only.
     m_entries.reserve(items.size());
-    m_slotById.reserve(items.size());
+    m_byId.reserve(items.size());
     m_byContent.reserve(items.size());
     m_byKey.reserve(items.size());
     m_topRank = items.size();
@@ -100,7 +115,7 @@ void HistoryIndex::rebuild(const QList<ClipboardItem>& items, const HistoryIndex
     for (const ClipboardItem& item : items) {
         const qint64 itemRank = rank--;
         // One id twice in a list keeps its upper place.
-        if (m_slotById.contains(item.id))
+        if (slotOf(item.id) >= 0)
             continue;
         // The keys of a known item whose text is unchanged are reused: a
         // rebuild normalises and hashes only what is new.
@@ -123,16 +138,16 @@ void HistoryIndex::addOnTop(const ClipboardItem& item)
 
 void HistoryIndex::remove(const QUuid& id)
 {
-    const auto found = m_slotById.constFind(id);
-    if (found == m_slotById.cend())
+    const qsizetype found = slotOf(id);
+    if (found < 0)
         return;
-    const quint32 slot = *found;
-    m_slotById.erase(found);
+    const quint32 slot = quint32(found);
     Entry& entry = m_entries[slot];
+    m_byId.remove(idHash(id), slot);
     if (!entry.isImage)
-        m_byContent.remove(entry.contentHash, slot);
+        m_byContent.remove(textHash(entry.canonical), slot);
     if (entry.isText)
-        m_byKey.remove(entry.keyHash, slot);
+        m_byKey.remove(textHash(entry.key()), slot);
     entry = Entry(); // lets go of the text
     if (slot + 1 == quint32(m_entries.size()))
         m_entries.removeLast();

@@ -25,6 +25,8 @@ public:
     // The short hash under which the index files a text. Texts with equal
     // hashes are told apart by their characters on every lookup.
     static quint32 textHash(QStringView text);
+    // The same for an id.
+    static quint32 idHash(const QUuid& id);
 
     void rebuild(const QList<ClipboardItem>& items);
     // The same, taking the keys of the items `prepared` holds unchanged
@@ -41,13 +43,13 @@ public:
     // The newest text item whose suggestion key is `key`.
     std::optional<QUuid> newestTextWithKey(const QString& key) const;
 
-    qsizetype size() const { return m_slotById.size(); }
+    qsizetype size() const { return m_entries.size() - m_freeSlots.size(); }
 
 private:
     // What the index knows of one item. A history holds tens of thousands:
     // the texts are the items' own (shared, not copied), the suggestion key
     // is a part of the canonical text, and the tables below file only
-    // hashes and slot numbers.
+    // hashes and slot numbers, even for the ids.
     struct Entry {
         QUuid id;          // null in a slot left free
         // Text and file items only. Of a text in canonical form (most are),
@@ -57,16 +59,15 @@ private:
         qint64 rank = 0;   // higher: nearer the top
         qint32 keyFrom = 0; // suggestion key, text items only: where it starts in `canonical`
         qint32 keyLength = 0;
-        quint32 contentHash = 0;
-        quint32 keyHash = 0;
         bool isImage = false;
         bool isText = false;
 
         QStringView key() const { return QStringView(canonical).sliced(keyFrom, keyLength); }
     };
 
-    // Slots by the hash of a text. Most hashes belong to one slot: it is
-    // held in place, and only further slots with that hash in a list.
+    // Slots by a 32-bit hash of a text or an id; the caller tells apart
+    // what shares a hash. Most hashes belong to one slot: it is held in
+    // place, and only further slots with that hash in a list.
     class SlotsByHash {
     public:
         void insert(quint32 hash, quint32 slot);
@@ -82,6 +83,8 @@ private:
     };
 
     static Entry entryFor(const ClipboardItem& item);
+    // The slot of `id`, or -1.
+    qsizetype slotOf(const QUuid& id) const;
     // The entry of `item` in `index`, when it still fits the item.
     static const Entry* reusable(const HistoryIndex& index, const ClipboardItem& item);
     void rebuild(const QList<ClipboardItem>& items, const HistoryIndex& known, const HistoryIndex& alsoKnown);
@@ -89,7 +92,7 @@ private:
 
     QList<Entry> m_entries;       // by slot
     QList<quint32> m_freeSlots;
-    QHash<QUuid, quint32> m_slotById;
+    SlotsByHash m_byId;
     SlotsByHash m_byContent;
     SlotsByHash m_byKey;
     qint64 m_topRank = 0;

@@ -15,6 +15,23 @@ namespace {
 
 QSet<QUuid> idsOf(const QList<QUuid>& ids) { return QSet<QUuid>(ids.cbegin(), ids.cend()); }
 
+// Two different values of `make(0)`, `make(1)`, ... that `hash` files
+// under one hash (32 bits: a few hundred thousand tries at most).
+template <typename T, typename Make, typename Hash>
+std::pair<T, T> twoWithOneHash(Make make, Hash hash)
+{
+    QHash<quint32, T> seen;
+    for (int i = 0; i < 50'000'000; ++i) {
+        T value = make(i);
+        const quint32 h = hash(value);
+        const auto held = seen.constFind(h);
+        if (held != seen.cend() && !(*held == value))
+            return {*held, value};
+        seen.insert(h, value);
+    }
+    return {};
+}
+
 TEST(HistoryIndexTest, EveryItemOfATextIsFoundWhicheverOfThemLeaves)
 {
     // Top of the list first: the first item is the newest.
@@ -110,22 +127,9 @@ TEST(HistoryIndexTest, TextsFiledUnderOneHashAreToldApart)
 {
     // Two different texts with one hash, found by trying: the index must
     // compare the characters, not only the hashes.
-    QHash<quint32, QString> seen;
-    QString first;
-    QString second;
-    for (int i = 0; second.isEmpty() && i < 50'000'000; ++i) {
-        const QString text = QStringLiteral("text %1").arg(i);
-        const quint32 hash = HistoryIndex::textHash(text);
-        const auto held = seen.constFind(hash);
-        if (held == seen.cend()) {
-            seen.insert(hash, text);
-        } else {
-            first = *held;
-            second = text;
-        }
-    }
+    const auto [first, second] = twoWithOneHash<QString>([](int i) { return QStringLiteral("text %1").arg(i); },
+                                                         &HistoryIndex::textHash);
     ASSERT_FALSE(second.isEmpty());
-    ASSERT_EQ(HistoryIndex::textHash(first), HistoryIndex::textHash(second));
 
     const ClipboardItem a = ClipboardItem::makeText(first);
     const ClipboardItem b = ClipboardItem::makeText(second);
@@ -152,6 +156,38 @@ TEST(HistoryIndexTest, TextsFiledUnderOneHashAreToldApart)
         EXPECT_EQ(index.nonImagesWithContent(first), QList<QUuid>{a.id});
         EXPECT_EQ(index.nonImagesWithContent(second), QList<QUuid>{b.id});
         EXPECT_EQ(index.size(), 2);
+    }
+}
+
+TEST(HistoryIndexTest, IdsFiledUnderOneHashAreToldApart)
+{
+    const auto [first, second] = twoWithOneHash<QUuid>([](int) { return QUuid::createUuid(); }, &HistoryIndex::idHash);
+    ASSERT_FALSE(second.isNull());
+    ClipboardItem a = ClipboardItem::makeText(QStringLiteral("a"));
+    ClipboardItem b = ClipboardItem::makeText(QStringLiteral("b"));
+    a.id = first;
+    b.id = second;
+    for (const bool aLeaves : {true, false}) {
+        SCOPED_TRACE(aLeaves);
+        HistoryIndex index;
+        index.rebuild({a, b});
+        EXPECT_EQ(index.size(), 2);
+        EXPECT_EQ(index.nonImagesWithContent(QStringLiteral("a")), QList<QUuid>{a.id});
+        EXPECT_EQ(index.nonImagesWithContent(QStringLiteral("b")), QList<QUuid>{b.id});
+
+        // The other item stays, and a second removal changes nothing.
+        const ClipboardItem& leaving = aLeaves ? a : b;
+        const ClipboardItem& staying = aLeaves ? b : a;
+        index.remove(leaving.id);
+        index.remove(leaving.id);
+        EXPECT_EQ(index.size(), 1);
+        EXPECT_TRUE(index.nonImagesWithContent(leaving.content).isEmpty());
+        EXPECT_EQ(index.newestTextWithKey(staying.content), staying.id);
+
+        // Put on top again, it is one item, not two.
+        index.addOnTop(staying);
+        EXPECT_EQ(index.size(), 1);
+        EXPECT_EQ(index.nonImagesWithContent(staying.content), QList<QUuid>{staying.id});
     }
 }
 
