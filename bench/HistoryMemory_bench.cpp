@@ -5,7 +5,8 @@
 // "in use" is what the allocator has handed out and not had back, so that
 // its distance to the resident figure is the heap's fragmentation. The
 // store then indexes the texts it holds (to find an earlier copy of a text
-// at once): "with_index" counts that index too.
+// at once): "with_index" counts that index too. "load_ms" is how long the
+// load took, for weighing a saving against it.
 #include "support/Screenshots.h"
 #include "platform/HeapPolicy.h"
 #include "store/DiagnosticLogger.h"
@@ -13,6 +14,7 @@
 #include "store/HistoryIndex.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -50,7 +52,10 @@ void BM_HoldLoadedTexts(benchmark::State& state)
         malloc_trim(0);
         const double before = residentMiB();
         const struct mallinfo2 inUseBefore = mallinfo2();
+        QElapsedTimer loading;
+        loading.start();
         QList<ClipboardItem> held = HistoryFile(dir).load().items;
+        const double loadMs = double(loading.nsecsElapsed()) / 1e6;
         const double loaded = residentMiB();
         malloc_trim(0);
         const double trimmed = residentMiB();
@@ -59,6 +64,7 @@ void BM_HoldLoadedTexts(benchmark::State& state)
         index.rebuild(held);
         malloc_trim(0);
         const double indexed = residentMiB();
+        const struct mallinfo2 withIndex = mallinfo2();
         if (held.size() != count || index.size() != count)
             state.SkipWithError("history did not load whole");
         const double perItem = 1024.0 / count;
@@ -67,6 +73,9 @@ void BM_HoldLoadedTexts(benchmark::State& state)
         state.counters["KB_per_item_with_index"] = (indexed - before) * perItem;
         state.counters["KB_per_item_in_use"] =
             (double(inUse.uordblks + inUse.hblkhd) - double(inUseBefore.uordblks + inUseBefore.hblkhd)) / 1024.0 / count;
+        state.counters["KB_per_item_index_in_use"] =
+            (double(withIndex.uordblks + withIndex.hblkhd) - double(inUse.uordblks + inUse.hblkhd)) / 1024.0 / count;
+        state.counters["load_ms"] = loadMs;
         state.counters["item_struct_bytes"] = double(sizeof(ClipboardItem));
         benchmark::DoNotOptimize(held);
         benchmark::DoNotOptimize(index);

@@ -6,9 +6,10 @@
 
 namespace quorvane {
 
-// The eight named colours shared by boards, item labels and snippets.
+// The eight named colours shared by boards, item labels and snippets; one
+// byte, as every history item may hold one.
 // Stored by their raw strings, which equal the case names.
-enum class BoardAccentColor { blue, purple, pink, red, orange, yellow, green, teal };
+enum class BoardAccentColor : quint8 { blue, purple, pink, red, orange, yellow, green, teal };
 
 inline const QList<BoardAccentColor>& allBoardAccentColors()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BoardAccentColor.h"
+#include "store/HeapImage.h"
 #include "store/HeapOptional.h"
 #include "platform/Clock.h"
 #include "platform/ImageHandle.h"
@@ -27,9 +28,9 @@ struct PersistentClipboardItem;
 //
 // Kinds, tested in this order: image (isImage), file (isFile), text.
 struct ClipboardItem {
-    // Fields most items leave unset are HeapOptional: a history holds tens
-    // of thousands of items, and each empty one costs a pointer, not the
-    // width of its value.
+    // Fields most items leave unset are HeapOptional or HeapImage: a
+    // history holds tens of thousands of items, and each empty one costs a
+    // pointer, not the width of its value.
     QUuid id = QUuid::createUuid();
     QString content;                       // text; a file's path; "" for an image
     QString preview;                       // one-line display text
@@ -49,7 +50,7 @@ struct ClipboardItem {
     int mergedCount = 0;
     int suggestUseCount = 0;
     ImageHandle image;                     // full picture, encoded; decoded on demand
-    QImage thumbnail;                      // image: image.thumbnail() (shared, no copy); file: the file icon
+    HeapImage thumbnail;                   // image: image.thumbnail() (shared, no copy); file: the file icon
     HeapOptional<QSizeF> imageSize;
     HeapOptional<QString> detectedLanguage;
     HeapOptional<QString> richPreview;
@@ -59,7 +60,7 @@ struct ClipboardItem {
     HeapOptional<QUrl> fileURL;
     HeapOptional<QString> fileName;
     HeapOptional<qint64> fileSize;
-    QImage fileIcon;
+    HeapImage fileIcon;
     HeapOptional<QString> translation;
     HeapOptional<QString> translationTargetLanguage;
     HeapOptional<QString> translationSourceLanguage;

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
@@ -36,8 +37,9 @@ const QString clearedFolderName = QStringLiteral("cleared");
 const QString setAsidePrefix = QStringLiteral("history.json.unreadable-");
 const QString pngSuffix = QStringLiteral(".png");
 const QString thumbnailSuffix = QStringLiteral(".thumb.png");
-// Enough records to keep a thread busy for a few milliseconds.
-constexpr int recordsPerGroup = 1000;
+// The least of the file a thread parses at once: enough to keep it busy
+// for a few milliseconds.
+constexpr qsizetype minimumGroupBytes = 256 * 1024;
 
 QString ensuredDir(const QString& path)
 {
@@ -81,15 +83,23 @@ private:
 
 bool stopAsked(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
 
-// The elements of the JSON array in `data`, parsed in groups of about
-// `perGroup` on the threads of the pool, so that a long history is read
-// on every core and a stop waits for one group at most. None when the
-// groups do not parse, or `data` is not an array at its top level: the
-// file is then parsed whole, which finds what is wrong with it.
-std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, int perGroup, const std::atomic<bool>* stop)
+// The elements of the JSON array in `data`, parsed in groups on the
+// threads of the pool, so that a long history is read on every core and a
+// stop waits for one group at most. None when the groups do not parse, or
+// `data` is not an array at its top level: the file is then parsed whole,
+// which finds what is wrong with it.
+//
+// One group per thread, each of at least `minimumGroupBytes`: what a
+// thread's parse leaves in its own heap then goes as one piece when the
+// group is freed, and the allocator returns it. Many smaller groups per
+// thread left that heap in pieces it kept (some 0.1 KB for each record
+// held after a long load).
+std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, const std::atomic<bool>* stop)
 {
     const char* p = data.constData();
     const qsizetype n = data.size();
+    const qsizetype threads = qMax(1, QThreadPool::globalInstance()->maxThreadCount());
+    const qsizetype groupBytes = qMax(minimumGroupBytes, n / threads + 1);
     const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
     qsizetype i = 0;
     while (i < n && isSpace(p[i]))
@@ -105,7 +115,6 @@ std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, int perGr
     };
     QList<Span> groups;
     qsizetype groupStart = i;
-    int inGroup = 0;
     int depth = 0;
     bool inString = false;
     bool afterComma = false;
@@ -133,15 +142,14 @@ std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, int perGr
             }
             if (c != ']' || wasAfterComma)
                 return std::nullopt;
-            if (inGroup > 0 || groupStart < i)
+            if (groupStart < i)
                 groups.append({groupStart, i - groupStart});
             closed = true;
         } else if (c == ',' && depth == 0) {
             afterComma = true;
-            if (++inGroup >= perGroup) {
+            if (i - groupStart >= groupBytes) {
                 groups.append({groupStart, i - groupStart});
                 groupStart = i + 1;
-                inGroup = 0;
             }
         }
     }
@@ -472,7 +480,7 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
     if (stopAsked(stop))
         return result;
 
-    std::optional<QList<QJsonArray>> arrays = parseInGroups(data, recordsPerGroup, stop);
+    std::optional<QList<QJsonArray>> arrays = parseInGroups(data, stop);
     if (!arrays) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);

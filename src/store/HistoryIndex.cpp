@@ -17,69 +17,114 @@ bool sameText(const QString& a, const QString& b)
 
 QString HistoryIndex::canonical(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
 
+quint32 HistoryIndex::textHash(QStringView text)
+{
+    // Both halves of the wide hash count: a text's hash is one 32-bit word
+    // in every table, where the wide one would take two.
+    const size_t wide = qHash(text, qGlobalQHashSeed());
+    return quint32(wide) ^ quint32(quint64(wide) >> 32);
+}
+
 HistoryIndex::Entry HistoryIndex::entryFor(const ClipboardItem& item)
 {
     Entry entry;
+    entry.id = item.id;
     entry.isImage = item.isImage;
     entry.isText = item.isText();
     if (!item.isImage)
         entry.canonical = canonical(item.content);
-    if (entry.isText)
-        entry.key = SnippetSuggestionEngine::normalizedKey(item.content);
+    if (entry.isText) {
+        const QStringView whole(entry.canonical.constData(), entry.canonical.size()); // null text too has an address
+        const QStringView key = SnippetSuggestionEngine::keyPart(whole);
+        entry.keyFrom = qint32(key.data() - whole.data());
+        entry.keyLength = qint32(key.size());
+    }
     return entry;
 }
 
-void HistoryIndex::insert(const QUuid& id, Entry entry)
+quint32 HistoryIndex::idHash(const QUuid& id)
 {
+    const size_t wide = qHash(id, qGlobalQHashSeed());
+    return quint32(wide) ^ quint32(quint64(wide) >> 32);
+}
+
+qsizetype HistoryIndex::slotOf(const QUuid& id) const
+{
+    qsizetype found = -1;
+    m_byId.forEach(idHash(id), [&](quint32 slot) {
+        if (m_entries.at(slot).id == id)
+            found = slot;
+    });
+    return found;
+}
+
+const HistoryIndex::Entry* HistoryIndex::reusable(const HistoryIndex& index, const ClipboardItem& item)
+{
+    // A text equal to the canonical form its keys came from has the same
+    // keys (an image's empty content is its own).
+    const qsizetype slot = index.slotOf(item.id);
+    if (slot < 0)
+        return nullptr;
+    const Entry& found = index.m_entries.at(slot);
+    if (found.isText == item.isText() && found.isImage == item.isImage && sameText(found.canonical, item.content))
+        return &found;
+    return nullptr;
+}
+
+void HistoryIndex::insert(Entry entry)
+{
+    quint32 slot;
+    if (!m_freeSlots.isEmpty()) {
+        slot = m_freeSlots.takeLast();
+    } else {
+        slot = quint32(m_entries.size());
+        m_entries.append(Entry());
+    }
+    // The hashes are not kept: made again on the way out, they cost no
+    // memory for each item.
     if (!entry.isImage)
-        m_byContent.insert(entry.canonical, id);
+        m_byContent.insert(textHash(entry.canonical), slot);
     if (entry.isText)
-        m_byKey.insert(entry.key, id);
-    m_entries.insert(id, std::move(entry));
+        m_byKey.insert(textHash(entry.key()), slot);
+    m_byId.insert(idHash(entry.id), slot);
+    m_entries[slot] = std::move(entry);
 }
 
 void HistoryIndex::rebuild(const QList<ClipboardItem>& items)
 {
-    const QHash<QUuid, Entry> previous = std::exchange(m_entries, {});
+    const HistoryIndex previous = std::exchange(*this, {});
     rebuild(items, previous, {});
 }
 
 void HistoryIndex::rebuild(const QList<ClipboardItem>& items, const HistoryIndex& prepared)
 {
-    const QHash<QUuid, Entry> previous = std::exchange(m_entries, {});
-    rebuild(items, previous, prepared.m_entries);
+    const HistoryIndex previous = std::exchange(*this, {});
+    rebuild(items, previous, prepared);
 }
 
-void HistoryIndex::rebuild(const QList<ClipboardItem>& items, const QHash<QUuid, Entry>& known,
-                           const QHash<QUuid, Entry>& alsoKnown)
+void HistoryIndex::rebuild(const QList<ClipboardItem>& items, const HistoryIndex& known,
+                           const HistoryIndex& alsoKnown)
 {
-    m_byContent.clear();
-    m_byKey.clear();
+    // Called on an empty index only.
     m_entries.reserve(items.size());
+    m_byId.reserve(items.size());
     m_byContent.reserve(items.size());
     m_byKey.reserve(items.size());
     m_topRank = items.size();
     qint64 rank = items.size();
-    // The keys of a known item whose text is unchanged are reused: a
-    // rebuild normalises only what is new. A text equal to the canonical
-    // form its keys came from has the same keys (an image's empty content
-    // is its own).
-    const auto reusable = [](const QHash<QUuid, Entry>& entries, const ClipboardItem& item) -> const Entry* {
-        const auto found = entries.constFind(item.id);
-        if (found != entries.constEnd() && found->isText == item.isText() && found->isImage == item.isImage
-            && sameText(found->canonical, item.content))
-            return &*found;
-        return nullptr;
-    };
     for (const ClipboardItem& item : items) {
+        const qint64 itemRank = rank--;
+        // One id twice in a list keeps its upper place.
+        if (slotOf(item.id) >= 0)
+            continue;
+        // The keys of a known item whose text is unchanged are reused: a
+        // rebuild normalises and hashes only what is new.
         const Entry* reused = reusable(known, item);
         if (!reused)
             reused = reusable(alsoKnown, item);
         Entry entry = reused ? *reused : entryFor(item);
-        entry.rank = rank--;
-        // One id twice in a list keeps its upper place.
-        if (!m_entries.contains(item.id))
-            insert(item.id, std::move(entry));
+        entry.rank = itemRank;
+        insert(std::move(entry));
     }
 }
 
@@ -88,45 +133,69 @@ void HistoryIndex::addOnTop(const ClipboardItem& item)
     remove(item.id);
     Entry entry = entryFor(item);
     entry.rank = ++m_topRank;
-    insert(item.id, std::move(entry));
+    insert(std::move(entry));
 }
 
 void HistoryIndex::remove(const QUuid& id)
 {
-    const auto it = m_entries.constFind(id);
-    if (it == m_entries.constEnd())
+    const qsizetype found = slotOf(id);
+    if (found < 0)
         return;
-    if (!it->isImage)
-        m_byContent.remove(it->canonical, id);
-    if (it->isText)
-        m_byKey.remove(it->key, id);
-    m_entries.erase(it);
+    const quint32 slot = quint32(found);
+    Entry& entry = m_entries[slot];
+    m_byId.remove(idHash(id), slot);
+    if (!entry.isImage)
+        m_byContent.remove(textHash(entry.canonical), slot);
+    if (entry.isText)
+        m_byKey.remove(textHash(entry.key()), slot);
+    entry = Entry(); // lets go of the text
+    if (slot + 1 == quint32(m_entries.size()))
+        m_entries.removeLast();
+    else
+        m_freeSlots.append(slot);
 }
 
 QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText) const
 {
-    return m_byContent.values(canonicalText);
+    QList<QUuid> ids;
+    m_byContent.forEach(textHash(canonicalText), [&](quint32 slot) {
+        const Entry& entry = m_entries.at(slot);
+        if (entry.canonical == canonicalText)
+            ids.append(entry.id);
+    });
+    return ids;
 }
 
-void HistoryIndex::IdsByText::insert(const QString& text, const QUuid& id)
+std::optional<QUuid> HistoryIndex::newestTextWithKey(const QString& key) const
 {
-    const auto first = m_first.constFind(text);
+    const Entry* newest = nullptr;
+    m_byKey.forEach(textHash(key), [&](quint32 slot) {
+        const Entry& entry = m_entries.at(slot);
+        if (entry.key() == key && (!newest || entry.rank > newest->rank))
+            newest = &entry;
+    });
+    return newest ? std::optional<QUuid>(newest->id) : std::nullopt;
+}
+
+void HistoryIndex::SlotsByHash::insert(quint32 hash, quint32 slot)
+{
+    const auto first = m_first.constFind(hash);
     if (first == m_first.cend())
-        m_first.insert(text, id);
+        m_first.insert(hash, slot);
     else
-        m_more.insert(text, id);
+        m_more.insert(hash, slot);
 }
 
-void HistoryIndex::IdsByText::remove(const QString& text, const QUuid& id)
+void HistoryIndex::SlotsByHash::remove(quint32 hash, quint32 slot)
 {
-    const auto first = m_first.find(text);
+    const auto first = m_first.find(hash);
     if (first == m_first.end())
         return;
-    if (first.value() != id) {
-        m_more.remove(text, id);
+    if (first.value() != slot) {
+        m_more.remove(hash, slot);
         return;
     }
-    const auto next = m_more.find(text);
+    const auto next = m_more.find(hash);
     if (next == m_more.end()) {
         m_first.erase(first);
         return;
@@ -135,35 +204,21 @@ void HistoryIndex::IdsByText::remove(const QString& text, const QUuid& id)
     m_more.erase(next);
 }
 
-QList<QUuid> HistoryIndex::IdsByText::values(const QString& text) const
+template <typename Visit>
+void HistoryIndex::SlotsByHash::forEach(quint32 hash, Visit visit) const
 {
-    const auto first = m_first.constFind(text);
+    const auto first = m_first.constFind(hash);
     if (first == m_first.cend())
-        return {};
-    QList<QUuid> ids{first.value()};
-    if (m_more.contains(text))
-        ids += m_more.values(text);
-    return ids;
+        return;
+    visit(first.value());
+    for (auto more = m_more.constFind(hash); more != m_more.cend() && more.key() == hash; ++more)
+        visit(more.value());
 }
 
-void HistoryIndex::IdsByText::clear()
+void HistoryIndex::SlotsByHash::clear()
 {
     m_first.clear();
     m_more.clear();
-}
-
-std::optional<QUuid> HistoryIndex::newestTextWithKey(const QString& key) const
-{
-    std::optional<QUuid> newest;
-    qint64 best = 0;
-    for (const QUuid& id : m_byKey.values(key)) {
-        const qint64 rank = m_entries.constFind(id)->rank;
-        if (!newest || rank > best) {
-            newest = id;
-            best = rank;
-        }
-    }
-    return newest;
 }
 
 } // namespace quorvane

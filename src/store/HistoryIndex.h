@@ -22,6 +22,11 @@ class HistoryIndex {
 public:
     // The form in which texts are compared (Unicode NFC).
     static QString canonical(const QString& text);
+    // The short hash under which the index files a text. Texts with equal
+    // hashes are told apart by their characters on every lookup.
+    static quint32 textHash(QStringView text);
+    // The same for an id.
+    static quint32 idHash(const QUuid& id);
 
     void rebuild(const QList<ClipboardItem>& items);
     // The same, taking the keys of the items `prepared` holds unchanged
@@ -38,43 +43,58 @@ public:
     // The newest text item whose suggestion key is `key`.
     std::optional<QUuid> newestTextWithKey(const QString& key) const;
 
-    qsizetype size() const { return m_entries.size(); }
+    qsizetype size() const { return m_entries.size() - m_freeSlots.size(); }
 
 private:
-    // Ids by a text. Most texts belong to one item: its id is held in
-    // place, and only the ids of further items with that text in a list.
-    class IdsByText {
+    // What the index knows of one item. A history holds tens of thousands:
+    // the texts are the items' own (shared, not copied), the suggestion key
+    // is a part of the canonical text, and the tables below file only
+    // hashes and slot numbers, even for the ids.
+    struct Entry {
+        QUuid id;          // null in a slot left free
+        // Text and file items only. Of a text in canonical form (most are),
+        // the very text the item holds: then the entry still fits the item
+        // as long as it holds the same text.
+        QString canonical;
+        qint64 rank = 0;   // higher: nearer the top
+        qint32 keyFrom = 0; // suggestion key, text items only: where it starts in `canonical`
+        qint32 keyLength = 0;
+        bool isImage = false;
+        bool isText = false;
+
+        QStringView key() const { return QStringView(canonical).sliced(keyFrom, keyLength); }
+    };
+
+    // Slots by a 32-bit hash of a text or an id; the caller tells apart
+    // what shares a hash. Most hashes belong to one slot: it is held in
+    // place, and only further slots with that hash in a list.
+    class SlotsByHash {
     public:
-        void insert(const QString& text, const QUuid& id);
-        void remove(const QString& text, const QUuid& id);
-        QList<QUuid> values(const QString& text) const;
+        void insert(quint32 hash, quint32 slot);
+        void remove(quint32 hash, quint32 slot);
+        template <typename Visit>
+        void forEach(quint32 hash, Visit visit) const;
         void reserve(qsizetype size) { m_first.reserve(size); }
         void clear();
 
     private:
-        QHash<QString, QUuid> m_first;
-        QMultiHash<QString, QUuid> m_more;
-    };
-
-    struct Entry {
-        // Text and file items only. Of a text in canonical form (most are),
-        // the very text the item holds: then the keys still fit the item
-        // as long as it holds the same text.
-        QString canonical;
-        QString key;       // suggestion key; text items only
-        bool isImage = false;
-        bool isText = false;
-        qint64 rank = 0;   // higher: nearer the top
+        QHash<quint32, quint32> m_first;
+        QMultiHash<quint32, quint32> m_more;
     };
 
     static Entry entryFor(const ClipboardItem& item);
-    void rebuild(const QList<ClipboardItem>& items, const QHash<QUuid, Entry>& known,
-                 const QHash<QUuid, Entry>& alsoKnown);
-    void insert(const QUuid& id, Entry entry);
+    // The slot of `id`, or -1.
+    qsizetype slotOf(const QUuid& id) const;
+    // The entry of `item` in `index`, when it still fits the item.
+    static const Entry* reusable(const HistoryIndex& index, const ClipboardItem& item);
+    void rebuild(const QList<ClipboardItem>& items, const HistoryIndex& known, const HistoryIndex& alsoKnown);
+    void insert(Entry entry);
 
-    QHash<QUuid, Entry> m_entries;
-    IdsByText m_byContent;
-    IdsByText m_byKey;
+    QList<Entry> m_entries;       // by slot
+    QList<quint32> m_freeSlots;
+    SlotsByHash m_byId;
+    SlotsByHash m_byContent;
+    SlotsByHash m_byKey;
     qint64 m_topRank = 0;
 };
 

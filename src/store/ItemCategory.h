@@ -6,8 +6,9 @@
 
 namespace quorvane {
 
-// Kind labels of history items, stored by raw string (the case name).
-enum class ItemCategory { url, code, address, date, email, phone, music, draft, image, file };
+// Kind labels of history items, stored by raw string (the case name); one
+// byte, as every history item may hold one.
+enum class ItemCategory : quint8 { url, code, address, date, email, phone, music, draft, image, file };
 
 const QList<ItemCategory>& allItemCategories();
 QString rawValue(ItemCategory c);

@@ -26,11 +26,17 @@ QString normalizedKey(const QString& text)
     // canonical text (itself the text, mostly), it costs no copy.
     const QString canonical = text.normalized(QString::NormalizationForm_C);
     const QStringView whole(canonical.constData(), canonical.size()); // a null text too has an address here
-    QStringView key = whole.trimmed();
+    const QStringView key = keyPart(whole);
+    return sharedPart(canonical, key.data() - whole.data(), key.size());
+}
+
+QStringView keyPart(QStringView canonical)
+{
+    QStringView key = canonical.trimmed();
     static const QString marks = QStringLiteral(".!?,;:");
     if (!key.isEmpty() && marks.contains(key.back()))
         key = key.chopped(1).trimmed();
-    return sharedPart(canonical, key.data() - whole.data(), key.size());
+    return key;
 }
 
 QString hash(const QString& text)

@@ -18,6 +18,9 @@ namespace SnippetSuggestionEngine {
 // The text in canonical Unicode form, trimmed, with one final . ! ? , ; or :
 // dropped and trimmed again.
 QString normalizedKey(const QString& text);
+// The key as a part of a text already in canonical form: where the key of
+// `canonical` starts, and how long it is.
+QStringView keyPart(QStringView canonical);
 
 // The SHA-256 of the normalized key's UTF-8 bytes in lowercase hex: what
 // the list of dismissed suggestions stores instead of the text itself.

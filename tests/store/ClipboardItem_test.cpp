@@ -159,28 +159,41 @@ TEST(ClipboardItemTest, CopiesOwnTheirRarelySetFields)
     original.translation = QStringLiteral("uno");
     original.inlineCodeSegments = QStringList{QStringLiteral("a")};
     original.fileSize = 7;
+    QImage icon(4, 4, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    original.fileIcon = icon;
 
     ClipboardItem copy = original;
     copy.customLabel = QStringLiteral("changed");
     copy.translation.reset();
     copy.inlineCodeSegments->append(QStringLiteral("b"));
     *copy.fileSize = 8;
+    copy.fileIcon = QImage();
+    copy.thumbnail = icon;
     EXPECT_EQ(original.customLabel, QStringLiteral("label"));
     EXPECT_EQ(original.translation, QStringLiteral("uno"));
     EXPECT_EQ(original.inlineCodeSegments, QStringList{QStringLiteral("a")});
     EXPECT_EQ(original.fileSize, 7);
+    EXPECT_EQ(original.fileIcon.image(), icon);
+    EXPECT_TRUE(original.thumbnail.isNull());
+    EXPECT_TRUE(copy.fileIcon.isNull());
+    EXPECT_TRUE(copy.fileIcon.image().isNull());
 
     ClipboardItem assigned = ClipboardItem::makeText(QStringLiteral("two"));
     assigned.translation = QStringLiteral("dos");
     assigned = copy;
     EXPECT_FALSE(assigned.translation);
     EXPECT_EQ(assigned.customLabel, QStringLiteral("changed"));
+    EXPECT_EQ(assigned.thumbnail.size(), QSize(4, 4));
     assigned.customLabel = std::nullopt;
+    assigned.thumbnail = QImage();
     EXPECT_EQ(copy.customLabel, QStringLiteral("changed"));
+    EXPECT_EQ(copy.thumbnail.image(), icon);
 
     const ClipboardItem moved = std::move(copy);
     EXPECT_EQ(moved.inlineCodeSegments, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(moved.fileSize.value_or(0), 8);
+    EXPECT_EQ(moved.thumbnail.image(), icon);
 }
 
 TEST(ClipboardItemTest, NewTextItemHasEmptyCountersAndNoCategory)

@@ -1,9 +1,11 @@
 // The index of the history's texts: every item of a text is found, and a
 // rebuild with keys made elsewhere (off the main thread while a long
-// history is read) still fits the items it indexes.
+// history is read) still fits the items it indexes; texts filed under one
+// hash are told apart.
 #include "store/ClipboardItem.h"
 #include "store/HistoryIndex.h"
 
+#include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,23 @@ using namespace quorvane;
 namespace {
 
 QSet<QUuid> idsOf(const QList<QUuid>& ids) { return QSet<QUuid>(ids.cbegin(), ids.cend()); }
+
+// Two different values of `make(0)`, `make(1)`, ... that `hash` files
+// under one hash (32 bits: a few hundred thousand tries at most).
+template <typename T, typename Make, typename Hash>
+std::pair<T, T> twoWithOneHash(Make make, Hash hash)
+{
+    QHash<quint32, T> seen;
+    for (int i = 0; i < 50'000'000; ++i) {
+        T value = make(i);
+        const quint32 h = hash(value);
+        const auto held = seen.constFind(h);
+        if (held != seen.cend() && !(*held == value))
+            return {*held, value};
+        seen.insert(h, value);
+    }
+    return {};
+}
 
 TEST(HistoryIndexTest, EveryItemOfATextIsFoundWhicheverOfThemLeaves)
 {
@@ -102,6 +121,74 @@ TEST(HistoryIndexTest, ARebuildTakesPreparedKeysOnlyWhereTheyStillFit)
     ClipboardItem older = ClipboardItem::makeText(QStringLiteral("final text"));
     index.rebuild({fresh, older, kept, edited}, prepared);
     EXPECT_EQ(index.newestTextWithKey(QStringLiteral("final text")), older.id);
+}
+
+TEST(HistoryIndexTest, TextsFiledUnderOneHashAreToldApart)
+{
+    // Two different texts with one hash, found by trying: the index must
+    // compare the characters, not only the hashes.
+    const auto [first, second] = twoWithOneHash<QString>([](int i) { return QStringLiteral("text %1").arg(i); },
+                                                         &HistoryIndex::textHash);
+    ASSERT_FALSE(second.isEmpty());
+
+    const ClipboardItem a = ClipboardItem::makeText(first);
+    const ClipboardItem b = ClipboardItem::makeText(second);
+    const ClipboardItem olderA = ClipboardItem::makeText(first);
+    for (const bool aFiledFirst : {true, false}) {
+        SCOPED_TRACE(aFiledFirst);
+        // Top of the list first; the list's bottom is filed first.
+        HistoryIndex index;
+        index.rebuild(aFiledFirst ? QList<ClipboardItem>{b, a, olderA} : QList<ClipboardItem>{a, olderA, b});
+        EXPECT_EQ(idsOf(index.nonImagesWithContent(first)), (QSet<QUuid>{a.id, olderA.id}));
+        EXPECT_EQ(index.nonImagesWithContent(second), QList<QUuid>{b.id});
+        EXPECT_EQ(index.newestTextWithKey(first), a.id);
+        EXPECT_EQ(index.newestTextWithKey(second), b.id);
+
+        // Whichever is filed first leaves, the other text is still found.
+        index.remove(aFiledFirst ? olderA.id : b.id);
+        index.remove(aFiledFirst ? a.id : olderA.id);
+        EXPECT_EQ(index.nonImagesWithContent(first), aFiledFirst ? QList<QUuid>{} : QList<QUuid>{a.id});
+        EXPECT_EQ(index.nonImagesWithContent(second), aFiledFirst ? QList<QUuid>{b.id} : QList<QUuid>{});
+        EXPECT_EQ(index.newestTextWithKey(aFiledFirst ? second : first), aFiledFirst ? b.id : a.id);
+        EXPECT_EQ(index.newestTextWithKey(aFiledFirst ? first : second), std::nullopt);
+
+        index.addOnTop(aFiledFirst ? a : b);
+        EXPECT_EQ(index.nonImagesWithContent(first), QList<QUuid>{a.id});
+        EXPECT_EQ(index.nonImagesWithContent(second), QList<QUuid>{b.id});
+        EXPECT_EQ(index.size(), 2);
+    }
+}
+
+TEST(HistoryIndexTest, IdsFiledUnderOneHashAreToldApart)
+{
+    const auto [first, second] = twoWithOneHash<QUuid>([](int) { return QUuid::createUuid(); }, &HistoryIndex::idHash);
+    ASSERT_FALSE(second.isNull());
+    ClipboardItem a = ClipboardItem::makeText(QStringLiteral("a"));
+    ClipboardItem b = ClipboardItem::makeText(QStringLiteral("b"));
+    a.id = first;
+    b.id = second;
+    for (const bool aLeaves : {true, false}) {
+        SCOPED_TRACE(aLeaves);
+        HistoryIndex index;
+        index.rebuild({a, b});
+        EXPECT_EQ(index.size(), 2);
+        EXPECT_EQ(index.nonImagesWithContent(QStringLiteral("a")), QList<QUuid>{a.id});
+        EXPECT_EQ(index.nonImagesWithContent(QStringLiteral("b")), QList<QUuid>{b.id});
+
+        // The other item stays, and a second removal changes nothing.
+        const ClipboardItem& leaving = aLeaves ? a : b;
+        const ClipboardItem& staying = aLeaves ? b : a;
+        index.remove(leaving.id);
+        index.remove(leaving.id);
+        EXPECT_EQ(index.size(), 1);
+        EXPECT_TRUE(index.nonImagesWithContent(leaving.content).isEmpty());
+        EXPECT_EQ(index.newestTextWithKey(staying.content), staying.id);
+
+        // Put on top again, it is one item, not two.
+        index.addOnTop(staying);
+        EXPECT_EQ(index.size(), 1);
+        EXPECT_EQ(index.nonImagesWithContent(staying.content), QList<QUuid>{staying.id});
+    }
 }
 
 } // namespace
