@@ -140,10 +140,15 @@ void BM_OpenBoardPanelFirstFrame(benchmark::State& state)
     QImage frame(510, 765, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         auto panel = f.open();
+        // What the event loop does before a frame: layouts asked for by
+        // the show.
+        QCoreApplication::sendPostedEvents();
         QPainter painter(&frame);
         panel->render(&painter);
         painter.end();
         state.PauseTiming();
+        // Rows made for the first frame: those in view.
+        state.counters["rows"] = double(panel->findChild<BoardItemListView*>()->rows().size());
         panel.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();

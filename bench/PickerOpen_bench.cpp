@@ -110,6 +110,9 @@ void BM_ShowPickerFirstFrame(benchmark::State& state)
     QImage frame(PickerGeometry::width, PickerGeometry::maximumHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         f.picker->showPicker();
+        // What the event loop does before a frame: layouts asked for by
+        // the show.
+        QCoreApplication::sendPostedEvents();
         QPainter painter(&frame);
         f.picker->window()->render(&painter);
         painter.end();

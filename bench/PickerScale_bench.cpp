@@ -109,7 +109,7 @@ void searchKeystroke(benchmark::State& state, const QString& shorter, const QStr
         search->setText(useLonger ? longer : shorter);
         f.paint();
     }
-    state.counters["rows"] = f.picker->view()->listView()->listModel().rowCount();
+    state.counters["rows"] = f.picker->view()->listView()->listModel().plan().size();
 }
 
 void BM_SearchKeystrokeBroad(benchmark::State& state)

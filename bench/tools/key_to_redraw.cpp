@@ -3,10 +3,13 @@
 // read from the X server's damage reports. It compares our picker with
 // another clipboard manager's window in one run, on one X server.
 //
-//   key_to_redraw [--settle-ms N] [--timeout-ms N] KEYS...
+//   key_to_redraw [--settle-ms N] [--timeout-ms N] [--minus-ms N] KEYS...
 //
-// Each KEYS argument is an X keysym name ("a", "BackSpace"). The focused
-// window of the display in $DISPLAY receives them. Printed: one line per key
+// Each KEYS argument is an X keysym name ("a", "BackSpace"), or a chord of
+// them joined by '+' ("ctrl+v", "Control_L+v"), pressed in order and
+// released once the screen is still, as a held shortcut is. The focused
+// window of the display in $DISPLAY receives them. --minus-ms takes a wait
+// that a gesture asks for by design (a hold) off every figure. Printed: one line per key
 // with the time of its first change of the screen and of its last before
 // the screen stays still for the settle time, in milliseconds, then the
 // medians of both.
@@ -74,16 +77,45 @@ void quiet(Display* display, int damageEvent, double settleMs)
     }
 }
 
+// "ctrl+v" is two keys; a lone "+" is the plus key.
+std::vector<std::string> splitChord(const std::string& name)
+{
+    std::vector<std::string> parts;
+    std::string::size_type from = 0;
+    for (std::string::size_type plus; name.size() > 1 && (plus = name.find('+', from)) != std::string::npos;
+         from = plus + 1)
+        parts.push_back(name.substr(from, plus - from));
+    parts.push_back(name.substr(from));
+    return parts;
+}
+
+// The modifier words xdotool users type, as X keysym names.
+std::string keysymName(const std::string& part)
+{
+    if (part == "ctrl")
+        return "Control_L";
+    if (part == "alt")
+        return "Alt_L";
+    if (part == "shift")
+        return "Shift_L";
+    if (part == "super")
+        return "Super_L";
+    return part;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     double settleMs = 150;
     double timeoutMs = 5000;
+    double minusMs = 0;
     std::vector<std::string> keys;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--settle-ms") && i + 1 < argc)
             settleMs = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--minus-ms") && i + 1 < argc)
+            minusMs = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--timeout-ms") && i + 1 < argc)
             timeoutMs = std::atof(argv[++i]);
         else
@@ -105,16 +137,24 @@ int main(int argc, char** argv)
 
     std::vector<double> firsts, lasts;
     for (const std::string& name : keys) {
-        const KeySym sym = XStringToKeysym(name.c_str());
-        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
-        if (!code) {
-            std::fprintf(stderr, "unknown key %s\n", name.c_str());
-            return 2;
+        std::vector<KeyCode> chord;
+        for (const std::string& part : splitChord(name)) {
+            const KeySym sym = XStringToKeysym(keysymName(part).c_str());
+            const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+            if (!code) {
+                std::fprintf(stderr, "unknown key %s\n", part.c_str());
+                return 2;
+            }
+            chord.push_back(code);
         }
         quiet(display, damageEvent, settleMs);
         const auto start = Clock::now();
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        for (KeyCode code : chord)
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+        // A single key goes up at once; a chord is held until the screen
+        // is still, as a user holds a shortcut that opens a window.
+        if (chord.size() == 1)
+            XTestFakeKeyEvent(display, chord.front(), False, CurrentTime);
         XFlush(display);
         double first = -1, last = -1;
         for (;;) {
@@ -132,10 +172,17 @@ int main(int argc, char** argv)
                 }
             }
         }
+        if (chord.size() > 1) {
+            for (auto code = chord.rbegin(); code != chord.rend(); ++code)
+                XTestFakeKeyEvent(display, *code, False, CurrentTime);
+            XFlush(display);
+        }
         if (last < 0) {
             std::printf("%-12s no change\n", name.c_str());
             continue;
         }
+        first -= minusMs;
+        last -= minusMs;
         std::printf("%-12s first %8.1f ms   settled %8.1f ms\n", name.c_str(), first, last);
         firsts.push_back(first);
         lasts.push_back(last);

@@ -11,8 +11,9 @@ namespace quorvane {
 // What a list knows of its history rows' heights, by each row's place in
 // the history list it shares: the height measured at the list's width, or
 // else the row's kind, by which its height is estimated. The list lays
-// out every row it shows at each keystroke, tens of thousands of them;
-// found by place, a row's height is read without reading its item.
+// out every row it offers at each keystroke, thousands of them once
+// scrolled far; found by place, a row's height is read without reading
+// its item.
 class HistoryRowHeights {
 public:
     // The rows come from `history` now. Measured heights are kept only

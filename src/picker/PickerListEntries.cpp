@@ -1,5 +1,7 @@
 #include "picker/PickerListEntries.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -25,91 +27,210 @@ PickerListEntry emptyState(PickerEmptyState state)
     return entry;
 }
 
-PickerListEntry row(NavigableRow navigable, int navigableIndex, int position)
+PickerListEntry kindOnly(PickerListEntry::Kind kind)
 {
     PickerListEntry entry;
-    entry.kind = PickerListEntry::Kind::row;
-    entry.row = std::move(navigable);
-    entry.navigableIndex = navigableIndex;
-    entry.position = position;
+    entry.kind = kind;
     return entry;
-}
-
-PickerListEntries clipboardEntries(const PickerLists& lists, bool historyIsEmpty, bool historyIsLoading)
-{
-    PickerListEntries entries;
-    const int pins = int(lists.filteredPins.size());
-    const int items = int(lists.filteredItems.size());
-    const int snippets = int(lists.searchedSnippets.size());
-    entries.reserve(pins + items + snippets + 6);
-
-    if (pins > 0) {
-        entries.append(header(PickerListEntry::Kind::pinnedHeader, pins));
-        for (int k = 0; k < pins; ++k)
-            entries.append(row(NavigableRow(lists.filteredPins.at(k)), k, k));
-        entries.append(separator());
-    }
-    for (int k = 0; k < items; ++k)
-        entries.append(row(lists.filteredItems.row(k), pins + k, k));
-    if (snippets > 0) {
-        if (items > 0)
-            entries.append(separator());
-        entries.append(header(PickerListEntry::Kind::snippetHeader, snippets));
-        for (int k = 0; k < snippets; ++k)
-            entries.append(row(NavigableRow(lists.searchedSnippets.at(k)), pins + items + k, k));
-    }
-
-    // An empty history says so even when a search is typed: there is
-    // nothing the search could have missed.
-    const bool nothingListed = pins == 0 && items == 0 && snippets == 0;
-    if (historyIsLoading) {
-        if (historyIsEmpty || nothingListed)
-            entries.append(emptyState(PickerEmptyState::loadingHistory));
-    } else if (historyIsEmpty) {
-        entries.append(emptyState(PickerEmptyState::nothingCopied));
-    } else if (nothingListed) {
-        entries.append(emptyState(PickerEmptyState::noResults));
-    }
-    return entries;
-}
-
-PickerListEntries snippetEntries(const PickerLists& lists, bool libraryIsEmpty, bool isAdding)
-{
-    PickerListEntries entries;
-    const int count = int(lists.filteredSnippets.size());
-    entries.reserve(count + 2);
-    for (int k = 0; k < count; ++k) {
-        PickerListEntry entry = row(NavigableRow(lists.filteredSnippets.at(k)), k, k);
-        entry.showsDigit = k <= 8;
-        entries.append(entry);
-    }
-    PickerListEntry add;
-    add.kind = isAdding ? PickerListEntry::Kind::addSnippetForm : PickerListEntry::Kind::addSnippetButton;
-    entries.append(add);
-    // The form fills the place the explanations would take.
-    if (isAdding)
-        return entries;
-    if (libraryIsEmpty)
-        entries.append(emptyState(PickerEmptyState::noSnippetsYet));
-    else if (count == 0)
-        entries.append(emptyState(PickerEmptyState::noMatchingSnippets));
-    return entries;
 }
 
 } // namespace
 
-PickerListEntries pickerListEntries(PickerTab tab, const PickerLists& lists, bool historyIsEmpty,
-                                    bool snippetLibraryIsEmpty, bool isAddingSnippet, bool historyIsLoading)
+PickerListPlan::PickerListPlan(PickerTab tab, const PickerLists& lists, bool historyIsEmpty,
+                               bool snippetLibraryIsEmpty, bool isAddingSnippet, bool historyIsLoading)
+    : m_lists(lists)
 {
+    using Source = Run::Source;
     switch (tab) {
-    case PickerTab::clipboard:
-        return clipboardEntries(lists, historyIsEmpty, historyIsLoading);
-    case PickerTab::snippets:
-        return snippetEntries(lists, snippetLibraryIsEmpty, isAddingSnippet);
+    case PickerTab::clipboard: {
+        const int pins = int(lists.filteredPins.size());
+        const int items = int(lists.filteredItems.size());
+        const int snippets = int(lists.searchedSnippets.size());
+        if (pins > 0) {
+            add(header(PickerListEntry::Kind::pinnedHeader, pins));
+            addRows(Source::pins, pins, 0);
+            add(separator());
+        }
+        addRows(Source::items, items, pins);
+        if (snippets > 0) {
+            if (items > 0)
+                add(separator());
+            add(header(PickerListEntry::Kind::snippetHeader, snippets));
+            addRows(Source::searchedSnippets, snippets, pins + items);
+        }
+        // An empty history says so even when a search is typed: there is
+        // nothing the search could have missed.
+        const bool nothingListed = pins == 0 && items == 0 && snippets == 0;
+        if (historyIsLoading) {
+            if (historyIsEmpty || nothingListed)
+                add(emptyState(PickerEmptyState::loadingHistory));
+        } else if (historyIsEmpty) {
+            add(emptyState(PickerEmptyState::nothingCopied));
+        } else if (nothingListed) {
+            add(emptyState(PickerEmptyState::noResults));
+        }
+        break;
+    }
+    case PickerTab::snippets: {
+        const int count = int(lists.filteredSnippets.size());
+        addRows(Source::filteredSnippets, count, 0);
+        add(kindOnly(isAddingSnippet ? PickerListEntry::Kind::addSnippetForm
+                                     : PickerListEntry::Kind::addSnippetButton));
+        // The form fills the place the explanations would take.
+        if (isAddingSnippet)
+            break;
+        if (snippetLibraryIsEmpty)
+            add(emptyState(PickerEmptyState::noSnippetsYet));
+        else if (count == 0)
+            add(emptyState(PickerEmptyState::noMatchingSnippets));
+        break;
+    }
     case PickerTab::boards:
         break;
     }
+}
+
+void PickerListPlan::add(const PickerListEntry& entry)
+{
+    Run run;
+    run.entry = entry;
+    m_runs.append(run);
+    ++m_size;
+}
+
+void PickerListPlan::addRows(Run::Source source, int count, int firstNavigable)
+{
+    if (count <= 0)
+        return;
+    Run run;
+    run.source = source;
+    run.count = count;
+    run.firstNavigable = firstNavigable;
+    m_runs.append(run);
+    m_size += count;
+}
+
+PickerListEntry PickerListPlan::rowEntry(const Run& run, int k) const
+{
+    using Source = Run::Source;
+    PickerListEntry entry;
+    entry.kind = PickerListEntry::Kind::row;
+    entry.navigableIndex = run.firstNavigable + k;
+    entry.position = k;
+    switch (run.source) {
+    case Source::pins:
+        entry.row = NavigableRow(m_lists.filteredPins.at(k));
+        break;
+    case Source::items:
+        entry.row = m_lists.filteredItems.row(k);
+        break;
+    case Source::searchedSnippets:
+        entry.row = NavigableRow(m_lists.searchedSnippets.at(k));
+        break;
+    case Source::filteredSnippets:
+        entry.row = NavigableRow(m_lists.filteredSnippets.at(k));
+        entry.showsDigit = k <= 8;
+        break;
+    case Source::entry:
+        return run.entry;
+    }
+    return entry;
+}
+
+QUuid PickerListPlan::idOf(const Run& run, int k) const
+{
+    using Source = Run::Source;
+    switch (run.source) {
+    case Source::pins:
+        return m_lists.filteredPins.at(k).id;
+    case Source::items:
+        return m_lists.filteredItems.at(k).id;
+    case Source::searchedSnippets:
+        return m_lists.searchedSnippets.at(k).id;
+    case Source::filteredSnippets:
+        return m_lists.filteredSnippets.at(k).id;
+    case Source::entry:
+        break;
+    }
     return {};
+}
+
+PickerListEntry PickerListPlan::entry(int row) const
+{
+    if (row < 0)
+        return separator();
+    for (const Run& run : m_runs) {
+        if (row < run.count)
+            return rowEntry(run, row);
+        row -= run.count;
+    }
+    return separator();
+}
+
+PickerListEntries PickerListPlan::entries(int from, int to) const
+{
+    from = std::max(from, 0);
+    to = std::min(to, m_size);
+    PickerListEntries out;
+    if (from >= to)
+        return out;
+    out.reserve(to - from);
+    int start = 0;
+    for (const Run& run : m_runs) {
+        const int end = start + run.count;
+        for (int row = std::max(from, start); row < std::min(to, end); ++row)
+            out.append(rowEntry(run, row - start));
+        start = end;
+        if (start >= to)
+            break;
+    }
+    return out;
+}
+
+int PickerListPlan::rowOfNavigableIndex(int navigableIndex) const
+{
+    if (navigableIndex < 0)
+        return -1;
+    int start = 0;
+    for (const Run& run : m_runs) {
+        if (run.source != Run::Source::entry && navigableIndex >= run.firstNavigable
+            && navigableIndex < run.firstNavigable + run.count)
+            return start + navigableIndex - run.firstNavigable;
+        start += run.count;
+    }
+    return -1;
+}
+
+int PickerListPlan::rowOfId(const QUuid& id) const
+{
+    int start = 0;
+    for (const Run& run : m_runs) {
+        if (run.source != Run::Source::entry)
+            for (int k = 0; k < run.count; ++k)
+                if (idOf(run, k) == id)
+                    return start + k;
+        start += run.count;
+    }
+    return -1;
+}
+
+int PickerListPlan::rowOfKind(PickerListEntry::Kind kind) const
+{
+    int start = 0;
+    for (const Run& run : m_runs) {
+        const bool rows = run.source != Run::Source::entry;
+        if (rows ? kind == PickerListEntry::Kind::row : run.entry.kind == kind)
+            return start;
+        start += run.count;
+    }
+    return -1;
+}
+
+PickerListEntries pickerListEntries(PickerTab tab, const PickerLists& lists, bool historyIsEmpty,
+                                    bool snippetLibraryIsEmpty, bool isAddingSnippet, bool historyIsLoading)
+{
+    const PickerListPlan plan(tab, lists, historyIsEmpty, snippetLibraryIsEmpty, isAddingSnippet, historyIsLoading);
+    return plan.entries(0, plan.size());
 }
 
 } // namespace quorvane

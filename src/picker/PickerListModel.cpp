@@ -1,11 +1,14 @@
 #include "picker/PickerListModel.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
-void PickerListModel::setEntries(PickerListEntries entries)
+void PickerListModel::setPlan(PickerListPlan plan)
 {
     beginResetModel();
-    m_entries = std::move(entries);
+    m_plan = std::move(plan);
+    m_entries = m_plan.entries(0, firstPage);
     endResetModel();
 }
 
@@ -16,25 +19,51 @@ const PickerListEntry* PickerListModel::entry(int row) const
 
 int PickerListModel::rowOfNavigableIndex(int navigableIndex) const
 {
-    if (navigableIndex < 0)
-        return -1;
-    for (int i = 0; i < m_entries.size(); ++i)
-        if (m_entries.at(i).navigableIndex == navigableIndex)
-            return i;
-    return -1;
+    return m_plan.rowOfNavigableIndex(navigableIndex);
 }
 
 int PickerListModel::rowOfId(const QUuid& id) const
 {
+    // The rows offered first: the one asked for is nearly always in view.
     for (int i = 0; i < m_entries.size(); ++i)
         if (m_entries.at(i).row && m_entries.at(i).row->rowId() == id)
             return i;
-    return -1;
+    if (m_entries.size() == m_plan.size())
+        return -1;
+    return m_plan.rowOfId(id);
 }
 
 int PickerListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+bool PickerListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_entries.size() < m_plan.size();
+}
+
+void PickerListModel::fetchMore(const QModelIndex& parent)
+{
+    if (canFetchMore(parent))
+        offerThrough(int(m_entries.size()) * 2);
+}
+
+void PickerListModel::fetchThrough(int row)
+{
+    if (row >= m_entries.size())
+        offerThrough(std::max(row + 1, int(m_entries.size()) * 2));
+}
+
+void PickerListModel::offerThrough(int count)
+{
+    const int from = int(m_entries.size());
+    const int to = std::min(std::max(count, firstPage), m_plan.size());
+    if (to <= from)
+        return;
+    beginInsertRows({}, from, to - 1);
+    m_entries.append(m_plan.entries(from, to));
+    endInsertRows();
 }
 
 QVariant PickerListModel::data(const QModelIndex& index, int role) const

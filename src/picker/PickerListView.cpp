@@ -115,12 +115,12 @@ void PickerListView::setTimings(const Timings& timings)
     m_hoverFades->setTimings({timings.hoverInMs, timings.hoverOutMs, timings.buttonsOutMs});
 }
 
-void PickerListView::setEntries(PickerListEntries entries)
+void PickerListView::setPlan(PickerListPlan plan)
 {
     const int value = verticalScrollBar()->value();
     m_delegate->forgetRows(m_model.manager().items(), m_filterOnly);
     m_hoverFades->clear();
-    m_listModel->setEntries(std::move(entries));
+    m_listModel->setPlan(std::move(plan));
     // The rows that will be in view are measured before the list is laid
     // out, so that one layout of a long list is enough.
     measureRowsAhead(value, value + viewport()->height());
@@ -151,17 +151,15 @@ int PickerListView::entryWidgetHeight(const PickerListEntry& entry) const
 
 void PickerListView::placeEntryWidgets()
 {
-    int buttonRow = -1;
-    int formRow = -1;
-    for (int row = 0; row < m_listModel->rowCount(); ++row) {
-        const PickerListEntry* entry = m_listModel->entry(row);
-        if (entry->kind == PickerListEntry::Kind::addSnippetButton)
-            buttonRow = row;
-        else if (entry->kind == PickerListEntry::Kind::addSnippetForm)
-            formRow = row;
-    }
+    const PickerListPlan& plan = m_listModel->plan();
+    const int buttonRow = plan.rowOfKind(PickerListEntry::Kind::addSnippetButton);
+    const int formRow = plan.rowOfKind(PickerListEntry::Kind::addSnippetForm);
     const auto place = [this](ViewportClip* clip, int row) {
-        clip->place(PickerRowDelegate::rowRect(entryRect(row)));
+        // Not laid out yet, below the rows offered: out of view.
+        if (row < m_listModel->rowCount())
+            clip->place(PickerRowDelegate::rowRect(entryRect(row)));
+        else
+            clip->hide();
     };
 
     if (buttonRow >= 0) {
@@ -227,6 +225,7 @@ QRect PickerListView::entryRect(int row) const
 void PickerListView::scrollToEntry(int row, ScrollHint hint, int ms, const QEasingCurve& curve)
 {
     ms = Motion::duration(ms);
+    m_listModel->fetchThrough(row);
     if (row < 0 || row >= m_listModel->rowCount())
         return;
     executeDelayedItemsLayout();
@@ -262,6 +261,12 @@ void PickerListView::measureAfterScroll()
     if (m_measuring || m_listModel->rowCount() == 0)
         return;
     QScrollBar* bar = verticalScrollBar();
+    // More rows are offered before the last offered comes into view, so
+    // that scrolling never waits at the end of a page.
+    if (bar->value() + 2 * viewport()->height() >= bar->maximum() && m_listModel->canFetchMore({})) {
+        m_listModel->fetchMore({});
+        executeDelayedItemsLayout();
+    }
     const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
     measureShownRows(atEnd ? m_listModel->rowCount() - 1 : -1);
     if (atEnd) {
@@ -276,7 +281,13 @@ void PickerListView::measureRowsAhead(int top, int bottom)
     // will place them; rows above `top` keep their estimates.
     const QStyleOptionViewItem option;
     int y = 0;
-    for (int i = 0; i < m_listModel->rowCount() && y < bottom; ++i) {
+    for (int i = 0; y < bottom; ++i) {
+        // A list scrolled far keeps its place when its rows change: rows
+        // down to `bottom` are offered first.
+        if (i == m_listModel->rowCount() && m_listModel->canFetchMore({}))
+            m_listModel->fetchMore({});
+        if (i >= m_listModel->rowCount())
+            break;
         const QModelIndex index = m_listModel->index(i);
         int height = m_delegate->sizeHint(option, index).height();
         if (y + height > top && m_delegate->measureRow(i))

@@ -49,7 +49,7 @@ public:
     ~PickerListView() override;
 
     void setTimings(const Timings& timings);
-    void setEntries(PickerListEntries entries);
+    void setPlan(PickerListPlan plan);
     // While one lives, new entries differ from the last only in which
     // history rows they show (a search typed): rows measured before keep
     // their heights, unless the history itself changed meanwhile.

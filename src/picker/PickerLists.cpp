@@ -48,14 +48,23 @@ HistorySubset PickerLists::filterItems(const HistorySubset& candidates, const Pi
     // The two kind words are tested once for the whole list, not per item.
     const bool findsImages = search.matches(QStringLiteral("image"));
     const bool findsFiles = search.matches(QStringLiteral("file"));
-    QList<qsizetype> picks;
-    picks.reserve(candidates.size());
+    // Written through a pointer into room for every candidate, then cut
+    // to the picks: an append per pick costs more than the test of most
+    // items.
+    QList<qsizetype> picks(candidates.size());
+    qsizetype* out = picks.data();
+    qsizetype count = 0;
     for (qsizetype k = 0; k < candidates.size(); ++k) {
         const qsizetype i = candidates.sourceIndex(k);
         const ClipboardItem& item = items.at(i);
         if ((item.isImage && findsImages) || (item.isFile && findsFiles) || itemMatches(item, search))
-            picks.append(i);
+            out[count++] = i;
     }
+    picks.resize(count);
+    // The result is kept while the search stands: room for every
+    // candidate is not.
+    if (count < picks.capacity() / 2)
+        picks.squeeze();
     return HistorySubset::of(items, std::move(picks));
 }
 

@@ -199,9 +199,9 @@ void PickerView::rebuildList()
         return;
     const ClipboardManager& manager = m_model.manager();
     // The list is built again when the history is in (itemsChanged).
-    m_list->setEntries(pickerListEntries(tab, m_model.lists(), manager.items().isEmpty(),
-                                         manager.pinnedItems().isEmpty(), m_model.isAddingSnippetInline(),
-                                         manager.isHistoryLoading()));
+    m_list->setPlan(PickerListPlan(tab, m_model.lists(), manager.items().isEmpty(),
+                                   manager.pinnedItems().isEmpty(), m_model.isAddingSnippetInline(),
+                                   manager.isHistoryLoading()));
 }
 
 void PickerView::showActiveTab()
@@ -211,7 +211,7 @@ void PickerView::showActiveTab()
     m_footer->setTab(tab);
     if (tab == PickerTab::boards) {
         m_content->setCurrentWidget(m_boards);
-        m_list->setEntries({});
+        m_list->setPlan({});
     } else {
         m_content->setCurrentWidget(m_listPage);
         m_list->setAccessibleName(tab == PickerTab::snippets ? QStringLiteral("Snippets") : QStringLiteral("Clipboard"));

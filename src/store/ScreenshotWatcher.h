@@ -60,7 +60,9 @@ public:
         // intervalMs. Asked to follow the folder each scan was told.
         std::shared_ptr<FolderWatch> folderWatch;
         int intervalMs = 3000;        // between looks while the folder is not watched
-        int recheckMs = 60000;        // between looks while it is
+        // Between looks while it is: rare, as each one wakes the program.
+        // Files newer than the marker wait for it, none is lost.
+        int recheckMs = 300000;
         // A burst of changes (a tool writing, then renaming) is looked at
         // once.
         int changeDelayMs = 100;

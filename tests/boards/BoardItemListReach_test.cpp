@@ -145,11 +145,18 @@ TEST_F(ListReach, ARowKeepsItsExpansionAndSelectionWhileAwayFromView)
 namespace {
 
 // Rows made beyond the view are there for the scroll, not on the screen: a
-// screen reader is told so, while rows in view show.
+// screen reader is told so, while rows in view show. They are made once
+// the list's first frame is up, so that the first frame waits for no more
+// rows than it shows.
 TEST_F(ListReach, RowsMadeBeyondTheViewAreNotReportedShowing)
 {
     loadBoard(mostRows);
     ASSERT_TRUE(waitUntil([&] { return someRowInView(); }, 60000));
+    const auto beyondView = [&] {
+        const QList<BoardItemRow*> rows = list()->rows();
+        return !rows.isEmpty() && rows.last()->mapTo(list()->viewport(), QPoint()).y() > list()->viewport()->height();
+    };
+    ASSERT_TRUE(waitUntil(beyondView, 60000)) << "the list makes rows beyond its view";
     QStringList inView, away;
     for (BoardItemRow* row : list()->rows()) {
         const QRect inViewport(row->mapTo(list()->viewport(), QPoint()), row->size());

@@ -7,6 +7,7 @@
 #include "ui/Theme.h"
 
 #include <QGlyphRun>
+#include <QSignalSpy>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -26,33 +27,45 @@ protected:
     }
     // One word per entry: "header:Pinned 2", "row:text", "sep", "empty:title",
     // "add" (the add button), "form" (the add form).
+    static QString word(const PickerListEntry& e)
+    {
+        switch (e.kind) {
+        case PickerListEntry::Kind::pinnedHeader:
+        case PickerListEntry::Kind::snippetHeader:
+            return QStringLiteral("header:") + PickerListModel::entryText(e);
+        case PickerListEntry::Kind::row:
+            return QStringLiteral("row:") + e.row->displayText();
+        case PickerListEntry::Kind::separator:
+            return QStringLiteral("sep");
+        case PickerListEntry::Kind::emptyState:
+            return QStringLiteral("empty:") + emptyStateText(e.emptyState).title;
+        case PickerListEntry::Kind::addSnippetButton:
+            return QStringLiteral("add");
+        case PickerListEntry::Kind::addSnippetForm:
+            return QStringLiteral("form");
+        }
+        return {};
+    }
     QStringList outline(PickerTab tab, const QString& query = {}, bool adding = false) const
     {
         QStringList out;
-        for (const PickerListEntry& e : entries(tab, query, adding)) {
-            switch (e.kind) {
-            case PickerListEntry::Kind::pinnedHeader:
-            case PickerListEntry::Kind::snippetHeader:
-                out.append(QStringLiteral("header:") + PickerListModel::entryText(e));
-                break;
-            case PickerListEntry::Kind::row:
-                out.append(QStringLiteral("row:") + e.row->displayText());
-                break;
-            case PickerListEntry::Kind::separator:
-                out.append(QStringLiteral("sep"));
-                break;
-            case PickerListEntry::Kind::emptyState:
-                out.append(QStringLiteral("empty:") + emptyStateText(e.emptyState).title);
-                break;
-            case PickerListEntry::Kind::addSnippetButton:
-                out.append(QStringLiteral("add"));
-                break;
-            case PickerListEntry::Kind::addSnippetForm:
-                out.append(QStringLiteral("form"));
-                break;
-            }
-        }
+        for (const PickerListEntry& e : entries(tab, query, adding))
+            out.append(word(e));
         return out;
+    }
+    // The word of an entry with what the keyboard and the row's look read.
+    static QString described(const PickerListEntry& e)
+    {
+        return QStringLiteral("%1 #%2 @%3%4")
+            .arg(word(e))
+            .arg(e.navigableIndex)
+            .arg(e.position)
+            .arg(e.showsDigit ? QStringLiteral(" digit") : QString());
+    }
+    PickerListPlan plan(PickerTab tab, const QString& query = {}, bool adding = false) const
+    {
+        const PickerLists lists = PickerLists::make(pins, items, snippets, PickerSearch(query, QLocale::c()));
+        return PickerListPlan(tab, lists, items.isEmpty(), snippets.isEmpty(), adding, loading);
     }
 
     QList<QuickPin> pins;
@@ -195,6 +208,101 @@ TEST_F(PickerListEntriesTest, TheSnippetsTabEndsWithTheAddButtonOrTheFormAndAtMo
     const PickerListEntry block = entries(PickerTab::snippets).last();
     EXPECT_EQ(emptyStateText(block.emptyState).hint,
               QStringLiteral("Click + Add Snippet above, or right-click any clipboard item \u2192 Save as Snippet."));
+}
+
+TEST_F(PickerListEntriesTest, APlanMakesEachEntryAloneAsTheWholeListHasItAndFindsItsRows)
+{
+    struct Case {
+        const char* what;
+        PickerTab tab;
+        const char* query;
+        int pins;
+        int items;
+        int snippets;
+    };
+    const Case cases[] = {
+        {"pins, history and searched snippets", PickerTab::clipboard, "x", 2, 30, 3},
+        {"history alone", PickerTab::clipboard, "", 0, 12, 2},
+        {"pins over an empty history", PickerTab::clipboard, "", 1, 0, 0},
+        {"no results", PickerTab::clipboard, "zzz", 1, 5, 1},
+        {"snippets tab", PickerTab::snippets, "", 0, 3, 11},
+        {"snippets tab, none matching", PickerTab::snippets, "zzz", 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        pins.clear();
+        for (int i = 0; i < c.pins; ++i)
+            pins.append(pin(QStringLiteral("x pin %1").arg(i)));
+        items = texts(c.items, QStringLiteral("x item"));
+        snippets.clear();
+        for (int i = 0; i < c.snippets; ++i)
+            snippets.append(snippet(QStringLiteral("x snippet %1").arg(i), QString()));
+
+        const PickerListPlan made = plan(c.tab, QString::fromLatin1(c.query));
+        const PickerListEntries whole = made.entries(0, made.size());
+        ASSERT_EQ(whole.size(), made.size()) << c.what;
+        // Made in pieces, as a list offers them page by page.
+        for (const int split : {1, 3, 7, made.size() - 1}) {
+            PickerListEntries pieces = made.entries(0, split);
+            pieces.append(made.entries(split, made.size()));
+            ASSERT_EQ(pieces.size(), whole.size()) << c.what << " split at " << split;
+            for (int i = 0; i < whole.size(); ++i)
+                EXPECT_EQ(described(pieces.at(i)), described(whole.at(i))) << c.what << " split at " << split;
+        }
+        QSet<PickerListEntry::Kind> seen;
+        for (int i = 0; i < whole.size(); ++i) {
+            const PickerListEntry& e = whole.at(i);
+            EXPECT_EQ(described(made.entry(i)), described(e)) << c.what << " entry " << i;
+            if (!seen.contains(e.kind))
+                EXPECT_EQ(made.rowOfKind(e.kind), i) << c.what << " first of its kind at " << i;
+            seen.insert(e.kind);
+            if (!e.row)
+                continue;
+            EXPECT_EQ(made.rowOfNavigableIndex(e.navigableIndex), i) << c.what;
+            EXPECT_EQ(made.rowOfId(e.row->rowId()), i) << c.what;
+        }
+        EXPECT_EQ(made.rowOfId(QUuid::createUuid()), -1) << c.what;
+        EXPECT_EQ(made.rowOfNavigableIndex(c.pins + c.items + c.snippets), -1) << c.what;
+        EXPECT_EQ(made.rowOfNavigableIndex(-1), -1) << c.what;
+        if (!seen.contains(PickerListEntry::Kind::addSnippetForm))
+            EXPECT_EQ(made.rowOfKind(PickerListEntry::Kind::addSnippetForm), -1) << c.what;
+    }
+}
+
+TEST_F(PickerListEntriesTest, TheListModelOffersAPageAtATimeAndFindsRowsNotOfferedYet)
+{
+    items = texts(1000);
+    PickerListModel model;
+    model.setPlan(plan(PickerTab::clipboard));
+    ASSERT_EQ(model.rowCount(), PickerListModel::firstPage);
+    EXPECT_TRUE(model.canFetchMore({}));
+    EXPECT_EQ(model.entry(PickerListModel::firstPage), nullptr);
+    // The keyboard and a scrolled-to result find any row of the plan.
+    EXPECT_EQ(model.rowOfId(items.at(900).id), 900);
+    EXPECT_EQ(model.rowOfNavigableIndex(950), 950);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.fetchMore({});
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), PickerListModel::firstPage);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), model.rowCount() - 1);
+    EXPECT_GT(model.rowCount(), PickerListModel::firstPage);
+
+    model.fetchThrough(999);
+    ASSERT_EQ(model.rowCount(), 1000);
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(PickerListModel::entryText(*model.entry(999)), QStringLiteral("item 999"));
+    EXPECT_EQ(model.entry(999)->navigableIndex, 999);
+    model.fetchMore({});
+    model.fetchThrough(5000);
+    EXPECT_EQ(model.rowCount(), 1000) << "nothing is offered beyond the plan";
+
+    // A new plan (a search typed) starts again with one page.
+    model.setPlan(plan(PickerTab::clipboard, QStringLiteral("item")));
+    EXPECT_EQ(model.rowCount(), PickerListModel::firstPage);
+    // A short list is offered whole.
+    model.setPlan(plan(PickerTab::clipboard, QStringLiteral("item 99")));
+    EXPECT_EQ(model.rowCount(), 11);
+    EXPECT_FALSE(model.canFetchMore({}));
 }
 
 TEST_F(PickerListEntriesTest, TheBoardsTabIsAViewOfItsOwn)

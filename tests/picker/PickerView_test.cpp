@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QLabel>
@@ -670,6 +671,90 @@ TEST_F(PickerViewTest, TheArrowsMoveTheHighlightAndKeepItsRowInView)
     picker->navState().setSelectedIndex(2);
     EXPECT_EQ(scrollValue(), before);
     EXPECT_FALSE(fullyInView(rowOf(QStringLiteral("item 2"))));
+}
+
+// A long history is laid out a page of rows at a time; the keyboard and
+// the wheel still reach every row.
+TEST_F(PickerViewTest, TheArrowsReachTheRowsOfALongListDownToItsLast)
+{
+    store->setItems(texts(5000));
+    open();
+    ASSERT_LT(list().listModel().rowCount(), 5000) << "the list lays out a page, not the whole history";
+    key(Qt::Key_Down); // the keyboard takes the highlight
+    for (int i = 0; i < 250; ++i)
+        key(Qt::Key_Down);
+    ASSERT_EQ(picker->navState().selectedIndex(), 250);
+    const int row = rowOf(QStringLiteral("item 250"));
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(fullyInView(row));
+
+    // From the last but one, the next arrow reaches the last row.
+    picker->navState().setSelectedIndex(4998);
+    key(Qt::Key_Down);
+    ASSERT_EQ(picker->navState().selectedIndex(), 4999);
+    const int last = list().listModel().rowCount() - 1;
+    EXPECT_EQ(last, 4999);
+    EXPECT_EQ(rowOf(QStringLiteral("item 4999")), last);
+    EXPECT_TRUE(fullyInView(last));
+    key(Qt::Key_Down);
+    EXPECT_EQ(picker->navState().selectedIndex(), 4999) << "the last row stays the last";
+    key(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writtenText(), QStringLiteral("item 4999"));
+}
+
+TEST_F(PickerViewTest, TheWheelScrollsALongListDownToItsLastRow)
+{
+    store->setItems(texts(5000));
+    open();
+    QWidget* viewport = list().viewport();
+    const QPoint at = viewport->rect().center();
+    int before = -1;
+    for (int turns = 0; turns < 2000 && scrollValue() != before; ++turns) {
+        before = scrollValue();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120 * 20), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+    ASSERT_EQ(list().listModel().rowCount(), 5000);
+    EXPECT_EQ(scrollValue(), list().verticalScrollBar()->maximum());
+    EXPECT_TRUE(fullyInView(rowOf(QStringLiteral("item 4999"))));
+}
+
+TEST_F(PickerViewTest, AfterASearchNarrowsAndWidensALongListTheArrowsStillReachEveryRow)
+{
+    store->setItems(texts(5000));
+    open();
+    key(Qt::Key_Down);
+    for (int i = 0; i < 250; ++i)
+        key(Qt::Key_Down);
+    ASSERT_EQ(picker->navState().selectedIndex(), 250);
+
+    // Each search lays out its first page anew.
+    const auto arrowTo = [&](int index, const QString& text) {
+        key(Qt::Key_Down); // the keyboard takes the highlight, if it lost it
+        picker->navState().setSelectedIndex(index - 1);
+        key(Qt::Key_Down);
+        ASSERT_EQ(picker->navState().selectedIndex(), index);
+        const int row = rowOf(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        EXPECT_EQ(list().listModel().rowOfNavigableIndex(index), row);
+        EXPECT_TRUE(fullyInView(row)) << text.toStdString();
+        EXPECT_TRUE(model().isKeyboardHighlighted(index));
+    };
+    // 2,084 texts hold a 4; the 252nd of them is "item 894".
+    type(QStringLiteral("4"));
+    ASSERT_EQ(list().listModel().plan().size(), 2084);
+    EXPECT_EQ(scrollValue(), 0) << "a new search starts at the top";
+    arrowTo(251, QStringLiteral("item 894"));
+
+    view().searchField()->clear();
+    ASSERT_EQ(list().listModel().plan().size(), 5000);
+    EXPECT_EQ(scrollValue(), 0);
+    arrowTo(4001, QStringLiteral("item 4001"));
+    key(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writtenText(), QStringLiteral("item 4001"));
 }
 
 TEST_F(PickerViewTest, ThePointerOverAPinTakesTheHighlightAway)

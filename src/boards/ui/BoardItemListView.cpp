@@ -66,9 +66,10 @@ private:
 // width, which may wrap the rows' texts anew.
 class RowsCanvas : public QWidget {
 public:
-    RowsCanvas(std::function<void()> relayout, QWidget* parent)
+    RowsCanvas(std::function<void()> relayout, std::function<void()> painted, QWidget* parent)
         : QWidget(parent)
         , m_relayout(std::move(relayout))
+        , m_painted(std::move(painted))
     {
     }
 
@@ -87,16 +88,19 @@ protected:
         if (event->size().width() != event->oldSize().width())
             m_relayout();
     }
+    void paintEvent(QPaintEvent*) override { m_painted(); }
 
 private:
     std::function<void()> m_relayout;
+    std::function<void()> m_painted;
 };
 
 constexpr int rowSpacing = 2;
 // Before any row was measured: a one-line text row.
 constexpr int estimatedRowHeight = 44;
 // Rows are kept this far above and below the view (at least), so a scroll
-// by wheel or key finds its rows made.
+// by wheel or key finds its rows made. An opening list makes the rows in
+// view alone, and reaches out once its first frame is on screen.
 constexpr int minimumReach = 600;
 
 } // namespace
@@ -126,7 +130,7 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     m_searchBar = makeSearchBar();
     column->addWidget(m_searchBar);
 
-    m_rowsBox = new RowsCanvas([this] { layoutRows(); }, m_content);
+    m_rowsBox = new RowsCanvas([this] { layoutRows(); }, [this] { reachOutAfterFirstFrame(); }, m_content);
     m_rowsBox->setFixedHeight(0);
     column->addWidget(m_rowsBox);
 
@@ -424,6 +428,15 @@ BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
     return row;
 }
 
+void BoardItemListView::reachOutAfterFirstFrame()
+{
+    if (!m_inViewOnly)
+        return;
+    m_inViewOnly = false;
+    // After this frame, not within it.
+    QTimer::singleShot(0, this, &BoardItemListView::layoutRows);
+}
+
 int BoardItemListView::rowHeight(BoardItemRow* row) const
 {
     const int width = m_rowsBox->width();
@@ -460,9 +473,11 @@ void BoardItemListView::layoutRowsOnce()
     // The part of the list in reach, in the box's own coordinates.
     const int viewTop = -m_rowsBox->mapTo(viewport(), QPoint()).y();
     const int viewHeight = viewport()->height();
+    // Before its first frame the list may not know its height yet: a
+    // panel's height of rows is made, then the reach once that frame is up.
     const int reach = std::max(viewHeight, minimumReach);
-    const int reachTop = viewTop - reach;
-    const int reachBottom = viewTop + viewHeight + reach;
+    const int reachTop = m_inViewOnly ? viewTop : viewTop - reach;
+    const int reachBottom = m_inViewOnly ? viewTop + reach : viewTop + viewHeight + reach;
 
     // The first row in view keeps its place on screen while rows above it
     // get their real heights.

@@ -74,6 +74,7 @@ private:
     // Makes the rows in reach, lets go of the others and places them all.
     void layoutRows();
     void layoutRowsOnce();
+    void reachOutAfterFirstFrame();
     BoardItemRow* makeRow(const IndexedBoardItem& entry);
     int rowHeight(BoardItemRow* row) const;
     // A row's height as measured, else the average of those measured.
@@ -108,6 +109,7 @@ private:
     int m_estimate = 0;
     QSet<QUuid> m_expanded;             // kept while their rows are away
     bool m_laying = false;
+    bool m_inViewOnly = true; // until the first frame is painted
     bool m_layoutAgain = false;
 };
 

@@ -58,7 +58,8 @@ public:
     void wake();
 
     // All of the following need xMutex held.
-    void readEvents();
+    // Whether any event was read.
+    bool readEvents();
     void translate(const XKeyEvent& ev);
     void selectRawKeys();
     void noteRawKey(const XIRawEvent& raw, bool press);
@@ -242,9 +243,11 @@ void X11GlobalKeyboard::Private::run()
     }
 }
 
-void X11GlobalKeyboard::Private::readEvents()
+bool X11GlobalKeyboard::Private::readEvents()
 {
+    bool read = false;
     while (XPending(dpy) > 0) {
+        read = true;
         XEvent ev;
         XNextEvent(dpy, &ev);
         switch (ev.type) {
@@ -269,6 +272,7 @@ void X11GlobalKeyboard::Private::readEvents()
             break;
         }
     }
+    return read;
 }
 
 bool X11GlobalKeyboard::Private::matchesGrab(unsigned keycode, unsigned state) const
@@ -712,6 +716,7 @@ Qt::KeyboardModifiers X11GlobalKeyboard::heldModifiers()
 std::optional<bool> X11GlobalKeyboard::otherWindowHoldsKeyboardGrab()
 {
     bool held = false;
+    bool read = false;
     {
         std::lock_guard lock(d->xMutex);
         if (!d->usable() || d->xiOpcode < 0)
@@ -719,7 +724,7 @@ std::optional<bool> X11GlobalKeyboard::otherWindowHoldsKeyboardGrab()
         // Whatever the server sent before now is read, so the press of a
         // chord and its delivery through our grab are both in, or neither.
         XSync(d->dpy, False);
-        d->readEvents();
+        read = d->readEvents();
         d->settleUnansweredPress();
         if (d->pressWasKeptFromUs) {
             // Whether the other client still holds the keyboard: a grab on
@@ -734,7 +739,10 @@ std::optional<bool> X11GlobalKeyboard::otherWindowHoldsKeyboardGrab()
             d->pressWasKeptFromUs = held;
         }
     }
-    d->wake();
+    // The keys thread delivers what was read here; an idle look read
+    // nothing and leaves that thread asleep.
+    if (read)
+        d->wake();
     return held;
 }
 
