@@ -17,6 +17,7 @@
 #include "app/StatusIcon.h"
 #include "app/StatusMenu.h"
 #include "app/StorageNotices.h"
+#include "app/TrayIconShown.h"
 #include "ui/AppIcon.h"
 #include "ui/FileChooser.h"
 #include "ui/Motion.h"
@@ -227,8 +228,9 @@ void AppDelegate::finishLaunching()
                                      nullptr, m_services.supportDir, {}};
     store.surroundingText = m_services.surroundingText;
     store.userFolders = m_services.userFolders;
-    // The tray and the gesture come up while a long history is read.
+    // The tray and the gesture come up before a long history is read.
     store.loadHistoryInBackground = true;
+    store.historyReadWhenAsked = true;
     m_clipboardManager = &ClipboardManager::create(store);
     Q_EMIT storeCreated(m_clipboardManager);
 
@@ -275,9 +277,6 @@ void AppDelegate::finishLaunching()
     }
 
     setUpStatusItem();
-    // What takes a program run or a round trip waits until the tray and
-    // the gesture are up; whatever needs its answer copes without it.
-    QTimer::singleShot(0, this, &AppDelegate::startBackgroundChecks);
     startSecureInputWatchdog();
 
     // The quick wipe follows its setting, from the stored value on.
@@ -327,6 +326,8 @@ void AppDelegate::finishLaunching()
 
 void AppDelegate::startBackgroundChecks()
 {
+    if (m_clipboardManager)
+        m_clipboardManager->startHistoryRead();
     if (!Motion::animationsOff())
         DesktopAnimations().askGnome([](bool off) {
             if (off)
@@ -481,6 +482,8 @@ void AppDelegate::showPicker()
         return;
     }
     DiagnosticLogger::shared().logPickerOpened(static_cast<int>(m_clipboardManager->items().size()));
+    // A hold before the icon is in the tray need not wait for it.
+    m_clipboardManager->startHistoryRead();
     if (!m_popoverWindow) {
         if (!m_pickerServices)
             return;
@@ -599,7 +602,12 @@ void AppDelegate::setUpStatusItem()
             openStatusMenu();
     });
     updateMenuBarIcon();
-    m_statusItem->show();
+    // The history's read and what takes a program run or a round trip wait
+    // until the icon is in the tray (the gesture is set up before the event
+    // loop runs): the tray host embeds it meanwhile with the processor to
+    // itself. Whatever needs their answer copes without it.
+    m_trayShown = std::make_unique<TrayIconShown>([this] { m_statusItem->show(); }, std::chrono::milliseconds(500),
+                                                  [this] { startBackgroundChecks(); });
 }
 
 void AppDelegate::updateMenuBarIcon()

@@ -28,6 +28,7 @@ class ApplicationOpener;
 class BarcodeReader;
 class ForegroundSegmenter;
 class QRCodeEncoder;
+class TrayIconShown;
 struct Board;
 class ClipboardManager;
 class Clock;
@@ -291,6 +292,7 @@ private:
     std::optional<PickerWindow::Services> m_pickerServices;
     std::unique_ptr<PickerWindow> m_popoverWindow;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<TrayIconShown> m_trayShown;
     std::unique_ptr<QMenu> m_statusMenu;
     StatusMenu* m_statusMenuBuilder = nullptr;
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;

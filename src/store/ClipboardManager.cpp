@@ -94,7 +94,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     loadPinnedItems();
     if (m_settings.saveHistoryToDisk) {
         if (services.loadHistoryInBackground)
-            m_disk->startLoading();
+            m_disk->startLoading(!services.historyReadWhenAsked);
         else
             loadClipboardHistory();
     }
@@ -608,6 +608,8 @@ void ClipboardManager::loadClipboardHistory()
 }
 
 bool ClipboardManager::isHistoryLoading() const { return m_disk->isLoading(); }
+
+void ClipboardManager::startHistoryRead() { m_disk->readNow(); }
 
 void ClipboardManager::takeLoadedHistory(const QList<ClipboardItem>& loaded, const HistoryIndex& loadedIndex)
 {

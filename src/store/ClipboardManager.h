@@ -74,6 +74,10 @@ public:
         // history does not hold up the start: the list holds what was
         // copied meanwhile and fills when the file is read (historyLoaded).
         bool loadHistoryInBackground = false;
+        // With loadHistoryInBackground: the read waits for
+        // startHistoryRead(), so that whatever the start-up still has to
+        // do has the processor first.
+        bool historyReadWhenAsked = false;
     };
 
     explicit ClipboardManager(const Services& services, QObject* parent = nullptr);
@@ -285,6 +289,9 @@ public:
     void loadClipboardHistory();
     // The history file is still being read in the background.
     bool isHistoryLoading() const;
+    // Starts the read held back by historyReadWhenAsked; nothing once it
+    // has started.
+    void startHistoryRead();
     // Writes a save still waiting for its delay and waits until everything
     // handed to the history's thread is on disk (at quit).
     void flushPendingSave();

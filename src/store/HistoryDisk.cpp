@@ -81,12 +81,19 @@ QList<ClipboardItem> HistoryDisk::load()
     return result.items;
 }
 
-void HistoryDisk::startLoading()
+void HistoryDisk::startLoading(bool readSoon)
 {
     m_loading = true;
     // The reading starts once the start-up under way is over: the tray and
     // the gesture come first, with the machine to themselves.
-    QMetaObject::invokeMethod(this, [this] { queueLoad(); }, Qt::QueuedConnection);
+    if (readSoon)
+        QMetaObject::invokeMethod(this, [this] { readNow(); }, Qt::QueuedConnection);
+}
+
+void HistoryDisk::readNow()
+{
+    if (m_loading)
+        queueLoad();
 }
 
 void HistoryDisk::queueLoad()

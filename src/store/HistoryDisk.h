@@ -55,8 +55,11 @@ public:
     // is kept aside (keptAsidePath).
     QList<ClipboardItem> load();
     // The same on the writer's thread: the caller goes on at once, and
-    // loaded() hands over the items on this object's thread.
-    void startLoading();
+    // loaded() hands over the items on this object's thread. The read
+    // starts on the next turn of the event loop, or, when not `readSoon`,
+    // with readNow().
+    void startLoading(bool readSoon = true);
+    void readNow();
     bool isLoading() const { return m_loading; }
     // While loading: waits for the load (stopping it first when `stop`)
     // and hands over what it read before returning; for a quit, and for

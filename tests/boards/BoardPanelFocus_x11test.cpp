@@ -97,6 +97,9 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     X11FrontApplication front;
     FocusableBoardPanel panel;
     BoardOverlayView* view = showPanel(panel, front);
+    // The window manager's messages for the clicks and for the panel's own
+    // requests to take the keyboard are none of the switcher's offers.
+    QSignalSpy offered(&offers, &WindowFocusOffers::offered);
 
     // Shown, and clicked on its background: the line edit keeps the keyboard.
     EXPECT_EQ(focusedWindow(), lineEdit);
@@ -128,6 +131,8 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     runTool(QStringLiteral("xdotool"), {"key", "x"});
     ASSERT_TRUE(target.waitForText(QStringLiteral("x"), 60000));
     EXPECT_EQ(target.texts(), QStringList{QStringLiteral("text x")});
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_FALSE(panel.holdsKeyboard());
 }
 
 // Without a pointer: the window manager's switcher (Alt+Tab) lands on the

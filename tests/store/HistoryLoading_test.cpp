@@ -71,10 +71,12 @@ protected:
 
     void writeHistory(const QList<ClipboardItem>& items) { HistoryFile(historyDir()).save(items); }
 
-    std::unique_ptr<ClipboardManager> makeLoadingStore()
+    // `whenAsked`: the read waits for startHistoryRead().
+    std::unique_ptr<ClipboardManager> makeLoadingStore(bool whenAsked = false)
     {
         ClipboardManager::Services services{&pasteboard, &front, &defaults, &clock, dir.path(), timings};
         services.loadHistoryInBackground = true;
+        services.historyReadWhenAsked = whenAsked;
         auto store = std::make_unique<ClipboardManager>(services);
         lastStore = store.get();
         return store;
@@ -176,17 +178,21 @@ TEST_F(HistoryLoadingTest, QuitWhileTheHistoryIsReadKeepsTheFileWhole)
         const char* label;
         bool copyFirst;
         bool flush; // a quit through the menu writes what is due; a store torn down does not
+        bool beforeTheRead = false; // the read was held back and not yet asked for
     } cases[] = {
         {"nothing copied, quit", false, true},
         {"copied, quit", true, true},
         {"torn down", false, false},
+        {"nothing copied, quit before the read", false, true, true},
+        {"copied, quit before the read", true, true, true},
+        {"torn down before the read", false, false, true},
     };
     const QList<ClipboardItem> saved = longHistory(10000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         writeHistory(saved);
         const QStringList before = fileContents();
-        auto store = makeLoadingStore();
+        auto store = makeLoadingStore(c.beforeTheRead);
         if (c.copyFirst)
             store->insertToolResult(textAt(QStringLiteral("copied at start"), 0));
         if (c.flush)
@@ -194,6 +200,37 @@ TEST_F(HistoryLoadingTest, QuitWhileTheHistoryIsReadKeepsTheFileWhole)
         store.reset();
         EXPECT_EQ(fileContents(), c.copyFirst ? QStringList{QStringLiteral("copied at start")} + before : before);
     }
+}
+
+// A read held back for the start-up: the file is not opened while the
+// event loop runs, copies are taken meanwhile, and once asked for the
+// history comes in below them. A second request changes nothing.
+TEST_F(HistoryLoadingTest, AHeldBackReadStartsWhenAskedFor)
+{
+    QDir().mkpath(historyDir());
+    std::unique_ptr<ClipboardManager> store;
+    HeldFile held(historyPath());
+    ASSERT_TRUE(held.made());
+    store = makeLoadingStore(/*whenAsked=*/true);
+
+    copy(*store, QStringLiteral("early copy"));
+    nextTurn();
+    EXPECT_TRUE(store->isHistoryLoading());
+    // No reader has the file open: a writer could not open it without one.
+    const int writer = ::open(QFile::encodeName(historyPath()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ(writer, -1);
+    EXPECT_EQ(errno, ENXIO);
+    if (writer >= 0)
+        ::close(writer);
+
+    store->startHistoryRead();
+    store->startHistoryRead();
+    ASSERT_TRUE(held.release(fileBytes(history({QStringLiteral("saved a"), QStringLiteral("saved b")}))));
+    ASSERT_TRUE(waitUntil([&] { return !store->isHistoryLoading(); }));
+    const QStringList items = contents(store->items());
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.first(), QStringLiteral("early copy"));
+    EXPECT_TRUE(items.contains(QStringLiteral("saved a")) && items.contains(QStringLiteral("saved b")));
 }
 
 // A reading told to stop gives nothing back, not part of the history.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -23,6 +24,39 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return value;
 }
 
+// The major opcode of the XInput extension; 0 without it.
+quint8 xinputOpcode(xcb_connection_t* connection)
+{
+    const char name[] = "XInputExtension";
+    const xcb_query_extension_cookie_t cookie = xcb_query_extension(connection, uint16_t(strlen(name)), name);
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr);
+    const quint8 opcode = reply && reply->present ? reply->major_opcode : 0;
+    std::free(reply);
+    return opcode;
+}
+
+// The head of an XInput 2 device event, as the protocol lays it out.
+struct XiDeviceEventHead {
+    quint8 responseType;
+    quint8 extension;
+    quint16 sequence;
+    quint32 length;
+    quint16 eventType;
+    quint16 deviceId;
+    quint32 time;
+};
+constexpr quint16 xiButtonPress = 4;
+
+// Whether `windowId` is a window of ours that lets the manager give it the
+// keyboard (WM_HINTS input True).
+bool acceptsFocus(quint64 windowId)
+{
+    for (QWindow* window : QGuiApplication::allWindows())
+        if (window->handle() && quint64(window->winId()) == windowId)
+            return !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
+    return false;
+}
+
 } // namespace
 
 X11WindowFocusOffers::X11WindowFocusOffers(QObject* parent)
@@ -36,6 +70,7 @@ X11WindowFocusOffers::X11WindowFocusOffers(QObject* parent)
         return;
     m_protocols = atom(connection, "WM_PROTOCOLS");
     m_takeFocus = atom(connection, "WM_TAKE_FOCUS");
+    m_xinput = xinputOpcode(connection);
     if (m_protocols == XCB_ATOM_NONE || m_takeFocus == XCB_ATOM_NONE)
         return;
     m_decide = new QTimer(this);
@@ -61,6 +96,14 @@ bool X11WindowFocusOffers::nativeEventFilter(const QByteArray& eventType, void* 
         if (client->type != m_protocols || client->format != 32 || client->data.data32[0] != m_takeFocus)
             break;
         const quint32 time = client->data.data32[1];
+        // A window that takes the keyboard was given it by the manager
+        // itself (at its own request, or for a click): nothing is offered,
+        // and an offer still waiting is out of date.
+        if (acceptsFocus(client->window)) {
+            m_pending.reset();
+            m_decide->stop();
+            break;
+        }
         // The press of a click may come first; then it was a click.
         if (m_lastPressTime && *m_lastPressTime == time && time != XCB_CURRENT_TIME) {
             m_pending.reset();
@@ -70,19 +113,30 @@ bool X11WindowFocusOffers::nativeEventFilter(const QByteArray& eventType, void* 
         m_decide->start(clickGraceMs);
         break;
     }
-    case XCB_BUTTON_PRESS: {
-        const auto* press = static_cast<const xcb_button_press_event_t*>(message);
-        m_lastPressTime = press->time;
-        if (m_pending && m_pending->time == press->time) {
-            m_pending.reset();
-            m_decide->stop();
-        }
+    case XCB_BUTTON_PRESS:
+        notePress(static_cast<const xcb_button_press_event_t*>(message)->time);
+        break;
+    case XCB_GE_GENERIC: {
+        // Qt takes the pointer through XInput 2: its presses come as
+        // XInput events, never as core ones.
+        const auto* head = static_cast<const XiDeviceEventHead*>(message);
+        if (m_xinput != 0 && head->extension == m_xinput && head->eventType == xiButtonPress)
+            notePress(head->time);
         break;
     }
     default:
         break;
     }
     return false;
+}
+
+void X11WindowFocusOffers::notePress(quint32 time)
+{
+    m_lastPressTime = time;
+    if (m_pending && m_pending->time == time) {
+        m_pending.reset();
+        m_decide->stop();
+    }
 }
 
 void X11WindowFocusOffers::decide()

@@ -15,7 +15,9 @@ namespace quorvane {
 // manager sends it for a click as well as for its window switcher; a click
 // is told by the button press the manager passes on right after, with the
 // same server time, so an offer is reported only when no such press
-// follows within a moment. Outside an X11 session it reports nothing.
+// follows within a moment. A window that accepts the focus is sent the
+// message too when the manager has focused it: that is no offer. Outside
+// an X11 session it reports nothing.
 class X11WindowFocusOffers : public WindowFocusOffers, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -27,10 +29,12 @@ public:
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void notePress(quint32 time);
     void decide();
 
     quint32 m_protocols = 0;
     quint32 m_takeFocus = 0;
+    quint8 m_xinput = 0;
     struct Pending {
         quint64 window;
         quint32 time;
