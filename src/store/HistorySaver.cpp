@@ -101,6 +101,13 @@ void HistorySaver::run()
     }
 }
 
+namespace {
+
+// Items from which a save's leftovers are worth handing back.
+constexpr qsizetype longHistory = 1000;
+
+} // namespace
+
 void HistorySaver::perform(const Job& job)
 {
     // Results are queued to this object's thread; a saver gone by then
@@ -121,8 +128,10 @@ void HistorySaver::perform(const Job& job)
     }
     case Kind::Save: {
         const HistoryFile::SaveResult result = m_file.save(job.items);
-        // The encoded pictures handed to their files were large blocks.
-        if (result.imagesWritten > 0)
+        // The encoded pictures handed to their files were large blocks, and
+        // a long history's records were many small ones: this thread's heap
+        // would keep them (tens of MB at 50,000 texts) for good.
+        if (result.imagesWritten > 0 || job.items.size() >= longHistory)
             returnFreedMemory();
         QMetaObject::invokeMethod(this, [this, result] { Q_EMIT saved(result); }, Qt::QueuedConnection);
         break;
