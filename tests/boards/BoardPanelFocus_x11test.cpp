@@ -42,6 +42,27 @@ quint64 focusedWindow()
     return ok ? id : 0;
 }
 
+// Who has the keyboard, for a failure's message: the focused window with
+// its title and class, and what the panel and Qt believe.
+std::string keyboardReport(FocusableBoardPanel& panel)
+{
+    const quint64 focus = focusedWindow();
+    const QString id = QString::number(focus);
+    const QString title = QString::fromUtf8(runTool(QStringLiteral("xdotool"), {"getwindowname", id})).trimmed();
+    const QString wmClass = QString::fromUtf8(runTool(QStringLiteral("xprop"), {"-id", id, "WM_CLASS"})).trimmed();
+    const QWidget* widget = QApplication::focusWidget();
+    const QWindow* window = QGuiApplication::focusWindow();
+    return QStringLiteral("X focus on 0x%1 \"%2\" (%3); panel 0x%4 holds the keyboard: %5, is active: %6; "
+                          "Qt's focus window: \"%7\", focus widget: %8")
+        .arg(QString::number(focus, 16), title, wmClass, QString::number(quint64(panel.winId()), 16))
+        .arg(panel.holdsKeyboard())
+        .arg(panel.isActiveWindow())
+        .arg(window ? window->title() : QStringLiteral("none"),
+             widget ? widget->objectName() + QStringLiteral(" (") + widget->metaObject()->className() + QLatin1Char(')')
+                    : QStringLiteral("none"))
+        .toStdString();
+}
+
 // The middle of `widget` on the screen, from where the window manager put
 // the panel (Qt may not have heard of the move yet).
 QPoint onScreen(QWidget& panel, QWidget* widget)
@@ -102,7 +123,7 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     QSignalSpy offered(&offers, &WindowFocusOffers::offered);
 
     // Shown, and clicked on its background: the line edit keeps the keyboard.
-    EXPECT_EQ(focusedWindow(), lineEdit);
+    EXPECT_EQ(focusedWindow(), lineEdit) << keyboardReport(panel);
     QLineEdit* search = view->itemList()->searchField();
     const QPoint row = onScreen(panel, view->itemList()->rows().at(1));
     QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
@@ -111,18 +132,18 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     ASSERT_TRUE(pasteboard.lastWritten());
     EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("beta"));
     ASSERT_TRUE(waitForWindowManager());
-    EXPECT_EQ(focusedWindow(), lineEdit);
+    EXPECT_EQ(focusedWindow(), lineEdit) << keyboardReport(panel);
 
     // A click into the search takes the keyboard; typing filters the rows.
     const QPoint field = onScreen(panel, search);
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 60000)) << keyboardReport(panel);
     runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "gam"});
     ASSERT_TRUE(waitUntil([&] { return view->itemList()->rows().size() == 1; }, 60000));
 
     // Escape empties the search and hands the keyboard back.
     runTool(QStringLiteral("xdotool"), {"key", "Escape"});
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
     EXPECT_EQ(view->itemList()->rows().size(), 5);
     EXPECT_FALSE(panel.holdsKeyboard());
     // A key typed last, as a marker: the line edit gets its keys in order,
@@ -148,11 +169,11 @@ TEST_F(BoardPanelFocus, TheWindowSwitcherHandsThePanelTheKeyboard)
     X11FrontApplication front;
     FocusableBoardPanel panel;
     BoardOverlayView* view = showPanel(panel, front);
-    EXPECT_EQ(focusedWindow(), lineEdit);
+    EXPECT_EQ(focusedWindow(), lineEdit) << keyboardReport(panel);
 
     runTool(QStringLiteral("xdotool"), {"key", "alt+Tab"});
-    ASSERT_TRUE(waitUntil([&] { return view->itemList()->searchField()->hasFocus(); }, 60000));
-    EXPECT_EQ(focusedWindow(), quint64(panel.winId()));
+    ASSERT_TRUE(waitUntil([&] { return view->itemList()->searchField()->hasFocus(); }, 60000)) << keyboardReport(panel);
+    EXPECT_EQ(focusedWindow(), quint64(panel.winId())) << keyboardReport(panel);
 
     QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
     runTool(QStringLiteral("xdotool"), {"key", "Down"});
@@ -161,7 +182,7 @@ TEST_F(BoardPanelFocus, TheWindowSwitcherHandsThePanelTheKeyboard)
     ASSERT_TRUE(pasted.wait(60000));
     ASSERT_TRUE(pasteboard.lastWritten());
     EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("alpha"));
-    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
     EXPECT_FALSE(panel.holdsKeyboard());
 }
 
@@ -179,15 +200,15 @@ TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
     X11FrontApplication front;
     FocusableBoardPanel panel;
     BoardOverlayView* view = showPanel(panel, front);
-    EXPECT_EQ(focusedWindow(), ownWindow);
+    EXPECT_EQ(focusedWindow(), ownWindow) << keyboardReport(panel);
 
     QLineEdit* search = view->itemList()->searchField();
     const QPoint field = onScreen(panel, search);
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 60000)) << keyboardReport(panel);
 
     runTool(QStringLiteral("xdotool"), {"key", "Escape"});
-    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == ownWindow && own.hasFocus(); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == ownWindow && own.hasFocus(); }, 60000)) << keyboardReport(panel);
     EXPECT_FALSE(panel.holdsKeyboard());
 }
 
@@ -204,7 +225,7 @@ TEST_F(BoardPanelFocus, AfterLoadFromFileTypingGoesOnInTheAddTextEditor)
     const QString file = writeFile(QStringLiteral("notes.txt"), "From the file");
     AddTextDialog* addText = view->addTextDialog();
     view->presentAddText();
-    ASSERT_TRUE(waitUntil([&] { return addText->editor()->hasFocus() && focusedWindow() == panel.winId(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return addText->editor()->hasFocus() && focusedWindow() == panel.winId(); }, 10000)) << keyboardReport(panel);
 
     // The real file dialog comes up and gets the keyboard; the file's path
     // is typed into it and Return pressed, as a user would.
@@ -231,7 +252,7 @@ TEST_F(BoardPanelFocus, AfterLoadFromFileTypingGoesOnInTheAddTextEditor)
     EXPECT_NE(dialogWindow, 0u);
 
     // The keyboard is the panel's again: typed keys land in the editor.
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == panel.winId() && addText->editor()->hasFocus(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == panel.winId() && addText->editor()->hasFocus(); }, 10000)) << keyboardReport(panel);
     addText->editor()->moveCursor(QTextCursor::End);
     runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", " and typed"});
     EXPECT_TRUE(waitUntil([&] { return addText->text() == QStringLiteral("From the file and typed"); }, 10000))
@@ -240,7 +261,7 @@ TEST_F(BoardPanelFocus, AfterLoadFromFileTypingGoesOnInTheAddTextEditor)
 
     // Closed, the dialog hands the keyboard back to the line edit.
     addText->dismiss();
-    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 10000)) << keyboardReport(panel);
 }
 
 } // namespace
