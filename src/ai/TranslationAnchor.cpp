@@ -38,6 +38,24 @@ struct Gate {
     }
 };
 
+// The answer's side of a request: it takes the gate and stops the timer.
+// It holds nothing of the cancel, which the engine's call holds in turn
+// (with this answer in it): a cycle that would keep both for good.
+struct EngineAnswer {
+    std::shared_ptr<Gate> gate;
+    QTimer* timer = nullptr;
+
+    // False when the limit came first.
+    bool wins() const
+    {
+        if (!gate->take())
+            return false;
+        timer->stop();
+        timer->deleteLater();
+        return true;
+    }
+};
+
 // One call to the engine racing its time limit: whichever of the answer
 // and the limit comes first goes on; the answer stops the timer.
 struct EngineRequest {
@@ -61,15 +79,8 @@ struct EngineRequest {
                              finish(TranslationOutcome::failure(TranslationError::timedOut()));
                          });
     }
-    // Called first by the answer: false when the limit came before it.
-    bool answerWins() const
-    {
-        if (!gate->take())
-            return false;
-        timer->stop();
-        timer->deleteLater();
-        return true;
-    }
+    // What the engine's answer carries.
+    EngineAnswer answer() const { return {gate, timer}; }
 };
 
 // Ends a run once: its step is dropped so nothing pending goes on.
@@ -324,8 +335,9 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
         logEvent("TX_CHUNK_START", {{QStringLiteral("len"), QString::number(PerceivedText::length(piece))}});
         const EngineRequest request(self, finish);
         *request.cancel = run->engine->translate(
-            piece, self->m_timings.paragraphMs, [run, request, index, finish](const TranslationOutcome& outcome) {
-                if (!request.answerWins())
+            piece, self->m_timings.paragraphMs,
+            [run, answer = request.answer(), index, finish](const TranslationOutcome& outcome) {
+                if (!answer.wins())
                     return;
                 if (!outcome.ok) {
                     logEvent("TX_CHUNK_ERROR", {{QStringLiteral("err"), outcome.error.description()}});
@@ -361,8 +373,8 @@ void TranslationAnchor::translateChunked(std::shared_ptr<TranslationEngine> engi
     // the whole text's limit holds over all of them.
     const qint64 limit = std::min<qint64>(qint64(m_timings.paragraphMs) * translated.size(), m_timings.overallMs);
     *request.cancel = run->engine->translateTogether(
-        texts, int(limit), [run, request, finish](const TranslationEngine::Together& together) {
-            if (!request.answerWins())
+        texts, int(limit), [run, answer = request.answer(), finish](const TranslationEngine::Together& together) {
+            if (!answer.wins())
                 return;
             if (!together.outcome.ok) {
                 logEvent("TX_CHUNK_ERROR", {{QStringLiteral("err"), together.outcome.error.description()}});
