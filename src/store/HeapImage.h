@@ -1,7 +1,8 @@
 #pragma once
 
+#include "store/HeapOptional.h"
+
 #include <QImage>
-#include <memory>
 
 namespace quorvane {
 
@@ -14,25 +15,13 @@ public:
     HeapImage() noexcept = default;
     // Explicit, so that `flag ? aQImage : aHeapImage` is a QImage.
     explicit HeapImage(const QImage& image) { *this = image; }
-    HeapImage(const HeapImage& other) : m_image(other.m_image ? std::make_unique<QImage>(*other.m_image) : nullptr) {}
-    HeapImage(HeapImage&&) noexcept = default;
-    ~HeapImage() = default;
 
-    HeapImage& operator=(const HeapImage& other)
-    {
-        if (this != &other)
-            *this = other.image();
-        return *this;
-    }
-    HeapImage& operator=(HeapImage&&) noexcept = default;
     HeapImage& operator=(const QImage& image)
     {
         if (image.isNull())
             m_image.reset();
-        else if (m_image)
-            *m_image = image;
         else
-            m_image = std::make_unique<QImage>(image);
+            m_image = image;
         return *this;
     }
 
@@ -51,7 +40,7 @@ private:
         return null;
     }
 
-    std::unique_ptr<QImage> m_image; // never a null picture
+    HeapOptional<QImage> m_image; // never a null picture
 };
 
 } // namespace quorvane
