@@ -137,8 +137,20 @@ int main(int argc, char** argv)
     }
     // The whole screen: whichever window the program draws into.
     XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
-    // Top-level windows (or their window manager's frames) being mapped.
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    // Top-level windows being mapped: the root's children, and the windows
+    // inside them, since a window manager may keep a hidden window's frame
+    // and map only the window again.
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                XSelectInput(display, children[i], SubstructureNotifyMask);
+            XFree(children);
+        }
+    }
 
     std::vector<double> firsts, lasts, maps, paints;
     for (const std::string& name : keys) {
@@ -170,11 +182,16 @@ int main(int argc, char** argv)
             while (XPending(display)) {
                 XEvent event;
                 XNextEvent(display, &event);
-                if (event.type == MapNotify && mapped < 0) {
+                if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+                    XSelectInput(display, event.xcreatewindow.window, SubstructureNotifyMask);
+                } else if (event.type == MapNotify && mapped < 0) {
                     XWindowAttributes attributes;
-                    if (XGetWindowAttributes(display, event.xmap.window, &attributes)) {
+                    int x = 0, y = 0;
+                    Window child = 0;
+                    if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width > 1
+                        && XTranslateCoordinates(display, event.xmap.window, root, 0, 0, &x, &y, &child)) {
                         mapped = msSince(start);
-                        window = {short(attributes.x), short(attributes.y), (unsigned short)attributes.width,
+                        window = {short(x), short(y), (unsigned short)attributes.width,
                                   (unsigned short)attributes.height};
                     }
                 } else if (event.type == damageEvent + XDamageNotify) {
