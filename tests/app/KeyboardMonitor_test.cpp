@@ -750,6 +750,16 @@ TEST_F(OwnTextField, FocusedFieldGetsThePasteInsteadOfAStroke)
     ASSERT_TRUE(test::waitUntil([&] { return !field.text().isEmpty(); }));
     EXPECT_EQ(field.text(), QStringLiteral("from the clipboard"));
     EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+
+    // The user's quick tap pastes there too, as Ctrl+V does in a field.
+    field.clear();
+    ASSERT_TRUE(monitor->startMonitoring());
+    press(kCtrlV);
+    release(kCtrlV);
+    ASSERT_TRUE(test::waitUntil([&] { return !field.text().isEmpty(); }));
+    EXPECT_EQ(field.text(), QStringLiteral("from the clipboard"));
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(OwnTextField, ForcedOrReadOnlyTypesTheStroke)
