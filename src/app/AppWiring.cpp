@@ -278,6 +278,9 @@ void AppWiring::wirePanel(ClipboardManager& store)
         tools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel}, folder);
     };
     BoardOverlayWindow::shared().setServices(panel);
+    // A board item that could not go to the clipboard is not pasted; the
+    // user hears why instead of finding nothing pasted.
+    connect(session, &BoardSession::pasteFailed, this, [](const QString& notice) { showToast(notice); });
 }
 
 PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const

@@ -231,6 +231,28 @@ TEST_F(CompositionTest, TranslatingABoardSaysHowItWent)
     EXPECT_EQ(BoardStore::shared().boards().size(), 1) << "no board of untranslated text";
 }
 
+TEST_F(CompositionTest, ABoardItemWhoseFileIsGoneSaysSoInsteadOfPasting)
+{
+    BoardItem picture;
+    picture.type = BoardItemType::image;
+    picture.label = QStringLiteral("Team photo");
+    picture.assetFilename = QStringLiteral("gone.png");
+    BoardSession& session = BoardSession::shared();
+    session.setItems({picture});
+    session.start();
+    Toast::shared().setTimings({0, 600000, 0});
+
+    session.paste(0);
+    EXPECT_TRUE(test::waitUntil([] {
+        return Toast::shared().window()
+               && Toast::shared().window()->view()->message()
+                      == QStringLiteral("Couldn't paste \u201CTeam photo\u201D \u2014 its file is missing from the board");
+    })) << (Toast::shared().window() ? Toast::shared().window()->view()->message().toStdString() : "no notice");
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "nothing is pasted";
+    session.setActive(false);
+    session.clear();
+}
+
 TEST_F(CompositionTest, QuickLookOfABoardItemShowsItsPreview)
 {
     BoardItem item;
