@@ -23,6 +23,17 @@ BoardTranslator*& sharedInstance()
     return instance;
 }
 
+// Why a board got no translation at all, in the words an item's failed
+// translation uses; a failure of no known kind is told by the engine's own
+// description, which names the cause ("the model server answered HTTP 500").
+QString whyNothingTranslated(const TranslationError& error, const QString& target)
+{
+    if (const std::optional<QString> known = TranslationRetry::knownTranslationFailure(error, target))
+        return *known;
+    const QString own = error.description().trimmed();
+    return own.isEmpty() ? TranslationRetry::userFriendlyTranslationError(error, target) : own;
+}
+
 } // namespace
 
 BoardTranslator::BoardTranslator(BoardStore* boards, ClipboardManager* store, Translator* translator,
@@ -176,7 +187,7 @@ void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target
         if (run->sent > 0 && run->failed == run->sent) {
             abandon({{QStringLiteral("reason"), QStringLiteral("all_items_failed")},
                      {QStringLiteral("failed"), QString::number(run->failed)}},
-                    TranslationRetry::userFriendlyTranslationError(*run->firstError, run->target));
+                    whyNothingTranslated(*run->firstError, run->target));
             return;
         }
         run->copy.createdAt = run->copy.updatedAt = self->m_boards->clock().now();

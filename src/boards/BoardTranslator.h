@@ -33,8 +33,8 @@ public:
     };
     // How a run ended: the new board with the number of texts that kept
     // their own words, or no board. When every text failed, no board is
-    // made (it would only repeat the original) and `whyNone` says why in
-    // the words an item's failed translation shows.
+    // made (it would only repeat the original) and `whyNone` says why: in
+    // the words an item's failed translation shows, or the engine's own.
     struct Outcome {
         std::optional<Board> board;
         int failedCount = 0;

@@ -153,8 +153,8 @@ TEST_F(BoardTranslation, EveryTextFailingMakesNoBoardAndSaysWhy)
         {"no engine serves the pair", QStringLiteral("sv"), "never",
          QStringLiteral("Swedish translation isn't installed. Set up a local model in Settings \u2192 AI to "
                         "translate into it.")},
-        {"the engine fails on every text", QStringLiteral("es"), "Hello",
-         QStringLiteral("Could not translate to Spanish.")},
+        // A failure of no known kind is told in the engine's own words.
+        {"the engine fails on every text", QStringLiteral("es"), "Hello", QStringLiteral("Apertium failed")},
     };
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
