@@ -27,7 +27,7 @@ struct PasteboardContents {
     // out; a lone UTF8_STRING is listed as text/plain). Marker types are here
     // even when their data was not read.
     QStringList types;
-    std::optional<QString> text;      // text/plain (UTF-8), else UTF8_STRING
+    std::optional<QString> text;      // UTF8_STRING, else text/plain (UTF-8)
     std::optional<QByteArray> html;   // text/html
     std::optional<QByteArray> rtf;    // text/rtf
     std::optional<QByteArray> image;  // encoded picture, first of imageTypes() offered

@@ -298,6 +298,30 @@ TEST_F(X11PasteboardTest, ReadsTheFormatsOfAQtOwnerAndListsOnlyMimeTypes)
     EXPECT_FALSE(owner.output().contains("served image/bmp"));
 }
 
+TEST_F(X11PasteboardTest, TextOfAGtkOwnerKeepsTheLineEndsTheProgramHolds)
+{
+    // What a GTK 3 text view offers for two copied lines: its MIME text
+    // types carry CRLF line ends, the X text types the text as it is.
+    const QByteArray lf = "first line\nsecond line";
+    const QByteArray crlf = "first line\r\nsecond line";
+    QStringList offers;
+    for (const auto& [target, bytes] : QList<std::pair<QString, QByteArray>>{
+             {QStringLiteral("GTK_TEXT_BUFFER_CONTENTS"), "\x01"},
+             {QStringLiteral("UTF8_STRING"), lf},
+             {QStringLiteral("COMPOUND_TEXT"), lf},
+             {QStringLiteral("TEXT"), lf},
+             {QStringLiteral("STRING"), lf},
+             {QStringLiteral("text/plain;charset=utf-8"), crlf},
+             {QStringLiteral("text/plain"), crlf}})
+        offers << target + QLatin1Char('=') + writeFile(bytes);
+    board();
+    ForeignClient owner(helperPath(QStringLiteral("qvrawowner")), offers, {}, /*keepInputOpen=*/true);
+    ASSERT_TRUE(waitForCount(1)) << owner.process().readAllStandardError().toStdString();
+    const PasteboardContents contents = m_board->contents();
+    EXPECT_EQ(contents.text.value_or(QString()).toStdString(), lf.toStdString());
+    EXPECT_TRUE(contents.hasType(QStringLiteral("text/plain;charset=utf-8")));
+}
+
 TEST_F(X11PasteboardTest, LargeTextAndImageArriveWhole)
 {
     const QString text = largeText(1 << 20);
