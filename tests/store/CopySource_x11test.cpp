@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -218,6 +219,34 @@ TEST_F(CopySourceTest, ACommandRunInATerminalIsRecordedFromTheTerminal)
     ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 60000));
     EXPECT_EQ(store->items().first().content, QStringLiteral("output of a command"));
     EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvTerminal"));
+}
+
+TEST_F(CopySourceTest, ACopyWithoutAWindowWhileOursIsInFrontHasNoSourceAndNoExclusionOfAnother)
+{
+    {
+        // The user worked in the excluded program for a while, and closed it.
+        const auto vault = window(QStringLiteral("QvVault"));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto app = front.foreignFrontAt(std::nullopt);
+            return app && app->bundleId == QLatin1String("QvVault");
+        }));
+    }
+    QWidget ours;
+    ours.setWindowTitle(QStringLiteral("ours"));
+    ours.resize(200, 100);
+    ours.show();
+    ASSERT_TRUE(front.activate(ours.winId()));
+    ASSERT_TRUE(becomesActive(dpy, ours.winId()));
+
+    // A command run elsewhere (a tray tool, a timer) copies meanwhile.
+    int rc = -1;
+    runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, &rc,
+            "copied by a tool");
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 60000)) << loggedText().toStdString();
+    EXPECT_EQ(store->items().first().content, QStringLiteral("copied by a tool"));
+    EXPECT_EQ(store->items().first().sourceApp, std::nullopt);
+    EXPECT_FALSE(loggedText().contains(QStringLiteral("CAPTURE_SKIPPED"))) << loggedText().toStdString();
 }
 
 TEST_F(CopySourceTest, AnApplicationChosenByItsDesktopFileIsKnownByWhatItsWindowSays)
