@@ -55,6 +55,15 @@ public:
         m_proc.write(line + '\n');
         m_proc.waitForBytesWritten(5000);
     }
+    // Ends the program, running our event loop meanwhile (it may ask us to
+    // keep its clipboard as it exits), and gives all it printed.
+    QByteArray finish()
+    {
+        m_proc.closeWriteChannel();
+        waitUntil([&] { return m_proc.state() == QProcess::NotRunning; }, 60000);
+        m_out.append(m_proc.readAllStandardOutput());
+        return m_out;
+    }
     quint64 window() const
     {
         const qsizetype at = m_out.indexOf("window ");
@@ -190,6 +199,8 @@ TEST_F(CopySourceTest, ACopyInAnExcludedProgramStaysOutThoughAnotherWindowCameFo
         EXPECT_TRUE(loggedText().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=QvVault reason=custom_excluded")))
             << loggedText().toStdString();
         EXPECT_TRUE(store->items().isEmpty());
+        // Nothing of the copy was asked for, not even to keep it.
+        EXPECT_FALSE(vault.finish().contains("served")) << vault.finish().toStdString();
     }
 }
 
