@@ -625,6 +625,38 @@ TEST_F(X11PasteboardTest, MarkedContentsNotReadAreNotKept)
     EXPECT_NE(rc, 0);
 }
 
+TEST_F(X11PasteboardTest, AChangeTurnedAwayIsCountedWithItsOriginAloneAndNeitherReadNorKept)
+{
+    QtOwner first({QStringLiteral("--text"), QStringLiteral("there before the start")});
+    ASSERT_TRUE(first.ready());
+    QList<PasteboardOrigin> asked;
+    m_board = std::make_unique<X11Pasteboard>(patientOptions());
+    m_board->setReadGate([&](const PasteboardOrigin& origin) {
+        asked.append(origin);
+        return false;
+    });
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked.first().time, 0u) << "when it was made is not known";
+
+    QtOwner owner({QStringLiteral("--text"), QStringLiteral("hunter2")});
+    ASSERT_TRUE(owner.ready());
+    ASSERT_TRUE(waitForCount(1));
+    const PasteboardContents contents = m_board->contents();
+    EXPECT_TRUE(contents.types.isEmpty());
+    EXPECT_FALSE(contents.text.has_value());
+    ASSERT_TRUE(contents.origin.has_value());
+    EXPECT_EQ(asked.last(), *contents.origin);
+    EXPECT_NE(contents.origin->time, 0u);
+
+    // Nothing of it is held, so nothing is kept when its owner exits.
+    ASSERT_TRUE(owner.exit());
+    EXPECT_FALSE(owner.output().contains("served")) << owner.output().toStdString();
+    EXPECT_FALSE(first.output().contains("served")) << first.output().toStdString();
+    int rc = 0;
+    clipboardAs(QStringLiteral("UTF8_STRING"), &rc);
+    EXPECT_NE(rc, 0);
+}
+
 TEST_F(X11PasteboardTest, KeptMarkedContentsStayMarked)
 {
     board().setReadMarkedContents(true);
