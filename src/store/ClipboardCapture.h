@@ -19,7 +19,6 @@ namespace quorvane {
 
 class CapturePause;
 class Clock;
-class Pasteboard;
 class SurroundingTextCapture;
 class SurroundingTextReader;
 struct StoreSettings;
