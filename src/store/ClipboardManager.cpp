@@ -921,8 +921,8 @@ void ClipboardManager::categorize(ClipboardItem& item) const
 void ClipboardManager::startSessionTimer()
 {
     m_sessionTimer.stop();
-    if (m_settings.sessionDuration > 0 && std::isfinite(m_settings.sessionDuration))
-        m_sessionTimer.start(std::llround(m_settings.sessionDuration * 1000.0));
+    if (const std::optional<qint64> ms = m_settings.sessionDurationMs())
+        m_sessionTimer.start(*ms);
 }
 
 // --- Quick pins and snippets ----------------------------------------------
