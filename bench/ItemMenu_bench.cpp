@@ -4,7 +4,7 @@
 // A short note, a 1 MB text, and the large texts users copy: lines that each
 // hold an address, a phone number, a date and a link (5.5 MB), a list of
 // links (6.2 MB) and a log of dated lines (5.7 MB). An Extract entry then
-// runs its finder over the whole text.
+// runs its finder over the whole text, on a worker.
 #include "support/OffscreenBenchMain.h"
 #include "ai/Translator.h"
 #include "picker/actions/ItemContextMenu.h"
@@ -82,14 +82,15 @@ void BM_TextMenu(benchmark::State& state)
 }
 BENCHMARK(BM_TextMenu)->Apply(sizes);
 
-// The language the "Translate to…" entries are chosen by.
+// The language the "Translate to…" entries are chosen by, told by the part
+// of the text the menu reads.
 void BM_MenuLanguage(benchmark::State& state)
 {
     const QString content = text(Shape(state.range(0)), state.range(1));
     const Cld2LanguageRecognizer recognizer;
     const Translator translator(&recognizer, nullptr, {});
     for (auto _ : state)
-        benchmark::DoNotOptimize(translator.detectLanguage(content));
+        benchmark::DoNotOptimize(translator.detectLanguage(ItemMenuModel::scannedPart(content)));
     label(state, content);
 }
 BENCHMARK(BM_MenuLanguage)->Apply(sizes);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace quorvane::LinkTools {
 
 namespace {
@@ -14,6 +16,11 @@ std::optional<QUrl> parsed(const QString& text)
     return url;
 }
 
+bool isAsciiBlank(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
 } // namespace
 
 QString webSearchEndpoint()
@@ -23,17 +30,21 @@ QString webSearchEndpoint()
 
 std::optional<QUrl> linkText(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (!trimmed.startsWith(QStringLiteral("http://")) && !trimmed.startsWith(QStringLiteral("https://")))
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (!trimmed.startsWith(u"http://") && !trimmed.startsWith(u"https://"))
         return std::nullopt;
-    return parsed(trimmed);
+    // The blanks of ASCII are the only ones a URL never holds; found first,
+    // they end a list of links at its first line break.
+    if (std::any_of(trimmed.begin(), trimmed.end(), isAsciiBlank))
+        return std::nullopt;
+    return parsed(trimmed.toString());
 }
 
-QList<QUrl> detectedLinks(const QString& text)
+QList<QUrl> detectedLinks(const QString& text, qsizetype maxCount)
 {
     static const QRegularExpression re(QStringLiteral(R"(https?://[^\s]+)"));
     QList<QUrl> links;
-    for (auto it = re.globalMatch(text); it.hasNext();)
+    for (auto it = re.globalMatch(text); links.size() < maxCount && it.hasNext();)
         if (const std::optional<QUrl> url = parsed(it.next().captured(0)))
             links.append(*url);
     return links;

@@ -16,12 +16,14 @@ namespace LinkTools {
 QString webSearchEndpoint();
 
 // The link a text is, when its trimmed form starts with "http://" or
-// "https://" (exactly so) and parses whole as a URL.
+// "https://" (exactly so) and parses whole as a URL. A blank inside tells
+// a text of several lines or words at once, without parsing it whole.
 std::optional<QUrl> linkText(const QString& text);
 
-// Every "http://" or "https://" link written in the text that parses, in
-// order, repeats included.
-QList<QUrl> detectedLinks(const QString& text);
+// The "http://" or "https://" links written in the text that parse, in
+// order, repeats included: the first `maxCount` of them, found without
+// reading past the last one.
+QList<QUrl> detectedLinks(const QString& text, qsizetype maxCount);
 
 // A link's title in the "Open URL" list: whole up to 50 characters, else
 // its first 47 and "...".

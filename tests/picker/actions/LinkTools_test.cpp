@@ -30,12 +30,15 @@ TEST(LinkTools, LinkTextIsOneWholeWebLink)
 
 TEST(LinkTools, DetectedLinksKeepOrderAndRepeatsButNotUpperCaseSchemes)
 {
-    const QList<QUrl> links = LinkTools::detectedLinks(
-        QStringLiteral("a https://one.example/x then http://two.example and https://one.example/x HTTPS://three.example"));
+    const QString text =
+        QStringLiteral("a https://one.example/x then http://two.example and https://one.example/x HTTPS://three.example");
+    const QList<QUrl> links = LinkTools::detectedLinks(text, 10);
     ASSERT_EQ(links.size(), 3);
     EXPECT_EQ(links[0], QUrl(QStringLiteral("https://one.example/x")));
     EXPECT_EQ(links[1], QUrl(QStringLiteral("http://two.example")));
     EXPECT_EQ(links[2], links[0]);
+    // The first ones only, when fewer are asked for.
+    EXPECT_EQ(LinkTools::detectedLinks(text, 2), links.mid(0, 2));
 }
 
 TEST(LinkTools, LongLinksAreShortenedInTheirEntry)

@@ -71,6 +71,9 @@ TEST(TextTools, ExtractionFindsEachKindOnceInOrder)
         {"phones", ExtractKind::phones, "Call +1 (555) 123-4567 or 020 7946 0958; not 2025-03-14 or 12:30.",
          {"+1 (555) 123-4567", "020 7946 0958"}},
         {"short numbers are no phones", ExtractKind::phones, "Room 42, 123 456", {}},
+        {"phones between dates", ExtractKind::phones,
+         "2025-03-14 call 555 123 4567; 12/05/2024 10:30 then 020 7946 0958 on 2025-03-15 14:00:00",
+         {"555 123 4567", "020 7946 0958"}},
         {"empty text", ExtractKind::emails, "", {}},
     };
     for (const Case& c : cases) {
