@@ -21,6 +21,41 @@ bool isAsciiBlank(QChar c)
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
+// The bytes one character takes in a query: as itself, or percent-encoded
+// UTF-8.
+qsizetype encodedSize(char32_t c)
+{
+    if (c < 0x80) {
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                || c == '-' || c == '.' || c == '_' || c == '~';
+        return unreserved ? 1 : 3;
+    }
+    return c < 0x800 ? 6 : c < 0x10000 ? 9 : 12;
+}
+
+// The text as a query value of at most `budget` bytes: whole when it fits,
+// else its start cut after the last whole word that fits, or after the
+// last whole character when one word is longer than that.
+QByteArray searchQuery(QStringView text, qsizetype budget)
+{
+    qsizetype used = 0;
+    qsizetype end = 0;      // the code units that fit
+    qsizetype lastWord = 0; // the end of the last word before a blank
+    while (end < text.size()) {
+        const bool pair = text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[end], text[end + 1]) : text[end].unicode();
+        if (QChar::isSpace(c) && end > 0 && !text[end - 1].isSpace())
+            lastWord = end;
+        used += encodedSize(c);
+        if (used > budget)
+            break;
+        end += pair ? 2 : 1;
+    }
+    if (end < text.size() && lastWord > 0)
+        end = lastWord;
+    return QUrl::toPercentEncoding(text.first(end).toString());
+}
+
 } // namespace
 
 QString webSearchEndpoint()
@@ -64,8 +99,9 @@ bool isWebLink(const QUrl& url)
 
 std::optional<QUrl> webSearchUrl(const QString& text)
 {
-    const QByteArray query = QUrl::toPercentEncoding(text.trimmed());
-    const QUrl url = QUrl::fromEncoded(webSearchEndpoint().toUtf8() + "?q=" + query, QUrl::StrictMode);
+    const QByteArray start = webSearchEndpoint().toUtf8() + "?q=";
+    const QByteArray query = searchQuery(QStringView(text).trimmed(), maxSearchUrlLength - start.size());
+    const QUrl url = QUrl::fromEncoded(start + query, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;
