@@ -152,7 +152,8 @@ void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const Clipbo
     menu.append(transform);
     menu.append(ItemMenuEntry::separator());
     ItemMenuEntry count;
-    count.title = TextTools::countTitle(item.content);
+    const QString counted = startOf(item.content, countLimit);
+    count.title = TextTools::countTitle(counted, counted.size() < item.content.size());
     count.symbol = QStringLiteral("number");
     count.symbolDescription = QStringLiteral("Count");
     count.enabled = false;
@@ -160,16 +161,16 @@ void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const Clipbo
     addDetectedLinks(menu, scannedPart(item.content));
 }
 
-QString ItemMenuModel::scannedPart(const QString& text)
+QString ItemMenuModel::startOf(const QString& text, qsizetype limit)
 {
-    if (text.size() <= scanLimit)
+    if (text.size() <= limit)
         return text;
-    for (qsizetype end = scanLimit; end > 0; --end)
+    for (qsizetype end = limit; end > 0; --end)
         if (text[end - 1].isSpace())
             return text.first(end);
     // One word longer than the limit: cut where the limit falls, between
     // whole characters.
-    return text.first(text[scanLimit - 1].isHighSurrogate() ? scanLimit - 1 : scanLimit);
+    return text.first(text[limit - 1].isHighSurrogate() ? limit - 1 : limit);
 }
 
 ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)

@@ -144,13 +144,19 @@ public:
     // then those of its start, shown as at least that many ("Links (120+)"),
     // its language is told by its start, and it is never taken for one link.
     static constexpr qsizetype scanLimit = 100000;
+    // Words and characters are counted further, as their count is cheap
+    // and the size of a long text is worth telling exactly; past this, the
+    // count is that of the start, told as at least that many.
+    static constexpr qsizetype countLimit = 8 * 1024 * 1024;
     // "Open URL" lists at most this many links; a disabled entry tells of
     // the others.
     static constexpr int maxListedLinks = 30;
     // The part of a text the menu reads: the whole text up to scanLimit,
     // else its start cut after the last blank before the limit, so that no
     // word is read half.
-    static QString scannedPart(const QString& text);
+    static QString scannedPart(const QString& text) { return startOf(text, scanLimit); }
+    // The same for any limit.
+    static QString startOf(const QString& text, qsizetype limit);
     static QString moreLinksTitle() { return QStringLiteral("More links not listed"); }
 
     static QList<ItemMenuEntry> build(const ClipboardItem& item, const ItemMenuContext& context);

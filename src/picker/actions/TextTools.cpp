@@ -128,7 +128,7 @@ QStringList extractedMatches(ExtractKind kind, const QString& text)
     return dedupePreservingOrder(found);
 }
 
-QString countTitle(const QString& text)
+QString countTitle(const QString& text, bool more)
 {
     // Counted in place: a long text is not split into a list of its words.
     qsizetype words = 0;
@@ -140,6 +140,8 @@ QString countTitle(const QString& text)
         inWord = !blank;
     }
     const qsizetype characters = PerceivedText::length(text);
+    if (more)
+        return QStringLiteral("%1+ words \u00B7 %2+ chars").arg(words).arg(characters);
     return QString::number(words) + (words == 1 ? QStringLiteral(" word \u00B7 ") : QStringLiteral(" words \u00B7 "))
            + QString::number(characters) + (characters == 1 ? QStringLiteral(" char") : QStringLiteral(" chars"));
 }

@@ -320,6 +320,22 @@ TEST(ItemMenuModel, ATextUpToTheBoundIsReadWhole)
     EXPECT_TRUE(lines.contains(QStringLiteral("    Dates (1)")));
 }
 
+// Words and characters are counted further than the rest is read, but not
+// without end.
+TEST(ItemMenuModel, AHugeTextIsCountedUpToTheCountLimit)
+{
+    QString content;
+    content.reserve(ItemMenuModel::countLimit + 100);
+    while (content.size() <= ItemMenuModel::countLimit)
+        content += QStringLiteral("word ");
+    const qsizetype counted = (ItemMenuModel::countLimit / 5) * 5; // up to the last blank within the limit
+    EXPECT_TRUE(outline(ItemMenuModel::build(ClipboardItem::makeText(content), {}))
+                    .contains(QStringLiteral("*%1+ words \u00B7 %2+ chars").arg(counted / 5).arg(counted)));
+    content.truncate(ItemMenuModel::countLimit);
+    EXPECT_TRUE(outline(ItemMenuModel::build(ClipboardItem::makeText(content), {}))
+                    .contains(QStringLiteral("*%1 words \u00B7 %2 chars").arg(content.size() / 5 + 1).arg(content.size())));
+}
+
 TEST(ItemMenuModel, TheScannedPartEndsAfterAWholeWord)
 {
     const QString words = QString(ItemMenuModel::scanLimit - 3, u'a') + QStringLiteral(" bcdef");
