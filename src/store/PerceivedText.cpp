@@ -53,15 +53,20 @@ int length(const QString& text)
     qsizetype count = 0;
     qsizetype i = 0;
     while (i < size) {
-        if (standsAlone(view[i]) && (i + 1 == size || standsAlone(view[i + 1]))) {
-            ++count;
-            ++i;
-            continue;
-        }
-        qsizetype end = i + 1;
+        qsizetype run = i;
+        while (run < size && standsAlone(view[run]))
+            ++run;
+        if (run == size)
+            return int(count + run - i);
+        // The last unit of the run may be joined by the one after it: the
+        // stretch for the rules starts there, and ends between two units
+        // that stand alone, or at the text's end.
+        const qsizetype start = run > i ? run - 1 : i;
+        count += start - i;
+        qsizetype end = run + 1;
         while (end < size && !(standsAlone(view[end - 1]) && standsAlone(view[end])))
             ++end;
-        count += boundedCharacters(view.sliced(i, end - i));
+        count += boundedCharacters(view.sliced(start, end - start));
         i = end;
     }
     return int(count);
