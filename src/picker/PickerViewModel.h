@@ -308,8 +308,8 @@ public:
     // selected items the search shows, in the order they were chosen, when
     // the row is selected; else none.
     QList<ClipboardItem> dragItems(const ClipboardItem& item) const;
-    // Several items of which one at least is a picture or a file go out as
-    // one drag of them all; texts alone go out as the row's own drag.
+    // Several items go out as one drag of them all, whose texts also go
+    // onto the clipboard, whatever their kinds.
     static bool usesMultiItemDrag(const QList<ClipboardItem>& dragItems);
     // A history row started a drag: the selection is emptied.
     void itemDragStarted();

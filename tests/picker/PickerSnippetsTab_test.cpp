@@ -296,47 +296,66 @@ TEST_F(SnippetsTabTest, AHistoryRowDragsItsWholeTextAsACopyAndThePickerCloses)
     EXPECT_EQ(store->items().size(), 1) << "a copy takes nothing away";
 }
 
-TEST_F(SnippetsTabTest, ASelectionWithAPictureDragsEveryItemAndPutsTheTextsOnTheClipboard)
+// A selection of several items goes out as one drag of them all, with or
+// without a picture among them: the texts joined are on the clipboard
+// before the drop, and once the drag is over a notice says they are ready.
+TEST_F(SnippetsTabTest, ASelectionDragsEveryItemAndPutsTheTextsOnTheClipboard)
 {
-    ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromImage([] {
+    const ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromImage([] {
         QImage red(4, 4, QImage::Format_ARGB32);
         red.fill(Qt::red);
         return red;
     }()));
-    store->setItems({text(QStringLiteral("first")), picture, text(QStringLiteral("second"))});
-    open();
-    list().dragOut().setTempDir(dir.path() + QStringLiteral("/drag"));
+    const struct {
+        const char* what;
+        QList<ClipboardItem> items;
+        int files;
+    } cases[] = {
+        {"a picture between two texts", {text(QStringLiteral("first")), picture, text(QStringLiteral("second"))}, 1},
+        {"texts alone", {text(QStringLiteral("first")), text(QStringLiteral("second"))}, 0},
+    };
     const Toast::Timings noticeTimings = Toast::shared().timings(Toast::Style::dragNotice);
-    Toast::shared().setTimings({0, 60000, 0}, Toast::Style::dragNotice);
-    click(0, Qt::ControlModifier);
-    click(1, Qt::ControlModifier);
-    click(2, Qt::ControlModifier);
-    ASSERT_EQ(model().selectedIds().size(), 3);
-
-    QList<QUrl> urls;
-    QString text;
-    QString onClipboard;
-    dragRow(1, [&](QDrag& drag) {
-        urls = drag.mimeData()->urls();
-        text = drag.mimeData()->text();
-        onClipboard = writtenText();
-        return Qt::CopyAction;
-    });
-    ASSERT_EQ(urls.size(), 1);
-    EXPECT_EQ(QImage(urls.first().toLocalFile(), "PNG").size(), QSize(4, 4));
-    EXPECT_EQ(text, QStringLiteral("first\nsecond"));
-    EXPECT_EQ(onClipboard, QStringLiteral("first\nsecond")) << "on the clipboard before the drop";
-    EXPECT_TRUE(model().selectedIds().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(Toast::shared().dragNotice(), 30000);
-    EXPECT_EQ(Toast::shared().dragNotice()->message(), PickerDragOut::textReadyMessage());
-    EXPECT_EQ(PickerDragOut::textReadyMessage(), QStringLiteral("Text ready \u2014 press Ctrl+V to paste"));
-    // The notice goes at once: a checkmark toast without time replaces it.
-    Toast::shared().setTimings(noticeTimings, Toast::Style::dragNotice);
     const Toast::Timings checkmarkTimings = Toast::shared().timings();
-    Toast::shared().setTimings({0, 0, 0});
-    Toast::show(QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!Toast::shared().shownWindow(), 30000);
-    Toast::shared().setTimings(checkmarkTimings);
+    // A checkmark toast without time replaces a notice at once, and goes.
+    const auto clearToasts = [&] {
+        Toast::shared().setTimings({0, 0, 0});
+        Toast::show(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!Toast::shared().shownWindow(), 30000);
+        Toast::shared().setTimings(checkmarkTimings);
+    };
+    Toast::shared().setTimings({0, 60000, 0}, Toast::Style::dragNotice);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearToasts();
+        store->setItems(c.items);
+        open();
+        list().dragOut().setTempDir(dir.path() + QStringLiteral("/drag"));
+        for (int row = 0; row < c.items.size(); ++row)
+            click(row, Qt::ControlModifier);
+        ASSERT_EQ(model().selectedIds().size(), c.items.size());
+
+        const int writesBefore = pasteboard.writeCount();
+        QList<QUrl> urls;
+        QString text;
+        QString onClipboard;
+        dragRow(1, [&](QDrag& drag) {
+            urls = drag.mimeData()->urls();
+            text = drag.mimeData()->text();
+            onClipboard = pasteboard.writeCount() > writesBefore ? writtenText() : QString();
+            return Qt::CopyAction;
+        });
+        ASSERT_EQ(urls.size(), c.files);
+        if (c.files)
+            EXPECT_EQ(QImage(urls.first().toLocalFile(), "PNG").size(), QSize(4, 4));
+        EXPECT_EQ(text, QStringLiteral("first\nsecond"));
+        EXPECT_EQ(onClipboard, QStringLiteral("first\nsecond")) << "on the clipboard before the drop";
+        EXPECT_TRUE(model().selectedIds().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(Toast::shared().dragNotice(), 30000);
+        EXPECT_EQ(Toast::shared().dragNotice()->message(), PickerDragOut::textReadyMessage());
+    }
+    EXPECT_EQ(PickerDragOut::textReadyMessage(), QStringLiteral("Text ready \u2014 press Ctrl+V to paste"));
+    Toast::shared().setTimings(noticeTimings, Toast::Style::dragNotice);
+    clearToasts();
 }
 
 TEST_F(SnippetsTabTest, PinsAndSnippetsDragTheirText)
