@@ -13,6 +13,7 @@
 
 #include <QProcess>
 #include "PasteTarget.h"
+#include "StockXterm.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -135,47 +136,6 @@ TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
     }
 }
 
-// A stock xterm, whose paste key is Shift+Insert and pastes PRIMARY. Its
-// shell takes the first `length` bytes typed, unbuffered, into a file.
-class Xterm {
-public:
-    explicit Xterm(int length)
-        : m_client(QStringLiteral("xterm"),
-                   {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral("stty -icanon -echo; head -c %1 > \"$0\"").arg(length), outPath()})
-    {
-    }
-    // Its own window has the focus: a window of an xterm started before
-    // may still be closing, and keys sent then would go to that one.
-    bool focused()
-    {
-        int rc = -1;
-        const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
-        if (rc != 0 || active.trimmed().isEmpty())
-            return false;
-        const QByteArray own = runTool(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(m_client.process().processId())}, &rc);
-        return own.split('\n').contains(active.trimmed());
-    }
-    bool waitFocused() { return waitUntil([this] { return focused(); }, 60000); }
-    // The picker took the keyboard from it: keys typed now reach the picker.
-    bool waitUnfocused() { return waitUntil([this] { return !focused(); }, 60000); }
-    // What was typed into it so far.
-    QString typed()
-    {
-        QFile file(outPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    bool waitTyped(const QString& expected) { return waitUntil([&] { return typed() == expected; }, 60000); }
-
-private:
-    QString outPath() const { return m_dir.filePath(QStringLiteral("typed.txt")); }
-
-    QTemporaryDir m_dir;
-    ForeignClient m_client;
-};
-
 TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
 {
     QDir(supportDir()).removeRecursively();
@@ -188,7 +148,7 @@ TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
     ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 2; }));
 
     {
-        Xterm xterm(11);
+        StockXterm xterm(11);
         ASSERT_TRUE(xterm.waitFocused());
         // A pick: hold for the picker, move to the older entry, Return.
         holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"), 1);
@@ -203,7 +163,7 @@ TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
     copyText("tapped entry");
     ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 3; }));
     {
-        Xterm xterm(12);
+        StockXterm xterm(12);
         ASSERT_TRUE(xterm.waitFocused());
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
         ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("stroke=shift-insert typed=yes")) == 2; }, 60000))

@@ -401,6 +401,8 @@ TEST_F(PickerWindowTest, EscapeWithADialogOpenClosesTheDialogsOnly)
     EXPECT_TRUE(picker->window()->isVisible());
     EXPECT_FALSE(model().dialogs().anyEditorOpen());
     EXPECT_TRUE(model().dialogs().clearAllConfirmShown()) << "the confirmation closes by its buttons only";
+    EXPECT_TRUE(PickerDialogState::shared().isOpen()) << "the confirmation still lies over the list";
+    model().dialogs().setClearAllConfirmShown(false);
     EXPECT_FALSE(PickerDialogState::shared().isOpen());
 }
 

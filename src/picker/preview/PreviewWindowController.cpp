@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -41,6 +43,7 @@ PreviewWindowController::~PreviewWindowController()
 {
     cleanupTemp();
     delete m_window;
+    setShowing(false);
 }
 
 void PreviewWindowController::toggle(const ClipboardItem& item)
@@ -105,10 +108,11 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, boo
         dismiss();
         return;
     }
-    m_isShowing = true;
+    setShowing(true);
 
     PreviewWindow& window = ensureWindow();
     QWindow* picker = overPicker && m_services.pickerWindow ? m_services.pickerWindow() : nullptr;
+    m_overPicker = picker;
     const QScreen* screen = picker && picker->screen() ? picker->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     window.setContent(content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9));
@@ -142,11 +146,26 @@ PreviewWindow& PreviewWindowController::ensureWindow()
 
 void PreviewWindowController::dismiss()
 {
-    m_isShowing = false;
     m_currentItemId.reset();
-    if (m_window && m_window->isVisible())
+    const QPointer<QWindow> picker = std::exchange(m_overPicker, nullptr);
+    if (m_window && m_window->isVisible()) {
+        // Asked for before the window goes, so that the window manager
+        // never picks another program to give the keyboard to. Only while
+        // the picker stays: a closing picker takes its preview with it.
+        if (picker && m_services.pickerWindow && m_services.pickerWindow() == picker)
+            picker->requestActivate();
         m_window->hide();
+    }
     cleanupTemp();
+    setShowing(false);
+}
+
+void PreviewWindowController::setShowing(bool showing)
+{
+    if (showing == m_isShowing)
+        return;
+    m_isShowing = showing;
+    Q_EMIT showingChanged(showing);
 }
 
 void PreviewWindowController::cleanupTemp()
