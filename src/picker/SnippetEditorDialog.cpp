@@ -186,9 +186,9 @@ void SnippetEditorDialog::contentEdited()
 void SnippetEditorDialog::showEvent(QShowEvent* event)
 {
     EditorDialogFrame::showEvent(event);
-    // A name to give: the name field takes the keyboard once on screen.
-    if (m_requiresTitle)
-        QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(Qt::OtherFocusReason); });
+    // The name field takes the keyboard once on screen, the caret after an
+    // existing name: what the user types at once is not lost.
+    QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(Qt::OtherFocusReason); });
 }
 
 void SnippetEditorDialog::keyPressEvent(QKeyEvent* event)

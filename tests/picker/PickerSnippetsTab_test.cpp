@@ -3,6 +3,8 @@
 // of the picker carry.
 #include "PickerViewFixture.h"
 #include "picker/AddSnippetButton.h"
+#include "picker/PickerDialogOverlay.h"
+#include "picker/SnippetEditorDialog.h"
 #include "ui/DialogButton.h"
 #include "ui/DialogTextField.h"
 #include "ui/DragNoticeWindow.h"
@@ -210,6 +212,26 @@ TEST_F(SnippetsTabTest, TheOpenedFormTakesTheKeyboardAndTabGoesRoundItsControlsT
     // The form gone, the keys are the picker's again.
     key(Qt::Key_Tab);
     EXPECT_NE(picker->navState().activeTab(), PickerTab::snippets);
+}
+
+// --- Editing --------------------------------------------------------------------
+
+// The row's edit button opens the editor with the keyboard in its name, as
+// the other editors take it: what the user types at once is not lost.
+TEST_F(SnippetsTabTest, TheEditButtonOpensTheEditorWithTheKeyboardInIt)
+{
+    openSnippets({QStringLiteral("Greeting")});
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Greeting")), RowButton::edit));
+    const auto editor = [&] { return qobject_cast<SnippetEditorDialog*>(view().dialogOverlay()->dialog()); };
+    ASSERT_TRUE(waitUntil([&] { return editor() && editor()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return editor()->nameField()->hasFocus(); })) << "typing can start at once";
+
+    for (const char c : QByteArrayLiteral(" card"))
+        QTest::keyClick(window(), c);
+    EXPECT_EQ(editor()->titleDraft(), QStringLiteral("Greeting card"));
+    editor()->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return store->pinnedItems().first().title == QStringLiteral("Greeting card"); }));
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("greeting text"));
 }
 
 // --- Reordering by drag ----------------------------------------------------------
