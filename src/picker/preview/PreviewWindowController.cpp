@@ -61,13 +61,16 @@ void PreviewWindowController::show(const ClipboardItem& item)
 
     std::optional<PreviewContent> content;
     m_previewPath.reset();
-    const QImage thumbnail = item.thumbnail;
+    // A picture whose file is gone still has its thumbnail.
+    QByteArray png;
+    if (item.isImage && !item.image.isNull())
+        png = item.image.pngData();
+    if (item.isImage && png.isEmpty() && !item.thumbnail.isNull())
+        png = pngOf(item.thumbnail);
     if (item.isFile && item.fileURL) {
         m_previewPath = item.fileURL->toLocalFile();
-    } else if (item.isImage && (!item.image.isNull() || !thumbnail.isNull())) {
-        const QByteArray png = !item.image.isNull() ? item.image.pngData() : pngOf(thumbnail);
-        if (!png.isEmpty())
-            m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
+    } else if (!png.isEmpty()) {
+        m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
     } else if (!item.content.isEmpty()) {
         const QString name = PreviewNames::previewBaseName(item) + QLatin1Char('.') + PreviewNames::textExtension(item);
         m_previewPath = writeTempPreview(name, item.content.toUtf8());
