@@ -4,6 +4,8 @@
 #include "PickerViewFixture.h"
 #include "picker/AddSnippetButton.h"
 #include "picker/PickerDialogOverlay.h"
+#include "picker/PickerEditors.h"
+#include "picker/DialogTextEditor.h"
 #include "picker/SnippetEditorDialog.h"
 #include "ui/DialogButton.h"
 #include "ui/DialogTextField.h"
@@ -232,6 +234,38 @@ TEST_F(SnippetsTabTest, TheEditButtonOpensTheEditorWithTheKeyboardInIt)
     editor()->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return store->pinnedItems().first().title == QStringLiteral("Greeting card"); }));
     EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("greeting text"));
+}
+
+// Saving a snippet deleted meanwhile (from the settings window) keeps the
+// dialog and what was typed in it, says why, and the next save keeps the
+// texts as a new snippet.
+TEST_F(SnippetsTabTest, SavingASnippetDeletedMeanwhileKeepsTheTypedTextForANewSnippet)
+{
+    openSnippets({QStringLiteral("Greeting"), QStringLiteral("Other")});
+    const QUuid gone = store->pinnedItems().first().id;
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Greeting")), RowButton::edit));
+    const auto editor = [&] { return qobject_cast<SnippetEditorDialog*>(view().dialogOverlay()->dialog()); };
+    ASSERT_TRUE(waitUntil([&] { return editor() && editor()->isVisible(); }));
+    SnippetEditorDialog* shown = editor();
+    shown->contentEditor()->setPlainText(QStringLiteral("typed with care"));
+    store->removeSnippet(gone);
+
+    shown->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor(), shown) << "the dialog stays";
+    EXPECT_EQ(shown->contentDraft(), QStringLiteral("typed with care"));
+    EXPECT_TRUE(shown->noticeLabel()->isVisible());
+    EXPECT_EQ(shown->noticeLabel()->text(), PickerEditors::deletedMeanwhileNotice());
+    EXPECT_EQ(order(), QStringList{QStringLiteral("Other")}) << "nothing brought back yet";
+
+    shown->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !editor(); }));
+    ASSERT_EQ(store->pinnedItems().size(), 2);
+    const auto kept = std::find_if(store->pinnedItems().begin(), store->pinnedItems().end(),
+                                   [](const PinnedSnippet& s) { return s.title == QStringLiteral("Greeting"); });
+    ASSERT_NE(kept, store->pinnedItems().end());
+    EXPECT_NE(kept->id, gone);
+    EXPECT_EQ(kept->content, QStringLiteral("typed with care"));
 }
 
 // --- Reordering by drag ----------------------------------------------------------
