@@ -1,8 +1,9 @@
-// The item preview over the picker, on a real desktop (Xvfb and openbox):
-// the program put together as at start, on the X11 ports, opened by a held
-// Ctrl+V over a stock xterm holding a half-typed command, with the
-// settings window open elsewhere. Closing the preview hands the keyboard
-// back to the picker, never to the xterm, which gets nothing but the pick.
+// The tool windows over the picker (the item preview, the colour picker),
+// on a real desktop (Xvfb and openbox): the program put together as at
+// start, on the X11 ports, opened by a held Ctrl+V over a stock xterm
+// holding a half-typed command, with the settings window open elsewhere.
+// A tool window that closes hands the keyboard back to the picker, never
+// to the xterm, which gets nothing but the pick.
 #include "ComposedApp.h"
 #include "FakeSessionInfo.h"
 #include "StockXterm.h"
@@ -18,6 +19,7 @@
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerView.h"
 #include "picker/PickerWindow.h"
+#include "picker/actions/ColorPickerPanel.h"
 #include "picker/actions/ItemTools.h"
 #include "picker/preview/PreviewWindow.h"
 #include "picker/preview/PreviewWindowController.h"
@@ -65,7 +67,7 @@ quint64 activeWindow()
     return rc == 0 ? out.trimmed().toULongLong() : 0;
 }
 
-class PreviewKeyboardX11Test : public ::testing::Test {
+class PickerToolWindowsX11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -122,12 +124,14 @@ protected:
         const bool shown = waitUntil([&] { return picker() && PickerWindow::isActuallyVisible(); }, 60000);
         xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
         ASSERT_TRUE(shown);
+        ASSERT_TRUE(picker()->previousApp());
+        ASSERT_EQ(picker()->previousApp()->windowId, xterm.window().toULongLong()) << "opened over the xterm";
         ASSERT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000)) << "the picker takes the keyboard";
         ASSERT_TRUE(waitUntil([&] { return picker()->window()->frameGeometry().height() > 100; }, 60000));
     }
 
-    // The image row's eye button, pressed with the pointer.
-    void pressEyeButton()
+    // A button of the image row's bar, pressed with the pointer.
+    void pressImageButton(RowButton button)
     {
         PickerListView* list = picker()->view()->listView();
         int row = -1;
@@ -139,13 +143,31 @@ protected:
         ASSERT_GE(row, 0);
         const QRect entryRect = list->entryRect(row);
         pointerTo(list->viewport()->mapToGlobal(entryRect.center()));
-        const std::optional<QRect> eye =
-            list->rowDelegate().buttonRect(*list->listModel().entry(row), entryRect, RowButton::preview);
-        ASSERT_TRUE(eye);
-        pointerTo(list->viewport()->mapToGlobal(eye->center()));
+        const std::optional<QRect> at =
+            list->rowDelegate().buttonRect(*list->listModel().entry(row), entryRect, button);
+        ASSERT_TRUE(at);
+        pointerTo(list->viewport()->mapToGlobal(at->center()));
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+    void pressEyeButton()
+    {
+        pressImageButton(RowButton::preview);
         ASSERT_TRUE(waitUntil([&] { return preview().isShowing() && preview().window()->isActiveWindow(); }, 60000))
             << "the preview opens with the keyboard";
+    }
+
+    // The xterm with a half-typed command, and the settings window open.
+    void setTheScene(StockXterm& xterm, const QString& command)
+    {
+        ASSERT_TRUE(xterm.activate());
+        // The xterm writes down what it got only once it has all of it.
+        xdotool({QStringLiteral("type"), command});
+        app->openSettings();
+        // It takes the keyboard once mapped: only then is the keyboard the
+        // xterm's again for good.
+        ASSERT_TRUE(waitUntil([&] {
+            return app->settingsOpener()->window() && app->settingsOpener()->window()->isActiveWindow();
+        }, 60000));
     }
 
     QTemporaryDir m_dir;
@@ -168,19 +190,12 @@ struct Closing {
     std::function<void(PreviewWindow&)> close;
 };
 
-TEST_F(PreviewKeyboardX11Test, AClosedPreviewLeavesTheKeyboardWithThePickerNotTheProgramBeneath)
+TEST_F(PickerToolWindowsX11Test, AClosedPreviewLeavesTheKeyboardWithThePickerNotTheProgramBeneath)
 {
     const QString command = QStringLiteral("echo hi");
     const QString picked = QStringLiteral("picked words");
     StockXterm xterm(int(command.size() + picked.size()));
-    ASSERT_TRUE(xterm.activate());
-    // The xterm writes down what it got only once it has all of it.
-    xdotool({QStringLiteral("type"), command});
-
-    // The settings window open elsewhere on the desktop.
-    app->openSettings();
-    ASSERT_TRUE(waitUntil([&] { return app->settingsOpener()->window() && app->settingsOpener()->window()->isVisible(); },
-                          60000));
+    setTheScene(xterm, command);
 
     const QList<Closing> closings = {
         {"Space", [](PreviewWindow&) { xdotool({QStringLiteral("key"), QStringLiteral("space")}); }},
@@ -220,6 +235,30 @@ TEST_F(PreviewKeyboardX11Test, AClosedPreviewLeavesTheKeyboardWithThePickerNotTh
     ASSERT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000));
     xdotool({QStringLiteral("key"), QStringLiteral("1")});
     EXPECT_TRUE(xterm.waitTyped(command + picked)) << xterm.typed().toStdString();
+}
+
+TEST_F(PickerToolWindowsX11Test, TheColourPickerClosedAfterAPickLeavesTheKeyboardWithThePicker)
+{
+    const QString command = QStringLiteral("echo hi");
+    const QString colour = QColor(Qt::darkCyan).name(QColor::HexRgb).toUpper(); // the picture's one colour
+    StockXterm xterm(int(command.size() + colour.size()));
+    setTheScene(xterm, command);
+
+    openPicker(xterm);
+    pressImageButton(RowButton::pickColor);
+    ColorPickerPanel& colours = app->itemTools()->colorPicker();
+    ASSERT_TRUE(waitUntil([&] { return colours.panel() && colours.panel()->isActiveWindow(); }, 60000))
+        << "the colour picker opens with the keyboard";
+    pointerTo(colours.panel()->mapToGlobal(colours.panel()->rect().center()));
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    // It closes a moment after the pick, which is the newest item then.
+    ASSERT_TRUE(waitUntil([&] { return !colours.isPanelVisible(); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000))
+        << "active: " << activeWindow() << ", picker: " << picker()->window()->winId()
+        << ", xterm: " << xterm.window().constData();
+    ASSERT_EQ(app->clipboardManager()->items().first().content, colour);
+    xdotool({QStringLiteral("key"), QStringLiteral("1")});
+    EXPECT_TRUE(xterm.waitTyped(command + colour)) << xterm.typed().toStdString();
 }
 
 } // namespace
