@@ -583,6 +583,8 @@ TEST_F(RowTest, Gallery)
     labelled.customLabelColor = BoardAccentColor::green;
     labelled.category = ItemCategory::date;
     ClipboardItem plain = textItem("Meet at the station at half past six, bring the tickets");
+    ClipboardItem failed = textItem("Guten Morgen, wie geht es dir heute? Ich hoffe, die Reise war gut.");
+    failed.translationError = QStringLiteral("Translation isn't available for this language pair.");
 
     struct Shown {
         ClipboardItem item;
@@ -603,6 +605,9 @@ TEST_F(RowTest, Gallery)
         {fileItem(), rowState([](S& s) { s.index = 6; })},
         {merged, rowState([](S& s) { s.index = 7; s.isProcessing = true; })},
         {labelled, rowState([](S& s) { s.index = 9; s.showCategoryBadge = s.isSuggested = true; })},
+        // The same row plain and lit: its error box's button stays put.
+        {failed, rowState([](S& s) { s.index = 10; s.showTranslation = true; })},
+        {failed, rowState([](S& s) { s.index = 11; s.showTranslation = s.isKeyboardHighlighted = true; })},
     };
     for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         Theme::apply(mode);
