@@ -283,6 +283,9 @@ void AppWiring::wirePanel(ClipboardManager& store)
         tools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel}, folder);
     };
     BoardOverlayWindow::shared().setServices(panel);
+    // A board item that could not go to the clipboard is not pasted; the
+    // user hears why instead of finding nothing pasted.
+    connect(session, &BoardSession::pasteFailed, this, [](const QString& notice) { showToast(notice); });
 }
 
 PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
@@ -337,11 +340,11 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
     s.boards.showPanel = [] { BoardOverlayWindow::shared().show(); };
     s.boards.replaceOpenBoard = replaceOpenBoard;
     // Whether translation is on is asked each time the Boards tab is shown.
+    // The run goes on when the picker closes and says how it went at the end.
     BoardTranslator* translator = m_boardTranslator.get();
     s.boards.translateBoard = [translator](const Board& board, const QString& language) {
-        translator->translateBoard(board.id, language, [](std::optional<BoardTranslator::Result> result) {
-            if (!result)
-                Toast::show(QStringLiteral("Couldn't translate the board"));
+        translator->translateBoard(board.id, language, [name = board.name](const BoardTranslator::Outcome& outcome) {
+            Toast::show(BoardTranslator::notice(name, outcome));
         });
     };
     s.boards.translatorReady = [translator] { return translator->isAvailable(); };

@@ -1,12 +1,12 @@
 // The tool windows over the picker (the item preview, the colour picker),
 // on a real desktop (Xvfb and openbox): the program put together as at
-// start, on the X11 ports, opened by a held Ctrl+V over a stock xterm
-// holding a half-typed command, with the settings window open elsewhere.
+// start, on the X11 ports, opened by a held Ctrl+V over an xterm holding
+// a half-typed command, with the settings window open elsewhere.
 // A tool window that closes hands the keyboard back to the picker, never
 // to the xterm, which gets nothing but the pick.
 #include "ComposedApp.h"
 #include "FakeSessionInfo.h"
-#include "StockXterm.h"
+#include "RawXterm.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 #include "app/AppDelegate.h"
@@ -117,7 +117,7 @@ protected:
     }
 
     // Holds Ctrl+V over the xterm until the picker has the keyboard.
-    void openPicker(StockXterm& xterm)
+    void openPicker(RawXterm& xterm)
     {
         ASSERT_TRUE(xterm.activate());
         xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
@@ -157,11 +157,11 @@ protected:
     }
 
     // The xterm with a half-typed command, and the settings window open.
-    void setTheScene(StockXterm& xterm, const QString& command)
+    void setTheScene(RawXterm& xterm, const QByteArray& command)
     {
         ASSERT_TRUE(xterm.activate());
-        // The xterm writes down what it got only once it has all of it.
-        xdotool({QStringLiteral("type"), command});
+        xdotool({QStringLiteral("type"), QString::fromLatin1(command)});
+        ASSERT_TRUE(xterm.waitBytes(command)) << xterm.bytes().constData();
         app->openSettings();
         // It takes the keyboard once mapped: only then is the keyboard the
         // xterm's again for good.
@@ -192,9 +192,8 @@ struct Closing {
 
 TEST_F(PickerToolWindowsX11Test, AClosedPreviewLeavesTheKeyboardWithThePickerNotTheProgramBeneath)
 {
-    const QString command = QStringLiteral("echo hi");
-    const QString picked = QStringLiteral("picked words");
-    StockXterm xterm(int(command.size() + picked.size()));
+    const QByteArray command = "echo hi";
+    RawXterm xterm;
     setTheScene(xterm, command);
 
     const QList<Closing> closings = {
@@ -234,14 +233,14 @@ TEST_F(PickerToolWindowsX11Test, AClosedPreviewLeavesTheKeyboardWithThePickerNot
     xdotool({QStringLiteral("key"), QStringLiteral("space")});
     ASSERT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000));
     xdotool({QStringLiteral("key"), QStringLiteral("1")});
-    EXPECT_TRUE(xterm.waitTyped(command + picked)) << xterm.typed().toStdString();
+    EXPECT_TRUE(xterm.waitBytes(command + "picked words")) << xterm.bytes().constData();
 }
 
 TEST_F(PickerToolWindowsX11Test, TheColourPickerClosedAfterAPickLeavesTheKeyboardWithThePicker)
 {
-    const QString command = QStringLiteral("echo hi");
+    const QByteArray command = "echo hi";
     const QString colour = QColor(Qt::darkCyan).name(QColor::HexRgb).toUpper(); // the picture's one colour
-    StockXterm xterm(int(command.size() + colour.size()));
+    RawXterm xterm;
     setTheScene(xterm, command);
 
     openPicker(xterm);
@@ -258,7 +257,7 @@ TEST_F(PickerToolWindowsX11Test, TheColourPickerClosedAfterAPickLeavesTheKeyboar
         << ", xterm: " << xterm.window().constData();
     ASSERT_EQ(app->clipboardManager()->items().first().content, colour);
     xdotool({QStringLiteral("key"), QStringLiteral("1")});
-    EXPECT_TRUE(xterm.waitTyped(command + colour)) << xterm.typed().toStdString();
+    EXPECT_TRUE(xterm.waitBytes(command + colour.toLatin1())) << xterm.bytes().constData();
 }
 
 } // namespace
