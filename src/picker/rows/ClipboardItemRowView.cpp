@@ -281,7 +281,6 @@ int ClipboardItemRowView::trailingRoom() const
 {
     // The activity shows in every look; the status icons of a plain row
     // and the bar of a lit one take turns after it.
-    const int spacing = m_layout->spacing();
     const int activity = m_activity ? m_activity->sizeHint().width() + spacing : 0;
     const bool suggestion = ItemRowModel::showsSuggestionMark(m_state.isSuggested, Emphasis::plain);
     const bool category = ItemRowModel::shownCategory(m_item, m_state.showCategoryBadge, Emphasis::plain).has_value();
@@ -316,7 +315,7 @@ void ClipboardItemRowView::updateEmphasis()
         if (trailing) {
             m_layout->addWidget(trailing, 0, Qt::AlignVCenter);
             trailing->show();
-            shown += trailing->sizeHint().width() + m_layout->spacing();
+            shown += trailing->sizeHint().width() + spacing;
         }
     }
     m_trailingSpace->changeSize(std::max(0, trailingRoom() - shown), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
