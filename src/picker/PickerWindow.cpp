@@ -624,6 +624,9 @@ bool PickerWindow::handOffClose()
 {
     removeMonitors();
     setActuallyVisible(false);
+    // A preview would stay on top of the window the paste goes to.
+    if (m_services.closePreviews)
+        m_services.closePreviews();
     // At once, without a fade: the paste must find the previous window in
     // front, not the picker fading over it.
     if (m_fade)

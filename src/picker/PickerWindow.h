@@ -44,8 +44,9 @@ class WindowDesktops;
 // start over, while the navigation state (the active tab) lives on.
 //
 // A pick is handed off in a fixed order: the store writes the clipboard,
-// the window disappears at once, onDismiss runs, the previous window is
-// activated, and the keyboard monitor types Ctrl+V into it 0.3 s later.
+// the window and its previews disappear at once, onDismiss runs, the
+// previous window is activated, and the keyboard monitor types Ctrl+V into
+// it 0.3 s later.
 class PickerWindow : public QObject {
     Q_OBJECT
 public:
