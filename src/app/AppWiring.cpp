@@ -243,11 +243,16 @@ void AppWiring::makeItemTools(ClipboardManager& store)
     tools.notesAndReminders = m_ports.notesAndReminders;
     tools.contentEditor = true; // "Edit…" opens the picker's content editor
     QPointer<AppDelegate> delegate(m_delegate.get());
+    // A picker fading out is on its way out: nothing is placed over it, and
+    // no keyboard is handed back to it.
     tools.pickerWindow = [delegate]() -> QWindow* {
         QWidget* picker = delegate && delegate->pickerWindow() ? delegate->pickerWindow()->window() : nullptr;
-        return picker && picker->isVisible() ? picker->windowHandle() : nullptr;
+        return picker && picker->isVisible() && PickerWindow::isActuallyVisible() ? picker->windowHandle() : nullptr;
     };
     m_itemTools = std::make_unique<ItemTools>(tools);
+    // While a preview is up, Escape closes it rather than the picker.
+    connect(&m_itemTools->preview(), &PreviewWindowController::showingChanged, this,
+            [](bool showing) { PickerDialogState::shared().setPreviewShown(showing); });
 }
 
 void AppWiring::wirePanel(ClipboardManager& store)

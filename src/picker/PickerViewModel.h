@@ -180,7 +180,8 @@ public:
     std::optional<QUuid> editingSnippetId() const;
     // Stores name, text and colour (none takes the colour away) on the
     // snippet; a name left empty becomes the text's first 50 characters.
-    void saveEditedSnippet(const QString& title, const QString& content, const std::optional<BoardAccentColor>& color);
+    PickerEditors::SnippetSave saveEditedSnippet(const QString& title, const QString& content,
+                                                 const std::optional<BoardAccentColor>& color);
     void closeSnippetEditor();
 
     // The content editor of one history item: it starts from the item's

@@ -8,6 +8,7 @@
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardsTabLibrary.h"
 #include "boards/ui/BoardsTabModel.h"
+#include "picker/PickerDialogState.h"
 #include "picker/PickerGeometry.h"
 #include "picker/state/PickerNavState.h"
 #include "picker/OwnPointerPresses.h"
@@ -177,6 +178,8 @@ PickerWindow::~PickerWindow()
     setActuallyVisible(false);
     delete m_view;
     delete m_model;
+    if (m_services.dialogState)
+        m_services.dialogState->setQuestionShown(false);
 }
 
 PickerView* PickerWindow::view() const
@@ -234,6 +237,7 @@ void PickerWindow::buildBoardsTab()
         });
     m_boardsTab = new BoardsTabModel(*m_boardsLibrary, std::move(callbacks), m_model);
     m_model->setBoardsTab(m_boardsTab);
+    connect(m_boardsTab, &BoardsTabModel::deleteConfirmChanged, this, &PickerWindow::publishQuestion);
 }
 
 void PickerWindow::buildView()
@@ -284,6 +288,8 @@ void PickerWindow::buildView()
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
     m_model->dialogs().publishTo(m_services.dialogState);
     buildBoardsTab();
+    connect(&m_model->dialogs(), &PickerDialogLayers::changed, this, &PickerWindow::publishQuestion);
+    publishQuestion();
     m_model->setTimings({int(m_services.timings.snippetSavedFlash.count()),
                          int(m_services.timings.actionHighlight.count()),
                          int(m_services.timings.actionError.count())});
@@ -390,6 +396,10 @@ void PickerWindow::hidePicker()
 {
     removeMonitors();
     setActuallyVisible(false);
+    // Its previews go with it, whoever closes it: left behind, one would
+    // stand alone over another program, with its temporary file.
+    if (m_services.closePreviews)
+        m_services.closePreviews();
     if (!m_window->isVisible())
         return;
     if (!fades()) {
@@ -409,8 +419,6 @@ void PickerWindow::dismiss(const QString& reason)
 {
     if (isActuallyVisible())
         logClose(reason);
-    if (m_services.closePreviews)
-        m_services.closePreviews();
     hidePicker();
     if (onDismiss)
         onDismiss();
@@ -420,6 +428,33 @@ void PickerWindow::dismissDialogs()
 {
     if (m_model)
         m_model->dialogs().closeAllEditors();
+}
+
+void PickerWindow::handleEscape()
+{
+    if (!m_monitorsInstalled)
+        return;
+    PickerKeyContext context = keyContext();
+    // Another window of ours has the keyboard (the preview): what the
+    // picker's own fields hold does not count.
+    if (!m_window->isActiveWindow()) {
+        context.textFocus = PickerTextFocus::none;
+        context.focusInCard = false;
+    }
+    PickerKeyInput escape;
+    escape.key = Qt::Key_Escape;
+    applyKeyDecision(PickerKeyMapper::map(escape, context));
+}
+
+bool PickerWindow::questionShown() const
+{
+    return (m_model && m_model->dialogs().clearAllConfirmShown()) || (m_boardsTab && m_boardsTab->deleteConfirmBoard());
+}
+
+void PickerWindow::publishQuestion()
+{
+    if (m_services.dialogState)
+        m_services.dialogState->setQuestionShown(questionShown());
 }
 
 void PickerWindow::shapeWindow(bool composited)
@@ -589,6 +624,9 @@ bool PickerWindow::handOffClose()
 {
     removeMonitors();
     setActuallyVisible(false);
+    // A preview would stay on top of the window the paste goes to.
+    if (m_services.closePreviews)
+        m_services.closePreviews();
     // At once, without a fade: the paste must find the previous window in
     // front, not the picker fading over it.
     if (m_fade)

@@ -3,6 +3,10 @@
 // of the picker carry.
 #include "PickerViewFixture.h"
 #include "picker/AddSnippetButton.h"
+#include "picker/PickerDialogOverlay.h"
+#include "picker/PickerEditors.h"
+#include "picker/DialogTextEditor.h"
+#include "picker/SnippetEditorDialog.h"
 #include "ui/DialogButton.h"
 #include "ui/DialogTextField.h"
 #include "ui/DragNoticeWindow.h"
@@ -210,6 +214,58 @@ TEST_F(SnippetsTabTest, TheOpenedFormTakesTheKeyboardAndTabGoesRoundItsControlsT
     // The form gone, the keys are the picker's again.
     key(Qt::Key_Tab);
     EXPECT_NE(picker->navState().activeTab(), PickerTab::snippets);
+}
+
+// --- Editing --------------------------------------------------------------------
+
+// The row's edit button opens the editor with the keyboard in its name, as
+// the other editors take it: what the user types at once is not lost.
+TEST_F(SnippetsTabTest, TheEditButtonOpensTheEditorWithTheKeyboardInIt)
+{
+    openSnippets({QStringLiteral("Greeting")});
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Greeting")), RowButton::edit));
+    const auto editor = [&] { return qobject_cast<SnippetEditorDialog*>(view().dialogOverlay()->dialog()); };
+    ASSERT_TRUE(waitUntil([&] { return editor() && editor()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return editor()->nameField()->hasFocus(); })) << "typing can start at once";
+
+    for (const char c : QByteArrayLiteral(" card"))
+        QTest::keyClick(window(), c);
+    EXPECT_EQ(editor()->titleDraft(), QStringLiteral("Greeting card"));
+    editor()->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return store->pinnedItems().first().title == QStringLiteral("Greeting card"); }));
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("greeting text"));
+}
+
+// Saving a snippet deleted meanwhile (from the settings window) keeps the
+// dialog and what was typed in it, says why, and the next save keeps the
+// texts as a new snippet.
+TEST_F(SnippetsTabTest, SavingASnippetDeletedMeanwhileKeepsTheTypedTextForANewSnippet)
+{
+    openSnippets({QStringLiteral("Greeting"), QStringLiteral("Other")});
+    const QUuid gone = store->pinnedItems().first().id;
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Greeting")), RowButton::edit));
+    const auto editor = [&] { return qobject_cast<SnippetEditorDialog*>(view().dialogOverlay()->dialog()); };
+    ASSERT_TRUE(waitUntil([&] { return editor() && editor()->isVisible(); }));
+    SnippetEditorDialog* shown = editor();
+    shown->contentEditor()->setPlainText(QStringLiteral("typed with care"));
+    store->removeSnippet(gone);
+
+    shown->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor(), shown) << "the dialog stays";
+    EXPECT_EQ(shown->contentDraft(), QStringLiteral("typed with care"));
+    EXPECT_TRUE(shown->noticeLabel()->isVisible());
+    EXPECT_EQ(shown->noticeLabel()->text(), PickerEditors::deletedMeanwhileNotice());
+    EXPECT_EQ(order(), QStringList{QStringLiteral("Other")}) << "nothing brought back yet";
+
+    shown->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !editor(); }));
+    ASSERT_EQ(store->pinnedItems().size(), 2);
+    const auto kept = std::find_if(store->pinnedItems().begin(), store->pinnedItems().end(),
+                                   [](const PinnedSnippet& s) { return s.title == QStringLiteral("Greeting"); });
+    ASSERT_NE(kept, store->pinnedItems().end());
+    EXPECT_NE(kept->id, gone);
+    EXPECT_EQ(kept->content, QStringLiteral("typed with care"));
 }
 
 // --- Reordering by drag ----------------------------------------------------------

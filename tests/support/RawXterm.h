@@ -35,6 +35,23 @@ public:
         return own.split('\n').contains(active.trimmed());
     }
     bool waitFocused() { return waitUntil([this] { return focused(); }); }
+    // Its window, once it has one; empty before.
+    QByteArray window()
+    {
+        int rc = -1;
+        const QByteArray own = runTool(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(m_client.process().processId())}, &rc);
+        return rc == 0 ? own.split('\n').value(0).trimmed() : QByteArray();
+    }
+    // Asks the window manager to give it the keyboard, and waits for it.
+    bool activate()
+    {
+        if (!waitUntil([this] { return !window().isEmpty(); }))
+            return false;
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::fromLatin1(window())});
+        return waitFocused();
+    }
     // Another window took the keyboard from it.
     bool waitUnfocused() { return waitUntil([this] { return !focused(); }); }
 
