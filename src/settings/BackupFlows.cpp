@@ -272,8 +272,11 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
             const std::optional<QString> name = BoardArchive::peekName(archive);
             if (name && existing.contains(*name)) {
                 ++counts.nameClashes;
-            } else if (std::holds_alternative<BoardArchive::ImportResult>(BoardArchive::importBoard(archive, *library))) {
+            } else if (const auto outcome = BoardArchive::importBoard(archive, *library);
+                       const auto* result = std::get_if<BoardArchive::ImportResult>(&outcome)) {
                 ++counts.added;
+                counts.itemsSkipped += result->itemsSkipped;
+                counts.itemsRefused += result->itemsRefused;
             } else {
                 ++counts.damaged;
                 DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMPORT_BOARD_FAILED"));

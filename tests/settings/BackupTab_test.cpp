@@ -22,6 +22,9 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
@@ -458,6 +461,52 @@ TEST_F(BackupTabTest, FilesThatAreNotBackupsOrDamagedAreReported)
     QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
     EXPECT_EQ(b->waitForSummary(),
               (QStringList{"Import complete", "Added 0 boards. 1 couldn't be read (damaged archive)."}));
+}
+
+// A board whose items were partly left out says so on the card, missing
+// files and refused ones apart, as the board import does.
+TEST_F(BackupTabTest, BoardItemsLeftOutAreToldOnTheCard)
+{
+    auto b = profile("b");
+    const auto boardItem = [](const QString& label, const QString& file) {
+        return QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                           {"label", label}, {"content", ""}, {"type", "file"}, {"assetFilename", file}};
+    };
+    const QJsonObject board{{"name", "Partly there"},
+                            {"items", QJsonArray{boardItem("whole", "a.txt"), boardItem("missing", "gone.txt"),
+                                                 boardItem("too large", "big.bin")}}};
+    const QByteArray boardJson = QJsonDocument(QJsonObject{{"format_version", 1},
+                                                           {"exported_from", "Quorvane 1.0"},
+                                                           {"exported_at", "2026-01-31T09:05:00Z"},
+                                                           {"board", board}})
+                                     .toJson();
+    const QString boardZip = dir.path() + "/board.zip";
+    ASSERT_TRUE(writeZip(boardZip, {{"board.json", boardJson}, {"assets/a.txt", "whole"},
+                                    {"assets/big.bin", QByteArray(4096, 'z')}}));
+    ASSERT_TRUE(declareSize(boardZip, "assets/big.bin", 0x80000000u));
+    QFile boardFile(boardZip);
+    ASSERT_TRUE(boardFile.open(QIODevice::ReadOnly));
+    const QByteArray manifest = R"({"format_version":1,"exported_from":"Quorvane 1","exported_at":"2025-03-01T09:30:00Z",)"
+                                R"("items":[],"quickPins":[],"snippets":[]})";
+    const QString zip = dir.path() + "/backup.zip";
+    ASSERT_TRUE(writeZip(zip, {{"history.json", manifest}, {"boards/B.qvboard", boardFile.readAll()}}));
+    QFile zipFile(zip);
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    const QString crafted = dir.path() + "/partly.qvhistory";
+    QFile out(crafted);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(HistoryArchive::fileHeader({}) + zipFile.readAll());
+    out.close();
+
+    b->source = crafted;
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    EXPECT_EQ(b->waitForSummary(),
+              (QStringList{"Import complete", "Added 1 board.",
+                           QString::fromUtf8("\u26A0\uFE0F 1 board item couldn't be added because the referenced file "
+                                             "wasn't in the archive. 1 board item couldn't be added because the "
+                                             "referenced file was too large or damaged.")}));
+    ASSERT_EQ(b->boards->boards().size(), 1);
+    EXPECT_EQ(b->boards->boards().first().items.size(), 1);
 }
 
 // A backup asking for four billion key rounds (half an hour of work with
