@@ -21,6 +21,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -247,6 +248,7 @@ TEST_F(BackupTabTest, ReturnOnAButtonPressesThatButtonNotTheDialogsDefault)
 {
     auto a = profile("a");
     a->fill();
+    a->destination = backupPath();
     QTest::mouseClick(a->tab()->exportButton(), Qt::LeftButton);
     auto* ask = a->dialog<ExportPasswordDialog>();
     ASSERT_TRUE(ask);
@@ -507,6 +509,52 @@ TEST_F(BackupTabTest, BoardItemsLeftOutAreToldOnTheCard)
                                              "referenced file was too large or damaged.")}));
     ASSERT_EQ(b->boards->boards().size(), 1);
     EXPECT_EQ(b->boards->boards().first().items.size(), 1);
+}
+
+// After a wrong password, or two passwords that differ, the keyboard is back
+// in the dialog's field for the next try, also when the button was pressed
+// from the keyboard.
+TEST_F(BackupTabTest, AfterAPasswordErrorTheKeyboardIsInTheField)
+{
+    const auto holder = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return std::string(focus ? focus->metaObject()->className() : "nobody");
+    };
+    auto a = profile("a");
+    a->fill();
+    a->destination = backupPath();
+    QTest::mouseClick(a->tab()->exportButton(), Qt::LeftButton);
+    auto* ask = a->dialog<ExportPasswordDialog>();
+    ASSERT_TRUE(ask);
+    ASSERT_TRUE(waitUntil([&] { return ask->passwordField()->hasFocus(); })) << "a new dialog starts in its field";
+    ask->passwordField()->setText("one");
+    ask->verifyField()->setText("two");
+    ask->buttons()->primaryButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ask->buttons()->primaryButton()->hasFocus());
+    QTest::keyClick(ask->buttons()->primaryButton(), Qt::Key_Space);
+    ASSERT_TRUE(ask->mismatchShown());
+    EXPECT_TRUE(waitUntil([&] { return ask->passwordField()->hasFocus(); })) << "the keyboard is with " << holder();
+    EXPECT_EQ(ask->passwordField()->selectedText(), "one") << "typing replaces what was there";
+    ask->passwordField()->setText("same");
+    ask->verifyField()->setText("same");
+    QTest::keyClick(ask->verifyField(), Qt::Key_Return);
+    a->waitForSummary();
+    a->closeSummary();
+
+    auto b = profile("b");
+    b->source = backupPath();
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    auto* unlock = b->dialog<ImportPasswordDialog>();
+    ASSERT_TRUE(unlock);
+    ASSERT_TRUE(waitUntil([&] { return unlock->passwordField()->hasFocus(); }));
+    unlock->passwordField()->setText("wrong");
+    unlock->buttons()->primaryButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(unlock->buttons()->primaryButton()->hasFocus());
+    QTest::keyClick(unlock->buttons()->primaryButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportPasswordDialog>() && b->dialog<ImportPasswordDialog>()->errorLabel(); },
+                          kWorkMs));
+    auto* again = b->dialog<ImportPasswordDialog>();
+    EXPECT_TRUE(waitUntil([&] { return again->passwordField()->hasFocus(); })) << "the keyboard is with " << holder();
 }
 
 // A backup asking for four billion key rounds (half an hour of work with
