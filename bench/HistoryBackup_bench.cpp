@@ -1,11 +1,15 @@
 // What a history backup costs: the export and the read of 1,000 items, 100
-// of them 4K screenshots, encrypted; and the cipher alone over a large
-// archive, streamed in chunks, so that its memory stays flat whatever the
-// archive's size.
+// of them 4K screenshots, encrypted; what crafted backups of a few hundred
+// kilobytes cost before they are refused or read; and the cipher alone over
+// a large archive, streamed in chunks, so that its memory stays flat
+// whatever the archive's size.
 #include "support/OffscreenBenchMain.h"
+#include "CraftedZip.h"
 #include "settings/backup/BackupCrypto.h"
+#include "settings/backup/HistoryArchive.h"
 #include "settings/backup/HistoryExport.h"
 #include "settings/backup/HistoryImport.h"
+#include "settings/backup/HistoryManifest.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PersistentClipboardItem.h"
 
@@ -177,6 +181,100 @@ void BM_ReadThousandItemsHundred4KImages_GpgTar(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadThousandItemsHundred4KImages_GpgTar)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Memory of the whole process, from /proc: now, and at its highest since
+// the mark was last reset.
+double procStatusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+// Crafted backups of a few hundred kilobytes whose history.json inflates to
+// about 250 MB: 0 = an item list of "0," (refused at its first element),
+// 1 = minimal item records far past the cap (refused at the first one too
+// many), 2 = 20,000 records of 12.5 KB each, within the cap, read for a
+// history of 50 (only those it could keep are built). The peak is the
+// process's highest resident memory during the read, above where it stood.
+void BM_ReadCraftedBackup(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    DiagnosticLogger::shared().setLogDirectory(dir.path());
+    QDir().mkpath(dir.filePath("tmp"));
+    const int shape = int(state.range(0));
+    const qsizetype target = 255LL << 20;
+    {
+        QByteArray json = R"({"format_version":1,"exported_from":"Quorvane 1","exported_at":"2025-03-01T09:30:00Z",)"
+                          R"("quickPins":[],"snippets":[],"items":[)";
+        json.reserve(target + 4096);
+        const QByteArray head = R"({"id":")";
+        const QByteArray tail = R"(","content":"","preview":"","timestamp":"2025-03-01T09:30:00Z","isImage":false,)"
+                                R"("isFile":false,"isCode":false,"isMerged":false,"mergedCount":0,"isMarkdown":false})";
+        const QByteArray text(12500, 'w');
+        for (qsizetype i = 0; json.size() < target; ++i) {
+            if (i)
+                json += ',';
+            if (shape == 0) {
+                json += '0';
+            } else if (shape == 1) {
+                json += head + "0B8E2F4A-1C2D-4E5F-8A9B-0C1D2E3F4A50" + tail;
+            } else {
+                if (i == HistoryManifest::maxRecords) {
+                    json.chop(1);
+                    break;
+                }
+                json += head + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1()
+                        + R"(","content":")" + text + R"(","preview":"w","timestamp":"2025-03-01T09:30:00Z",)"
+                        + R"("isImage":false,"isFile":false,"isCode":false,"isMerged":false,"mergedCount":0,)"
+                        + R"("isMarkdown":false})";
+            }
+        }
+        json += "]}";
+        const QString zip = dir.filePath("crafted.zip");
+        if (!test::writeZip(zip, {{"history.json", json}})) {
+            state.SkipWithError("zip not written");
+            return;
+        }
+        QFile in(zip), out(dir.filePath("crafted.qvhistory"));
+        in.open(QIODevice::ReadOnly);
+        out.open(QIODevice::WriteOnly);
+        out.write(HistoryArchive::fileHeader({}) + in.readAll());
+    }
+    ExtractionLimits limits;
+    if (shape == 2)
+        limits.keepNewestItems = 100; // a history of 50, holding 50
+    bool refused = false;
+    qsizetype built = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        const double before = procStatusMiB("VmRSS:");
+        resetPeakResident();
+        auto outcome = HistoryArchive::read(dir.filePath("crafted.qvhistory"), QString(), dir.filePath("tmp"), nullptr,
+                                            limits);
+        peak = procStatusMiB("VmHWM:") - before;
+        refused = std::holds_alternative<HistoryArchive::ArchiveError>(outcome);
+        if (auto* payload = std::get_if<HistoryImportPayload>(&outcome)) {
+            built = payload->items.size();
+            payload->cleanup();
+        }
+    }
+    state.counters["file_KB"] = double(QFileInfo(dir.filePath("crafted.qvhistory")).size()) / 1024.0;
+    state.counters["peak_MiB"] = peak;
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["items_built"] = double(built);
+}
+BENCHMARK(BM_ReadCraftedBackup)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The cipher alone, file to file, for an archive of the given size in MiB.
 void BM_SealLargeArchive(benchmark::State& state)

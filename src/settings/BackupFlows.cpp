@@ -187,6 +187,10 @@ void BackupFlows::importHistoryFlow()
 void BackupFlows::performImportRead(const QString& source, QString password)
 {
     setBusy(true, QStringLiteral("Reading the backup\u2026"));
+    ExtractionLimits limits;
+    // Items no merge could keep are counted, not built.
+    if (m_services.store)
+        limits.keepNewestItems = m_services.store->importableItemCount();
     using Outcome = std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>;
     auto* watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, source] {
@@ -209,15 +213,15 @@ void BackupFlows::performImportRead(const QString& source, QString password)
         }
         showSummary(kCouldNotImport, {error.errorDescription()}, true);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [source, secret = std::move(password), tempDir = m_services.tempDir, progress = m_progress]() mutable {
-            return HistoryArchive::read(source, std::move(secret), tempDir, progress.get());
-        }));
+    watcher->setFuture(QtConcurrent::run([source, secret = std::move(password), tempDir = m_services.tempDir,
+                                          progress = m_progress, limits]() mutable {
+        return HistoryArchive::read(source, std::move(secret), tempDir, progress.get(), limits);
+    }));
 }
 
 void BackupFlows::decide(const HistoryImportPayload& payload)
 {
-    const BackupChoices present{!payload.items.isEmpty() || !payload.pins.isEmpty(), !payload.boardArchives.isEmpty(),
+    const BackupChoices present{payload.itemCount() > 0 || !payload.pins.isEmpty(), !payload.boardArchives.isEmpty(),
                                 !payload.snippets.isEmpty()};
     const int kinds = int(present.history) + int(present.boards) + int(present.snippets);
     if (kinds == 0) {
@@ -236,9 +240,15 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
     ClipboardManager::ImportSummary summary;
     ImportCardSettings settings;
     if (m_services.store) {
-        summary = m_services.store->mergeImportedHistory(choices.history ? payload.items : QList<ClipboardItem>{},
-                                                         choices.history ? payload.pins : QList<QuickPin>{},
-                                                         choices.snippets ? payload.snippets : QList<PinnedSnippet>{});
+        ImportMerge::Incoming backup;
+        if (choices.history) {
+            backup.items = payload.items;
+            backup.leftOutIds = payload.leftOutItemIds;
+            backup.pins = payload.pins;
+        }
+        if (choices.snippets)
+            backup.snippets = payload.snippets;
+        summary = m_services.store->mergeImportedHistory(backup);
         settings.maxRemember = m_services.store->settings().maxRemember;
         settings.retentionPeriod = m_services.store->settings().retentionPeriod;
         settings.saveHistoryToDisk = m_services.store->settings().saveHistoryToDisk;

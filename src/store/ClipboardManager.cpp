@@ -171,8 +171,7 @@ void ClipboardManager::wipeClipboardHistoryFromDisk()
     m_disk->wipe(m_items + m_clearUndoStash.items());
 }
 
-ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>& items, const QList<QuickPin>& pins,
-                                                   const QList<PinnedSnippet>& snippets)
+ImportSummary ClipboardManager::mergeImportedHistory(const ImportMerge::Incoming& backup)
 {
     completeHistoryLoad();
     const std::optional<qint64> age = ageSeconds(m_settings.retentionPeriod);
@@ -180,7 +179,7 @@ ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>&
                                  m_settings.maxRemember, std::nullopt};
     if (age)
         current.retentionCutOff = m_services.clock->now().addSecs(-*age);
-    const ImportMerge::Outcome merged = ImportMerge::merge(current, {items, pins, snippets});
+    const ImportMerge::Outcome merged = ImportMerge::merge(current, backup);
 
     QList<ClipboardItem> importedPictures;
     for (const ClipboardItem& item : merged.items) {
@@ -210,6 +209,13 @@ ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>&
                                     {QStringLiteral("pins"), QString::number(summary.pinsAdded)},
                                     {QStringLiteral("snippets"), QString::number(summary.snippetsAdded)}});
     return summary;
+}
+
+qsizetype ClipboardManager::importableItemCount() const
+{
+    const qsizetype max = qMax(1, m_settings.maxRemember);
+    // While the history is still being read it counts at its maximum.
+    return max + qMax(m_items.size(), max) + m_clearUndoStash.items().size();
 }
 
 std::optional<ClipboardItem> ClipboardManager::mergeItems(const QList<ClipboardItem>& items,

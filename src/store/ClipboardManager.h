@@ -230,8 +230,11 @@ public:
     // content) into the store, newest items first, cut to the maximum.
     // The pictures of the items that stay become the history's own: copied
     // into its folder, or held in memory while the history is not saved.
-    ImportSummary mergeImportedHistory(const QList<ClipboardItem>& items, const QList<QuickPin>& pins,
-                                       const QList<PinnedSnippet>& snippets);
+    ImportSummary mergeImportedHistory(const ImportMerge::Incoming& backup);
+    // How many of a backup's newest items a merge could keep at most: the
+    // history's maximum, plus the items held now, which the backup may
+    // repeat. Older ones need not be built.
+    qsizetype importableItemCount() const;
 
     // Joins the texts among `items`, oldest copy first, into a new item on
     // top of the history (inserted on a later turn) and returns it; a
