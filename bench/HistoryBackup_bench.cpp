@@ -1,20 +1,31 @@
 // What a history backup costs: the export and the read of 1,000 items, 100
-// of them 4K screenshots, encrypted; what crafted backups of a few hundred
-// kilobytes cost before they are refused or read; and the cipher alone over
-// a large archive, streamed in chunks, so that its memory stays flat
-// whatever the archive's size.
+// of them 4K screenshots, encrypted; the whole import of that backup into a
+// store, thumbnails included, beside gpg -d | tar -x of the same content;
+// what crafted backups of a few hundred kilobytes cost before they are
+// refused or read; and the cipher alone over a large archive, streamed in
+// chunks, so that its memory stays flat whatever the archive's size.
 #include "support/OffscreenBenchMain.h"
 #include "CraftedZip.h"
+#include "QuietStoreTimings.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
 #include "settings/backup/BackupCrypto.h"
 #include "settings/backup/HistoryArchive.h"
 #include "settings/backup/HistoryExport.h"
 #include "settings/backup/HistoryImport.h"
 #include "settings/backup/HistoryManifest.h"
+#include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PersistentClipboardItem.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -200,6 +211,127 @@ void resetPeakResident()
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
 }
+
+// Turns the event loop until `done`, noting the longest time it could not
+// turn: what a user would see as a frozen window.
+template <typename Done>
+qint64 spinUntil(Done done, qint64 longestSoFar = 0)
+{
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    QTimer tick;
+    tick.setInterval(2);
+    qint64 longest = longestSoFar;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = qMax(longest, sinceTurn.restart());
+    });
+    tick.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return qMax(longest, sinceTurn.elapsed());
+}
+
+// One user's store, on fake ports, keeping every item of the backup.
+struct ImportTarget {
+    explicit ImportTarget(const QString& root) : defaults(root + "/config/settings.json")
+    {
+        store = std::make_unique<ClipboardManager>(ClipboardManager::Services{
+            &pasteboard, &front, &defaults, nullptr, root + "/support", test::quietStoreTimings()});
+        StoreSettings settings = store->settings();
+        settings.maxRemember = 1000;
+        store->setSettings(settings);
+    }
+    bool thumbnailsShown() const
+    {
+        const QList<ClipboardItem> items = store->items();
+        return std::all_of(items.cbegin(), items.cend(),
+                           [](const ClipboardItem& item) { return !item.isImage || !item.thumbnail.isNull(); });
+    }
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    std::unique_ptr<ClipboardManager> store;
+};
+
+// The whole import as the user meets it: the read on a worker thread, the
+// merge on the main thread, the pictures made the history's own and synced,
+// every thumbnail shown and the history saved. Beside it, in the same run,
+// gpg -d | tar -x of the same items and pictures. The main thread's
+// longest stall is what the window would freeze for.
+void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
+{
+    ThousandItemBackup& backup = ThousandItemBackup::shared();
+    if (!backup.made) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    DiagnosticLogger::shared().setLogDirectory(backup.dir.path());
+    const bool peer = !QStandardPaths::findExecutable("gpg").isEmpty() && backup.makePeer();
+    double importMs = 0, mergeMs = 0, stallMs = 0, peerMs = 0, adoptedMs = 0, thumbnailsMs = 0, readMs = 0;
+    for (auto _ : state) {
+        QTemporaryDir profile;
+        ImportTarget target(profile.path());
+        ExtractionLimits limits;
+        limits.keepNewestItems = target.store->importableItemCount();
+        QElapsedTimer whole;
+        whole.start();
+        QFuture<std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>> read = QtConcurrent::run([&] {
+            return HistoryArchive::read(backup.dir.filePath("bench.qvhistory"), QStringLiteral("benchmark password"),
+                                        backup.dir.filePath("tmp"), nullptr, limits);
+        });
+        qint64 stall = spinUntil([&] { return read.isFinished(); });
+        readMs += double(whole.elapsed());
+        auto outcome = read.result();
+        auto* payload = std::get_if<HistoryImportPayload>(&outcome);
+        if (!payload) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        QElapsedTimer merge;
+        merge.start();
+        bool adopted = false;
+        target.store->mergeImportedHistory({payload->items, payload->pins, payload->snippets, payload->leftOutItemIds},
+                                           [&] { adopted = true; });
+        const qint64 mergeTook = merge.elapsed();
+        stall = qMax(stall, spinUntil([&] { return adopted; }, mergeTook));
+        adoptedMs += double(merge.elapsed());
+        stall = qMax(stall, spinUntil([&] { return target.thumbnailsShown(); }, stall));
+        thumbnailsMs += double(merge.elapsed());
+        payload->cleanup();
+        target.store->flushPendingSave();
+        const double seconds = double(whole.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        importMs += seconds * 1000;
+        mergeMs += double(mergeTook);
+        stallMs += double(stall);
+        if (target.store->items().size() != 1000)
+            state.SkipWithError("not every item arrived");
+
+        if (peer) {
+            const QString out = backup.dir.filePath("peer-out");
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            QElapsedTimer gpg;
+            gpg.start();
+            ThousandItemBackup::shell(QStringLiteral("gpg --batch --quiet --homedir '%1' --pinentry-mode loopback "
+                                                     "--passphrase 'benchmark password' -d '%2' | tar -C '%3' -xf -")
+                                          .arg(backup.dir.filePath("gnupg"), backup.dir.filePath("peer.tar.gpg"), out));
+            peerMs += double(gpg.nsecsElapsed()) / 1e6;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["import_ms"] = importMs / n;
+    state.counters["read_ms"] = readMs / n;
+    state.counters["merge_on_main_thread_ms"] = mergeMs / n;
+    state.counters["pictures_adopted_after_merge_ms"] = adoptedMs / n;
+    state.counters["thumbnails_after_merge_ms"] = thumbnailsMs / n;
+    state.counters["longest_main_thread_stall_ms"] = stallMs / n;
+    if (peer) {
+        state.counters["gpg_tar_ms"] = peerMs / n;
+        state.counters["import_vs_gpg_tar"] = importMs / peerMs;
+    }
+}
+BENCHMARK(BM_ImportThousandItemsHundred4KImages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // Crafted backups of a few hundred kilobytes whose history.json inflates to
 // about 250 MB: 0 = an item list of "0," (refused at its first element),

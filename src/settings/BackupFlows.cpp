@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
 
@@ -237,8 +238,28 @@ void BackupFlows::decide(const HistoryImportPayload& payload)
 
 void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const BackupChoices& choices)
 {
-    ClipboardManager::ImportSummary summary;
-    ImportCardSettings settings;
+    setBusy(true, choices.boards ? QStringLiteral("Importing boards\u2026") : QStringLiteral("Importing\u2026"));
+    // Two pieces of work end the merge, in either order: the history's
+    // pictures leaving the unpacked folder, and the board loop. The folder
+    // goes, and the result card comes, once both are done.
+    struct Pending {
+        int left = 2;
+        ClipboardManager::ImportSummary summary;
+        ImportCardSettings settings;
+        BoardMergeCounts boards;
+    };
+    auto pending = std::make_shared<Pending>();
+    const auto oneDone = [guard = QPointer<BackupFlows>(this), pending, payload, choices] {
+        if (--pending->left > 0 || !guard)
+            return;
+        guard->setBusy(false);
+        payload.cleanup();
+        guard->showSummary(QStringLiteral("Import complete"),
+                           BackupSummary::importLines(choices, pending->summary, payload.skipped, pending->boards,
+                                                      pending->settings),
+                           false);
+    };
+
     if (m_services.store) {
         ImportMerge::Incoming backup;
         if (choices.history) {
@@ -248,26 +269,24 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
         }
         if (choices.snippets)
             backup.snippets = payload.snippets;
-        summary = m_services.store->mergeImportedHistory(backup);
-        settings.maxRemember = m_services.store->settings().maxRemember;
-        settings.retentionPeriod = m_services.store->settings().retentionPeriod;
-        settings.saveHistoryToDisk = m_services.store->settings().saveHistoryToDisk;
+        pending->summary = m_services.store->mergeImportedHistory(backup, oneDone);
+        pending->settings.maxRemember = m_services.store->settings().maxRemember;
+        pending->settings.retentionPeriod = m_services.store->settings().retentionPeriod;
+        pending->settings.saveHistoryToDisk = m_services.store->settings().saveHistoryToDisk;
+    } else {
+        pending->left -= 1;
     }
+
     const QStringList archives = choices.boards && m_services.boards ? payload.boardArchives : QStringList{};
     QSet<QString> existing;
     if (m_services.boards)
         for (const Board& board : m_services.boards->boards())
             existing.insert(board.name);
-    setBusy(true, QStringLiteral("Importing boards\u2026"));
-
     auto* watcher = new QFutureWatcher<BoardMergeCounts>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, payload, choices, summary, settings] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, pending, oneDone] {
         watcher->deleteLater();
-        const BoardMergeCounts counts = watcher->result();
-        setBusy(false);
-        payload.cleanup();
-        showSummary(QStringLiteral("Import complete"),
-                    BackupSummary::importLines(choices, summary, payload.skipped, counts, settings), false);
+        pending->boards = watcher->result();
+        oneDone();
     });
     // The library enters each board on its own thread, which must not wait
     // for this loop.

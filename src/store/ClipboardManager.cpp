@@ -171,7 +171,8 @@ void ClipboardManager::wipeClipboardHistoryFromDisk()
     m_disk->wipe(m_items + m_clearUndoStash.items());
 }
 
-ImportSummary ClipboardManager::mergeImportedHistory(const ImportMerge::Incoming& backup)
+ImportSummary ClipboardManager::mergeImportedHistory(const ImportMerge::Incoming& backup,
+                                                   std::function<void()> picturesAdopted)
 {
     completeHistoryLoad();
     const std::optional<qint64> age = ageSeconds(m_settings.retentionPeriod);
@@ -182,14 +183,18 @@ ImportSummary ClipboardManager::mergeImportedHistory(const ImportMerge::Incoming
     const ImportMerge::Outcome merged = ImportMerge::merge(current, backup);
 
     QList<ClipboardItem> importedPictures;
-    for (const ClipboardItem& item : merged.items) {
-        if (item.isImage && merged.importedIds.contains(item.id)) {
-            m_disk->adoptPicture(item, m_settings.saveHistoryToDisk);
+    for (const ClipboardItem& item : merged.items)
+        if (item.isImage && merged.importedIds.contains(item.id))
             importedPictures.append(item);
-        }
-    }
     setItems(merged.items);
-    m_thumbnailBackfill.make(importedPictures);
+    // Copying and syncing a hundred large pictures takes most of a second:
+    // the writer's thread does it, before the save below.
+    m_disk->adoptPictures(importedPictures, m_settings.saveHistoryToDisk,
+                          [this, importedPictures, done = std::move(picturesAdopted)] {
+                              m_thumbnailBackfill.make(importedPictures);
+                              if (done)
+                                  done();
+                          });
     if (!merged.addedPins.isEmpty()) {
         setQuickPins(quickPins() + merged.addedPins);
         saveQuickPins();

@@ -2,6 +2,7 @@
 // snippets by content, newest first and cut to the maximum.
 #include "StoreFixture.h"
 #include "platform/ImageHandle.h"
+#include "store/HistoryFile.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -207,4 +208,35 @@ TEST_F(HistoryImportTest, ImportedPicturesGetTheirThumbnailsAfterTheMerge)
     ASSERT_TRUE(waitUntil([&] { return !shownThumbnail().isNull(); }));
     EXPECT_EQ(shownThumbnail().size(), QSize(120, 60));
     EXPECT_GE(changed.count(), 2) << "the merge, then the thumbnails";
+}
+
+// A merge's pictures become the history's own off the main thread; once it
+// says so, the backup's unpacked folder may go, and the history saved names
+// pictures that are in its own folder.
+TEST_F(HistoryImportTest, ImportedPicturesNoLongerNeedTheirFolderOnceAdopted)
+{
+    auto unpacked = std::make_unique<QTemporaryDir>();
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    const QString path = unpacked->filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    ClipboardItem item;
+    item.isImage = true;
+    item.image = ImageHandle::fromFile(path);
+
+    bool adopted = false;
+    EXPECT_EQ(store->mergeImportedHistory({{item}, {}, {}}, [&] {
+                  adopted = true;
+                  unpacked.reset();
+              }).imported,
+              1);
+    EXPECT_FALSE(adopted) << "told on a later turn";
+    ASSERT_TRUE(waitUntil([&] { return adopted; }));
+    store->flushPendingSave();
+    const ClipboardItem shown = store->items().first();
+    EXPECT_TRUE(shown.image.filePath().startsWith(store->clipboardImageCacheDir()));
+    EXPECT_EQ(shown.image.toImage().pixelColor(10, 10), QColor(Qt::darkMagenta));
+    const QList<ClipboardItem> reloaded = HistoryFile(dir.path() + QStringLiteral("/ClipboardHistory")).load().items;
+    ASSERT_EQ(reloaded.size(), 1);
+    EXPECT_EQ(reloaded.first().image.toImage().pixelColor(10, 10), QColor(Qt::darkMagenta));
 }
