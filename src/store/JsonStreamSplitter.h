@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace quorvane {
@@ -21,8 +20,8 @@ public:
     // Called with the decoded key of a top-level member. A false return from
     // `member`, `elementBegins` or `element` stops the reading.
     struct Receiver {
-        // Whether this member's value, when it is an array, comes an
-        // element at a time.
+        // Asked once for each member whose value is an array: whether it
+        // comes an element at a time.
         std::function<bool(const QString& key)> splits;
         // Whether this member's value, when it does not come in elements,
         // is wanted whole.

@@ -609,6 +609,28 @@ TEST(HistoryManifestReader, BuildsOnlyTheNewestUsableItemsOnePerId)
     EXPECT_EQ(kept.unusableItems, 1);
 }
 
+// A list given twice is refused where its second copy starts: it is never
+// held whole, nor its records built.
+TEST(HistoryManifestReader, AListGivenTwiceIsRefusedAtItsSecondStart)
+{
+    const QByteArray record = QJsonDocument(textEntry("x")).toJson(QJsonDocument::Compact);
+    QByteArray json = manifest({textEntry("first")});
+    json.chop(1);
+    json += R"(,"items":[)";
+    const qsizetype secondStarts = json.size();
+    json += record + "," + record + "]}";
+    qsizetype built = 0;
+    HistoryManifest::Reader reader(HistoryManifest::maxRecords, [&built](const PersistentClipboardItem&) {
+        ++built;
+        return true;
+    });
+    EXPECT_FALSE(reader.feed(json.constData(), secondStarts + 1)) << "refused at its first byte";
+    const auto read = reader.finish();
+    ASSERT_TRUE(std::holds_alternative<QString>(read));
+    EXPECT_EQ(std::get<QString>(read), "The data couldn't be read because it isn't in the correct format.");
+    EXPECT_EQ(built, 1);
+}
+
 // What the reader leaves out changes nothing a merge of every item would
 // do: the same history and the same counts, however the backup's items lie
 // against the history's, when it keeps the history's maximum plus what the

@@ -145,10 +145,14 @@ const QString quickPins = QStringLiteral("quickPins");
 const QString snippets = QStringLiteral("snippets");
 } // namespace ManifestKey
 
-bool isManifestList(const QString& key) { return key == ManifestKey::items || key == ManifestKey::quickPins || key == ManifestKey::snippets; }
+bool isManifestList(const QString& key)
+{
+    return key == ManifestKey::items || key == ManifestKey::quickPins || key == ManifestKey::snippets;
+}
 bool isManifestKey(const QString& key)
 {
-    return isManifestList(key) || key == ManifestKey::formatVersion || key == ManifestKey::exportedFrom || key == ManifestKey::exportedAt;
+    return isManifestList(key) || key == ManifestKey::formatVersion || key == ManifestKey::exportedFrom
+           || key == ManifestKey::exportedAt;
 }
 
 QString notInManifestFormat()
@@ -181,8 +185,11 @@ HistoryManifest::Reader::State::State(qsizetype keep, ItemTest test)
           [this](const QString& key) {
               if (!isManifestList(key))
                   return false;
+              // Split also when given twice: its first element stops the
+              // reading then, and it is never held whole.
               arrays.insert(key);
-              return noteMember(key);
+              noteMember(key);
+              return true;
           },
           [](const QString& key) { return isManifestKey(key); },
           [this](const QString& key, QByteArray json) {
@@ -192,6 +199,8 @@ HistoryManifest::Reader::State::State(qsizetype keep, ItemTest test)
               return true;
           },
           [this](const QString& key, qsizetype index) {
+              if (!error.isEmpty())
+                  return false;
               if (index < maxRecords)
                   return true;
               return fail(QStringLiteral("The data couldn't be read because \"%1\" holds more than %2 records.")
