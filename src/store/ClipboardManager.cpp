@@ -171,8 +171,8 @@ void ClipboardManager::wipeClipboardHistoryFromDisk()
     m_disk->wipe(m_items + m_clearUndoStash.items());
 }
 
-ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>& items, const QList<QuickPin>& pins,
-                                                   const QList<PinnedSnippet>& snippets)
+ImportSummary ClipboardManager::mergeImportedHistory(const ImportMerge::Incoming& backup,
+                                                   std::function<void()> picturesAdopted)
 {
     completeHistoryLoad();
     const std::optional<qint64> age = ageSeconds(m_settings.retentionPeriod);
@@ -180,17 +180,21 @@ ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>&
                                  m_settings.maxRemember, std::nullopt};
     if (age)
         current.retentionCutOff = m_services.clock->now().addSecs(-*age);
-    const ImportMerge::Outcome merged = ImportMerge::merge(current, {items, pins, snippets});
+    const ImportMerge::Outcome merged = ImportMerge::merge(current, backup);
 
     QList<ClipboardItem> importedPictures;
-    for (const ClipboardItem& item : merged.items) {
-        if (item.isImage && merged.importedIds.contains(item.id)) {
-            m_disk->adoptPicture(item, m_settings.saveHistoryToDisk);
+    for (const ClipboardItem& item : merged.items)
+        if (item.isImage && merged.importedIds.contains(item.id))
             importedPictures.append(item);
-        }
-    }
     setItems(merged.items);
-    m_thumbnailBackfill.make(importedPictures);
+    // Copying and syncing a hundred large pictures takes most of a second:
+    // the writer's thread does it, before the save below.
+    m_disk->adoptPictures(importedPictures, m_settings.saveHistoryToDisk,
+                          [this, importedPictures, done = std::move(picturesAdopted)] {
+                              m_thumbnailBackfill.make(importedPictures);
+                              if (done)
+                                  done();
+                          });
     if (!merged.addedPins.isEmpty()) {
         setQuickPins(quickPins() + merged.addedPins);
         saveQuickPins();
@@ -210,6 +214,13 @@ ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>&
                                     {QStringLiteral("pins"), QString::number(summary.pinsAdded)},
                                     {QStringLiteral("snippets"), QString::number(summary.snippetsAdded)}});
     return summary;
+}
+
+qsizetype ClipboardManager::importableItemCount() const
+{
+    const qsizetype max = qMax(1, m_settings.maxRemember);
+    // While the history is still being read it counts at its maximum.
+    return max + qMax(m_items.size(), max) + m_clearUndoStash.items().size();
 }
 
 std::optional<ClipboardItem> ClipboardManager::mergeItems(const QList<ClipboardItem>& items,

@@ -1,6 +1,7 @@
 #include "store/HistoryFile.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/BatchedFileWriter.h"
 #include "platform/HeapPolicy.h"
 #include "platform/PrivateFolder.h"
 #include "store/DiagnosticLogger.h"
@@ -578,6 +579,46 @@ void HistoryFile::recheckUnreadable()
         else
             it = m_unreadableImages.erase(it);
     }
+}
+
+void HistoryFile::adoptPictures(const QList<ClipboardItem>& items, bool toDisk)
+{
+    if (!toDisk) {
+        for (const ClipboardItem& item : items)
+            if (!item.image.isNull())
+                item.image.loadIntoMemory();
+        return;
+    }
+    const QString images = imagesDir();
+    BatchedFileWriter batch;
+    QList<std::pair<ImageHandle, QString>> placed;
+    for (const ClipboardItem& item : items) {
+        if (item.image.isNull())
+            continue;
+        const QString path = QDir(images).filePath(imageFileNameFor(item));
+        if (QFileInfo::exists(path)) {
+            item.image.adoptFile(path);
+            continue;
+        }
+        // A PNG file is taken as it is; anything else is encoded first.
+        const QString source = item.image.filePath();
+        QString error;
+        const bool ok = !source.isEmpty() && item.image.format() == "png"
+                            ? batch.copy(source, path, &error)
+                            : batch.write(item.image.pngData(), path, &error);
+        if (ok) {
+            placed.append({item.image, path});
+        } else {
+            DiagnosticLogger::shared().logError(QStringLiteral("history_image_write"), error);
+            item.image.loadIntoMemory();
+        }
+    }
+    if (placed.isEmpty())
+        return;
+    if (QString error; !batch.sync(&error))
+        DiagnosticLogger::shared().logError(QStringLiteral("history_image_sync"), error);
+    for (const auto& [image, path] : std::as_const(placed))
+        image.adoptFile(path);
 }
 
 HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)

@@ -95,6 +95,15 @@ public:
     void restoreImages(const QList<ClipboardItem>& items) const;
     void removeSetAsideImages(const QList<ClipboardItem>& items) const;
 
+    // An import's pictures become the history's own. Each one the picture
+    // folder lacks is put there, linked or copied from where its handle
+    // reads it, and one sync for them all makes them durable before the
+    // handles switch to them (and before any save names them); one that
+    // cannot be put there is read into memory, for the next save to write.
+    // A picture already in the folder is kept as it is. With `toDisk`
+    // false nothing reaches the disk: they are all read into memory.
+    void adoptPictures(const QList<ClipboardItem>& items, bool toDisk);
+
     // The orphan sweep may run (nothing blocks it this run).
     bool cleanupAllowed() const;
 

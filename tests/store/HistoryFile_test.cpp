@@ -589,3 +589,70 @@ TEST_F(HistoryFileTest, WipeLeavesThePicturesOfShownItemsInMemory)
     EXPECT_TRUE(shown.image.filePath().isEmpty());
     EXPECT_EQ(shown.image.toImage().convertToFormat(QImage::Format_ARGB32), picture({40, 40}, Qt::cyan));
 }
+
+// An import's pictures become the folder's own: taken from the file they are
+// read from, written from memory, or left as they are when one is there
+// already. Afterwards each item reads its picture from the folder, so the
+// backup's unpacked folder may go.
+TEST_F(HistoryFileTest, ImportedPicturesJoinTheFolderOnce)
+{
+    QTemporaryDir unpacked;
+    const QString source = unpacked.filePath(QStringLiteral("a.png"));
+    ASSERT_TRUE(picture({40, 20}, Qt::green).save(source));
+    const ClipboardItem filed = ClipboardItem::makeImage(ImageHandle::fromFile(source));
+    const ClipboardItem inMemory = imageItem({30, 30}, Qt::red);
+    const ClipboardItem already = imageItem({10, 10}, Qt::blue);
+    HistoryFile history(dir, clock);
+    writeFile(history.imagesDir() + QLatin1Char('/') + HistoryFile::imageFileNameFor(already), "placeholder");
+
+    history.adoptPictures({filed, inMemory, already}, true);
+    unpacked.remove();
+    EXPECT_EQ(filed.image.filePath(), imagePath(filed));
+    EXPECT_EQ(filed.image.toImage().convertToFormat(QImage::Format_ARGB32), picture({40, 20}, Qt::green));
+    EXPECT_EQ(inMemory.image.filePath(), imagePath(inMemory));
+    EXPECT_EQ(QImage(imagePath(inMemory)).convertToFormat(QImage::Format_ARGB32), picture({30, 30}, Qt::red));
+    EXPECT_EQ(readFile(imagePath(already)), QByteArrayLiteral("placeholder"));
+    EXPECT_EQ(already.image.filePath(), imagePath(already));
+    EXPECT_EQ(QDir(history.imagesDir()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no working file is left";
+
+    // While nothing may reach the disk, the pictures are read into memory.
+    QTemporaryDir second;
+    const QString secondSource = second.filePath(QStringLiteral("b.png"));
+    ASSERT_TRUE(picture({12, 12}, Qt::yellow).save(secondSource));
+    const ClipboardItem held = ClipboardItem::makeImage(ImageHandle::fromFile(secondSource));
+    history.adoptPictures({held}, false);
+    second.remove();
+    EXPECT_TRUE(held.image.filePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(imagePath(held)));
+    EXPECT_EQ(held.image.toImage().convertToFormat(QImage::Format_ARGB32), picture({12, 12}, Qt::yellow));
+}
+
+// A picture that cannot be put into the folder (here: a copy from another
+// file system that does not fit) waits in memory, and the next save writes
+// it, though the file it came from is gone by then.
+TEST_F(HistoryFileTest, AnImportedPictureThatCannotBePlacedWaitsInMemory)
+{
+    test::SmallTmpfs elsewhere(1024);
+    if (!elsewhere.isMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    const QString source = elsewhere.path() + QStringLiteral("/big.png");
+    QImage noise(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+    ASSERT_TRUE(noise.save(source, "PNG"));
+    const ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromFile(source));
+    HistoryFile history(dir, clock);
+    history.imagesDir();
+    {
+        test::FileSizeLimit limit(1000);
+        history.adoptPictures({item}, true);
+    }
+    EXPECT_FALSE(QFile::exists(imagePath(item)));
+    EXPECT_TRUE(item.image.filePath().isEmpty()) << "held in memory";
+    EXPECT_TRUE(log().contains(QStringLiteral("context=history_image_write"))) << log().toStdString();
+    QFile::remove(source);
+
+    EXPECT_EQ(history.save({item}).imagesWritten, 1);
+    EXPECT_EQ(QImage(imagePath(item)).convertToFormat(QImage::Format_RGB32), noise);
+}
