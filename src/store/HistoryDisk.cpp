@@ -158,7 +158,14 @@ void HistoryDisk::adoptPicture(const ClipboardItem& item, bool savingToDisk) con
     }
     const QString path = QDir(imagesDir()).filePath(HistoryFile::imageFileNameFor(item));
     // A picture file is written once; one already there is kept.
-    if (QFileInfo::exists(path) || AtomicFileWriter::write(path, item.image.pngData()))
+    if (QFileInfo::exists(path)) {
+        item.image.adoptFile(path);
+        return;
+    }
+    // No bytes (its file went): nothing is written in its name, and the
+    // next save leaves the item out.
+    const QByteArray png = item.image.pngData();
+    if (!png.isEmpty() && AtomicFileWriter::write(path, png))
         item.image.adoptFile(path);
     else
         item.image.loadIntoMemory(); // the next save tries again
@@ -170,6 +177,8 @@ void HistoryDisk::onSaved(const HistoryFile::SaveResult& result)
         m_keptAside = result.keptCopyPath;
         Q_EMIT keptAside(result.keptCopyPath);
     }
+    if (!result.picturesGone.isEmpty())
+        Q_EMIT picturesGone(QSet<QUuid>(result.picturesGone.cbegin(), result.picturesGone.cend()));
     if (!result.historyWritten || result.imageWriteFailures > 0)
         Q_EMIT saveFailed(result.error);
 }
