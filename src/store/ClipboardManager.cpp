@@ -75,6 +75,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     connect(m_disk.get(), &HistoryDisk::saveFailed, this, &ClipboardManager::historySaveFailed);
     connect(m_disk.get(), &HistoryDisk::wipeFailed, this, &ClipboardManager::historyWipeFailed);
     connect(m_disk.get(), &HistoryDisk::imagesChecked, this, &ClipboardManager::showCheckedImages);
+    connect(m_disk.get(), &HistoryDisk::picturesGone, this, &ClipboardManager::dropItemsOfLostPictures);
     connect(m_disk.get(), &HistoryDisk::loaded, this, &ClipboardManager::takeLoadedHistory);
     connect(&m_thumbnailBackfill, &ThumbnailBackfill::made, this,
             [this](const QHash<QUuid, QImage>& thumbnails) { showCheckedImages({}, thumbnails); });
@@ -687,15 +688,22 @@ void ClipboardManager::showCheckedImages(const QSet<QUuid>& lost, const QHash<QU
             shown = true;
         }
     }
-    if (lost.isEmpty()) {
-        if (shown)
-            Q_EMIT itemsChanged();
-        return;
-    }
-    QList<ClipboardItem> kept;
-    std::copy_if(m_items.cbegin(), m_items.cend(), std::back_inserter(kept),
-                 [&](const ClipboardItem& item) { return !lost.contains(item.id); });
-    setItems(kept);
+    if (!dropItemsOfLostPictures(lost) && shown)
+        Q_EMIT itemsChanged();
+}
+
+bool ClipboardManager::dropItemsOfLostPictures(const QSet<QUuid>& lost)
+{
+    if (lost.isEmpty())
+        return false;
+    const qsizetype before = m_items.size();
+    m_items.removeIf([&](const ClipboardItem& item) { return lost.contains(item.id); });
+    if (m_items.size() == before)
+        return false;
+    for (const QUuid& id : lost)
+        m_index.remove(id);
+    announceItemsChanged();
+    return true;
 }
 
 void ClipboardManager::saveHistoryIfEnabled()

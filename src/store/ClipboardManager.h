@@ -350,6 +350,9 @@ private:
     void checkLoadedImages();
     // The loaded pictures were looked at: thumbnails shown, lost items gone.
     void showCheckedImages(const QSet<QUuid>& lost, const QHash<QUuid, QImage>& thumbnails);
+    // Items whose pictures are gone leave the list, whenever that is found.
+    // False when none of them was in it.
+    bool dropItemsOfLostPictures(const QSet<QUuid>& lost);
     int stashForUndo(const QList<ClipboardItem>& items);
     void redetectEditedText(ClipboardItem& item) const;
 

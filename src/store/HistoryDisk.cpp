@@ -156,6 +156,8 @@ void HistoryDisk::onSaved(const HistoryFile::SaveResult& result)
         m_keptAside = result.keptCopyPath;
         Q_EMIT keptAside(result.keptCopyPath);
     }
+    if (!result.picturesGone.isEmpty())
+        Q_EMIT picturesGone(QSet<QUuid>(result.picturesGone.cbegin(), result.picturesGone.cend()));
     if (!result.historyWritten || result.imageWriteFailures > 0)
         Q_EMIT saveFailed(result.error);
 }

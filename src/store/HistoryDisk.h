@@ -93,6 +93,8 @@ Q_SIGNALS:
     void wipeFailed(const QString& error);
     // Pictures gone or damaged, and the thumbnails of the whole ones.
     void imagesChecked(const QSet<QUuid>& lost, const QHash<QUuid, QImage>& thumbnails);
+    // A save found the picture files of these items gone and left them out.
+    void picturesGone(const QSet<QUuid>& items);
 
 private:
     void queueLoad();

@@ -296,26 +296,82 @@ TEST_F(HistoryFileTest, SecondUnreadableFileInTheSameSecondGetsItsOwnName)
     EXPECT_EQ(readFile(dir + QStringLiteral("/history.json.unreadable-20250301-140509")), "garbage one");
 }
 
+// A picture whose file went while its item was in memory, with nothing
+// else to write it from, costs that record alone: the save writes the rest,
+// reports no failure, and the log counts the record once.
+TEST_F(HistoryFileTest, PictureWhoseFileWentIsLeftOutAndTheRestIsWritten)
+{
+    const struct {
+        const char* label;
+        bool savedBefore; // its file in images/ was deleted, else the file it was copied from
+    } cases[] = {{"deleted from images/ after a save", true}, {"its source deleted before the first save", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(dir).removeRecursively();
+        const QString dropped = QStringLiteral("HISTORY_RECORDS_DROPPED | kept=2 missing=1 stage=save");
+        const qsizetype droppedBefore = log().count(dropped);
+        QTemporaryDir source;
+        const QString sourcePath = source.filePath(QStringLiteral("shot.png"));
+        ASSERT_TRUE(picture({40, 40}, Qt::green).save(sourcePath));
+        const ClipboardItem lost = ClipboardItem::makeImage(ImageHandle::fromFile(sourcePath));
+        const QList<ClipboardItem> items{ClipboardItem::makeText(QStringLiteral("kept")), lost, imageItem()};
+        HistoryFile history(dir, clock);
+        if (c.savedBefore) {
+            ASSERT_EQ(history.save(items).imagesWritten, 2);
+            ASSERT_EQ(lost.image.filePath(), imagePath(lost));
+            ASSERT_TRUE(QFile::remove(imagePath(lost)));
+        } else {
+            ASSERT_TRUE(QFile::remove(sourcePath));
+        }
+
+        for (int save = 0; save < 2; ++save) {
+            const HistoryFile::SaveResult saved = history.save(items);
+            EXPECT_TRUE(saved.historyWritten);
+            EXPECT_TRUE(saved.error.isEmpty()) << qPrintable(saved.error);
+            EXPECT_EQ(saved.imageWriteFailures, 0);
+            EXPECT_EQ(saved.picturesGone, QList<QUuid>{lost.id});
+        }
+        EXPECT_FALSE(QFile::exists(imagePath(lost)));
+        EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/images/")
+                                   + HistoryFile::thumbnailFileNameFor(HistoryFile::imageFileNameFor(lost))));
+        const QJsonArray written = QJsonDocument::fromJson(readFile(history.historyPath())).array();
+        ASSERT_EQ(written.size(), 2);
+        EXPECT_EQ(written[1].toObject().value("imageFileName").toString(), HistoryFile::imageFileNameFor(items[2]));
+
+        const QString text = log();
+        EXPECT_FALSE(text.contains(QStringLiteral("history_image_write")));
+        EXPECT_EQ(text.count(dropped) - droppedBefore, 1) << qPrintable(text);
+
+        const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
+        EXPECT_EQ(contents(loaded.items), (QStringList{QStringLiteral("kept"), uuidText(items[2].id)}));
+        EXPECT_EQ(loaded.droppedRecords, 0);
+    }
+}
+
+// A picture that is there to write but cannot be written fails the save
+// as before: the item is saved without its picture, and the next load
+// drops it.
 TEST_F(HistoryFileTest, FailedImageWriteIsLoggedAndTheItemSavedWithoutImage)
 {
-    QTemporaryDir source;
-    const QString sourcePath = source.filePath(QStringLiteral("shot.png"));
-    ASSERT_TRUE(picture({40, 40}, Qt::green).save(sourcePath));
-    const ClipboardItem lost = ClipboardItem::makeImage(ImageHandle::fromFile(sourcePath));
-    QFile::remove(sourcePath); // nothing left to write from
-
     HistoryFile history(dir, clock);
-    const HistoryFile::SaveResult saved =
-        history.save({ClipboardItem::makeText(QStringLiteral("kept")), lost, imageItem()});
+    const QString images = history.imagesDir();
+    const ClipboardItem unwritten = imageItem({40, 40}, Qt::green);
+    HistoryFile::SaveResult saved;
+    {
+        test::ObeyFilePermissions obey;
+        QFile::setPermissions(images, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        saved = history.save({ClipboardItem::makeText(QStringLiteral("kept")), unwritten});
+        QFile::setPermissions(images, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    EXPECT_TRUE(saved.historyWritten);
     EXPECT_EQ(saved.imageWriteFailures, 1);
-    EXPECT_EQ(saved.imagesWritten, 1);
-    EXPECT_FALSE(QFile::exists(imagePath(lost)));
-
-    const QString text = log();
-    EXPECT_TRUE(text.contains(QStringLiteral("context=history_image_write")));
+    EXPECT_FALSE(saved.error.isEmpty());
+    EXPECT_TRUE(saved.picturesGone.isEmpty());
+    EXPECT_FALSE(QFile::exists(imagePath(unwritten)));
+    EXPECT_TRUE(log().contains(QStringLiteral("context=history_image_write")));
 
     const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
-    EXPECT_EQ(loaded.items.size(), 2);
+    EXPECT_EQ(contents(loaded.items), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(loaded.droppedRecords, 1);
 }
 
