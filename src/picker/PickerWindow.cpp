@@ -20,6 +20,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -381,9 +382,10 @@ void PickerWindow::showPicker()
     m_window->raise();
     m_window->activateWindow();
     setActuallyVisible(true);
-    // The window itself takes the keyboard: no control is focused, so the
-    // keys belong to the list.
-    m_window->setFocus(Qt::ActiveWindowFocusReason);
+    // The list takes the keyboard: no control that takes typing is
+    // focused, so the keys belong to the list, and a screen reader follows
+    // them through its rows.
+    m_view->focusKeyboardHome();
     if (fade)
         fadeTo(1.0, {});
 
@@ -560,6 +562,8 @@ PickerKeyContext PickerWindow::keyContext() const
         context.confirmationShown = true;
     context.previewShowing = m_services.isPreviewShowing && m_services.isPreviewShowing();
     context.focusInCard = m_view && m_view->isCardControl(m_window->focusWidget());
+    context.focusOnButton = m_view && m_view->isPlaceButton(m_window->focusWidget());
+    context.focusOnRowButton = m_view && m_view->rowButtonHasKeyboard();
     return context;
 }
 
@@ -597,10 +601,11 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
         m_navState->flipMergeTrigger();
         break;
     case PickerKeyCommand::moveDown:
-        m_navState->moveSelection(+1);
-        break;
     case PickerKeyCommand::moveUp:
-        m_navState->moveSelection(-1);
+        // From a row's button the keyboard goes back to the rows.
+        if (m_view)
+            m_view->leaveRowButtons();
+        m_navState->moveSelection(decision.command == PickerKeyCommand::moveDown ? +1 : -1);
         break;
     case PickerKeyCommand::sendAction:
         m_navState->sendKeyAction(decision.action);
@@ -612,8 +617,41 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
         break;
     case PickerKeyCommand::openItemMenu:
         // After the key event: a menu may run a loop of its own.
-        if (m_view && m_navState->activeTab() != PickerTab::boards)
-            QTimer::singleShot(0, m_view->listView(), &PickerListView::openHighlightedRowMenu);
+        if (m_view)
+            QTimer::singleShot(0, m_view, &PickerView::openHighlightedRowMenu);
+        break;
+    case PickerKeyCommand::focusSearch:
+        if (m_view)
+            m_view->searchField()->setFocus(Qt::ShortcutFocusReason);
+        break;
+    case PickerKeyCommand::nextPlace:
+    case PickerKeyCommand::previousPlace:
+        if (m_view)
+            m_view->stepKeyboardPlace(decision.command == PickerKeyCommand::nextPlace ? +1 : -1);
+        break;
+    case PickerKeyCommand::nextButton:
+    case PickerKeyCommand::previousButton:
+        if (m_view)
+            m_view->stepPlaceButton(decision.command == PickerKeyCommand::nextButton ? +1 : -1);
+        break;
+    case PickerKeyCommand::pressButton:
+        // After the key event: the button may open a menu or close the
+        // picker.
+        if (auto* button = qobject_cast<QAbstractButton*>(m_window->focusWidget()))
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+        break;
+    case PickerKeyCommand::nextRowButton:
+    case PickerKeyCommand::previousRowButton:
+        if (m_view)
+            m_view->stepRowButton(decision.command == PickerKeyCommand::nextRowButton ? +1 : -1);
+        break;
+    case PickerKeyCommand::pressRowButton:
+        if (m_view)
+            QTimer::singleShot(0, m_view, &PickerView::pressRowButton);
+        break;
+    case PickerKeyCommand::removeRow:
+        if (m_view)
+            m_view->removeLitRow();
         break;
     }
 }

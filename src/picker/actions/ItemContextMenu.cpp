@@ -1,5 +1,6 @@
 #include "picker/actions/ItemContextMenu.h"
 
+#include "ui/MenuFocus.h"
 #include "ai/ItemAiRequests.h"
 #include "ai/Translator.h"
 
@@ -145,6 +146,7 @@ QMenu* ItemContextMenu::popup(const ClipboardItem& item, const QPoint& globalPos
             Qt::QueuedConnection);
     });
     menu->popup(globalPos);
+    MenuFocus::activateFirstEntryUnlessPointer(*menu);
     return menu;
 }
 
