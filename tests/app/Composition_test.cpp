@@ -85,7 +85,7 @@ protected:
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         defaults.set(QStringLiteral("hasSetInitialLoginItem"), true);
 
-        AppDelegate::Services s;
+        AppDelegate::Services s = test::quietServices(dir.path());
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
@@ -97,12 +97,7 @@ protected:
         s.loginItem = &loginItem;
         s.processRunner = &runner;
         s.languageRecognizer = &recognizer;
-        s.supportDir = dir.filePath(QStringLiteral("support"));
-        s.tempDir = dir.filePath(QStringLiteral("tmp"));
-        s.buildNumber = QStringLiteral("7");
         s.programPath = QStringLiteral("/usr/bin/quorvane");
-        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
-        s.spawn = [](const QString&, const QStringList&) { return false; };
         app = test::ComposedApp(s);
         ASSERT_TRUE(app->applicationDidFinishLaunching());
     }
@@ -114,10 +109,7 @@ protected:
         Toast::shared().setTimings({});
         // The board panel is one per process and was built on this test's
         // services: it goes with them.
-        BoardOverlayWindow::shared().close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClipboardManager::destroyShared();
-        BoardStore::destroyShared();
+        test::releaseProcessSingletons();
     }
 
     void turnTranslation(bool on, const QStringList& languages = {QStringLiteral("es")})

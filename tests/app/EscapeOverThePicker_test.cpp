@@ -47,19 +47,13 @@ public:
         QFile::remove(DiagnosticLogger::shared().logPath());
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         defaults.set(QStringLiteral("hasSeenHoldCmdVHint"), true);
-        AppDelegate::Services s;
+        AppDelegate::Services s = test::quietServices(m_dir.path());
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
         s.defaults = &defaults;
         s.session = &session;
         s.loginItem = &loginItem;
-        s.supportDir = m_dir.path() + QStringLiteral("/support");
-        s.tempDir = m_dir.path() + QStringLiteral("/tmp");
-        s.buildNumber = QStringLiteral("7");
-        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
-        s.askRestart = [](const QString&, const QString&) { return false; };
-        s.spawn = [](const QString&, const QStringList&) { return false; };
         app = test::ComposedApp(s);
         ASSERT_TRUE(app->applicationDidFinishLaunching());
         ASSERT_TRUE(app->keyMonitor() && app->keyMonitor()->isMonitoring());
@@ -72,10 +66,7 @@ public:
     void TearDown() override
     {
         app.reset();
-        BoardOverlayWindow::shared().close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClipboardManager::destroyShared();
-        BoardStore::destroyShared();
+        test::releaseProcessSingletons();
     }
 
     // Holds Ctrl+V until the monitor has acted on the hold, then lets go.

@@ -12,6 +12,7 @@
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -37,13 +38,6 @@ BoardItem boardText(const QString& text)
     item.content = text;
     item.label = text;
     return item;
-}
-
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << qPrintable(args.join(QLatin1Char(' ')));
 }
 
 unsigned lockedModifiers()

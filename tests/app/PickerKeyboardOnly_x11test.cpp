@@ -8,6 +8,7 @@
 #include "ProgramFiles.h"
 #include "PasteTarget.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -16,13 +17,6 @@
 using namespace quorvane::test;
 
 namespace {
-
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << args.join(' ').toStdString();
-}
 
 // One key, or a chord such as "ctrl+f", typed once the picker is in front.
 void press(const QString& keys)

@@ -9,6 +9,7 @@
 #include "RawXterm.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 #include "app/AppDelegate.h"
 #include "app/KeyboardMonitor.h"
 #include "app/SettingsOpener.h"
@@ -47,13 +48,6 @@ using namespace quorvane::test;
 
 namespace {
 
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << args.join(' ').toStdString();
-}
-
 void pointerTo(const QPoint& at)
 {
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
@@ -74,7 +68,7 @@ protected:
         DiagnosticLogger::shared().setLogDirectory(m_dir.path());
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         defaults.set(QStringLiteral("hasSeenHoldCmdVHint"), true);
-        AppDelegate::Services s;
+        AppDelegate::Services s = quietServices(m_dir.path());
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
@@ -84,12 +78,6 @@ protected:
         s.defaults = &defaults;
         s.session = &session;
         s.loginItem = &loginItem;
-        s.supportDir = m_dir.path() + QStringLiteral("/support");
-        s.tempDir = m_dir.path() + QStringLiteral("/tmp");
-        s.buildNumber = QStringLiteral("7");
-        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
-        s.askRestart = [](const QString&, const QString&) { return false; };
-        s.spawn = [](const QString&, const QStringList&) { return false; };
         app = ComposedApp(s);
         ASSERT_TRUE(app->applicationDidFinishLaunching());
         ASSERT_TRUE(app->keyMonitor() && app->keyMonitor()->isMonitoring());
@@ -102,10 +90,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        BoardOverlayWindow::shared().close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClipboardManager::destroyShared();
-        BoardStore::destroyShared();
+        releaseProcessSingletons();
     }
 
     PickerWindow* picker() const { return app->pickerWindow(); }

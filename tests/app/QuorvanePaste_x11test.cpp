@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "ProgramFiles.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include <QDir>
 #include <QProcess>
@@ -20,13 +21,6 @@ using namespace quorvane::test;
 namespace {
 
 
-
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << args.join(' ').toStdString();
-}
 
 void copyText(const QByteArray& text)
 {

@@ -5,6 +5,7 @@
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include "PasteTarget.h"
 #include <QSignalSpy>
@@ -21,13 +22,6 @@ using namespace quorvane;
 using namespace quorvane::test;
 
 namespace {
-
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << qPrintable(args.join(QLatin1Char(' ')));
-}
 
 // A connection of the test's own, a client apart from the keyboard's.
 struct Connection {
