@@ -103,7 +103,7 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
                 return nullptr;
             return std::make_unique<SettingsWindow>(m_settings);
         },
-        m_ports.windowDesktops);
+        m_ports.windowDesktops, m_ports.frontApplication);
     m_delegate = std::make_unique<AppDelegate>(m_ports, AppDelegate::Parts{m_statusMenu.get(), m_settingsOpener.get()});
     connect(m_delegate.get(), &AppDelegate::storeCreated, this, [this](ClipboardManager* store) {
         buildAroundStore(*store);
@@ -235,6 +235,7 @@ void AppWiring::makeItemTools(ClipboardManager& store)
     tools.qrEncoder = m_ports.qrEncoder;
     tools.segmenter = m_ports.segmenter;
     tools.opener = m_ports.applicationOpener;
+    tools.frontApplication = m_ports.frontApplication;
     tools.mail = m_ports.mailComposer;
     tools.tempDir = m_ports.tempDir;
     tools.urls = m_ports.urlOpener;

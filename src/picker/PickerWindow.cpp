@@ -5,6 +5,7 @@
 #include "ui/Motion.h"
 #include "ui/PanelShadow.h"
 #include "ui/TimingCurves.h"
+#include "ui/WorkScreen.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardsTabLibrary.h"
 #include "boards/ui/BoardsTabModel.h"
@@ -20,7 +21,6 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QLineEdit>
@@ -332,21 +332,7 @@ QScreen* PickerWindow::targetScreen() const
 {
     // The screen of the window the pick goes to, which is where the user
     // is looking; else the one under the pointer.
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (m_previousApp && !m_previousApp->geometry.isEmpty()) {
-        QList<QRect> native;
-        for (const QScreen* screen : screens) {
-            // A screen keeps its top-left corner in X pixels; its size is
-            // scaled by the device pixel ratio.
-            const QRect logical = screen->geometry();
-            native.append(QRect(logical.topLeft(), logical.size() * screen->devicePixelRatio()));
-        }
-        if (const int at = PickerGeometry::screenHolding(native, m_previousApp->geometry); at >= 0)
-            return screens.at(at);
-    }
-    if (QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos()))
-        return underPointer;
-    return QGuiApplication::primaryScreen();
+    return WorkScreen::of(m_previousApp ? m_previousApp->geometry : QRect());
 }
 
 void PickerWindow::showPicker()

@@ -4,6 +4,7 @@
 #include "ui/DragNoticeWindow.h"
 #include "ui/TimingCurves.h"
 #include "ui/ToastWindow.h"
+#include "ui/WorkScreen.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -21,9 +22,8 @@ void fade(QWidget* window, qreal to, int ms, const QEasingCurve& curve, std::fun
         notice->fadeTo(to, ms, curve, std::move(done));
 }
 
-QWidget* makeWindow(const QString& message, Toast::Style style, bool composited)
+QWidget* makeWindow(const QString& message, Toast::Style style, bool composited, QScreen* screen)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
     switch (style) {
     case Toast::Style::dragNotice: {
         auto* window = new DragNoticeWindow(message, composited);
@@ -103,7 +103,7 @@ void Toast::showNow(const QString& message, Style style)
     }
 
     const bool fades = composited();
-    QWidget* window = makeWindow(message, style, fades);
+    QWidget* window = makeWindow(message, style, fades, WorkScreen::current(m_front));
     window->setWindowOpacity(fades ? 0.0 : 1.0);
     window->show();
     m_window = window;

@@ -10,6 +10,7 @@ namespace quorvane {
 
 class CompositorProbe;
 class DragNoticeWindow;
+class FrontApplication;
 class ToastWindow;
 
 // The short notice after an action whose result is not otherwise visible.
@@ -20,11 +21,11 @@ class Toast : public QObject {
 public:
     enum class Style {
         // A checkmark and one line of text in the top-right corner of the
-        // primary screen, for about 1.6 s.
+        // screen the user works on, for about 1.6 s.
         checkmark,
         // After a drag that also put its text on the clipboard ("Text ready
         // — press Ctrl+V to paste"): white words on a dark capsule near the
-        // top of the primary screen, for a little over two seconds.
+        // top of the screen the user works on, for a little over two seconds.
         dragNotice,
     };
 
@@ -47,6 +48,9 @@ public:
     // Fades show only where a compositor draws window opacity; without one
     // (or without a probe) the toast comes and goes at once. Not owned.
     void setCompositor(CompositorProbe* compositor) { m_compositor = compositor; }
+    // Which window the user works in, whose screen the toast shows on;
+    // without it, the pointer's screen. Not owned.
+    void setFrontApplication(FrontApplication* front) { m_front = front; }
 
     // The toast now shown or fading out, if any, in either style.
     QWidget* shownWindow() const { return m_window; }
@@ -68,6 +72,7 @@ private:
     Timings m_dragNoticeTimings{150, 2200, 300};
     Style m_style = Style::checkmark;
     CompositorProbe* m_compositor = nullptr;
+    FrontApplication* m_front = nullptr;
     QPointer<QWidget> m_window;
     QTimer m_dismissTimer;
 };

@@ -23,6 +23,7 @@ class BarcodeReader;
 class ClipboardManager;
 class ColorPickerPanel;
 class FileManager;
+class FrontApplication;
 class ForegroundSegmenter;
 class NotesAndReminders;
 class UrlOpener;
@@ -60,6 +61,7 @@ public:
         bool contentEditor = false;                 // the picker has a content editor for "Edit…"
         // The picker's window while it is on screen.
         std::function<QWindow*()> pickerWindow;
+        FrontApplication* frontApplication = nullptr; // where a board item's preview opens
     };
 
     explicit ItemTools(const Services& services, QObject* parent = nullptr);
