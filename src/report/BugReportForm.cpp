@@ -5,6 +5,7 @@
 #include "report/core/ReportAttachments.h"
 #include "report/core/ReportValidation.h"
 #include "report/core/ScreenshotLoader.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColorBinding.h"
@@ -168,7 +169,10 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
                                                Theme::warning(), devicePixelRatioF()));
     warningIcon->setAccessibleName(QStringLiteral("Warning"));
     failureLine->addWidget(warningIcon);
-    failureLine->addWidget(label(QStringLiteral("Couldn't send the report."), Theme::font(12), &Theme::primaryText));
+    QLabel* failed = label(QStringLiteral("Couldn't send the report."), Theme::font(12), &Theme::primaryText);
+    // Read out each time a send fails, as are the e-mail draft's outcomes.
+    AccessibleAlert::attach(failed);
+    failureLine->addWidget(failed);
     m_mailButton = linkButton(QStringLiteral("Email us instead"), Theme::font(12, QFont::DemiBold));
     failureLine->addWidget(m_mailButton);
     failureLine->addStretch(1);
@@ -180,6 +184,8 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
                                  + QStringLiteral(". Your text stays here so you can copy it."),
                              Theme::font(11), &Theme::subtleText, true);
     m_mailFailedLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    AccessibleAlert::attach(m_mailOpenedLine);
+    AccessibleAlert::attach(m_mailFailedLine);
     failure->addWidget(m_mailOpenedLine);
     failure->addWidget(m_mailFailedLine);
     column->addWidget(m_failureRow);

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsControls.h"
 #include "store/ClipboardManager.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 #include "ui/PlainTextContent.h"
@@ -304,6 +305,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     editorLayout->setSpacing(8);
     editorLayout->addWidget(m_editorTitle);
     m_editorNotice->hide();
+    AccessibleAlert::attach(m_editorNotice);
     editorLayout->addWidget(m_editorNotice);
     auto* nameBox = new RoundedPanel(6, &Theme::glassInputFill, editor);
     auto* nameLayout = new QHBoxLayout(nameBox);
@@ -469,8 +471,12 @@ void SnippetsTab::showEditor()
     m_confirm->setText(editing ? QStringLiteral("Save") : QStringLiteral("Add"));
     m_confirm->setAccessibleName(editing ? QStringLiteral("Save snippet") : QStringLiteral("Add snippet"));
     m_confirm->updateGeometry();
+    const bool changed = m_editorNotice->text() != m_editor.notice();
     m_editorNotice->setText(m_editor.notice());
-    m_editorNotice->setVisible(!m_editor.notice().isEmpty());
+    if (m_editor.notice().isEmpty())
+        m_editorNotice->hide();
+    else if (changed || m_editorNotice->isHidden())
+        AccessibleAlert::show(m_editorNotice);
     m_loadingEditor = true;
     if (m_name->text() != m_editor.title())
         m_name->setText(m_editor.title());

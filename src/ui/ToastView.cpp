@@ -1,5 +1,6 @@
 #include "ui/ToastView.h"
 
+#include "ui/AccessibleAlert.h"
 #include "ui/CheckDisc.h"
 #include "ui/GlassCard.h"
 #include "ui/Theme.h"
@@ -27,6 +28,9 @@ ToastView::ToastView(const QString& message, QWidget* parent) : QWidget(parent),
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(messageFont());
+    // Read out by a screen reader as it appears.
+    setAccessibleName(message);
+    AccessibleAlert::attach(this);
 }
 
 QSize ToastView::textSize() const

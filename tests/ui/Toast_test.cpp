@@ -143,6 +143,23 @@ TEST_F(ToastTest, ShadowRoomDoesNotMoveTheCard)
     EXPECT_TRUE(toast->testAttribute(Qt::WA_TranslucentBackground));
 }
 
+// (Its events reach a screen reader: tests/app/AccessibleAlerts_x11test.)
+TEST_F(ToastTest, IsAnAlertNamedByItsMessage)
+{
+    ToastWindow* toast = shownToast(QStringLiteral("Item updated"));
+    ASSERT_NE(toast, nullptr);
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(toast->view());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Item updated"));
+
+    Toast::show(QStringLiteral("Saved"), Toast::Style::dragNotice);
+    ASSERT_TRUE(waitUntil([] { return Toast::shared().dragNotice() != nullptr; }));
+    QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(Toast::shared().dragNotice());
+    EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(notice->text(QAccessible::Name), QStringLiteral("Saved"));
+}
+
 TEST(ToastViewSize, ShortMessagesGetTheMinimumAndLongOnesStayOnOneLine)
 {
     const ToastView empty{QString()};
