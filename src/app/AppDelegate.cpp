@@ -871,6 +871,7 @@ void AppDelegate::openBugReport()
                       {QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp)")}, {}, {}});
     };
     s.showToast = [](const QString& text) { Toast::show(text); };
+    s.showProblem = [](const QString& text) { Toast::show(text, Toast::Style::problem); };
 
     auto* window = new BugReportWindow(s, m_services.defaults);
     m_bugReportWindow = window;

@@ -78,6 +78,7 @@ public:
 };
 
 void showToast(const QString& text) { Toast::show(text); }
+void showProblem(const QString& text) { Toast::show(text, Toast::Style::problem); }
 
 // A shared face that still points at one of ours is cleared as ours go.
 template <typename T>
@@ -293,6 +294,7 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
     s.defaults = m_ports.defaults;
     s.startPasteQueue = [queue = m_pasteQueue](const QList<ClipboardItem>& items) { queue->start(items); };
     s.showToast = showToast;
+    s.showProblem = showProblem;
     s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
     // With unsaved work open the new board waits for the panel's question;
     // the picker is told the items are on their way and the panel it would
@@ -306,7 +308,7 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
             BoardSession& session = BoardSession::shared();
             const auto [loaded, skipped] = session.loadFromClipboardItems(items);
             if (loaded < 1) {
-                Toast::show(QStringLiteral("Couldn't add any items to a board"));
+                Toast::show(QStringLiteral("Couldn't add any items to a board"), Toast::Style::problem);
                 return;
             }
             session.start();
@@ -314,7 +316,8 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
             if (skipped > 0)
                 Toast::show(QStringLiteral("%1 item%2 couldn't be added")
                                 .arg(skipped)
-                                .arg(skipped == 1 ? QString() : QStringLiteral("s")));
+                                .arg(skipped == 1 ? QString() : QStringLiteral("s")),
+                            Toast::Style::problem);
         });
         return std::pair<int, int>{int(items.size()), 0};
     };
@@ -337,7 +340,7 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
     s.boards.translateBoard = [translator](const Board& board, const QString& language) {
         translator->translateBoard(board.id, language, [](std::optional<BoardTranslator::Result> result) {
             if (!result)
-                Toast::show(QStringLiteral("Couldn't translate the board"));
+                Toast::show(QStringLiteral("Couldn't translate the board"), Toast::Style::problem);
         });
     };
     s.boards.translatorReady = [translator] { return translator->isAvailable(); };
@@ -416,6 +419,7 @@ SettingsServices AppWiring::makeSettingsServices(ClipboardManager& store) const
     s.translator = m_translator.get();
     s.translationEngines = m_translationEngines.get();
     s.showToast = showToast;
+    s.showProblem = showProblem;
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     s.showWarning = [](QWidget* parent, const QString& message, const QString& informative) {
         QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);

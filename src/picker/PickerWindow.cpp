@@ -652,10 +652,11 @@ void PickerWindow::startBoardSession(const QList<ClipboardItem>& items)
     const BoardHandOff& board = m_services.board;
     const auto [loaded, skipped] =
         board.loadFromClipboardItems ? board.loadFromClipboardItems(items) : std::pair<int, int>{0, int(items.size())};
+    const auto& problem = m_services.showProblem ? m_services.showProblem : m_services.showToast;
     if (loaded < 1) {
         // The picker stays, so the user can choose other items.
-        if (m_services.showToast)
-            m_services.showToast(QStringLiteral("Couldn't add any items to a board"));
+        if (problem)
+            problem(QStringLiteral("Couldn't add any items to a board"));
         return;
     }
     if (board.start)
@@ -663,10 +664,8 @@ void PickerWindow::startBoardSession(const QList<ClipboardItem>& items)
     handOffClose();
     if (board.showPanel)
         board.showPanel();
-    if (skipped > 0 && m_services.showToast)
-        m_services.showToast(QStringLiteral("%1 item%2 couldn't be added")
-                                 .arg(skipped)
-                                 .arg(skipped == 1 ? QString() : QStringLiteral("s")));
+    if (skipped > 0 && problem)
+        problem(QStringLiteral("%1 item%2 couldn't be added").arg(skipped).arg(skipped == 1 ? QString() : QStringLiteral("s")));
 }
 
 } // namespace quorvane

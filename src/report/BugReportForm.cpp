@@ -219,8 +219,8 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
     connect(m_cancel, &QPushButton::clicked, this, &BugReportForm::cancel);
     connect(m_send, &QPushButton::clicked, this, &BugReportForm::sendReport);
     connect(m_loader, &ScreenshotLoader::notAnImage, this, [this] {
-        if (m_services.showToast)
-            m_services.showToast(QStringLiteral("That file isn't an image."));
+        if (const auto& refuse = m_services.showProblem ? m_services.showProblem : m_services.showToast)
+            refuse(QStringLiteral("That file isn't an image."));
     });
     connect(m_delivery, &ReportDelivery::finished, this, [this](bool delivered) {
         m_sending = false;

@@ -456,8 +456,11 @@ void PrivacyTab::addExcludedApp(const QString& windowClass)
         m_services.store->setSettings(settings);
         m_services.store->saveSettings();
     }
-    if (!result.message.isEmpty() && m_services.showToast)
-        m_services.showToast(result.message);
+    // A refusal (listed already) carries the warning sign.
+    const bool refused = result.kind != ExcludedApps::AddResult::Kind::added;
+    const auto& notify = refused && m_services.showProblem ? m_services.showProblem : m_services.showToast;
+    if (!result.message.isEmpty() && notify)
+        notify(result.message);
 }
 
 void PrivacyTab::removeExcludedApp(const QString& windowClass)

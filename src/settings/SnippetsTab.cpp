@@ -5,6 +5,7 @@
 #include "ui/AccessibleAlert.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColorBinding.h"
 #include "ui/PlainTextContent.h"
 
 #include <QApplication>
@@ -316,6 +317,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     m_name->setFont(Theme::Typography::body());
     m_name->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    bindFieldTextColors(m_name);
     nameLayout->addWidget(m_name);
     editorLayout->addWidget(nameBox);
     auto* contentBox = new RoundedPanel(6, &Theme::glassInputFill, editor);
@@ -326,6 +328,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     m_content->setAccessibleName(QStringLiteral("Snippet content"));
     m_content->setFont(Theme::Typography::body());
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    bindFieldTextColors(m_content);
     m_content->setTabChangesFocus(true);
     contentBox->setMinimumHeight(60);
     contentBox->setMaximumHeight(120);

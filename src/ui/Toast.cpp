@@ -33,10 +33,12 @@ QWidget* makeWindow(const QString& message, Toast::Style style, bool composited,
                              - DragNoticeWindow::capsuleHeight);
         return window;
     }
+    case Toast::Style::problem:
     case Toast::Style::checkmark:
         break;
     }
-    auto* window = new ToastWindow(message, composited);
+    const auto mark = style == Toast::Style::problem ? ToastView::Mark::problem : ToastView::Mark::done;
+    auto* window = new ToastWindow(message, composited, mark);
     if (screen)
         window->placeCard(screen->availableGeometry(), Toast::screenMargin, Toast::screenMargin);
     return window;

@@ -23,6 +23,10 @@ public:
         // A checkmark and one line of text in the top-right corner of the
         // screen the user works on, for about 1.6 s.
         checkmark,
+        // The same with the warning triangle: a request refused ("… is
+        // already in your custom list"), an action that failed or did only
+        // part of its work.
+        problem,
         // After a drag that also put its text on the clipboard ("Text ready
         // — press Ctrl+V to paste"): white words on a dark capsule near the
         // top of the screen the user works on, for a little over two seconds.
@@ -43,6 +47,7 @@ public:
     // Main thread only.
     static Toast& shared();
 
+    // The card styles share one set of timings, the drag notice has its own.
     void setTimings(const Timings& timings, Style style = Style::checkmark);
     Timings timings(Style style = Style::checkmark) const;
     // Fades show only where a compositor draws window opacity; without one
@@ -54,7 +59,7 @@ public:
 
     // The toast now shown or fading out, if any, in either style.
     QWidget* shownWindow() const { return m_window; }
-    // The same window, when it is a checkmark toast or a drag notice.
+    // The same window, when it is a card toast or a drag notice.
     ToastWindow* window() const;
     DragNoticeWindow* dragNotice() const;
 
