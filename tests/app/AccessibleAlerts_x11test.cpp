@@ -10,6 +10,8 @@
 #include "RefusingPort.h"
 
 #include "boards/BoardStore.h"
+#include "picker/ErrorCapsule.h"
+#include "picker/PickerHeader.h"
 #include "report/BugReportForm.h"
 #include "platform/UserDefaults.h"
 #include "platform/fake/FakeFrontApplication.h"
@@ -249,6 +251,30 @@ TEST_F(AlertEventsTest, AFailedSendOfTheReportIsAnnouncedEachTime)
     ASSERT_TRUE(waitUntil([&] { return !form.sendFailed(); }, 60000));
     ASSERT_TRUE(waitUntil([&] { return form.sendFailed(); }, 60000));
     EXPECT_EQ(log.shownAlerts(), (QStringList{failed, failed}));
+}
+
+TEST_F(AlertEventsTest, ThePickersErrorCapsuleAndSavedMarkAreAnnouncedEachTime)
+{
+    QWidget list;
+    list.resize(420, 300);
+    auto* capsule = new ErrorCapsule(&list);
+    capsule->setAnimationDuration(0);
+    PickerHeader header(QStringLiteral("Search"));
+    list.show();
+    header.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, 60000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&header, 60000));
+
+    AccessibleEventLog log;
+    capsule->setMessage(QStringLiteral("Couldn't read any text"));
+    capsule->setMessage(QStringLiteral("No QR code found"));
+    EXPECT_EQ(log.shownAlerts(), (QStringList{QStringLiteral("Couldn't read any text"), QStringLiteral("No QR code found")}))
+        << "a new message while one shows is read too";
+
+    log.clear();
+    header.setSavedMarkShown(true, 0);
+    header.setSavedMarkShown(true, 0);
+    EXPECT_EQ(log.shownAlerts(), (QStringList{QStringLiteral("Saved"), QStringLiteral("Saved")})) << "each save";
 }
 
 // Over the bus, as the reader in another process gets them.
