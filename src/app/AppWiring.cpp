@@ -287,7 +287,7 @@ void AppWiring::wirePanel(ClipboardManager& store)
     BoardOverlayWindow::shared().setServices(panel);
     // A board item that could not go to the clipboard is not pasted; the
     // user hears why instead of finding nothing pasted.
-    connect(session, &BoardSession::pasteFailed, this, [](const QString& notice) { showToast(notice); });
+    connect(session, &BoardSession::pasteFailed, this, [](const QString& notice) { showProblem(notice); });
 }
 
 PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const

@@ -138,6 +138,8 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
     m_includeLog->setFont(Theme::font(12));
     m_includeLog->setChecked(true);
     m_includeLog->setAccessibleName(m_includeLog->text());
+    // Its words in the text colour of the appearance now shown.
+    bindThemeColor(m_includeLog, &Theme::primaryText);
     m_showLog = linkButton(QStringLiteral("Show Log"), Theme::font(11, QFont::DemiBold));
     logRow->addWidget(m_includeLog);
     logRow->addWidget(m_showLog);

@@ -10,6 +10,7 @@
 #include "report/core/ReportValidation.h"
 #include "ui/Theme.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -166,7 +167,9 @@ TEST_F(BugReportFormTest, AFileThatIsNoImageIsRefusedWithTheWarningSign)
     EXPECT_TRUE(toasts.isEmpty());
 }
 
-TEST_F(BugReportFormTest, TheHeadingFollowsALiveAppearanceSwitch)
+// The form's own style sheet, applied again at the switch, would put back
+// the palette its text had when the window opened.
+TEST_F(BugReportFormTest, ItsTextFollowsALiveAppearanceSwitch)
 {
     Theme::apply(Appearance::light);
     auto form = make(QUrl());
@@ -177,23 +180,26 @@ TEST_F(BugReportFormTest, TheHeadingFollowsALiveAppearanceSwitch)
         if (label->text() == QStringLiteral("Report a Problem"))
             heading = label;
     ASSERT_TRUE(heading);
-    EXPECT_EQ(heading->palette().color(QPalette::WindowText), ThemeColors::light().primaryText);
+    const std::pair<const char*, QWidget*> texts[] = {{"the heading", heading}, {"the log's checkbox", form->includeLogBox()}};
 
     for (const bool dark : {true, false, true}) {
         Theme::apply(dark ? Appearance::dark : Appearance::light);
         QCoreApplication::processEvents();
         const QColor expected = (dark ? ThemeColors::dark() : ThemeColors::light()).primaryText;
-        EXPECT_EQ(heading->palette().color(QPalette::WindowText), expected) << (dark ? "dark" : "light");
-        // Drawn in that colour, too.
-        const QImage drawn = heading->grab().toImage();
-        int inked = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x) {
-                const QColor p = drawn.pixelColor(x, y);
-                inked += qAbs(p.red() - expected.red()) + qAbs(p.green() - expected.green())
-                             + qAbs(p.blue() - expected.blue()) < 40 && p.alpha() > 200;
-            }
-        EXPECT_GT(inked, 10) << (dark ? "dark" : "light");
+        for (const auto& [what, widget] : texts) {
+            SCOPED_TRACE(std::string(what) + (dark ? " in dark" : " in light"));
+            EXPECT_EQ(widget->palette().color(QPalette::WindowText), expected);
+            // Drawn in that colour, too.
+            const QImage drawn = widget->grab().toImage();
+            int inked = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor p = drawn.pixelColor(x, y);
+                    inked += qAbs(p.red() - expected.red()) + qAbs(p.green() - expected.green())
+                                 + qAbs(p.blue() - expected.blue()) < 40 && p.alpha() > 200;
+                }
+            EXPECT_GT(inked, 10);
+        }
     }
     Theme::apply(Appearance::system);
 }
