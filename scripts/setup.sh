@@ -32,8 +32,9 @@ PACKAGES=(
   # fonts for what the program shows beyond Latin text: emoji (the sample board's
   # greeting), Chinese, Japanese and Korean, and Devanagari (language names, copied text)
   fonts-noto-color-emoji fonts-noto-cjk fonts-lohit-deva
-  # X11 test tools (xterm: a terminal that pastes with Shift+Insert, as a paste target)
-  xvfb xauth openbox trayer xclip xdotool x11-utils dbus-x11 fonts-dejavu-core xterm
+  # X11 test tools (xterm: a terminal that pastes with Shift+Insert, as a paste target;
+  # xrandr: one screen split into two monitors)
+  xvfb xauth openbox trayer xclip xdotool x11-utils x11-xserver-utils dbus-x11 fonts-dejavu-core xterm
 )
 
 missing=()

@@ -189,6 +189,9 @@ AppDelegate::~AppDelegate()
     m_popoverWindow.reset();
     // The board panel outlives us (one per process) but reads our settings.
     BoardOverlayWindow::shared().release();
+    // So do toasts and the badge, which were told where the user works.
+    Toast::shared().setFrontApplication(nullptr);
+    QueueBadgeWindow::shared().setFrontApplication(nullptr);
 }
 
 bool AppDelegate::applicationDidFinishLaunching()
@@ -265,6 +268,9 @@ void AppDelegate::finishLaunching()
         QueueBadgeWindow::shared().setCompositor(m_services.compositor);
     }
     QueueBadgeWindow::shared().setWindowDesktops(m_services.windowDesktops);
+    // Both open on the screen of the window the user works in.
+    Toast::shared().setFrontApplication(m_services.frontApplication);
+    QueueBadgeWindow::shared().setFrontApplication(m_services.frontApplication);
     connect(m_clipboardManager, &ClipboardManager::noticeRequested, this, [](const QString& text) { Toast::show(text); });
 
     // The store decides from its setting whether a lock clears the clipboard.
@@ -867,6 +873,7 @@ void AppDelegate::openBugReport()
                       {QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp)")}, {}, {}});
     };
     s.showToast = [](const QString& text) { Toast::show(text); };
+    s.showProblem = [](const QString& text) { Toast::show(text, Toast::Style::problem); };
 
     auto* window = new BugReportWindow(s, m_services.defaults);
     m_bugReportWindow = window;

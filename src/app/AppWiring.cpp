@@ -78,6 +78,7 @@ public:
 };
 
 void showToast(const QString& text) { Toast::show(text); }
+void showProblem(const QString& text) { Toast::show(text, Toast::Style::problem); }
 
 // A shared face that still points at one of ours is cleared as ours go.
 template <typename T>
@@ -103,7 +104,7 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
                 return nullptr;
             return std::make_unique<SettingsWindow>(m_settings);
         },
-        m_ports.windowDesktops);
+        m_ports.windowDesktops, m_ports.frontApplication);
     m_delegate = std::make_unique<AppDelegate>(m_ports, AppDelegate::Parts{m_statusMenu.get(), m_settingsOpener.get()});
     connect(m_delegate.get(), &AppDelegate::storeCreated, this, [this](ClipboardManager* store) {
         buildAroundStore(*store);
@@ -235,6 +236,7 @@ void AppWiring::makeItemTools(ClipboardManager& store)
     tools.qrEncoder = m_ports.qrEncoder;
     tools.segmenter = m_ports.segmenter;
     tools.opener = m_ports.applicationOpener;
+    tools.frontApplication = m_ports.frontApplication;
     tools.mail = m_ports.mailComposer;
     tools.tempDir = m_ports.tempDir;
     tools.urls = m_ports.urlOpener;
@@ -285,7 +287,7 @@ void AppWiring::wirePanel(ClipboardManager& store)
     BoardOverlayWindow::shared().setServices(panel);
     // A board item that could not go to the clipboard is not pasted; the
     // user hears why instead of finding nothing pasted.
-    connect(session, &BoardSession::pasteFailed, this, [](const QString& notice) { showToast(notice); });
+    connect(session, &BoardSession::pasteFailed, this, [](const QString& notice) { showProblem(notice); });
 }
 
 PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
@@ -300,6 +302,7 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
     s.defaults = m_ports.defaults;
     s.startPasteQueue = [queue = m_pasteQueue](const QList<ClipboardItem>& items) { queue->start(items); };
     s.showToast = showToast;
+    s.showProblem = showProblem;
     s.showQueueBadge = [] { QueueBadgeWindow::shared().show(); };
     // With unsaved work open the new board waits for the panel's question;
     // the picker is told the items are on their way and the panel it would
@@ -313,7 +316,7 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
             BoardSession& session = BoardSession::shared();
             const auto [loaded, skipped] = session.loadFromClipboardItems(items);
             if (loaded < 1) {
-                Toast::show(QStringLiteral("Couldn't add any items to a board"));
+                Toast::show(QStringLiteral("Couldn't add any items to a board"), Toast::Style::problem);
                 return;
             }
             session.start();
@@ -321,7 +324,8 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
             if (skipped > 0)
                 Toast::show(QStringLiteral("%1 item%2 couldn't be added")
                                 .arg(skipped)
-                                .arg(skipped == 1 ? QString() : QStringLiteral("s")));
+                                .arg(skipped == 1 ? QString() : QStringLiteral("s")),
+                            Toast::Style::problem);
         });
         return std::pair<int, int>{int(items.size()), 0};
     };
@@ -344,7 +348,9 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
     BoardTranslator* translator = m_boardTranslator.get();
     s.boards.translateBoard = [translator](const Board& board, const QString& language) {
         translator->translateBoard(board.id, language, [name = board.name](const BoardTranslator::Outcome& outcome) {
-            Toast::show(BoardTranslator::notice(name, outcome));
+            // No board made: the warning sign.
+            Toast::show(BoardTranslator::notice(name, outcome),
+                        outcome.board ? Toast::Style::checkmark : Toast::Style::problem);
         });
     };
     s.boards.translatorReady = [translator] { return translator->isAvailable(); };
@@ -423,6 +429,7 @@ SettingsServices AppWiring::makeSettingsServices(ClipboardManager& store) const
     s.translator = m_translator.get();
     s.translationEngines = m_translationEngines.get();
     s.showToast = showToast;
+    s.showProblem = showProblem;
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     s.showWarning = [](QWidget* parent, const QString& message, const QString& informative) {
         QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok, parent);

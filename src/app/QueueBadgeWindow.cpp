@@ -4,10 +4,10 @@
 #include "app/PasteQueue.h"
 #include "app/QueueBadgeView.h"
 #include "ui/TimingCurves.h"
+#include "ui/WorkScreen.h"
 #include "platform/WindowDesktops.h"
 #include "platform/CompositorProbe.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 
 namespace quorvane {
@@ -165,7 +165,7 @@ void QueueBadgeWindow::cancel()
 
 void QueueBadgeWindow::positionWindow()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = WorkScreen::current(m_front);
     if (!screen)
         return;
     m_window->setCardSize(QSize(QueueBadgeView::cardWidth, cardHeight(int(queue().items().size()))));

@@ -11,11 +11,12 @@
 namespace quorvane {
 
 class CompositorProbe;
+class FrontApplication;
 class PasteQueue;
 class WindowDesktops;
 
 // The small floating badge of a running paste queue, in the top-right
-// corner of the primary screen: which items are pasted, which one the next
+// corner of the screen the user works on: which items are pasted, which one the next
 // Ctrl+V pastes, and a button to cancel the queue. It never takes the
 // keyboard, neither when shown nor when clicked, so the pastes keep going
 // to the window in front.
@@ -59,6 +60,9 @@ public:
     // Puts the badge on every virtual desktop; not owned. Without it the
     // badge stays where the window manager puts it.
     void setWindowDesktops(WindowDesktops* desktops) { m_desktops = desktops; }
+    // Which window the user works in, whose screen the badge shows on;
+    // without it, the pointer's screen. Not owned.
+    void setFrontApplication(FrontApplication* front) { m_front = front; }
 
     // The badge now shown or fading out, if any.
     FloatingCardWindow* window() const { return m_window; }
@@ -85,6 +89,7 @@ private:
     CompositorProbe* m_compositor = nullptr;
     QPointer<PasteQueue> m_queue;
     WindowDesktops* m_desktops = nullptr;
+    FrontApplication* m_front = nullptr;
     QPointer<FloatingCardWindow> m_window;
     QPointer<QueueBadgeView> m_view;
     QTimer m_doneTimer;

@@ -2,14 +2,14 @@
 
 #include "platform/WindowDesktops.h"
 #include "settings/SettingsWindow.h"
+#include "ui/WorkScreen.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 
 namespace quorvane {
 
-SettingsOpener::SettingsOpener(Factory factory, WindowDesktops* desktops, QObject* parent)
-    : QObject(parent), m_factory(std::move(factory)), m_desktops(desktops)
+SettingsOpener::SettingsOpener(Factory factory, WindowDesktops* desktops, FrontApplication* front, QObject* parent)
+    : QObject(parent), m_factory(std::move(factory)), m_desktops(desktops), m_front(front)
 {
 }
 
@@ -27,12 +27,9 @@ void SettingsOpener::openSettings()
     }
     SettingsWindow* window = m_window.get();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    // Asked for again from another screen, it comes over to that one.
+    if (const QScreen* screen = WorkScreen::current(m_front))
+        window->move(WorkScreen::centred(window->frameGeometry(), screen->availableGeometry()).topLeft());
     window->show();
     // Left open on another desktop, it would stay out of sight there.
     if (m_desktops)

@@ -9,6 +9,7 @@
 
 namespace quorvane {
 
+class FrontApplication;
 class SettingsWindow;
 class WindowDesktops;
 
@@ -22,12 +23,15 @@ public:
     using Factory = std::function<std::unique_ptr<SettingsWindow>()>;
 
     // With `desktops`, the window comes to the desktop the user is on each
-    // time it is asked for.
-    explicit SettingsOpener(Factory factory, WindowDesktops* desktops = nullptr, QObject* parent = nullptr);
+    // time it is asked for; with `front`, to the screen of the window the
+    // user works in (else the pointer's).
+    explicit SettingsOpener(Factory factory, WindowDesktops* desktops = nullptr, FrontApplication* front = nullptr,
+                            QObject* parent = nullptr);
     ~SettingsOpener() override;
 
     // Makes the window when needed, brings it to the current desktop,
-    // centres it, raises it and gives it the keyboard.
+    // centres it on the screen the user works on, raises it and gives it
+    // the keyboard.
     void openSettings();
     // The window shows `tab`: at once when it exists, else once it is made.
     void requestTab(SettingsTab tab);
@@ -40,6 +44,7 @@ public:
 private:
     Factory m_factory;
     WindowDesktops* m_desktops = nullptr;
+    FrontApplication* m_front = nullptr;
     std::unique_ptr<SettingsWindow> m_window;
     std::optional<SettingsTab> m_pendingTab;
 };

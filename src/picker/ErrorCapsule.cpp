@@ -1,5 +1,6 @@
 #include "picker/ErrorCapsule.h"
 
+#include "ui/AccessibleAlert.h"
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
@@ -29,6 +30,7 @@ ErrorCapsule::ErrorCapsule(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     hide();
+    AccessibleAlert::attach(this);
 }
 
 QSize ErrorCapsule::sizeHint() const
@@ -46,8 +48,10 @@ void ErrorCapsule::setMessage(const std::optional<QString>& message)
     if (message) {
         m_message = *message;
         m_showing = true;
+        setAccessibleName(m_message);
         reposition();
-        show();
+        // Read out, also when it already showed another message.
+        AccessibleAlert::show(this);
         raise();
         update();
         animateTo(1);

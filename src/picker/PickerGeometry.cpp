@@ -19,19 +19,4 @@ QRect frameFor(const QRect& availableGeometry, int itemCount)
     return QRect(midX - width / 2, midY - height / 2, width, height);
 }
 
-int screenHolding(const QList<QRect>& screens, const QRect& window)
-{
-    int best = -1;
-    qint64 bestArea = 0;
-    for (int i = 0; i < screens.size(); ++i) {
-        const QRect shared = screens.at(i).intersected(window);
-        const qint64 area = qint64(shared.width()) * shared.height();
-        if (!shared.isEmpty() && area > bestArea) {
-            best = i;
-            bestArea = area;
-        }
-    }
-    return best;
-}
-
 } // namespace quorvane::PickerGeometry

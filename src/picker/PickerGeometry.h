@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QRect>
 
 namespace quorvane {
@@ -16,10 +15,6 @@ constexpr int maximumHeight = 600;
 
 int heightFor(int itemCount);
 QRect frameFor(const QRect& availableGeometry, int itemCount);
-
-// Which of `screens` holds the most of `window`; -1 when none holds any of
-// it (or the window is unknown). Both in the same unit, X pixels.
-int screenHolding(const QList<QRect>& screens, const QRect& window);
 
 } // namespace PickerGeometry
 

@@ -1,5 +1,6 @@
 #include "picker/PickerHeader.h"
 
+#include "ui/AccessibleAlert.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
 #include "ui/PickerPainting.h"
@@ -125,6 +126,8 @@ PickerHeader::PickerHeader(const QString& searchPlaceholder, QWidget* parent)
 
     m_saved->setFont(Theme::font(10, QFont::DemiBold));
     m_saved->hide();
+    m_saved->setAccessibleName(SavedMark::text());
+    AccessibleAlert::attach(m_saved);
 
     m_settings->setToolTip(QStringLiteral("Settings"));
     m_close->setToolTip(QStringLiteral("Close"));
@@ -200,9 +203,13 @@ void PickerHeader::setCapturePaused(bool paused)
 
 void PickerHeader::setSavedMarkShown(bool shown, int transitionMs)
 {
-    if (shown)
+    if (shown) {
+        // Saved again while it shows: said again.
+        const bool showing = m_saved->isVisible();
         Transition::show(m_saved, transitionMs);
-    else
+        if (showing)
+            AccessibleAlert::show(m_saved);
+    } else
         Transition::hide(m_saved, transitionMs);
 }
 

@@ -680,7 +680,8 @@ void PickerListView::openRowMenuAt(int listRow, const QPoint& globalPos)
                             Toast::show(QStringLiteral("Saved as \u201C") + copy->title + QStringLiteral("\u201D"));
                         else
                             Toast::show(QStringLiteral("Could not translate \u201C") + title
-                                        + QStringLiteral("\u201D \u2014 check Settings \u2192 AI"));
+                                            + QStringLiteral("\u201D \u2014 check Settings \u2192 AI"),
+                                        Toast::Style::problem);
                     });
                 },
                 [this] { m_model.openTranslationSettings(); }};

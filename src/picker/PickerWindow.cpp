@@ -5,6 +5,7 @@
 #include "ui/Motion.h"
 #include "ui/PanelShadow.h"
 #include "ui/TimingCurves.h"
+#include "ui/WorkScreen.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardsTabLibrary.h"
 #include "boards/ui/BoardsTabModel.h"
@@ -22,7 +23,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QLineEdit>
@@ -339,21 +339,7 @@ QScreen* PickerWindow::targetScreen() const
 {
     // The screen of the window the pick goes to, which is where the user
     // is looking; else the one under the pointer.
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (m_previousApp && !m_previousApp->geometry.isEmpty()) {
-        QList<QRect> native;
-        for (const QScreen* screen : screens) {
-            // A screen keeps its top-left corner in X pixels; its size is
-            // scaled by the device pixel ratio.
-            const QRect logical = screen->geometry();
-            native.append(QRect(logical.topLeft(), logical.size() * screen->devicePixelRatio()));
-        }
-        if (const int at = PickerGeometry::screenHolding(native, m_previousApp->geometry); at >= 0)
-            return screens.at(at);
-    }
-    if (QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos()))
-        return underPointer;
-    return QGuiApplication::primaryScreen();
+    return WorkScreen::of(m_previousApp ? m_previousApp->geometry : QRect());
 }
 
 void PickerWindow::showPicker()
@@ -742,10 +728,11 @@ void PickerWindow::startBoardSession(const QList<ClipboardItem>& items)
     const BoardHandOff& board = m_services.board;
     const auto [loaded, skipped] =
         board.loadFromClipboardItems ? board.loadFromClipboardItems(items) : std::pair<int, int>{0, int(items.size())};
+    const auto& problem = m_services.showProblem ? m_services.showProblem : m_services.showToast;
     if (loaded < 1) {
         // The picker stays, so the user can choose other items.
-        if (m_services.showToast)
-            m_services.showToast(QStringLiteral("Couldn't add any items to a board"));
+        if (problem)
+            problem(QStringLiteral("Couldn't add any items to a board"));
         return;
     }
     if (board.start)
@@ -753,10 +740,8 @@ void PickerWindow::startBoardSession(const QList<ClipboardItem>& items)
     handOffClose();
     if (board.showPanel)
         board.showPanel();
-    if (skipped > 0 && m_services.showToast)
-        m_services.showToast(QStringLiteral("%1 item%2 couldn't be added")
-                                 .arg(skipped)
-                                 .arg(skipped == 1 ? QString() : QStringLiteral("s")));
+    if (skipped > 0 && problem)
+        problem(QStringLiteral("%1 item%2 couldn't be added").arg(skipped).arg(skipped == 1 ? QString() : QStringLiteral("s")));
 }
 
 } // namespace quorvane

@@ -88,6 +88,9 @@ public:
         PickerBoardsWiring boards;
         std::function<void()> showQueueBadge;
         std::function<void(const QString&)> showToast;
+        // A toast with the warning sign, for what failed; showToast's look
+        // when unset.
+        std::function<void(const QString&)> showProblem;
         // The item previews of the item tools: whether one is shown, and
         // closing them.
         std::function<bool()> isPreviewShowing;

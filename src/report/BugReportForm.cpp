@@ -5,6 +5,7 @@
 #include "report/core/ReportAttachments.h"
 #include "report/core/ReportValidation.h"
 #include "report/core/ScreenshotLoader.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColorBinding.h"
@@ -137,6 +138,8 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
     m_includeLog->setFont(Theme::font(12));
     m_includeLog->setChecked(true);
     m_includeLog->setAccessibleName(m_includeLog->text());
+    // Its words in the text colour of the appearance now shown.
+    bindThemeColor(m_includeLog, &Theme::primaryText);
     m_showLog = linkButton(QStringLiteral("Show Log"), Theme::font(11, QFont::DemiBold));
     logRow->addWidget(m_includeLog);
     logRow->addWidget(m_showLog);
@@ -168,7 +171,10 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
                                                Theme::warning(), devicePixelRatioF()));
     warningIcon->setAccessibleName(QStringLiteral("Warning"));
     failureLine->addWidget(warningIcon);
-    failureLine->addWidget(label(QStringLiteral("Couldn't send the report."), Theme::font(12), &Theme::primaryText));
+    QLabel* failed = label(QStringLiteral("Couldn't send the report."), Theme::font(12), &Theme::primaryText);
+    // Read out each time a send fails, as are the e-mail draft's outcomes.
+    AccessibleAlert::attach(failed);
+    failureLine->addWidget(failed);
     m_mailButton = linkButton(QStringLiteral("Email us instead"), Theme::font(12, QFont::DemiBold));
     failureLine->addWidget(m_mailButton);
     failureLine->addStretch(1);
@@ -180,6 +186,8 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
                                  + QStringLiteral(". Your text stays here so you can copy it."),
                              Theme::font(11), &Theme::subtleText, true);
     m_mailFailedLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    AccessibleAlert::attach(m_mailOpenedLine);
+    AccessibleAlert::attach(m_mailFailedLine);
     failure->addWidget(m_mailOpenedLine);
     failure->addWidget(m_mailFailedLine);
     column->addWidget(m_failureRow);
@@ -213,8 +221,8 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
     connect(m_cancel, &QPushButton::clicked, this, &BugReportForm::cancel);
     connect(m_send, &QPushButton::clicked, this, &BugReportForm::sendReport);
     connect(m_loader, &ScreenshotLoader::notAnImage, this, [this] {
-        if (m_services.showToast)
-            m_services.showToast(QStringLiteral("That file isn't an image."));
+        if (const auto& refuse = m_services.showProblem ? m_services.showProblem : m_services.showToast)
+            refuse(QStringLiteral("That file isn't an image."));
     });
     connect(m_delivery, &ReportDelivery::finished, this, [this](bool delivered) {
         m_sending = false;

@@ -35,6 +35,9 @@ public:
         std::function<void(const QString& path)> openFile;
         std::function<QStringList()> chooseFiles;
         std::function<void(const QString& text)> showToast;
+        // A toast with the warning sign, for a file refused; showToast's
+        // look when unset.
+        std::function<void(const QString& text)> showProblem;
         int transferTimeoutMs = ReportSender::defaultTransferTimeoutMs;
         qsizetype imageCap = ScreenshotEncoder::maxCharacters;
     };

@@ -1,5 +1,6 @@
 #include "settings/BackupDialogs.h"
 
+#include "ui/AccessibleAlert.h"
 #include "ui/DialogButton.h"
 #include "ui/DialogTextField.h"
 #include "settings/backup/BackupCrypto.h"
@@ -129,6 +130,7 @@ ExportPasswordDialog::ExportPasswordDialog(QWidget* parent)
     m_mismatch = bodyText(QStringLiteral("Passwords don't match \u2014 both fields must be identical."), 11,
                           &Theme::danger, this);
     m_mismatch->hide();
+    AccessibleAlert::attach(m_mismatch);
     body()->addWidget(m_mismatch);
     body()->addWidget(bodyText(QStringLiteral("Leave both fields empty to export without encryption (not "
                                               "recommended)."),
@@ -149,7 +151,7 @@ void ExportPasswordDialog::submit()
     if (m_password->text() != m_verify->text()) {
         // Stays until the dialog goes, also once the fields agree.
         m_mismatchShown = true;
-        m_mismatch->show();
+        AccessibleAlert::show(m_mismatch);
         // The keyboard goes back to the first field, its text chosen, for
         // the next try (from the button it would stay there).
         m_password->setFocus(Qt::OtherFocusReason);
@@ -175,6 +177,7 @@ ImportPasswordDialog::ImportPasswordDialog(const std::optional<QString>& errorTe
     body()->addWidget(m_password);
     if (errorText) {
         m_error = bodyText(*errorText, 11, &Theme::danger, this);
+        AccessibleAlert::attach(m_error);
         body()->addWidget(m_error);
     }
     m_buttons = new BackupDialogButtons(QStringLiteral("Unlock"), this);
@@ -270,6 +273,8 @@ BackupSummaryDialog::BackupSummaryDialog(const QString& title, const QStringList
         auto* label = bodyText(line, 12, line.startsWith(BackupSummary::warningSign) ? &Theme::danger : &Theme::subtleText,
                                this);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The result is read out as the card appears.
+        AccessibleAlert::attach(label);
         column->addWidget(label);
         m_lines.append(label);
     }

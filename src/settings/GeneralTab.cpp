@@ -8,6 +8,7 @@
 #include "settings/SettingsControls.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 
@@ -54,6 +55,7 @@ GeneralTab::GeneralTab(const SettingsServices& services, QWidget* parent)
 
     layout->addWidget(m_launchAtLogin);
     m_launchError->hide();
+    AccessibleAlert::attach(m_launchError);
     layout->addWidget(m_launchError);
     connect(m_launchAtLogin, &SettingsToggleRow::toggledByUser, this, &GeneralTab::setLaunchAtLogin);
     layout->addWidget(new GlassSeparator);
@@ -150,7 +152,7 @@ void GeneralTab::setLaunchAtLogin(bool on)
     m_launchError->setText((on ? QStringLiteral("Couldn't turn on launch at login: ")
                                : QStringLiteral("Couldn't turn off launch at login: "))
                            + error);
-    m_launchError->show();
+    AccessibleAlert::show(m_launchError);
 }
 
 void GeneralTab::chooseAppearance(int index)

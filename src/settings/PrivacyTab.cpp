@@ -8,6 +8,7 @@
 #include "settings/ExcludedApps.h"
 #include "settings/SettingsControls.h"
 #include "store/ClipboardManager.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 
@@ -218,6 +219,7 @@ PrivacyTab::PrivacyTab(const SettingsServices& services, QWidget* parent) : QWid
     connect(m_memoryOnly, &SettingsToggleRow::toggledByUser, this, &PrivacyTab::setMemoryOnly);
     m_wipeNote = new ThemedLabel(QString(), Theme::font(11), &Theme::danger, card);
     m_wipeNote->hide();
+    AccessibleAlert::attach(m_wipeNote);
     layout->addWidget(m_wipeNote);
 
     addSwitch(layout, QStringLiteral("Clear clipboard when screen locks"),
@@ -235,7 +237,7 @@ PrivacyTab::PrivacyTab(const SettingsServices& services, QWidget* parent) : QWid
         m_wipeNote->setText(QStringLiteral("Some history files could not be deleted from ")
                             + displayPath(m_services.store->clipboardHistoryDir())
                             + QStringLiteral(". Check the folder's permissions, then turn this switch off and on again."));
-        m_wipeNote->show();
+        AccessibleAlert::show(m_wipeNote);
     });
     showFromStore();
 }
@@ -454,8 +456,11 @@ void PrivacyTab::addExcludedApp(const QString& windowClass)
         m_services.store->setSettings(settings);
         m_services.store->saveSettings();
     }
-    if (!result.message.isEmpty() && m_services.showToast)
-        m_services.showToast(result.message);
+    // A refusal (listed already) carries the warning sign.
+    const bool refused = result.kind != ExcludedApps::AddResult::Kind::added;
+    const auto& notify = refused && m_services.showProblem ? m_services.showProblem : m_services.showToast;
+    if (!result.message.isEmpty() && notify)
+        notify(result.message);
 }
 
 void PrivacyTab::removeExcludedApp(const QString& windowClass)

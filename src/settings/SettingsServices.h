@@ -73,6 +73,9 @@ struct SettingsServices {
 
     // Shared.
     std::function<void(const QString& message)> showToast;
+    // A toast with the warning sign, for a request refused; showToast's
+    // look when unset.
+    std::function<void(const QString& message)> showProblem;
     std::function<void(const QUrl& url)> openUrl;
     // A warning that needs an answer (a failed save).
     std::function<void(QWidget* parent, const QString& message, const QString& informative)> showWarning;

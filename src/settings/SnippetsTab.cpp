@@ -2,8 +2,10 @@
 
 #include "settings/SettingsControls.h"
 #include "store/ClipboardManager.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColorBinding.h"
 #include "ui/PlainTextContent.h"
 
 #include <QApplication>
@@ -304,6 +306,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     editorLayout->setSpacing(8);
     editorLayout->addWidget(m_editorTitle);
     m_editorNotice->hide();
+    AccessibleAlert::attach(m_editorNotice);
     editorLayout->addWidget(m_editorNotice);
     auto* nameBox = new RoundedPanel(6, &Theme::glassInputFill, editor);
     auto* nameLayout = new QHBoxLayout(nameBox);
@@ -314,6 +317,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     m_name->setFont(Theme::Typography::body());
     m_name->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    bindFieldTextColors(m_name);
     nameLayout->addWidget(m_name);
     editorLayout->addWidget(nameBox);
     auto* contentBox = new RoundedPanel(6, &Theme::glassInputFill, editor);
@@ -324,6 +328,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     m_content->setAccessibleName(QStringLiteral("Snippet content"));
     m_content->setFont(Theme::Typography::body());
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    bindFieldTextColors(m_content);
     m_content->setTabChangesFocus(true);
     contentBox->setMinimumHeight(60);
     contentBox->setMaximumHeight(120);
@@ -469,8 +474,12 @@ void SnippetsTab::showEditor()
     m_confirm->setText(editing ? QStringLiteral("Save") : QStringLiteral("Add"));
     m_confirm->setAccessibleName(editing ? QStringLiteral("Save snippet") : QStringLiteral("Add snippet"));
     m_confirm->updateGeometry();
+    const bool changed = m_editorNotice->text() != m_editor.notice();
     m_editorNotice->setText(m_editor.notice());
-    m_editorNotice->setVisible(!m_editor.notice().isEmpty());
+    if (m_editor.notice().isEmpty())
+        m_editorNotice->hide();
+    else if (changed || m_editorNotice->isHidden())
+        AccessibleAlert::show(m_editorNotice);
     m_loadingEditor = true;
     if (m_name->text() != m_editor.title())
         m_name->setText(m_editor.title());

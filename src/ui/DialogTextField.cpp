@@ -2,6 +2,7 @@
 
 #include "ui/Motion.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColorBinding.h"
 #include "ui/TimingCurves.h"
 
 #include <QPainter>
@@ -28,11 +29,11 @@ DialogTextField::DialogTextField(QWidget* parent)
     setTextMargins(kPadding, kPadding, kPadding, kPadding);
 
     QPalette colors = palette();
-    colors.setColor(QPalette::Text, Theme::primaryText());
-    colors.setColor(QPalette::PlaceholderText, Theme::subtleText());
     colors.setColor(QPalette::Highlight, Theme::accent());
     colors.setColor(QPalette::HighlightedText, Qt::white);
     setPalette(colors);
+    // Open across a switch of the appearance, it follows.
+    bindFieldTextColors(this);
 }
 
 void DialogTextField::setErrorShown(bool shown, int ms)

@@ -1,5 +1,6 @@
 #include "ui/DragNoticeWindow.h"
 
+#include "ui/AccessibleAlert.h"
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 
@@ -27,6 +28,7 @@ DragNoticeWindow::DragNoticeWindow(const QString& message, bool composited)
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(message);
+    AccessibleAlert::attach(this);
     const int textWidth = QFontMetrics(noticeFont()).horizontalAdvance(message);
     setFixedSize(textWidth + 40, capsuleHeight);
     if (composited)

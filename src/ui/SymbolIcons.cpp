@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
 // The icons are compiled into a static library, whose resource registration
 // the linker would drop unless something refers to it.
 static void registerIconResources()
@@ -55,13 +57,22 @@ QPixmap SymbolIcons::pixmap(const QString& name, const QSize& size, const QColor
 
     QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        QSvgRenderer(file).render(&painter, QRectF(QPointF(0, 0), image.size()));
-        // Keep the drawn shape, in the one colour asked for.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), color);
+    QPainter painter(&image);
+    QSvgRenderer(file).render(&painter, QRectF(QPointF(0, 0), image.size()));
+    // White inside a symbol is a hole (the sign on a disc): what is drawn
+    // light is left out, so that the one colour below does not fill it.
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int light = (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / 3; // premultiplied
+            line[x] = qRgba(0, 0, 0, std::max(0, qAlpha(pixel) - light));
+        }
     }
+    // Keep the drawn shape, in the one colour asked for.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
     image.setDevicePixelRatio(devicePixelRatio);
     QPixmap result = QPixmap::fromImage(std::move(image));
     QPixmapCache::insert(key, result);

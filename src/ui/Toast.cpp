@@ -4,6 +4,7 @@
 #include "ui/DragNoticeWindow.h"
 #include "ui/TimingCurves.h"
 #include "ui/ToastWindow.h"
+#include "ui/WorkScreen.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -21,9 +22,8 @@ void fade(QWidget* window, qreal to, int ms, const QEasingCurve& curve, std::fun
         notice->fadeTo(to, ms, curve, std::move(done));
 }
 
-QWidget* makeWindow(const QString& message, Toast::Style style, bool composited)
+QWidget* makeWindow(const QString& message, Toast::Style style, bool composited, QScreen* screen)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
     switch (style) {
     case Toast::Style::dragNotice: {
         auto* window = new DragNoticeWindow(message, composited);
@@ -33,10 +33,12 @@ QWidget* makeWindow(const QString& message, Toast::Style style, bool composited)
                              - DragNoticeWindow::capsuleHeight);
         return window;
     }
+    case Toast::Style::problem:
     case Toast::Style::checkmark:
         break;
     }
-    auto* window = new ToastWindow(message, composited);
+    const auto mark = style == Toast::Style::problem ? ToastView::Mark::problem : ToastView::Mark::done;
+    auto* window = new ToastWindow(message, composited, mark);
     if (screen)
         window->placeCard(screen->availableGeometry(), Toast::screenMargin, Toast::screenMargin);
     return window;
@@ -103,7 +105,7 @@ void Toast::showNow(const QString& message, Style style)
     }
 
     const bool fades = composited();
-    QWidget* window = makeWindow(message, style, fades);
+    QWidget* window = makeWindow(message, style, fades, WorkScreen::current(m_front));
     window->setWindowOpacity(fades ? 0.0 : 1.0);
     window->show();
     m_window = window;

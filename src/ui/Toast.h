@@ -10,6 +10,7 @@ namespace quorvane {
 
 class CompositorProbe;
 class DragNoticeWindow;
+class FrontApplication;
 class ToastWindow;
 
 // The short notice after an action whose result is not otherwise visible.
@@ -20,11 +21,15 @@ class Toast : public QObject {
 public:
     enum class Style {
         // A checkmark and one line of text in the top-right corner of the
-        // primary screen, for about 1.6 s.
+        // screen the user works on, for about 1.6 s.
         checkmark,
+        // The same with the warning triangle: a request refused ("… is
+        // already in your custom list"), an action that failed or did only
+        // part of its work.
+        problem,
         // After a drag that also put its text on the clipboard ("Text ready
         // — press Ctrl+V to paste"): white words on a dark capsule near the
-        // top of the primary screen, for a little over two seconds.
+        // top of the screen the user works on, for a little over two seconds.
         dragNotice,
     };
 
@@ -42,15 +47,19 @@ public:
     // Main thread only.
     static Toast& shared();
 
+    // The card styles share one set of timings, the drag notice has its own.
     void setTimings(const Timings& timings, Style style = Style::checkmark);
     Timings timings(Style style = Style::checkmark) const;
     // Fades show only where a compositor draws window opacity; without one
     // (or without a probe) the toast comes and goes at once. Not owned.
     void setCompositor(CompositorProbe* compositor) { m_compositor = compositor; }
+    // Which window the user works in, whose screen the toast shows on;
+    // without it, the pointer's screen. Not owned.
+    void setFrontApplication(FrontApplication* front) { m_front = front; }
 
     // The toast now shown or fading out, if any, in either style.
     QWidget* shownWindow() const { return m_window; }
-    // The same window, when it is a checkmark toast or a drag notice.
+    // The same window, when it is a card toast or a drag notice.
     ToastWindow* window() const;
     DragNoticeWindow* dragNotice() const;
 
@@ -68,6 +77,7 @@ private:
     Timings m_dragNoticeTimings{150, 2200, 300};
     Style m_style = Style::checkmark;
     CompositorProbe* m_compositor = nullptr;
+    FrontApplication* m_front = nullptr;
     QPointer<QWidget> m_window;
     QTimer m_dismissTimer;
 };

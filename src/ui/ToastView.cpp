@@ -1,7 +1,9 @@
 #include "ui/ToastView.h"
 
+#include "ui/AccessibleAlert.h"
 #include "ui/CheckDisc.h"
 #include "ui/GlassCard.h"
+#include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
 #include <QFontMetrics>
@@ -23,10 +25,14 @@ QFont messageFont()
 
 } // namespace
 
-ToastView::ToastView(const QString& message, QWidget* parent) : QWidget(parent), m_message(message)
+ToastView::ToastView(const QString& message, Mark mark, QWidget* parent)
+    : QWidget(parent), m_message(message), m_mark(mark)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(messageFont());
+    // Read out by a screen reader as it appears.
+    setAccessibleName(message);
+    AccessibleAlert::attach(this);
 }
 
 QSize ToastView::textSize() const
@@ -52,7 +58,14 @@ void ToastView::paintEvent(QPaintEvent*)
     const QSize text = textSize();
     const int middle = height() / 2;
 
-    CheckDisc::paint(painter, QRectF(horizontalMargin, middle - symbolSide / 2.0, symbolSide, symbolSide));
+    const QRectF symbol(horizontalMargin, middle - symbolSide / 2.0, symbolSide, symbolSide);
+    if (m_mark == Mark::done) {
+        CheckDisc::paint(painter, symbol);
+    } else {
+        painter.drawPixmap(symbol.topLeft(),
+                           SymbolIcons::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                               QSize(symbolSide, symbolSide), Theme::warning(), devicePixelRatioF()));
+    }
 
     const QRect textRect(horizontalMargin + symbolSide + spacing, middle - text.height() / 2, text.width(),
                          text.height());

@@ -4,8 +4,8 @@
 
 namespace quorvane {
 
-ToastWindow::ToastWindow(const QString& message, bool composited)
-    : FloatingCardWindow(new ToastView(message), composited, Qt::ToolTip | Qt::WindowTransparentForInput)
+ToastWindow::ToastWindow(const QString& message, bool composited, ToastView::Mark mark)
+    : FloatingCardWindow(new ToastView(message, mark), composited, Qt::ToolTip | Qt::WindowTransparentForInput)
     , m_view(static_cast<ToastView*>(card()))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "ui/FloatingCardWindow.h"
+#include "ui/ToastView.h"
 
 namespace quorvane {
-
-class ToastView;
 
 // The floating panel of one toast: above ordinary and floating windows,
 // never activated, never given the keyboard, and blind to the mouse so
@@ -12,7 +11,7 @@ class ToastView;
 class ToastWindow : public FloatingCardWindow {
     Q_OBJECT
 public:
-    ToastWindow(const QString& message, bool composited);
+    ToastWindow(const QString& message, bool composited, ToastView::Mark mark = ToastView::Mark::done);
 
     ToastView* view() const { return m_view; }
 

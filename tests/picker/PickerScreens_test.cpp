@@ -1,7 +1,6 @@
 // Which screen the picker opens on when there are two: the one of the
 // window a pick will be pasted into, else the one under the pointer.
 #include "PickerViewFixture.h"
-#include "picker/PickerGeometry.h"
 
 #include <QCursor>
 #include <QFile>
@@ -93,17 +92,6 @@ TEST_F(PickerScreensTest, WithoutAKnownWindowItOpensWhereThePointerIs)
     QCursor::setPos(left->geometry().topLeft() + QPoint(10, 10));
     open();
     EXPECT_TRUE(left->availableGeometry().contains(frame()));
-}
-
-TEST(PickerGeometryScreens, TheScreenHoldingMostOfTheWindow)
-{
-    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 2560, 1440)};
-    EXPECT_EQ(PickerGeometry::screenHolding(screens, QRect(10, 10, 100, 100)), 0);
-    EXPECT_EQ(PickerGeometry::screenHolding(screens, QRect(3000, 900, 100, 100)), 1) << "below the first screen's bottom";
-    EXPECT_EQ(PickerGeometry::screenHolding(screens, QRect(1800, 0, 400, 300)), 1) << "more of it on the second";
-    EXPECT_EQ(PickerGeometry::screenHolding(screens, QRect(1700, 0, 400, 300)), 0);
-    EXPECT_EQ(PickerGeometry::screenHolding(screens, QRect(0, 1200, 100, 100)), -1) << "on no screen";
-    EXPECT_EQ(PickerGeometry::screenHolding(screens, QRect()), -1);
 }
 
 } // namespace

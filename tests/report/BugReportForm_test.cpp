@@ -8,7 +8,9 @@
 #include "report/core/ReportMail.h"
 #include "report/core/ReportAttachments.h"
 #include "report/core/ReportValidation.h"
+#include "ui/Theme.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,11 +100,13 @@ protected:
         };
         s.mail = &mail;
         s.showToast = [this](const QString& text) { toasts.append(text); };
+        s.showProblem = [this](const QString& text) { problems.append(text); };
         return std::make_unique<BugReportForm>(s, [this] { ++closes; });
     }
 
     FakeMailComposer mail;
     QStringList toasts;
+    QStringList problems; // toasts with the warning sign
     int closes = 0;
 };
 
@@ -147,6 +151,57 @@ TEST_F(BugReportFormTest, AFailedSendKeepsEverythingAndOffersTheMailDraft)
     EXPECT_FALSE(form->mailFailedLine()->isVisible());
     EXPECT_FALSE(form->mailOpenedLine()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(form->sendFailed(), 30000);
+}
+
+TEST_F(BugReportFormTest, AFileThatIsNoImageIsRefusedWithTheWarningSign)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just words");
+    file.close();
+    auto form = make(QUrl());
+    form->loader().addFile(path);
+    QTRY_COMPARE_WITH_TIMEOUT(problems, QStringList{QStringLiteral("That file isn't an image.")}, 30000);
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+// The form's own style sheet, applied again at the switch, would put back
+// the palette its text had when the window opened.
+TEST_F(BugReportFormTest, ItsTextFollowsALiveAppearanceSwitch)
+{
+    Theme::apply(Appearance::light);
+    auto form = make(QUrl());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QLabel* heading = nullptr;
+    for (QLabel* label : form->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Report a Problem"))
+            heading = label;
+    ASSERT_TRUE(heading);
+    const std::pair<const char*, QWidget*> texts[] = {{"the heading", heading}, {"the log's checkbox", form->includeLogBox()}};
+
+    for (const bool dark : {true, false, true}) {
+        Theme::apply(dark ? Appearance::dark : Appearance::light);
+        QCoreApplication::processEvents();
+        const QColor expected = (dark ? ThemeColors::dark() : ThemeColors::light()).primaryText;
+        for (const auto& [what, widget] : texts) {
+            SCOPED_TRACE(std::string(what) + (dark ? " in dark" : " in light"));
+            EXPECT_EQ(widget->palette().color(QPalette::WindowText), expected);
+            // Drawn in that colour, too.
+            const QImage drawn = widget->grab().toImage();
+            int inked = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor p = drawn.pixelColor(x, y);
+                    inked += qAbs(p.red() - expected.red()) + qAbs(p.green() - expected.green())
+                                 + qAbs(p.blue() - expected.blue()) < 40 && p.alpha() > 200;
+                }
+            EXPECT_GT(inked, 10);
+        }
+    }
+    Theme::apply(Appearance::system);
 }
 
 TEST_F(BugReportFormTest, ADeliveredReportThanksAndCloses)

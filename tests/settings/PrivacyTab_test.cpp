@@ -134,12 +134,14 @@ TEST_F(PrivacyTabTest, AddingApplicationsFromTheInstalledOnesAndTheirToasts)
     nextTurn();
     EXPECT_TRUE(customRowTexts(t).contains(QStringLiteral("\u2022 GIMP")));
 
+    // Refusals carry the warning sign.
     click(t.addAppButton());
-    EXPECT_EQ(toasts.takeLast(), QStringLiteral("GIMP is already in your custom list"));
+    EXPECT_EQ(problems.takeLast(), QStringLiteral("GIMP is already in your custom list"));
 
     chosenApplication = applications.entryForWindowClass(QStringLiteral("keepassxc"));
     click(t.addAppButton());
-    EXPECT_EQ(toasts.takeLast(), QStringLiteral("KeePassXC is already covered by the preset list"));
+    EXPECT_EQ(problems.takeLast(), QStringLiteral("KeePassXC is already covered by the preset list"));
+    EXPECT_TRUE(toasts.isEmpty());
     click(t.row(QStringLiteral("Block known password managers"))->toggle());
     click(t.addAppButton());
     EXPECT_EQ(toasts.takeLast(), QStringLiteral("Added KeePassXC to excluded apps"));

@@ -66,6 +66,7 @@ protected:
         services.version = QStringLiteral("1.4.2");
         services.rerunSetup = [this] { ++rerunRequests; };
         services.showToast = [this](const QString& message) { toasts.append(message); };
+        services.showProblem = [this](const QString& message) { problems.append(message); };
         services.openUrl = [this](const QUrl& url) { openedUrls.append(url); };
         services.showWarning = [this](QWidget*, const QString& message, const QString& informative) {
             warnings.append(message + QStringLiteral(": ") + informative);
@@ -161,6 +162,7 @@ protected:
     std::optional<DesktopEntry> chosenApplication;
     int rerunRequests = 0;
     QStringList toasts;
+    QStringList problems; // toasts with the warning sign
     QList<QUrl> openedUrls;
     QStringList warnings;
     SettingsServices services;

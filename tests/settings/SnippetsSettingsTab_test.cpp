@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 
+#include "ui/Theme.h"
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -48,6 +50,36 @@ protected:
         return nullptr;
     }
 };
+
+// The text the fields draw, against their fill, in each appearance.
+TEST_F(SnippetsTabTest, TheEditorsTextFollowsALiveAppearanceSwitch)
+{
+    Theme::apply(Appearance::light);
+    SnippetsTab& t = tab();
+    click(t.addButton());
+    type(t, QStringLiteral("Address"), QStringLiteral("Main Street 12"));
+    for (const bool dark : {true, false, true}) {
+        Theme::apply(dark ? Appearance::dark : Appearance::light);
+        QCoreApplication::processEvents();
+        const ThemeColors& colors = dark ? ThemeColors::dark() : ThemeColors::light();
+        for (QWidget* field : {static_cast<QWidget*>(t.nameField()), static_cast<QWidget*>(t.contentField())}) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + field->metaObject()->className());
+            EXPECT_EQ(field->palette().color(QPalette::Text), colors.primaryText);
+            // Drawn in it.
+            const QImage drawn = field->grab().toImage();
+            const QColor text = colors.primaryText;
+            int inked = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor p = drawn.pixelColor(x, y);
+                    inked += qAbs(p.red() - text.red()) + qAbs(p.green() - text.green()) + qAbs(p.blue() - text.blue()) < 40
+                              && p.alpha() > 200;
+                }
+            EXPECT_GT(inked, 5);
+        }
+    }
+    Theme::apply(Appearance::system);
+}
 
 TEST_F(SnippetsTabTest, AddingFromTheEmptyStateAndCancelling)
 {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -15,8 +16,13 @@ namespace quorvane::test {
 
 XvfbServer::~XvfbServer() { stop(); }
 
-bool XvfbServer::start(bool withWindowManager)
+bool XvfbServer::start(bool withWindowManager, const QList<QRect>& monitors)
 {
+    QRect desktop(0, 0, 1920, 1080);
+    for (const QRect& monitor : monitors)
+        desktop |= monitor;
+    const std::string screen =
+        std::to_string(desktop.right() + 1) + "x" + std::to_string(desktop.bottom() + 1) + "x24";
     int fds[2];
     if (pipe(fds) != 0)
         return false;
@@ -30,7 +36,7 @@ bool XvfbServer::start(bool withWindowManager)
         dup2(devnull, STDOUT_FILENO);
         dup2(devnull, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -53,7 +59,36 @@ bool XvfbServer::start(bool withWindowManager)
         stop();
         return false;
     }
+    if (!monitors.isEmpty() && (!withWindowManager || !splitIntoMonitors(monitors))) {
+        stop();
+        return false;
+    }
     return true;
+}
+
+bool XvfbServer::splitIntoMonitors(const QList<QRect>& monitors)
+{
+    // The server's one output ("screen" in Xvfb) goes to the first monitor,
+    // so that the whole-screen monitor made for it disappears; the others
+    // have no output of their own. Sizes in millimetres at 96 dpi.
+    const QList<QByteArray> listed = runTool(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")}).split('\n');
+    if (listed.size() < 2 || listed.at(1).trimmed().isEmpty())
+        return false;
+    const QString output = QString::fromLatin1(listed.at(1).simplified().split(' ').last());
+    for (int i = 0; i < monitors.size(); ++i) {
+        const QRect& m = monitors.at(i);
+        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                     .arg(m.width()).arg(m.width() * 254 / 960)
+                                     .arg(m.height()).arg(m.height() * 254 / 960)
+                                     .arg(m.x()).arg(m.y());
+        int rc = -1;
+        runTool(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("monitor-%1").arg(i), geometry,
+                                           i == 0 ? output : QStringLiteral("none")}, &rc);
+        if (rc != 0)
+            return false;
+    }
+    const QByteArray after = runTool(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
+    return after.startsWith("Monitors: " + QByteArray::number(monitors.size()) + '\n');
 }
 
 bool XvfbServer::startWindowManager()
@@ -179,6 +214,20 @@ void ForeignClient::terminate()
             m_proc->waitForFinished(1000);
         }
     }
+}
+
+QList<QRect> requestedMonitors()
+{
+    QList<QRect> monitors;
+    static const QRegularExpression geometry(QStringLiteral("^(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)$"));
+    const QString asked = QString::fromLocal8Bit(qgetenv("QUORVANE_TEST_MONITORS"));
+    for (const QString& part : asked.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = geometry.match(part);
+        if (!m.hasMatch())
+            return {};
+        monitors.append(QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt()));
+    }
+    return monitors;
 }
 
 QString helperPath(const QString& name)

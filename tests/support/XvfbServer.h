@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,7 +22,11 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    bool start(bool withWindowManager);
+    // One 1920 x 1080 screen; or one screen split into `monitors` (RandR
+    // monitors side by side, the first one primary), as two or more
+    // monitors on one graphics card show to a program. The split needs the
+    // window manager, whose connection keeps the server from resetting.
+    bool start(bool withWindowManager, const QList<QRect>& monitors = {});
     void stop();
     QString display() const { return m_display; }
 
@@ -28,6 +34,8 @@ public:
     void stopWindowManager();
 
 private:
+    bool splitIntoMonitors(const QList<QRect>& monitors);
+
     qint64 m_xvfbPid = 0;
     std::unique_ptr<QProcess> m_wm;
     QString m_display;
@@ -54,6 +62,11 @@ public:
 private:
     std::unique_ptr<QProcess> m_proc;
 };
+
+// Monitors a test program asks for before main() runs
+// (QUORVANE_TEST_MONITORS, e.g. "1920x1080+0+0 1920x1080+1920+0"); none
+// when it asks for none or writes something else.
+QList<QRect> requestedMonitors();
 
 // Path of a helper program built with the tests (tests/helpers).
 QString helperPath(const QString& name);

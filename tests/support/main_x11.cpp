@@ -19,7 +19,9 @@ int main(int argc, char** argv)
 
     quorvane::test::SandboxedHome home;
     quorvane::test::XvfbServer server;
-    if (!server.start(/*withWindowManager=*/true)) {
+    // A test program may split the screen into monitors, asked for before
+    // main() runs.
+    if (!server.start(/*withWindowManager=*/true, quorvane::test::requestedMonitors())) {
         std::fprintf(stderr, "could not start Xvfb with openbox\n");
         return 1;
     }

@@ -34,6 +34,34 @@ TEST(SymbolIcons, KnownSymbolIsDrawnInTheOneColourAsked)
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "on a transparent ground";
 }
 
+TEST(SymbolIcons, TheSignOnAFilledDiscStaysAHoleInAnyColour)
+{
+    // Points in 16-pixel units: one on the sign, one on the filled part.
+    struct Case {
+        const char* name;
+        QPoint sign;
+        QPoint filled;
+    };
+    const Case cases[] = {
+        {"plus.circle.fill", {8, 5}, {4, 4}},
+        {"minus.circle.fill", {6, 8}, {8, 4}},
+        {"externaldrive.fill", {11, 12}, {5, 12}},
+    };
+    for (const Case& c : cases) {
+        for (const QColor& tint : {QColor(142, 142, 147), QColor(Qt::white), QColor(14, 122, 254)}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + tint.name().toStdString());
+            const QImage image = SymbolIcons::pixmap(QString::fromLatin1(c.name), QSize(64, 64), tint)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(qAlpha(image.pixel(c.sign * 4 + QPoint(2, 2))), 0) << "the sign is painted over";
+            const QRgb filled = image.pixel(c.filled * 4 + QPoint(2, 2));
+            EXPECT_EQ(qAlpha(filled), 255);
+            EXPECT_EQ(QColor(filled), tint);
+        }
+    }
+}
+
 TEST(SymbolIcons, UnknownOrMalformedNamesGiveNothing)
 {
     const char* names[] = {"no.such.symbol", "", "../icons/checkmark", "checkmark/", ":/icons/checkmark",

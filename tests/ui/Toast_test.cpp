@@ -5,6 +5,7 @@
 #include "ui/ToastView.h"
 #include "ui/ToastWindow.h"
 #include "platform/fake/FakeCompositorProbe.h"
+#include "ui/Theme.h"
 
 #include "TestEnvironment.h"
 
@@ -141,6 +142,51 @@ TEST_F(ToastTest, ShadowRoomDoesNotMoveTheCard)
     EXPECT_EQ(available.right() - card.right(), Toast::screenMargin);
     EXPECT_EQ(card.top() - available.top(), Toast::screenMargin);
     EXPECT_TRUE(toast->testAttribute(Qt::WA_TranslucentBackground));
+}
+
+// (Its events reach a screen reader: tests/app/AccessibleAlerts_x11test.)
+TEST_F(ToastTest, IsAnAlertNamedByItsMessage)
+{
+    ToastWindow* toast = shownToast(QStringLiteral("Item updated"));
+    ASSERT_NE(toast, nullptr);
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(toast->view());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Item updated"));
+
+    Toast::show(QStringLiteral("Saved"), Toast::Style::dragNotice);
+    ASSERT_TRUE(waitUntil([] { return Toast::shared().dragNotice() != nullptr; }));
+    QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(Toast::shared().dragNotice());
+    EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(notice->text(QAccessible::Name), QStringLiteral("Saved"));
+}
+
+// How much of a toast's symbol is drawn in `colour` (within a small distance).
+int pixelsOf(const QColor& colour, const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            n += qAbs(p.red() - colour.red()) + qAbs(p.green() - colour.green()) + qAbs(p.blue() - colour.blue()) < 30;
+        }
+    return n;
+}
+
+TEST_F(ToastTest, ARefusalOrFailureCarriesTheWarningSignNotTheCheck)
+{
+    Toast::show(QStringLiteral("Mail is already in your custom list"), Toast::Style::problem);
+    ASSERT_TRUE(waitUntil([] { return Toast::shared().window() != nullptr; }));
+    ToastView* problem = Toast::shared().window()->view();
+    EXPECT_EQ(problem->mark(), ToastView::Mark::problem);
+    const QRect symbol(14, problem->height() / 2 - 10, 20, 20);
+    const QImage drawn = problem->grab().toImage();
+    EXPECT_EQ(pixelsOf(Theme::success(), drawn, symbol), 0) << "no green disc";
+    EXPECT_GT(pixelsOf(Theme::warning(), drawn, symbol), 40) << "the warning triangle";
+
+    ToastView* done = shownToast(QStringLiteral("Sample saved"))->view();
+    EXPECT_EQ(done->mark(), ToastView::Mark::done);
+    EXPECT_GT(pixelsOf(Theme::success(), done->grab().toImage(), symbol), 40) << "the green disc";
 }
 
 TEST(ToastViewSize, ShortMessagesGetTheMinimumAndLongOnesStayOnOneLine)

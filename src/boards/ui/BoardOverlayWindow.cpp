@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "store/DiagnosticLogger.h"
 #include "ui/Motion.h"
+#include "ui/WorkScreen.h"
 
 #include <QGuiApplication>
 #include <QPropertyAnimation>
@@ -27,9 +28,9 @@ QList<QRect> screenFrames()
     return frames;
 }
 
-std::optional<QRect> workArea()
+std::optional<QRect> workArea(const QScreen* screen)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (screen)
         return screen->availableGeometry();
     return std::nullopt;
 }
@@ -56,7 +57,9 @@ void BoardOverlayWindow::show()
     const bool created = !m_panel;
     if (created) {
         auto* panel = new FocusableBoardPanel;
-        panel->setGeometry(BoardPanelFrame::initialFrame(defaults(), screenFrames(), workArea()));
+        // Nothing remembered: on the screen of the window the user works in.
+        panel->setGeometry(BoardPanelFrame::initialFrame(defaults(), screenFrames(),
+                                                         workArea(WorkScreen::current(m_services.frontApplication))));
         panel->setFrontApplication(m_services.frontApplication);
         panel->setFocusOffers(m_services.focusOffers);
         // Every move and resize is remembered, so the next panel opens there.
@@ -141,7 +144,7 @@ void BoardOverlayWindow::resizeToFitItems()
 {
     if (!m_panel || !m_services.session)
         return;
-    const auto area = workArea();
+    const auto area = workArea(m_panel->screen());
     const auto grown = BoardPanelFrame::grownToFit(m_panel->geometry(), int(m_services.session->items().size()),
                                                    area ? std::optional<int>(area->height()) : std::nullopt);
     if (grown)

@@ -21,7 +21,7 @@ ItemTools::ItemTools(const Services& services, QObject* parent)
 {
     const ToolTempFiles temp(services.tempDir);
     m_preview = std::make_unique<PreviewWindowController>(
-        PreviewWindowController::Services{temp, services.opener, services.pickerWindow});
+        PreviewWindowController::Services{temp, services.opener, services.pickerWindow, services.frontApplication});
     if (services.textRecognizer)
         m_ocr = std::make_unique<OCRHelper>(*services.textRecognizer, *m_results);
     if (services.barcodeReader)

@@ -23,6 +23,7 @@ class BarcodeReader;
 class ClipboardManager;
 class ColorPickerPanel;
 class FileManager;
+class FrontApplication;
 class ForegroundSegmenter;
 class NotesAndReminders;
 class UrlOpener;
@@ -62,6 +63,7 @@ public:
         // the preview and the colour picker open over it and give it the
         // keyboard back when they close.
         std::function<QWindow*()> pickerWindow;
+        FrontApplication* frontApplication = nullptr; // where a board item's preview opens
     };
 
     explicit ItemTools(const Services& services, QObject* parent = nullptr);

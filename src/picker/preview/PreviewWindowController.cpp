@@ -7,11 +7,11 @@
 #include "platform/AtomicFileWriter.h"
 #include "store/DiagnosticLogger.h"
 #include "ui/AppNotifications.h"
+#include "ui/WorkScreen.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -116,7 +116,8 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, boo
     PreviewWindow& window = ensureWindow();
     QWindow* picker = overPicker && m_services.pickerWindow ? m_services.pickerWindow() : nullptr;
     m_overPicker = picker;
-    const QScreen* screen = picker && picker->screen() ? picker->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        picker && picker->screen() ? picker->screen() : WorkScreen::current(m_services.frontApplication);
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     window.setContent(content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9));
 

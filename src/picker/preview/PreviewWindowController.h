@@ -17,6 +17,7 @@ class QWindow;
 namespace quorvane {
 
 class ApplicationOpener;
+class FrontApplication;
 class PreviewWindow;
 
 // A board item as the preview reads it.
@@ -45,6 +46,9 @@ public:
         ApplicationOpener* opener = nullptr; // the file card's "Open"; none: no button
         // The picker's window while it is on screen and not on its way out.
         std::function<QWindow*()> pickerWindow;
+        // Away from the picker (a board item), the preview opens on the
+        // screen of the window the user works in; none: the pointer's.
+        FrontApplication* frontApplication = nullptr;
     };
 
     explicit PreviewWindowController(Services services, QObject* parent = nullptr);

@@ -1,0 +1,75 @@
+#pragma once
+
+// The accessibility events this process sends, as a screen reader's bridge
+// would receive them, recorded in the process: each with the role and name
+// of the object it is about, read when it was sent.
+#include <QAccessible>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+namespace quorvane::test {
+
+struct AccessibleEventRecord {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    QPointer<QObject> object;
+};
+
+class AccessibleEventLog {
+public:
+    AccessibleEventLog()
+    {
+        Q_ASSERT(!s_log);
+        s_log = this;
+        QAccessible::installUpdateHandler(&record);
+    }
+    ~AccessibleEventLog()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        s_log = nullptr;
+    }
+    AccessibleEventLog(const AccessibleEventLog&) = delete;
+    AccessibleEventLog& operator=(const AccessibleEventLog&) = delete;
+
+    const QList<AccessibleEventRecord>& events() const { return m_events; }
+    void clear() { m_events.clear(); }
+
+    // How many events of `type` were about `object`.
+    int count(QAccessible::Event type, const QObject* object) const
+    {
+        int n = 0;
+        for (const AccessibleEventRecord& e : m_events)
+            n += e.type == type && e.object == object;
+        return n;
+    }
+
+    // The names of alerts that turned showing, as a reader announces them.
+    QStringList shownAlerts() const
+    {
+        QStringList names;
+        for (const AccessibleEventRecord& e : m_events)
+            if (e.type == QAccessible::ObjectShow && e.role == QAccessible::AlertMessage)
+                names.append(e.name);
+        return names;
+    }
+
+private:
+    static void record(QAccessibleEvent* event)
+    {
+        if (!s_log)
+            return;
+        AccessibleEventRecord r{event->type(), QAccessible::NoRole, {}, event->object()};
+        if (QAccessibleInterface* iface = event->accessibleInterface()) {
+            r.role = iface->role();
+            r.name = iface->text(QAccessible::Name);
+        }
+        s_log->m_events.append(r);
+    }
+
+    static inline AccessibleEventLog* s_log = nullptr;
+    QList<AccessibleEventRecord> m_events;
+};
+
+} // namespace quorvane::test
