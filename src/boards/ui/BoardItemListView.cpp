@@ -26,6 +26,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -275,29 +278,51 @@ void BoardItemListView::refreshChrome()
 
 void BoardItemListView::rebuildRows()
 {
-    refreshChrome();
     const int scroll = verticalScrollBar()->value();
-    // A row with the keyboard's focus hands it on to the row that takes its
-    // place (the next one, after a removal), so the keyboard stays in the list.
-    std::optional<qsizetype> focusedAt;
-    for (BoardItemRow* row : std::as_const(m_rows))
-        if (row->hasFocus())
-            focusedAt = shownPositionOf(row->item().id);
     // Rows are made again only when the board's items changed; a search
     // only changes which items have a place.
-    if (m_state.session().items() != m_builtItems) {
-        for (BoardItemRow* row : std::as_const(m_rows)) {
-            row->hide();
-            row->deleteLater();
-        }
+    const bool rowsGo = m_state.session().items() != m_builtItems;
+    const QList<IndexedBoardItem> shown = m_state.filteredItems();
+    const auto stillShown = [&shown](const QUuid& id) {
+        return std::any_of(shown.begin(), shown.end(), [&id](const IndexedBoardItem& entry) { return entry.item.id == id; });
+    };
+
+    // Where the keyboard is in the list before the change.
+    QWidget* focus = QApplication::focusWidget();
+    BoardItemRow* focusedRow = nullptr;
+    for (BoardItemRow* row : std::as_const(m_rowById))
+        if (focus && (row == focus || row->isAncestorOf(focus)))
+            focusedRow = row;
+    const std::optional<QUuid> focusedId = focusedRow ? std::optional<QUuid>(focusedRow->item().id) : std::nullopt;
+    const std::optional<qsizetype> focusedAt = focusedId ? std::optional<qsizetype>(shownPositionOf(*focusedId))
+                                                         : std::nullopt;
+    const bool searchHadKeyboard = focus && focus == m_searchField;
+    // A widget that holds the keyboard and goes (every row of a changed
+    // board, a row the search hides, the search of a board grown short)
+    // would pass it on down the focus chain as it hides, and the list would
+    // scroll to the next row in the middle of being rebuilt. The list holds
+    // the keyboard meanwhile and hands it on once the rows are in place.
+    const bool parked = (focusedRow && (rowsGo || !stillShown(*focusedId)))
+                        || (searchHadKeyboard && m_searchBar->isVisible() && !m_state.shouldShowItemSearch());
+    if (parked)
+        setFocus(Qt::OtherFocusReason);
+
+    refreshChrome();
+    if (rowsGo) {
+        // Out of the list before they go, so nothing that runs meanwhile
+        // finds them.
+        const QHash<QUuid, BoardItemRow*> going = std::exchange(m_rowById, {});
         m_rows.clear();
-        m_rowById.clear();
         m_heights.clear();
         m_expanded.clear();
         m_builtItems = m_state.session().items();
+        for (BoardItemRow* row : going) {
+            row->hide();
+            row->deleteLater();
+        }
     }
 
-    m_shown = m_state.filteredItems();
+    m_shown = shown;
     const bool noMatch = m_shown.isEmpty() && !m_state.itemSearchText().isEmpty();
     m_noMatch->setVisible(noMatch);
     if (noMatch) {
@@ -307,12 +332,20 @@ void BoardItemListView::rebuildRows()
         m_noMatch->setPalette(palette);
     }
     layoutRows();
-    if (focusedAt && *focusedAt >= 0 && !m_shown.isEmpty()) {
-        focusShownAt(std::min(*focusedAt, m_shown.size() - 1));
-        return;
+    if (parked) {
+        // The row that took the place of the one that had it (the next one,
+        // after a removal), else the search, else the first row.
+        if (focusedAt && *focusedAt >= 0 && !m_shown.isEmpty()) {
+            focusShownAt(std::min(*focusedAt, m_shown.size() - 1));
+            return;
+        }
+        if (m_searchBar->isVisibleTo(this)) {
+            m_searchField->setFocus(Qt::OtherFocusReason);
+        } else if (!m_shown.isEmpty()) {
+            focusShownAt(0);
+            return;
+        }
     }
-    if (focusedAt && m_searchBar->isVisible())
-        m_searchField->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, [this, scroll] { verticalScrollBar()->setValue(scroll); });
 }
 
