@@ -3,6 +3,8 @@
 // search takes the keyboard for typing, and Escape gives it back to the
 // line edit, or to a window of our own that had it. A file dialog opened
 // from the panel lends the keyboard to the panel's field again when done.
+// A window of ours that closes while the panel shows (the picker) leaves
+// the keyboard to the line edit, though the manager falls back on the panel.
 #include "BoardFixture.h"
 #include "PasteTarget.h"
 #include "boards/BoardAssetThumbnail.h"
@@ -184,6 +186,40 @@ TEST_F(BoardPanelFocus, TheWindowSwitcherHandsThePanelTheKeyboard)
     EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("alpha"));
     EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
     EXPECT_FALSE(panel.holdsKeyboard());
+}
+
+TEST_F(BoardPanelFocus, AWindowOfOursClosingLeavesTheKeyboardToTheProgramNotThePanel)
+{
+    // Following the activations from before the line edit takes the keyboard.
+    X11FrontApplication front;
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 60000));
+    quint64 lineEdit = 0;
+    ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }, 60000));
+
+    // A window of ours takes the keyboard, as the picker does; the panel
+    // comes up while it has it, as a board opened from the picker does.
+    QLineEdit picker;
+    picker.setWindowTitle(QStringLiteral("Picker"));
+    picker.setGeometry(100, 100, 300, 40);
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == quint64(picker.winId()); }, 60000));
+    FocusableBoardPanel panel;
+    BoardOverlayView* view = showPanel(panel, front);
+    ASSERT_EQ(focusedWindow(), quint64(picker.winId())) << keyboardReport(panel);
+
+    // It closes: the manager falls back on the panel, which passes the
+    // keyboard on to the line edit.
+    picker.hide();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
+    EXPECT_FALSE(panel.holdsKeyboard());
+    EXPECT_FALSE(view->itemList()->searchField()->hasFocus());
+    // And it stays there: a key typed now reaches the line edit.
+    ASSERT_TRUE(waitForWindowManager());
+    runTool(QStringLiteral("xdotool"), {"key", "x"});
+    EXPECT_TRUE(target.waitForText(QStringLiteral("x"), 60000)) << keyboardReport(panel);
+    EXPECT_EQ(focusedWindow(), lineEdit) << keyboardReport(panel);
 }
 
 TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)

@@ -69,6 +69,32 @@ TEST_F(BoardPanelKeyboard, AnOfferForAnotherWindowOrWithoutOffersLeavesTheKeyboa
     EXPECT_FALSE(panel->holdsKeyboard());
 }
 
+// The manager falling back on the panel after a window of ours went is no
+// choice of the user's: the keyboard goes to the program in front before
+// our windows, and the panel's search never gets it.
+TEST_F(BoardPanelKeyboard, TheManagersFallbackPassesTheKeyboardToTheProgramInFront)
+{
+    FrontApp editor;
+    editor.windowId = 77;
+    front.setFrontmost(editor);
+    session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
+    panel->setFocusOffers(&offers);
+    panel->setAllowsKey(true);
+    showPanel();
+    offers.fallBack(quint64(panel->winId()) + 1); // another window's
+    EXPECT_TRUE(front.activations().isEmpty());
+    offers.fallBack(quint64(panel->winId()));
+    EXPECT_EQ(front.activations(), QList<quint64>{77});
+    EXPECT_FALSE(panel->holdsKeyboard());
+    EXPECT_FALSE(list()->searchField()->hasFocus());
+
+    // Holding the keyboard (the user chose the panel), a fallback changes nothing.
+    offerKeyboard();
+    offers.fallBack(quint64(panel->winId()));
+    EXPECT_EQ(front.activations(), QList<quint64>{77});
+    EXPECT_TRUE(panel->holdsKeyboard());
+}
+
 TEST_F(BoardPanelKeyboard, TheKeyboardLandsInTheSearchOrElseInTheFirstRow)
 {
     {

@@ -169,19 +169,35 @@ TEST_F(PanelView, PanelNeverTakesTheKeyboardUntilAFieldAsksAndGivesItBack)
     EXPECT_EQ(front.activations(), QList<quint64>{0x4200007});
 }
 
-TEST_F(PanelView, RowClickGivesTheKeyboardBackBeforeThePaste)
+TEST_F(PanelView, APasteGivesTheKeyboardBackBeforeItLands)
 {
+    const struct {
+        const char* how;
+        std::function<void()> paste;
+    } cases[] = {
+        {"a click on a row", [this] { click(visibleRows().at(0)); }},
+        // What the keyboard monitor does for Super+Alt+2.
+        {"a board key", [this] { session->paste(1); }},
+    };
     FrontApp editor;
     editor.windowId = 77;
     front.setFrontmost(editor);
     session->addItems({"a", "b", "c", "d", "e"});
     showPanel();
-    panel->takeKeyboard(view->itemList()->searchField());
-    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
-    click(visibleRows().at(0));
-    ASSERT_TRUE(pasted.wait(30000));
-    EXPECT_FALSE(panel->holdsKeyboard());
-    EXPECT_EQ(front.activations(), QList<quint64>{77});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const qsizetype before = front.activations().size();
+        panel->takeKeyboard(view->itemList()->searchField());
+        QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+        std::optional<bool> heldAtPaste;
+        const QMetaObject::Connection watch = QObject::connect(
+            session.get(), &BoardSession::pasteRequested, [&] { heldAtPaste = panel->holdsKeyboard(); });
+        c.paste();
+        ASSERT_TRUE(pasted.wait(30000));
+        QObject::disconnect(watch);
+        EXPECT_EQ(heldAtPaste, std::optional<bool>(false));
+        EXPECT_EQ(front.activations().mid(before), QList<quint64>{77});
+    }
 }
 
 TEST_F(PanelView, AClickIntoTheSearchSoonAfterAnotherTakesTheKeyboardToo)

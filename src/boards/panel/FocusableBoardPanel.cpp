@@ -54,8 +54,10 @@ void FocusableBoardPanel::setFocusOffers(WindowFocusOffers* offers)
     if (m_offers)
         disconnect(m_offers, nullptr, this, nullptr);
     m_offers = offers;
-    if (offers)
+    if (offers) {
         connect(offers, &WindowFocusOffers::offered, this, &FocusableBoardPanel::acceptOffer);
+        connect(offers, &WindowFocusOffers::fellBackTo, this, &FocusableBoardPanel::passFallbackOn);
+    }
 }
 
 void FocusableBoardPanel::acceptOffer(quint64 windowId)
@@ -63,6 +65,16 @@ void FocusableBoardPanel::acceptOffer(quint64 windowId)
     if (!internalWinId() || quint64(internalWinId()) != windowId || !isVisible() || !m_allowsKey || m_holdsKeyboard)
         return;
     takeKeyboard(m_keyboardEntry ? m_keyboardEntry() : nullptr);
+}
+
+void FocusableBoardPanel::passFallbackOn(quint64 windowId)
+{
+    if (!internalWinId() || quint64(internalWinId()) != windowId || m_holdsKeyboard || !m_front)
+        return;
+    // Nobody chose the panel: the keyboard belongs to the program in front
+    // before our windows, as if the panel were not there.
+    if (const std::optional<FrontApp> app = m_front->foreignFrontAt(std::nullopt); app && app->windowId != 0)
+        m_front->activate(app->windowId);
 }
 
 void FocusableBoardPanel::takeKeyboard(QWidget* field)

@@ -27,7 +27,10 @@ class WindowFocusOffers;
 //
 // The window manager's window switcher may hand the panel the keyboard
 // (the way to it without a pointer): while showing and allowed the key,
-// the panel then takes it as a field would, for its keyboard entry.
+// the panel then takes it as a field would, for its keyboard entry. The
+// manager also falls back on the panel by itself when a window of ours
+// that had the keyboard goes (the picker closing): that keyboard goes on
+// to the program the user was working in.
 //
 // Its content goes into layout(), a column without margins that never
 // changes the panel's size.
@@ -70,6 +73,7 @@ protected:
 private:
     void applyFocusFlag();
     void acceptOffer(quint64 windowId);
+    void passFallbackOn(quint64 windowId);
     // Keeps the hold while `dialog` shows, and takes the keyboard back after it.
     void holdThrough(QWidget* dialog);
     void resumeAfterDialog();

@@ -437,12 +437,6 @@ BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
     connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
         Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);
     });
-    // A paste goes to the front program: a field of the panel that holds
-    // the keyboard (the search) gives it back before the paste lands.
-    connect(row, &BoardItemRow::pasted, this, [this] {
-        if (FocusableBoardPanel* panel = boardPanelOf(this))
-            panel->giveKeyboardBack();
-    });
     connect(row, &BoardItemRow::keyboardWanted, this, [this](bool wanted) {
         FocusableBoardPanel* panel = boardPanelOf(this);
         if (!panel)

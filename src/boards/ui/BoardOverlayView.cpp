@@ -246,6 +246,13 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
         if (m_services.resizeToFitItems)
             m_services.resizeToFitItems();
     });
+    // A paste goes to the program the user works in, whether a row was
+    // clicked or a board key pressed: a field of the panel that holds the
+    // keyboard (the search, say) gives it back before the paste lands.
+    connect(services.session, &BoardSession::pasteStarted, this, [this] {
+        if (FocusableBoardPanel* panel = boardPanelOf(this))
+            panel->giveKeyboardBack();
+    });
     connect(&m_state, &BoardPanelState::boardChanged, this, &BoardOverlayView::refreshBody);
     connect(&m_state, &BoardPanelState::selectionChanged, this, &BoardOverlayView::refreshBody);
     connect(&m_state, &BoardPanelState::fileDropTargetedChanged, this, &BoardOverlayView::refreshBody);
