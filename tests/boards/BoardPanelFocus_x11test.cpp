@@ -5,10 +5,12 @@
 // from the panel lends the keyboard to the panel's field again when done.
 // A window of ours that closes while the panel shows (the picker) leaves
 // the keyboard to the line edit, though the manager falls back on the panel.
+// A row's in-place editor takes the keyboard while it is open.
 #include "BoardFixture.h"
 #include "PasteTarget.h"
 #include "boards/BoardAssetThumbnail.h"
 #include "boards/panel/AddTextDialog.h"
+#include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardItemListView.h"
@@ -16,6 +18,7 @@
 #include "boards/panel/FocusableBoardPanel.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11WindowFocusOffers.h"
+#include "ui/LineClampedLabel.h"
 
 #include "store/PasteboardWriter.h"
 
@@ -220,6 +223,57 @@ TEST_F(BoardPanelFocus, AWindowOfOursClosingLeavesTheKeyboardToTheProgramNotTheP
     runTool(QStringLiteral("xdotool"), {"key", "x"});
     EXPECT_TRUE(target.waitForText(QStringLiteral("x"), 60000)) << keyboardReport(panel);
     EXPECT_EQ(focusedWindow(), lineEdit) << keyboardReport(panel);
+}
+
+TEST_F(BoardPanelFocus, TheInPlaceEditorHasTheKeyboardUntilReturnSavesOrEscapeCancels)
+{
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 60000));
+    quint64 lineEdit = 0;
+    ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }, 60000));
+    runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "DOC:"});
+    ASSERT_TRUE(target.waitForText(QStringLiteral("DOC:"), 60000));
+
+    X11FrontApplication front;
+    FocusableBoardPanel panel;
+    BoardOverlayView* view = showPanel(panel, front);
+    const struct {
+        int row;
+        const char* key;
+        QString saved;
+    } cases[] = {
+        {1, "Return", QStringLiteral("betaEDIT")},
+        {2, "Escape", QStringLiteral("gamma")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        BoardItemRow* row = view->itemList()->rows().at(c.row);
+        const QString before = row->item().content;
+        QWidget* text = nullptr;
+        for (LineClampedLabel* label : row->findChildren<LineClampedLabel*>())
+            if (label->text() == before)
+                text = label;
+        ASSERT_TRUE(text);
+        const QPoint at = onScreen(panel, text);
+        runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                                            "--repeat", "2", "--delay", "60", "1"});
+        ASSERT_TRUE(waitUntil([&] { return row->inlineEditor() && row->inlineEditor()->hasFocus(); }, 60000))
+            << keyboardReport(panel) << " editing " << row->isInlineEditing() << " pasted " << session->lastPastedIndex().value_or(-1);
+        ASSERT_TRUE(waitUntil([&] { return focusedWindow() == quint64(panel.winId()); }, 60000)) << keyboardReport(panel);
+        runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "EDIT"});
+        ASSERT_TRUE(waitUntil([&] { return row->inlineEditor() && row->inlineEditor()->draft() == before + "EDIT"; }, 60000))
+            << keyboardReport(panel);
+        runTool(QStringLiteral("xdotool"), {"key", c.key});
+        EXPECT_TRUE(waitUntil([&] { return session->items().at(c.row).content == c.saved && !view->itemList()->rowFor(session->items().at(c.row).id)->isInlineEditing(); }, 60000))
+            << session->items().at(c.row).content.toStdString();
+        // The keyboard is back with the line edit, which got none of the keys.
+        EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
+        EXPECT_FALSE(panel.holdsKeyboard());
+        EXPECT_EQ(target.text(), QStringLiteral("DOC:"));
+    }
+    ASSERT_TRUE(waitForWindowManager());
+    runTool(QStringLiteral("xdotool"), {"key", "x"});
+    EXPECT_TRUE(target.waitForText(QStringLiteral("DOC:x"), 60000)) << keyboardReport(panel);
 }
 
 TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)

@@ -3,6 +3,7 @@
 #include "PanelViewFixture.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/HighlightedTextEditor.h"
+#include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardEmptyState.h"
 #include "boards/panel/BoardLabelEditor.h"
@@ -198,6 +199,52 @@ TEST_F(PanelView, APasteGivesTheKeyboardBackBeforeItLands)
         EXPECT_EQ(heldAtPaste, std::optional<bool>(false));
         EXPECT_EQ(front.activations().mid(before), QList<quint64>{77});
     }
+}
+
+// The row's in-place editor is what the keyboard is taken for, also when
+// the panel had another field focused before; a click into an open editor
+// that lost the keyboard before it came takes it again; Return saves and
+// hands the keyboard back.
+TEST_F(PanelView, TheInPlaceEditorTakesTheKeyboardForItselfAndReturnGivesItBack)
+{
+    FrontApp editor;
+    editor.windowId = 77;
+    front.setFrontmost(editor);
+    session->addItems({"a", "b", "c", "d", "e"});
+    showPanel();
+    QApplication::setActiveWindow(nullptr);
+    // The search had the panel's focus once; it is not what the editor gets.
+    view->itemList()->searchField()->setFocus();
+    const auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return std::string(focus ? focus->metaObject()->className() : "no focus");
+    };
+
+    BoardItemRow* row = visibleRows().at(1);
+    row->startInlineEdit();
+    ASSERT_TRUE(panel->holdsKeyboard());
+    QApplication::setActiveWindow(panel.get()); // as the window manager does
+    ASSERT_TRUE(row->inlineEditor());
+    EXPECT_EQ(QApplication::focusWidget(), row->inlineEditor()) << focusName();
+    QTest::keyClicks(row->inlineEditor(), "X");
+    QTest::keyClick(row->inlineEditor(), Qt::Key_Return);
+    EXPECT_EQ(session->items().at(1).content, QStringLiteral("bX"));
+    EXPECT_FALSE(panel->holdsKeyboard());
+    QApplication::setActiveWindow(nullptr);
+
+    // The keyboard went elsewhere before the panel was given it.
+    row = visibleRows().at(2);
+    row->startInlineEdit();
+    panel->giveKeyboardBack();
+    ASSERT_TRUE(row->inlineEditor());
+    ASSERT_FALSE(panel->holdsKeyboard());
+    QTest::mouseClick(row->inlineEditor()->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(panel->holdsKeyboard());
+    QApplication::setActiveWindow(panel.get());
+    EXPECT_EQ(QApplication::focusWidget(), row->inlineEditor()) << focusName();
+    QTest::keyClick(row->inlineEditor(), Qt::Key_Escape);
+    EXPECT_EQ(session->items().at(2).content, QStringLiteral("c"));
+    EXPECT_FALSE(panel->holdsKeyboard());
 }
 
 TEST_F(PanelView, AClickIntoTheSearchSoonAfterAnotherTakesTheKeyboardToo)

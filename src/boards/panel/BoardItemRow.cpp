@@ -7,6 +7,7 @@
 #include "boards/panel/BoardAssetTile.h"
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardKeyBadge.h"
+#include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/BoardRowAccessible.h"
 #include "boards/panel/BoardRowControls.h"
 #include "ui/ActionButtonView.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -299,6 +301,8 @@ void BoardItemRow::rebuildTextContent()
     layout->setSpacing(3);
     if (m_inlineEditing) {
         m_editor = new BoardInlineEditor(holder);
+        // A click into it takes the keyboard, should it have gone meanwhile.
+        makeKeyboardField(m_editor);
         layout->addWidget(m_editor);
         auto* hint = new QLabel(QStringLiteral("Return save \u00b7 Esc cancel"), holder);
         hint->setFont(Theme::font(9));
@@ -330,6 +334,10 @@ void BoardItemRow::rebuildTextContent()
     }
     m_textContent = holder;
     m_textBox->addWidget(holder);
+    // Shown at once, not on the layout's next turn: the editor can take
+    // the focus as soon as it is made.
+    if (isVisible())
+        holder->show();
     setToolTip(m_inlineEditing || m_item.type != BoardItemType::text ? QString() : BoardRowText::inlineEditHelp());
 }
 
@@ -454,12 +462,11 @@ void BoardItemRow::startInlineEdit()
     m_inlineEditing = true;
     rebuildTextContent();
     m_editor->setDraft(m_item.content);
+    // Whoever hears this gives the editor the keyboard (the panel, once it
+    // is active); nobody does in a row on its own.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&BoardItemRow::keyboardWanted)))
+        m_editor->setFocus(Qt::OtherFocusReason);
     Q_EMIT keyboardWanted(true);
-    // The window takes the keyboard first; the field gets it on the next turn.
-    QTimer::singleShot(0, this, [this] {
-        if (m_editor)
-            m_editor->setFocus(Qt::OtherFocusReason);
-    });
 }
 
 void BoardItemRow::commitInlineEdit()
@@ -486,6 +493,10 @@ void BoardItemRow::cancelInlineEdit()
 void BoardItemRow::endInlineEdit()
 {
     m_inlineEditing = false;
+    // The row holds the keyboard while the editor goes: left to itself,
+    // the editor's focus would move on to the next row down the list.
+    if (m_editor && m_editor->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     rebuildTextContent();
     Q_EMIT keyboardWanted(false);
 }

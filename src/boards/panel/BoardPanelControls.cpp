@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,24 +26,31 @@ namespace {
 
 class KeyboardFieldFilter : public QObject {
 public:
-    KeyboardFieldFilter(QLineEdit* field, std::function<void()> onEscape)
+    // Without `ends`, the field only takes the keyboard; its owner gives it back.
+    KeyboardFieldFilter(QWidget* field, bool ends, std::function<void()> onEscape)
         : QObject(field)
         , m_field(field)
+        , m_ends(ends)
         , m_onEscape(std::move(onEscape))
     {
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: // a press soon after one that went before
         case QEvent::FocusIn:
+            // A multi-line field gets its clicks on its viewport.
+            if (watched != m_field && event->type() == QEvent::FocusIn)
+                break;
             if (FocusableBoardPanel* panel = boardPanelOf(m_field); panel && !panel->holdsKeyboard())
                 panel->takeKeyboard(m_field);
             break;
         case QEvent::KeyPress: {
+            if (!m_ends)
+                break;
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Escape) {
                 if (m_onEscape)
@@ -69,7 +77,8 @@ private:
             panel->giveKeyboardBack();
     }
 
-    QLineEdit* m_field;
+    QWidget* m_field;
+    bool m_ends;
     std::function<void()> m_onEscape;
 };
 
@@ -109,7 +118,14 @@ QAccessibleInterface* symbolButtonAccessible(const QString&, QObject* object)
 
 void makeKeyboardField(QLineEdit* field, std::function<void()> onEscape)
 {
-    field->installEventFilter(new KeyboardFieldFilter(field, std::move(onEscape)));
+    field->installEventFilter(new KeyboardFieldFilter(field, true, std::move(onEscape)));
+}
+
+void makeKeyboardField(QPlainTextEdit* field)
+{
+    auto* filter = new KeyboardFieldFilter(field, false, {});
+    field->installEventFilter(filter);
+    field->viewport()->installEventFilter(filter);
 }
 
 PanelSymbolButton::PanelSymbolButton(const QString& symbol, int symbolSize, const QString& toolTip, QWidget* parent)

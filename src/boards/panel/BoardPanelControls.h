@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace quorvane {
 
@@ -17,6 +18,10 @@ FocusableBoardPanel* boardPanelOf(QWidget* widget);
 // or focused and gives it back when editing ends (Return, Escape, leaving
 // the field). `onEscape` runs before the keyboard goes back.
 void makeKeyboardField(QLineEdit* field, std::function<void()> onEscape = {});
+// A multi-line field asks for the keyboard when it is clicked or focused;
+// Return may start a new line there, so whoever ends its editing gives the
+// keyboard back.
+void makeKeyboardField(QPlainTextEdit* field);
 
 // A symbol drawn in one colour, optionally on a small filled circle; the
 // tooltip is also its accessible name.

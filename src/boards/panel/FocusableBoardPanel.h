@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
+
 namespace quorvane {
 
 class FrontApplication;
@@ -72,6 +74,9 @@ protected:
 
 private:
     void applyFocusFlag();
+    // Gives the pending field the focus in an active panel, else asks for activation.
+    void activateForField();
+    void endLeaving();
     void acceptOffer(quint64 windowId);
     void passFallbackOn(quint64 windowId);
     // Keeps the hold while `dialog` shows, and takes the keyboard back after it.
@@ -81,6 +86,10 @@ private:
 
     bool m_allowsKey = false;
     bool m_holdsKeyboard = false;
+    // The keyboard was given back from the active panel and Qt has not yet
+    // heard that it left.
+    bool m_leaving = false;
+    QTimer* m_leaveTimeout = nullptr;
     FrontApplication* m_front = nullptr;
     QPointer<WindowFocusOffers> m_offers;
     std::function<QWidget*()> m_keyboardEntry;

@@ -6,6 +6,7 @@
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/panel/BoardAddButton.h"
+#include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "platform/UserDefaults.h"
 #include "ui/AppNotifications.h"
@@ -437,12 +438,14 @@ BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
     connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
         Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);
     });
-    connect(row, &BoardItemRow::keyboardWanted, this, [this](bool wanted) {
+    // The in-place editor is typed into: the keyboard goes to it, not to
+    // whatever had the panel's focus before.
+    connect(row, &BoardItemRow::keyboardWanted, this, [this, row](bool wanted) {
         FocusableBoardPanel* panel = boardPanelOf(this);
         if (!panel)
             return;
         if (wanted)
-            panel->takeKeyboard(panel->focusWidget());
+            panel->takeKeyboard(row->inlineEditor() ? static_cast<QWidget*>(row->inlineEditor()) : row);
         else
             panel->giveKeyboardBack();
     });
