@@ -146,6 +146,21 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "gam"});
     ASSERT_TRUE(waitUntil([&] { return view->itemList()->rows().size() == 1; }, 60000));
 
+    // The clear button empties the search and leaves the keyboard in it:
+    // typing goes on there.
+    QAbstractButton* clear = nullptr;
+    for (QAbstractButton* button : view->itemList()->searchBar()->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == QStringLiteral("Clear search"))
+            clear = button;
+    ASSERT_TRUE(clear);
+    const QPoint clearAt = onScreen(panel, clear);
+    runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(clearAt.x()), QString::number(clearAt.y()), "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return search->text().isEmpty(); }, 60000));
+    runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "gam"});
+    ASSERT_TRUE(waitUntil([&] { return search->text() == QStringLiteral("gam"); }, 60000))
+        << search->text().toStdString() << " " << keyboardReport(panel);
+    EXPECT_EQ(view->itemList()->rows().size(), 1);
+
     // Escape empties the search and hands the keyboard back.
     runTool(QStringLiteral("xdotool"), {"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);

@@ -81,17 +81,22 @@ TEST_F(BoardPanelKeyboard, TheManagersFallbackPassesTheKeyboardToTheProgramInFro
     panel->setFocusOffers(&offers);
     panel->setAllowsKey(true);
     showPanel();
+    // Offscreen, a window shown is made active: it is not, on a desktop.
+    panel->giveKeyboardBack();
+    QApplication::setActiveWindow(nullptr);
+    const QList<quint64> before = front.activations();
     offers.fallBack(quint64(panel->winId()) + 1); // another window's
-    EXPECT_TRUE(front.activations().isEmpty());
+    EXPECT_EQ(front.activations(), before);
     offers.fallBack(quint64(panel->winId()));
-    EXPECT_EQ(front.activations(), QList<quint64>{77});
+    EXPECT_EQ(front.activations(), before + QList<quint64>{77});
     EXPECT_FALSE(panel->holdsKeyboard());
     EXPECT_FALSE(list()->searchField()->hasFocus());
 
     // Holding the keyboard (the user chose the panel), a fallback changes nothing.
     offerKeyboard();
+    const QList<quint64> held = front.activations();
     offers.fallBack(quint64(panel->winId()));
-    EXPECT_EQ(front.activations(), QList<quint64>{77});
+    EXPECT_EQ(front.activations(), held);
     EXPECT_TRUE(panel->holdsKeyboard());
 }
 

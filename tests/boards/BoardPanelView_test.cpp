@@ -83,6 +83,33 @@ TEST_F(PanelView, TypingInTheSearchFiltersRowsAndEscapeClearsIt)
     EXPECT_EQ(visibleRows().size(), 5);
 }
 
+// The clear button empties the search and leaves the keyboard in it, and so
+// does a click on the list between its rows: typing goes on in the field.
+TEST_F(PanelView, TheSearchKeepsTheKeyboardThroughItsClearButtonAndClicksOnTheList)
+{
+    session->addItems({"apple pie", "banana", "cherry", "apple juice", "date"});
+    showPanel();
+    QApplication::setActiveWindow(panel.get());
+    QLineEdit* search = view->itemList()->searchField();
+    click(search);
+    ASSERT_TRUE(search->hasFocus());
+    QTest::keyClicks(search, "apple");
+    QAbstractButton* clear = nullptr;
+    for (QAbstractButton* button : view->itemList()->searchBar()->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == QStringLiteral("Clear search") && button->isVisible())
+            clear = button;
+    ASSERT_TRUE(clear);
+    click(clear);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(search->hasFocus());
+    QWidget* list = view->itemList()->viewport();
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(4, list->height() - 4));
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "date");
+    EXPECT_EQ(search->text(), QStringLiteral("date"));
+    EXPECT_EQ(visibleRows().size(), 1);
+}
+
 // A screen reader finds every button of the shown panel named; the symbols
 // that only mark a field or a tip are pictures, not buttons.
 TEST_F(PanelView, EveryShowingButtonIsNamedAndMarksArePictures)

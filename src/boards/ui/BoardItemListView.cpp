@@ -118,6 +118,10 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
 {
     setObjectName(QStringLiteral("boardItemList"));
     setAccessibleName(QStringLiteral("Board items"));
+    // The keys belong to the rows and fields in it: a click on the list's
+    // background or on a control that takes no focus (the search's clear
+    // button) leaves the keyboard where it is, in the search field.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
