@@ -312,9 +312,13 @@ TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
     ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 60000)) << keyboardReport(panel);
 
+    // Escape empties the search it was typed into and gives the keyboard back.
+    runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "be"});
+    ASSERT_TRUE(waitUntil([&] { return search->text() == QStringLiteral("be"); }, 60000)) << keyboardReport(panel);
     runTool(QStringLiteral("xdotool"), {"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return focusedWindow() == ownWindow && own.hasFocus(); }, 60000)) << keyboardReport(panel);
     EXPECT_FALSE(panel.holdsKeyboard());
+    EXPECT_TRUE(search->text().isEmpty());
 }
 
 TEST_F(BoardPanelFocus, AfterLoadFromFileTypingGoesOnInTheAddTextEditor)

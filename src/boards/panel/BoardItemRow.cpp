@@ -161,9 +161,9 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
     setAccessibleName(m_item.customLabel && !m_item.customLabel->isEmpty() ? *m_item.customLabel : m_item.label);
     setAccessibleDescription(QStringLiteral("Click to paste this item"));
     installBoardRowAccessibility();
-    // Reached with Tab while the panel has the keyboard; the Menu key then
-    // opens the row's menu.
-    setFocusPolicy(Qt::TabFocus);
+    // The list puts one row in the Tab order and the arrows move between
+    // them; the Menu key opens the focused row's menu.
+    setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(padX, padY, padX, padY);
@@ -667,15 +667,14 @@ void BoardItemRow::keyPressEvent(QKeyEvent* event)
 {
     // The keys of a focused row do what the pointer does: Return pastes as
     // a click, Delete removes as the trash button, the Menu key (or
-    // Shift+F10) opens the menu a right click opens, and Escape is done
-    // with the keyboard, which goes back to the program the user works in.
+    // Shift+F10) opens the menu a right click opens. Escape is the panel's,
+    // as from anywhere in it.
     const Qt::KeyboardModifiers others = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     const bool menuKey = (key == Qt::Key_Menu && others == Qt::NoModifier)
                          || (key == Qt::Key_F10 && others == Qt::ShiftModifier);
     const bool plain = others == Qt::NoModifier;
-    if (!menuKey && !(plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete
-                                || key == Qt::Key_Escape))) {
+    if (!menuKey && !(plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete))) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -686,8 +685,6 @@ void BoardItemRow::keyPressEvent(QKeyEvent* event)
         showContextMenuAtRow();
     else if (key == Qt::Key_Delete)
         session().remove(m_index);
-    else if (key == Qt::Key_Escape)
-        Q_EMIT keyboardWanted(false);
     else
         pasteNow();
 }

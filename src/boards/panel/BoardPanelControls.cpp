@@ -1,6 +1,8 @@
 #include "boards/panel/BoardPanelControls.h"
 
 #include "boards/panel/FocusableBoardPanel.h"
+#include "ui/ButtonKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -116,6 +118,20 @@ QAccessibleInterface* symbolButtonAccessible(const QString&, QObject* object)
 
 } // namespace
 
+void paintFocusRing(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color)
+{
+    constexpr qreal pen = 1.5;
+    const QRectF ring = frame.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    painter.save();
+    painter.setOpacity(1.0);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, pen));
+    painter.setBrush(Qt::NoBrush);
+    const qreal r = std::max<qreal>(0, std::min(radius, std::min(ring.width(), ring.height()) / 2));
+    painter.drawRoundedRect(ring, r, r);
+    painter.restore();
+}
+
 void makeKeyboardField(QLineEdit* field, std::function<void()> onEscape)
 {
     field->installEventFilter(new KeyboardFieldFilter(field, true, std::move(onEscape)));
@@ -140,7 +156,19 @@ PanelSymbolButton::PanelSymbolButton(const QString& symbol, int symbolSize, cons
     Q_UNUSED(marks);
     setToolTipText(toolTip);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PanelSymbolButton::makeMark()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void PanelSymbolButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void PanelSymbolButton::setSymbol(const QString& symbol)
@@ -171,6 +199,9 @@ void PanelSymbolButton::paintEvent(QPaintEvent*)
     const QPixmap pixmap = SymbolIcons::pixmap(m_symbol, QSize(m_symbolSize, m_symbolSize),
                                                isEnabled() ? color : Theme::withOpacity(color, 0.5), devicePixelRatioF());
     painter.drawPixmap(QPoint((width() - m_symbolSize) / 2, (height() - m_symbolSize) / 2), pixmap);
+    // The symbols are quiet greys: the ring is the accent, round on a circle.
+    if (showsFocusRing(this))
+        paintFocusRing(painter, QRectF(rect()), m_circle ? width() / 2.0 : 6, Theme::accent());
 }
 
 PanelPillButton::PanelPillButton(const QString& text, Style style, const QString& toolTip, QWidget* parent)
@@ -182,7 +213,13 @@ PanelPillButton::PanelPillButton(const QString& text, Style style, const QString
     setAccessibleName(text);
     setAccessibleDescription(toolTip);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PanelPillButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 QFont PanelPillButton::font() const
@@ -258,6 +295,10 @@ void PanelPillButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(textColor);
     painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (showsFocusRing(this)) {
+        const QRectF inside = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+        paintFocusRing(painter, inside, inside.height() / 2, textColor);
+    }
 }
 
 } // namespace quorvane

@@ -68,6 +68,9 @@ void FocusableBoardPanel::acceptOffer(quint64 windowId)
 {
     if (!internalWinId() || quint64(internalWinId()) != windowId || !isVisible() || !m_allowsKey || m_holdsKeyboard)
         return;
+    // Come by the keyboard: the control it lands on shows its ring, as
+    // after a Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     takeKeyboard(m_keyboardEntry ? m_keyboardEntry() : nullptr);
 }
 

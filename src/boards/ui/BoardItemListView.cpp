@@ -163,6 +163,12 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
             row->cancelInlineEdit();
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BoardItemListView::layoutRows);
+    // Tab from the header lands on the tip, the search or the add buttons,
+    // which may lie scrolled away: they come into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_content->isAncestorOf(now) && !m_rowsBox->isAncestorOf(now))
+            ensureWidgetVisible(now, 0, 4);
+    });
     // "Bring this item into view" comes through the session (the picker's
     // Boards tab opening a found item); a request made before this view
     // existed waits there until it is taken.
@@ -194,7 +200,7 @@ QWidget* BoardItemListView::makeHint()
     auto* bulb = new PanelSymbolButton(QStringLiteral("lightbulb.fill"), 13, QString(), box);
     bulb->setSymbolColor(Theme::accent());
     bulb->setFixedSize(16, 16);
-    bulb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bulb->makeMark();
     bulb->setAccessibleName(QStringLiteral("Tip"));
     row->addWidget(bulb, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -229,7 +235,7 @@ QWidget* BoardItemListView::makeSearchBar()
     row->setSpacing(6);
     auto* glass = new PanelSymbolButton(QStringLiteral("magnifyingglass"), 11, QString(), box);
     glass->setFixedSize(14, 18);
-    glass->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glass->makeMark();
     glass->setAccessibleName(QStringLiteral("Search"));
     row->addWidget(glass);
     m_searchField = new QLineEdit(box);
@@ -358,6 +364,8 @@ QWidget* BoardItemListView::keyboardEntry() const
 {
     if (m_searchBar->isVisible())
         return m_searchField;
+    if (BoardItemRow* stop = tabStopRow(); stop && m_rows.contains(stop))
+        return stop;
     const int viewTop = -m_rowsBox->mapTo(viewport(), QPoint()).y();
     for (BoardItemRow* row : m_rows)
         if (row->geometry().bottom() >= viewTop)
@@ -394,6 +402,7 @@ void BoardItemListView::focusShownAt(qsizetype position)
     if (BoardItemRow* row = rowFor(id)) {
         row->setFocus(Qt::OtherFocusReason);
         ensureWidgetVisible(row, 0, 0);
+        updateTabStop();
     }
 }
 
@@ -402,6 +411,12 @@ bool BoardItemListView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QScrollArea::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Escape empties a search first; in an empty one it is the panel's.
+    if (watched == m_searchField && key->key() == Qt::Key_Escape && m_searchField->text().isEmpty()
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Q_EMIT escapePressed();
+        return true;
+    }
     const int step = key->key() == Qt::Key_Down ? 1 : (key->key() == Qt::Key_Up ? -1 : 0);
     if (step == 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return QScrollArea::eventFilter(watched, event);
@@ -616,6 +631,34 @@ void BoardItemListView::layoutRowsOnce()
     if (anchor && m_rows.contains(anchor) && anchor->y() != anchorY && verticalScrollBar()->value() > 0)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + anchor->y() - anchorY);
     updateRows();
+    updateTabStop();
+}
+
+void BoardItemListView::updateTabStop()
+{
+    BoardItemRow* stop = nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    for (BoardItemRow* row : std::as_const(m_rows))
+        if (focus && (row == focus || row->isAncestorOf(focus)))
+            stop = row;
+    if (!stop && m_rows.contains(rowFor(m_tabStop)))
+        stop = rowFor(m_tabStop);
+    if (!stop) {
+        const int viewTop = -m_rowsBox->mapTo(viewport(), QPoint()).y();
+        for (BoardItemRow* row : std::as_const(m_rows))
+            if (row->geometry().bottom() >= viewTop) {
+                stop = row;
+                break;
+            }
+    }
+    for (BoardItemRow* row : std::as_const(m_rows))
+        row->setFocusPolicy(row == stop ? Qt::TabFocus : Qt::NoFocus);
+    if (!stop || stop->item().id == m_tabStop)
+        return;
+    m_tabStop = stop->item().id;
+    // Between the search (with its clear button) and the add buttons, where
+    // the rows are on screen.
+    QWidget::setTabOrder(m_clearSearch, stop);
 }
 
 int BoardItemListView::heightOfItem(const QUuid& id) const

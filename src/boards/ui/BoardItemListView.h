@@ -57,11 +57,17 @@ public:
 
     static inline const QString hintSeenKey = QStringLiteral("boardHasSeenHotkeyHint");
 
+    // The row that stands for the list in the Tab order: the one with the
+    // keyboard, else the last that had it, else the first in view.
+    BoardItemRow* tabStopRow() const { return rowFor(m_tabStop); }
+
 Q_SIGNALS:
     void addTextRequested();
     void addFileRequested();
     void editRequested(const QUuid& itemId);
     void dragStarted();
+    // Escape in the empty search: the panel's own Escape.
+    void escapePressed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,6 +86,7 @@ private:
     // A row's height as measured, else the average of those measured.
     int heightOfItem(const QUuid& id) const;
     void updateRows();
+    void updateTabStop();
     void refreshChrome();
     void focusItem(const QUuid& id);
     // Scrolls the shown item at `position` into view and gives its row the focus.
@@ -108,6 +115,7 @@ private:
     int m_measuredWidth = -1;
     int m_estimate = 0;
     QSet<QUuid> m_expanded;             // kept while their rows are away
+    QUuid m_tabStop;
     bool m_laying = false;
     bool m_inViewOnly = true; // until the first frame is painted
     bool m_layoutAgain = false;
