@@ -13,6 +13,7 @@
 #include "boards/ui/BoardPanelHeader.h"
 #include "platform/fake/FakeWindowFocusOffers.h"
 #include "store/PasteboardWriter.h"
+#include "ui/Theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -346,6 +347,28 @@ TEST_F(BoardPanelKeyboard, TheKeyboardOfAnEmptyBoardLandsOnAddText)
     addText->setFocus(Qt::OtherFocusReason);
     press(Qt::Key_Space);
     EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::addText);
+}
+
+} // namespace
+
+namespace {
+
+// The row with the keyboard stands out from its neighbours at 3:1 or more
+// (a non-text indicator), in either appearance, as the hover fill alone
+// (about 1.03:1) does not.
+TEST_F(BoardPanelKeyboard, TheRowWithTheKeyboardStandsOutInBothAppearances)
+{
+    openWithKeyboard({"one", "two", "three"});
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::light ? "light" : "dark");
+        Theme::apply(appearance);
+        BoardItemRow* row = list()->rows().at(1);
+        row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(row->hasFocus());
+        // A ring's worth: at least once round the row.
+        EXPECT_GT(indicatorPixels(*row), 2 * (row->width() + row->height()));
+    }
+    Theme::apply(Appearance::system);
 }
 
 } // namespace

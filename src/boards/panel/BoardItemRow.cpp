@@ -517,7 +517,9 @@ void BoardItemRow::paintEvent(QPaintEvent*)
     else
         painter.fillPath(shape, Theme::withOpacity(Theme::glassBadgeFill(), 0.5));
 
-    const qreal outline = m_selected ? 1.5 : (m_dropTarget ? 2.0 : 0.0);
+    // The keyboard's row: a ring in the accent, which stands out from the
+    // row's fill in either appearance as the hover colour alone does not.
+    const qreal outline = hasFocus() ? 2.0 : (m_selected ? 1.5 : (m_dropTarget ? 2.0 : 0.0));
     if (outline > 0) {
         const qreal inset = outline / 2;
         painter.setPen(QPen(Theme::accent(), outline));
