@@ -424,9 +424,10 @@ void BoardItemRow::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     m_handle->setRowHovered(hovered);
-    // A row with the keyboard focus keeps its buttons shown, as under the
-    // pointer.
-    m_hoverBar->setVisible(hovered || hasFocus());
+    // The pointer's buttons: the keyboard does the same with the row's keys
+    // and its menu, and a screen reader would be told of them coming and
+    // going at every step down the list.
+    m_hoverBar->setVisible(hovered);
     update();
 }
 
@@ -694,14 +695,12 @@ void BoardItemRow::keyPressEvent(QKeyEvent* event)
 void BoardItemRow::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    m_hoverBar->setVisible(true);
     update();
 }
 
 void BoardItemRow::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    m_hoverBar->setVisible(m_hovered);
     update();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/ButtonKeys.h"
 #include "ui/FocusRing.h"
 #include "ui/GlassPill.h"
+#include "ui/ScrolledAway.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -93,13 +94,19 @@ public:
 
     bool isMark() const { return widget()->testAttribute(Qt::WA_TransparentForMouseEvents); }
     QAccessible::Role role() const override { return isMark() ? QAccessible::Graphic : QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isOutOfReach(widget());
+        return state;
+    }
     QStringList actionNames() const override
     {
-        return isMark() || !widget()->isEnabled() ? QStringList() : QStringList{pressAction()};
+        return isMark() || !widget()->isEnabled() || isCovered(widget()) ? QStringList() : QStringList{pressAction()};
     }
     void doAction(const QString& name) override
     {
-        if (name != pressAction() || isMark() || !widget()->isEnabled())
+        if (name != pressAction() || isMark() || !widget()->isEnabled() || isCovered(widget()))
             return;
         // After the request: the click may close what holds the button.
         QTimer::singleShot(0, widget(), [button = QPointer<QAbstractButton>(static_cast<QAbstractButton*>(widget()))] {

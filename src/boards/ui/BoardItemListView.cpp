@@ -1,4 +1,5 @@
 #include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardRowsBox.h"
 
 #include "boards/BoardSession.h"
 #include "boards/BoardItemFilter.h"
@@ -65,40 +66,6 @@ private:
     qreal m_strokeWidth;
 };
 
-// The box the rows are placed in by hand. A row whose height changes
-// (expanded, edited in place) asks it for a new layout, and so does a new
-// width, which may wrap the rows' texts anew.
-class RowsCanvas : public QWidget {
-public:
-    RowsCanvas(std::function<void()> relayout, std::function<void()> painted, QWidget* parent)
-        : QWidget(parent)
-        , m_relayout(std::move(relayout))
-        , m_painted(std::move(painted))
-    {
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) {
-            m_relayout();
-            return true;
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        if (event->size().width() != event->oldSize().width())
-            m_relayout();
-    }
-    void paintEvent(QPaintEvent*) override { m_painted(); }
-
-private:
-    std::function<void()> m_relayout;
-    std::function<void()> m_painted;
-};
-
 constexpr int rowSpacing = 2;
 // Before any row was measured: a one-line text row.
 constexpr int estimatedRowHeight = 44;
@@ -138,7 +105,8 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     m_searchBar = makeSearchBar();
     column->addWidget(m_searchBar);
 
-    m_rowsBox = new RowsCanvas([this] { layoutRows(); }, [this] { reachOutAfterFirstFrame(); }, m_content);
+    m_rowsBox = new BoardRowsBox({[this] { layoutRows(); }, [this] { reachOutAfterFirstFrame(); }, [this] { return m_rows; }},
+                                 m_content);
     m_rowsBox->setFixedHeight(0);
     column->addWidget(m_rowsBox);
 

@@ -19,6 +19,7 @@ namespace quorvane {
 class BoardAssetThumbnail;
 class BoardItemRow;
 class BoardPanelState;
+class BoardRowsBox;
 class PanelSymbolButton;
 class UserDefaults;
 
@@ -105,7 +106,7 @@ private:
     QWidget* m_searchBar = nullptr;
     QLineEdit* m_searchField = nullptr;
     PanelSymbolButton* m_clearSearch = nullptr;
-    QWidget* m_rowsBox;
+    BoardRowsBox* m_rowsBox;
     QLabel* m_noMatch;
     QList<BoardItem> m_builtItems;      // the items the rows were made for
     QList<IndexedBoardItem> m_shown;    // those the search shows
