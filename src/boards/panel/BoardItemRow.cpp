@@ -210,6 +210,11 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
     }
 
     m_hoverBar = buildHoverBar();
+    // Its place is kept while hidden: the pointer on its way to the expand
+    // control shows the buttons, and nothing may slide in under it.
+    QSizePolicy barPolicy = m_hoverBar->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    m_hoverBar->setSizePolicy(barPolicy);
     m_hoverBar->hide();
     layout->addWidget(m_hoverBar, 0, Qt::AlignVCenter);
     // Rows are at least as high as with their buttons shown, so pointing at

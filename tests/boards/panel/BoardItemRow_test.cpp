@@ -8,6 +8,7 @@
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardKeyBadge.h"
+#include "boards/panel/BoardRowControls.h"
 #include "ui/LineClampedLabel.h"
 #include "store/PasteboardWriter.h"
 
@@ -291,6 +292,43 @@ TEST_F(BoardRow, MenusAndHoverButtonsByKindAndLabel)
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked.at(0).at(0).toUuid(), labelled.id);
     EXPECT_EQ(asked.at(0).at(1).toString(), QStringLiteral("Greeting"));
+}
+
+// The pointer on its way to the expand chevron enters the row, which shows
+// its buttons: nothing already there moves, so the click lands on what the
+// pointer aimed at (not on "Remove this item", slid in beneath it).
+TEST_F(BoardRow, ShowingTheHoverButtonsMovesNothingUnderThePointer)
+{
+    for (const BoardItem& item : {textItem("first line\nsecond line"), textItem("short"),
+                                  assetItem(session->workingBoardId(), BoardItemType::image, "png", pngBytes())}) {
+        auto shown = row(item, 0);
+        SCOPED_TRACE(shown->item().label.toStdString());
+        QCoreApplication::processEvents();
+        // The pointer away first (the window may have opened under it).
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(shown.get(), &leave);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(shown->isHovered());
+        const auto place = [&](QWidget* part) {
+            const QRect at(part->mapTo(shown.get(), QPoint(0, 0)), part->size());
+            return QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).toStdString();
+        };
+        QHash<QWidget*, std::string> before;
+        for (QWidget* part : shown->findChildren<QWidget*>())
+            if (part->isVisible())
+                before.insert(part, place(part));
+        ASSERT_EQ(shown->findChild<BoardExpandButton*>() != nullptr, shown->offersExpand());
+
+        QEnterEvent enter(QPointF(shown->width() - 20, shown->height() / 2), QPointF(), QPointF());
+        QCoreApplication::sendEvent(shown.get(), &enter);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(shown->isHovered());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(place(it.key()), it.value())
+                << it.key()->metaObject()->className() << " " << it.key()->toolTip().toStdString();
+        if (auto* expand = shown->findChild<BoardExpandButton*>())
+            EXPECT_EQ(shown->childAt(expand->mapTo(shown.get(), expand->rect().center())), expand);
+    }
 }
 
 // What a screen reader finds in a row: every part named, read as what it
