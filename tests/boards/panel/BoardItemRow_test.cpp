@@ -18,6 +18,9 @@
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -246,6 +249,41 @@ TEST_F(BoardRow, InPlaceEditsSaveTrimmedNewTextOnly)
     ASSERT_EQ(keyboard.count(), 8);
     for (int i = 0; i < keyboard.count(); ++i)
         EXPECT_EQ(keyboard.at(i).at(0).toBool(), i % 2 == 0);
+}
+
+// The in-place editor is as high as its text's lines as shown, wrapped
+// ones included: opened on a long text, and as typing wraps a line.
+TEST_F(BoardRow, TheInPlaceEditorGrowsWithWrappedLines)
+{
+    const QString words = QStringLiteral("a sentence long enough to wrap ");
+    auto shown = row(textItem(words.repeated(8)), 0);
+    const int lineHeight = QFontMetrics(BoardInlineEditor().font()).lineSpacing();
+    const auto lineCount = [&] {
+        QCoreApplication::processEvents();
+        BoardInlineEditor* editor = shown->inlineEditor();
+        return editor ? (editor->viewport()->height() + lineHeight / 2) / lineHeight : 0;
+    };
+
+    shown->startInlineEdit();
+    ASSERT_TRUE(shown->inlineEditor());
+    const int narrow = lineCount();
+    EXPECT_GE(narrow, 3);
+    // Nothing scrolls: every line shows.
+    EXPECT_EQ(shown->inlineEditor()->verticalScrollBar()->maximum(), 0);
+    // Wider, the text wraps anew into fewer lines, all shown.
+    shown->resize(shown->width() + 200, shown->height());
+    EXPECT_LT(lineCount(), narrow);
+    EXPECT_GE(lineCount(), 2);
+    EXPECT_EQ(shown->inlineEditor()->verticalScrollBar()->maximum(), 0);
+    shown->cancelInlineEdit();
+
+    shown = row(textItem("short"), 0);
+    shown->startInlineEdit();
+    ASSERT_TRUE(shown->inlineEditor());
+    EXPECT_EQ(lineCount(), 1);
+    QTest::keyClicks(shown->inlineEditor(), words.repeated(4));
+    EXPECT_GE(lineCount(), 2);
+    EXPECT_EQ(shown->inlineEditor()->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(BoardRow, AClickWhileEditingSavesAndNeitherPastesNorSelects)
