@@ -1,16 +1,31 @@
 // What a history backup costs: the export and the read of 1,000 items, 100
-// of them 4K screenshots, encrypted; and the cipher alone over a large
-// archive, streamed in chunks, so that its memory stays flat whatever the
-// archive's size.
+// of them 4K screenshots, encrypted; the whole import of that backup into a
+// store, thumbnails included, beside gpg -d | tar -x of the same content;
+// what crafted backups of a few hundred kilobytes cost before they are
+// refused or read; and the cipher alone over a large archive, streamed in
+// chunks, so that its memory stays flat whatever the archive's size.
 #include "support/OffscreenBenchMain.h"
+#include "CraftedZip.h"
+#include "QuietStoreTimings.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
 #include "settings/backup/BackupCrypto.h"
+#include "settings/backup/HistoryArchive.h"
 #include "settings/backup/HistoryExport.h"
 #include "settings/backup/HistoryImport.h"
+#include "settings/backup/HistoryManifest.h"
+#include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PersistentClipboardItem.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -177,6 +192,221 @@ void BM_ReadThousandItemsHundred4KImages_GpgTar(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadThousandItemsHundred4KImages_GpgTar)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Memory of the whole process, from /proc: now, and at its highest since
+// the mark was last reset.
+double procStatusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+// Turns the event loop until `done`, noting the longest time it could not
+// turn: what a user would see as a frozen window.
+template <typename Done>
+qint64 spinUntil(Done done, qint64 longestSoFar = 0)
+{
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    QTimer tick;
+    tick.setInterval(2);
+    qint64 longest = longestSoFar;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = qMax(longest, sinceTurn.restart());
+    });
+    tick.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return qMax(longest, sinceTurn.elapsed());
+}
+
+// One user's store, on fake ports, keeping every item of the backup.
+struct ImportTarget {
+    explicit ImportTarget(const QString& root) : defaults(root + "/config/settings.json")
+    {
+        store = std::make_unique<ClipboardManager>(ClipboardManager::Services{
+            &pasteboard, &front, &defaults, nullptr, root + "/support", test::quietStoreTimings()});
+        StoreSettings settings = store->settings();
+        settings.maxRemember = 1000;
+        store->setSettings(settings);
+    }
+    bool thumbnailsShown() const
+    {
+        const QList<ClipboardItem> items = store->items();
+        return std::all_of(items.cbegin(), items.cend(),
+                           [](const ClipboardItem& item) { return !item.isImage || !item.thumbnail.isNull(); });
+    }
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    std::unique_ptr<ClipboardManager> store;
+};
+
+// The whole import as the user meets it: the read on a worker thread, the
+// merge on the main thread, the pictures made the history's own and synced,
+// every thumbnail shown and the history saved. Beside it, in the same run,
+// gpg -d | tar -x of the same items and pictures. The main thread's
+// longest stall is what the window would freeze for.
+void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
+{
+    ThousandItemBackup& backup = ThousandItemBackup::shared();
+    if (!backup.made) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    DiagnosticLogger::shared().setLogDirectory(backup.dir.path());
+    const bool peer = !QStandardPaths::findExecutable("gpg").isEmpty() && backup.makePeer();
+    double importMs = 0, mergeMs = 0, stallMs = 0, peerMs = 0, adoptedMs = 0, thumbnailsMs = 0, readMs = 0;
+    for (auto _ : state) {
+        QTemporaryDir profile;
+        ImportTarget target(profile.path());
+        ExtractionLimits limits;
+        limits.keepNewestItems = target.store->importableItemCount();
+        QElapsedTimer whole;
+        whole.start();
+        QFuture<std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>> read = QtConcurrent::run([&] {
+            return HistoryArchive::read(backup.dir.filePath("bench.qvhistory"), QStringLiteral("benchmark password"),
+                                        backup.dir.filePath("tmp"), nullptr, limits);
+        });
+        qint64 stall = spinUntil([&] { return read.isFinished(); });
+        readMs += double(whole.elapsed());
+        auto outcome = read.result();
+        auto* payload = std::get_if<HistoryImportPayload>(&outcome);
+        if (!payload) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        QElapsedTimer merge;
+        merge.start();
+        bool adopted = false;
+        target.store->mergeImportedHistory({payload->items, payload->pins, payload->snippets, payload->leftOutItemIds},
+                                           [&] { adopted = true; });
+        const qint64 mergeTook = merge.elapsed();
+        stall = qMax(stall, spinUntil([&] { return adopted; }, mergeTook));
+        adoptedMs += double(merge.elapsed());
+        stall = qMax(stall, spinUntil([&] { return target.thumbnailsShown(); }, stall));
+        thumbnailsMs += double(merge.elapsed());
+        payload->cleanup();
+        target.store->flushPendingSave();
+        const double seconds = double(whole.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        importMs += seconds * 1000;
+        mergeMs += double(mergeTook);
+        stallMs += double(stall);
+        if (target.store->items().size() != 1000)
+            state.SkipWithError("not every item arrived");
+
+        if (peer) {
+            const QString out = backup.dir.filePath("peer-out");
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            QElapsedTimer gpg;
+            gpg.start();
+            ThousandItemBackup::shell(QStringLiteral("gpg --batch --quiet --homedir '%1' --pinentry-mode loopback "
+                                                     "--passphrase 'benchmark password' -d '%2' | tar -C '%3' -xf -")
+                                          .arg(backup.dir.filePath("gnupg"), backup.dir.filePath("peer.tar.gpg"), out));
+            peerMs += double(gpg.nsecsElapsed()) / 1e6;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["import_ms"] = importMs / n;
+    state.counters["read_ms"] = readMs / n;
+    state.counters["merge_on_main_thread_ms"] = mergeMs / n;
+    state.counters["pictures_adopted_after_merge_ms"] = adoptedMs / n;
+    state.counters["thumbnails_after_merge_ms"] = thumbnailsMs / n;
+    state.counters["longest_main_thread_stall_ms"] = stallMs / n;
+    if (peer) {
+        state.counters["gpg_tar_ms"] = peerMs / n;
+        state.counters["import_vs_gpg_tar"] = importMs / peerMs;
+    }
+}
+BENCHMARK(BM_ImportThousandItemsHundred4KImages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// Crafted backups of a few hundred kilobytes whose history.json inflates to
+// about 250 MB: 0 = an item list of "0," (refused at its first element),
+// 1 = minimal item records far past the cap (refused at the first one too
+// many), 2 = 20,000 records of 12.5 KB each, within the cap, read for a
+// history of 50 (only those it could keep are built). The peak is the
+// process's highest resident memory during the read, above where it stood.
+void BM_ReadCraftedBackup(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    DiagnosticLogger::shared().setLogDirectory(dir.path());
+    QDir().mkpath(dir.filePath("tmp"));
+    const int shape = int(state.range(0));
+    const qsizetype target = 255LL << 20;
+    {
+        QByteArray json = R"({"format_version":1,"exported_from":"Quorvane 1","exported_at":"2025-03-01T09:30:00Z",)"
+                          R"("quickPins":[],"snippets":[],"items":[)";
+        json.reserve(target + 4096);
+        const QByteArray head = R"({"id":")";
+        const QByteArray tail = R"(","content":"","preview":"","timestamp":"2025-03-01T09:30:00Z","isImage":false,)"
+                                R"("isFile":false,"isCode":false,"isMerged":false,"mergedCount":0,"isMarkdown":false})";
+        const QByteArray text(12500, 'w');
+        for (qsizetype i = 0; json.size() < target; ++i) {
+            if (i)
+                json += ',';
+            if (shape == 0) {
+                json += '0';
+            } else if (shape == 1) {
+                json += head + "0B8E2F4A-1C2D-4E5F-8A9B-0C1D2E3F4A50" + tail;
+            } else {
+                if (i == HistoryManifest::maxRecords) {
+                    json.chop(1);
+                    break;
+                }
+                json += head + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1()
+                        + R"(","content":")" + text + R"(","preview":"w","timestamp":"2025-03-01T09:30:00Z",)"
+                        + R"("isImage":false,"isFile":false,"isCode":false,"isMerged":false,"mergedCount":0,)"
+                        + R"("isMarkdown":false})";
+            }
+        }
+        json += "]}";
+        const QString zip = dir.filePath("crafted.zip");
+        if (!test::writeZip(zip, {{"history.json", json}})) {
+            state.SkipWithError("zip not written");
+            return;
+        }
+        QFile in(zip), out(dir.filePath("crafted.qvhistory"));
+        in.open(QIODevice::ReadOnly);
+        out.open(QIODevice::WriteOnly);
+        out.write(HistoryArchive::fileHeader({}) + in.readAll());
+    }
+    ExtractionLimits limits;
+    if (shape == 2)
+        limits.keepNewestItems = 100; // a history of 50, holding 50
+    bool refused = false;
+    qsizetype built = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        const double before = procStatusMiB("VmRSS:");
+        resetPeakResident();
+        auto outcome = HistoryArchive::read(dir.filePath("crafted.qvhistory"), QString(), dir.filePath("tmp"), nullptr,
+                                            limits);
+        peak = procStatusMiB("VmHWM:") - before;
+        refused = std::holds_alternative<HistoryArchive::ArchiveError>(outcome);
+        if (auto* payload = std::get_if<HistoryImportPayload>(&outcome)) {
+            built = payload->items.size();
+            payload->cleanup();
+        }
+    }
+    state.counters["file_KB"] = double(QFileInfo(dir.filePath("crafted.qvhistory")).size()) / 1024.0;
+    state.counters["peak_MiB"] = peak;
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["items_built"] = double(built);
+}
+BENCHMARK(BM_ReadCraftedBackup)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The cipher alone, file to file, for an archive of the given size in MiB.
 void BM_SealLargeArchive(benchmark::State& state)

@@ -23,8 +23,9 @@ PACKAGES=(
   qt6-pdf-dev
   # local AI: language detection and the translation engine with its English-Spanish pair
   libcld2-dev apertium apertium-eng-spa
-  # tests and benchmarks (dbus-daemon: private buses for the D-Bus backend's tests)
-  libgtest-dev libgmock-dev libbenchmark-dev dbus-daemon
+  # tests and benchmarks (dbus-daemon: private buses for the D-Bus backend's tests;
+  # clang and its runtime: the fuzz targets as libFuzzer programs)
+  libgtest-dev libgmock-dev libbenchmark-dev dbus-daemon clang libclang-rt-14-dev
   # desktop integration: registers the board archive type (update-mime-database) and
   # tells file managers that Quorvane opens it (update-desktop-database)
   shared-mime-info desktop-file-utils

@@ -12,7 +12,10 @@
 // that a gesture asks for by design (a hold) off every figure. Printed: one line per key
 // with the time of its first change of the screen and of its last before
 // the screen stays still for the settle time, in milliseconds, then the
-// medians of both.
+// medians of both. A key that opens a window also gets the time the window
+// was mapped and the time of its first paint after that (the first change of
+// the screen inside the window), so that two programs are compared at the
+// same frame whatever else they redraw around it.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
@@ -134,8 +137,22 @@ int main(int argc, char** argv)
     }
     // The whole screen: whichever window the program draws into.
     XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+    // Top-level windows being mapped: the root's children, and the windows
+    // inside them, since a window manager may keep a hidden window's frame
+    // and map only the window again.
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                XSelectInput(display, children[i], SubstructureNotifyMask);
+            XFree(children);
+        }
+    }
 
-    std::vector<double> firsts, lasts;
+    std::vector<double> firsts, lasts, maps, paints;
     for (const std::string& name : keys) {
         std::vector<KeyCode> chord;
         for (const std::string& part : splitChord(name)) {
@@ -156,7 +173,8 @@ int main(int argc, char** argv)
         if (chord.size() == 1)
             XTestFakeKeyEvent(display, chord.front(), False, CurrentTime);
         XFlush(display);
-        double first = -1, last = -1;
+        double first = -1, last = -1, mapped = -1, painted = -1;
+        XRectangle window{};
         for (;;) {
             const double waited = last < 0 ? timeoutMs - msSince(start) : settleMs - (msSince(start) - last);
             if (waited <= 0 || !waitForEvent(display, waited))
@@ -164,11 +182,31 @@ int main(int argc, char** argv)
             while (XPending(display)) {
                 XEvent event;
                 XNextEvent(display, &event);
-                if (event.type == damageEvent + XDamageNotify
-                    && !isCaret(reinterpret_cast<XDamageNotifyEvent&>(event))) {
+                if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+                    XSelectInput(display, event.xcreatewindow.window, SubstructureNotifyMask);
+                } else if (event.type == MapNotify && mapped < 0) {
+                    XWindowAttributes attributes;
+                    int x = 0, y = 0;
+                    Window child = 0;
+                    if (XGetWindowAttributes(display, event.xmap.window, &attributes) && attributes.width > 1
+                        && XTranslateCoordinates(display, event.xmap.window, root, 0, 0, &x, &y, &child)) {
+                        mapped = msSince(start);
+                        window = {short(x), short(y), (unsigned short)attributes.width,
+                                  (unsigned short)attributes.height};
+                    }
+                } else if (event.type == damageEvent + XDamageNotify) {
+                    const auto& damage = reinterpret_cast<XDamageNotifyEvent&>(event);
+                    if (isCaret(damage))
+                        continue;
                     last = msSince(start);
                     if (first < 0)
                         first = last;
+                    const bool inWindow = damage.area.x < window.x + window.width
+                                          && window.x < damage.area.x + damage.area.width
+                                          && damage.area.y < window.y + window.height
+                                          && window.y < damage.area.y + damage.area.height;
+                    if (mapped >= 0 && painted < 0 && inWindow)
+                        painted = last;
                 }
             }
         }
@@ -183,7 +221,15 @@ int main(int argc, char** argv)
         }
         first -= minusMs;
         last -= minusMs;
-        std::printf("%-12s first %8.1f ms   settled %8.1f ms\n", name.c_str(), first, last);
+        std::printf("%-12s first %8.1f ms   settled %8.1f ms", name.c_str(), first, last);
+        if (mapped >= 0 && painted >= 0) {
+            mapped -= minusMs;
+            painted -= minusMs;
+            std::printf("   mapped %8.1f ms   painted %8.1f ms", mapped, painted);
+            maps.push_back(mapped);
+            paints.push_back(painted);
+        }
+        std::printf("\n");
         firsts.push_back(first);
         lasts.push_back(last);
     }
@@ -194,6 +240,9 @@ int main(int argc, char** argv)
     if (!lasts.empty())
         std::printf("median first %.1f ms, settled %.1f ms, over %zu keys\n", median(firsts), median(lasts),
                     lasts.size());
+    if (!maps.empty())
+        std::printf("median mapped %.1f ms, painted %.1f ms, over %zu windows\n", median(maps), median(paints),
+                    maps.size());
     XCloseDisplay(display);
     return 0;
 }

@@ -38,13 +38,28 @@ PY
 log=$XDG_DATA_HOME/Quorvane/quorvane.log
 waitFor() { for _ in $(seq 300); do grep -q "$1" "$log" 2>/dev/null && return 0; sleep 0.1; done; echo "no $1" >&2; exit 1; }
 
-# Quorvane, started on the texts, with its keyboard gesture listening.
+# Only the processes this script started are stopped, by their ids: other
+# copies of either program on the machine are someone else's.
+stopPid() {
+    local pid=$1
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+}
+
+# Quorvane, started on the texts, with its keyboard gesture listening. The
+# session bus runner's child writes its own id before it becomes Quorvane.
 startQuorvane() {
-    dbus-run-session -- "$build/src/quorvane" >/dev/null 2>&1 &
+    rm -f "$work/quorvane.pid"
+    dbus-run-session -- sh -c 'echo $$ >"$0"; exec "$1"' "$work/quorvane.pid" "$build/src/quorvane" \
+        >/dev/null 2>&1 &
     waitFor EVENT_TAP_ACTIVE
 }
 
-stopQuorvane() { pkill -f "$build/src/quorvane" || true; }
+stopQuorvane() {
+    if [ -s "$work/quorvane.pid" ]; then stopPid "$(cat "$work/quorvane.pid")"; fi
+    rm -f "$work/quorvane.pid"
+}
 
 # CopyQ, filled with the same texts through its own command line, with a
 # global shortcut (Ctrl+Alt+Q) that shows and hides its window.
@@ -53,6 +68,7 @@ startCopyQ() {
     printf '%s\n' '[Commands]' '1\Command=copyq: toggle()' '1\GlobalShortcut=ctrl+alt+q' \
         '1\IsGlobalShortcut=true' '1\Name=Show or hide' 'size=1' >"$XDG_CONFIG_HOME/copyq/copyq-commands.ini"
     copyq >/dev/null 2>&1 &
+    copyqPid=$!
     for _ in $(seq 100); do copyq count >/dev/null 2>&1 && break; sleep 0.1; done
     copyq config maxitems "$items" >/dev/null
     python3 - "$work/texts.json" <<'PY'
@@ -63,4 +79,7 @@ for k in range(0, len(texts), 500):
 PY
 }
 
-stopCopyQ() { copyq exit >/dev/null 2>&1 || true; }
+stopCopyQ() {
+    copyq exit >/dev/null 2>&1 || true
+    if [ -n "${copyqPid:-}" ]; then stopPid "$copyqPid"; fi
+}

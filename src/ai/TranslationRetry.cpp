@@ -44,7 +44,7 @@ bool isNetworkError(const TranslationError& error)
     return error.code == 23 || mentions(error, {"network", "offline"});
 }
 
-QString userFriendlyTranslationError(const TranslationError& error, const QString& targetLang)
+std::optional<QString> knownTranslationFailure(const TranslationError& error, const QString& targetLang)
 {
     const QString name = languageDisplayName(targetLang);
     if (isRetryableTranslationError(error)) {
@@ -61,7 +61,13 @@ QString userFriendlyTranslationError(const TranslationError& error, const QStrin
                + QStringLiteral(". Check that its server is running.");
     if (isSessionTimeoutError(error))
         return QStringLiteral("The translator didn't respond. Try again in a few seconds.");
-    return QStringLiteral("Could not translate to ") + name + QLatin1Char('.');
+    return std::nullopt;
+}
+
+QString userFriendlyTranslationError(const TranslationError& error, const QString& targetLang)
+{
+    return knownTranslationFailure(error, targetLang)
+        .value_or(QStringLiteral("Could not translate to ") + languageDisplayName(targetLang) + QLatin1Char('.'));
 }
 
 void translateWithRetry(TranslationAnchor* anchor, const QString& text, const std::optional<QString>& source,

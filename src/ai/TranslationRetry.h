@@ -32,6 +32,10 @@ bool isNetworkError(const TranslationError& error);
 
 // The sentence the user reads on an item whose translation failed.
 QString userFriendlyTranslationError(const TranslationError& error, const QString& targetLang);
+// The same sentence for a failure of a kind the program knows (a missing
+// pair, a cancel, an unreachable or silent engine); none for any other,
+// whose cause only the engine's own description tells.
+std::optional<QString> knownTranslationFailure(const TranslationError& error, const QString& targetLang);
 
 } // namespace TranslationRetry
 

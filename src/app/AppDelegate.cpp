@@ -416,9 +416,11 @@ void AppDelegate::startKeyboardMonitor()
         if (self)
             self->hidePicker();
     };
+    // Escape while something lies over the picker: the picker closes the
+    // top one (a preview, a dialog, a question) and stays.
     m_keyMonitor->onDismissDialogs = [self] {
         if (self && self->m_popoverWindow)
-            self->m_popoverWindow->dismissDialogs();
+            self->m_popoverWindow->handleEscape();
     };
     // The badge follows the queue's steps: on to the next item, done, or
     // cancelled with Escape.

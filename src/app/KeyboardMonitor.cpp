@@ -500,7 +500,7 @@ void KeyboardMonitor::typeOnDuringHold(const KeyEvent& event)
     }
     onMain([this, tap, chord = event.chord()] {
         if (tap)
-            postSyntheticPaste(false);
+            m_paste.postTap();
         m_keyboard.postStroke(chord);
         if (tap)
             call(onCmdVTap);
@@ -539,8 +539,10 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
         logDecision(QStringLiteral("quick-tap"));
         stamp();
         cancelPendingPaste();
-        postSyntheticPaste(false);
-        onMain([this] { call(onCmdVTap); });
+        onMain([this] {
+            m_paste.postTap();
+            call(onCmdVTap);
+        });
         return;
     }
     if (!isPickerMarkedVisible()) {

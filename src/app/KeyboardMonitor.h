@@ -28,8 +28,8 @@ class PickerDialogState;
 // The desktop-wide keyboard gesture and the keys routed with it.
 //
 // Holding Ctrl+V for 0.3 s asks for the picker, a shorter Ctrl+V is typed
-// again as an ordinary paste, and while the picker is open a second 0.3 s
-// hold closes it. Ctrl+Shift+V pastes the clipboard's text without its
+// on as the very Ctrl+V it was (whatever the window makes of it), and while
+// the picker is open a second 0.3 s hold closes it. Ctrl+Shift+V pastes the clipboard's text without its
 // formatting; Ctrl+V while the paste queue runs pastes the next queued
 // item; Escape stops the queue, else closes an open picker dialog, else the
 // picker; Super+Alt with 1-9, 0 or A-Z pastes an item of the open board;

@@ -6,6 +6,7 @@
 #include "ui/Theme.h"
 #include "store/PerceivedText.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -27,12 +28,45 @@ QFont hintFont() { return Theme::font(10, QFont::DemiBold); }
 
 } // namespace
 
+namespace {
+
+// A row of the queue as a screen reader reads it: the item in its place,
+// and whether it is pasted, next or still to come.
+class QueueRowAccessible : public QAccessibleWidget {
+public:
+    explicit QueueRowAccessible(QueueBadgeRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* row = static_cast<const QueueBadgeRow*>(widget());
+        if (t == QAccessible::Name)
+            return QStringLiteral("%1. %2").arg(row->index() + 1).arg(row->label());
+        if (t == QAccessible::Description)
+            return QueueBadgeRow::stateText(row->state());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* queueRowAccessible(const QString&, QObject* object)
+{
+    if (auto* row = qobject_cast<QueueBadgeRow*>(object))
+        return new QueueRowAccessible(row);
+    return nullptr;
+}
+
+} // namespace
+
 QueueBadgeRow::QueueBadgeRow(const ClipboardItem& item, int index, QWidget* parent)
     : QWidget(parent)
     , m_index(index)
     , m_label(label(item))
     , m_kindSymbol(item.isImage ? QStringLiteral("photo") : item.isFile ? QStringLiteral("doc") : QString())
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(queueRowAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -59,12 +93,27 @@ QString QueueBadgeRow::label(const ClipboardItem& item)
     return text;
 }
 
+QString QueueBadgeRow::stateText(State state)
+{
+    switch (state) {
+    case State::done:
+        return QStringLiteral("Pasted");
+    case State::current:
+        return QStringLiteral("Next: ") + keyHint() + QStringLiteral(" pastes it");
+    case State::upcoming:
+        break;
+    }
+    return QStringLiteral("Waiting");
+}
+
 void QueueBadgeRow::setState(State state)
 {
     if (state == m_state)
         return;
     m_state = state;
     update();
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 QFont QueueBadgeRow::labelFont() const

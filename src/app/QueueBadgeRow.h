@@ -26,6 +26,8 @@ public:
     // the first 35 characters of the preview with line breaks made spaces.
     static QString label(const ClipboardItem& item);
 
+    // What the state means, as a screen reader reads it.
+    static QString stateText(State state);
     void setState(State state);
     State state() const { return m_state; }
     int index() const { return m_index; }

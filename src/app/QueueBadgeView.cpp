@@ -41,6 +41,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setFixedSize(cancelSide, cancelSide);
         setCursor(Qt::ArrowCursor);
+        setAccessibleName(QStringLiteral("Cancel Queue"));
     }
 
 protected:
@@ -121,7 +122,17 @@ void QueueBadgeView::setShowDone(bool showDone)
     m_showDone = showDone;
     m_cancel->setVisible(!showDone);
     m_list->setVisible(!showDone);
+    tellTitle();
     update();
+}
+
+void QueueBadgeView::tellTitle()
+{
+    // What the card says on top, for a screen reader: the progress, or
+    // that the queue is done.
+    const QString name = m_showDone ? doneText() : title();
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 void QueueBadgeView::reload(bool animated)
@@ -149,6 +160,7 @@ void QueueBadgeView::take(const QList<ClipboardItem>& items, int currentIndex)
         rebuildRows();
     for (QueueBadgeRow* row : std::as_const(m_rows))
         row->setState(QueueBadgeRow::stateFor(row->index(), m_currentIndex));
+    tellTitle();
     update();
 }
 

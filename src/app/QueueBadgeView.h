@@ -66,6 +66,7 @@ protected:
 
 private:
     void followQueue();
+    void tellTitle();
     void take(const QList<ClipboardItem>& items, int currentIndex);
     void rebuildRows();
     void scrollToCurrent(bool animated);

@@ -74,8 +74,11 @@ void StatusMenu::build(QMenu& menu, const State& state)
         const QList<std::pair<QString, int>> spans{{QStringLiteral("5 minutes"), 300},
                                                    {QStringLiteral("15 minutes"), 900},
                                                    {QStringLiteral("1 hour"), 3600}};
-        for (const auto& [title, seconds] : spans)
-            connect(pause->addAction(title), &QAction::triggered, this, [this, seconds] { Q_EMIT pauseRequested(seconds); });
+        for (const auto& span : spans) {
+            const int seconds = span.second;
+            connect(pause->addAction(span.first), &QAction::triggered, this,
+                    [this, seconds] { Q_EMIT pauseRequested(seconds); });
+        }
         pause->addSeparator();
         connect(pause->addAction(QStringLiteral("Until I resume")), &QAction::triggered, this,
                 [this] { Q_EMIT pauseRequested(untilResumed); });

@@ -92,30 +92,51 @@ QString SyntheticPaste::routeName(Route route)
 
 SyntheticPaste::Route SyntheticPaste::post(bool forceExternal)
 {
-    QWidget* field = forceExternal ? nullptr : OwnTextFocus::pasteTarget();
-    if (field) {
-        const Route route = m_boardPanel && field->window() == m_boardPanel ? Route::OverlayField : Route::WindowField;
-        DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), {{QStringLiteral("route"), routeName(route)}});
-        // Like the key it stands for, the paste happens after this turn of
-        // the event loop, in whatever field has the focus by then.
-        QMetaObject::invokeMethod(
-            field,
-            [] {
-                if (QWidget* now = OwnTextFocus::pasteTarget())
-                    QMetaObject::invokeMethod(now, "paste");
-            },
-            Qt::QueuedConnection);
-        return route;
+    if (!forceExternal) {
+        if (const std::optional<Route> route = pasteIntoOwnField())
+            return *route;
     }
     const Route route = forceExternal ? Route::ExternalForced : Route::External;
-    const PasteStroke stroke = strokeForFrontWindow();
-    LogDetails details{{QStringLiteral("route"), routeName(route)}, {QStringLiteral("stroke"), strokeName(stroke)}};
+    typeStroke(strokeForFrontWindow(), {{QStringLiteral("route"), routeName(route)}});
+    return route;
+}
+
+SyntheticPaste::Route SyntheticPaste::postTap()
+{
+    if (const std::optional<Route> route = pasteIntoOwnField())
+        return *route;
+    typeStroke(PasteStroke::CtrlV,
+               {{QStringLiteral("route"), routeName(Route::External)}, {QStringLiteral("origin"), QStringLiteral("tap")}});
+    return Route::External;
+}
+
+std::optional<SyntheticPaste::Route> SyntheticPaste::pasteIntoOwnField()
+{
+    QWidget* field = OwnTextFocus::pasteTarget();
+    if (!field)
+        return std::nullopt;
+    const Route route = m_boardPanel && field->window() == m_boardPanel ? Route::OverlayField : Route::WindowField;
+    DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), {{QStringLiteral("route"), routeName(route)}});
+    // Like the key it stands for, the paste happens after this turn of
+    // the event loop, in whatever field has the focus by then.
+    QMetaObject::invokeMethod(
+        field,
+        [] {
+            if (QWidget* now = OwnTextFocus::pasteTarget())
+                QMetaObject::invokeMethod(now, "paste");
+        },
+        Qt::QueuedConnection);
+    return route;
+}
+
+void SyntheticPaste::typeStroke(PasteStroke stroke, LogDetails details)
+{
+    details.insert(QStringLiteral("stroke"), strokeName(stroke));
     bool typed = false;
     if (stroke != PasteStroke::ShiftInsert || offerClipboardAsPrimary(details))
         typed = m_keyboard.postPaste(stroke);
     details.insert(QStringLiteral("typed"), typed ? QStringLiteral("yes") : QStringLiteral("no"));
     DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), details);
-    return route;
 }
 
 bool SyntheticPaste::offerClipboardAsPrimary(LogDetails& details)

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace quorvane {
@@ -18,6 +20,11 @@ class Pasteboard;
 // typed Ctrl+V, or by the key that pastes the clipboard in a terminal
 // (Ctrl+Shift+V; Shift+Insert for xterm and its kin, with the clipboard's
 // text offered as the PRIMARY selection they paste). Main thread only.
+//
+// The terminal keys are for our own pastes (a pick, a queue step, a board
+// key). A Ctrl+V the user tapped is typed on as Ctrl+V: in a terminal it
+// means what the program there makes of it (vim's block select, the
+// shell's literal next), never a paste we put in its place.
 class SyntheticPaste {
 public:
     enum class Route {
@@ -35,6 +42,9 @@ public:
     void setBoardPanelWindow(QWidget* window);
 
     Route post(bool forceExternal);
+    // The user's quick Ctrl+V, given back: a focused field of ours pastes,
+    // any other window gets Ctrl+V itself, whatever its class.
+    Route postTap();
 
     // The stroke that pastes into the front window.
     PasteStroke strokeForFrontWindow() const;
@@ -45,6 +55,10 @@ public:
     static QString strokeName(PasteStroke stroke);
 
 private:
+    // Pastes into our own focused field; empty when none has the focus.
+    std::optional<Route> pasteIntoOwnField();
+    // Types `stroke` into the front window and logs it with `details`.
+    void typeStroke(PasteStroke stroke, LogDetails details);
     // False when the clipboard holds no text to offer.
     bool offerClipboardAsPrimary(LogDetails& details);
 

@@ -483,6 +483,23 @@ std::variant<ImportResult, ImportError> importBoard(const QString& archivePath, 
     return result;
 }
 
+QString leftOutItemsText(qint64 skipped, qint64 refused, const QString& noun)
+{
+    // A file the archive holds but that was refused is not missing: saying
+    // so would send the user looking for a file that is there.
+    const auto counted = [&noun](qint64 n) {
+        return QString::number(n) + QLatin1Char(' ') + noun + (n == 1 ? QString() : QStringLiteral("s"));
+    };
+    QStringList sentences;
+    if (const qint64 missing = skipped - refused; missing > 0)
+        sentences.append(counted(missing)
+                         + QStringLiteral(" couldn't be added because the referenced file wasn't in the archive."));
+    if (refused > 0)
+        sentences.append(counted(refused)
+                         + QStringLiteral(" couldn't be added because the referenced file was too large or damaged."));
+    return sentences.join(QLatin1Char(' '));
+}
+
 std::optional<QString> peekName(const QString& archivePath)
 {
     std::unique_ptr<SafeArchiveReader> reader = SafeArchiveReader::open(archivePath);

@@ -133,6 +133,13 @@ std::variant<ImportResult, ImportError> finishImport(const PreparedImport& prepa
 // thread, which must not be waiting for this one.
 std::variant<ImportResult, ImportError> importBoard(const QString& archivePath, BoardStore& library);
 
+// Why items of imported boards were left out, in one or two sentences:
+// "2 items couldn't be added because the referenced file wasn't in the
+// archive." for those whose file the archive lacks, the same with "was too
+// large or damaged" for the `refused` among the `skipped`. `noun` names one
+// item ("item", "board item").
+QString leftOutItemsText(qint64 skipped, qint64 refused, const QString& noun = QStringLiteral("item"));
+
 // The board name stored in an archive, read through the same checks;
 // none when the archive or its manifest cannot be read.
 std::optional<QString> peekName(const QString& archivePath);

@@ -19,7 +19,10 @@ std::optional<double> number(const QVariantMap& map, const char* key)
     if (type != QMetaType::Double && type != QMetaType::LongLong && type != QMetaType::Int)
         return std::nullopt;
     const double value = it->toDouble();
-    if (!std::isfinite(value))
+    // Far beyond any screen: made an int it would wrap round, and the
+    // rectangle's own sums could overflow.
+    constexpr double farthest = 1 << 24;
+    if (!std::isfinite(value) || std::abs(value) > farthest)
         return std::nullopt;
     return value;
 }

@@ -59,4 +59,20 @@ QString BoardPasteWriter::reason(Result result)
     return QString();
 }
 
+QString BoardPasteWriter::notice(Result result, const BoardItem& item)
+{
+    const QString name = item.customLabel && !item.customLabel->trimmed().isEmpty() ? *item.customLabel : item.label;
+    const QString what = QStringLiteral("Couldn't paste \u201C") + name + QStringLiteral("\u201D \u2014 ");
+    switch (result) {
+    case Result::imageAssetMissing:
+    case Result::fileAssetMissing:
+        return what + QStringLiteral("its file is missing from the board");
+    case Result::clipboardUnavailable:
+        return what + QStringLiteral("the clipboard can't be written");
+    case Result::written:
+        break;
+    }
+    return QString();
+}
+
 } // namespace quorvane

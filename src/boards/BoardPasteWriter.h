@@ -28,6 +28,8 @@ public:
 
     // The "reason" logged for a failed result.
     static QString reason(Result result);
+    // What the user is told when `item` could not be put on the clipboard.
+    static QString notice(Result result, const BoardItem& item);
 
 private:
     ClipboardManager& m_store;

@@ -231,6 +231,7 @@ void BoardSession::writeAndPaste(const BoardItem& item, int index)
         // held before.
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_FAILED"),
                                        {{QStringLiteral("reason"), BoardPasteWriter::reason(result)}});
+        Q_EMIT pasteFailed(BoardPasteWriter::notice(result, item));
     }
     setLastPastedIndex(index);
 }

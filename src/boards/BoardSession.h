@@ -94,7 +94,7 @@ public:
     // end is ignored; the same index again within the debounce time is
     // dropped, so a bouncing key pastes once. When the item could not be
     // written (its file is missing, the clipboard is unavailable) no paste
-    // is asked for.
+    // is asked for and pasteFailed() says why.
     void paste(int index);
     // Highlights a row for a moment.
     void flashIndex(int index);
@@ -187,6 +187,8 @@ Q_SIGNALS:
     void pasteStarted(int index);
     // The item is on the clipboard: paste it into the front window.
     void pasteRequested();
+    // The item could not be put on the clipboard; `notice` tells the user.
+    void pasteFailed(const QString& notice);
     void itemsChanged();
     void lastPastedIndexChanged();
     void loadedBoardChanged();

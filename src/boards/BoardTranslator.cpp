@@ -2,6 +2,7 @@
 
 #include "ai/ItemAiRequests.h"
 #include "ai/LanguageNames.h"
+#include "ai/TranslationRetry.h"
 #include "ai/Translator.h"
 #include "boards/BoardStore.h"
 #include "store/ClipboardManager.h"
@@ -20,6 +21,17 @@ BoardTranslator*& sharedInstance()
 {
     static BoardTranslator* instance = nullptr;
     return instance;
+}
+
+// Why a board got no translation at all, in the words an item's failed
+// translation uses; a failure of no known kind is told by the engine's own
+// description, which names the cause ("the model server answered HTTP 500").
+QString whyNothingTranslated(const TranslationError& error, const QString& target)
+{
+    if (const std::optional<QString> known = TranslationRetry::knownTranslationFailure(error, target))
+        return *known;
+    const QString own = error.description().trimmed();
+    return own.isEmpty() ? TranslationRetry::userFriendlyTranslationError(error, target) : own;
 }
 
 } // namespace
@@ -45,13 +57,25 @@ bool BoardTranslator::isAvailable() const
     return s.aiFeaturesEnabled && s.translateEnabled && m_translator && m_translator->isAvailable();
 }
 
-void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target,
-                                     std::function<void(std::optional<Result>)> done)
+QString BoardTranslator::notice(const QString& boardName, const Outcome& outcome)
+{
+    if (!outcome.board)
+        return QStringLiteral("Could not translate ") + boardName + QStringLiteral(" \u2014 ")
+               + outcome.whyNone.value_or(QStringLiteral("check Settings \u2192 AI"));
+    QString text = QStringLiteral("Translated as \u201C") + outcome.board->name + QStringLiteral("\u201D");
+    if (outcome.failedCount > 0)
+        text += QStringLiteral(" \u2014 ") + QString::number(outcome.failedCount)
+                + (outcome.failedCount == 1 ? QStringLiteral(" item") : QStringLiteral(" items"))
+                + QStringLiteral(" kept original text");
+    return text;
+}
+
+void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target, std::function<void(Outcome)> done)
 {
     const StoreSettings& settings = m_store->settings();
     const std::optional<Board> source = m_boards->board(boardId);
     if (!settings.aiFeaturesEnabled || !settings.translateEnabled || !source) {
-        QTimer::singleShot(0, [done] { done(std::nullopt); });
+        QTimer::singleShot(0, [done] { done(Outcome{}); });
         return;
     }
     struct Run {
@@ -59,8 +83,10 @@ void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target
         Board copy;
         QString target;
         int index = 0;
+        int sent = 0; // texts handed to the translation
         int failed = 0;
-        std::function<void(std::optional<Result>)> done;
+        std::optional<TranslationError> firstError;
+        std::function<void(Outcome)> done;
     };
     auto run = std::make_shared<Run>();
     run->source = *source;
@@ -121,12 +147,15 @@ void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target
             const int slot = int(run->copy.items.size());
             copy.content = item.content;
             run->copy.items.append(copy);
+            run->sent += 1;
             self->m_requests->translate(item.content, sourceLanguage, run->target, nullptr,
                                         [run, slot, advance](const TranslationOutcome& outcome) {
                                             if (outcome.ok) {
                                                 run->copy.items[slot].content = outcome.text;
                                             } else {
                                                 run->failed += 1;
+                                                if (!run->firstError)
+                                                    run->firstError = outcome.error;
                                                 DiagnosticLogger::shared().log(
                                                     QStringLiteral("BOARD_TRANSLATE_ITEM_FAILED"),
                                                     {{QStringLiteral("error"), outcome.error.description()}});
@@ -137,7 +166,7 @@ void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target
         }
         // Every item handled: the switches are read again before the copy is kept.
         const StoreSettings& s = self->m_store->settings();
-        auto finish = [self, run, weakStep](std::optional<Result> result) {
+        auto finish = [self, run, weakStep](const Outcome& result) {
             self->m_progress.reset();
             Q_EMIT self->progressChanged();
             // The run's step goes once it has returned.
@@ -145,10 +174,20 @@ void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target
                 QTimer::singleShot(0, self, [self, s] { self->m_runs.removeAll(s); });
             run->done(result);
         };
+        // No board: the files copied for it go too.
+        auto abandon = [self, run, finish](const LogDetails& details, std::optional<QString> why) {
+            DiagnosticLogger::shared().log(QStringLiteral("BOARD_TRANSLATE_ABORTED"), details);
+            self->m_boards->deleteAssetDirectory(run->copy.id);
+            finish(Outcome{std::nullopt, run->failed, why});
+        };
         if (!s.aiFeaturesEnabled || !s.translateEnabled) {
-            DiagnosticLogger::shared().log(QStringLiteral("BOARD_TRANSLATE_ABORTED"),
-                                           {{QStringLiteral("reason"), QStringLiteral("ai_disabled_mid_translate")}});
-            finish(std::nullopt);
+            abandon({{QStringLiteral("reason"), QStringLiteral("ai_disabled_mid_translate")}}, std::nullopt);
+            return;
+        }
+        if (run->sent > 0 && run->failed == run->sent) {
+            abandon({{QStringLiteral("reason"), QStringLiteral("all_items_failed")},
+                     {QStringLiteral("failed"), QString::number(run->failed)}},
+                    whyNothingTranslated(*run->firstError, run->target));
             return;
         }
         run->copy.createdAt = run->copy.updatedAt = self->m_boards->clock().now();
@@ -160,7 +199,7 @@ void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target
                                        {{QStringLiteral("to"), run->copy.name},
                                         {QStringLiteral("items"), QString::number(run->copy.items.size())},
                                         {QStringLiteral("failed"), QString::number(run->failed)}});
-        finish(Result{run->copy, run->failed});
+        finish(Outcome{run->copy, run->failed, std::nullopt});
     };
     // The step function stays alive while the run does.
     m_runs.append(step);

@@ -31,9 +31,14 @@ public:
         QString target;
         bool operator==(const Progress&) const = default;
     };
-    struct Result {
-        Board board;
+    // How a run ended: the new board with the number of texts that kept
+    // their own words, or no board. When every text failed, no board is
+    // made (it would only repeat the original) and `whyNone` says why: in
+    // the words an item's failed translation shows, or the engine's own.
+    struct Outcome {
+        std::optional<Board> board;
         int failedCount = 0;
+        std::optional<QString> whyNone;
     };
 
     BoardTranslator(BoardStore* boards, ClipboardManager* store, Translator* translator, ItemAiRequests* requests,
@@ -47,9 +52,11 @@ public:
     bool isAvailable() const;
     std::optional<Progress> translatingBoard() const { return m_progress; }
 
-    // `done` gets the new board and how many texts kept their own words,
-    // or none when no board was made.
-    void translateBoard(const QUuid& boardId, const QString& target, std::function<void(std::optional<Result>)> done);
+    void translateBoard(const QUuid& boardId, const QString& target, std::function<void(Outcome)> done);
+
+    // The notice that tells the user how translating the board named
+    // `boardName` went.
+    static QString notice(const QString& boardName, const Outcome& outcome);
 
 Q_SIGNALS:
     void progressChanged();

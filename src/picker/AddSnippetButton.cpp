@@ -1,5 +1,6 @@
 #include "picker/AddSnippetButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/GlassPill.h"
 #include "ui/Theme.h"
 #include "ui/PickerPainting.h"
@@ -28,7 +29,8 @@ AddSnippetButton::AddSnippetButton(QWidget* parent)
 {
     setText(QStringLiteral("Add Snippet"));
     setAccessibleName(text());
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by the keyboard's own moves, never taken by a click.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -60,6 +62,8 @@ void AddSnippetButton::paintEvent(QPaintEvent*)
     painter.setPen(Theme::primaryText());
     painter.drawText(QRectF(left + kSymbolSize + kGap, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
+    if (showsFocusRing(this))
+        paintFocusRing(painter, frame, frame.height() / 2);
 }
 
 } // namespace quorvane

@@ -78,14 +78,6 @@ DragPayload DragPayloadBuilder::forItems(const QList<ClipboardItem>& items) cons
     return payload;
 }
 
-DragPayload DragPayloadBuilder::forTexts(const QList<ClipboardItem>& items)
-{
-    QStringList texts;
-    for (const ClipboardItem& item : items)
-        texts.append(item.content);
-    return forText(texts.join(QLatin1Char('\n')));
-}
-
 DragPayload DragPayloadBuilder::forText(const QString& text)
 {
     DragPayload payload;

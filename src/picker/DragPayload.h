@@ -48,9 +48,6 @@ public:
     // their order, then the texts joined. Pictures that cannot be written
     // and files without a file are left out.
     DragPayload forItems(const QList<ClipboardItem>& items) const;
-    // The contents of text items joined with line feeds, nothing after the
-    // last.
-    static DragPayload forTexts(const QList<ClipboardItem>& items);
     static DragPayload forText(const QString& text);
 
     // The words the drag's text chip shows: the first 32 characters,

@@ -1,5 +1,6 @@
 #include "picker/PickerBanner.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Theme.h"
 #include "ui/PickerPainting.h"
 #include "picker/SymbolButton.h"
@@ -31,7 +32,8 @@ public:
     {
         setText(title);
         setAccessibleName(title);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by the keyboard's own moves, never taken by a click.
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::ArrowCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -55,6 +57,8 @@ protected:
         painter.setFont(font());
         painter.setPen(ink(m_color));
         painter.drawText(rect(), Qt::AlignCenter, text());
+        if (showsFocusRing(this))
+            paintFocusRing(painter, frame, frame.height() / 2);
     }
 
 private:
@@ -120,6 +124,14 @@ PickerBanner::PickerBanner(const QString& symbol, const QColor& color, const QSt
         connect(m_dismiss, &SymbolButton::clicked, this, &PickerBanner::dismissClicked);
         layout->addWidget(m_dismiss, 0, Qt::AlignVCenter);
     }
+}
+
+QList<QAbstractButton*> PickerBanner::buttons() const
+{
+    QList<QAbstractButton*> out{m_action};
+    if (m_dismiss)
+        out.append(m_dismiss);
+    return out;
 }
 
 void PickerBanner::applyTextColor()

@@ -27,6 +27,8 @@ public:
     QAbstractButton* actionButton() const { return m_action; }
     // Null when the banner cannot be dismissed.
     SymbolButton* dismissButton() const { return m_dismiss; }
+    // Its action, then the dismiss cross when it has one.
+    QList<QAbstractButton*> buttons() const;
 
 Q_SIGNALS:
     void actionClicked();

@@ -32,6 +32,14 @@ QList<PickerBanner*> PickerBanners::shownBanners() const
     return out;
 }
 
+QList<QAbstractButton*> PickerBanners::keyboardButtons() const
+{
+    QList<QAbstractButton*> out;
+    for (const PickerBanner* banner : shownBanners())
+        out.append(banner->buttons());
+    return out;
+}
+
 void PickerBanners::place(QPointer<PickerBanner>& slot, bool wanted, const std::function<PickerBanner*()>& make)
 {
     if (wanted == bool(slot))

@@ -26,6 +26,9 @@ public:
     PickerBanner* pauseBanner() const { return m_pause; }
     // Shown top to bottom.
     QList<PickerBanner*> shownBanners() const;
+    // The buttons of the banners shown, top to bottom, as the keyboard moves
+    // among them.
+    QList<QAbstractButton*> keyboardButtons() const;
     bool isTicking() const { return m_tick.isActive(); }
 
 private:

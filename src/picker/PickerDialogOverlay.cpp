@@ -100,7 +100,11 @@ QWidget* PickerDialogOverlay::build(Layer layer)
         const PickerViewModel::SnippetEditing& editing = *model->snippetEditing();
         auto* editor = new SnippetEditorDialog(
             SnippetEditorDialog::editSnippet(editing.initialTitle, editing.initialContent, editing.initialColor), this);
-        connect(editor, &SnippetEditorDialog::saved, model, &PickerViewModel::saveEditedSnippet);
+        connect(editor, &SnippetEditorDialog::saved, editor,
+                [model, editor](const QString& title, const QString& content, std::optional<BoardAccentColor> color) {
+                    if (model->saveEditedSnippet(title, content, color) == PickerEditors::SnippetSave::keptOpen)
+                        editor->showNotice(PickerEditors::deletedMeanwhileNotice());
+                });
         connect(editor, &SnippetEditorDialog::cancelled, model, &PickerViewModel::closeSnippetEditor);
         return editor;
     }

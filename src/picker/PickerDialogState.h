@@ -4,18 +4,30 @@
 
 namespace quorvane {
 
-// Whether one of the picker's inline dialogs is open. The picker sets it;
-// the keyboard monitor reads it on its keyboard thread when Escape comes, to
-// close the dialog rather than the whole picker.
+// Whether something lies over the picker that Escape closes before the
+// picker itself: one of its inline dialogs, a question over its list (clear
+// the history, delete a board) or the item preview. Each is told here by
+// its owner. The keyboard monitor reads it on its keyboard thread when
+// Escape comes, and then leaves the closing to the picker rather than
+// closing the whole picker.
 class PickerDialogState {
 public:
     static PickerDialogState& shared();
 
-    bool isOpen() const { return m_isOpen.load(std::memory_order_acquire); }
-    void setOpen(bool open) { m_isOpen.store(open, std::memory_order_release); }
+    bool isOpen() const
+    {
+        return m_dialogOpen.load(std::memory_order_acquire) || m_questionShown.load(std::memory_order_acquire)
+               || m_previewShown.load(std::memory_order_acquire);
+    }
+    // An inline dialog is open.
+    void setOpen(bool open) { m_dialogOpen.store(open, std::memory_order_release); }
+    void setQuestionShown(bool shown) { m_questionShown.store(shown, std::memory_order_release); }
+    void setPreviewShown(bool shown) { m_previewShown.store(shown, std::memory_order_release); }
 
 private:
-    std::atomic<bool> m_isOpen{false};
+    std::atomic<bool> m_dialogOpen{false};
+    std::atomic<bool> m_questionShown{false};
+    std::atomic<bool> m_previewShown{false};
 };
 
 } // namespace quorvane

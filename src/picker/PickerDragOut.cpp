@@ -103,7 +103,7 @@ bool PickerDragOut::dragItem(const ClipboardItem& item)
         return true;
     }
 
-    const DragPayload payload = items.size() >= 2 ? DragPayloadBuilder::forTexts(items) : builder.forItem(item);
+    const DragPayload payload = builder.forItem(item);
     if (payload.isEmpty()) {
         logNothingToDrag(item.isImage ? QStringLiteral("image") : item.isFile ? QStringLiteral("file")
                                                                               : QStringLiteral("text"));

@@ -23,14 +23,14 @@ class PickerViewModel;
 // tab, within the list to reorder the snippets.
 //
 // A history row or a quick pin goes out as its file, its picture written
-// as a PNG file, or its text; a selection that holds pictures or files goes
-// out as one drag of all its items, whose texts are also put on the
-// clipboard (and a notice says so once the drag ends). While such a drag
-// runs the picker fades almost out of sight and lets the pointer through to
-// the windows beneath; when the drag ends, dropped or not, the picker comes
-// back and closes. A snippet row drags its text and, unless snippets are
-// listed by use, may reorder the library as it passes over the other rows;
-// the picker stays.
+// as a PNG file, or its text; a selection of several items goes out as one
+// drag of all of them (files and pictures first, then the texts joined),
+// whose texts are also put on the clipboard (and a notice says so once the
+// drag ends). While such a drag runs the picker fades almost out of sight
+// and lets the pointer through to the windows beneath; when the drag ends,
+// dropped or not, the picker comes back and closes. A snippet row drags
+// its text and, unless snippets are listed by use, may reorder the library
+// as it passes over the other rows; the picker stays.
 //
 // Every drag offers a copy only: nothing dragged out is ever taken away.
 class PickerDragOut : public QObject {

@@ -60,17 +60,35 @@ std::optional<QUuid> PickerEditors::editingSnippetId() const
     return m_snippetEditing->snippetId;
 }
 
-void PickerEditors::saveEditedSnippet(const QString& title, const QString& content,
-                                      const std::optional<BoardAccentColor>& color)
+QString PickerEditors::deletedMeanwhileNotice()
 {
-    if (m_snippetEditing) {
-        const QUuid id = m_snippetEditing->snippetId;
-        // A snippet removed meanwhile is not brought back: the store leaves
-        // an identifier it does not know alone.
-        m_manager.updateSnippet(id, title.isEmpty() ? PerceivedText::left(content, 50) : title, content);
-        m_manager.setSnippetColor(id, color);
+    return QStringLiteral("This snippet was deleted elsewhere. Save to keep your text as a new snippet.");
+}
+
+PickerEditors::SnippetSave PickerEditors::saveEditedSnippet(const QString& title, const QString& content,
+                                                            const std::optional<BoardAccentColor>& color)
+{
+    if (!m_snippetEditing) {
+        closeSnippetEditor();
+        return SnippetSave::saved;
     }
+    const QString name = title.isEmpty() ? PerceivedText::left(content, 50) : title;
+    if (m_snippetEditing->deletedMeanwhile) {
+        m_manager.addSnippet(name, content, color);
+        closeSnippetEditor();
+        m_feedback.flashSnippetSaved();
+        return SnippetSave::saved;
+    }
+    const QUuid id = m_snippetEditing->snippetId;
+    const QList<PinnedSnippet>& library = m_manager.pinnedItems();
+    if (std::none_of(library.begin(), library.end(), [&](const PinnedSnippet& snippet) { return snippet.id == id; })) {
+        m_snippetEditing->deletedMeanwhile = true;
+        return SnippetSave::keptOpen;
+    }
+    m_manager.updateSnippet(id, name, content);
+    m_manager.setSnippetColor(id, color);
     closeSnippetEditor();
+    return SnippetSave::saved;
 }
 
 void PickerEditors::closeSnippetEditor()

@@ -21,6 +21,14 @@ public:
         QString initialTitle;
         QString initialContent;
         std::optional<BoardAccentColor> initialColor;
+        // The snippet was deleted elsewhere while it was edited: the next
+        // save keeps the texts as a new snippet.
+        bool deletedMeanwhile = false;
+    };
+    // What a save of the snippet editor did.
+    enum class SnippetSave {
+        saved,     // stored (updated, or kept as a new snippet); the editor closed
+        keptOpen,  // the snippet is gone: the editor stays with the texts
     };
     struct ContentEditing {
         QUuid itemId;
@@ -36,6 +44,8 @@ public:
 
     // The name a snippet saved without its editor gets.
     static QString defaultSnippetTitle(const QString& content);
+    // What the snippet editor says once its snippet was deleted elsewhere.
+    static QString deletedMeanwhileNotice();
 
     void openSaveSnippetEditor(const QString& content);
     QString saveSnippetContent() const { return m_saveSnippetContent; }
@@ -45,7 +55,11 @@ public:
     void editSnippet(const QUuid& snippetId);
     const std::optional<SnippetEditing>& snippetEditing() const { return m_snippetEditing; }
     std::optional<QUuid> editingSnippetId() const;
-    void saveEditedSnippet(const QString& title, const QString& content, const std::optional<BoardAccentColor>& color);
+    // A snippet deleted elsewhere meanwhile is not brought back, and what
+    // was typed is not lost: the editor stays open, and its next save keeps
+    // the texts as a new snippet.
+    SnippetSave saveEditedSnippet(const QString& title, const QString& content,
+                                  const std::optional<BoardAccentColor>& color);
     void closeSnippetEditor();
 
     void openContentEditor(const QUuid& itemId, const QString& existingText);

@@ -110,6 +110,8 @@ PickerHeader::PickerHeader(const QString& searchPlaceholder, QWidget* parent)
     setAccessibleName(QStringLiteral("Move Picker"));
 
     auto* group = new TabGroup(this);
+    PickerTabButton::makeTabList(*group);
+    group->setAccessibleName(QStringLiteral("Tabs"));
     auto* groupLayout = new QHBoxLayout(group);
     groupLayout->setContentsMargins(3, 3, 3, 3);
     groupLayout->setSpacing(4);
@@ -156,6 +158,15 @@ PickerHeader::PickerHeader(const QString& searchPlaceholder, QWidget* parent)
     layout->addWidget(m_search, 0);
     layout->addWidget(new Divider(this));
     layout->addLayout(buttons);
+}
+
+QList<QAbstractButton*> PickerHeader::keyboardButtons() const
+{
+    QList<QAbstractButton*> out;
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{m_appearance, m_pause, m_settings, m_clear, m_close})
+        if (!button->isHidden())
+            out.append(button);
+    return out;
 }
 
 PickerTabButton* PickerHeader::tabButton(PickerTab tab) const

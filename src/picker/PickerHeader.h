@@ -5,6 +5,7 @@
 
 #include <QList>
 
+class QAbstractButton;
 class QHBoxLayout;
 
 namespace quorvane {
@@ -31,6 +32,9 @@ public:
     SymbolButton* settingsButton() const { return m_settings; }
     SymbolMenuButton* clearButton() const { return m_clear; }
     SymbolButton* closeButton() const { return m_close; }
+    // The buttons at the right edge that show now, left to right, as the
+    // keyboard moves among them.
+    QList<QAbstractButton*> keyboardButtons() const;
 
     // The clear menu belongs to the clipboard tab.
     void setActiveTab(PickerTab tab);

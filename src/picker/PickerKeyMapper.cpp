@@ -49,6 +49,42 @@ bool isTab(const PickerKeyInput& input)
     return input.key == Qt::Key_Tab || input.key == Qt::Key_Backtab;
 }
 
+Qt::KeyboardModifiers heldModifiers(const PickerKeyInput& input)
+{
+    return input.modifiers & ~Qt::KeypadModifier;
+}
+
+bool isPlain(const PickerKeyInput& input)
+{
+    return heldModifiers(input) == Qt::NoModifier;
+}
+
+// F6 on its own, or with Shift for the way back.
+std::optional<PickerKeyCommand> placeCommand(const PickerKeyInput& input)
+{
+    if (input.key != Qt::Key_F6)
+        return std::nullopt;
+    if (isPlain(input))
+        return PickerKeyCommand::nextPlace;
+    if (heldModifiers(input) == Qt::ShiftModifier)
+        return PickerKeyCommand::previousPlace;
+    return std::nullopt;
+}
+
+// Ctrl+F, or "/" (typed with Shift on some layouts).
+bool isFindKey(const PickerKeyInput& input)
+{
+    if (input.key == Qt::Key_F)
+        return heldModifiers(input) == Qt::ControlModifier;
+    return input.key == Qt::Key_Slash && (heldModifiers(input) & ~Qt::ShiftModifier) == Qt::NoModifier;
+}
+
+// Space, Return or Enter, which press the button that has the keyboard.
+bool isPressKey(const PickerKeyInput& input)
+{
+    return (input.key == Qt::Key_Space || input.key == Qt::Key_Return || input.key == Qt::Key_Enter) && isPlain(input);
+}
+
 PickerKeyDecision consumed(PickerKeyCommand command = PickerKeyCommand::none,
                            PickerKeyAction action = PickerKeyAction::none())
 {
@@ -114,6 +150,12 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
             return consumed(escapeCommand(context, PickerKeyCommand::dismissNow));
         if (hasCtrl(input) && atPosition(input, kKeycodeA, Qt::Key_A))
             return passedOn(); // the field selects its text
+        // From the search field to the rows and the buttons; not over a
+        // dialog, nor while an input method composes.
+        if (const std::optional<PickerKeyCommand> place = placeCommand(input);
+            place && context.textFocus == PickerTextFocus::searchField && !listCovered(context)
+            && !context.searchComposing)
+            return consumed(input.isAutoRepeat ? PickerKeyCommand::none : *place);
         // The search field's own menu edits a search; the row's menu is
         // what the keys are for here.
         if (isMenuKey(input) && takesKeyboardMenu(context))
@@ -141,6 +183,52 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
         return passedOn();
     }
     if (!input.isPress)
+        return consumed();
+    if (context.focusOnButton)
+        return handleButtonKey(input);
+    return handleRowsKey(input, context);
+}
+
+PickerKeyDecision PickerKeyMapper::handleRowsKey(const PickerKeyInput& input, const PickerKeyContext& context)
+{
+    if (const std::optional<PickerKeyCommand> place = placeCommand(input))
+        return consumed(input.isAutoRepeat ? PickerKeyCommand::none : *place);
+    if (isFindKey(input))
+        return consumed(PickerKeyCommand::focusSearch);
+    if (isPlain(input)) {
+        // Held, Delete would take row after row.
+        if (input.key == Qt::Key_Delete)
+            return consumed(input.isAutoRepeat ? PickerKeyCommand::none : PickerKeyCommand::removeRow);
+        if (input.key == Qt::Key_Right)
+            return consumed(PickerKeyCommand::nextRowButton);
+        if (input.key == Qt::Key_Left)
+            return consumed(context.focusOnRowButton ? PickerKeyCommand::previousRowButton : PickerKeyCommand::none);
+        if (context.focusOnRowButton && isPressKey(input))
+            return consumed(input.isAutoRepeat ? PickerKeyCommand::none : PickerKeyCommand::pressRowButton);
+    }
+    return handleLocalKey(input);
+}
+
+PickerKeyDecision PickerKeyMapper::handleButtonKey(const PickerKeyInput& input)
+{
+    if (const std::optional<PickerKeyCommand> place = placeCommand(input))
+        return consumed(input.isAutoRepeat ? PickerKeyCommand::none : *place);
+    if (isFindKey(input))
+        return consumed(PickerKeyCommand::focusSearch);
+    if (isTab(input) && !(input.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const bool backward = input.key == Qt::Key_Backtab || input.modifiers.testFlag(Qt::ShiftModifier);
+        return consumed(backward ? PickerKeyCommand::previousButton : PickerKeyCommand::nextButton);
+    }
+    if (isPlain(input)) {
+        if (input.key == Qt::Key_Left || input.key == Qt::Key_Up)
+            return consumed(PickerKeyCommand::previousButton);
+        if (input.key == Qt::Key_Right || input.key == Qt::Key_Down)
+            return consumed(PickerKeyCommand::nextButton);
+        if (isPressKey(input))
+            return consumed(input.isAutoRepeat ? PickerKeyCommand::none : PickerKeyCommand::pressButton);
+    }
+    // The rows' own keys would act on a row the keyboard is not on.
+    if (input.key == Qt::Key_Delete || isMenuKey(input))
         return consumed();
     return handleLocalKey(input);
 }

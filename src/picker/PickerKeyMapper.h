@@ -37,6 +37,11 @@ struct PickerKeyContext {
     // A control of an open dialog, or of the snippet form in the list, has
     // the keyboard (a field or a button).
     bool focusInCard = false;
+    // A button beside the rows has the keyboard: of the header, a banner,
+    // the tab's own row of buttons or the selection bar.
+    bool focusOnButton = false;
+    // A button of the highlighted row has the keyboard.
+    bool focusOnRowButton = false;
 };
 
 enum class PickerKeyCommand {
@@ -55,6 +60,16 @@ enum class PickerKeyCommand {
     openItemMenu,   // the highlighted row's menu, as a right click opens it
     focusCardFirst, // the covering dialog's first control takes the keyboard
     focusCardLast,  // its last control does
+    focusSearch,    // the search field takes the keyboard
+    nextPlace,      // the keyboard goes to the next place: the rows, the
+    previousPlace,  // search field, the header's buttons...; or the one before
+    nextButton,     // among the buttons of the place the keyboard is in
+    previousButton,
+    pressButton,    // the button that has the keyboard, as a click
+    nextRowButton,  // onto the highlighted row's buttons, and along them
+    previousRowButton, // back along them, and from the first to the row
+    pressRowButton, // the row's button that has the keyboard
+    removeRow,      // the row the keyboard (else the pointer) lights goes
 };
 
 struct PickerKeyDecision {
@@ -69,8 +84,15 @@ struct PickerKeyDecision {
 // function: the window applies the decision.
 //
 // With no text field focused, every key belongs to the picker and none
-// reaches any widget. In the search field the field keeps its typing, and
-// only Escape, the plain Up, Down and Tab, and the menu keys (Menu,
+// reaches any widget. Besides the keys the picker has always had, the
+// rows take Delete (the lit row goes) and Right (the keyboard moves onto
+// the highlighted row's buttons, where Left and Right move, Space and
+// Return press, and Left from the first goes back to the row); Ctrl+F and
+// "/" take the keyboard to the search field; F6 and Shift+F6 move it
+// between the rows, the search field and the buttons beside them, where
+// Tab, Shift+Tab and the arrows move among the buttons and Space and
+// Return press them. In the search field the field keeps its typing, and
+// only Escape, F6, the plain Up, Down and Tab, and the menu keys (Menu,
 // Shift+F10) are taken for the list. While
 // an editor dialog or the clear-all confirmation covers the list, keys go
 // to it alone and Escape closes it, never the picker; Tab from outside it
@@ -88,6 +110,9 @@ public:
 
 private:
     static PickerKeyDecision handleLocalKey(const PickerKeyInput& input);
+    // The keys of the rows themselves, beyond those of handleLocalKey.
+    static PickerKeyDecision handleRowsKey(const PickerKeyInput& input, const PickerKeyContext& context);
+    static PickerKeyDecision handleButtonKey(const PickerKeyInput& input);
     static PickerKeyDecision handleCardKey(const PickerKeyInput& input, const PickerKeyContext& context);
 };
 

@@ -55,17 +55,7 @@ EntryKey keyOf(const PickerListEntry& entry)
 }
 
 // A control of a row, known by what it does rather than where it is.
-struct ControlKey {
-    RowControl::Kind kind = RowControl::Kind::button;
-    std::optional<RowButton> button;
-    bool operator==(const ControlKey&) const = default;
-    bool matches(const RowControl& control) const { return control.kind == kind && control.button == button; }
-};
-
-size_t qHash(const ControlKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, int(key.kind), key.button ? int(*key.button) : -1);
-}
+using ControlKey = RowControl::Key;
 
 // Runs `work` on the list after the current event: a press may rebuild
 // the lists or close the picker, which would take this interface with it.
@@ -90,7 +80,10 @@ class ControlAccessible : public QAccessibleInterface, public QAccessibleActionI
 public:
     ControlAccessible(RowAccessible& row, ControlKey key) : m_row(row), m_key(key) {}
 
-    bool isValid() const override { return current().has_value(); }
+    // Whether the row still offers it is found when its children are
+    // listed: telling that needs the row laid out, which a screen reader's
+    // event must not wait for.
+    bool isValid() const override;
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
@@ -171,11 +164,11 @@ public:
         if (index < 0 || index >= shown.size())
             return nullptr;
         const RowControl& control = shown.at(index);
-        const ControlKey key{control.kind, control.button};
+        const ControlKey key = control.key();
         auto* self = const_cast<RowAccessible*>(this);
         // Buttons the row no longer offers (pin turned unpin) go.
         self->dropControls([&shown](const ControlKey& each) {
-            return std::none_of(shown.begin(), shown.end(), [&each](const RowControl& c) { return each.matches(c); });
+            return std::none_of(shown.begin(), shown.end(), [&each](const RowControl& c) { return each == c.key(); });
         });
         if (const auto found = m_controls.constFind(key); found != m_controls.constEnd())
             return QAccessible::accessibleInterface(*found);
@@ -187,7 +180,7 @@ public:
     {
         const QList<RowControl> shown = controls();
         for (int i = 0; i < shown.size(); ++i) {
-            const auto found = m_controls.constFind(ControlKey{shown.at(i).kind, shown.at(i).button});
+            const auto found = m_controls.constFind(shown.at(i).key());
             if (found != m_controls.constEnd() && QAccessible::accessibleInterface(*found) == child)
                 return i;
         }
@@ -237,11 +230,20 @@ public:
         }
         const PickerListEntry& entry = *m_list->listModel().entry(row);
         const PickerViewModel& model = m_list->viewModel();
-        // The keyboard's highlight is what Return pastes.
-        state.active = model.isKeyboardHighlighted(entry.navigableIndex);
+        // The keyboard's highlight is what Return pastes: the selected row,
+        // and the focused one while the list has the keyboard and none of
+        // the row's buttons has it.
+        const bool lit = row == m_list->keyboardRow();
+        state.active = lit;
+        state.selectable = true;
+        state.selected = lit;
+        state.focusable = true;
+        state.focused = lit && m_list->hasFocus() && !m_list->keyboardControlKey();
         if (const ClipboardItem* item = entry.row->item()) {
-            state.selectable = true;
-            state.selected = model.selectionOrder(item->id) > 0;
+            // Chosen for a multi-paste or a merge: checked, while a choice
+            // is being made.
+            state.checkable = !model.selectedIds().isEmpty();
+            state.checked = model.selectionOrder(item->id) > 0;
         }
         return state;
     }
@@ -318,12 +320,14 @@ private:
 
 QWindow* ControlAccessible::window() const { return m_row.window(); }
 
+bool ControlAccessible::isValid() const { return m_row.isValid(); }
+
 QAccessibleInterface* ControlAccessible::parent() const { return &m_row; }
 
 std::optional<RowControl> ControlAccessible::current() const
 {
     for (const RowControl& control : m_row.controls())
-        if (m_key.matches(control))
+        if (m_key == control.key())
             return control;
     return std::nullopt;
 }
@@ -338,17 +342,21 @@ QRect ControlAccessible::rect() const
 
 QAccessible::State ControlAccessible::state() const
 {
+    // Told with every focus event: from what the list knows, without
+    // laying the row out.
     QAccessible::State state;
-    const std::optional<RowControl> control = current();
     PickerListView* list = m_row.list();
     const int row = m_row.listRow();
-    if (!control || !list || row < 0) {
+    if (!list || row < 0) {
         state.invisible = true;
         return state;
     }
     // Drawn only on a lit or selected row; pressable all the same.
     state.invisible = !list->isVisible() || !list->showsRowControls(row);
-    state.offscreen = !onScreen(*list, control->rect);
+    state.offscreen = !m_row.isShowing();
+    // The keyboard reaches it from its row (see PickerListView).
+    state.focusable = true;
+    state.focused = list->keyboardControlKey() == m_key && row == list->keyboardRow() && list->hasFocus();
     return state;
 }
 
@@ -363,7 +371,7 @@ void ControlAccessible::doAction(const QString& name)
         if (row < 0)
             return;
         for (const RowControl& control : list.rowControls(row))
-            if (key.matches(control)) {
+            if (key == control.key()) {
                 list.pressRowControl(row, control);
                 return;
             }
@@ -416,8 +424,99 @@ public:
         }
         return nullptr;
     }
+    QAccessibleInterface* focusChild() const override
+    {
+        if (!list()->hasFocus())
+            return nullptr;
+        const Place place = placeNow();
+        return place.row ? placeInterface(place) : nullptr;
+    }
+
+    // Tells a screen reader what changed of the keyboard's place since it
+    // was last told.
+    void announce()
+    {
+        const Place now = placeNow();
+        if (now.row != m_selected) {
+            const std::optional<EntryKey> before = std::exchange(m_selected, now.row);
+            if (before)
+                sendSelection(*before, QAccessible::SelectionRemove);
+            if (now.row)
+                sendSelection(*now.row, QAccessible::SelectionAdd);
+        }
+        if (!list()->hasFocus()) {
+            // Whatever has the keyboard tells of itself.
+            m_told.reset();
+            return;
+        }
+        if (m_told == now)
+            return;
+        const bool cameIn = !m_told;
+        m_told = now;
+        // Coming into the list, Qt tells of the list itself.
+        if (cameIn && !now.row)
+            return;
+        QAccessibleInterface* target = now.row ? placeInterface(now) : QAccessible::queryAccessibleInterface(list());
+        if (!target)
+            return;
+        QAccessibleEvent event(target, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 
 private:
+    // The keyboard's place in the list: the highlighted row, or one of its
+    // controls; neither while no row is highlighted.
+    struct Place {
+        std::optional<EntryKey> row;
+        std::optional<ControlKey> control;
+        bool operator==(const Place&) const = default;
+    };
+
+    Place placeNow() const
+    {
+        const PickerListView* view = list();
+        const int row = view->keyboardRow();
+        Place place;
+        if (row >= 0) {
+            place.row = keyOf(*view->listModel().entry(row));
+            if (const std::optional<RowControl> control = view->keyboardControl())
+                place.control = control->key();
+        }
+        return place;
+    }
+
+    QAccessibleInterface* placeInterface(const Place& place) const
+    {
+        const int row = place.row ? rowOf(*place.row) : -1;
+        if (row < 0)
+            return nullptr;
+        QAccessibleInterface* rowIface = rowInterface(*list()->listModel().entry(row));
+        if (!place.control)
+            return rowIface;
+        const QList<RowControl> controls = list()->rowControls(row);
+        for (int i = 0; i < controls.size(); ++i)
+            if (controls.at(i).key() == *place.control)
+                return rowIface->child(i);
+        return rowIface;
+    }
+
+    int rowOf(const EntryKey& key) const
+    {
+        const PickerListModel& model = list()->listModel();
+        if (key.kind == PickerListEntry::Kind::row)
+            return model.rowOfId(key.rowId);
+        return -1;
+    }
+
+    void sendSelection(const EntryKey& key, QAccessible::Event type) const
+    {
+        const int row = rowOf(key);
+        if (row < 0)
+            return;
+        QAccessibleEvent event(rowInterface(*list()->listModel().entry(row)), type);
+        QAccessible::updateAccessibility(&event);
+    }
+
     // The list rows of the exposed entries, in order.
     QList<int> entryRows() const
     {
@@ -465,6 +564,8 @@ private:
     }
 
     QHash<EntryKey, QAccessible::Id> m_rows;
+    std::optional<EntryKey> m_selected;
+    std::optional<Place> m_told;
 };
 
 QAccessibleInterface* listAccessible(const QString&, QObject* object)
@@ -475,6 +576,14 @@ QAccessibleInterface* listAccessible(const QString&, QObject* object)
 }
 
 } // namespace
+
+void announcePickerListFocus(PickerListView& list)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (auto* accessible = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(&list)))
+        accessible->announce();
+}
 
 void installPickerListAccessibility()
 {

@@ -11,4 +11,13 @@ namespace quorvane {
 // window shown and the row within the list's view.
 void installPickerListAccessibility();
 
+class PickerListView;
+
+// Tells a screen reader where the keyboard is in `list` once it moved: the
+// row the keyboard highlights is the selected one, and, while the list
+// has the keyboard, the focused one (or its button that has the
+// keyboard), with a focus event as the highlight moves. Only what changed
+// since the last call is told.
+void announcePickerListFocus(PickerListView& list);
+
 } // namespace quorvane

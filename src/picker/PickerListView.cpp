@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "ui/MenuFocus.h"
 #include "ui/Motion.h"
 
 #include "picker/AddSnippetButton.h"
@@ -23,6 +24,7 @@
 #include "picker/ViewportClip.h"
 #include "picker/rows/StatusLineView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
@@ -46,6 +48,7 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     , m_capsule(new ErrorCapsule(this))
     , m_hoverFades(new RowHoverFades(this))
     , m_clockTick(new QTimer(this))
+    , m_announce(new QTimer(this))
     , m_dragOut(new PickerDragOut(model, *this, this))
 {
     // A translation or transform that starts or ends changes what rows show.
@@ -59,6 +62,10 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     m_delegate->setParent(this);
     // Screen readers find the painted rows' buttons through this.
     installPickerListAccessibility();
+    connect(&m_model, &PickerViewModel::highlightChanged, this, &PickerListView::keyboardPlaceChanged);
+    m_announce->setSingleShot(true);
+    m_announce->setInterval(0);
+    connect(m_announce, &QTimer::timeout, this, [this] { announcePickerListFocus(*this); });
     // Waiting translations and transforms show a clock that counts seconds.
     m_clockTick->setSingleShot(true);
     m_clockTick->setInterval(StatusLineView::tickMs);
@@ -135,6 +142,14 @@ void PickerListView::setPlan(PickerListPlan plan)
     // Other rows may lie under the pointer now.
     if (m_pointerInside)
         updateHover(m_hoverPos, false);
+    // A button pressed from the keyboard (pin, say) may move its row: the
+    // keyboard goes with it.
+    if (m_keyboardControl && m_model.navState().isUsingKeyboard()) {
+        const PickerListEntry* entry = m_listModel->entry(m_listModel->rowOfId(m_keyboardControl->rowId));
+        if (entry && entry->row)
+            m_model.navState().setSelectedIndex(entry->navigableIndex);
+    }
+    keyboardPlaceChanged();
 }
 
 int PickerListView::entryWidgetHeight(const PickerListEntry& entry) const
@@ -485,6 +500,144 @@ int PickerListView::highlightedRow() const
     return m_listModel->rowOfNavigableIndex(nav.isUsingKeyboard() ? nav.selectedIndex() : 0);
 }
 
+int PickerListView::keyboardRow() const
+{
+    const int row = m_listModel->rowOfNavigableIndex(m_model.navState().selectedIndex());
+    const PickerListEntry* entry = m_listModel->entry(row);
+    return entry && entry->row && m_model.isKeyboardHighlighted(entry->navigableIndex) ? row : -1;
+}
+
+int PickerListView::litRow() const
+{
+    if (const int row = keyboardRow(); row >= 0)
+        return row;
+    return m_hoveredRow;
+}
+
+std::optional<RowControl> PickerListView::keyboardControl() const
+{
+    const int row = keyboardRow();
+    if (!m_keyboardControl || row < 0 || rowIdOf(row) != m_keyboardControl->rowId)
+        return std::nullopt;
+    const QList<RowControl> controls = rowControls(row);
+    for (const RowControl& control : controls)
+        if (control.key() == m_keyboardControl->key)
+            return control;
+    // A button that turned into its counterpart (pin into unpin) keeps the
+    // keyboard in its place.
+    if (m_keyboardControl->index < controls.size())
+        return controls.at(m_keyboardControl->index);
+    return std::nullopt;
+}
+
+std::optional<RowControl::Key> PickerListView::keyboardControlKey() const
+{
+    const int row = keyboardRow();
+    if (!m_keyboardControl || row < 0 || rowIdOf(row) != m_keyboardControl->rowId)
+        return std::nullopt;
+    return m_keyboardControl->key;
+}
+
+bool PickerListView::stepKeyboardControl(int step)
+{
+    if (keyboardRow() < 0) {
+        // As the first Up or Down: the highlight shows, on the row it was
+        // left on.
+        if (step < 0)
+            return false;
+        m_model.navState().setHoveredId(std::nullopt);
+        m_model.navState().setUsingKeyboard(true);
+    }
+    const int row = keyboardRow();
+    if (row < 0)
+        return false;
+    const QList<RowControl> controls = rowControls(row);
+    const std::optional<RowControl> current = keyboardControl();
+    int at = -1;
+    for (int i = 0; current && i < controls.size(); ++i)
+        if (controls.at(i).key() == current->key())
+            at = i;
+    const int next = at + step;
+    if (next >= controls.size() || (next < 0 && !current))
+        return false;
+    if (next < 0)
+        m_keyboardControl.reset();
+    else
+        m_keyboardControl = KeyboardControl{rowIdOf(row), controls.at(next).key(), next};
+    scrollToEntry(row, EnsureVisible, 0);
+    viewport()->update(entryRect(row));
+    announceKeyboardPlace();
+    return true;
+}
+
+void PickerListView::leaveKeyboardControl()
+{
+    if (!m_keyboardControl)
+        return;
+    m_keyboardControl.reset();
+    if (const int row = keyboardRow(); row >= 0)
+        viewport()->update(entryRect(row));
+    announceKeyboardPlace();
+}
+
+bool PickerListView::pressKeyboardControl()
+{
+    const std::optional<RowControl> control = keyboardControl();
+    if (!control)
+        return false;
+    pressRowControl(keyboardRow(), *control);
+    return true;
+}
+
+void PickerListView::keyboardPlaceChanged()
+{
+    if (m_keyboardControl) {
+        const std::optional<RowControl> control = keyboardControl();
+        if (!control) {
+            m_keyboardControl.reset();
+        } else if (control->key() != m_keyboardControl->key) {
+            m_keyboardControl->key = control->key();
+        }
+    }
+    announceKeyboardPlace();
+}
+
+void PickerListView::announceKeyboardPlace()
+{
+    // Once the change is complete: a key may move the highlight and then
+    // rebuild the rows (a tab switch), and only where the keyboard lands
+    // is told.
+    if (!m_announce->isActive())
+        m_announce->start();
+}
+
+void PickerListView::focusInEvent(QFocusEvent* event)
+{
+    // Not the item view's own: it would make an entry current, and tell a
+    // screen reader of a child by the item view's count, not the list's.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+    // After Qt has told of the list itself.
+    announceKeyboardPlace();
+}
+
+void PickerListView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    // A row's button holds the keyboard only while the list does.
+    if (m_keyboardControl && !QApplication::activePopupWidget())
+        m_keyboardControl.reset();
+    viewport()->update();
+    announceKeyboardPlace();
+}
+
+void PickerListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The keyboard's row is the picker's own; the item view's current entry
+    // tells a screen reader nothing.
+    QAbstractItemView::currentChanged(current, previous);
+}
+
 void PickerListView::openHighlightedRowMenu()
 {
     const int row = highlightedRow();
@@ -535,6 +688,7 @@ void PickerListView::openRowMenuAt(int listRow, const QPoint& globalPos)
         const std::unique_ptr<QMenu> menu = SnippetRowMenu::build(
             *snippet, [this, id](std::optional<BoardAccentColor> color) { m_model.setSnippetColor(id, color); },
             translate, this);
+        MenuFocus::activateFirstEntryUnlessPointer(*menu);
         menu->exec(globalPos);
         return;
     }

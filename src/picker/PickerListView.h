@@ -96,6 +96,30 @@ public:
     // The item menu of the highlighted row, for the keyboard.
     void openHighlightedRowMenu();
 
+    // --- The keyboard on a row and its buttons -------------------------
+
+    // The entry of the row the keyboard highlights; -1 while no row shows
+    // the keyboard's highlight.
+    int keyboardRow() const;
+    // The control of that row that has the keyboard, if any: the keys move
+    // from the row onto the buttons it draws, which then take Space and
+    // Return as a click.
+    std::optional<RowControl> keyboardControl() const;
+    // Which control that is, known without laying the row out.
+    std::optional<RowControl::Key> keyboardControlKey() const;
+    // The next control of the highlighted row (step 1, from the row itself
+    // its first) or the one before (step -1; from the first, back to the
+    // row). Shows the keyboard's highlight first when it was not shown.
+    // False when the keyboard stays where it was.
+    bool stepKeyboardControl(int step);
+    // The keyboard goes back from the row's controls to the row.
+    void leaveKeyboardControl();
+    // Presses the control that has the keyboard; false when none has.
+    bool pressKeyboardControl();
+    // The row the keyboard or the pointer lights, as Delete acts on it:
+    // the keyboard's row, else the row under the pointer; -1 when none.
+    int litRow() const;
+
     // The height of the widget that lies on an add-button or add-form entry.
     int entryWidgetHeight(const PickerListEntry& entry) const;
     AddSnippetButton* addSnippetButton() const { return m_addButton; }
@@ -116,6 +140,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -144,6 +171,11 @@ private:
     void clearHover();
     QUuid rowIdOf(int row) const;
     void openRowMenuAt(int row, const QPoint& globalPos);
+    // The keyboard moved, or the rows under it changed: the control it was
+    // on stays only while its row is still the keyboard's and still has
+    // it; a screen reader hears of the change.
+    void keyboardPlaceChanged();
+    void announceKeyboardPlace();
 
     PickerViewModel& m_model;
     PickerListModel* m_listModel;
@@ -168,8 +200,16 @@ private:
     PickerDragOut* m_dragOut;
     // The snippet row a reorder drag passed over last.
     QUuid m_dragOverSnippet;
+    // The keyboard's control and the row it belongs to.
+    struct KeyboardControl {
+        QUuid rowId;
+        RowControl::Key key;
+        int index = 0; // its place among the row's controls
+    };
+    std::optional<KeyboardControl> m_keyboardControl;
     QPointer<QPropertyAnimation> m_scroll;
     QTimer* m_clockTick;
+    QTimer* m_announce;
 };
 
 } // namespace quorvane

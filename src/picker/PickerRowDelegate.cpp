@@ -142,7 +142,8 @@ void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         // A row shown for the first time takes its real height; the list
         // lays out again and paints it once more.
         measureRow(index.row());
-        paintRow(p, option.rect, *entry, index.row() == m_list.hoveredRow());
+        paintRow(p, option.rect, *entry, index.row() == m_list.hoveredRow(),
+                 index.row() == m_list.keyboardRow() ? m_list.keyboardControl() : std::nullopt);
         break;
     case PickerListEntry::Kind::addSnippetButton:
     case PickerListEntry::Kind::addSnippetForm:
@@ -170,23 +171,37 @@ void PickerRowDelegate::paintHeader(QPainter& p, const QRect& rect, const Picker
     p.restore();
 }
 
-void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry,
-                                 bool hovered) const
+void PickerRowDelegate::paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry, bool hovered,
+                                 const std::optional<RowControl>& keyed) const
 {
     const QRect row = rowRect(entryRect);
     const NavigableRow& navRow = *entry.row;
+    // The button the keyboard is on is drawn as the pointer would light it.
+    const QPoint pointer = keyed ? keyed->rect.center() : m_list.hoverPos();
+    hovered = hovered || keyed;
     if (navRow.item()) {
-        paintItemRow(p, row, entry, hovered);
-        return;
+        paintItemRow(p, row, entry, hovered, pointer);
+    } else {
+        const ListRowLook look = listRowLook(entry);
+        const std::optional<RowHoverFades::Look> fading = m_list.hoverFades().look(navRow.rowId());
+        // A keyboard-lit row is lit whatever the pointer does.
+        if (fading && !look.isKeyboardHighlighted)
+            m_listStamp.paintFading(p, row, navRow, look, *fading, hovered ? pointer : QPoint(-1, -1));
+        else
+            m_listStamp.paint(p, row, navRow, look, hovered, pointer);
     }
+    if (keyed)
+        paintKeyboardRing(p, keyed->rect);
+}
 
-    const ListRowLook look = listRowLook(entry);
-    const std::optional<RowHoverFades::Look> fading = m_list.hoverFades().look(navRow.rowId());
-    // A keyboard-lit row is lit whatever the pointer does.
-    if (fading && !look.isKeyboardHighlighted)
-        m_listStamp.paintFading(p, row, navRow, look, *fading, hovered ? m_list.hoverPos() : QPoint(-1, -1));
-    else
-        m_listStamp.paint(p, row, navRow, look, hovered, m_list.hoverPos());
+void PickerRowDelegate::paintKeyboardRing(QPainter& p, const QRect& control)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Theme::accent(), 1.5));
+    p.drawRoundedRect(QRectF(control).adjusted(-1.5, -1.5, 1.5, 1.5), 6, 6);
+    p.restore();
 }
 
 int PickerRowDelegate::historyRowWidth() const
@@ -223,17 +238,17 @@ bool PickerRowDelegate::measureRow(int row) const
     return true;
 }
 
-void PickerRowDelegate::paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const
+void PickerRowDelegate::paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered,
+                                     const QPoint& pointer) const
 {
     const ClipboardItem& item = *entry.row->item();
     const ClipboardItemRowState state = m_model.itemRowState(item, entry.position, entry.navigableIndex);
     const std::optional<RowHoverFades::Look> fading = m_list.hoverFades().look(item.id);
     // A selected or keyboard-lit row is lit whatever the pointer does.
     if (fading && !state.isSelected && !state.isKeyboardHighlighted)
-        m_stamp.paintFading(p, row, item, state, m_model.features(), *fading,
-                            hovered ? m_list.hoverPos() : QPoint(-1, -1));
+        m_stamp.paintFading(p, row, item, state, m_model.features(), *fading, hovered ? pointer : QPoint(-1, -1));
     else
-        m_stamp.paint(p, row, item, state, m_model.features(), hovered, m_list.hoverPos());
+        m_stamp.paint(p, row, item, state, m_model.features(), hovered, pointer);
     if (m_stamp.showsRunningClock())
         m_list.scheduleClockTick();
     if (m_model.actionHighlightId() == item.id)

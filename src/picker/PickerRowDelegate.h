@@ -6,6 +6,7 @@
 #include "picker/PickerListEntries.h"
 #include "picker/rows/PickerRowButtons.h"
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -21,6 +22,18 @@ class PickerViewModel;
 // of a failed translation. Screen readers find them as the row's buttons.
 struct RowControl {
     enum class Kind { button, labelChip, translationSettings };
+    // What a control is, wherever its row lays it out.
+    struct Key {
+        Kind kind = Kind::button;
+        std::optional<RowButton> button;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, int(key.kind), key.button ? int(*key.button) : -1);
+        }
+    };
+    Key key() const { return {kind, button}; }
+
     Kind kind = Kind::button;
     std::optional<RowButton> button; // for a hover button
     QString name;                    // the help text the pointer shows
@@ -81,8 +94,12 @@ private:
     // The height the list gives history row `index` (`item`) now: the
     // measured one, else the estimate for its kind.
     int shownItemHeight(qsizetype index, const ClipboardItem& item, int width) const;
-    void paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry, bool hovered) const;
-    void paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered) const;
+    // `keyed`: the control of the row that has the keyboard.
+    void paintRow(QPainter& p, const QRect& entryRect, const PickerListEntry& entry, bool hovered,
+                  const std::optional<RowControl>& keyed) const;
+    void paintItemRow(QPainter& p, const QRect& row, const PickerListEntry& entry, bool hovered,
+                      const QPoint& pointer) const;
+    static void paintKeyboardRing(QPainter& p, const QRect& control);
     int historyRowWidth() const;
     ListRowLook listRowLook(const PickerListEntry& entry) const;
     void paintHeader(QPainter& p, const QRect& rect, const PickerListEntry& entry) const;

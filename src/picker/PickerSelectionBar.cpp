@@ -133,6 +133,15 @@ void PickerSelectionBar::setCount(int count)
     m_countLabel->update();
 }
 
+QList<QAbstractButton*> PickerSelectionBar::keyboardButtons() const
+{
+    QList<QAbstractButton*> out;
+    for (SelectionBarButton* button : {m_deselectAll, m_merge, m_queue, m_makeBoard, m_paste, m_delete})
+        if (!button->isHidden())
+            out.append(button);
+    return out;
+}
+
 void PickerSelectionBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace quorvane {
 
 class SelectionBarButton;
@@ -26,6 +28,9 @@ public:
     SelectionBarButton* makeBoardButton() const { return m_makeBoard; }
     SelectionBarButton* pasteButton() const { return m_paste; }
     SelectionBarButton* deleteButton() const { return m_delete; }
+    // The buttons that show, left to right, as the keyboard moves among
+    // them.
+    QList<QAbstractButton*> keyboardButtons() const;
 
 Q_SIGNALS:
     void deselectAllClicked();

@@ -6,8 +6,6 @@
 #include "store/ClipboardManager.h"
 #include "store/PasteboardWriter.h"
 
-#include <algorithm>
-
 namespace quorvane {
 
 namespace {
@@ -96,9 +94,8 @@ QList<ClipboardItem> PickerSelectionHandOffs::dragItems(const ClipboardItem& ite
 
 bool PickerSelectionHandOffs::usesMultiItemDrag(const QList<ClipboardItem>& dragItems)
 {
-    return dragItems.size() >= 2
-        && std::any_of(dragItems.begin(), dragItems.end(),
-                       [](const ClipboardItem& item) { return item.isFile || item.isImage; });
+    // Texts alone too: their joined text is what the clipboard is given.
+    return dragItems.size() >= 2;
 }
 
 void PickerSelectionHandOffs::itemDragStarted()

@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 #include "ui/PickerPainting.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,13 +24,65 @@ qreal symbolPixels()
     return 10;
 }
 
+const char* const kTabListProperty = "quorvanePageTabList";
+
+class TabAccessible : public QAccessibleWidget {
+public:
+    explicit TabAccessible(PickerTabButton* tab) : QAccessibleWidget(tab, QAccessible::PageTab) {}
+
+    PickerTabButton* tab() const { return static_cast<PickerTabButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? tab()->text() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = tab()->isActive();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            tab()->click();
+    }
+};
+
+QAccessibleInterface* tabAccessible(const QString&, QObject* object)
+{
+    if (auto* tab = qobject_cast<PickerTabButton*>(object))
+        return new TabAccessible(tab);
+    if (object && object->isWidgetType() && object->property(kTabListProperty).toBool())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::PageTabList);
+    return nullptr;
+}
+
+void installTabAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(tabAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
+
+void PickerTabButton::makeTabList(QWidget& group)
+{
+    installTabAccessibility();
+    group.setProperty(kTabListProperty, true);
+}
 
 PickerTabButton::PickerTabButton(PickerTab tab, const QString& symbol, const QString& label, QWidget* parent)
     : QAbstractButton(parent)
     , m_tab(tab)
     , m_symbol(symbol)
 {
+    installTabAccessibility();
     setText(label);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -47,6 +100,8 @@ void PickerTabButton::setActive(bool active)
     m_active = active;
     updateGeometry();
     update();
+    QAccessibleEvent event(this, active ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+    QAccessible::updateAccessibility(&event);
 }
 
 QSize PickerTabButton::sizeHint() const

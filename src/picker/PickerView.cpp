@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
 #include "ui/Transition.h"
+#include "picker/AddSnippetButton.h"
 #include "picker/ClearToastView.h"
 #include "picker/PickerBanner.h"
 #include "picker/PickerBanners.h"
@@ -23,7 +24,12 @@
 #include "picker/SymbolButton.h"
 #include "store/ClipboardManager.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +42,67 @@
 #include <algorithm>
 
 namespace quorvane {
+
+namespace {
+
+// Qt moves the keyboard along its Tab chain by itself when the widget that
+// has it goes (a dialog closes, a banner goes, a button hides): in the
+// picker that lands on some button beside the rows, where the keys would
+// no longer be the list's. The keyboard goes back to the rows instead.
+class ChainFocusGuard : public QObject {
+public:
+    explicit ChainFocusGuard(PickerView& view) : QObject(&view), m_view(view)
+    {
+        qApp->installEventFilter(this);
+        // Or Qt finds nowhere to put it, and the window itself keeps it.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (old && m_view.isAncestorOf(old) && (!now || now == m_view.window()))
+                takeHome(now);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* widget = static_cast<QWidget*>(watched);
+        // Tab itself is the picker's: only Qt's own moves come this way.
+        if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) || !m_view.isAncestorOf(widget)
+            || m_view.isCardControl(widget))
+            return false;
+        takeHome(widget);
+        return false;
+    }
+
+private:
+    // Once Qt is done moving it: if the keyboard is still where Qt put it.
+    void takeHome(QWidget* landed)
+    {
+        QTimer::singleShot(0, &m_view, [view = QPointer<PickerView>(&m_view), landed = QPointer<QWidget>(landed),
+                                        wasNowhere = !landed] {
+            if (!view || !view->isVisible() || !view->window()->isActiveWindow())
+                return;
+            QWidget* focus = QApplication::focusWidget();
+            if ((wasNowhere && (!focus || focus == view->window())) || (landed && focus == landed))
+                view->focusKeyboardHome();
+        });
+    }
+
+    PickerView& m_view;
+};
+
+QList<QWidget*> reachable(const QList<QAbstractButton*>& buttons)
+{
+    QList<QWidget*> out;
+    for (QAbstractButton* button : buttons)
+        if (button && button->isVisible() && button->isEnabled())
+            out.append(button);
+    return out;
+}
+
+} // namespace
 
 PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     : QWidget(parent)
@@ -131,6 +198,7 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     m_list->errorCapsule().setMessage(m_model.actionErrorMessage());
     showActiveTab();
     syncBottomBar();
+    new ChainFocusGuard(*this);
 }
 
 PickerView::~PickerView() = default;
@@ -204,9 +272,162 @@ void PickerView::rebuildList()
                                    manager.isHistoryLoading()));
 }
 
+QWidget* PickerView::keyboardHome() const
+{
+    if (m_model.navState().activeTab() != PickerTab::boards)
+        return m_list;
+    return m_boardsView ? m_boardsView->keyboardHome() : m_boards;
+}
+
+void PickerView::focusKeyboardHome()
+{
+    keyboardHome()->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QList<QWidget*>> PickerView::keyboardPlaces() const
+{
+    QList<QAbstractButton*> tabButtons;
+    const PickerTab tab = m_model.navState().activeTab();
+    if (tab == PickerTab::boards && m_boardsView)
+        tabButtons = m_boardsView->keyboardButtons();
+    else if (tab == PickerTab::snippets)
+        tabButtons = {m_list->addSnippetButton()};
+    return {{keyboardHome()},
+            {searchField()},
+            reachable(m_header->keyboardButtons()),
+            reachable(m_banners->keyboardButtons()),
+            reachable(tabButtons),
+            reachable(m_selectionBar->keyboardButtons())};
+}
+
+int PickerView::placeOfFocus(const QList<QList<QWidget*>>& places) const
+{
+    QWidget* focus = window()->focusWidget();
+    for (int i = 1; i < places.size(); ++i)
+        if (places.at(i).contains(focus))
+            return i;
+    // The rows, or a row's button.
+    return 0;
+}
+
+bool PickerView::isPlaceButton(const QWidget* widget) const
+{
+    if (!widget)
+        return false;
+    const QList<QList<QWidget*>> places = keyboardPlaces();
+    for (int i = 2; i < places.size(); ++i)
+        if (places.at(i).contains(widget))
+            return true;
+    return false;
+}
+
+void PickerView::stepKeyboardPlace(int step)
+{
+    const QList<QList<QWidget*>> places = keyboardPlaces();
+    const int count = int(places.size());
+    const int from = placeOfFocus(places);
+    for (int i = 1; i <= count; ++i) {
+        const int at = ((from + step * i) % count + count) % count;
+        if (places.at(at).isEmpty())
+            continue;
+        leaveRowButtons();
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        if (at == 0)
+            focusKeyboardHome();
+        else
+            places.at(at).first()->setFocus(at == 1 ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+        return;
+    }
+}
+
+void PickerView::stepPlaceButton(int step)
+{
+    const QList<QList<QWidget*>> places = keyboardPlaces();
+    const int place = placeOfFocus(places);
+    if (place < 2)
+        return;
+    const QList<QWidget*>& buttons = places.at(place);
+    const int count = int(buttons.size());
+    const int at = int(buttons.indexOf(window()->focusWidget()));
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    buttons.at(((at + step) % count + count) % count)->setFocus(Qt::OtherFocusReason);
+}
+
+void PickerView::stepRowButton(int step)
+{
+    if (m_model.navState().activeTab() == PickerTab::boards) {
+        if (m_boardsView)
+            m_boardsView->stepRowButton(step);
+        return;
+    }
+    m_list->stepKeyboardControl(step);
+}
+
+void PickerView::pressRowButton()
+{
+    if (m_model.navState().activeTab() != PickerTab::boards) {
+        m_list->pressKeyboardControl();
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(window()->focusWidget()); button && rowButtonHasKeyboard())
+        button->click();
+}
+
+bool PickerView::rowButtonHasKeyboard() const
+{
+    if (m_model.navState().activeTab() == PickerTab::boards)
+        return m_boardsView && m_boardsView->rowButtonHasKeyboard();
+    return m_list->hasFocus() && m_list->keyboardControl();
+}
+
+void PickerView::leaveRowButtons()
+{
+    if (m_model.navState().activeTab() == PickerTab::boards) {
+        if (m_boardsView)
+            m_boardsView->leaveRowButtons();
+        return;
+    }
+    m_list->leaveKeyboardControl();
+}
+
+void PickerView::openHighlightedRowMenu()
+{
+    if (m_model.navState().activeTab() == PickerTab::boards) {
+        if (m_boardsView)
+            m_boardsView->openHighlightedRowMenu();
+        return;
+    }
+    m_list->openHighlightedRowMenu();
+}
+
+void PickerView::removeLitRow()
+{
+    if (m_model.navState().activeTab() == PickerTab::boards) {
+        if (m_boardsView)
+            m_boardsView->removeHighlightedRow();
+        return;
+    }
+    const PickerListEntry* entry = m_list->listModel().entry(m_list->litRow());
+    if (!entry || !entry->row)
+        return;
+    // A copy: removing it changes the lists, and with them the entries.
+    const NavigableRow row = *entry->row;
+    if (m_model.rowButtons(row).contains(RowButton::remove))
+        m_model.pressRowButton(row, RowButton::remove);
+}
+
 void PickerView::showActiveTab()
 {
+    // The keys moved through the rows of the tab that goes: they move
+    // through the new tab's rows now.
+    const QWidget* focus = window()->focusWidget();
+    const bool keysOnRows = !focus || focus == window() || focus == m_list
+                            || (m_boardsView && focus == m_boardsView->keyboardHome());
     const PickerTab tab = m_model.navState().activeTab();
+    // Before the old page goes: the keyboard would otherwise fall back to
+    // the window for a moment, and a screen reader would say so.
+    if (keysOnRows && isVisible())
+        focusKeyboardHome();
     m_header->setActiveTab(tab);
     m_footer->setTab(tab);
     if (tab == PickerTab::boards) {

@@ -64,6 +64,41 @@ public:
     // Whether `widget` is a control of an open dialog or of the snippet
     // form in the list: such a control keeps its keys from the picker.
     bool isCardControl(const QWidget* widget) const;
+    // What holds the keyboard while the keys move through the active tab's
+    // rows: the list, or the Boards tab's list of boards.
+    QWidget* keyboardHome() const;
+    // The keyboard goes to the active tab's rows.
+    void focusKeyboardHome();
+
+    // --- The keyboard beyond the rows ------------------------------------
+
+    // Whether `widget` is one of the buttons beside the rows that the
+    // keyboard reaches with F6: the header's, the banners', the tab's own
+    // and the selection bar's.
+    bool isPlaceButton(const QWidget* widget) const;
+    // F6 and Shift+F6: the keyboard goes to the next place (step 1) or the
+    // one before, round in this order: the rows, the search field, the
+    // header's buttons, the banners' buttons, the tab's own buttons, the
+    // selection bar. A place with nothing to reach is passed over.
+    void stepKeyboardPlace(int step);
+    // Tab, Shift+Tab and the arrows among the buttons of the place the
+    // keyboard is in, round.
+    void stepPlaceButton(int step);
+
+    // The keyboard on the highlighted row's buttons (see PickerListView and
+    // BoardsTabView): along them, pressing the one it is on, back to the
+    // rows.
+    void stepRowButton(int step);
+    void pressRowButton();
+    bool rowButtonHasKeyboard() const;
+    void leaveRowButtons();
+    // The menu of the row the keys act on.
+    void openHighlightedRowMenu();
+    // Delete: the row the keyboard (else the pointer) lights goes, as its
+    // remove button takes it; on the Boards tab, the highlighted board is
+    // asked about, as its delete button does.
+    void removeLitRow();
+
     // The notice after a bulk clear, above everything else.
     ClearToastView* clearToastView() const { return m_clearToast; }
 
@@ -92,6 +127,9 @@ private:
     void connectSelectionBar();
     void showAppearance();
     void showBoardsHighlight(bool scroll);
+    // Each place's widgets that show, in the order of stepKeyboardPlace().
+    QList<QList<QWidget*>> keyboardPlaces() const;
+    int placeOfFocus(const QList<QList<QWidget*>>& places) const;
 
     PickerViewModel& m_model;
     Timings m_timings;

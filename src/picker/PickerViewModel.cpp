@@ -180,10 +180,10 @@ void PickerViewModel::saveNewSnippet(const QString& title, const QString& conten
 void PickerViewModel::closeSaveSnippetEditor() { m_editors.closeSaveSnippetEditor(); }
 void PickerViewModel::editSnippet(const QUuid& snippetId) { m_editors.editSnippet(snippetId); }
 std::optional<QUuid> PickerViewModel::editingSnippetId() const { return m_editors.editingSnippetId(); }
-void PickerViewModel::saveEditedSnippet(const QString& title, const QString& content,
-                                        const std::optional<BoardAccentColor>& color)
+PickerEditors::SnippetSave PickerViewModel::saveEditedSnippet(const QString& title, const QString& content,
+                                                              const std::optional<BoardAccentColor>& color)
 {
-    m_editors.saveEditedSnippet(title, content, color);
+    return m_editors.saveEditedSnippet(title, content, color);
 }
 void PickerViewModel::closeSnippetEditor() { m_editors.closeSnippetEditor(); }
 void PickerViewModel::openContentEditor(const QUuid& itemId, const QString& existingText)

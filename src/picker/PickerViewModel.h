@@ -180,7 +180,8 @@ public:
     std::optional<QUuid> editingSnippetId() const;
     // Stores name, text and colour (none takes the colour away) on the
     // snippet; a name left empty becomes the text's first 50 characters.
-    void saveEditedSnippet(const QString& title, const QString& content, const std::optional<BoardAccentColor>& color);
+    PickerEditors::SnippetSave saveEditedSnippet(const QString& title, const QString& content,
+                                                 const std::optional<BoardAccentColor>& color);
     void closeSnippetEditor();
 
     // The content editor of one history item: it starts from the item's
@@ -308,8 +309,8 @@ public:
     // selected items the search shows, in the order they were chosen, when
     // the row is selected; else none.
     QList<ClipboardItem> dragItems(const ClipboardItem& item) const;
-    // Several items of which one at least is a picture or a file go out as
-    // one drag of them all; texts alone go out as the row's own drag.
+    // Several items go out as one drag of them all, whose texts also go
+    // onto the clipboard, whatever their kinds.
     static bool usesMultiItemDrag(const QList<ClipboardItem>& dragItems);
     // A history row started a drag: the selection is emptied.
     void itemDragStarted();

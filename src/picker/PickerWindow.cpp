@@ -8,6 +8,7 @@
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardsTabLibrary.h"
 #include "boards/ui/BoardsTabModel.h"
+#include "picker/PickerDialogState.h"
 #include "picker/PickerGeometry.h"
 #include "picker/state/PickerNavState.h"
 #include "picker/OwnPointerPresses.h"
@@ -19,6 +20,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -177,6 +179,8 @@ PickerWindow::~PickerWindow()
     setActuallyVisible(false);
     delete m_view;
     delete m_model;
+    if (m_services.dialogState)
+        m_services.dialogState->setQuestionShown(false);
 }
 
 PickerView* PickerWindow::view() const
@@ -234,6 +238,7 @@ void PickerWindow::buildBoardsTab()
         });
     m_boardsTab = new BoardsTabModel(*m_boardsLibrary, std::move(callbacks), m_model);
     m_model->setBoardsTab(m_boardsTab);
+    connect(m_boardsTab, &BoardsTabModel::deleteConfirmChanged, this, &PickerWindow::publishQuestion);
 }
 
 void PickerWindow::buildView()
@@ -284,6 +289,8 @@ void PickerWindow::buildView()
     m_model = new PickerViewModel(*m_services.store, *m_navState, std::move(callbacks), this);
     m_model->dialogs().publishTo(m_services.dialogState);
     buildBoardsTab();
+    connect(&m_model->dialogs(), &PickerDialogLayers::changed, this, &PickerWindow::publishQuestion);
+    publishQuestion();
     m_model->setTimings({int(m_services.timings.snippetSavedFlash.count()),
                          int(m_services.timings.actionHighlight.count()),
                          int(m_services.timings.actionError.count())});
@@ -375,9 +382,10 @@ void PickerWindow::showPicker()
     m_window->raise();
     m_window->activateWindow();
     setActuallyVisible(true);
-    // The window itself takes the keyboard: no control is focused, so the
-    // keys belong to the list.
-    m_window->setFocus(Qt::ActiveWindowFocusReason);
+    // The list takes the keyboard: no control that takes typing is
+    // focused, so the keys belong to the list, and a screen reader follows
+    // them through its rows.
+    m_view->focusKeyboardHome();
     if (fade)
         fadeTo(1.0, {});
 
@@ -390,6 +398,10 @@ void PickerWindow::hidePicker()
 {
     removeMonitors();
     setActuallyVisible(false);
+    // Its previews go with it, whoever closes it: left behind, one would
+    // stand alone over another program, with its temporary file.
+    if (m_services.closePreviews)
+        m_services.closePreviews();
     if (!m_window->isVisible())
         return;
     if (!fades()) {
@@ -409,8 +421,6 @@ void PickerWindow::dismiss(const QString& reason)
 {
     if (isActuallyVisible())
         logClose(reason);
-    if (m_services.closePreviews)
-        m_services.closePreviews();
     hidePicker();
     if (onDismiss)
         onDismiss();
@@ -420,6 +430,33 @@ void PickerWindow::dismissDialogs()
 {
     if (m_model)
         m_model->dialogs().closeAllEditors();
+}
+
+void PickerWindow::handleEscape()
+{
+    if (!m_monitorsInstalled)
+        return;
+    PickerKeyContext context = keyContext();
+    // Another window of ours has the keyboard (the preview): what the
+    // picker's own fields hold does not count.
+    if (!m_window->isActiveWindow()) {
+        context.textFocus = PickerTextFocus::none;
+        context.focusInCard = false;
+    }
+    PickerKeyInput escape;
+    escape.key = Qt::Key_Escape;
+    applyKeyDecision(PickerKeyMapper::map(escape, context));
+}
+
+bool PickerWindow::questionShown() const
+{
+    return (m_model && m_model->dialogs().clearAllConfirmShown()) || (m_boardsTab && m_boardsTab->deleteConfirmBoard());
+}
+
+void PickerWindow::publishQuestion()
+{
+    if (m_services.dialogState)
+        m_services.dialogState->setQuestionShown(questionShown());
 }
 
 void PickerWindow::shapeWindow(bool composited)
@@ -525,6 +562,8 @@ PickerKeyContext PickerWindow::keyContext() const
         context.confirmationShown = true;
     context.previewShowing = m_services.isPreviewShowing && m_services.isPreviewShowing();
     context.focusInCard = m_view && m_view->isCardControl(m_window->focusWidget());
+    context.focusOnButton = m_view && m_view->isPlaceButton(m_window->focusWidget());
+    context.focusOnRowButton = m_view && m_view->rowButtonHasKeyboard();
     return context;
 }
 
@@ -562,10 +601,11 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
         m_navState->flipMergeTrigger();
         break;
     case PickerKeyCommand::moveDown:
-        m_navState->moveSelection(+1);
-        break;
     case PickerKeyCommand::moveUp:
-        m_navState->moveSelection(-1);
+        // From a row's button the keyboard goes back to the rows.
+        if (m_view)
+            m_view->leaveRowButtons();
+        m_navState->moveSelection(decision.command == PickerKeyCommand::moveDown ? +1 : -1);
         break;
     case PickerKeyCommand::sendAction:
         m_navState->sendKeyAction(decision.action);
@@ -577,8 +617,41 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
         break;
     case PickerKeyCommand::openItemMenu:
         // After the key event: a menu may run a loop of its own.
-        if (m_view && m_navState->activeTab() != PickerTab::boards)
-            QTimer::singleShot(0, m_view->listView(), &PickerListView::openHighlightedRowMenu);
+        if (m_view)
+            QTimer::singleShot(0, m_view, &PickerView::openHighlightedRowMenu);
+        break;
+    case PickerKeyCommand::focusSearch:
+        if (m_view)
+            m_view->searchField()->setFocus(Qt::ShortcutFocusReason);
+        break;
+    case PickerKeyCommand::nextPlace:
+    case PickerKeyCommand::previousPlace:
+        if (m_view)
+            m_view->stepKeyboardPlace(decision.command == PickerKeyCommand::nextPlace ? +1 : -1);
+        break;
+    case PickerKeyCommand::nextButton:
+    case PickerKeyCommand::previousButton:
+        if (m_view)
+            m_view->stepPlaceButton(decision.command == PickerKeyCommand::nextButton ? +1 : -1);
+        break;
+    case PickerKeyCommand::pressButton:
+        // After the key event: the button may open a menu or close the
+        // picker.
+        if (auto* button = qobject_cast<QAbstractButton*>(m_window->focusWidget()))
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+        break;
+    case PickerKeyCommand::nextRowButton:
+    case PickerKeyCommand::previousRowButton:
+        if (m_view)
+            m_view->stepRowButton(decision.command == PickerKeyCommand::nextRowButton ? +1 : -1);
+        break;
+    case PickerKeyCommand::pressRowButton:
+        if (m_view)
+            QTimer::singleShot(0, m_view, &PickerView::pressRowButton);
+        break;
+    case PickerKeyCommand::removeRow:
+        if (m_view)
+            m_view->removeLitRow();
         break;
     }
 }
@@ -589,6 +662,9 @@ bool PickerWindow::handOffClose()
 {
     removeMonitors();
     setActuallyVisible(false);
+    // A preview would stay on top of the window the paste goes to.
+    if (m_services.closePreviews)
+        m_services.closePreviews();
     // At once, without a fade: the paste must find the previous window in
     // front, not the picker fading over it.
     if (m_fade)

@@ -44,8 +44,9 @@ class WindowDesktops;
 // start over, while the navigation state (the active tab) lives on.
 //
 // A pick is handed off in a fixed order: the store writes the clipboard,
-// the window disappears at once, onDismiss runs, the previous window is
-// activated, and the keyboard monitor types Ctrl+V into it 0.3 s later.
+// the window and its previews disappear at once, onDismiss runs, the
+// previous window is activated, and the keyboard monitor types Ctrl+V into
+// it 0.3 s later.
 class PickerWindow : public QObject {
     Q_OBJECT
 public:
@@ -114,7 +115,8 @@ public:
 
     // Opens the picker over the front application and takes the keyboard.
     void showPicker();
-    // Fades the picker out; neither logs nor calls onDismiss.
+    // Fades the picker out and closes its previews; neither logs nor calls
+    // onDismiss.
     void hidePicker();
     // Closes the picker for `reason` ("esc", "click-outside", "app-action",
     // "view"), logging it when the picker was on screen.
@@ -143,6 +145,11 @@ public Q_SLOTS:
     void dismissForAppAction() { dismiss(QStringLiteral("app-action")); }
     // Closes the open editor dialogs; the picker stays.
     void dismissDialogs();
+    // Escape, caught for the whole desktop while something lies over the
+    // picker: closes that, the top one first (the preview, a dialog, a
+    // question), as Escape in the picker would; with nothing over it, the
+    // picker.
+    void handleEscape();
 
 Q_SIGNALS:
     // The settings button; the application opens the settings window.
@@ -177,6 +184,9 @@ private:
     QRect panelGeometry() const;
     bool isOwnWorkingWindow(const QPoint& globalPos) const;
     PickerKeyContext keyContext() const;
+    // The clear-all or delete-board question is up.
+    bool questionShown() const;
+    void publishQuestion();
     void applyKeyDecision(const PickerKeyDecision& decision);
     bool fades() const;
 

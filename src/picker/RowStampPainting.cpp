@@ -35,12 +35,40 @@ QAccessibleInterface* stampAccessible(const QString&, QObject* object)
     return nullptr;
 }
 
+bool insideStamp(const QObject* object)
+{
+    for (const QWidget* w = object && object->isWidgetType() ? static_cast<const QWidget*>(object) : nullptr; w;
+         w = w->parentWidget())
+        if (w->property(kStampProperty).toBool())
+            return true;
+    return false;
+}
+
+QAccessible::UpdateHandler s_nextHandler = nullptr;
+
+// A stamp is laid out afresh for every row it draws: its parts are shown,
+// hidden and renamed dozens of times a key press. None of that is on the
+// screen, so none of it goes to a screen reader; everything else goes on
+// as it would have.
+void dropStampEvents(QAccessibleEvent* event)
+{
+    if (insideStamp(event->object()))
+        return;
+    // Handed on by putting the next handler (none: the desktop's bridge)
+    // back for this one event. What the bridge asks meanwhile must not lay
+    // a stamp out: its events would go out unfiltered.
+    QAccessible::installUpdateHandler(s_nextHandler);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(dropStampEvents);
+}
+
 } // namespace
 
 void hideFromScreenReaders(QWidget& row)
 {
     static const bool installed = [] {
         QAccessible::installFactory(stampAccessible);
+        s_nextHandler = QAccessible::installUpdateHandler(dropStampEvents);
         return true;
     }();
     Q_UNUSED(installed);

@@ -16,7 +16,8 @@ namespace quorvane {
 namespace RowStampPainting {
 
 // The row is a window of its own that never reaches the screen; a screen
-// reader finds the rows in the list, so to it this one is not there.
+// reader finds the rows in the list, so to it this one is not there, and
+// what happens to it as it draws row after row is never told.
 void hideFromScreenReaders(QWidget& row);
 // A row drawn off screen takes exactly the size of the place it is drawn
 // into: as a window of its own, its layout would otherwise keep it at

@@ -1,5 +1,6 @@
 #include "picker/SelectionBarButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/GlassPill.h"
 #include "ui/Theme.h"
 #include "ui/PickerPainting.h"
@@ -30,7 +31,8 @@ SelectionBarButton::SelectionBarButton(const QString& symbol, const QString& tex
     , m_look(look)
 {
     setText(text);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by the keyboard's own moves, never taken by a click.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!text.isEmpty())
@@ -96,6 +98,8 @@ void SelectionBarButton::paintEvent(QPaintEvent*)
     }
     if (m_look != Look::accent)
         GlassPill::paintBorder(painter, frame);
+    if (showsFocusRing(this))
+        paintFocusRing(painter, frame, frame.height() / 2);
 }
 
 } // namespace quorvane

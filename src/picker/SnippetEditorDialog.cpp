@@ -58,6 +58,7 @@ SnippetEditorDialog::SnippetEditorDialog(const Setup& setup, QWidget* parent)
     : EditorDialogFrame(maxCardWidth, parent)
     , m_requiresTitle(setup.requiresTitle)
     , m_title(textLabel(setup.headerTitle, Theme::Typography::header(), Theme::primaryText(), card()))
+    , m_notice(textLabel(QString(), Theme::font(11), Theme::orange(), card()))
     , m_name(new DialogTextField(card()))
     , m_error(textLabel(QStringLiteral("Snippet name required"), Theme::font(11), Theme::danger(), card()))
     , m_content(new DialogTextEditor(12, 6, 80, 140, card()))
@@ -70,6 +71,9 @@ SnippetEditorDialog::SnippetEditorDialog(const Setup& setup, QWidget* parent)
     header->addWidget(new SymbolView(setup.headerIcon, Theme::metadataText(), 14, 0, card()));
     header->addWidget(m_title);
     header->addStretch();
+
+    m_notice->setWordWrap(true);
+    m_notice->hide();
 
     m_name->setPlaceholderText(QStringLiteral("Snippet name"));
     m_name->setAccessibleName(QStringLiteral("Snippet name"));
@@ -96,6 +100,7 @@ SnippetEditorDialog::SnippetEditorDialog(const Setup& setup, QWidget* parent)
 
     QVBoxLayout* rows = cardLayout();
     rows->addLayout(header);
+    rows->addWidget(m_notice);
     rows->addLayout(nameBlock);
     rows->addWidget(m_content);
     rows->addSpacing(kAboveColors);
@@ -139,6 +144,12 @@ void SnippetEditorDialog::attemptSave()
         Q_EMIT saved(titleDraft().trimmed(), contentDraft().trimmed(), colorDraft());
         return;
     }
+}
+
+void SnippetEditorDialog::showNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
 }
 
 void SnippetEditorDialog::setTitleError(bool shown)
@@ -186,9 +197,9 @@ void SnippetEditorDialog::contentEdited()
 void SnippetEditorDialog::showEvent(QShowEvent* event)
 {
     EditorDialogFrame::showEvent(event);
-    // A name to give: the name field takes the keyboard once on screen.
-    if (m_requiresTitle)
-        QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(Qt::OtherFocusReason); });
+    // The name field takes the keyboard once on screen, the caret after an
+    // existing name: what the user types at once is not lost.
+    QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(Qt::OtherFocusReason); });
 }
 
 void SnippetEditorDialog::keyPressEvent(QKeyEvent* event)

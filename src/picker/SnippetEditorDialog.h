@@ -59,10 +59,13 @@ public:
     bool requiresTitle() const { return m_requiresTitle; }
     // "Snippet name required" shows.
     bool titleError() const { return m_titleError; }
+    // A line for the user under the header (the snippet went meanwhile).
+    void showNotice(const QString& text);
 
     QLabel* titleLabel() const { return m_title; }
     DialogTextField* nameField() const { return m_name; }
     QLabel* errorLabel() const { return m_error; }
+    QLabel* noticeLabel() const { return m_notice; }
     DialogTextEditor* contentEditor() const { return m_content; }
     AccentColorPicker* colorPicker() const { return m_colors; }
     DialogButton* cancelButton() const { return m_cancel; }
@@ -88,6 +91,7 @@ private:
     bool m_requiresTitle;
     bool m_titleError = false;
     QLabel* m_title;
+    QLabel* m_notice;
     DialogTextField* m_name;
     QLabel* m_error;
     DialogTextEditor* m_content;

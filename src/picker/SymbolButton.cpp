@@ -1,5 +1,6 @@
 #include "picker/SymbolButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Theme.h"
 #include "ui/PickerPainting.h"
 
@@ -13,7 +14,9 @@ SymbolButton::SymbolButton(const QString& symbol, qreal symbolPixels, QWidget* p
     , m_symbol(symbol)
     , m_symbolPixels(symbolPixels)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by the keyboard's own moves (F6, Tab among its neighbours),
+    // never taken by a click.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -42,8 +45,10 @@ void SymbolButton::setFrameSize(int size)
 void SymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor color = m_hovered || isDown() ? Theme::primaryText() : Theme::metadataText();
+    const QColor color = m_hovered || isDown() || hasFocus() ? Theme::primaryText() : Theme::metadataText();
     PickerPainting::drawSymbol(painter, m_symbol, QRectF(rect()), m_symbolPixels, color);
+    if (showsFocusRing(this))
+        paintFocusRing(painter, QRectF(rect()), 5);
 }
 
 void SymbolButton::enterEvent(QEnterEvent* event)

@@ -1,11 +1,16 @@
 #include "picker/SymbolMenuButton.h"
 
+#include "ui/FocusRing.h"
+#include "ui/MenuFocus.h"
 #include "ui/Theme.h"
 #include "ui/PickerPainting.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
+
+#include <utility>
 
 namespace quorvane {
 
@@ -15,7 +20,9 @@ SymbolMenuButton::SymbolMenuButton(const QString& symbol, qreal symbolPixels, QW
     , m_symbolPixels(symbolPixels)
     , m_menu(new QMenu(this))
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by the keyboard's own moves (F6, Tab among its neighbours),
+    // never taken by a click.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAutoRaise(true);
@@ -27,6 +34,23 @@ SymbolMenuButton::SymbolMenuButton(const QString& symbol, qreal symbolPixels, QW
 void SymbolMenuButton::openMenu()
 {
     m_menu->popup(mapToGlobal(QPoint(0, height() + 2)));
+    // From the keyboard or a screen reader, the first entry is where the
+    // keys are.
+    if (!std::exchange(m_pressedByPointer, false))
+        MenuFocus::activateFirstEntry(*m_menu);
+}
+
+void SymbolMenuButton::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedByPointer = true;
+    QToolButton::mousePressEvent(event);
+}
+
+void SymbolMenuButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The click, if the release made one, has opened the menu by now.
+    QToolButton::mouseReleaseEvent(event);
+    m_pressedByPointer = false;
 }
 
 bool SymbolMenuButton::event(QEvent* event)
@@ -56,9 +80,11 @@ void SymbolMenuButton::setTint(const std::optional<QColor>& tint)
 void SymbolMenuButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const bool lit = underMouse() || isDown();
+    const bool lit = underMouse() || isDown() || hasFocus();
     const QColor color = m_tint ? *m_tint : (lit ? Theme::primaryText() : Theme::metadataText());
     PickerPainting::drawSymbol(painter, m_symbol, QRectF(rect()), m_symbolPixels, color);
+    if (showsFocusRing(this))
+        paintFocusRing(painter, QRectF(rect()), 5);
 }
 
 } // namespace quorvane

@@ -34,12 +34,15 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString m_symbol;
     qreal m_symbolPixels;
     std::optional<QColor> m_tint;
     QMenu* m_menu;
+    bool m_pressedByPointer = false;
 };
 
 } // namespace quorvane

@@ -3,6 +3,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace quorvane {
 
@@ -14,14 +15,18 @@ public:
     using QObject::QObject;
 
     // Watches `folder` in place of whatever was watched before; empty:
-    // nothing. A folder that does not exist yet is watched for its coming.
-    // False when no change events can be had for it (no such service, the
-    // system's watches used up, no permission): then nothing is watched.
-    virtual bool watch(const QString& folder) = 0;
+    // nothing. A folder that does not exist yet is watched for its coming,
+    // and so is each of `awaited` (folders that would be worth more than
+    // it once they exist); one there already counts as come.
+    // False when no change events can be had for `folder` (no such
+    // service, the system's watches used up, no permission): then it is
+    // not watched.
+    virtual bool watch(const QString& folder, const QStringList& awaited = {}) = 0;
 
 Q_SIGNALS:
     // A file in the folder was added, removed, renamed or had its details
-    // changed, or the folder itself came or went. Often several in a row.
+    // changed, or the folder itself or one of those awaited came, or the
+    // folder went. Often several in a row.
     void changed();
 };
 
@@ -32,15 +37,18 @@ class FileSystemFolderWatch : public FolderWatch {
 public:
     explicit FileSystemFolderWatch(QObject* parent = nullptr);
 
-    bool watch(const QString& folder) override;
+    bool watch(const QString& folder, const QStringList& awaited = {}) override;
 
 private:
     bool rearm();
-    void onDirectoryChanged();
+    // Drops the awaited folders that have come; true when one had.
+    bool takeArrivals();
+    void onDirectoryChanged(const QString& path);
 
     QFileSystemWatcher m_watcher;
-    QString m_folder;  // wanted
-    QString m_watched; // the folder or, while it is missing, a parent
+    QString m_folder;      // wanted
+    QStringList m_awaited; // wanted once they come, and not come yet
+    QString m_watched;     // the folder or, while it is missing, a parent
 };
 
 } // namespace quorvane

@@ -46,8 +46,9 @@ public:
     // process is unknown or gone, or is ours or the window manager's.
     virtual std::optional<FrontApp> processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) = 0;
     // The application whose window was active at the display server's
-    // `time` (none: now). While one of our windows or the window manager's
-    // is active, the application active before it still counts.
+    // `time` (none: now). None while one of our windows, the window
+    // manager's or no window was active: an application left behind, or
+    // closed since, made no copy then.
     virtual std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) = 0;
 };
 

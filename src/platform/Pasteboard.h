@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -16,7 +17,7 @@ namespace quorvane {
 struct PasteboardOrigin {
     quint64 ownerWindow = 0;        // the window that took the clipboard
     std::optional<qint64> ownerPid; // the process of its client, when the server can tell
-    quint64 time = 0;               // the server's time of the change
+    quint64 time = 0;               // the server's time of the change; 0: unknown
     bool operator==(const PasteboardOrigin&) const = default;
 };
 
@@ -27,7 +28,7 @@ struct PasteboardContents {
     // out; a lone UTF8_STRING is listed as text/plain). Marker types are here
     // even when their data was not read.
     QStringList types;
-    std::optional<QString> text;      // text/plain (UTF-8), else UTF8_STRING
+    std::optional<QString> text;      // UTF8_STRING, else text/plain (UTF-8)
     std::optional<QByteArray> html;   // text/html
     std::optional<QByteArray> rtf;    // text/rtf
     std::optional<QByteArray> image;  // encoded picture, first of imageTypes() offered
@@ -84,6 +85,13 @@ public:
     // marker is counted with its types only: no data of it is read at all.
     virtual void setReadMarkedContents(bool read) = 0;
 
+    // Asked when another program has taken the clipboard, before anything
+    // of it is read: when it answers false the change is counted with its
+    // origin alone, no types and no data (nor kept when its owner exits).
+    // None: every change is read.
+    using ReadGate = std::function<bool(const PasteboardOrigin& origin)>;
+    void setReadGate(ReadGate gate) { m_readGate = std::move(gate); }
+
     // False when the backend cannot watch the clipboard (no X11 display).
     virtual bool isAvailable() const = 0;
 
@@ -95,6 +103,12 @@ Q_SIGNALS:
     // A new change is ready to be read through contents(). Emitted as soon
     // as it is, so that capture need not wait for a poll.
     void changed();
+
+protected:
+    bool mayRead(const PasteboardOrigin& origin) const { return !m_readGate || m_readGate(origin); }
+
+private:
+    ReadGate m_readGate;
 };
 
 } // namespace quorvane

@@ -179,7 +179,10 @@ QList<PlannedRead> readPlan(const QStringList& targets)
         if (const auto target = firstPresent(targets, candidates))
             plan.append({role, *target});
     };
-    want(Role::Text, {kTextUtf8, kTextPlain, kUtf8String, kString, kText});
+    // UTF8_STRING first: it carries the text as the program holds it,
+    // while GTK offers its text/plain types with CRLF line ends, as MIME
+    // text asks; those would add a \r to every line pasted into a terminal.
+    want(Role::Text, {kUtf8String, kTextUtf8, kTextPlain, kString, kText});
     want(Role::Html, {kHtml});
     want(Role::Rtf, {kRtf, kApplicationRtf});
     want(Role::Image, PasteboardContents::imageTypes());

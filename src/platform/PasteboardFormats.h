@@ -40,8 +40,8 @@ struct PlannedRead {
     bool operator==(const PlannedRead&) const = default;
 };
 
-// The targets capture reads, in order: one text, HTML, RTF, the preferred
-// image type, one file list.
+// The targets capture reads, in order: one text (UTF8_STRING before the
+// MIME text types), HTML, RTF, the preferred image type, one file list.
 QList<PlannedRead> readPlan(const QStringList& targets);
 
 // Puts the bytes read for one planned target into `contents`.

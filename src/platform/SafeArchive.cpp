@@ -201,6 +201,16 @@ SafeArchiveReader::Status SafeArchiveReader::stream(qint64 index, qint64 maxByte
     return status;
 }
 
+SafeArchiveReader::Status SafeArchiveReader::readInPieces(const QString& name, qint64 maxBytes,
+                                                          const std::function<bool(const char*, qint64)>& sink,
+                                                          FileError* error)
+{
+    qint64 index = -1;
+    if (const Status status = openable(name, maxBytes, &index); status != Status::ok)
+        return status;
+    return stream(index, maxBytes, sink, error);
+}
+
 SafeArchiveReader::Status SafeArchiveReader::read(const QString& name, qint64 maxBytes, QByteArray* data,
                                                   FileError* error)
 {

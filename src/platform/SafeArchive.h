@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -60,6 +61,11 @@ public:
 
     // Reads a plain-file entry whole when it holds at most maxBytes.
     Status read(const QString& name, qint64 maxBytes, QByteArray* data, FileError* error = nullptr);
+    // The same a piece at a time, for a reader that never holds the whole
+    // entry: `sink` takes each piece as it is unpacked, and a false from it
+    // ends the reading with `failed` (the sink knows why).
+    Status readInPieces(const QString& name, qint64 maxBytes,
+                        const std::function<bool(const char* data, qint64 size)>& sink, FileError* error = nullptr);
 
     // Streams a plain-file entry of at most maxBytes into a new file at
     // destinationPath; an existing file or link there is never opened. A

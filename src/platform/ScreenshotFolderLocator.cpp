@@ -87,22 +87,35 @@ ScreenshotFolderLocator ScreenshotFolderLocator::fromEnvironment(const UserFolde
     return ScreenshotFolderLocator(folders, home, configHome);
 }
 
-QString ScreenshotFolderLocator::folder() const
+ScreenshotFolderLocator::Choice ScreenshotFolderLocator::choose() const
 {
-    const QString configured = configuredByScreenshotTool();
-    if (isFolder(configured))
-        return configured;
+    Choice choice;
+    const auto firstThere = [&choice](const QString& candidate) {
+        if (isFolder(candidate))
+            return true;
+        choice.awaited.append(candidate);
+        return false;
+    };
+    if (const QString configured = configuredByScreenshotTool(); !configured.isEmpty() && firstThere(configured)) {
+        choice.folder = configured;
+        return choice;
+    }
     const QString pictures = QDir::cleanPath(m_folders->path(UserFolders::Folder::pictures));
     if (!pictures.isEmpty()) {
         const QString screenshots = pictures + QStringLiteral("/Screenshots");
-        if (isFolder(screenshots))
-            return screenshots;
+        if (firstThere(screenshots)) {
+            choice.folder = screenshots;
+            return choice;
+        }
         // A user folder set to the home folder itself means "not used"; the
         // whole home folder is no screenshot folder.
-        if (pictures != m_home && isFolder(pictures))
-            return pictures;
+        if (pictures != m_home && firstThere(pictures)) {
+            choice.folder = pictures;
+            return choice;
+        }
     }
-    return m_folders->path(UserFolders::Folder::desktop);
+    choice.folder = m_folders->path(UserFolders::Folder::desktop);
+    return choice;
 }
 
 QString ScreenshotFolderLocator::configuredByScreenshotTool() const

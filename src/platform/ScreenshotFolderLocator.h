@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quorvane {
 
@@ -29,7 +30,15 @@ public:
     // HOME and XDG_CONFIG_HOME (else ~/.config) of this process.
     static ScreenshotFolderLocator fromEnvironment(const UserFolders& folders);
 
-    QString folder() const;
+    struct Choice {
+        QString folder;
+        // The folders that would be chosen over it once they exist, most
+        // wanted first: their coming is worth watching for.
+        QStringList awaited;
+        bool operator==(const Choice&) const = default;
+    };
+    Choice choose() const;
+    QString folder() const { return choose().folder; }
 
 private:
     QString configuredByScreenshotTool() const;

@@ -37,14 +37,9 @@ ApplicationChooser::ApplicationChooser(const QList<DesktopEntry>& applications, 
     QPixmap blank(m_list->iconSize());
     blank.fill(Qt::transparent);
     const QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"), QIcon(blank));
-    for (int i = 0; i < m_applications.size(); ++i) {
-        const DesktopEntry& entry = m_applications[i];
-        QIcon icon = AppIconLookup::iconForEntryValue(entry.icon);
-        if (icon.isNull())
-            icon = fallback;
-        auto* item = new QListWidgetItem(icon, entry.name, m_list);
-        item->setData(Qt::UserRole, i);
-        item->setToolTip(entry.windowClass());
+    for (const DesktopEntry& entry : std::as_const(m_applications)) {
+        const QIcon icon = AppIconLookup::iconForEntryValue(entry.icon);
+        m_icons.append(icon.isNull() ? fallback : icon);
     }
     layout->addWidget(m_list, 1);
 
@@ -59,6 +54,7 @@ ApplicationChooser::ApplicationChooser(const QList<DesktopEntry>& applications, 
     connect(m_list, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* current) { m_add->setEnabled(current && !current->isHidden()); });
     connect(m_list, &QListWidget::itemActivated, this, [this] { accept(); });
+    filter(QString());
     m_search->setFocus();
 }
 
@@ -74,28 +70,46 @@ void ApplicationChooser::showEvent(QShowEvent* event)
 
 void ApplicationChooser::filter(const QString& text)
 {
+    // The list holds only the applications that match, never hidden rows:
+    // the list tells a screen reader of its rows by their place among those
+    // shown, and with rows hidden among them it would name another one
+    // than the row the keys are on, which Add would take.
     const QString needle = text.trimmed();
-    QListWidgetItem* firstShown = nullptr;
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem* item = m_list->item(row);
-        const DesktopEntry& entry = m_applications[item->data(Qt::UserRole).toInt()];
+    const std::optional<int> before = chosenIndex();
+    m_list->clear();
+    QListWidgetItem* keep = nullptr;
+    for (int i = 0; i < m_applications.size(); ++i) {
+        const DesktopEntry& entry = m_applications[i];
         const bool shown = needle.isEmpty() || entry.name.contains(needle, Qt::CaseInsensitive)
                            || entry.windowClass().contains(needle, Qt::CaseInsensitive);
-        item->setHidden(!shown);
-        if (shown && !firstShown)
-            firstShown = item;
+        if (!shown)
+            continue;
+        auto* item = new QListWidgetItem(m_icons.at(i), entry.name, m_list);
+        item->setData(Qt::UserRole, i);
+        item->setToolTip(entry.windowClass());
+        if (before == i)
+            keep = item;
     }
-    if (!m_list->currentItem() || m_list->currentItem()->isHidden())
-        m_list->setCurrentItem(firstShown);
-    m_add->setEnabled(m_list->currentItem() && !m_list->currentItem()->isHidden());
+    // Typed: the first match stands ready for Add; what was chosen stays
+    // chosen while it still matches.
+    if (!needle.isEmpty() || keep)
+        m_list->setCurrentItem(keep ? keep : m_list->item(0));
+    m_add->setEnabled(m_list->currentItem() != nullptr);
+}
+
+std::optional<int> ApplicationChooser::chosenIndex() const
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    if (!item)
+        return std::nullopt;
+    return item->data(Qt::UserRole).toInt();
 }
 
 std::optional<DesktopEntry> ApplicationChooser::chosen() const
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    if (!item || item->isHidden())
-        return std::nullopt;
-    return m_applications.value(item->data(Qt::UserRole).toInt());
+    if (const std::optional<int> index = chosenIndex())
+        return m_applications.value(*index);
+    return std::nullopt;
 }
 
 std::optional<DesktopEntry> ApplicationChooser::choose(QWidget* parent, DesktopEntryIndex& applications)

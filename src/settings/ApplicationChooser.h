@@ -3,6 +3,7 @@
 #include "platform/DesktopEntryIndex.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <optional>
 
 class QLineEdit;
@@ -31,8 +32,12 @@ protected:
 
 private:
     void filter(const QString& text);
+    // The application of the list's current row, by its place in
+    // m_applications.
+    std::optional<int> chosenIndex() const;
 
     QList<DesktopEntry> m_applications;
+    QList<QIcon> m_icons; // each application's, looked up once
     QLineEdit* m_search;
     QListWidget* m_list;
     QPushButton* m_add;

@@ -150,6 +150,10 @@ void ExportPasswordDialog::submit()
         // Stays until the dialog goes, also once the fields agree.
         m_mismatchShown = true;
         m_mismatch->show();
+        // The keyboard goes back to the first field, its text chosen, for
+        // the next try (from the button it would stay there).
+        m_password->setFocus(Qt::OtherFocusReason);
+        m_password->selectAll();
         return;
     }
     QString password = m_password->text();

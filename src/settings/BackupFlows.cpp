@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
 
@@ -187,6 +188,10 @@ void BackupFlows::importHistoryFlow()
 void BackupFlows::performImportRead(const QString& source, QString password)
 {
     setBusy(true, QStringLiteral("Reading the backup\u2026"));
+    ExtractionLimits limits;
+    // Items no merge could keep are counted, not built.
+    if (m_services.store)
+        limits.keepNewestItems = m_services.store->importableItemCount();
     using Outcome = std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>;
     auto* watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, source] {
@@ -209,15 +214,15 @@ void BackupFlows::performImportRead(const QString& source, QString password)
         }
         showSummary(kCouldNotImport, {error.errorDescription()}, true);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [source, secret = std::move(password), tempDir = m_services.tempDir, progress = m_progress]() mutable {
-            return HistoryArchive::read(source, std::move(secret), tempDir, progress.get());
-        }));
+    watcher->setFuture(QtConcurrent::run([source, secret = std::move(password), tempDir = m_services.tempDir,
+                                          progress = m_progress, limits]() mutable {
+        return HistoryArchive::read(source, std::move(secret), tempDir, progress.get(), limits);
+    }));
 }
 
 void BackupFlows::decide(const HistoryImportPayload& payload)
 {
-    const BackupChoices present{!payload.items.isEmpty() || !payload.pins.isEmpty(), !payload.boardArchives.isEmpty(),
+    const BackupChoices present{payload.itemCount() > 0 || !payload.pins.isEmpty(), !payload.boardArchives.isEmpty(),
                                 !payload.snippets.isEmpty()};
     const int kinds = int(present.history) + int(present.boards) + int(present.snippets);
     if (kinds == 0) {
@@ -233,31 +238,55 @@ void BackupFlows::decide(const HistoryImportPayload& payload)
 
 void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const BackupChoices& choices)
 {
-    ClipboardManager::ImportSummary summary;
-    ImportCardSettings settings;
+    setBusy(true, choices.boards ? QStringLiteral("Importing boards\u2026") : QStringLiteral("Importing\u2026"));
+    // Two pieces of work end the merge, in either order: the history's
+    // pictures leaving the unpacked folder, and the board loop. The folder
+    // goes, and the result card comes, once both are done.
+    struct Pending {
+        int left = 2;
+        ClipboardManager::ImportSummary summary;
+        ImportCardSettings settings;
+        BoardMergeCounts boards;
+    };
+    auto pending = std::make_shared<Pending>();
+    const auto oneDone = [guard = QPointer<BackupFlows>(this), pending, payload, choices] {
+        if (--pending->left > 0 || !guard)
+            return;
+        guard->setBusy(false);
+        payload.cleanup();
+        guard->showSummary(QStringLiteral("Import complete"),
+                           BackupSummary::importLines(choices, pending->summary, payload.skipped, pending->boards,
+                                                      pending->settings),
+                           false);
+    };
+
     if (m_services.store) {
-        summary = m_services.store->mergeImportedHistory(choices.history ? payload.items : QList<ClipboardItem>{},
-                                                         choices.history ? payload.pins : QList<QuickPin>{},
-                                                         choices.snippets ? payload.snippets : QList<PinnedSnippet>{});
-        settings.maxRemember = m_services.store->settings().maxRemember;
-        settings.retentionPeriod = m_services.store->settings().retentionPeriod;
-        settings.saveHistoryToDisk = m_services.store->settings().saveHistoryToDisk;
+        ImportMerge::Incoming backup;
+        if (choices.history) {
+            backup.items = payload.items;
+            backup.leftOutIds = payload.leftOutItemIds;
+            backup.pins = payload.pins;
+        }
+        if (choices.snippets)
+            backup.snippets = payload.snippets;
+        pending->summary = m_services.store->mergeImportedHistory(backup, oneDone);
+        pending->settings.maxRemember = m_services.store->settings().maxRemember;
+        pending->settings.retentionPeriod = m_services.store->settings().retentionPeriod;
+        pending->settings.saveHistoryToDisk = m_services.store->settings().saveHistoryToDisk;
+    } else {
+        pending->left -= 1;
     }
+
     const QStringList archives = choices.boards && m_services.boards ? payload.boardArchives : QStringList{};
     QSet<QString> existing;
     if (m_services.boards)
         for (const Board& board : m_services.boards->boards())
             existing.insert(board.name);
-    setBusy(true, QStringLiteral("Importing boards\u2026"));
-
     auto* watcher = new QFutureWatcher<BoardMergeCounts>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, payload, choices, summary, settings] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, pending, oneDone] {
         watcher->deleteLater();
-        const BoardMergeCounts counts = watcher->result();
-        setBusy(false);
-        payload.cleanup();
-        showSummary(QStringLiteral("Import complete"),
-                    BackupSummary::importLines(choices, summary, payload.skipped, counts, settings), false);
+        pending->boards = watcher->result();
+        oneDone();
     });
     // The library enters each board on its own thread, which must not wait
     // for this loop.
@@ -272,8 +301,11 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
             const std::optional<QString> name = BoardArchive::peekName(archive);
             if (name && existing.contains(*name)) {
                 ++counts.nameClashes;
-            } else if (std::holds_alternative<BoardArchive::ImportResult>(BoardArchive::importBoard(archive, *library))) {
+            } else if (const auto outcome = BoardArchive::importBoard(archive, *library);
+                       const auto* result = std::get_if<BoardArchive::ImportResult>(&outcome)) {
                 ++counts.added;
+                counts.itemsSkipped += result->itemsSkipped;
+                counts.itemsRefused += result->itemsRefused;
             } else {
                 ++counts.damaged;
                 DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMPORT_BOARD_FAILED"));

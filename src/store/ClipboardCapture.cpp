@@ -103,6 +103,7 @@ ClipboardCapture::ClipboardCapture(const Services& services, CaptureTarget& targ
     // clipboard reports from inside its own event handling.
     connect(m_services.pasteboard, &Pasteboard::changed, this, &ClipboardCapture::checkClipboard,
             Qt::QueuedConnection);
+    m_services.pasteboard->setReadGate([this](const PasteboardOrigin& origin) { return mayRead(origin); });
     if (m_services.surroundingText) {
         m_surroundingText = new SurroundingTextCapture(m_services.surroundingText, this);
         connect(m_surroundingText, &SurroundingTextCapture::captured, this,
@@ -117,7 +118,7 @@ ClipboardCapture::ClipboardCapture(const Services& services, CaptureTarget& targ
     }
 }
 
-ClipboardCapture::~ClipboardCapture() = default;
+ClipboardCapture::~ClipboardCapture() { m_services.pasteboard->setReadGate(nullptr); }
 
 void ClipboardCapture::skipCurrent() { m_lastChangeCount = m_services.pasteboard->changeCount(); }
 
@@ -151,7 +152,8 @@ void ClipboardCapture::checkClipboard()
 
     const StoreSettings& settings = *m_services.settings;
     const PasteboardContents contents = withTextOfRichText(pb.contents());
-    const CopySource origin = copySource(contents);
+    const bool judged = contents.origin && m_judged && m_judged->first == *contents.origin;
+    const CopySource origin = judged ? m_judged->second : copySource(contents.origin);
     const std::optional<FrontApp>& front = origin.application;
     const std::optional<QString> source = front ? unlessEmpty(front->name) : std::nullopt;
 
@@ -184,20 +186,28 @@ void ClipboardCapture::checkClipboard()
         m_surroundingText->request(*front->pid, contents.text, count);
 }
 
-ClipboardCapture::CopySource ClipboardCapture::copySource(const PasteboardContents& contents) const
+ClipboardCapture::CopySource ClipboardCapture::copySource(const std::optional<PasteboardOrigin>& origin) const
 {
     FrontApplication& apps = *m_services.frontApplication;
-    if (!contents.origin)
+    if (!origin)
         return {apps.foreignFrontAt(std::nullopt), std::nullopt};
     // The program that took the clipboard made the copy.
-    if (auto owner = apps.applicationOfOwner(contents.origin->ownerWindow, contents.origin->ownerPid))
+    if (auto owner = apps.applicationOfOwner(origin->ownerWindow, origin->ownerPid))
         return {std::move(owner), std::nullopt};
     // A program without a window of its own: a tool in the tray, or a
     // command run in a terminal. The copy is recorded from the window that
     // was active at that moment, whatever is active by now; the program
     // itself still counts for the exclusions.
-    return {apps.foreignFrontAt(contents.origin->time),
-            apps.processOfOwner(contents.origin->ownerWindow, contents.origin->ownerPid)};
+    const std::optional<quint64> time = origin->time ? std::optional<quint64>(origin->time) : std::nullopt;
+    return {apps.foreignFrontAt(time), apps.processOfOwner(origin->ownerWindow, origin->ownerPid)};
+}
+
+bool ClipboardCapture::mayRead(const PasteboardOrigin& origin)
+{
+    CopySource source = copySource(origin);
+    const bool excluded = exclusion(source).has_value();
+    m_judged = std::pair{origin, std::move(source)};
+    return !excluded;
 }
 
 std::optional<std::pair<QString, QString>> ClipboardCapture::exclusion(const CopySource& source) const

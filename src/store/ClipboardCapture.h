@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FrontApplication.h"
+#include "platform/Pasteboard.h"
 #include "store/CaptureQueue.h"
 #include "store/ClipboardItem.h"
 
@@ -18,10 +19,8 @@ namespace quorvane {
 
 class CapturePause;
 class Clock;
-class Pasteboard;
 class SurroundingTextCapture;
 class SurroundingTextReader;
-struct PasteboardContents;
 struct StoreSettings;
 
 // Where captured items go: the history, which keeps its own rules for
@@ -88,7 +87,11 @@ private:
         // The program that took the clipboard when it shows no window of its own.
         std::optional<FrontApp> windowlessOwner;
     };
-    CopySource copySource(const PasteboardContents& contents) const;
+    CopySource copySource(const std::optional<PasteboardOrigin>& origin) const;
+    // Asked by the clipboard before it reads anything of a change: an
+    // excluded program's copy is never read. The verdict's source stays
+    // for the capture of that change.
+    bool mayRead(const PasteboardOrigin& origin);
     // Whether the change must not be recorded because of where it came
     // from: the reason and the identifier logged with it.
     std::optional<std::pair<QString, QString>> exclusion(const CopySource& source) const;
@@ -108,6 +111,8 @@ private:
 
     Services m_services;
     CaptureTarget& m_target;
+    // Where the change last judged before reading came from.
+    std::optional<std::pair<PasteboardOrigin, CopySource>> m_judged;
     qint64 m_lastChangeCount = 0;
     QTimer m_pollTimer;
     CaptureQueue m_queue;

@@ -75,6 +75,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     connect(m_disk.get(), &HistoryDisk::saveFailed, this, &ClipboardManager::historySaveFailed);
     connect(m_disk.get(), &HistoryDisk::wipeFailed, this, &ClipboardManager::historyWipeFailed);
     connect(m_disk.get(), &HistoryDisk::imagesChecked, this, &ClipboardManager::showCheckedImages);
+    connect(m_disk.get(), &HistoryDisk::picturesGone, this, &ClipboardManager::dropItemsOfLostPictures);
     connect(m_disk.get(), &HistoryDisk::loaded, this, &ClipboardManager::takeLoadedHistory);
     connect(&m_thumbnailBackfill, &ThumbnailBackfill::made, this,
             [this](const QHash<QUuid, QImage>& thumbnails) { showCheckedImages({}, thumbnails); });
@@ -171,8 +172,8 @@ void ClipboardManager::wipeClipboardHistoryFromDisk()
     m_disk->wipe(m_items + m_clearUndoStash.items());
 }
 
-ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>& items, const QList<QuickPin>& pins,
-                                                   const QList<PinnedSnippet>& snippets)
+ImportSummary ClipboardManager::mergeImportedHistory(const ImportMerge::Incoming& backup,
+                                                   std::function<void()> picturesAdopted)
 {
     completeHistoryLoad();
     const std::optional<qint64> age = ageSeconds(m_settings.retentionPeriod);
@@ -180,17 +181,21 @@ ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>&
                                  m_settings.maxRemember, std::nullopt};
     if (age)
         current.retentionCutOff = m_services.clock->now().addSecs(-*age);
-    const ImportMerge::Outcome merged = ImportMerge::merge(current, {items, pins, snippets});
+    const ImportMerge::Outcome merged = ImportMerge::merge(current, backup);
 
     QList<ClipboardItem> importedPictures;
-    for (const ClipboardItem& item : merged.items) {
-        if (item.isImage && merged.importedIds.contains(item.id)) {
-            m_disk->adoptPicture(item, m_settings.saveHistoryToDisk);
+    for (const ClipboardItem& item : merged.items)
+        if (item.isImage && merged.importedIds.contains(item.id))
             importedPictures.append(item);
-        }
-    }
     setItems(merged.items);
-    m_thumbnailBackfill.make(importedPictures);
+    // Copying and syncing a hundred large pictures takes most of a second:
+    // the writer's thread does it, before the save below.
+    m_disk->adoptPictures(importedPictures, m_settings.saveHistoryToDisk,
+                          [this, importedPictures, done = std::move(picturesAdopted)] {
+                              m_thumbnailBackfill.make(importedPictures);
+                              if (done)
+                                  done();
+                          });
     if (!merged.addedPins.isEmpty()) {
         setQuickPins(quickPins() + merged.addedPins);
         saveQuickPins();
@@ -210,6 +215,13 @@ ImportSummary ClipboardManager::mergeImportedHistory(const QList<ClipboardItem>&
                                     {QStringLiteral("pins"), QString::number(summary.pinsAdded)},
                                     {QStringLiteral("snippets"), QString::number(summary.snippetsAdded)}});
     return summary;
+}
+
+qsizetype ClipboardManager::importableItemCount() const
+{
+    const qsizetype max = qMax(1, m_settings.maxRemember);
+    // While the history is still being read it counts at its maximum.
+    return max + qMax(m_items.size(), max) + m_clearUndoStash.items().size();
 }
 
 std::optional<ClipboardItem> ClipboardManager::mergeItems(const QList<ClipboardItem>& items,
@@ -676,15 +688,22 @@ void ClipboardManager::showCheckedImages(const QSet<QUuid>& lost, const QHash<QU
             shown = true;
         }
     }
-    if (lost.isEmpty()) {
-        if (shown)
-            Q_EMIT itemsChanged();
-        return;
-    }
-    QList<ClipboardItem> kept;
-    std::copy_if(m_items.cbegin(), m_items.cend(), std::back_inserter(kept),
-                 [&](const ClipboardItem& item) { return !lost.contains(item.id); });
-    setItems(kept);
+    if (!dropItemsOfLostPictures(lost) && shown)
+        Q_EMIT itemsChanged();
+}
+
+bool ClipboardManager::dropItemsOfLostPictures(const QSet<QUuid>& lost)
+{
+    if (lost.isEmpty())
+        return false;
+    const qsizetype before = m_items.size();
+    m_items.removeIf([&](const ClipboardItem& item) { return lost.contains(item.id); });
+    if (m_items.size() == before)
+        return false;
+    for (const QUuid& id : lost)
+        m_index.remove(id);
+    announceItemsChanged();
+    return true;
 }
 
 void ClipboardManager::saveHistoryIfEnabled()
@@ -921,8 +940,8 @@ void ClipboardManager::categorize(ClipboardItem& item) const
 void ClipboardManager::startSessionTimer()
 {
     m_sessionTimer.stop();
-    if (m_settings.sessionDuration > 0 && std::isfinite(m_settings.sessionDuration))
-        m_sessionTimer.start(std::llround(m_settings.sessionDuration * 1000.0));
+    if (const std::optional<qint64> ms = m_settings.sessionDurationMs())
+        m_sessionTimer.start(*ms);
 }
 
 // --- Quick pins and snippets ----------------------------------------------

@@ -228,10 +228,18 @@ public:
     using ImportSummary = quorvane::ImportSummary;
     // Merges a backup's items (by identity), quick pins and snippets (by
     // content) into the store, newest items first, cut to the maximum.
-    // The pictures of the items that stay become the history's own: copied
-    // into its folder, or held in memory while the history is not saved.
-    ImportSummary mergeImportedHistory(const QList<ClipboardItem>& items, const QList<QuickPin>& pins,
-                                       const QList<PinnedSnippet>& snippets);
+    // The pictures of the items that stay become the history's own off the
+    // main thread: put into its folder and synced before the history that
+    // names them is written, or held in memory while the history is not
+    // saved. `picturesAdopted` runs on this object's thread once none of
+    // them needs the file it came from (the backup's unpacked folder); their
+    // thumbnails are made from then on.
+    ImportSummary mergeImportedHistory(const ImportMerge::Incoming& backup,
+                                       std::function<void()> picturesAdopted = {});
+    // How many of a backup's newest items a merge could keep at most: the
+    // history's maximum, plus the items held now, which the backup may
+    // repeat. Older ones need not be built.
+    qsizetype importableItemCount() const;
 
     // Joins the texts among `items`, oldest copy first, into a new item on
     // top of the history (inserted on a later turn) and returns it; a
@@ -342,6 +350,9 @@ private:
     void checkLoadedImages();
     // The loaded pictures were looked at: thumbnails shown, lost items gone.
     void showCheckedImages(const QSet<QUuid>& lost, const QHash<QUuid, QImage>& thumbnails);
+    // Items whose pictures are gone leave the list, whenever that is found.
+    // False when none of them was in it.
+    bool dropItemsOfLostPictures(const QSet<QUuid>& lost);
     int stashForUndo(const QList<ClipboardItem>& items);
     void redetectEditedText(ClipboardItem& item) const;
 

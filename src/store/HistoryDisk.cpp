@@ -1,6 +1,5 @@
 #include "store/HistoryDisk.h"
 
-#include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
 #include "store/DiagnosticLogger.h"
 #include "store/HistorySaver.h"
@@ -146,22 +145,9 @@ void HistoryDisk::removeSetAsideImages(const QList<ClipboardItem>& items) { m_sa
 
 void HistoryDisk::wipe(const QList<ClipboardItem>& stillShown) { m_saver->wipe(stillShown); }
 
-void HistoryDisk::adoptPicture(const ClipboardItem& item, bool savingToDisk) const
+void HistoryDisk::adoptPictures(const QList<ClipboardItem>& items, bool savingToDisk, std::function<void()> adopted)
 {
-    if (item.image.isNull())
-        return;
-    if (!savingToDisk) {
-        // Nothing of the history may reach the disk: the picture is held
-        // in memory like every other one.
-        item.image.loadIntoMemory();
-        return;
-    }
-    const QString path = QDir(imagesDir()).filePath(HistoryFile::imageFileNameFor(item));
-    // A picture file is written once; one already there is kept.
-    if (QFileInfo::exists(path) || AtomicFileWriter::write(path, item.image.pngData()))
-        item.image.adoptFile(path);
-    else
-        item.image.loadIntoMemory(); // the next save tries again
+    m_saver->adoptPictures(items, savingToDisk, std::move(adopted));
 }
 
 void HistoryDisk::onSaved(const HistoryFile::SaveResult& result)
@@ -170,6 +156,8 @@ void HistoryDisk::onSaved(const HistoryFile::SaveResult& result)
         m_keptAside = result.keptCopyPath;
         Q_EMIT keptAside(result.keptCopyPath);
     }
+    if (!result.picturesGone.isEmpty())
+        Q_EMIT picturesGone(QSet<QUuid>(result.picturesGone.cbegin(), result.picturesGone.cend()));
     if (!result.historyWritten || result.imageWriteFailures > 0)
         Q_EMIT saveFailed(result.error);
 }

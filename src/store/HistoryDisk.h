@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,10 +77,12 @@ public:
     // Empties the history folder; the pictures of `stillShown` stay in memory.
     void wipe(const QList<ClipboardItem>& stillShown);
 
-    // An imported item's picture stops depending on the backup's unpacked
-    // folder: copied into the picture folder, or held in memory while
-    // nothing may reach the disk.
-    void adoptPicture(const ClipboardItem& item, bool savingToDisk) const;
+    // Imported items' pictures stop depending on the backup's unpacked
+    // folder, on the writer's thread: put into the picture folder and
+    // synced before any later save names them, or held in memory while
+    // nothing may reach the disk. `adopted` runs on this object's thread
+    // once they no longer need the folder.
+    void adoptPictures(const QList<ClipboardItem>& items, bool savingToDisk, std::function<void()> adopted);
 
 Q_SIGNALS:
     void saveDue();
@@ -90,6 +93,8 @@ Q_SIGNALS:
     void wipeFailed(const QString& error);
     // Pictures gone or damaged, and the thumbnails of the whole ones.
     void imagesChecked(const QSet<QUuid>& lost, const QHash<QUuid, QImage>& thumbnails);
+    // A save found the picture files of these items gone and left them out.
+    void picturesGone(const QSet<QUuid>& items);
 
 private:
     void queueLoad();

@@ -1,6 +1,7 @@
 #include "store/HistoryFile.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/BatchedFileWriter.h"
 #include "platform/HeapPolicy.h"
 #include "platform/PrivateFolder.h"
 #include "store/DiagnosticLogger.h"
@@ -60,6 +61,13 @@ QByteArray encodePng(const QImage& image)
 }
 
 bool isGoneError(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// The file behind a handle was deleted: nothing is left to write from.
+bool isFileGone(const QString& path)
+{
+    struct stat info;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) != 0 && isGoneError(errno);
+}
 
 
 // Many items come from the same few applications and windows: each name is
@@ -510,7 +518,8 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
         LogDetails details{{QStringLiteral("undecodable"), QString::number(restored.undecodable)},
                            {QStringLiteral("missing"), QString::number(restored.missing)},
                            {QStringLiteral("unreadableImages"), QString::number(restored.unreadableImages)},
-                           {QStringLiteral("kept"), QString::number(result.items.size())}};
+                           {QStringLiteral("kept"), QString::number(result.items.size())},
+                           {QStringLiteral("stage"), QStringLiteral("load")}};
         if (!restored.firstError.isEmpty())
             details.insert(QStringLiteral("firstError"), restored.firstError);
         DiagnosticLogger::shared().log(QStringLiteral("HISTORY_RECORDS_DROPPED"), details);
@@ -580,6 +589,50 @@ void HistoryFile::recheckUnreadable()
     }
 }
 
+void HistoryFile::adoptPictures(const QList<ClipboardItem>& items, bool toDisk)
+{
+    if (!toDisk) {
+        for (const ClipboardItem& item : items)
+            if (!item.image.isNull())
+                item.image.loadIntoMemory();
+        return;
+    }
+    const QString images = imagesDir();
+    BatchedFileWriter batch;
+    QList<std::pair<ImageHandle, QString>> placed;
+    for (const ClipboardItem& item : items) {
+        if (item.image.isNull())
+            continue;
+        const QString path = QDir(images).filePath(imageFileNameFor(item));
+        if (QFileInfo::exists(path)) {
+            item.image.adoptFile(path);
+            continue;
+        }
+        // A PNG file is taken as it is; anything else is encoded first.
+        const QString source = item.image.filePath();
+        const bool copyFile = !source.isEmpty() && item.image.format() == "png";
+        const QByteArray png = copyFile ? QByteArray() : item.image.pngData();
+        // No bytes (its file went): nothing is written in its name, and the
+        // next save leaves the item out.
+        if (copyFile ? !QFileInfo::exists(source) : png.isEmpty())
+            continue;
+        QString error;
+        const bool ok = copyFile ? batch.copy(source, path, &error) : batch.write(png, path, &error);
+        if (ok) {
+            placed.append({item.image, path});
+        } else {
+            DiagnosticLogger::shared().logError(QStringLiteral("history_image_write"), error);
+            item.image.loadIntoMemory();
+        }
+    }
+    if (placed.isEmpty())
+        return;
+    if (QString error; !batch.sync(&error))
+        DiagnosticLogger::shared().logError(QStringLiteral("history_image_sync"), error);
+    for (const auto& [image, path] : std::as_const(placed))
+        image.adoptFile(path);
+}
+
 HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
 {
     SaveResult result;
@@ -601,6 +654,11 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
                 imageName = name;
                 if (!there)
                     m_unreadableImages.insert(name);
+            } else if (isFileGone(item.image.filePath())) {
+                // Deleted while its item was shown, by hand or by a cleaner:
+                // the record goes, as the next start would drop it.
+                result.picturesGone.append(item.id);
+                continue;
             } else {
                 const QByteArray png = item.image.pngData();
                 QString error;
@@ -634,6 +692,8 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
         records.append(PersistentClipboardItem::fromItem(item, imageName).toJson(DateStyle::ReferenceSeconds));
     }
 
+    logPicturesGone(result.picturesGone, records.size());
+
     QString error;
     if (m_historyWriteBlocked) {
         error = QStringLiteral("the damaged history file could not be set aside, so it is not overwritten");
@@ -655,6 +715,23 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
         result.cleanupRan = true;
     }
     return result;
+}
+
+void HistoryFile::logPicturesGone(const QList<QUuid>& gone, qsizetype kept)
+{
+    int counted = 0;
+    for (const QUuid& id : gone) {
+        if (!m_picturesGone.contains(id)) {
+            m_picturesGone.insert(id);
+            ++counted;
+        }
+    }
+    if (counted == 0)
+        return;
+    DiagnosticLogger::shared().log(QStringLiteral("HISTORY_RECORDS_DROPPED"),
+                                   {{QStringLiteral("missing"), QString::number(counted)},
+                                    {QStringLiteral("kept"), QString::number(kept)},
+                                    {QStringLiteral("stage"), QStringLiteral("save")}});
 }
 
 void HistoryFile::scanSetAsideCopies()

@@ -26,6 +26,8 @@ namespace quorvane {
 // - Only a picture file that does not exist counts as gone; one that
 //   cannot be read for now keeps its record, and no picture is swept while
 //   any could not be read.
+// - A record whose picture is gone is dropped, at load as at save, and
+//   the log counts it; the rest is read or written all the same.
 // - Writes are whole or not at all; a failed one says why.
 //
 // The load reads the records only; the pictures and their thumbnails are
@@ -60,6 +62,9 @@ public:
         QString error;               // why the history or a picture was not written
         int imagesWritten = 0;
         int imageWriteFailures = 0;  // those items are saved without an image name
+        // Pictures whose file went while their items were in memory, which
+        // held nothing else to write them from: their records are dropped.
+        QList<QUuid> picturesGone;
         int orphansRemoved = 0;
         bool cleanupRan = false;
         QString keptCopyPath;        // the old file, copied aside before this save dropped records
@@ -67,7 +72,7 @@ public:
     // Writes every item and the pictures not yet on disk, then removes the
     // files in images/ that no record (and no set-aside copy) names. Each
     // picture written is adopted by the item's handle, so its bytes leave
-    // memory.
+    // memory. An item whose picture file is gone is left out.
     SaveResult save(const QList<ClipboardItem>& items);
 
     enum class ImageState {
@@ -95,6 +100,15 @@ public:
     void restoreImages(const QList<ClipboardItem>& items) const;
     void removeSetAsideImages(const QList<ClipboardItem>& items) const;
 
+    // An import's pictures become the history's own. Each one the picture
+    // folder lacks is put there, linked or copied from where its handle
+    // reads it, and one sync for them all makes them durable before the
+    // handles switch to them (and before any save names them); one that
+    // cannot be put there is read into memory, for the next save to write.
+    // A picture already in the folder is kept as it is. With `toDisk`
+    // false nothing reaches the disk: they are all read into memory.
+    void adoptPictures(const QList<ClipboardItem>& items, bool toDisk);
+
     // The orphan sweep may run (nothing blocks it this run).
     bool cleanupAllowed() const;
 
@@ -118,6 +132,7 @@ private:
     void scanSetAsideCopies();
     void recheckUnreadable();
     int removeOrphans(const QSet<QString>& validNames);
+    void logPicturesGone(const QList<QUuid>& gone, qsizetype kept);
 
     QString m_dir;
     const Clock& m_clock;
@@ -132,6 +147,9 @@ private:
     bool m_setAsideScanned = false;
     QSet<QString> m_setAsideNames;
     QDateTime m_setAsideCutOff; // a damaged copy may name any picture not newer than this
+    // Items already counted as dropped for a gone picture: a save queued
+    // before the list lost them drops them again, but logs them once.
+    QSet<QUuid> m_picturesGone;
 };
 
 } // namespace quorvane

@@ -55,6 +55,11 @@ void HistorySaver::restoreImages(const QList<ClipboardItem>& items) { push({Kind
 
 void HistorySaver::removeSetAsideImages(const QList<ClipboardItem>& items) { push({Kind::RemoveSetAside, items}); }
 
+void HistorySaver::adoptPictures(const QList<ClipboardItem>& items, bool toDisk, std::function<void()> adopted)
+{
+    push({Kind::AdoptPictures, items, toDisk, std::move(adopted)});
+}
+
 void HistorySaver::wipe(const QList<ClipboardItem>& stillShown)
 {
     {
@@ -149,6 +154,11 @@ void HistorySaver::perform(const Job& job)
         break;
     case Kind::RemoveSetAside:
         m_file.removeSetAsideImages(job.items);
+        break;
+    case Kind::AdoptPictures:
+        m_file.adoptPictures(job.items, job.toDisk);
+        if (job.done)
+            QMetaObject::invokeMethod(this, job.done, Qt::QueuedConnection);
         break;
     case Kind::Wipe: {
         const HistoryFile::WipeResult result = m_file.wipe(job.items);

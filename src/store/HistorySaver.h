@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -49,6 +50,9 @@ public:
     void setAsideImages(const QList<ClipboardItem>& items);
     void restoreImages(const QList<ClipboardItem>& items);
     void removeSetAsideImages(const QList<ClipboardItem>& items);
+    // HistoryFile::adoptPictures; `adopted` runs on this object's thread
+    // once it is done.
+    void adoptPictures(const QList<ClipboardItem>& items, bool toDisk, std::function<void()> adopted);
     // Empties the history folder; saves still waiting are dropped.
     void wipe(const QList<ClipboardItem>& stillShown);
 
@@ -62,10 +66,12 @@ Q_SIGNALS:
     void wiped(const HistoryFile::WipeResult& result);
 
 private:
-    enum class Kind { Load, Save, CheckImages, SetAside, Restore, RemoveSetAside, Wipe };
+    enum class Kind { Load, Save, CheckImages, SetAside, Restore, RemoveSetAside, AdoptPictures, Wipe };
     struct Job {
         Kind kind;
         QList<ClipboardItem> items;
+        bool toDisk = false;
+        std::function<void()> done;
     };
 
     void push(Job job);

@@ -62,6 +62,16 @@ ImportMerge::Outcome ImportMerge::merge(const Current& current, const Incoming& 
         out.importedIds.insert(item.id);
     }
     out.summary.duplicates = incoming.items.size() - fresh.size();
+    QSet<QUuid> counted = out.importedIds;
+    qint64 leftOutNew = 0;
+    for (const QUuid& id : incoming.leftOutIds) {
+        if (known.contains(id) || counted.contains(id)) {
+            ++out.summary.duplicates;
+        } else {
+            counted.insert(id);
+            ++leftOutNew;
+        }
+    }
 
     // Newest first; on equal times an imported item comes first.
     out.items = fresh + current.items;
@@ -72,6 +82,7 @@ ImportMerge::Outcome ImportMerge::merge(const Current& current, const Incoming& 
         out.summary.trimmedByCap = out.items.size() - max;
         out.items.resize(max);
     }
+    out.summary.trimmedByCap += leftOutNew;
     for (const ClipboardItem& item : std::as_const(out.items)) {
         if (!out.importedIds.contains(item.id))
             continue;

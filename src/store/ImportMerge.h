@@ -43,6 +43,10 @@ public:
         QList<ClipboardItem> items;
         QList<QuickPin> pins;
         QList<PinnedSnippet> snippets;
+        // Items the backup holds but the reader did not build, as `items`
+        // already fill the history: each one is counted, as one the history
+        // has already or as one the cut leaves out, never added.
+        QList<QUuid> leftOutIds;
     };
     struct Outcome {
         QList<ClipboardItem> items;      // the new history, newest first, cut to the maximum

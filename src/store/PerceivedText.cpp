@@ -20,13 +20,56 @@ bool equal(const QString& a, const QString& b)
     return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
 }
 
-int length(const QString& text)
+namespace {
+
+// A code unit below U+0300 other than a carriage return is one whole
+// character unless the unit after it joins it; the units that join others
+// (marks, joiners, Hangul vowels, halves of emoji) all lie at U+0300 and
+// above, and a line feed joins only a carriage return.
+bool standsAlone(QChar unit)
+{
+    return unit.unicode() < 0x300 && unit != u'\r';
+}
+
+qsizetype boundedCharacters(QStringView text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
+    qsizetype count = 0;
     while (finder.toNextBoundary() >= 0)
         ++count;
     return count;
+}
+
+} // namespace
+
+int length(const QString& text)
+{
+    // Between two units that stand alone there is always a boundary: only
+    // the stretches around other units go through the Unicode rules, so
+    // that the many letters of a long text are counted at the pace of a
+    // loop over them.
+    const QStringView view(text);
+    const qsizetype size = view.size();
+    qsizetype count = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        qsizetype run = i;
+        while (run < size && standsAlone(view[run]))
+            ++run;
+        if (run == size)
+            return int(count + run - i);
+        // The last unit of the run may be joined by the one after it: the
+        // stretch for the rules starts there, and ends between two units
+        // that stand alone, or at the text's end.
+        const qsizetype start = run > i ? run - 1 : i;
+        count += start - i;
+        qsizetype end = run + 1;
+        while (end < size && !(standsAlone(view[end - 1]) && standsAlone(view[end])))
+            ++end;
+        count += boundedCharacters(view.sliced(start, end - start));
+        i = end;
+    }
+    return int(count);
 }
 
 namespace {

@@ -214,11 +214,7 @@ ImageHandle provenImage(const PersistentClipboardItem& record, const QString& im
 
 std::optional<ClipboardItem> rebuildFile(const PersistentClipboardItem& record)
 {
-    // A relative path would be resolved against whatever folder the process
-    // happens to run in.
-    if (!record.filePath || !QDir::isAbsolutePath(*record.filePath))
-        return std::nullopt;
-    if (!QFileInfo::exists(*record.filePath))
+    if (!record.hasExistingFile())
         return std::nullopt;
 
     ClipboardItem item = ClipboardItem::makeFile(QUrl::fromLocalFile(*record.filePath));
@@ -389,6 +385,13 @@ std::optional<ClipboardItem> PersistentClipboardItem::toClipboardItem(const QStr
     item.rtfData = decodeBase64(rtfBase64);
     item.htmlData = decodeBase64(htmlBase64);
     return item;
+}
+
+bool PersistentClipboardItem::hasExistingFile() const
+{
+    // A relative path would be resolved against whatever folder the process
+    // happens to run in.
+    return filePath && QDir::isAbsolutePath(*filePath) && QFileInfo::exists(*filePath);
 }
 
 std::optional<QString> PersistentClipboardItem::usableImageFileName() const

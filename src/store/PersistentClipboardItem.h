@@ -78,6 +78,9 @@ struct PersistentClipboardItem {
     // only; safe on any thread.
     std::optional<ClipboardItem> toClipboardItem(const QString& imageDir) const;
 
+    // A file record's file: named by an absolute path, and there now.
+    bool hasExistingFile() const;
+
     // The image file's name as it may be used in the images folder: the
     // last path component of "imageFileName"; none when that is missing,
     // empty, "." or "..".

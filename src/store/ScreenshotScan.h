@@ -40,6 +40,7 @@ struct ScreenshotScan {
         QList<ClipboardItem> items;
         QList<Unreadable> unreadable;
         QString folder;         // the folder looked at
+        QStringList awaitedFolders; // would be looked at instead once they exist
         bool youngLeft = false; // a file still too young waits for a later scan
     };
 

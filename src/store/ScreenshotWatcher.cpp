@@ -22,7 +22,7 @@ ScreenshotWatcher::Services ScreenshotWatcher::systemServices(const QString& sup
 {
     Services services;
     services.scanner = std::make_shared<DirectoryNewFileScanner>();
-    services.folder = [locator = ScreenshotFolderLocator::fromEnvironment(folders)] { return locator.folder(); };
+    services.folder = [locator = ScreenshotFolderLocator::fromEnvironment(folders)] { return locator.choose(); };
     services.folderWatch = std::make_shared<FileSystemFolderWatch>();
     services.markerPath = markerPathIn(supportDir);
     services.isCapturePaused = std::move(isCapturePaused);
@@ -106,13 +106,15 @@ void ScreenshotWatcher::onFolderChanged()
 
 // Keeps the watch on the folder the scans are told, which may change with
 // the user's settings; the timer fills in where there is no watch.
-void ScreenshotWatcher::followFolder(const QString& folder)
+void ScreenshotWatcher::followFolder(const ScreenshotFolderLocator::Choice& folder)
 {
     if (!m_services.folderWatch)
         return;
+    // The coming of a folder that would be chosen instead is watched for
+    // too: made after the start, it would otherwise wait for the re-check.
     if (m_followed != folder) {
         m_followed = folder;
-        m_watching = m_services.folderWatch->watch(folder);
+        m_watching = m_services.folderWatch->watch(folder.folder, folder.awaited);
     }
     const int interval = m_watching ? m_services.recheckMs : m_services.intervalMs;
     if (m_timer.interval() != interval) {
@@ -149,11 +151,13 @@ void ScreenshotWatcher::tick()
     m_scanning = true;
     m_scan.setFuture(QtConcurrent::run(
         [scanner = m_services.scanner, folder = m_services.folder, scan]() mutable {
-            scan.folder = folder ? folder() : QString();
+            const ScreenshotFolderLocator::Choice choice = folder ? folder() : ScreenshotFolderLocator::Choice();
+            scan.folder = choice.folder;
             ScreenshotScan::Result result;
             if (!scan.folder.isEmpty())
                 result = scan.run(*scanner);
             result.folder = scan.folder;
+            result.awaitedFolders = choice.awaited;
             return result;
         }));
 }
@@ -197,7 +201,7 @@ void ScreenshotWatcher::finishScan()
     scheduleRetries(result.unreadable);
     if (m_timer.isActive()) {
         if (!wasRetry)
-            followFolder(result.folder);
+            followFolder({result.folder, result.awaitedFolders});
         // What changed during the scan, or a file that has yet to settle,
         // is looked at soon; without a watch the timer sees to both.
         if (m_watching && m_lookAgain)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ScreenshotFolderLocator.h"
 #include "store/ClipboardItem.h"
 #include "store/ScreenshotScan.h"
 
@@ -24,9 +25,11 @@ class UserFolders;
 // folder they are saved in is looked at and each new picture there is
 // handed over as an image item. The folder is looked at when it reports a
 // change, and again once a file found too young has settled; only when it
-// cannot be watched is it looked at every few seconds. A slow re-check
-// stays as a safety net, and it is also when a changed folder setting is
-// noticed while nothing is saved.
+// cannot be watched is it looked at every few seconds. A folder that would
+// be chosen over it is watched for too, so that one made after the start
+// (a first screenshot makes ~/Pictures/Screenshots) is taken up at once.
+// A slow re-check stays as a safety net, and it is also when a changed
+// folder setting is noticed while nothing is saved.
 //
 // The marker file's time is the only memory between scans; start() sets it
 // to now, so pictures saved while the program was not running are not
@@ -47,9 +50,10 @@ class ScreenshotWatcher : public QObject {
 public:
     struct Services {
         std::shared_ptr<NewFileScanner> scanner;
-        // The folder to look at, decided anew for every scan. Called on the
-        // worker thread, so it must not touch main-thread state.
-        std::function<QString()> folder;
+        // The folder to look at, decided anew for every scan, with the
+        // folders that would be chosen over it once they exist. Called on
+        // the worker thread, so it must not touch main-thread state.
+        std::function<ScreenshotFolderLocator::Choice()> folder;
         QString markerPath;
         // Asked on the owning thread before each scan; while it holds, no
         // scan runs and the marker stays, so what is saved during a pause
@@ -116,7 +120,7 @@ private:
 
     void tick();
     void onFolderChanged();
-    void followFolder(const QString& folder);
+    void followFolder(const ScreenshotFolderLocator::Choice& folder);
     void startRetries();
     void finishScan();
     void scheduleRetries(const QList<ScreenshotScan::Unreadable>& unreadable);
@@ -129,7 +133,7 @@ private:
     QFutureWatcher<ScreenshotScan::Result> m_scan;
     bool m_scanning = false;
     bool m_lookAgain = false;     // a change or a look came since the last scan began
-    std::optional<QString> m_followed; // the folder the watch was last asked for
+    std::optional<ScreenshotFolderLocator::Choice> m_followed; // what the watch was last asked for
     bool m_watching = false;           // and it is being watched
     // Set while a restart waits for the running scan: the time of the
     // restart, which the new marker must carry.

@@ -21,14 +21,30 @@ void readStringList(const UserDefaults& defaults, const QString& key, QStringLis
         target = *v;
 }
 
+// A span in seconds as whole milliseconds; none when it rounds to none or
+// lies beyond 64 bits of them.
+std::optional<qint64> timerMilliseconds(double seconds)
+{
+    const double ms = std::round(seconds * 1000.0);
+    // 2^63 itself is out of range, hence the strict upper bound.
+    if (!std::isfinite(ms) || ms < 1.0 || ms >= 9223372036854775808.0)
+        return std::nullopt;
+    return qint64(ms);
+}
+
 } // namespace
+
+std::optional<qint64> StoreSettings::sessionDurationMs() const { return timerMilliseconds(sessionDuration); }
 
 StoreSettings StoreSettings::load(const UserDefaults& d)
 {
     StoreSettings s;
 
-    // A non-finite duration would break the session timer; it is ignored.
-    if (const auto v = d.doubleValue(QStringLiteral("sessionDuration")); v && *v > 0 && std::isfinite(*v))
+    // A length the session timer cannot count is ignored: turned into
+    // milliseconds it would wrap round and wipe the history at once, and
+    // then again at every turn.
+    if (const auto v = d.doubleValue(QStringLiteral("sessionDuration"));
+        v && timerMilliseconds(*v))
         s.sessionDuration = *v;
     // No upper bound here; values beyond int are clamped rather than wrapped.
     if (const auto v = d.integerValue(QStringLiteral("maxRemember")); v && *v >= 1)

@@ -3,6 +3,7 @@
 #include "store/ItemCategory.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace quorvane {
 
@@ -39,6 +40,11 @@ struct StoreSettings {
     QString apertiumProgram;
     bool captureWindowTitle = true;
     bool captureSurroundingContext = false;
+
+    // The session length as a timer counts it: none while it is off, and
+    // for a length no timer can count in whole milliseconds (under one, or
+    // beyond 64 bits of them), which counts as off too.
+    std::optional<qint64> sessionDurationMs() const;
 
     static StoreSettings load(const UserDefaults& defaults);
 

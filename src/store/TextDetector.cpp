@@ -176,13 +176,18 @@ QStringList phones(const QString& text)
         const auto match = it.next();
         dateSpans.append({match.capturedStart(), match.capturedEnd()});
     }
+    // Dates and candidates both come in text order: one walk along the
+    // dates serves every candidate (a text of dated lines holds as many
+    // dates as candidates).
+    qsizetype nextDate = 0;
     QStringList found;
     for (auto it = expression.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
         const qsizetype digits = digitCount(match.captured(0));
-        const bool inDate = std::any_of(dateSpans.cbegin(), dateSpans.cend(), [&](const auto& span) {
-            return match.capturedStart() < span.second && span.first < match.capturedEnd();
-        });
+        // A date that ends before this candidate ends before every later one.
+        while (nextDate < dateSpans.size() && dateSpans[nextDate].second <= match.capturedStart())
+            ++nextDate;
+        const bool inDate = nextDate < dateSpans.size() && dateSpans[nextDate].first < match.capturedEnd();
         if (digits >= 7 && digits <= 15 && !inDate)
             found.append(match.captured(0));
     }

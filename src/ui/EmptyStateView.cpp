@@ -2,14 +2,53 @@
 
 #include "ui/PickerPainting.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace quorvane {
+
+namespace {
+
+// The words it paints, read as the text they are: the title, then what
+// follows it.
+class EmptyStateAccessible : public QAccessibleWidget {
+public:
+    explicit EmptyStateAccessible(EmptyStateView* view) : QAccessibleWidget(view, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const EmptyStateText words = emptyStateText(static_cast<EmptyStateView*>(widget())->state());
+        if (t == QAccessible::Name)
+            return words.title;
+        if (t == QAccessible::Description) {
+            QStringList more;
+            for (const QString& line : {words.detail, words.hint})
+                if (!line.isEmpty())
+                    more.append(line);
+            return more.join(QLatin1Char(' '));
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* emptyStateAccessible(const QString&, QObject* object)
+{
+    if (auto* view = qobject_cast<EmptyStateView*>(object))
+        return new EmptyStateAccessible(view);
+    return nullptr;
+}
+
+} // namespace
 
 EmptyStateView::EmptyStateView(PickerEmptyState state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(emptyStateAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_NoSystemBackground);
 }

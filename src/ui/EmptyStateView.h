@@ -7,7 +7,7 @@
 namespace quorvane {
 
 // A tab's empty state on its own: the symbol, title and explanation,
-// centred in the space the tab has.
+// centred in the space the tab has. A screen reader reads its words.
 class EmptyStateView : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/Theme.h"
+
+#include <QPainter>
 #include <QWidget>
 
 namespace quorvane {
@@ -9,6 +12,21 @@ namespace quorvane {
 inline bool showsFocusRing(const QWidget* widget)
 {
     return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// The ring of such a control, drawn inside `frame` in the accent colour,
+// with corners of `radius`.
+inline void paintFocusRing(QPainter& painter, const QRectF& frame, qreal radius)
+{
+    constexpr qreal pen = 1.5;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(1);
+    painter.setPen(QPen(Theme::accent(), pen));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF ring = frame.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    painter.drawRoundedRect(ring, std::min(radius, ring.height() / 2), std::min(radius, ring.height() / 2));
+    painter.restore();
 }
 
 } // namespace quorvane

@@ -18,6 +18,19 @@ bool builtOnPlainWidget(const QObject& widget)
     return meta && qstrcmp(meta->className(), "QWidget") == 0;
 }
 
+// Asked for while the widget is a window, which it may stop being: a card
+// or a logo made on its own (and named then) and put into a window later.
+// Its role follows what it is at each question, not what it was when
+// first asked.
+class PlainWidgetAccessible : public QAccessibleWidget {
+public:
+    explicit PlainWidgetAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+    QAccessible::Role role() const override
+    {
+        return widget()->isWindow() ? windowRole(*widget()) : QAccessible::Client;
+    }
+};
+
 QAccessibleInterface* windowInterface(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -28,7 +41,7 @@ QAccessibleInterface* windowInterface(const QString& className, QObject* object)
     if (!widget->isWindow() || className != QLatin1String(object->metaObject()->className())
         || !builtOnPlainWidget(*object))
         return nullptr;
-    return new QAccessibleWidget(widget, windowRole(*widget));
+    return new PlainWidgetAccessible(widget);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 // dialogs, the board panel with each of its cards, the first-run window,
 // the quick guide and the problem report form. Each is walked over an
 // accessibility bus of the test's own, and the walk fails on a control
-// without a name or without an action, on a Tab stop without a name, on a
-// window without a window's role, and on anything reported showing that is
-// not on the screen.
+// without a name or without an action, on a button the keyboard cannot
+// reach, on a Tab stop without a name, on a window without a window's
+// role, on a list that has the keyboard but not on its highlighted row,
+// and on anything reported showing that is not on the screen. The events
+// the picker sends as the keys move through it are heard as a screen
+// reader hears them.
 #include "AtspiTree.h"
 #include "../boards/PanelViewFixture.h"
 #include "../picker/PickerViewFixture.h"
@@ -32,12 +35,14 @@
 #include "picker/LabelEditorDialog.h"
 #include "picker/PickerHeader.h"
 #include "picker/PickerTabButton.h"
+#include "picker/state/PickerNavState.h"
 #include "picker/actions/ItemActions.h"
 #include "picker/actions/ItemContextMenu.h"
 #include "platform/fake/FakeLanguageRecognizer.h"
 #include "platform/fake/FakeProcessRunner.h"
 #include "platform/http/OpenAiChatClient.h"
 #include "report/BugReportWindow.h"
+#include "settings/ApplicationChooser.h"
 #include "settings/BackupDialogOverlay.h"
 #include "settings/BackupDialogs.h"
 #include "settings/BackupTab.h"
@@ -47,7 +52,9 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSet>
@@ -102,6 +109,10 @@ const QSet<QString> kControlRoles{
     QStringLiteral("spin box"), QStringLiteral("slider"), QStringLiteral("link"),
     QStringLiteral("list item"), QStringLiteral("tree item"), QStringLiteral("cell"),
     QStringLiteral("button menu"), QStringLiteral("button with drop down")};
+
+// Controls that are pressed: each is reached by the keyboard too.
+const QSet<QString> kButtonRoles{QStringLiteral("push button"), QStringLiteral("toggle button"),
+                                 QStringLiteral("button menu"), QStringLiteral("button with drop down")};
 
 const QSet<QString> kWindowRoles{QStringLiteral("frame"), QStringLiteral("dialog"), QStringLiteral("notification"),
                                  QStringLiteral("popup menu"), QStringLiteral("tool tip")};
@@ -284,6 +295,26 @@ QStringList faults(const QList<AccessibleNode>& nodes)
             out << QStringLiteral("a control without a name: ") + where(nodes, i);
         if (node.has(atspi::sensitive) && node.actions == 0)
             out << QStringLiteral("a control without an action: ") + where(nodes, i);
+        if (kButtonRoles.contains(node.role) && node.has(atspi::sensitive) && !node.has(atspi::focusable))
+            out << QStringLiteral("a button the keyboard cannot reach: ") + where(nodes, i);
+    }
+    // A list with the keyboard tells which of its rows the keys act on: the
+    // highlighted (selected) row, or a button of it, is the focused one.
+    for (int i = 0; i < nodes.size(); ++i) {
+        const AccessibleNode& list = nodes.at(i);
+        if (list.role != QStringLiteral("list") || !list.has(atspi::showing) || !list.has(atspi::focused))
+            continue;
+        bool highlighted = false;
+        bool focused = false;
+        for (int j = i + 1; j < nodes.size() && nodes.at(j).depth > list.depth; ++j) {
+            const AccessibleNode& row = nodes.at(j);
+            if (row.parent == i && row.role == QStringLiteral("list item"))
+                highlighted |= row.has(atspi::selected);
+            if (row.depth <= list.depth + 2)
+                focused |= row.has(atspi::focused);
+        }
+        if (highlighted && !focused)
+            out << QStringLiteral("a list with the keyboard whose highlighted row is not focused: ") + where(nodes, i);
     }
     return out;
 }
@@ -304,6 +335,94 @@ QString pathOf(QObject* object)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
     return iface ? kPathPrefix + QString::number(QAccessible::uniqueId(iface)) : QString();
 }
+
+// This program's name on the accessibility bus.
+QString applicationService()
+{
+    QString found;
+    onBus([&](AtspiReader&, const QString& service) { found = service; });
+    return found;
+}
+
+// The events this program sends on the bus, as a screen reader that
+// listens to all of them receives them. Qt sends events only once some
+// listener has registered for them with the bus's registry, as a screen
+// reader does on its start.
+class EventRecorder : public QObject {
+    Q_OBJECT
+public:
+    struct Event {
+        QString signal; // "Focus", "StateChanged", "PropertyChange"...
+        QString kind;   // the state or property: "focused", "selected"...
+        int detail = 0;
+        QString path;
+    };
+
+    EventRecorder(const QString& address, const QString& application)
+        : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("atspi-recorder")))
+        , m_application(application)
+    {
+        const QString object = QStringLiteral("org.a11y.atspi.Event.Object");
+        for (const QString& signal : {QStringLiteral("StateChanged"), QStringLiteral("PropertyChange"),
+                                      QStringLiteral("ChildrenChanged")})
+            m_bus.connect(QString(), QString(), object, signal, this, SLOT(received(QDBusMessage)));
+        m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Focus"), QStringLiteral("Focus"), this,
+                      SLOT(received(QDBusMessage)));
+        for (const QString& event : {QStringLiteral("Object:"), QStringLiteral("Focus:")}) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+            call << event << QStringList() << QString();
+            m_bus.call(call, QDBus::Block, 60000);
+        }
+    }
+    ~EventRecorder() override { QDBusConnection::disconnectFromBus(m_bus.name()); }
+
+    // Waits until the program sends what it is asked to: a name change of
+    // `widget`, sent until one is heard.
+    bool waitUntilHeard(QWidget* widget)
+    {
+        return waitUntil([&] {
+            QAccessibleEvent probe(widget, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&probe);
+            QCoreApplication::processEvents();
+            return std::any_of(m_events.cbegin(), m_events.cend(),
+                               [](const Event& e) { return e.signal == QStringLiteral("PropertyChange"); });
+        }, 120000);
+    }
+
+    QList<Event> events() const { return m_events; }
+    void clear() { m_events.clear(); }
+    // The path of the last object focus moved to, once one is heard.
+    std::optional<QString> lastFocus() const
+    {
+        for (auto it = m_events.crbegin(); it != m_events.crend(); ++it)
+            if (it->signal == QStringLiteral("Focus"))
+                return it->path;
+        return std::nullopt;
+    }
+    QString describe() const
+    {
+        QStringList out;
+        for (const Event& e : m_events)
+            out << QStringLiteral("%1 %2 %3 %4").arg(e.signal, e.kind).arg(e.detail).arg(e.path);
+        return out.join(QLatin1Char('\n'));
+    }
+
+private Q_SLOTS:
+    void received(const QDBusMessage& message)
+    {
+        if (message.service() != m_application)
+            return;
+        const QVariantList args = message.arguments();
+        m_events.append({message.member(), args.value(0).toString(), args.value(1).toInt(), message.path()});
+    }
+
+private:
+    QDBusConnection m_bus;
+    QString m_application;
+    QList<Event> m_events;
+};
 
 #define SKIP_WITHOUT_BUS()                                                   \
     if (!BusEnvironment::bus())                                              \
@@ -369,6 +488,10 @@ TEST_F(PickerWalk, EveryTabIsNamedActionableAndShowsOnlyWhatIsOnScreen)
                                     std::pair{PickerTab::boards, "boards"}}) {
         SCOPED_TRACE(name);
         showTab(tab);
+        // The keyboard's highlight on the first row, as the first Down
+        // shows it.
+        QTest::keyClick(window(), Qt::Key_Down);
+        QCoreApplication::processEvents();
         const QList<AccessibleNode> tree = readTree();
         ASSERT_FALSE(tree.isEmpty());
         EXPECT_TRUTHFUL(tree, name);
@@ -397,6 +520,73 @@ TEST_F(PickerWalk, TheWindowIsAWindowAndNothingShowsOnceItCloses)
     for (const AccessibleNode& node : tree)
         EXPECT_FALSE(node.depth == 1 && node.has(atspi::showing)) << describe(node).toStdString();
     EXPECT_TRUTHFUL(tree, "closed");
+}
+
+// The node of the tree at `path`.
+std::optional<AccessibleNode> nodeAt(const QList<AccessibleNode>& nodes, const QString& path)
+{
+    for (const AccessibleNode& node : nodes)
+        if (node.path == path)
+            return node;
+    return std::nullopt;
+}
+
+// A screen reader follows the keys through the picker by its focus events:
+// each Down focuses the highlighted row, which the list holds as its focused
+// and selected child; on the Boards tab, the board row. And a press of a key
+// tells it that, not what the picker redraws meanwhile.
+TEST_F(PickerWalk, TheHighlightedRowIsTheFocusedChildAsTheKeysMove)
+{
+    open();
+    EventRecorder recorder(BusEnvironment::bus()->address(), applicationService());
+    ASSERT_TRUE(recorder.waitUntilHeard(picker->window())) << "the program never sent an event";
+
+    // `press` moves the keyboard; a screen reader then hears it land on `row`.
+    const auto hear = [&](const std::function<void()>& press, const QString& row) {
+        SCOPED_TRACE(row.toStdString());
+        recorder.clear();
+        press();
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<QString> focus = recorder.lastFocus();
+            const QList<AccessibleNode> tree = focus ? readTree() : QList<AccessibleNode>();
+            const std::optional<AccessibleNode> node = focus ? nodeAt(tree, *focus) : std::nullopt;
+            return node && node->name == row;
+        }, 60000)) << recorder.describe().toStdString();
+        // What a screen reader reads of it once it comes: the list's
+        // focused, selected row.
+        const QList<AccessibleNode> tree = readTree();
+        const std::optional<AccessibleNode> focused = nodeAt(tree, *recorder.lastFocus());
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->role, QStringLiteral("list item"));
+        EXPECT_TRUE(focused->has(atspi::focused));
+        EXPECT_TRUE(focused->has(atspi::selected));
+        ASSERT_GE(focused->parent, 0);
+        EXPECT_EQ(tree.at(focused->parent).role, QStringLiteral("list"));
+        EXPECT_TRUE(tree.at(focused->parent).has(atspi::focused));
+        EXPECT_TRUTHFUL(tree, row.toStdString());
+    };
+    const auto down = [this] { QTest::keyClick(window(), Qt::Key_Down); };
+    hear(down, QStringLiteral("copied text 0"));
+    hear(down, QStringLiteral("copied text 1"));
+
+    // A key press tells of the highlight, not of every row drawn again for it.
+    recorder.clear();
+    QTest::keyClick(window(), Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return recorder.lastFocus().has_value(); }, 60000));
+    const QDeadlineTimer settle(1000);
+    waitUntil([&] { return settle.hasExpired(); }, 5000);
+    EXPECT_LE(recorder.events().size(), 12) << recorder.describe().toStdString();
+
+    // Tab twice: the Boards tab, the selected page tab, whose first row the
+    // keyboard's highlight lands on.
+    hear([this] {
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QTest::keyClick(window(), Qt::Key_Tab);
+    }, QStringLiteral("Launch"));
+    const std::optional<AccessibleNode> tab = find(readTree(), QStringLiteral("page tab"), QStringLiteral("Boards"));
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(tab->has(atspi::selected));
+    EXPECT_FALSE(find(readTree(), QStringLiteral("page tab"), QStringLiteral("Clipboard"))->has(atspi::selected));
 }
 
 // The item menu is a popup: no child of the application, reached by its
@@ -586,6 +776,52 @@ TEST_F(SettingsWalk, TheBackupDialogsAreNamedAndActionable)
     EXPECT_TRUTHFUL(readTree(), "import selection");
 }
 
+// What a screen reader reads of the application chooser's list is what Add
+// takes: the row the keys are on, also once a search has left rows out
+// before it.
+TEST(ChooserWalk, TheApplicationReadIsTheApplicationAdded)
+{
+    SKIP_WITHOUT_BUS();
+    QList<DesktopEntry> applications;
+    for (const char* name : {"CopyQ", "GIMP", "UXTerm", "XTerm"}) {
+        DesktopEntry entry;
+        entry.id = QString::fromLatin1(name).toLower();
+        entry.name = QString::fromLatin1(name);
+        applications.append(entry);
+    }
+    ApplicationChooser chooser(applications);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, 60000));
+    EventRecorder recorder(BusEnvironment::bus()->address(), applicationService());
+    ASSERT_TRUE(recorder.waitUntilHeard(&chooser));
+
+    chooser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser, 60000));
+    chooser.searchField()->setText(QStringLiteral("term"));
+    chooser.list()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QString> focus = recorder.lastFocus();
+        const std::optional<AccessibleNode> node = focus ? nodeAt(readTree(), *focus) : std::nullopt;
+        return node && node->role == QStringLiteral("list");
+    }, 60000)) << recorder.describe().toStdString();
+
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Down, "XTerm"}, std::pair{Qt::Key_Up, "UXTerm"}}) {
+        SCOPED_TRACE(expected);
+        recorder.clear();
+        QTest::keyClick(chooser.list(), key);
+        ASSERT_TRUE(waitUntil([&] { return chooser.chosen() && chooser.chosen()->name == QLatin1String(expected); }))
+            << (chooser.chosen() ? chooser.chosen()->name.toStdString() : "none");
+        std::optional<AccessibleNode> read;
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<QString> focus = recorder.lastFocus();
+            read = focus ? nodeAt(readTree(), *focus) : std::nullopt;
+            return read.has_value();
+        }, 60000)) << recorder.describe().toStdString();
+        EXPECT_EQ(read->role, QStringLiteral("list item"));
+        EXPECT_EQ(read->name, chooser.chosen()->name) << "read out, and then added";
+    }
+}
+
 // --- The board panel -------------------------------------------------------------
 
 class PanelWalk : public PanelViewFixture {
@@ -748,3 +984,5 @@ TEST_F(LoneWindowWalk, TheReportForm)
 }
 
 } // namespace
+
+#include "AccessibilityWalk_x11test.moc"

@@ -51,28 +51,19 @@ protected:
         delegate.reset();
         // The board panel is one per process and was built on this test's
         // services: it goes with them, before another test loads a board.
-        BoardOverlayWindow::shared().close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClipboardManager::destroyShared();
-        BoardStore::destroyShared();
+        test::releaseProcessSingletons();
     }
 
     void launch()
     {
-        AppDelegate::Services s;
+        AppDelegate::Services s = test::quietServices(m_dir.path());
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
         s.defaults = &defaults;
         s.session = &session;
         s.loginItem = &loginItem;
-        s.supportDir = m_dir.path() + QStringLiteral("/support");
-        s.tempDir = m_dir.path() + QStringLiteral("/tmp");
-        s.buildNumber = QStringLiteral("7");
         s.keyboardRetryStepMs = 50;
-        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
-        s.askRestart = [](const QString&, const QString&) { return false; };
-        s.spawn = [](const QString&, const QStringList&) { return false; };
         s.confirmClearAll = [this](const QString&, const QString& informative) {
             questions.append(informative);
             return answer;

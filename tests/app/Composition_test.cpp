@@ -35,6 +35,9 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "ui/AppNotifications.h"
+#include "ui/Toast.h"
+#include "ui/ToastView.h"
+#include "ui/ToastWindow.h"
 #include "settings/SettingsControls.h"
 
 #include <QMenu>
@@ -82,7 +85,7 @@ protected:
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         defaults.set(QStringLiteral("hasSetInitialLoginItem"), true);
 
-        AppDelegate::Services s;
+        AppDelegate::Services s = test::quietServices(dir.path());
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
@@ -94,12 +97,7 @@ protected:
         s.loginItem = &loginItem;
         s.processRunner = &runner;
         s.languageRecognizer = &recognizer;
-        s.supportDir = dir.filePath(QStringLiteral("support"));
-        s.tempDir = dir.filePath(QStringLiteral("tmp"));
-        s.buildNumber = QStringLiteral("7");
         s.programPath = QStringLiteral("/usr/bin/quorvane");
-        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
-        s.spawn = [](const QString&, const QStringList&) { return false; };
         app = test::ComposedApp(s);
         ASSERT_TRUE(app->applicationDidFinishLaunching());
     }
@@ -107,21 +105,20 @@ protected:
     void TearDown() override
     {
         app.reset();
+        // Notices get their own time back from a test that kept them up.
+        Toast::shared().setTimings({});
         // The board panel is one per process and was built on this test's
         // services: it goes with them.
-        BoardOverlayWindow::shared().close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClipboardManager::destroyShared();
-        BoardStore::destroyShared();
+        test::releaseProcessSingletons();
     }
 
-    void turnTranslation(bool on)
+    void turnTranslation(bool on, const QStringList& languages = {QStringLiteral("es")})
     {
         ClipboardManager& store = *app->clipboardManager();
         StoreSettings settings = store.settings();
         settings.aiFeaturesEnabled = on;
         settings.translateEnabled = on;
-        settings.translateFavoriteLanguages = {QStringLiteral("es")};
+        settings.translateFavoriteLanguages = languages;
         store.setSettings(settings);
     }
 
@@ -130,7 +127,7 @@ protected:
     // What a right click on the first board row of the picker's Boards tab
     // offers: the menu's entries, and those of its "Translate to…" when it
     // has one. The menu belongs to the row, which the next opening rebuilds.
-    std::pair<QStringList, QStringList> boardRowMenu()
+    std::pair<QStringList, QStringList> boardRowMenu(const QString& choose = {})
     {
         Q_EMIT AppNotifications::shared().openPickerOnBoardsTab();
         if (!app->pickerWindow())
@@ -146,6 +143,8 @@ protected:
             return {};
         const std::unique_ptr<QMenu> menu = row->buildMenu();
         const QAction* translate = entry(menu.get(), QStringLiteral("Translate to\u2026"));
+        if (QAction* chosen = translate ? entry(translate->menu(), choose) : nullptr)
+            chosen->trigger();
         return {titles(menu.get()), translate ? titles(translate->menu()) : QStringList()};
     }
 
@@ -187,6 +186,63 @@ TEST_F(CompositionTest, BoardRowsOfferTranslationAsSoonAsItIsTurnedOn)
     const auto [entriesOff, translationsOff] = boardRowMenu();
     EXPECT_TRUE(entriesOff.contains(QStringLiteral("Rename\u2026"))) << entriesOff.join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(entriesOff.contains(QStringLiteral("Translate to\u2026")));
+}
+
+// The translation runs on when the picker closes; its end is told in a
+// notice whatever became of it.
+TEST_F(CompositionTest, TranslatingABoardSaysHowItWent)
+{
+    Board board;
+    board.name = QStringLiteral("Phrases");
+    board.items = {BoardItem{}, BoardItem{}};
+    board.items[0].content = QStringLiteral("good morning");
+    board.items[1].content = QStringLiteral("see you");
+    BoardStore::shared().addNewBoard(board);
+    ASSERT_TRUE(translatorReady());
+    // Only English to Spanish is installed.
+    turnTranslation(true, {QStringLiteral("es"), QStringLiteral("sv")});
+    Toast::shared().setTimings({0, 600000, 0});
+    auto toastSays = [](const QString& message) {
+        return test::waitUntil([&] {
+            return Toast::shared().window() && Toast::shared().window()->view()->message() == message;
+        });
+    };
+
+    boardRowMenu(QStringLiteral("Spanish"));
+    EXPECT_TRUE(toastSays(QStringLiteral("Translated as \u201CPhrases (Spanish)\u201D")))
+        << (Toast::shared().window() ? Toast::shared().window()->view()->message().toStdString() : "no notice");
+    ASSERT_EQ(BoardStore::shared().boards().size(), 2);
+    // The copy went to the top; the original is the first row again.
+    BoardStore::shared().deleteBoard(BoardStore::shared().boards().first().id);
+
+    app->hidePicker();
+    boardRowMenu(QStringLiteral("Swedish"));
+    EXPECT_TRUE(toastSays(QStringLiteral("Could not translate Phrases \u2014 Swedish translation isn't installed. "
+                                         "Set up a local model in Settings \u2192 AI to translate into it.")))
+        << (Toast::shared().window() ? Toast::shared().window()->view()->message().toStdString() : "no notice");
+    EXPECT_EQ(BoardStore::shared().boards().size(), 1) << "no board of untranslated text";
+}
+
+TEST_F(CompositionTest, ABoardItemWhoseFileIsGoneSaysSoInsteadOfPasting)
+{
+    BoardItem picture;
+    picture.type = BoardItemType::image;
+    picture.label = QStringLiteral("Team photo");
+    picture.assetFilename = QStringLiteral("gone.png");
+    BoardSession& session = BoardSession::shared();
+    session.setItems({picture});
+    session.start();
+    Toast::shared().setTimings({0, 600000, 0});
+
+    session.paste(0);
+    EXPECT_TRUE(test::waitUntil([] {
+        return Toast::shared().window()
+               && Toast::shared().window()->view()->message()
+                      == QStringLiteral("Couldn't paste \u201CTeam photo\u201D \u2014 its file is missing from the board");
+    })) << (Toast::shared().window() ? Toast::shared().window()->view()->message().toStdString() : "no notice");
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "nothing is pasted";
+    session.setActive(false);
+    session.clear();
 }
 
 TEST_F(CompositionTest, QuickLookOfABoardItemShowsItsPreview)

@@ -9,6 +9,7 @@
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@ using namespace quorvane;
 using namespace quorvane::test;
 
 namespace {
-
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << qPrintable(args.join(QLatin1Char(' ')));
-}
 
 // Another client taking the whole keyboard, as a password prompt does.
 class ForeignKeyboardGrab {

@@ -750,6 +750,16 @@ TEST_F(OwnTextField, FocusedFieldGetsThePasteInsteadOfAStroke)
     ASSERT_TRUE(test::waitUntil([&] { return !field.text().isEmpty(); }));
     EXPECT_EQ(field.text(), QStringLiteral("from the clipboard"));
     EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+
+    // The user's quick tap pastes there too, as Ctrl+V does in a field.
+    field.clear();
+    ASSERT_TRUE(monitor->startMonitoring());
+    press(kCtrlV);
+    release(kCtrlV);
+    ASSERT_TRUE(test::waitUntil([&] { return !field.text().isEmpty(); }));
+    EXPECT_EQ(field.text(), QStringLiteral("from the clipboard"));
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(OwnTextField, ForcedOrReadOnlyTypesTheStroke)
@@ -855,21 +865,6 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
-TEST_F(KeyboardMonitorTest, QuickTapIntoXtermPastesTheClipboardThroughPrimary)
-{
-    ASSERT_TRUE(monitor->startMonitoring());
-    // Another program's copy, which we never wrote.
-    PasteboardContents copy;
-    copy.types = {QStringLiteral("text/plain")};
-    copy.text = QStringLiteral("copied elsewhere");
-    pasteboard.simulateCopy(copy);
-    front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QStringLiteral("XTerm"), QStringLiteral("xterm"), 1});
-    press(kCtrlV);
-    release(kCtrlV);
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kShiftInsert});
-    EXPECT_EQ(pasteboard.primarySelection(), QStringLiteral("copied elsewhere"));
-}
-
 TEST_F(KeyboardMonitorTest, WithoutTextOnTheClipboardNothingIsTypedIntoXterm)
 {
     // Shift+Insert would paste whatever was selected last, not the clipboard.
@@ -886,14 +881,109 @@ TEST_F(KeyboardMonitorTest, WithoutTextOnTheClipboardNothingIsTypedIntoXterm)
         << log().toStdString();
 }
 
-TEST_F(KeyboardMonitorTest, QuickTapIntoATerminalTypesCtrlShiftV)
+// In a terminal, Ctrl+V is the program's own key: vim's block select, the
+// shell's literal next, a raw ^V byte. The user's quick tap reaches it as
+// that Ctrl+V; only our own pastes (a queue step, the plain-text paste, a
+// pick, a board key) take the key that pastes the clipboard there.
+struct TerminalCase {
+    const char* wmClass;
+    KeyChord ownPaste; // the key our own pastes type there
+};
+
+std::ostream& operator<<(std::ostream& os, const TerminalCase& c) { return os << c.wmClass; }
+
+class PasteInTerminal : public KeyboardMonitorTest, public ::testing::WithParamInterface<TerminalCase> {
+protected:
+    void SetUp() override
+    {
+        KeyboardMonitorTest::SetUp();
+        ASSERT_TRUE(monitor->startMonitoring());
+        front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QString::fromLatin1(GetParam().wmClass),
+                                    QStringLiteral("terminal"), 1});
+        // Another program's copy, which we never wrote.
+        PasteboardContents copy;
+        copy.types = {QStringLiteral("text/plain")};
+        copy.text = QStringLiteral("copied elsewhere");
+        pasteboard.simulateCopy(copy);
+    }
+    QString primaryAfterOwnPaste() const
+    {
+        return GetParam().ownPaste == kShiftInsert ? QStringLiteral("copied elsewhere") : QString();
+    }
+};
+
+TEST_P(PasteInTerminal, AQuickTapIsTypedOnAsTheCtrlVItWas)
 {
-    ASSERT_TRUE(monitor->startMonitoring());
-    front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QStringLiteral("Alacritty"), QStringLiteral("alacritty"), 1});
+    // Ctrl held across two taps, then a key typed before V came up.
     press(kCtrlV);
     release(kCtrlV);
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlShiftV});
+    press(kCtrlV);
+    release(kCtrlV);
+    press(kCtrlV);
+    press(Qt::CTRL | Qt::Key_A);
+    release(kCtrlV);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), (QList<KeyChord>{kCtrlV, kCtrlV, kCtrlV, Qt::CTRL | Qt::Key_A}));
+    EXPECT_EQ(taps, 3);
+    EXPECT_EQ(shows, 0);
+    // The user's own selection is left alone: nothing of ours was pasted.
+    EXPECT_FALSE(pasteboard.primarySelection());
+    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("SYNTH_PASTE | origin=tap route=external stroke=ctrl-v typed=yes")))
+        << qPrintable(log());
 }
+
+TEST_P(PasteInTerminal, OurOwnPastesTypeTheTerminalsPasteKey)
+{
+    const KeyChord key = GetParam().ownPaste;
+
+    // A pick from the picker.
+    monitor->schedulePendingPaste(1ms);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{key});
+    EXPECT_EQ(pasteboard.primarySelection().value_or(QString()), primaryAfterOwnPaste());
+
+    // The plain-text paste.
+    keyboard.clearPostedStrokes();
+    press(kCtrlShiftV);
+    release(kCtrlShiftV);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{key});
+
+    // A step of the paste queue: Ctrl+V is the queue's while it runs.
+    keyboard.clearPostedStrokes();
+    queue->start({textItem(QStringLiteral("queued one")), textItem(QStringLiteral("queued two"))});
+    press(kCtrlV);
+    release(kCtrlV);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{key});
+    EXPECT_EQ(taps, 0);
+    queue->stop();
+
+    // A board key.
+    keyboard.clearPostedStrokes();
+    QObject::connect(board.get(), &BoardSession::pasteRequested, monitor.get(),
+                     [this] { monitor->postSyntheticPaste(true); });
+    board->setItems({boardText(QStringLiteral("from the board"))});
+    board->start();
+    press(Qt::META | Qt::ALT | Qt::Key_1);
+    release(Qt::META | Qt::ALT | Qt::Key_1);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{key});
+    if (key == kShiftInsert)
+        EXPECT_EQ(pasteboard.primarySelection(), QStringLiteral("from the board"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontWindow, PasteInTerminal,
+                         ::testing::Values(TerminalCase{"XTerm", kShiftInsert}, TerminalCase{"URxvt", kShiftInsert},
+                                           TerminalCase{"Alacritty", kCtrlShiftV},
+                                           TerminalCase{"gnome-terminal-server", kCtrlShiftV},
+                                           TerminalCase{"firefox", kCtrlV}),
+                         [](const ::testing::TestParamInfo<TerminalCase>& info) {
+                             QString name = QString::fromLatin1(info.param.wmClass);
+                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
+                             return name.toStdString();
+                         });
 
 // ---------------------------------------------------------------------------
 // The delayed paste and its generations

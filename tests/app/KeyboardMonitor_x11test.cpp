@@ -1,6 +1,7 @@
 // The gesture against a real X server: keys typed by xdotool, the clipboard
 // owned by xclip, and the paste landing in a Qt line edit of another process.
 #include "app/KeyboardMonitor.h"
+#include "app/PasteQueue.h"
 #include "boards/BoardSession.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11FrontApplication.h"
@@ -11,12 +12,14 @@
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "PasteTarget.h"
+#include "RawXterm.h"
 #include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
@@ -35,13 +38,6 @@ BoardItem boardText(const QString& text)
     item.content = text;
     item.label = text;
     return item;
-}
-
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << qPrintable(args.join(QLatin1Char(' ')));
 }
 
 unsigned lockedModifiers()
@@ -234,6 +230,64 @@ TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
     escapeClosesThePicker();
     EXPECT_EQ(taps, 0) << "the hold's release was taken for a tap";
     EXPECT_EQ(target.texts().size(), textsBefore);
+}
+
+// In an xterm, Ctrl+V is the terminal's own ^V: the user's tap must reach
+// it as that byte, before, during and after our own pastes there, which go
+// through the xterm's paste key (Shift+Insert, of PRIMARY).
+TEST_F(KeyboardMonitorX11Test, InAnXtermATapStaysCtrlVWhileQueueStepsAndBoardKeysPaste)
+{
+    X11Pasteboard pasteboard;
+    UserDefaults defaults(m_dir.filePath(QStringLiteral("settings.json")));
+    ClipboardManager::Timings storeTimings;
+    storeTimings.pollMs = 3600 * 1000;
+    storeTimings.screenshotScanMs = 0;
+    ClipboardManager store({&pasteboard, &front, &defaults, nullptr, m_dir.path(), storeTimings});
+    PasteQueue queue(store);
+    BoardSession board(&store);
+    board.setItems({boardText(QStringLiteral("[board]"))});
+    services.clipboardManager = &store;
+    services.pasteQueue = &queue;
+    services.boardSession = &board;
+    services.timings.hold = std::chrono::minutes(1); // every Ctrl+V here is a tap
+    makeMonitor();
+    int queueSteps = 0;
+    monitor->onQueueAdvanced = [&] { ++queueSteps; };
+    monitor->onQueueCompleted = [&] { ++queueSteps; };
+    QObject::connect(&board, &BoardSession::pasteRequested, monitor.get(), [this] { monitor->postSyntheticPaste(true); });
+    ASSERT_TRUE(monitor->startMonitoring());
+    store.paste(ClipboardItem::makeText(QStringLiteral("on the clipboard")));
+
+    RawXterm xterm;
+    ASSERT_TRUE(xterm.waitFocused());
+    QByteArray expected;
+    const auto arrives = [&](const QByteArray& bytes) {
+        expected += bytes;
+        return xterm.waitBytes(expected);
+    };
+    const auto seen = [&] { return xterm.bytes().toHex(' ') + '\n' + loggedText().toUtf8(); };
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(arrives("\x16")) << seen().constData();
+
+    // Each Ctrl+V of the queue pastes the next item; once it is over, a tap
+    // is the terminal's again.
+    queue.start({ClipboardItem::makeText(QStringLiteral("[one]")), ClipboardItem::makeText(QStringLiteral("[two]"))});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(arrives("[one]")) << seen().constData();
+    ASSERT_TRUE(waitUntil([&] { return queueSteps == 1; }, kWaitMs));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(arrives("[two]")) << seen().constData();
+    ASSERT_TRUE(waitUntil([&] { return queueSteps == 2 && !queue.isActive(); }, kWaitMs));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(arrives("\x16")) << seen().constData();
+
+    board.start();
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+1")});
+    ASSERT_TRUE(arrives("[board]")) << seen().constData();
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(arrives("\x16")) << seen().constData();
+    EXPECT_EQ(taps, 3);
 }
 
 TEST_F(KeyboardMonitorX11Test, CtrlVHeldByAnotherProgramIsReportedAsTaken)

@@ -19,6 +19,7 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -440,6 +441,36 @@ TEST_F(QueueBadgeTest, NeverAsksForFocus)
     EXPECT_EQ(window->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(view->cancelButton()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(view->list()->focusPolicy(), Qt::NoFocus);
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader reads the badge as a user sees it: the progress, each
+// item with whether it is pasted, next or still to come, and a cancel button
+// that says what it does.
+TEST_F(QueueBadgeTest, AScreenReaderReadsTheProgressTheItemsAndTheCancelButton)
+{
+    QueueBadgeView* view = startQueue({text(QStringLiteral("alpha")), text(QStringLiteral("bravo"))});
+    ASSERT_NE(view, nullptr);
+    const auto read = [](QWidget* widget, QAccessible::Text t = QAccessible::Name) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        return iface ? iface->text(t) : QString();
+    };
+    EXPECT_EQ(read(view->cancelButton()), QStringLiteral("Cancel Queue"));
+    EXPECT_EQ(read(view), QStringLiteral("Queue 1/2"));
+    EXPECT_EQ(read(view->rows().at(0)), QStringLiteral("1. alpha"));
+    EXPECT_EQ(read(view->rows().at(0), QAccessible::Description), QStringLiteral("Next: Ctrl+V pastes it"));
+    EXPECT_EQ(read(view->rows().at(1), QAccessible::Description), QStringLiteral("Waiting"));
+    EXPECT_NE(QAccessible::queryAccessibleInterface(view)->role(), QAccessible::Window)
+        << "the card is part of the badge's window, not a window of its own";
+
+    pasteOne();
+    EXPECT_EQ(read(view), QStringLiteral("Queue 2/2"));
+    EXPECT_EQ(read(view->rows().at(0), QAccessible::Description), QStringLiteral("Pasted"));
+    badge().showDone();
+    EXPECT_EQ(read(view), QueueBadgeView::doneText());
 }
 
 } // namespace

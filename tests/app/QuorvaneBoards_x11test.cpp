@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 #include "ProgramFiles.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 #include "boards/BoardArchive.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
@@ -69,13 +70,6 @@ QStringList withoutStamps(const QStringList& lines)
     for (const QString& line : lines)
         out.append(withoutStamp(line));
     return out;
-}
-
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << args.join(' ').toStdString();
 }
 
 // The sample board, as the user would share it: made by the board code in

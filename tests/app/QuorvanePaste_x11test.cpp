@@ -6,13 +6,12 @@
 #include "TestEnvironment.h"
 #include "ProgramFiles.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <QProcess>
 #include "PasteTarget.h"
+#include "RawXterm.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,13 +21,6 @@ using namespace quorvane::test;
 namespace {
 
 
-
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << args.join(' ').toStdString();
-}
 
 void copyText(const QByteArray& text)
 {
@@ -135,48 +127,11 @@ TEST(PasteFlow, TapPastesHoldOpensThePickerAndAPickLandsInThePreviousWindow)
     }
 }
 
-// A stock xterm, whose paste key is Shift+Insert and pastes PRIMARY. Its
-// shell takes the first `length` bytes typed, unbuffered, into a file.
-class Xterm {
-public:
-    explicit Xterm(int length)
-        : m_client(QStringLiteral("xterm"),
-                   {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral("stty -icanon -echo; head -c %1 > \"$0\"").arg(length), outPath()})
-    {
-    }
-    // Its own window has the focus: a window of an xterm started before
-    // may still be closing, and keys sent then would go to that one.
-    bool focused()
-    {
-        int rc = -1;
-        const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
-        if (rc != 0 || active.trimmed().isEmpty())
-            return false;
-        const QByteArray own = runTool(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(m_client.process().processId())}, &rc);
-        return own.split('\n').contains(active.trimmed());
-    }
-    bool waitFocused() { return waitUntil([this] { return focused(); }, 60000); }
-    // The picker took the keyboard from it: keys typed now reach the picker.
-    bool waitUnfocused() { return waitUntil([this] { return !focused(); }, 60000); }
-    // What was typed into it so far.
-    QString typed()
-    {
-        QFile file(outPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    bool waitTyped(const QString& expected) { return waitUntil([&] { return typed() == expected; }, 60000); }
-
-private:
-    QString outPath() const { return m_dir.filePath(QStringLiteral("typed.txt")); }
-
-    QTemporaryDir m_dir;
-    ForeignClient m_client;
-};
-
-TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
+// In a stock xterm Ctrl+V is the program's own key (vim's block select, the
+// shell's literal next): a quick tap must reach it as the byte ^V, whatever
+// the clipboard holds, while a pick still pastes there through the xterm's
+// paste key.
+TEST(PasteFlow, AQuickTapReachesAnXtermAsCtrlVAndAPickPastesThere)
 {
     QDir(supportDir()).removeRecursively();
     ProgramUnderTest app;
@@ -187,29 +142,41 @@ TEST(PasteFlow, APickAndAQuickTapPasteIntoAStockXterm)
     copyText("newest entry");
     ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 2; }));
 
-    {
-        Xterm xterm(11);
-        ASSERT_TRUE(xterm.waitFocused());
-        // A pick: hold for the picker, move to the older entry, Return.
-        holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"), 1);
-        ASSERT_TRUE(xterm.waitUnfocused());
-        xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-        ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("stroke=shift-insert typed=yes")); }, 60000))
-            << readLog().toStdString();
-        EXPECT_TRUE(xterm.waitTyped(QStringLiteral("older entry"))) << xterm.typed().toStdString();
-    }
+    RawXterm xterm;
+    ASSERT_TRUE(xterm.waitFocused());
+    QByteArray expected;
+    // Each key is typed once the one before has arrived: the tap is given
+    // back from the program's main thread, later than a key typed at once.
+    const auto typed = [&](const QString& key, const QByteArray& arrives) {
+        xdotool({QStringLiteral("key"), key});
+        expected += arrives;
+        return xterm.waitBytes(expected);
+    };
+    const auto seen = [&] { return xterm.bytes().toHex(' ').toStdString() + '\n' + readLog().toStdString(); };
 
-    // A quick tap pastes another program's copy, which we never wrote.
-    copyText("tapped entry");
-    ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("CLIPBOARD_CAPTURE")) == 3; }));
-    {
-        Xterm xterm(12);
-        ASSERT_TRUE(xterm.waitFocused());
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
-        ASSERT_TRUE(waitUntil([] { return readLog().count(QStringLiteral("stroke=shift-insert typed=yes")) == 2; }, 60000))
-            << readLog().toStdString();
-        EXPECT_TRUE(xterm.waitTyped(QStringLiteral("tapped entry"))) << xterm.typed().toStdString();
-    }
+    ASSERT_TRUE(typed(QStringLiteral("ctrl+v"), "\x16")) << seen();
+    ASSERT_TRUE(typed(QStringLiteral("a"), "a")) << seen();
+
+    // Ctrl held across several taps.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    ASSERT_TRUE(typed(QStringLiteral("v"), "\x16")) << seen();
+    ASSERT_TRUE(typed(QStringLiteral("v"), "\x16")) << seen();
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+
+    // With Num Lock on.
+    xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+    ASSERT_TRUE(typed(QStringLiteral("ctrl+v"), "\x16")) << seen();
+    xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+    EXPECT_FALSE(readLog().contains(QStringLiteral("stroke=shift-insert"))) << seen();
+
+    // A pick: hold for the picker, move to the older entry, Return.
+    holdCtrlVUntilLogged(QStringLiteral("PICKER_OPEN"), 1);
+    ASSERT_TRUE(xterm.waitUnfocused());
+    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("stroke=shift-insert typed=yes")); }, 60000))
+        << readLog().toStdString();
+    expected += "older entry";
+    EXPECT_TRUE(xterm.waitBytes(expected)) << seen();
 }
 
 } // namespace

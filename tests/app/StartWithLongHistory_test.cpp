@@ -53,17 +53,14 @@ protected:
     void TearDown() override
     {
         app.reset();
-        BoardOverlayWindow::shared().close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClipboardManager::destroyShared();
-        BoardStore::destroyShared();
+        test::releaseProcessSingletons();
     }
 
     QString historyDir() const { return m_dir.path() + QStringLiteral("/support/ClipboardHistory"); }
 
     void start()
     {
-        AppDelegate::Services s;
+        AppDelegate::Services s = test::quietServices(m_dir.path());
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.defaults = &defaults;
@@ -71,12 +68,7 @@ protected:
         s.loginItem = &loginItem;
         s.keyboard = &keyboard;
         s.windowDesktops = &desktops;
-        s.supportDir = m_dir.path() + QStringLiteral("/support");
-        s.tempDir = m_dir.path() + QStringLiteral("/tmp");
-        s.buildNumber = QStringLiteral("7");
         s.programPath = QStringLiteral("/usr/bin/quorvane");
-        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
-        s.spawn = [](const QString&, const QStringList&) { return false; };
         app = test::ComposedApp(s);
         ASSERT_TRUE(app->applicationDidFinishLaunching());
     }

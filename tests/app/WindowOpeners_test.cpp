@@ -51,16 +51,14 @@ protected:
         delegate.reset();
         // The board panel is one per process and was built on this test's
         // services: it goes with them, before another test loads a board.
-        BoardOverlayWindow::shared().close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClipboardManager::destroyShared();
+        test::releaseProcessSingletons();
     }
 
     AppDelegate& start()
     {
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         defaults.set(QStringLiteral("hasSetInitialLoginItem"), true);
-        AppDelegate::Services s;
+        AppDelegate::Services s = test::quietServices(dir.path());
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
@@ -68,11 +66,7 @@ protected:
         s.session = &session;
         s.loginItem = &loginItem;
         s.windowDesktops = &desktops;
-        s.supportDir = dir.filePath(QStringLiteral("support"));
-        s.tempDir = dir.filePath(QStringLiteral("tmp"));
-        s.buildNumber = QStringLiteral("7");
         s.programPath = QStringLiteral("/usr/bin/quorvane");
-        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
         s.spawn = [this](const QString&, const QStringList&) {
             // What a new instance would read the moment it starts.
             historyAtSpawn = savedHistory();

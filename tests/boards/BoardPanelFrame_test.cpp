@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quorvane;
 
 namespace {
@@ -65,6 +67,30 @@ TEST(BoardPanelFrame, MalformedRecordsGiveTheDefault)
         UserDefaults defaults;
         defaults.set(BoardPanelFrame::settingsKey, record);
         EXPECT_EQ(BoardPanelFrame::initialFrame(defaults, kScreen, kWorkArea), QRect(910, 45, 510, 540));
+    }
+}
+
+TEST(BoardPanelFrame, ANumberBeyondAnyScreenGivesTheDefault)
+{
+    // Made an int, each of these wrapped round to a place on the screen.
+    const QList<std::pair<const char*, QVariant>> odd{
+        {"2^62 as an integer", QVariant(qint64(4611686018427387904LL))},
+        {"the largest integer", QVariant(std::numeric_limits<qint64>::max())},
+        {"2^32 + 100", QVariant(qint64(4294967396LL))},
+        {"1e300", QVariant(1e300)},
+        {"-1e300", QVariant(-1e300)},
+        {"the largest double", QVariant(std::numeric_limits<double>::max())},
+        {"near the largest int", QVariant(2147483600.0)},
+    };
+    for (const char* key : {"x", "y", "w", "h"}) {
+        for (const auto& [name, value] : odd) {
+            QVariantMap record{{"x", 100.0}, {"y", 100.0}, {"w", 600.0}, {"h", 700.0}};
+            record[QString::fromLatin1(key)] = value;
+            UserDefaults defaults;
+            defaults.set(BoardPanelFrame::settingsKey, record);
+            EXPECT_EQ(BoardPanelFrame::initialFrame(defaults, kScreen, kWorkArea), QRect(910, 45, 510, 540))
+                << key << " " << name;
+        }
     }
 }
 

@@ -110,9 +110,11 @@ struct FailedWrite {
 
 class FailedPasteWrite : public BoardPaste, public ::testing::WithParamInterface<FailedWrite> {
 protected:
-    void expectNoPaste(const QString& reason)
+    // Nothing pasted, and the user is told which item and why.
+    void expectNoPaste(const QString& reason, const QString& name)
     {
         QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
+        QSignalSpy failed(session.get(), &BoardSession::pasteFailed);
         const int writes = pasteboard.writeCount();
         session->paste(0);
         nextTurn();
@@ -121,6 +123,9 @@ protected:
         EXPECT_EQ(requested.count(), 0);
         EXPECT_EQ(pasteboard.writeCount(), writes);
         EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=" + reason)) << log().toStdString();
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed.first().first().toString(),
+                  "Couldn't paste \u201C" + name + "\u201D \u2014 its file is missing from the board");
     }
 };
 
@@ -128,8 +133,9 @@ TEST_P(FailedPasteWrite, AMissingAssetWritesNothingAndSendsNoPaste)
 {
     BoardItem item = sessionAsset(GetParam().type, "png", pngBytes());
     QFile::remove(assetPath(session->workingBoardId(), *item.assetFilename));
+    item.customLabel = "Team photo";
     open({item});
-    expectNoPaste(GetParam().reason);
+    expectNoPaste(GetParam().reason, "Team photo");
 }
 
 TEST_P(FailedPasteWrite, AnUnsafeAssetNameCountsAsMissing)
@@ -142,7 +148,7 @@ TEST_P(FailedPasteWrite, AnUnsafeAssetNameCountsAsMissing)
     item.assetFilename = "../../../outside/secret.png";
     ASSERT_TRUE(QFileInfo::exists(assetDir(session->workingBoardId()) + "/" + *item.assetFilename));
     open({item});
-    expectNoPaste(GetParam().reason);
+    expectNoPaste(GetParam().reason, "x");
     EXPECT_TRUE(log().contains("BOARD_ASSET_NAME_UNSAFE")) << log().toStdString();
 }
 
@@ -152,7 +158,7 @@ TEST_P(FailedPasteWrite, AnAssetItemWithoutAFileNameCountsAsMissing)
     item.type = GetParam().type;
     item.label = "x";
     open({item});
-    expectNoPaste(GetParam().reason);
+    expectNoPaste(GetParam().reason, "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FailedPasteWrite,
@@ -166,12 +172,16 @@ TEST_F(BoardPaste, AClipboardThatCannotBeWrittenSendsNoPaste)
     open({textItem("words")});
     pasteboard.setAvailable(false);
     QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
+    QSignalSpy failed(session.get(), &BoardSession::pasteFailed);
     session->paste(0);
     nextTurn();
     ASSERT_TRUE(waitPastTimers(60));
     EXPECT_EQ(requested.count(), 0);
     EXPECT_EQ(pasteboard.writeCount(), 0);
     EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=clipboard unavailable"));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().first().toString(),
+              QStringLiteral("Couldn't paste \u201Cwords\u201D \u2014 the clipboard can't be written"));
 }
 
 TEST_F(BoardPaste, TheSameItemWithinAQuarterSecondIsPastedOnce)

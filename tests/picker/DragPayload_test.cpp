@@ -125,7 +125,8 @@ TEST_F(DragPayloadTest, SeveralItemsOfferFilesInTheirOrderThenTheTextsJoined)
     EXPECT_EQ(payload.filePictures.size(), 2);
     EXPECT_EQ(payload.text, QStringLiteral("first\nsecond")) << "line feeds between, nothing after the last";
 
-    const DragPayload texts = DragPayloadBuilder::forTexts({text(QStringLiteral("a")), text(QStringLiteral("b"))});
+    const DragPayload texts = builder().forItems({text(QStringLiteral("a")), text(QStringLiteral("b"))});
+    EXPECT_TRUE(texts.fileUrls.isEmpty());
     EXPECT_EQ(texts.text, QStringLiteral("a\nb"));
 }
 

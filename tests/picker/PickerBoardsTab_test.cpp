@@ -16,6 +16,7 @@
 #include "picker/PickerHeader.h"
 #include "picker/PickerTabButton.h"
 #include "picker/state/PickerNavState.h"
+#include "ui/EmptyStateView.h"
 #include "ui/LineClampedLabel.h"
 
 #include <QAccessible>
@@ -344,4 +345,83 @@ TEST_F(PickerBoardsTab, AScreenReaderOpensABoardAndItsMenuFromTheRow)
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitUntil([&] { return session->loadedBoardId() == launch.id; }));
     EXPECT_TRUE(session->isActive());
+}
+
+// The keys reach everything a board row offers: Down lands on a row, which a
+// screen reader hears as the list's focused, selected child; Right goes
+// along the row's buttons and Space presses one; the Menu key and
+// Shift+F10 open the row's menu with its first entry active; Delete asks
+// about the board as its delete button does.
+TEST_F(PickerBoardsTab, TheKeysReachABoardRowsButtonsAndItsMenu)
+{
+    addBoard("Launch", {textItem("release notes")});
+    openOnBoards();
+    key(Qt::Key_Down);
+    BoardRowView* row = tab().boardRows().first();
+    ASSERT_TRUE(waitUntil([&] { return row->isHighlighted() && tab().keyboardHome()->hasFocus(); }));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tab().keyboardHome());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    QAccessibleInterface* focused = list->focusChild();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->text(QAccessible::Name), QStringLiteral("Launch"));
+    EXPECT_TRUE(focused->state().focused);
+    EXPECT_TRUE(focused->state().selected);
+
+    key(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), row->pinButton()) << "its first button, shown for the keyboard";
+    EXPECT_TRUE(row->pinButton()->isVisible());
+    key(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), row->renameButton());
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_TRUE(tab().keyboardHome()->hasFocus()) << "left of the first button: the row";
+    key(Qt::Key_Right);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return library->boards().first().isPinned; })) << "Space pressed Pin";
+    // The rows are made anew for the pinned board: the keyboard is back on
+    // them, not lost with the button it was on.
+    ASSERT_TRUE(waitUntil([&] { return tab().keyboardHome()->hasFocus(); }));
+
+    for (const auto& [menuKey, mods] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+                                        std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        SCOPED_TRACE(int(menuKey));
+        key(menuKey, mods);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->activeAction();
+        }));
+        EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Open")) << "the keys start on the first entry";
+        menu->close();
+        ASSERT_TRUE(waitUntil([] { return !QApplication::activePopupWidget(); }));
+    }
+
+    key(Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return tab().model().deleteConfirmBoard().has_value(); }));
+    EXPECT_EQ(library->boards().size(), 1u) << "asked, not deleted";
+}
+
+// An item the tab's search found is pressed by a screen reader as a click
+// does; the tab's empty state is read as its words.
+TEST_F(PickerBoardsTab, FoundItemsArePressedAndTheEmptyStateIsRead)
+{
+    openOnBoards();
+    QAccessibleInterface* words = QAccessible::queryAccessibleInterface(
+        tab().emptyState()->findChild<EmptyStateView*>());
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->role(), QAccessible::StaticText);
+    EXPECT_EQ(words->text(QAccessible::Name), QStringLiteral("Build your first board"));
+    EXPECT_TRUE(words->text(QAccessible::Description).startsWith(QStringLiteral("A board is a collection")));
+
+    addBoard("Stock", {textItem("apples"), textItem("pears")});
+    QSignalSpy focus(session.get(), &BoardSession::focusItemRequested);
+    type(QStringLiteral("pear"));
+    ASSERT_TRUE(waitUntil([&] { return tab().itemRows().size() == 1; }));
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(tab().itemRows().first());
+    ASSERT_TRUE(found && found->actionInterface());
+    EXPECT_EQ(found->role(), QAccessible::ListItem);
+    EXPECT_EQ(found->text(QAccessible::Name), QStringLiteral("pears"));
+    found->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return focus.count() == 1; })) << "its board opens at the item";
 }

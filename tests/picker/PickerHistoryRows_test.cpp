@@ -8,6 +8,7 @@
 #include "picker/HistoryRowStamp.h"
 #include "picker/LabelEditorDialog.h"
 #include "picker/PickerDialogLayers.h"
+#include "picker/rows/AccentTextButton.h"
 #include "picker/rows/ClipboardItemRowView.h"
 #include "picker/rows/ItemContentColumn.h"
 #include "picker/rows/MetadataLineView.h"
@@ -316,6 +317,33 @@ TEST_F(PickerHistoryRowsTest, AnItemChangedBetweenKeystrokesIsMeasuredAgain)
     const int row = rowOf(QStringLiteral("alpha note\nsecond line"));
     ASSERT_GE(row, 0);
     EXPECT_GT(list().entryRect(row).height(), oneLine);
+}
+
+// The list draws a row without its bar until the pointer comes, and then
+// takes the click on the row lit: the translation error's settings button
+// is where it was drawn, so a click aimed at it opens the settings rather
+// than pasting the item.
+TEST(HistoryRowStampTest, AClickWhereTheSettingsButtonWasDrawnLandsOnIt)
+{
+    HistoryRowStamp stamp;
+    ClipboardItem item = ClipboardItem::makeText(QStringLiteral("Bonjour tout le monde, comment allez-vous ce matin ?"));
+    item.translationError = QStringLiteral("The language pack is missing.");
+    ClipboardItemRowState state;
+    state.showTranslation = true;
+    PickerFeatures features;
+    features.preview = true;
+    const int width = 620;
+    const QRect rect(0, 0, width, stamp.height(item, state, features, width));
+    QImage canvas(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+
+    stamp.paint(painter, rect, item, state, features, false);
+    const auto* drawn = stamp.row().findChild<AccentTextButton*>();
+    ASSERT_TRUE(drawn);
+    const QRect button(drawn->mapTo(&stamp.row(), QPoint(0, 0)), drawn->size());
+    for (const QPoint& aim : {button.center(), button.topLeft() + QPoint(3, 3), button.bottomRight() - QPoint(3, 3)})
+        EXPECT_EQ(stamp.partAt(rect, item, state, features, aim).kind, Kind::translationSettings)
+            << aim.x() << "," << aim.y();
 }
 
 // The stamp builds its row again for the same item when the item changed

@@ -285,10 +285,24 @@ TEST_F(PickerHubTest, EditingASnippetNamesItAfterItsTextWhenTheNameIsEmptiedAndT
         EXPECT_FALSE(model->snippetEditing());
     }
 
+    // Deleted elsewhere while edited: the first save brings nothing back
+    // and keeps the editor with what was typed; the next one keeps the
+    // texts as a new snippet.
     model->editSnippet(s.id);
     store->removeSnippet(s.id);
-    model->saveEditedSnippet(QStringLiteral("Back?"), QStringLiteral("no"), BoardAccentColor::red);
+    EXPECT_EQ(model->saveEditedSnippet(QStringLiteral("Back?"), QStringLiteral("yes"), BoardAccentColor::red),
+              PickerEditors::SnippetSave::keptOpen);
     EXPECT_TRUE(store->pinnedItems().isEmpty()) << "a snippet removed meanwhile stays removed";
+    EXPECT_TRUE(model->snippetEditing());
+    EXPECT_TRUE(PickerDialogState::shared().isOpen());
+    EXPECT_EQ(model->saveEditedSnippet(QString(), QStringLiteral("yes, kept"), BoardAccentColor::red),
+              PickerEditors::SnippetSave::saved);
+    ASSERT_EQ(store->pinnedItems().size(), 1);
+    EXPECT_NE(store->pinnedItems().first().id, s.id);
+    EXPECT_EQ(store->pinnedItems().first().title, QStringLiteral("yes, kept")) << "named after its text";
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("yes, kept"));
+    EXPECT_EQ(store->pinnedItems().first().color, BoardAccentColor::red);
+    EXPECT_FALSE(model->snippetEditing());
     EXPECT_FALSE(PickerDialogState::shared().isOpen());
 }
 

@@ -114,6 +114,18 @@ PickerKeyContext formField()
     c.textFocus = PickerTextFocus::otherText;
     return c;
 }
+PickerKeyContext onButton()
+{
+    PickerKeyContext c;
+    c.focusOnButton = true;
+    return c;
+}
+PickerKeyContext onRowButton()
+{
+    PickerKeyContext c;
+    c.focusOnRowButton = true;
+    return c;
+}
 PickerKeyContext preview()
 {
     PickerKeyContext c;
@@ -250,7 +262,75 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DialogMenuKeyNotForTheList", {Qt::Key_Menu}, withDialog(noText()), passOn()},
         Case{"DialogFieldMenuKeyToField", {Qt::Key_Menu}, dialogField(), passOn()},
         Case{"ConfirmationShiftF10NotForTheList", {Qt::Key_F10, kShift}, withConfirmation(inSearch()), passOn()},
-        Case{"PreviewMenuKeySwallowed", {Qt::Key_Menu}, preview(), take()}),
+        Case{"PreviewMenuKeySwallowed", {Qt::Key_Menu}, preview(), take()},
+        // Keys the table left free: Delete takes the lit row, once however
+        // long it is held; Right goes onto the row's buttons.
+        Case{"DeleteRemovesRow", {Qt::Key_Delete}, noText(), take(Cmd::removeRow)},
+        Case{"HeldDeleteRemovesOnce", {Qt::Key_Delete, {}, 0, true}, noText(), take()},
+        Case{"ShiftDeleteIsNoRemoval", {Qt::Key_Delete, kShift}, noText(), take()},
+        Case{"RightEntersRowButtons", {Qt::Key_Right}, noText(), take(Cmd::nextRowButton)},
+        Case{"LeftOnRowDoesNothing", {Qt::Key_Left}, noText(), take()},
+        Case{"SpaceOnRowDoesNothing", {Qt::Key_Space}, noText(), take()},
+        Case{"SearchDeleteToField", {Qt::Key_Delete}, inSearch(), passOn()},
+        Case{"SearchRightToField", {Qt::Key_Right}, inSearch(), passOn()},
+        Case{"DialogDeleteNotForTheList", {Qt::Key_Delete}, withDialog(noText()), passOn()},
+        Case{"ConfirmationRightNotForTheList", {Qt::Key_Right}, withConfirmation(noText()), passOn()},
+        Case{"PreviewDeleteSwallowed", {Qt::Key_Delete}, preview(), take()},
+        // On a row's button: Left and Right move, Space and Return press it;
+        // the table's keys stay the table's.
+        Case{"RowButtonRightMoves", {Qt::Key_Right}, onRowButton(), take(Cmd::nextRowButton)},
+        Case{"RowButtonLeftMovesBack", {Qt::Key_Left}, onRowButton(), take(Cmd::previousRowButton)},
+        Case{"RowButtonSpacePresses", {Qt::Key_Space}, onRowButton(), take(Cmd::pressRowButton)},
+        Case{"RowButtonReturnPresses", {Qt::Key_Return}, onRowButton(), take(Cmd::pressRowButton)},
+        Case{"RowButtonHeldSpacePressesOnce", {Qt::Key_Space, {}, 0, true}, onRowButton(), take()},
+        Case{"RowButtonCtrlReturnPastesSelection", {Qt::Key_Return, kCtrl}, onRowButton(),
+             take(Cmd::flipPasteSelected)},
+        Case{"RowButtonDownMoves", {Qt::Key_Down}, onRowButton(), take(Cmd::moveDown)},
+        Case{"RowButtonTabCycles", {Qt::Key_Tab}, onRowButton(), take(Cmd::sendAction, PickerKeyAction::cycleTab())},
+        Case{"RowButtonEscapeCloses", {Qt::Key_Escape}, onRowButton(), take(Cmd::dismissSoon)},
+        Case{"RowButtonDigitPastes", {Qt::Key_2}, onRowButton(), take(Cmd::sendAction, PickerKeyAction::digit(2))},
+        // The search field: Ctrl+F or "/" from anywhere but a text field.
+        Case{"CtrlFFindsFromList", {Qt::Key_F, kCtrl}, noText(), take(Cmd::focusSearch)},
+        Case{"SlashFindsFromList", {Qt::Key_Slash}, noText(), take(Cmd::focusSearch)},
+        Case{"ShiftedSlashFindsFromList", {Qt::Key_Slash, kShift}, noText(), take(Cmd::focusSearch)},
+        Case{"PlainFIsNoFind", {Qt::Key_F}, noText(), take()},
+        Case{"CtrlShiftFIsNoFind", {Qt::Key_F, kCtrl | kShift}, noText(), take()},
+        Case{"SearchSlashToField", {Qt::Key_Slash}, inSearch(), passOn()},
+        Case{"SearchCtrlFToField", {Qt::Key_F, kCtrl}, inSearch(), passOn()},
+        Case{"DialogCtrlFNotForTheList", {Qt::Key_F, kCtrl}, withDialog(noText()), passOn()},
+        Case{"DialogFieldSlashToField", {Qt::Key_Slash}, dialogField(), passOn()},
+        // F6 between the places; from the search field too, not over a
+        // dialog nor while an input method composes.
+        Case{"F6NextPlace", {Qt::Key_F6}, noText(), take(Cmd::nextPlace)},
+        Case{"ShiftF6PreviousPlace", {Qt::Key_F6, kShift}, noText(), take(Cmd::previousPlace)},
+        Case{"HeldF6MovesOnce", {Qt::Key_F6, {}, 0, true}, noText(), take()},
+        Case{"CtrlF6IsNoPlaceKey", {Qt::Key_F6, kCtrl}, noText(), take()},
+        Case{"SearchF6NextPlace", {Qt::Key_F6}, inSearch(), take(Cmd::nextPlace)},
+        Case{"SearchShiftF6PreviousPlace", {Qt::Key_F6, kShift}, inSearch(), take(Cmd::previousPlace)},
+        Case{"SearchComposingF6ToField", {Qt::Key_F6}, searchComposing(), passOn()},
+        Case{"DialogFieldF6ToField", {Qt::Key_F6}, dialogField(), passOn()},
+        Case{"DialogF6NotForThePicker", {Qt::Key_F6}, withDialog(noText()), passOn()},
+        Case{"RowButtonF6NextPlace", {Qt::Key_F6}, onRowButton(), take(Cmd::nextPlace)},
+        // A button beside the rows: Tab, Shift+Tab and the arrows move among
+        // its neighbours, Space and Return press it, F6 leaves; keys aimed at
+        // a row do nothing there.
+        Case{"ButtonTabNext", {Qt::Key_Tab}, onButton(), take(Cmd::nextButton)},
+        Case{"ButtonShiftTabPrevious", {Qt::Key_Backtab, kShift}, onButton(), take(Cmd::previousButton)},
+        Case{"ButtonRightNext", {Qt::Key_Right}, onButton(), take(Cmd::nextButton)},
+        Case{"ButtonDownNext", {Qt::Key_Down}, onButton(), take(Cmd::nextButton)},
+        Case{"ButtonLeftPrevious", {Qt::Key_Left}, onButton(), take(Cmd::previousButton)},
+        Case{"ButtonUpPrevious", {Qt::Key_Up}, onButton(), take(Cmd::previousButton)},
+        Case{"ButtonSpacePresses", {Qt::Key_Space}, onButton(), take(Cmd::pressButton)},
+        Case{"ButtonReturnPresses", {Qt::Key_Return}, onButton(), take(Cmd::pressButton)},
+        Case{"ButtonEnterPresses", {Qt::Key_Enter, Qt::KeypadModifier}, onButton(), take(Cmd::pressButton)},
+        Case{"ButtonHeldReturnPressesOnce", {Qt::Key_Return, {}, 0, true}, onButton(), take()},
+        Case{"ButtonF6NextPlace", {Qt::Key_F6}, onButton(), take(Cmd::nextPlace)},
+        Case{"ButtonCtrlFFinds", {Qt::Key_F, kCtrl}, onButton(), take(Cmd::focusSearch)},
+        Case{"ButtonEscapeCloses", {Qt::Key_Escape}, onButton(), take(Cmd::dismissSoon)},
+        Case{"ButtonDeleteTakesNoRow", {Qt::Key_Delete}, onButton(), take()},
+        Case{"ButtonMenuKeyOpensNoRowMenu", {Qt::Key_Menu}, onButton(), take()},
+        Case{"ButtonDigitPastes", {Qt::Key_1}, onButton(), take(Cmd::sendAction, PickerKeyAction::digit(1))},
+        Case{"ButtonReleaseSwallowed", {Qt::Key_Space, {}, 0, false, false}, onButton(), take()}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // The X server follows the Menu key with a context menu event for the

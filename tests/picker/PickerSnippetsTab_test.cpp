@@ -3,6 +3,10 @@
 // of the picker carry.
 #include "PickerViewFixture.h"
 #include "picker/AddSnippetButton.h"
+#include "picker/PickerDialogOverlay.h"
+#include "picker/PickerEditors.h"
+#include "picker/DialogTextEditor.h"
+#include "picker/SnippetEditorDialog.h"
 #include "ui/DialogButton.h"
 #include "ui/DialogTextField.h"
 #include "ui/DragNoticeWindow.h"
@@ -212,6 +216,58 @@ TEST_F(SnippetsTabTest, TheOpenedFormTakesTheKeyboardAndTabGoesRoundItsControlsT
     EXPECT_NE(picker->navState().activeTab(), PickerTab::snippets);
 }
 
+// --- Editing --------------------------------------------------------------------
+
+// The row's edit button opens the editor with the keyboard in its name, as
+// the other editors take it: what the user types at once is not lost.
+TEST_F(SnippetsTabTest, TheEditButtonOpensTheEditorWithTheKeyboardInIt)
+{
+    openSnippets({QStringLiteral("Greeting")});
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Greeting")), RowButton::edit));
+    const auto editor = [&] { return qobject_cast<SnippetEditorDialog*>(view().dialogOverlay()->dialog()); };
+    ASSERT_TRUE(waitUntil([&] { return editor() && editor()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return editor()->nameField()->hasFocus(); })) << "typing can start at once";
+
+    for (const char c : QByteArrayLiteral(" card"))
+        QTest::keyClick(window(), c);
+    EXPECT_EQ(editor()->titleDraft(), QStringLiteral("Greeting card"));
+    editor()->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return store->pinnedItems().first().title == QStringLiteral("Greeting card"); }));
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("greeting text"));
+}
+
+// Saving a snippet deleted meanwhile (from the settings window) keeps the
+// dialog and what was typed in it, says why, and the next save keeps the
+// texts as a new snippet.
+TEST_F(SnippetsTabTest, SavingASnippetDeletedMeanwhileKeepsTheTypedTextForANewSnippet)
+{
+    openSnippets({QStringLiteral("Greeting"), QStringLiteral("Other")});
+    const QUuid gone = store->pinnedItems().first().id;
+    ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Greeting")), RowButton::edit));
+    const auto editor = [&] { return qobject_cast<SnippetEditorDialog*>(view().dialogOverlay()->dialog()); };
+    ASSERT_TRUE(waitUntil([&] { return editor() && editor()->isVisible(); }));
+    SnippetEditorDialog* shown = editor();
+    shown->contentEditor()->setPlainText(QStringLiteral("typed with care"));
+    store->removeSnippet(gone);
+
+    shown->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor(), shown) << "the dialog stays";
+    EXPECT_EQ(shown->contentDraft(), QStringLiteral("typed with care"));
+    EXPECT_TRUE(shown->noticeLabel()->isVisible());
+    EXPECT_EQ(shown->noticeLabel()->text(), PickerEditors::deletedMeanwhileNotice());
+    EXPECT_EQ(order(), QStringList{QStringLiteral("Other")}) << "nothing brought back yet";
+
+    shown->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !editor(); }));
+    ASSERT_EQ(store->pinnedItems().size(), 2);
+    const auto kept = std::find_if(store->pinnedItems().begin(), store->pinnedItems().end(),
+                                   [](const PinnedSnippet& s) { return s.title == QStringLiteral("Greeting"); });
+    ASSERT_NE(kept, store->pinnedItems().end());
+    EXPECT_NE(kept->id, gone);
+    EXPECT_EQ(kept->content, QStringLiteral("typed with care"));
+}
+
 // --- Reordering by drag ----------------------------------------------------------
 
 TEST_F(SnippetsTabTest, ADraggedSnippetTakesThePlaceOfEachRowItEntersAndTheOrderIsKept)
@@ -296,47 +352,66 @@ TEST_F(SnippetsTabTest, AHistoryRowDragsItsWholeTextAsACopyAndThePickerCloses)
     EXPECT_EQ(store->items().size(), 1) << "a copy takes nothing away";
 }
 
-TEST_F(SnippetsTabTest, ASelectionWithAPictureDragsEveryItemAndPutsTheTextsOnTheClipboard)
+// A selection of several items goes out as one drag of them all, with or
+// without a picture among them: the texts joined are on the clipboard
+// before the drop, and once the drag is over a notice says they are ready.
+TEST_F(SnippetsTabTest, ASelectionDragsEveryItemAndPutsTheTextsOnTheClipboard)
 {
-    ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromImage([] {
+    const ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromImage([] {
         QImage red(4, 4, QImage::Format_ARGB32);
         red.fill(Qt::red);
         return red;
     }()));
-    store->setItems({text(QStringLiteral("first")), picture, text(QStringLiteral("second"))});
-    open();
-    list().dragOut().setTempDir(dir.path() + QStringLiteral("/drag"));
+    const struct {
+        const char* what;
+        QList<ClipboardItem> items;
+        int files;
+    } cases[] = {
+        {"a picture between two texts", {text(QStringLiteral("first")), picture, text(QStringLiteral("second"))}, 1},
+        {"texts alone", {text(QStringLiteral("first")), text(QStringLiteral("second"))}, 0},
+    };
     const Toast::Timings noticeTimings = Toast::shared().timings(Toast::Style::dragNotice);
-    Toast::shared().setTimings({0, 60000, 0}, Toast::Style::dragNotice);
-    click(0, Qt::ControlModifier);
-    click(1, Qt::ControlModifier);
-    click(2, Qt::ControlModifier);
-    ASSERT_EQ(model().selectedIds().size(), 3);
-
-    QList<QUrl> urls;
-    QString text;
-    QString onClipboard;
-    dragRow(1, [&](QDrag& drag) {
-        urls = drag.mimeData()->urls();
-        text = drag.mimeData()->text();
-        onClipboard = writtenText();
-        return Qt::CopyAction;
-    });
-    ASSERT_EQ(urls.size(), 1);
-    EXPECT_EQ(QImage(urls.first().toLocalFile(), "PNG").size(), QSize(4, 4));
-    EXPECT_EQ(text, QStringLiteral("first\nsecond"));
-    EXPECT_EQ(onClipboard, QStringLiteral("first\nsecond")) << "on the clipboard before the drop";
-    EXPECT_TRUE(model().selectedIds().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(Toast::shared().dragNotice(), 30000);
-    EXPECT_EQ(Toast::shared().dragNotice()->message(), PickerDragOut::textReadyMessage());
-    EXPECT_EQ(PickerDragOut::textReadyMessage(), QStringLiteral("Text ready \u2014 press Ctrl+V to paste"));
-    // The notice goes at once: a checkmark toast without time replaces it.
-    Toast::shared().setTimings(noticeTimings, Toast::Style::dragNotice);
     const Toast::Timings checkmarkTimings = Toast::shared().timings();
-    Toast::shared().setTimings({0, 0, 0});
-    Toast::show(QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!Toast::shared().shownWindow(), 30000);
-    Toast::shared().setTimings(checkmarkTimings);
+    // A checkmark toast without time replaces a notice at once, and goes.
+    const auto clearToasts = [&] {
+        Toast::shared().setTimings({0, 0, 0});
+        Toast::show(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!Toast::shared().shownWindow(), 30000);
+        Toast::shared().setTimings(checkmarkTimings);
+    };
+    Toast::shared().setTimings({0, 60000, 0}, Toast::Style::dragNotice);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearToasts();
+        store->setItems(c.items);
+        open();
+        list().dragOut().setTempDir(dir.path() + QStringLiteral("/drag"));
+        for (int row = 0; row < c.items.size(); ++row)
+            click(row, Qt::ControlModifier);
+        ASSERT_EQ(model().selectedIds().size(), c.items.size());
+
+        const int writesBefore = pasteboard.writeCount();
+        QList<QUrl> urls;
+        QString text;
+        QString onClipboard;
+        dragRow(1, [&](QDrag& drag) {
+            urls = drag.mimeData()->urls();
+            text = drag.mimeData()->text();
+            onClipboard = pasteboard.writeCount() > writesBefore ? writtenText() : QString();
+            return Qt::CopyAction;
+        });
+        ASSERT_EQ(urls.size(), c.files);
+        if (c.files)
+            EXPECT_EQ(QImage(urls.first().toLocalFile(), "PNG").size(), QSize(4, 4));
+        EXPECT_EQ(text, QStringLiteral("first\nsecond"));
+        EXPECT_EQ(onClipboard, QStringLiteral("first\nsecond")) << "on the clipboard before the drop";
+        EXPECT_TRUE(model().selectedIds().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(Toast::shared().dragNotice(), 30000);
+        EXPECT_EQ(Toast::shared().dragNotice()->message(), PickerDragOut::textReadyMessage());
+    }
+    EXPECT_EQ(PickerDragOut::textReadyMessage(), QStringLiteral("Text ready \u2014 press Ctrl+V to paste"));
+    Toast::shared().setTimings(noticeTimings, Toast::Style::dragNotice);
+    clearToasts();
 }
 
 TEST_F(SnippetsTabTest, PinsAndSnippetsDragTheirText)

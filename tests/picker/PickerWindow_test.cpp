@@ -87,6 +87,7 @@ protected:
         services.showQueueBadge = [this] { events.append(QStringLiteral("badge")); };
         services.boards.library = boards.get();
         services.dialogState = &PickerDialogState::shared();
+        services.closePreviews = [this] { ++previewCloses; };
         services.timings = timings;
         picker = std::make_unique<PickerWindow>(services);
         picker->onDismiss = [this] {
@@ -124,6 +125,7 @@ protected:
     QStringList toasts;
     QList<QList<ClipboardItem>> mergeCalls;
     int boardSkips = 0;
+    int previewCloses = 0;
 };
 
 // --- Hand-off ---------------------------------------------------------------
@@ -379,6 +381,32 @@ TEST_F(PickerWindowTest, ThePickerNeverRecordsItselfAsTheWindowToPasteInto)
 
 // --- Closing ----------------------------------------------------------------
 
+// A preview left behind would stand alone over the program the user went
+// back to, with its temporary file: whichever way the picker goes, its
+// previews go with it.
+TEST_F(PickerWindowTest, EveryWayThePickerGoesTakesItsPreviewsWithIt)
+{
+    store->setItems(texts(3));
+    const QList<std::pair<const char*, std::function<void()>>> ways = {
+        {"Escape", [&] { key(Qt::Key_Escape); }},
+        {"another window's need (settings, a drag)", [&] { picker->dismissForAppAction(); }},
+        {"the keyboard monitor (a second hold)", [&] { picker->hidePicker(); }},
+        {"a pick", [&] { picker->selectItem(store->items().first()); }},
+        {"several picked", [&] { picker->selectMultipleItems(store->items()); }},
+        {"the paste queue", [&] { picker->startQueue(store->items()); }},
+        {"a new board", [&] { picker->startBoardSession(store->items()); }},
+    };
+    for (const auto& [way, close] : ways) {
+        SCOPED_TRACE(way);
+        picker->showPicker();
+        previewCloses = 0;
+        close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(PickerWindow::isActuallyVisible());
+        EXPECT_GE(previewCloses, 1);
+    }
+}
+
 TEST_F(PickerWindowTest, EscapeClosesAndLogsIt)
 {
     picker->showPicker();
@@ -401,6 +429,8 @@ TEST_F(PickerWindowTest, EscapeWithADialogOpenClosesTheDialogsOnly)
     EXPECT_TRUE(picker->window()->isVisible());
     EXPECT_FALSE(model().dialogs().anyEditorOpen());
     EXPECT_TRUE(model().dialogs().clearAllConfirmShown()) << "the confirmation closes by its buttons only";
+    EXPECT_TRUE(PickerDialogState::shared().isOpen()) << "the confirmation still lies over the list";
+    model().dialogs().setClearAllConfirmShown(false);
     EXPECT_FALSE(PickerDialogState::shared().isOpen());
 }
 

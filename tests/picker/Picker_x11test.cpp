@@ -273,10 +273,10 @@ TEST_F(PickerX11Test, TheSnippetEditorIsSavedWithTabAndReturnAlone)
     };
     ASSERT_TRUE(waitUntil([&] { return editor() && editor()->isVisible(); }, 60000));
 
-    // The editor opens with the keyboard still on the picker: Tab brings it
-    // into the name, which it selects, so typing replaces the name.
-    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    // The editor opens with the keyboard in the name: Ctrl+A selects it, so
+    // typing replaces it.
     ASSERT_TRUE(waitUntil([&] { return editor()->nameField()->hasFocus(); }, 60000));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
     xdotool({QStringLiteral("type"), QStringLiteral("Welcome")});
     ASSERT_TRUE(waitUntil([&] { return editor()->nameField()->text() == QStringLiteral("Welcome"); }, 60000))
         << editor()->nameField()->text().toStdString();

@@ -62,6 +62,45 @@ TEST(FileSystemFolderWatchTest, AFolderNotThereYetIsWatchedFromItsComing)
     ASSERT_TRUE(changed.wait(30000)) << "and came back";
 }
 
+TEST(FileSystemFolderWatchTest, TheComingOfAnAwaitedFolderIsReported)
+{
+    QTemporaryDir dir;
+    const QString desktop = dir.filePath(QStringLiteral("Desktop"));
+    const QString pictures = dir.filePath(QStringLiteral("Pictures"));
+    const QString screenshots = pictures + QStringLiteral("/Screenshots");
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    FileSystemFolderWatch watch;
+    QSignalSpy changed(&watch, &FolderWatch::changed);
+    ASSERT_TRUE(watch.watch(desktop, {screenshots, pictures}));
+
+    // Beside the awaited folders nothing of ours changes.
+    ASSERT_TRUE(touch(dir.filePath(QStringLiteral("notes.txt"))));
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(changed.wait(30000)) << "one awaited folder came";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+
+    changed.clear();
+    ASSERT_TRUE(QDir().mkpath(screenshots));
+    ASSERT_TRUE(changed.wait(30000)) << "and the one awaited inside it";
+
+    changed.clear();
+    ASSERT_TRUE(touch(desktop + QStringLiteral("/shot.png")));
+    ASSERT_TRUE(changed.wait(30000)) << "the folder itself is still watched";
+}
+
+TEST(FileSystemFolderWatchTest, AnAwaitedFolderThereAlreadyCountsAsCome)
+{
+    QTemporaryDir dir;
+    const QString desktop = dir.filePath(QStringLiteral("Desktop"));
+    const QString screenshots = dir.filePath(QStringLiteral("Screenshots"));
+    ASSERT_TRUE(QDir().mkpath(screenshots)); // made since whoever asked looked
+    FileSystemFolderWatch watch;
+    QSignalSpy changed(&watch, &FolderWatch::changed);
+    ASSERT_TRUE(watch.watch(desktop, {screenshots}));
+    ASSERT_TRUE(changed.wait(30000));
+}
+
 TEST(FileSystemFolderWatchTest, WatchesOnlyTheFolderLastAskedFor)
 {
     QTemporaryDir dir;

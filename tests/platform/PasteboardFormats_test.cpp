@@ -64,13 +64,20 @@ TEST(PasteboardFormats, ReadPlanPicksOneTargetPerRoleInPreferenceOrder)
     const auto plan = readPlan(list({"TARGETS", "UTF8_STRING", "text/plain", "text/plain;charset=utf-8", "text/html",
                                      "application/rtf", "image/bmp", "image/png", "x-special/gnome-copied-files",
                                      "text/uri-list", "x-kde-passwordManagerHint"}));
-    const QList<PlannedRead> expected{{Role::Text, QStringLiteral("text/plain;charset=utf-8")},
+    const QList<PlannedRead> expected{{Role::Text, QStringLiteral("UTF8_STRING")},
                                       {Role::Html, QStringLiteral("text/html")},
                                       {Role::Rtf, QStringLiteral("application/rtf")},
                                       {Role::Image, QStringLiteral("image/png")},
                                       {Role::FileList, QStringLiteral("text/uri-list")}};
     EXPECT_EQ(plan, expected);
 
+    // GTK offers its text/plain types with CRLF line ends; UTF8_STRING holds the program's own.
+    EXPECT_EQ(readPlan(list({"TIMESTAMP", "TARGETS", "MULTIPLE", "SAVE_TARGETS", "GTK_TEXT_BUFFER_CONTENTS",
+                             "application/x-gtk-text-buffer-rich-text", "UTF8_STRING", "COMPOUND_TEXT", "TEXT",
+                             "STRING", "text/plain;charset=utf-8", "text/plain"})),
+              (QList<PlannedRead>{{Role::Text, QStringLiteral("UTF8_STRING")}}));
+    EXPECT_EQ(readPlan(list({"text/plain", "text/plain;charset=utf-8"})),
+              (QList<PlannedRead>{{Role::Text, QStringLiteral("text/plain;charset=utf-8")}}));
     EXPECT_EQ(readPlan(list({"UTF8_STRING", "STRING"})), (QList<PlannedRead>{{Role::Text, QStringLiteral("UTF8_STRING")}}));
     EXPECT_EQ(readPlan(list({"STRING"})), (QList<PlannedRead>{{Role::Text, QStringLiteral("STRING")}}));
     EXPECT_EQ(readPlan(list({"x-special/gnome-copied-files", "image/jpeg", "image/tiff"})),

@@ -82,6 +82,45 @@ TEST_F(ScreenshotFolderLocatorTest, DecidesTheFolderFromWhatTheToolsAndTheDeskto
     }
 }
 
+TEST_F(ScreenshotFolderLocatorTest, TheFoldersThatWouldBeChosenOverItAreAwaited)
+{
+    struct AwaitCase {
+        const char* name;
+        const char* spectaclerc;
+        const char* pictures;
+        QStringList folders;  // made under the home folder
+        const char* expected; // relative to the home folder
+        QStringList awaited;  // likewise, most wanted first
+    };
+    const AwaitCase cases[] = {
+        {"no pictures folder yet", nullptr, "Pictures", {}, "Desktop", {"Pictures/Screenshots", "Pictures"}},
+        {"pictures without screenshots", nullptr, "Pictures", {"Pictures"}, "Pictures", {"Pictures/Screenshots"}},
+        {"screenshots there", nullptr, "Pictures", {"Pictures/Screenshots"}, "Pictures/Screenshots", {}},
+        {"the tool's folder missing", "[ImageSave]\nimageSaveLocation=~/Shots\n", "Pictures",
+         {"Pictures/Screenshots"}, "Pictures/Screenshots", {"Shots"}},
+        {"the tool's folder there", "[ImageSave]\nimageSaveLocation=~/Shots\n", "Pictures", {"Shots"}, "Shots", {}},
+        {"pictures set to home", nullptr, "", {}, "Desktop", {"Screenshots"}},
+    };
+    for (const AwaitCase& c : cases) {
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(home()));
+        for (const QString& folder : c.folders)
+            ASSERT_TRUE(QDir(home()).mkpath(folder));
+        if (c.spectaclerc)
+            writeConfig(QStringLiteral("spectaclerc"), c.spectaclerc);
+        FakeUserFolders userFolders;
+        userFolders.paths.insert(UserFolders::Folder::pictures, inHome(c.pictures));
+        userFolders.paths.insert(UserFolders::Folder::desktop, inHome("Desktop"));
+        QStringList awaited;
+        for (const QString& folder : c.awaited)
+            awaited.append(home() + QLatin1Char('/') + folder);
+
+        const ScreenshotFolderLocator::Choice choice = ScreenshotFolderLocator(userFolders, home(), config()).choose();
+        EXPECT_EQ(choice.folder, home() + QLatin1Char('/') + QLatin1String(c.expected)) << c.name;
+        EXPECT_EQ(choice.awaited, awaited) << c.name;
+    }
+}
+
 TEST_F(ScreenshotFolderLocatorTest, AChangedSettingCountsAtTheNextCall)
 {
     ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/Pictures/Screenshots")));

@@ -21,6 +21,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <vector>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -362,11 +363,26 @@ TEST_F(X11FrontApplicationTest, TheFrontAtAChangeIsTheOneActiveThenNotTheOneActi
     EXPECT_EQ(now->bundleId, QStringLiteral("QvBrowser"));
 }
 
-TEST_F(X11FrontApplicationTest, OurWindowsAndTheWindowManagersAreNeverTheForeignFront)
+TEST_F(X11FrontApplicationTest, WhileOurWindowOrTheWindowManagerIsActiveNoApplicationIsInFront)
 {
     X11FrontApplication front(m_index);
+    X11Pasteboard pasteboard;
+    ASSERT_TRUE(pasteboard.isAvailable());
+    std::vector<std::unique_ptr<ForeignClient>> tools;
+    // The server's time of a copy made now by a program without a window.
+    const auto copiedAt = [&](const QByteArray& text) -> quint64 {
+        const qint64 before = pasteboard.changeCount();
+        tools.push_back(std::make_unique<ForeignClient>(
+            QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")}, text));
+        if (!waitUntil([&] { return pasteboard.changeCount() > before && pasteboard.contents().text == text; }, 60000))
+            return 0;
+        return pasteboard.contents().origin ? pasteboard.contents().origin->time : 0;
+    };
+
     auto editor = std::make_unique<ForeignWindow>(QStringLiteral("editor"), QStringLiteral("QvEditor"));
     ASSERT_TRUE(waitForFront(front, editor->id()));
+    const quint64 inEditor = copiedAt("in the editor");
+    ASSERT_NE(inEditor, 0u);
 
     // One of our own windows comes to the front (the picker does).
     auto ours = std::make_unique<QWidget>();
@@ -376,12 +392,17 @@ TEST_F(X11FrontApplicationTest, OurWindowsAndTheWindowManagersAreNeverTheForeign
     const quint64 ourWindow = ours->winId();
     ASSERT_TRUE(front.activate(ourWindow));
     ASSERT_TRUE(waitForFront(front, ourWindow));
-    auto foreign = front.foreignFrontAt(std::nullopt);
-    ASSERT_TRUE(foreign);
-    EXPECT_EQ(foreign->bundleId, QStringLiteral("QvEditor"));
+    const quint64 inOurs = copiedAt("while ours is in front");
+    ASSERT_NE(inOurs, 0u);
+    EXPECT_FALSE(front.foreignFrontAt(std::nullopt)) << "the editor left behind is not in front";
+    EXPECT_FALSE(front.foreignFrontAt(inOurs));
+    const auto then = front.foreignFrontAt(inEditor);
+    ASSERT_TRUE(then);
+    EXPECT_EQ(then->bundleId, QStringLiteral("QvEditor"));
     EXPECT_FALSE(front.applicationOfOwner(ourWindow, std::nullopt)) << "our own windows are no owner's";
 
-    // With no client window left, the manager keeps the focus itself.
+    // With no client window left, the manager keeps the focus itself; the
+    // editor, closed by now, is no longer in front either.
     ours.reset();
     const quint64 editorWindow = editor->id();
     editor.reset();
@@ -389,11 +410,12 @@ TEST_F(X11FrontApplicationTest, OurWindowsAndTheWindowManagersAreNeverTheForeign
         const auto app = front.frontmost();
         return !app || (app->windowId != editorWindow && app->windowId != ourWindow);
     }));
-    foreign = front.foreignFrontAt(std::nullopt);
-    ASSERT_TRUE(foreign);
-    EXPECT_EQ(foreign->bundleId, QStringLiteral("QvEditor"));
+    const quint64 afterAll = copiedAt("with nothing in front");
+    ASSERT_NE(afterAll, 0u);
+    EXPECT_FALSE(front.foreignFrontAt(std::nullopt));
+    EXPECT_FALSE(front.foreignFrontAt(afterAll));
     if (const auto managers = front.frontmost()) {
-        EXPECT_NE(managers->windowId, foreign->windowId);
+        EXPECT_NE(managers->windowId, editorWindow);
         EXPECT_NE(managers->pid, QCoreApplication::applicationPid());
     }
 }

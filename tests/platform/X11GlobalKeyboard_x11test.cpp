@@ -5,6 +5,7 @@
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include "PasteTarget.h"
 #include <QSignalSpy>
@@ -21,13 +22,6 @@ using namespace quorvane;
 using namespace quorvane::test;
 
 namespace {
-
-void xdotool(const QStringList& args)
-{
-    int rc = -1;
-    runTool(QStringLiteral("xdotool"), args, &rc);
-    ASSERT_EQ(rc, 0) << qPrintable(args.join(QLatin1Char(' ')));
-}
 
 // A connection of the test's own, a client apart from the keyboard's.
 struct Connection {
@@ -199,7 +193,7 @@ protected:
         // Leave no key down and no lock on for the next test.
         runTool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl"), QStringLiteral("shift"),
                                             QStringLiteral("super"), QStringLiteral("alt"), QStringLiteral("v"),
-                                            QStringLiteral("3")});
+                                            QStringLiteral("3"), QStringLiteral("BackSpace")});
         Connection c;
         const unsigned locked = c.lockedModifiers();
         if (locked & LockMask)
@@ -525,6 +519,52 @@ TEST_F(X11GlobalKeyboardTest, AnotherClientsHoldCountsOnceItKeepsAGrabbedChordFr
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
     ASSERT_TRUE(waitForRelease(Qt::Key_V));
     EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+}
+
+// While a chord of ours holds the keyboard, the server sends us no raw key
+// events; a key let go meanwhile (the chord's own key, or a modifier let go
+// before it) must not stay down in what we know of the keyboard, or a later
+// Ctrl+V kept from us reads as an auto-repeat or as Ctrl+Alt+V, which is
+// not ours, and another program's hold goes unnoticed for good.
+TEST_F(X11GlobalKeyboardTest, AHoldIsSeenWhateverOrderTheKeysOfOurLastChordWentUpIn)
+{
+    struct Typed {
+        const char* name;
+        QList<QStringList> keys; // xdotool commands
+        Qt::Key last;            // the release that ends our hold
+    };
+    const auto cmd = [](std::initializer_list<const char*> words) {
+        QStringList out;
+        for (const char* w : words)
+            out.append(QString::fromLatin1(w));
+        return out;
+    };
+    const Typed cases[] = {
+        {"Ctrl+V tapped", {cmd({"key", "ctrl+v"})}, Qt::Key_V},
+        {"Ctrl+V held, Ctrl let go first", {cmd({"keydown", "ctrl+v"}), cmd({"keyup", "ctrl"}), cmd({"keyup", "v"})},
+         Qt::Key_V},
+        {"quick wipe, modifiers let go first",
+         {cmd({"keydown", "ctrl+alt+shift+BackSpace"}), cmd({"keyup", "ctrl", "alt", "shift"}),
+          cmd({"keyup", "BackSpace"})},
+         Qt::Key_Backspace},
+        {"board key, modifiers let go first",
+         {cmd({"keydown", "super+alt+3"}), cmd({"keyup", "super", "alt"}), cmd({"keyup", "3"})}, Qt::Key_3},
+    };
+    keyboard.setGrabs({kCtrlV, kSuperAlt3, Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_Backspace});
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearEvents();
+        for (const QStringList& keys : c.keys)
+            xdotool(keys);
+        ASSERT_TRUE(waitForRelease(c.last));
+        EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+
+        ForeignKeyboardGrab other;
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+        EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(true));
+        other.release();
+        EXPECT_EQ(keyboard.otherWindowHoldsKeyboardGrab(), std::optional<bool>(false));
+    }
 }
 
 TEST_F(X11GlobalKeyboardTest, OurOwnStrokesAreNeverTakenForChordsKeptFromUs)

@@ -298,6 +298,30 @@ TEST_F(X11PasteboardTest, ReadsTheFormatsOfAQtOwnerAndListsOnlyMimeTypes)
     EXPECT_FALSE(owner.output().contains("served image/bmp"));
 }
 
+TEST_F(X11PasteboardTest, TextOfAGtkOwnerKeepsTheLineEndsTheProgramHolds)
+{
+    // What a GTK 3 text view offers for two copied lines: its MIME text
+    // types carry CRLF line ends, the X text types the text as it is.
+    const QByteArray lf = "first line\nsecond line";
+    const QByteArray crlf = "first line\r\nsecond line";
+    QStringList offers;
+    for (const auto& [target, bytes] : QList<std::pair<QString, QByteArray>>{
+             {QStringLiteral("GTK_TEXT_BUFFER_CONTENTS"), "\x01"},
+             {QStringLiteral("UTF8_STRING"), lf},
+             {QStringLiteral("COMPOUND_TEXT"), lf},
+             {QStringLiteral("TEXT"), lf},
+             {QStringLiteral("STRING"), lf},
+             {QStringLiteral("text/plain;charset=utf-8"), crlf},
+             {QStringLiteral("text/plain"), crlf}})
+        offers << target + QLatin1Char('=') + writeFile(bytes);
+    board();
+    ForeignClient owner(helperPath(QStringLiteral("qvrawowner")), offers, {}, /*keepInputOpen=*/true);
+    ASSERT_TRUE(waitForCount(1)) << owner.process().readAllStandardError().toStdString();
+    const PasteboardContents contents = m_board->contents();
+    EXPECT_EQ(contents.text.value_or(QString()).toStdString(), lf.toStdString());
+    EXPECT_TRUE(contents.hasType(QStringLiteral("text/plain;charset=utf-8")));
+}
+
 TEST_F(X11PasteboardTest, LargeTextAndImageArriveWhole)
 {
     const QString text = largeText(1 << 20);
@@ -596,6 +620,38 @@ TEST_F(X11PasteboardTest, MarkedContentsNotReadAreNotKept)
     EXPECT_FALSE(owner.errors().contains("clipboard manager"));
     ASSERT_TRUE(waitForCount(2));
     EXPECT_TRUE(m_board->contents().isEmpty());
+    int rc = 0;
+    clipboardAs(QStringLiteral("UTF8_STRING"), &rc);
+    EXPECT_NE(rc, 0);
+}
+
+TEST_F(X11PasteboardTest, AChangeTurnedAwayIsCountedWithItsOriginAloneAndNeitherReadNorKept)
+{
+    QtOwner first({QStringLiteral("--text"), QStringLiteral("there before the start")});
+    ASSERT_TRUE(first.ready());
+    QList<PasteboardOrigin> asked;
+    m_board = std::make_unique<X11Pasteboard>(patientOptions());
+    m_board->setReadGate([&](const PasteboardOrigin& origin) {
+        asked.append(origin);
+        return false;
+    });
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked.first().time, 0u) << "when it was made is not known";
+
+    QtOwner owner({QStringLiteral("--text"), QStringLiteral("hunter2")});
+    ASSERT_TRUE(owner.ready());
+    ASSERT_TRUE(waitForCount(1));
+    const PasteboardContents contents = m_board->contents();
+    EXPECT_TRUE(contents.types.isEmpty());
+    EXPECT_FALSE(contents.text.has_value());
+    ASSERT_TRUE(contents.origin.has_value());
+    EXPECT_EQ(asked.last(), *contents.origin);
+    EXPECT_NE(contents.origin->time, 0u);
+
+    // Nothing of it is held, so nothing is kept when its owner exits.
+    ASSERT_TRUE(owner.exit());
+    EXPECT_FALSE(owner.output().contains("served")) << owner.output().toStdString();
+    EXPECT_FALSE(first.output().contains("served")) << first.output().toStdString();
     int rc = 0;
     clipboardAs(QStringLiteral("UTF8_STRING"), &rc);
     EXPECT_NE(rc, 0);

@@ -21,7 +21,11 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
@@ -244,6 +248,7 @@ TEST_F(BackupTabTest, ReturnOnAButtonPressesThatButtonNotTheDialogsDefault)
 {
     auto a = profile("a");
     a->fill();
+    a->destination = backupPath();
     QTest::mouseClick(a->tab()->exportButton(), Qt::LeftButton);
     auto* ask = a->dialog<ExportPasswordDialog>();
     ASSERT_TRUE(ask);
@@ -458,6 +463,98 @@ TEST_F(BackupTabTest, FilesThatAreNotBackupsOrDamagedAreReported)
     QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
     EXPECT_EQ(b->waitForSummary(),
               (QStringList{"Import complete", "Added 0 boards. 1 couldn't be read (damaged archive)."}));
+}
+
+// A board whose items were partly left out says so on the card, missing
+// files and refused ones apart, as the board import does.
+TEST_F(BackupTabTest, BoardItemsLeftOutAreToldOnTheCard)
+{
+    auto b = profile("b");
+    const auto boardItem = [](const QString& label, const QString& file) {
+        return QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                           {"label", label}, {"content", ""}, {"type", "file"}, {"assetFilename", file}};
+    };
+    const QJsonObject board{{"name", "Partly there"},
+                            {"items", QJsonArray{boardItem("whole", "a.txt"), boardItem("missing", "gone.txt"),
+                                                 boardItem("too large", "big.bin")}}};
+    const QByteArray boardJson = QJsonDocument(QJsonObject{{"format_version", 1},
+                                                           {"exported_from", "Quorvane 1.0"},
+                                                           {"exported_at", "2026-01-31T09:05:00Z"},
+                                                           {"board", board}})
+                                     .toJson();
+    const QString boardZip = dir.path() + "/board.zip";
+    ASSERT_TRUE(writeZip(boardZip, {{"board.json", boardJson}, {"assets/a.txt", "whole"},
+                                    {"assets/big.bin", QByteArray(4096, 'z')}}));
+    ASSERT_TRUE(declareSize(boardZip, "assets/big.bin", 0x80000000u));
+    QFile boardFile(boardZip);
+    ASSERT_TRUE(boardFile.open(QIODevice::ReadOnly));
+    const QByteArray manifest = R"({"format_version":1,"exported_from":"Quorvane 1","exported_at":"2025-03-01T09:30:00Z",)"
+                                R"("items":[],"quickPins":[],"snippets":[]})";
+    const QString zip = dir.path() + "/backup.zip";
+    ASSERT_TRUE(writeZip(zip, {{"history.json", manifest}, {"boards/B.qvboard", boardFile.readAll()}}));
+    QFile zipFile(zip);
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    const QString crafted = dir.path() + "/partly.qvhistory";
+    QFile out(crafted);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(HistoryArchive::fileHeader({}) + zipFile.readAll());
+    out.close();
+
+    b->source = crafted;
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    EXPECT_EQ(b->waitForSummary(),
+              (QStringList{"Import complete", "Added 1 board.",
+                           QString::fromUtf8("\u26A0\uFE0F 1 board item couldn't be added because the referenced file "
+                                             "wasn't in the archive. 1 board item couldn't be added because the "
+                                             "referenced file was too large or damaged.")}));
+    ASSERT_EQ(b->boards->boards().size(), 1);
+    EXPECT_EQ(b->boards->boards().first().items.size(), 1);
+}
+
+// After a wrong password, or two passwords that differ, the keyboard is back
+// in the dialog's field for the next try, also when the button was pressed
+// from the keyboard.
+TEST_F(BackupTabTest, AfterAPasswordErrorTheKeyboardIsInTheField)
+{
+    const auto holder = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return std::string(focus ? focus->metaObject()->className() : "nobody");
+    };
+    auto a = profile("a");
+    a->fill();
+    a->destination = backupPath();
+    QTest::mouseClick(a->tab()->exportButton(), Qt::LeftButton);
+    auto* ask = a->dialog<ExportPasswordDialog>();
+    ASSERT_TRUE(ask);
+    ASSERT_TRUE(waitUntil([&] { return ask->passwordField()->hasFocus(); })) << "a new dialog starts in its field";
+    ask->passwordField()->setText("one");
+    ask->verifyField()->setText("two");
+    ask->buttons()->primaryButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ask->buttons()->primaryButton()->hasFocus());
+    QTest::keyClick(ask->buttons()->primaryButton(), Qt::Key_Space);
+    ASSERT_TRUE(ask->mismatchShown());
+    EXPECT_TRUE(waitUntil([&] { return ask->passwordField()->hasFocus(); })) << "the keyboard is with " << holder();
+    EXPECT_EQ(ask->passwordField()->selectedText(), "one") << "typing replaces what was there";
+    ask->passwordField()->setText("same");
+    ask->verifyField()->setText("same");
+    QTest::keyClick(ask->verifyField(), Qt::Key_Return);
+    a->waitForSummary();
+    a->closeSummary();
+
+    auto b = profile("b");
+    b->source = backupPath();
+    QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+    auto* unlock = b->dialog<ImportPasswordDialog>();
+    ASSERT_TRUE(unlock);
+    ASSERT_TRUE(waitUntil([&] { return unlock->passwordField()->hasFocus(); }));
+    unlock->passwordField()->setText("wrong");
+    unlock->buttons()->primaryButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(unlock->buttons()->primaryButton()->hasFocus());
+    QTest::keyClick(unlock->buttons()->primaryButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return b->dialog<ImportPasswordDialog>() && b->dialog<ImportPasswordDialog>()->errorLabel(); },
+                          kWorkMs));
+    auto* again = b->dialog<ImportPasswordDialog>();
+    EXPECT_TRUE(waitUntil([&] { return again->passwordField()->hasFocus(); })) << "the keyboard is with " << holder();
 }
 
 // A backup asking for four billion key rounds (half an hour of work with

@@ -12,6 +12,8 @@
 #include "settings/backup/HistoryExport.h"
 #include "settings/backup/HistoryImport.h"
 #include "settings/backup/HistoryManifest.h"
+#include "store/ImportMerge.h"
+#include "store/PersistentClipboardItem.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -523,29 +525,179 @@ TEST_F(HistoryArchiveTest, AStoppedReadOrExportLeavesNothingBehind)
     EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
 }
 
-// A manifest of more records than any export writes is refused before the
-// records are built: millions of tiny ones took gigabytes.
-TEST(HistoryManifestBounds, ListsLongerThanAnyExportAreRefused)
+// Each list's records are counted as they stream by: the first one past the
+// cap is refused at its first byte, before it is read, let alone built
+// (millions of tiny records took gigabytes and most of a minute).
+TEST(HistoryManifestBounds, AListIsRefusedAtItsFirstRecordPastTheCap)
 {
-    const QByteArray record = R"({"id":"0B8E2F4A-1C2D-4E5F-8A9B-0C1D2E3F4A50","content":"x","pinnedAt":"2025-03-01T09:30:00Z"})";
-    auto manifestWith = [&](const char* list, qsizetype count) {
-        QByteArray array = "[";
-        for (qsizetype i = 0; i < count; ++i)
-            array += (i ? "," : "") + record;
-        array += "]";
-        QByteArray json = R"({"format_version":1,"exported_from":"Quorvane 1.0","exported_at":"2025-03-01T09:30:00Z",)";
-        for (const char* name : {"items", "quickPins", "snippets"})
-            json += QByteArray("\"") + name + "\":" + (qstrcmp(name, list) == 0 ? array : QByteArray("[]")) + ",";
-        json.chop(1);
-        return json + "}";
+    const auto record = [](const char* list) -> QByteArray {
+        if (qstrcmp(list, "items") == 0)
+            return QJsonDocument(textEntry("x")).toJson(QJsonDocument::Compact);
+        if (qstrcmp(list, "quickPins") == 0)
+            return R"({"id":"0B8E2F4A-1C2D-4E5F-8A9B-0C1D2E3F4A50","content":"x","pinnedAt":"2025-03-01T09:30:00Z"})";
+        return R"({"id":"0B8E2F4A-1C2D-4E5F-8A9B-0C1D2E3F4A51","title":"t","content":"x","createdAt":"2025-03-01T09:30:00Z"})";
     };
-    const auto atCap = HistoryManifest::decode(manifestWith("quickPins", HistoryManifest::maxRecords));
-    ASSERT_TRUE(std::holds_alternative<HistoryManifest>(atCap)) << std::get<QString>(atCap).toStdString();
-    EXPECT_EQ(std::get<HistoryManifest>(atCap).quickPins.size(), HistoryManifest::maxRecords);
+    // The manifest, and where its record number `count` (counting from 0) starts.
+    const auto manifestWith = [&](const char* list, qsizetype count) {
+        QByteArray json = R"({"format_version":1,"exported_from":"Quorvane 1.0","exported_at":"2025-03-01T09:30:00Z",)";
+        qsizetype lastStart = -1;
+        for (const char* name : {"items", "quickPins", "snippets"}) {
+            json += QByteArray("\"") + name + "\":[";
+            for (qsizetype i = 0; qstrcmp(name, list) == 0 && i < count; ++i) {
+                json += i ? "," : "";
+                lastStart = json.size();
+                json += record(list);
+            }
+            json += "],";
+        }
+        json.chop(1);
+        return std::pair{json + "}", lastStart};
+    };
     for (const char* list : {"items", "quickPins", "snippets"}) {
-        const auto over = HistoryManifest::decode(manifestWith(list, HistoryManifest::maxRecords + 1));
-        ASSERT_TRUE(std::holds_alternative<QString>(over)) << list;
-        EXPECT_TRUE(std::get<QString>(over).contains(QString("\"%1\" holds more than").arg(list))) << list;
+        const auto [atCap, unused] = manifestWith(list, HistoryManifest::maxRecords);
+        const auto decoded = HistoryManifest::decode(atCap);
+        ASSERT_TRUE(std::holds_alternative<HistoryManifest>(decoded)) << std::get<QString>(decoded).toStdString();
+        const HistoryManifest& manifest = std::get<HistoryManifest>(decoded);
+        EXPECT_EQ(manifest.items.size() + manifest.quickPins.size() + manifest.snippets.size(),
+                  HistoryManifest::maxRecords)
+            << list;
+
+        const auto [over, tooManyStarts] = manifestWith(list, HistoryManifest::maxRecords + 1);
+        qsizetype built = 0;
+        HistoryManifest::Reader reader(HistoryManifest::maxRecords, [&built](const PersistentClipboardItem&) {
+            ++built;
+            return true;
+        });
+        EXPECT_TRUE(reader.feed(over.constData(), tooManyStarts)) << list;
+        EXPECT_FALSE(reader.feed(over.constData() + tooManyStarts, 1)) << list << ": refused at its first byte";
+        const auto refused = reader.finish();
+        ASSERT_TRUE(std::holds_alternative<QString>(refused)) << list;
+        EXPECT_EQ(std::get<QString>(refused),
+                  QString("The data couldn't be read because \"%1\" holds more than 20000 records.").arg(list));
+        EXPECT_EQ(built, qstrcmp(list, "items") == 0 ? HistoryManifest::maxRecords : 0) << list;
+    }
+}
+
+// Of the items, only those a merge could keep are built: the newest that
+// can be rebuilt, one per id. The others leave their ids, to be counted.
+TEST(HistoryManifestReader, BuildsOnlyTheNewestUsableItemsOnePerId)
+{
+    const auto entry = [](const QString& id, const QString& text, const QString& time) {
+        QJsonObject object = textEntry(text);
+        object.insert("id", id);
+        object.insert("timestamp", time);
+        return object;
+    };
+    const QString a = "0B8E2F4A-1C2D-4E5F-8A9B-00000000000A", b = "0B8E2F4A-1C2D-4E5F-8A9B-00000000000B",
+                  c = "0B8E2F4A-1C2D-4E5F-8A9B-00000000000C", d = "0B8E2F4A-1C2D-4E5F-8A9B-00000000000D",
+                  e = "0B8E2F4A-1C2D-4E5F-8A9B-00000000000E";
+    const QByteArray json = manifest({entry(a, "a", "2025-03-01T10:00:00Z"), entry(b, "b", "2025-03-01T12:00:00Z"),
+                                      entry(c, "unusable", "2025-03-01T23:00:00Z"),
+                                      entry(a, "a again", "2025-03-01T13:00:00Z"),
+                                      entry(d, "d", "2025-03-01T12:00:00Z"), entry(e, "e", "2025-03-01T09:00:00Z")});
+    HistoryManifest::Reader reader(2, [](const PersistentClipboardItem& record) { return record.content != "unusable"; });
+    ASSERT_TRUE(reader.feed(json.constData(), json.size()));
+    const auto read = reader.finish();
+    ASSERT_TRUE(std::holds_alternative<HistoryManifest>(read)) << std::get<QString>(read).toStdString();
+    const HistoryManifest& kept = std::get<HistoryManifest>(read);
+    QStringList texts;
+    for (const PersistentClipboardItem& record : kept.items)
+        texts << record.content;
+    EXPECT_EQ(texts, (QStringList{"b", "d"})) << "on equal times the earlier record wins; the list keeps its order";
+    EXPECT_EQ(kept.leftOutItemIds, (QList<QUuid>{QUuid(a), QUuid(a), QUuid(e)}))
+        << "a repeated id at once, then the oldest as newer ones come";
+    EXPECT_EQ(kept.unusableItems, 1);
+}
+
+// A list given twice is refused where its second copy starts: it is never
+// held whole, nor its records built.
+TEST(HistoryManifestReader, AListGivenTwiceIsRefusedAtItsSecondStart)
+{
+    const QByteArray record = QJsonDocument(textEntry("x")).toJson(QJsonDocument::Compact);
+    QByteArray json = manifest({textEntry("first")});
+    json.chop(1);
+    json += R"(,"items":[)";
+    const qsizetype secondStarts = json.size();
+    json += record + "," + record + "]}";
+    qsizetype built = 0;
+    HistoryManifest::Reader reader(HistoryManifest::maxRecords, [&built](const PersistentClipboardItem&) {
+        ++built;
+        return true;
+    });
+    EXPECT_FALSE(reader.feed(json.constData(), secondStarts + 1)) << "refused at its first byte";
+    const auto read = reader.finish();
+    ASSERT_TRUE(std::holds_alternative<QString>(read));
+    EXPECT_EQ(std::get<QString>(read), "The data couldn't be read because it isn't in the correct format.");
+    EXPECT_EQ(built, 1);
+}
+
+// What the reader leaves out changes nothing a merge of every item would
+// do: the same history and the same counts, however the backup's items lie
+// against the history's, when it keeps the history's maximum plus what the
+// history holds.
+TEST(HistoryManifestReader, ItemsLeftOutMergeAsIfAllWereBuilt)
+{
+    const QDateTime base(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+    const auto item = [&](const QString& text, int minutes) {
+        ClipboardItem it = ClipboardItem::makeText(text);
+        it.timestamp = base.addSecs(minutes * 60);
+        return it;
+    };
+    const auto itemsFrom = [&](const QString& stem, int count, int firstMinute, int step) {
+        QList<ClipboardItem> out;
+        for (int i = 0; i < count; ++i)
+            out << item(QString("%1 %2").arg(stem).arg(i), firstMinute + i * step);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QList<ClipboardItem> current;
+        QList<ClipboardItem> stash;
+        QList<ClipboardItem> backup;
+        int max;
+    };
+    const QList<ClipboardItem> mine = itemsFrom("mine", 5, 500, -10);
+    QList<ClipboardItem> mineRestamped = mine; // the same items, newer in the backup
+    for (ClipboardItem& it : mineRestamped)
+        it.timestamp = it.timestamp.addDays(1);
+    const QList<ClipboardItem> tied = itemsFrom("tied", 8, 100, 0);
+    const QList<Case> cases{
+        {"all newer", mine, {}, itemsFrom("new", 30, 1000, -1), 5},
+        {"all older", mine, {}, itemsFrom("old", 30, 0, -1), 5},
+        {"interleaved", mine, {}, itemsFrom("mixed", 40, 520, -3), 5},
+        {"the newest are ours already", mine, {}, mineRestamped + itemsFrom("fresh", 20, 300, -1), 5},
+        {"ours held for undo", {}, mine, mineRestamped + itemsFrom("fresh", 20, 300, -1), 5},
+        {"ids repeated", mine, {}, tied + tied + itemsFrom("x", 6, 50, 1) + tied, 5},
+        {"equal times", {}, {}, tied + itemsFrom("later", 3, 100, 0), 4},
+        {"fewer than the bound", mine, {}, itemsFrom("few", 3, 0, 1), 50},
+        {"an empty history", {}, {}, itemsFrom("into empty", 25, 0, 7), 1},
+    };
+    for (const Case& c : cases) {
+        QJsonArray records;
+        for (const ClipboardItem& it : c.backup)
+            records.append(PersistentClipboardItem::fromItem(it, std::nullopt).toJson(DateStyle::Iso8601));
+        const QByteArray json = manifest(records);
+        const qsizetype keep = c.max + c.current.size() + c.stash.size();
+        HistoryManifest::Reader reader(keep);
+        reader.feed(json.constData(), json.size());
+        const HistoryManifest read = std::get<HistoryManifest>(reader.finish());
+        ImportMerge::Incoming bounded;
+        for (const PersistentClipboardItem& record : read.items)
+            bounded.items << *record.toClipboardItem(QString());
+        bounded.leftOutIds = read.leftOutItemIds;
+        const ImportMerge::Current current{c.current, c.stash, {}, {}, c.max, std::nullopt};
+        const ImportMerge::Outcome whole = ImportMerge::merge(current, {c.backup, {}, {}, {}});
+        const ImportMerge::Outcome cut = ImportMerge::merge(current, bounded);
+        EXPECT_EQ(cut.summary, whole.summary) << c.name;
+        QList<QUuid> wholeIds, cutIds;
+        for (const ClipboardItem& it : whole.items)
+            wholeIds << it.id;
+        for (const ClipboardItem& it : cut.items)
+            cutIds << it.id;
+        EXPECT_EQ(cutIds, wholeIds) << c.name;
+        const qsizetype leftOut = read.leftOutItemIds.size();
+        if (c.backup.size() > keep)
+            EXPECT_GT(leftOut, 0) << c.name << ": the case leaves items out";
     }
 }
 
@@ -737,6 +889,33 @@ TEST_F(HistoryArchiveTest, SizeClaimsAndCapsAreHeld)
     EXPECT_TRUE(std::get<HistoryImportPayload>(boardTooBig).boardArchives.isEmpty());
     std::get<HistoryImportPayload>(boardTooBig).cleanup();
     EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
+// Items no merge could keep are neither built nor unpacked; one whose
+// picture is not in the archive never takes the place of one that is.
+TEST_F(HistoryArchiveTest, ItemsBeyondWhatAMergeKeepsStayInTheArchive)
+{
+    const auto at = [](QJsonObject entry, const char* time) {
+        entry.insert("timestamp", time);
+        return entry;
+    };
+    const QJsonObject older = at(imageEntry("old.png"), "2025-03-01T10:00:00Z");
+    const QJsonObject pictureMissing = at(imageEntry("gone.png"), "2025-03-01T13:00:00Z");
+    const QJsonObject newest = at(imageEntry("new.png"), "2025-03-01T12:00:00Z");
+    const QString path = craftedBackup({{"history.json", manifest({older, pictureMissing, newest})},
+                                        {"assets/new.png", pngBytes(Qt::red)},
+                                        {"assets/old.png", pngBytes(Qt::green)}});
+    ExtractionLimits limits;
+    limits.keepNewestItems = 1;
+    auto result = read(path, {}, limits);
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+    const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
+    ASSERT_EQ(payload.items.size(), 1);
+    EXPECT_EQ(payload.items.first().id, QUuid(newest.value("id").toString()));
+    EXPECT_EQ(payload.leftOutItemIds, QList<QUuid>{QUuid(older.value("id").toString())});
+    EXPECT_EQ(payload.skipped, 1);
+    EXPECT_EQ(payload.itemCount(), 2);
+    EXPECT_EQ(entriesBelow(payload.tempDir), (QStringList{"assets", "assets/new.png", "boards"}));
 }
 
 TEST_F(HistoryArchiveTest, DamagedContentsTable)

@@ -339,8 +339,8 @@ TEST_F(PrivacyTabTest, TheChooserListsInstalledApplicationsAndFiltersThem)
     EXPECT_EQ(chooser.chosen(), std::nullopt);
 
     chooser.searchField()->setText(QStringLiteral("pass"));
-    EXPECT_TRUE(chooser.list()->item(0)->isHidden());
-    EXPECT_FALSE(chooser.list()->item(1)->isHidden());
+    ASSERT_EQ(chooser.list()->count(), 1) << "only the matches are listed";
+    EXPECT_EQ(chooser.list()->item(0)->text(), QStringLiteral("KeePassXC"));
     EXPECT_TRUE(chooser.addButton()->isEnabled());
     ASSERT_TRUE(chooser.chosen());
     EXPECT_EQ(chooser.chosen()->windowClass(), QStringLiteral("keepassxc"));

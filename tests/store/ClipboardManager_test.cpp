@@ -716,6 +716,49 @@ TEST_F(ClipboardManagerTest, TheSourceIsTheOwnersApplicationElseTheOneActiveWhen
     EXPECT_TRUE(log().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=Vault reason=custom_excluded")));
 }
 
+TEST_F(ClipboardManagerTest, AnExcludedProgramsCopyIsTurnedAwayBeforeAnythingOfItIsRead)
+{
+    const FrontApp notes{700, QStringLiteral("Notes"), QStringLiteral("Notes"), QStringLiteral("notes"), 7};
+    const FrontApp editor{800, QStringLiteral("Editor"), QStringLiteral("Editor"), QStringLiteral("editor"), 8};
+    FrontApp vault;
+    vault.bundleId = QStringLiteral("keepassxc");
+    vault.pid = 31;
+    front.setOwnerApplication(0x7700001, notes);
+    front.setOwnerApplication(0x8800001, editor);
+    front.setOwnerProcess(31, vault);
+    StoreSettings s;
+    s.customExcludedBundleIDs = {QStringLiteral("notes")};
+    s.save(defaults);
+    auto store = makeStore();
+
+    struct Case {
+        const char* what;
+        PasteboardOrigin origin;
+        bool read;
+    };
+    const QList<Case> cases{
+        {"a window of an excluded application", {0x7700001, 7, 10}, false},
+        {"a password manager in the tray", {0x6600001, 31, 20}, false},
+        {"an application not excluded", {0x8800001, 8, 30}, true},
+    };
+    for (const Case& c : cases) {
+        PasteboardContents copy = textCopy(QStringLiteral("copied in ") + QLatin1String(c.what));
+        copy.origin = c.origin;
+        pasteboard.simulateCopy(copy);
+        // The clipboard asked before it read: what it holds is all that was read.
+        EXPECT_EQ(pasteboard.contents().text.has_value(), c.read) << c.what;
+        EXPECT_EQ(pasteboard.contents().types.isEmpty(), !c.read) << c.what;
+        EXPECT_EQ(pasteboard.contents().origin, c.origin) << c.what;
+        tick(*store);
+        EXPECT_EQ(!store->items().isEmpty() && store->items().first().content == copy.text, c.read) << c.what;
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=Notes reason=custom_excluded")))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=keepassxc reason=preset_password_manager")));
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("Editor"));
+}
+
 TEST_F(ClipboardManagerTest, AProgramWithoutAWindowIsJudgedByItsProcessBeforeTheWindowInFront)
 {
     const FrontApp browser{600, QStringLiteral("Browser"), QStringLiteral("Browser"), QStringLiteral("browser"), 6};

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -53,6 +54,15 @@ public:
     {
         m_proc.write(line + '\n');
         m_proc.waitForBytesWritten(5000);
+    }
+    // Ends the program, running our event loop meanwhile (it may ask us to
+    // keep its clipboard as it exits), and gives all it printed.
+    QByteArray finish()
+    {
+        m_proc.closeWriteChannel();
+        waitUntil([&] { return m_proc.state() == QProcess::NotRunning; }, 60000);
+        m_out.append(m_proc.readAllStandardOutput());
+        return m_out;
     }
     quint64 window() const
     {
@@ -189,6 +199,8 @@ TEST_F(CopySourceTest, ACopyInAnExcludedProgramStaysOutThoughAnotherWindowCameFo
         EXPECT_TRUE(loggedText().contains(QStringLiteral("CAPTURE_SKIPPED | bundleID=QvVault reason=custom_excluded")))
             << loggedText().toStdString();
         EXPECT_TRUE(store->items().isEmpty());
+        // Nothing of the copy was asked for, not even to keep it.
+        EXPECT_FALSE(vault.finish().contains("served")) << vault.finish().toStdString();
     }
 }
 
@@ -218,6 +230,34 @@ TEST_F(CopySourceTest, ACommandRunInATerminalIsRecordedFromTheTerminal)
     ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 60000));
     EXPECT_EQ(store->items().first().content, QStringLiteral("output of a command"));
     EXPECT_EQ(store->items().first().sourceApp, QStringLiteral("QvTerminal"));
+}
+
+TEST_F(CopySourceTest, ACopyWithoutAWindowWhileOursIsInFrontHasNoSourceAndNoExclusionOfAnother)
+{
+    {
+        // The user worked in the excluded program for a while, and closed it.
+        const auto vault = window(QStringLiteral("QvVault"));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto app = front.foreignFrontAt(std::nullopt);
+            return app && app->bundleId == QLatin1String("QvVault");
+        }));
+    }
+    QWidget ours;
+    ours.setWindowTitle(QStringLiteral("ours"));
+    ours.resize(200, 100);
+    ours.show();
+    ASSERT_TRUE(front.activate(ours.winId()));
+    ASSERT_TRUE(becomesActive(dpy, ours.winId()));
+
+    // A command run elsewhere (a tray tool, a timer) copies meanwhile.
+    int rc = -1;
+    runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, &rc,
+            "copied by a tool");
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty(); }, 60000)) << loggedText().toStdString();
+    EXPECT_EQ(store->items().first().content, QStringLiteral("copied by a tool"));
+    EXPECT_EQ(store->items().first().sourceApp, std::nullopt);
+    EXPECT_FALSE(loggedText().contains(QStringLiteral("CAPTURE_SKIPPED"))) << loggedText().toStdString();
 }
 
 TEST_F(CopySourceTest, AnApplicationChosenByItsDesktopFileIsKnownByWhatItsWindowSays)

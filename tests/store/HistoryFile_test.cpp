@@ -296,26 +296,82 @@ TEST_F(HistoryFileTest, SecondUnreadableFileInTheSameSecondGetsItsOwnName)
     EXPECT_EQ(readFile(dir + QStringLiteral("/history.json.unreadable-20250301-140509")), "garbage one");
 }
 
+// A picture whose file went while its item was in memory, with nothing
+// else to write it from, costs that record alone: the save writes the rest,
+// reports no failure, and the log counts the record once.
+TEST_F(HistoryFileTest, PictureWhoseFileWentIsLeftOutAndTheRestIsWritten)
+{
+    const struct {
+        const char* label;
+        bool savedBefore; // its file in images/ was deleted, else the file it was copied from
+    } cases[] = {{"deleted from images/ after a save", true}, {"its source deleted before the first save", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(dir).removeRecursively();
+        const QString dropped = QStringLiteral("HISTORY_RECORDS_DROPPED | kept=2 missing=1 stage=save");
+        const qsizetype droppedBefore = log().count(dropped);
+        QTemporaryDir source;
+        const QString sourcePath = source.filePath(QStringLiteral("shot.png"));
+        ASSERT_TRUE(picture({40, 40}, Qt::green).save(sourcePath));
+        const ClipboardItem lost = ClipboardItem::makeImage(ImageHandle::fromFile(sourcePath));
+        const QList<ClipboardItem> items{ClipboardItem::makeText(QStringLiteral("kept")), lost, imageItem()};
+        HistoryFile history(dir, clock);
+        if (c.savedBefore) {
+            ASSERT_EQ(history.save(items).imagesWritten, 2);
+            ASSERT_EQ(lost.image.filePath(), imagePath(lost));
+            ASSERT_TRUE(QFile::remove(imagePath(lost)));
+        } else {
+            ASSERT_TRUE(QFile::remove(sourcePath));
+        }
+
+        for (int save = 0; save < 2; ++save) {
+            const HistoryFile::SaveResult saved = history.save(items);
+            EXPECT_TRUE(saved.historyWritten);
+            EXPECT_TRUE(saved.error.isEmpty()) << qPrintable(saved.error);
+            EXPECT_EQ(saved.imageWriteFailures, 0);
+            EXPECT_EQ(saved.picturesGone, QList<QUuid>{lost.id});
+        }
+        EXPECT_FALSE(QFile::exists(imagePath(lost)));
+        EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/images/")
+                                   + HistoryFile::thumbnailFileNameFor(HistoryFile::imageFileNameFor(lost))));
+        const QJsonArray written = QJsonDocument::fromJson(readFile(history.historyPath())).array();
+        ASSERT_EQ(written.size(), 2);
+        EXPECT_EQ(written[1].toObject().value("imageFileName").toString(), HistoryFile::imageFileNameFor(items[2]));
+
+        const QString text = log();
+        EXPECT_FALSE(text.contains(QStringLiteral("history_image_write")));
+        EXPECT_EQ(text.count(dropped) - droppedBefore, 1) << qPrintable(text);
+
+        const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
+        EXPECT_EQ(contents(loaded.items), (QStringList{QStringLiteral("kept"), uuidText(items[2].id)}));
+        EXPECT_EQ(loaded.droppedRecords, 0);
+    }
+}
+
+// A picture that is there to write but cannot be written fails the save
+// as before: the item is saved without its picture, and the next load
+// drops it.
 TEST_F(HistoryFileTest, FailedImageWriteIsLoggedAndTheItemSavedWithoutImage)
 {
-    QTemporaryDir source;
-    const QString sourcePath = source.filePath(QStringLiteral("shot.png"));
-    ASSERT_TRUE(picture({40, 40}, Qt::green).save(sourcePath));
-    const ClipboardItem lost = ClipboardItem::makeImage(ImageHandle::fromFile(sourcePath));
-    QFile::remove(sourcePath); // nothing left to write from
-
     HistoryFile history(dir, clock);
-    const HistoryFile::SaveResult saved =
-        history.save({ClipboardItem::makeText(QStringLiteral("kept")), lost, imageItem()});
+    const QString images = history.imagesDir();
+    const ClipboardItem unwritten = imageItem({40, 40}, Qt::green);
+    HistoryFile::SaveResult saved;
+    {
+        test::ObeyFilePermissions obey;
+        QFile::setPermissions(images, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        saved = history.save({ClipboardItem::makeText(QStringLiteral("kept")), unwritten});
+        QFile::setPermissions(images, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    EXPECT_TRUE(saved.historyWritten);
     EXPECT_EQ(saved.imageWriteFailures, 1);
-    EXPECT_EQ(saved.imagesWritten, 1);
-    EXPECT_FALSE(QFile::exists(imagePath(lost)));
-
-    const QString text = log();
-    EXPECT_TRUE(text.contains(QStringLiteral("context=history_image_write")));
+    EXPECT_FALSE(saved.error.isEmpty());
+    EXPECT_TRUE(saved.picturesGone.isEmpty());
+    EXPECT_FALSE(QFile::exists(imagePath(unwritten)));
+    EXPECT_TRUE(log().contains(QStringLiteral("context=history_image_write")));
 
     const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
-    EXPECT_EQ(loaded.items.size(), 2);
+    EXPECT_EQ(contents(loaded.items), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(loaded.droppedRecords, 1);
 }
 
@@ -588,4 +644,71 @@ TEST_F(HistoryFileTest, WipeLeavesThePicturesOfShownItemsInMemory)
     EXPECT_TRUE(QDir(dir).isEmpty());
     EXPECT_TRUE(shown.image.filePath().isEmpty());
     EXPECT_EQ(shown.image.toImage().convertToFormat(QImage::Format_ARGB32), picture({40, 40}, Qt::cyan));
+}
+
+// An import's pictures become the folder's own: taken from the file they are
+// read from, written from memory, or left as they are when one is there
+// already. Afterwards each item reads its picture from the folder, so the
+// backup's unpacked folder may go.
+TEST_F(HistoryFileTest, ImportedPicturesJoinTheFolderOnce)
+{
+    QTemporaryDir unpacked;
+    const QString source = unpacked.filePath(QStringLiteral("a.png"));
+    ASSERT_TRUE(picture({40, 20}, Qt::green).save(source));
+    const ClipboardItem filed = ClipboardItem::makeImage(ImageHandle::fromFile(source));
+    const ClipboardItem inMemory = imageItem({30, 30}, Qt::red);
+    const ClipboardItem already = imageItem({10, 10}, Qt::blue);
+    HistoryFile history(dir, clock);
+    writeFile(history.imagesDir() + QLatin1Char('/') + HistoryFile::imageFileNameFor(already), "placeholder");
+
+    history.adoptPictures({filed, inMemory, already}, true);
+    unpacked.remove();
+    EXPECT_EQ(filed.image.filePath(), imagePath(filed));
+    EXPECT_EQ(filed.image.toImage().convertToFormat(QImage::Format_ARGB32), picture({40, 20}, Qt::green));
+    EXPECT_EQ(inMemory.image.filePath(), imagePath(inMemory));
+    EXPECT_EQ(QImage(imagePath(inMemory)).convertToFormat(QImage::Format_ARGB32), picture({30, 30}, Qt::red));
+    EXPECT_EQ(readFile(imagePath(already)), QByteArrayLiteral("placeholder"));
+    EXPECT_EQ(already.image.filePath(), imagePath(already));
+    EXPECT_EQ(QDir(history.imagesDir()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no working file is left";
+
+    // While nothing may reach the disk, the pictures are read into memory.
+    QTemporaryDir second;
+    const QString secondSource = second.filePath(QStringLiteral("b.png"));
+    ASSERT_TRUE(picture({12, 12}, Qt::yellow).save(secondSource));
+    const ClipboardItem held = ClipboardItem::makeImage(ImageHandle::fromFile(secondSource));
+    history.adoptPictures({held}, false);
+    second.remove();
+    EXPECT_TRUE(held.image.filePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(imagePath(held)));
+    EXPECT_EQ(held.image.toImage().convertToFormat(QImage::Format_ARGB32), picture({12, 12}, Qt::yellow));
+}
+
+// A picture that cannot be put into the folder (here: a copy from another
+// file system that does not fit) waits in memory, and the next save writes
+// it, though the file it came from is gone by then.
+TEST_F(HistoryFileTest, AnImportedPictureThatCannotBePlacedWaitsInMemory)
+{
+    test::SmallTmpfs elsewhere(1024);
+    if (!elsewhere.isMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    const QString source = elsewhere.path() + QStringLiteral("/big.png");
+    QImage noise(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+    ASSERT_TRUE(noise.save(source, "PNG"));
+    const ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromFile(source));
+    HistoryFile history(dir, clock);
+    history.imagesDir();
+    {
+        test::FileSizeLimit limit(1000);
+        history.adoptPictures({item}, true);
+    }
+    EXPECT_FALSE(QFile::exists(imagePath(item)));
+    EXPECT_TRUE(item.image.filePath().isEmpty()) << "held in memory";
+    EXPECT_TRUE(log().contains(QStringLiteral("context=history_image_write"))) << log().toStdString();
+    QFile::remove(source);
+
+    EXPECT_EQ(history.save({item}).imagesWritten, 1);
+    EXPECT_EQ(QImage(imagePath(item)).convertToFormat(QImage::Format_RGB32), noise);
 }

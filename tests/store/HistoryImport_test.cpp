@@ -2,6 +2,7 @@
 // snippets by content, newest first and cut to the maximum.
 #include "StoreFixture.h"
 #include "platform/ImageHandle.h"
+#include "store/HistoryFile.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,11 +52,11 @@ TEST_F(HistoryImportTest, TheSameBackupTwiceAddsNothingTheSecondTime)
     const QList<QuickPin> pins{pin(QStringLiteral("a")), pin(QStringLiteral("a"))};
     const QList<PinnedSnippet> snippets{snippet(QStringLiteral("One"), QStringLiteral("one text"))};
 
-    EXPECT_EQ(store->mergeImportedHistory(backup, pins, snippets), (Summary{2, 0, 0, 2, 1, 0}))
+    EXPECT_EQ(store->mergeImportedHistory({backup, pins, snippets}), (Summary{2, 0, 0, 2, 1, 0}))
         << "two pins with one new content are both added";
     EXPECT_EQ(store->items().size(), 5);
     EXPECT_EQ(store->items().first().content, QStringLiteral("backup 0")) << "newest first";
-    EXPECT_EQ(store->mergeImportedHistory(backup, pins, snippets), (Summary{0, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(store->mergeImportedHistory({backup, pins, snippets}), (Summary{0, 2, 0, 0, 0, 0}));
     EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_IMPORT_MERGED | duplicates=2 imported=0 pins=0 snippets=0 trimmed=0")))
         << log().toStdString();
 }
@@ -70,9 +71,9 @@ TEST_F(HistoryImportTest, IdentityDecidesForItemsAndContentForPinsAndSnippets)
     ClipboardItem sameTextOtherId = textAt(QStringLiteral("same text"), 100);
     ClipboardItem sameIdOtherText = current;
     sameIdOtherText.content = QStringLiteral("changed");
-    const Summary summary = store->mergeImportedHistory(
+    const Summary summary = store->mergeImportedHistory({
         {sameTextOtherId, sameIdOtherText, sameTextOtherId},
-        {pin(QStringLiteral("pinned"))}, {snippet(QStringLiteral("Other title"), QStringLiteral("snippet text"))});
+        {pin(QStringLiteral("pinned"))}, {snippet(QStringLiteral("Other title"), QStringLiteral("snippet text"))}});
     EXPECT_EQ(summary, (Summary{1, 2, 0, 0, 0, 0})) << "a repeated identifier in the backup counts once";
     ASSERT_EQ(store->items().size(), 2);
     EXPECT_EQ(store->items().at(0).id, sameTextOtherId.id) << "on equal times the imported item comes first";
@@ -85,7 +86,7 @@ TEST_F(HistoryImportTest, AnItemHeldForUndoIsPresentAndComesBackWithUndo)
     store->setItems({held});
     store->clearAllFromPicker();
     ASSERT_TRUE(store->items().isEmpty());
-    EXPECT_EQ(store->mergeImportedHistory({held}, {}, {}).duplicates, 1);
+    EXPECT_EQ(store->mergeImportedHistory({{held}, {}, {}}).duplicates, 1);
     store->undoLastClear();
     ASSERT_EQ(store->items().size(), 1);
     EXPECT_EQ(store->items().first().id, held.id);
@@ -95,16 +96,16 @@ TEST_F(HistoryImportTest, TheCapKeepsTheNewestWhetherOldOrImported)
 {
     setMax(*store, 50);
     store->setItems(aged(QStringLiteral("current"), 50, 10));
-    EXPECT_EQ(store->mergeImportedHistory(aged(QStringLiteral("older"), 10, 100000), {}, {}),
+    EXPECT_EQ(store->mergeImportedHistory({aged(QStringLiteral("older"), 10, 100000), {}, {}}),
               (Summary{0, 0, 10, 0, 0, 0}));
     EXPECT_EQ(store->items().last().content, QStringLiteral("current 49"));
 
-    EXPECT_EQ(store->mergeImportedHistory(aged(QStringLiteral("newer"), 10, 1), {}, {}), (Summary{10, 0, 10, 0, 0, 0}));
+    EXPECT_EQ(store->mergeImportedHistory({aged(QStringLiteral("newer"), 10, 1), {}, {}}), (Summary{10, 0, 10, 0, 0, 0}));
     EXPECT_EQ(store->items().first().content, QStringLiteral("newer 0"));
     EXPECT_EQ(store->items().last().content, QStringLiteral("current 39"));
 
     setMax(*store, 20);
-    EXPECT_EQ(store->mergeImportedHistory({}, {}, {}).trimmedByCap, 30) << "an empty import still cuts";
+    EXPECT_EQ(store->mergeImportedHistory({{}, {}, {}}).trimmedByCap, 30) << "an empty import still cuts";
 }
 
 TEST_F(HistoryImportTest, OldImportsAreCountedForTheNextSweepButKept)
@@ -113,8 +114,8 @@ TEST_F(HistoryImportTest, OldImportsAreCountedForTheNextSweepButKept)
     s.retentionPeriod = RetentionPeriod::oneDay;
     store->setSettings(s);
     const Summary summary =
-        store->mergeImportedHistory({textAt(QStringLiteral("three days"), 3 * 86400), textAt(QStringLiteral("today"), 60)},
-                                    {}, {});
+        store->mergeImportedHistory({{textAt(QStringLiteral("three days"), 3 * 86400), textAt(QStringLiteral("today"), 60)},
+                                    {}, {}});
     EXPECT_EQ(summary.imported, 2);
     EXPECT_EQ(summary.retentionAtRisk, 1);
     EXPECT_EQ(store->items().size(), 2);
@@ -139,8 +140,8 @@ TEST_F(HistoryImportTest, AnImportedPinOrSnippetWhoseIdentifierIsTakenGetsANewOn
     PinnedSnippet secondSnippetTwin = snippet(QStringLiteral("B"), QStringLiteral("second snippet twin"));
     secondSnippetTwin.id = firstSnippetTwin.id;
 
-    const Summary summary = store->mergeImportedHistory({}, {clashingPin, firstTwin, secondTwin},
-                                                        {clashingSnippet, firstSnippetTwin, secondSnippetTwin});
+    const Summary summary = store->mergeImportedHistory({{}, {clashingPin, firstTwin, secondTwin},
+                                                        {clashingSnippet, firstSnippetTwin, secondSnippetTwin}});
     EXPECT_EQ(summary.pinsAdded, 3);
     EXPECT_EQ(summary.snippetsAdded, 3);
 
@@ -173,8 +174,8 @@ TEST_F(HistoryImportTest, PinsAndSnippetsOfCanonicallyEquivalentTextsArePresent)
 {
     store->setQuickPins({pin(QStringLiteral("caf\u00e9"))});
     store->setPinnedItems({snippet(QStringLiteral("Title"), QStringLiteral("cr\u00e8me"))});
-    const Summary summary = store->mergeImportedHistory(
-        {}, {pin(QStringLiteral("cafe\u0301"))}, {snippet(QStringLiteral("Other"), QStringLiteral("cre\u0300me"))});
+    const Summary summary = store->mergeImportedHistory({
+        {}, {pin(QStringLiteral("cafe\u0301"))}, {snippet(QStringLiteral("Other"), QStringLiteral("cre\u0300me"))}});
     EXPECT_EQ(summary.pinsAdded, 0);
     EXPECT_EQ(summary.snippetsAdded, 0);
     EXPECT_EQ(store->quickPins().size(), 1);
@@ -199,7 +200,7 @@ TEST_F(HistoryImportTest, ImportedPicturesGetTheirThumbnailsAfterTheMerge)
     ASSERT_TRUE(item.thumbnail.isNull() && !item.image.isNull());
 
     QSignalSpy changed(store.get(), &ClipboardManager::itemsChanged);
-    EXPECT_EQ(store->mergeImportedHistory({item}, {}, {}).imported, 1);
+    EXPECT_EQ(store->mergeImportedHistory({{item}, {}, {}}).imported, 1);
     const auto shownThumbnail = [&] {
         const QList<ClipboardItem> items = store->items();
         return items.isEmpty() ? QImage() : items.first().thumbnail;
@@ -207,4 +208,35 @@ TEST_F(HistoryImportTest, ImportedPicturesGetTheirThumbnailsAfterTheMerge)
     ASSERT_TRUE(waitUntil([&] { return !shownThumbnail().isNull(); }));
     EXPECT_EQ(shownThumbnail().size(), QSize(120, 60));
     EXPECT_GE(changed.count(), 2) << "the merge, then the thumbnails";
+}
+
+// A merge's pictures become the history's own off the main thread; once it
+// says so, the backup's unpacked folder may go, and the history saved names
+// pictures that are in its own folder.
+TEST_F(HistoryImportTest, ImportedPicturesNoLongerNeedTheirFolderOnceAdopted)
+{
+    auto unpacked = std::make_unique<QTemporaryDir>();
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    const QString path = unpacked->filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    ClipboardItem item;
+    item.isImage = true;
+    item.image = ImageHandle::fromFile(path);
+
+    bool adopted = false;
+    EXPECT_EQ(store->mergeImportedHistory({{item}, {}, {}}, [&] {
+                  adopted = true;
+                  unpacked.reset();
+              }).imported,
+              1);
+    EXPECT_FALSE(adopted) << "told on a later turn";
+    ASSERT_TRUE(waitUntil([&] { return adopted; }));
+    store->flushPendingSave();
+    const ClipboardItem shown = store->items().first();
+    EXPECT_TRUE(shown.image.filePath().startsWith(store->clipboardImageCacheDir()));
+    EXPECT_EQ(shown.image.toImage().pixelColor(10, 10), QColor(Qt::darkMagenta));
+    const QList<ClipboardItem> reloaded = HistoryFile(dir.path() + QStringLiteral("/ClipboardHistory")).load().items;
+    ASSERT_EQ(reloaded.size(), 1);
+    EXPECT_EQ(reloaded.first().image.toImage().pixelColor(10, 10), QColor(Qt::darkMagenta));
 }

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <limits>
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -374,6 +376,37 @@ TEST_F(HistoryOperationsTest, SessionLengthWipesHistoryAndPinsUntilTurnedOff)
     store->setItems({textAt(QStringLiteral("stays"), 0)});
     ASSERT_TRUE(waitPastTimers(150)); // past the old session's end
     EXPECT_FALSE(store->items().isEmpty());
+}
+
+TEST_F(HistoryOperationsTest, ASessionLengthNoTimerCanCountWipesNothing)
+{
+    const QList<std::pair<const char*, QVariant>> odd{
+        {"2^62 seconds as an integer", QVariant(qint64(4611686018427387904LL))},
+        {"the largest integer", QVariant(std::numeric_limits<qint64>::max())},
+        {"1e300 seconds", QVariant(1e300)},
+        {"the largest double", QVariant(std::numeric_limits<double>::max())},
+        {"just beyond 64 bits of milliseconds", QVariant(9.3e15)},
+        {"under a millisecond", QVariant(1e-300)},
+    };
+    for (const auto& [name, stored] : odd) {
+        SCOPED_TRACE(name);
+        // As read from the settings file, and as set while running.
+        defaults.set(QStringLiteral("sessionDuration"), stored);
+        auto store = storeWithThree();
+        store->pinItem(QStringLiteral("pin"));
+        ASSERT_TRUE(waitPastTimers(100));
+        EXPECT_EQ(store->items().size(), 3);
+        EXPECT_EQ(store->quickPins().size(), 1);
+
+        defaults.remove(QStringLiteral("sessionDuration"));
+        StoreSettings s = store->settings();
+        s.sessionDuration = stored.toDouble();
+        store->setSettings(s);
+        store->startSessionTimer();
+        ASSERT_TRUE(waitPastTimers(100));
+        EXPECT_EQ(store->items().size(), 3);
+        EXPECT_EQ(store->quickPins().size(), 1);
+    }
 }
 
 } // namespace

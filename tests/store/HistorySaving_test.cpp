@@ -168,29 +168,103 @@ TEST_F(HistorySavingTest, RecordsThatDoNotDecodeAreCopiedAsideAtTheFirstSaveAndT
 }
 
 // After start-up, pictures that went missing or bad since the last run
-// leave the history, which is then saved without them.
+// leave the history, which is then saved without them and without a word
+// of failure.
 TEST_F(HistorySavingTest, PicturesLostSinceTheLastRunLeaveAfterStartUp)
 {
     const ClipboardItem kept = pictureItem(Qt::red);
     const ClipboardItem damaged = pictureItem(Qt::green);
+    const ClipboardItem gone = pictureItem(Qt::yellow);
     {
         auto first = makeStore();
-        first->setItems({kept, damaged, textAt(QStringLiteral("text"), 1)});
+        first->setItems({kept, damaged, gone, textAt(QStringLiteral("text"), 1)});
         first->saveClipboardHistory();
     }
-    const QString damagedFile = historyDir() + QStringLiteral("/images/") + HistoryFile::imageFileNameFor(damaged);
-    QFile file(damagedFile);
+    const QString images = historyDir() + QStringLiteral("/images/");
+    QFile file(images + HistoryFile::imageFileNameFor(damaged));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.resize(file.size() / 2);
     file.close();
+    ASSERT_TRUE(QFile::remove(images + HistoryFile::imageFileNameFor(gone)));
 
     auto store = makeStore();
-    EXPECT_EQ(store->items().size(), 3) << "taken on trust at load";
+    QSignalSpy failed(store.get(), &ClipboardManager::historySaveFailed);
+    EXPECT_EQ(store->items().size(), 3) << "the damaged one taken on trust at load, the gone one dropped";
+    EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_RECORDS_DROPPED | kept=3 missing=1 stage=load undecodable=0 "
+                                              "unreadableImages=0")));
     ASSERT_TRUE(waitUntil([&] { return store->items().size() == 2; }));
     EXPECT_EQ(store->items().first().id, kept.id);
     store->saveClipboardHistory();
     EXPECT_EQ(savedHistory().size(), 2);
     EXPECT_TRUE(log().contains(QStringLiteral("HISTORY_IMAGES_CHECKED | lost=1 unreadable=0")));
+    EXPECT_FALSE(QFile::exists(images + HistoryFile::thumbnailFileNameFor(HistoryFile::imageFileNameFor(gone))));
+    nextTurn();
+    EXPECT_EQ(failed.count(), 0);
+}
+
+// A picture file deleted while the program runs (by the user, a cleaner)
+// leaves nothing to write from: its item goes as it would at the next
+// start, and the rest of the history is saved without a word of failure.
+TEST_F(HistorySavingTest, PictureDeletedWhileRunningLeavesAndTheRestIsSaved)
+{
+    const ClipboardItem picture = pictureItem(Qt::magenta);
+    auto store = makeStore();
+    store->setItems({picture, textAt(QStringLiteral("older"), 9)});
+    store->saveClipboardHistory();
+    ASSERT_EQ(savedHistory().size(), 2);
+    const QString pictureFile = historyDir() + QStringLiteral("/images/") + HistoryFile::imageFileNameFor(picture);
+    const QString thumbnailFile = historyDir() + QStringLiteral("/images/")
+                                  + HistoryFile::thumbnailFileNameFor(HistoryFile::imageFileNameFor(picture));
+    ASSERT_TRUE(QFile::remove(pictureFile));
+
+    QSignalSpy failed(store.get(), &ClipboardManager::historySaveFailed);
+    for (int i = 1; i <= 3; ++i) {
+        store->setItems(QList<ClipboardItem>{textAt(QStringLiteral("newer %1").arg(i), 1)} + store->items());
+        store->saveClipboardHistory();
+        store->waitForHistoryWrites();
+        nextTurn();
+    }
+
+    const QString expected = QStringLiteral("newer 3|newer 2|newer 1|older");
+    EXPECT_EQ(contents(store->items()).join(u'|').toStdString(), expected.toStdString());
+    const QJsonArray saved = savedHistory();
+    EXPECT_EQ(saved.size(), 4);
+    for (const QJsonValue& record : saved)
+        EXPECT_FALSE(record.toObject().value(QStringLiteral("isImage")).toBool());
+    EXPECT_FALSE(QFile::exists(thumbnailFile)) << "its thumbnail is swept with it";
+    EXPECT_EQ(failed.count(), 0);
+    const QString text = log();
+    EXPECT_FALSE(text.contains(QStringLiteral("history_image_write")));
+    EXPECT_EQ(text.count(QStringLiteral("HISTORY_RECORDS_DROPPED")), 1) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("HISTORY_RECORDS_DROPPED | kept=2 missing=1 stage=save")));
+
+    store.reset();
+    EXPECT_EQ(contents(makeStore()->items()).join(u'|').toStdString(), expected.toStdString());
+}
+
+// An imported picture whose unpacked file went before the merge took it
+// over: nothing is written in its name, and it leaves like any other
+// picture that is gone.
+TEST_F(HistorySavingTest, ImportedPictureGoneBeforeTheMergeLeavesNoEmptyFile)
+{
+    QTemporaryDir unpacked;
+    const QString asset = unpacked.filePath(QStringLiteral("asset.png"));
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(asset));
+    const ClipboardItem imported = ClipboardItem::makeImage(ImageHandle::fromFile(asset));
+    ASSERT_TRUE(QFile::remove(asset));
+
+    auto store = makeStore();
+    QSignalSpy failed(store.get(), &ClipboardManager::historySaveFailed);
+    store->mergeImportedHistory({{imported, textAt(QStringLiteral("imported text"), 5)}, {}, {}});
+    store->waitForHistoryWrites();
+    nextTurn();
+
+    EXPECT_FALSE(QFile::exists(historyDir() + QStringLiteral("/images/") + HistoryFile::imageFileNameFor(imported)));
+    EXPECT_EQ(contents(store->items()).join(u'|').toStdString(), "imported text");
+    EXPECT_EQ(savedHistory().size(), 1);
+    EXPECT_EQ(failed.count(), 0);
 }
 
 TEST_F(HistorySavingTest, OlderHistoryGetsItsThumbnailsAfterStartUp)

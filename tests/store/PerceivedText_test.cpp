@@ -2,6 +2,7 @@
 // character, and that read only the start of a huge text.
 #include "store/PerceivedText.h"
 
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -49,6 +50,40 @@ TEST(PerceivedText, OnlyTheStartOfAHugeTextIsRead)
     const QString huge(64 * 1024 * 1024, QLatin1Char('x'));
     EXPECT_EQ(PerceivedText::left(huge, 5), "xxxxx");
     EXPECT_TRUE(PerceivedText::longerThan(huge, 200));
+}
+
+// Plain letters are counted one by one and only what can join goes through
+// the Unicode rules: the count is the rules' count wherever the two meet.
+TEST(PerceivedText, LengthCountsWhatTheUnicodeRulesCount)
+{
+    const QString flags = QString::fromUtf8("\U0001F1F8\U0001F1EA\U0001F1F3\U0001F1F4"); // two flags
+    const struct {
+        const char* what;
+        QString text;
+        int length;
+    } cases[] = {
+        {"empty", "", 0},
+        {"letters", "abc", 3},
+        {"CR LF is one, a lone CR another", "a\r\nb\rc\n", 6},
+        {"a mark joins the letter before it", "x" + accented + "y", 3},
+        {"a mark first in the text", QString(QChar(0x0301)) + "ab", 3},
+        {"a mark last in the text", "ab" + accented, 3},
+        {"a letter before an emoji family", "a" + family + "b", 3},
+        {"copyright joined to an emoji", QString::fromUtf8("\u00A9\u200D\U0001F600!"), 2},
+        {"flags pair up", "[" + flags + "]", 4},
+        {"Hangul jamo make one syllable", QString::fromUtf8("\u1100\u1161\u11A8 \uAC00"), 3},
+        {"a soft hyphen stands alone", QString::fromUtf8("a\u00ADb"), 3},
+        {"CR before a mark", "a\r" + QString(QChar(0x0301)), 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PerceivedText::length(c.text), c.length) << c.what;
+        // The rules applied to the whole text agree.
+        QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, c.text);
+        int boundaries = 0;
+        while (whole.toNextBoundary() >= 0)
+            ++boundaries;
+        EXPECT_EQ(boundaries, c.length) << c.what;
+    }
 }
 
 TEST(PerceivedText, EqualMeansCanonicallyEquivalent)

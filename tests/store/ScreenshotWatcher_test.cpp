@@ -6,6 +6,7 @@
 #include "platform/NewFileScanner.h"
 #include "platform/fake/FakeFolderWatch.h"
 #include "platform/fake/FakeNewFileScanner.h"
+#include "platform/fake/FakeUserFolders.h"
 #include "store/ScreenshotScan.h"
 #include "store/DiagnosticLogger.h"
 #include "store/ScreenshotWatcher.h"
@@ -44,7 +45,7 @@ protected:
     {
         ScreenshotWatcher::Services services;
         services.scanner = std::move(scanner);
-        services.folder = [folder = shots] { return folder; };
+        services.folder = [folder = shots] { return ScreenshotFolderLocator::Choice{folder, {}}; };
         services.markerPath = marker;
         services.isCapturePaused = [this] {
             ++pauseChecks;
@@ -251,15 +252,16 @@ protected:
                                   s.changeDelayMs = 10;
                                   s.folder = [this] {
                                       QMutexLocker lock(&folderLock);
-                                      return folder;
+                                      return ScreenshotFolderLocator::Choice{folder, awaited};
                                   };
                               });
     }
 
-    void setFolder(const QString& path)
+    void setFolder(const QString& path, const QStringList& awaitedFolders = {})
     {
         QMutexLocker lock(&folderLock);
         folder = path;
+        awaited = awaitedFolders;
     }
 
     // Long enough for several looks, had the watcher kept looking on a
@@ -269,6 +271,7 @@ protected:
     std::shared_ptr<FakeFolderWatch> folderWatch = std::make_shared<FakeFolderWatch>();
     QMutex folderLock;
     QString folder = shots;
+    QStringList awaited;
 };
 
 TEST_F(ScreenshotFolderWatchTest, APictureIsTakenWhenTheFolderReportsAChangeNotOnATimer)
@@ -314,6 +317,21 @@ TEST_F(ScreenshotFolderWatchTest, TheWatchFollowsTheFolderTheScansAreTold)
     EXPECT_EQ(foundNames(), QStringList{QStringLiteral("moved.png")});
 }
 
+TEST_F(ScreenshotFolderWatchTest, TheComingOfAFolderThatWouldBeChosenIsWatchedFor)
+{
+    const QString later = dir.path() + QStringLiteral("/Pictures/Screenshots");
+    setFolder(shots, {later});
+    startAndSettle();
+    EXPECT_EQ(folderWatch->watched, shots);
+    EXPECT_EQ(folderWatch->awaited, QStringList{later});
+
+    // Once there, it is the folder, and nothing more is awaited.
+    setFolder(later);
+    folderWatch->reportChange();
+    ASSERT_TRUE(waitUntil([&] { return folderWatch->watched == later; }));
+    EXPECT_TRUE(folderWatch->awaited.isEmpty());
+}
+
 TEST_F(ScreenshotFolderWatchTest, AChangeDuringAPauseIsLookedAtOnceItEnds)
 {
     startAndSettle();
@@ -345,6 +363,37 @@ TEST_F(ScreenshotSettleWatchTest, AFileTooYoungAtTheChangeIsTakenOnceItSettled)
     ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
     EXPECT_EQ(foundNames(), QStringList{QStringLiteral("young.png")});
     EXPECT_GE(scans, scansBefore + 2);
+}
+
+TEST(ScreenshotFolderArrivalTest, AScreenshotFolderMadeAfterTheStartIsLookedAtFromItsComing)
+{
+    // No pictures folder at the start: the desktop is looked at.
+    QTemporaryDir dir;
+    FakeUserFolders folders;
+    folders.paths.insert(UserFolders::Folder::pictures, dir.filePath(QStringLiteral("Pictures")));
+    folders.paths.insert(UserFolders::Folder::desktop, dir.filePath(QStringLiteral("Desktop")));
+    ScreenshotWatcher::Services services =
+        ScreenshotWatcher::systemServices(dir.filePath(QStringLiteral("support")), [] { return false; }, folders);
+    services.settleMs = 30;
+    ScreenshotWatcher watcher(services);
+    QStringList found;
+    int scans = 0;
+    QObject::connect(&watcher, &ScreenshotWatcher::screenshotFound,
+                     [&](const ClipboardItem& item) { found.append(item.fileName.value_or(QString())); });
+    QObject::connect(&watcher, &ScreenshotWatcher::scanFinished, [&] { ++scans; });
+    watcher.start();
+    ASSERT_TRUE(waitUntil([&] { return scans >= 1; }));
+
+    // The screenshot tool makes its folder; it is taken up at once, not at
+    // the re-check minutes later.
+    const QString screenshots = dir.filePath(QStringLiteral("Pictures/Screenshots"));
+    ASSERT_TRUE(QDir().mkpath(screenshots));
+    ASSERT_TRUE(waitUntil([&] { return scans >= 2; }, 60000));
+    const QString part = screenshots + QStringLiteral("/shot.png.part");
+    ASSERT_TRUE(picture(QSize(40, 20)).save(part, "PNG"));
+    ASSERT_TRUE(QFile::rename(part, screenshots + QStringLiteral("/shot.png")));
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }, 60000));
+    EXPECT_EQ(found, QStringList{QStringLiteral("shot.png")});
 }
 
 TEST(ScreenshotItemTest, ThumbnailSizeAndPreviewFollowTheImageModel)

@@ -1,12 +1,50 @@
 #include "boards/panel/HighlightedTextEditor.h"
 
+#include "boards/BoardDropRouter.h"
+#include "boards/panel/BoardTextFilePrompt.h"
 #include "ui/Theme.h"
 #include "ui/PlainTextContent.h"
 
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace quorvane {
+
+namespace {
+
+// The files on this computer that arrive with mime data. `text` holds
+// their paths when every one is a text file the board reads; `others`
+// tells that some are not.
+struct ArrivingFiles {
+    QStringList text;
+    bool others = false;
+};
+
+ArrivingFiles arrivingFiles(const QMimeData* source)
+{
+    ArrivingFiles files;
+    if (!source || !source->hasUrls())
+        return files;
+    bool local = false;
+    for (const QUrl& url : source->urls()) {
+        local = local || url.isLocalFile();
+        const BoardDrop drop = BoardDropRouter::route(url);
+        if (drop.kind == BoardDrop::Kind::addText)
+            files.text.append(drop.path);
+        else
+            files.others = true;
+    }
+    // Addresses of the web are words like any other.
+    if (!local)
+        return {};
+    if (files.others)
+        files.text.clear();
+    return files;
+}
+
+} // namespace
 
 HighlightedTextEditor::HighlightedTextEditor(QWidget* parent)
     : QPlainTextEdit(parent)
@@ -98,14 +136,51 @@ void HighlightedTextEditor::applyHighlights()
     setExtraSelections(selections);
 }
 
+bool HighlightedTextEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    const ArrivingFiles files = arrivingFiles(source);
+    if (!files.text.isEmpty())
+        return true;
+    // Refused, a dropped picture or document goes on to the panel beneath.
+    if (files.others)
+        return false;
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void HighlightedTextEditor::insertFromMimeData(const QMimeData* source)
 {
+    // A text file's own words, never its address.
+    if (const ArrivingFiles files = arrivingFiles(source); !files.text.isEmpty()) {
+        // Read on the next turn: an alert about a file that cannot be read
+        // must not keep the program the file came from waiting for the
+        // drop to end.
+        QPointer<HighlightedTextEditor> self(this);
+        const QTextCursor at = textCursor();
+        QTimer::singleShot(0, this, [self, at, paths = files.text] {
+            if (self)
+                self->insertFileTexts(at, paths);
+        });
+        return;
+    }
     // Pasted text in any style arrives as plain text with line feeds.
     if (source && source->hasText()) {
         insertPlainText(PasteSplit::normalizedLineEnds(source->text()));
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);
+}
+
+void HighlightedTextEditor::insertFileTexts(QTextCursor at, const QStringList& paths)
+{
+    QStringList texts;
+    const BoardTextFilePrompt prompt(this);
+    for (const QString& path : paths)
+        if (const std::optional<QString> text = prompt.read(path))
+            texts.append(*text);
+    if (texts.isEmpty())
+        return;
+    at.insertText(PasteSplit::normalizedLineEnds(texts.join(QStringLiteral("\n\n"))));
+    setTextCursor(at);
 }
 
 void HighlightedTextEditor::focusInEvent(QFocusEvent* event)

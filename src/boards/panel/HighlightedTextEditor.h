@@ -11,7 +11,9 @@ namespace quorvane {
 // its text that will become separate items under the split mode, in bands
 // of two alternating colours, recomputed after every change. Text arriving
 // in it (set, pasted or dropped) has its line ends made line feeds, so the
-// bands and the items always agree.
+// bands and the items always agree. Text files dropped or pasted in bring
+// their text, read as the panel reads a text file dropped on it; other
+// files are refused here and left to the panel, which takes them as items.
 class HighlightedTextEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -39,12 +41,14 @@ Q_SIGNALS:
     void focusChanged(bool focused);
 
 protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void applyHighlights();
+    void insertFileTexts(QTextCursor at, const QStringList& paths);
     void applyLook();
 
     PasteSplitMode m_mode = PasteSplitMode::single;

@@ -94,17 +94,7 @@ QString BoardArchivePanels::importNotice(const QString& name, int itemCount)
 
 QString BoardArchivePanels::skippedWarning(int skipped, int refused)
 {
-    // A file the archive holds but that was refused is not missing: saying
-    // so would send the user looking for a file that is there.
-    const int missing = skipped - refused;
-    QString text;
-    if (missing > 0)
-        text += plural(missing, QStringLiteral("item"))
-                + QStringLiteral(" couldn't be added because the referenced file wasn't in the archive. ");
-    if (refused > 0)
-        text += plural(refused, QStringLiteral("item"))
-                + QStringLiteral(" couldn't be added because the referenced file was too large or damaged. ");
-    return text + QStringLiteral("The rest of the board imported successfully.");
+    return BoardArchive::leftOutItemsText(skipped, refused) + QStringLiteral(" The rest of the board imported successfully.");
 }
 
 QString BoardArchivePanels::exportNotice(const QString& name)

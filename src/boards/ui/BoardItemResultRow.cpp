@@ -1,5 +1,7 @@
 #include "boards/ui/BoardItemResultRow.h"
 
+#include "boards/ui/BoardRowAccessibility.h"
+
 #include "ui/ElidedLabel.h"
 #include "ui/LabelChip.h"
 #include "ui/SymbolIcons.h"
@@ -138,6 +140,7 @@ QString BoardItemResultRow::typeSymbol(BoardItemType type)
 BoardItemResultRow::BoardItemResultRow(const BoardsTabRules::ItemResult& result, QWidget* parent)
     : QWidget(parent), m_result(result)
 {
+    installBoardsTabRowAccessibility();
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     const QString preview = BoardsTabRules::itemPreview(result.item);

@@ -16,7 +16,10 @@ public:
 
     const BoardsTabRules::ItemResult& result() const { return m_result; }
     void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return m_highlighted; }
     bool isHovering() const { return m_hovering; }
+    // What a click does: the item's board opens at the item.
+    void open() { Q_EMIT clicked(); }
 
     // The symbol of an item's type.
     static QString typeSymbol(BoardItemType type);

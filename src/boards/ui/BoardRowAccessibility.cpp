@@ -1,15 +1,30 @@
 #include "boards/ui/BoardRowAccessibility.h"
 
+#include "boards/ui/BoardItemResultRow.h"
 #include "boards/ui/BoardRowView.h"
 #include "ui/ScrolledAway.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
 namespace quorvane {
 
 namespace {
+
+// A row the keyboard reaches through its list: the keyboard's row is the
+// selected one, and the focused one while its list has the keyboard.
+QAccessible::State listRowState(QAccessible::State state, QWidget* row, bool highlighted)
+{
+    state.offscreen = state.offscreen || isScrolledAway(row);
+    state.focusable = true;
+    state.selectable = true;
+    state.selected = highlighted;
+    const QWidget* focus = QApplication::focusWidget();
+    state.focused = highlighted && focus && focus->isAncestorOf(row);
+    return state;
+}
 
 class BoardRowAccessible : public QAccessibleWidget {
 public:
@@ -19,9 +34,7 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.offscreen = state.offscreen || isScrolledAway(row());
-        return state;
+        return listRowState(QAccessibleWidget::state(), row(), row()->isHighlighted());
     }
     QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
     QString localizedActionDescription(const QString& name) const override
@@ -49,10 +62,66 @@ public:
     }
 };
 
+// An item found by the tab's search: pressed, its board opens at it.
+class ItemResultAccessible : public QAccessibleWidget {
+public:
+    explicit ItemResultAccessible(BoardItemResultRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    BoardItemResultRow* row() const { return static_cast<BoardItemResultRow*>(widget()); }
+
+    QAccessible::State state() const override
+    {
+        return listRowState(QAccessibleWidget::state(), row(), row()->isHighlighted());
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        if (name == pressAction())
+            return row()->toolTip();
+        return QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction())
+            return;
+        // After the request: opening the board closes the tab's window.
+        QTimer::singleShot(0, row(), [guard = QPointer<BoardItemResultRow>(row())] {
+            if (guard)
+                guard->open();
+        });
+    }
+};
+
+const char* const kBoardsListProperty = "quorvaneBoardsTabList";
+
+class BoardsListAccessible : public QAccessibleWidget {
+public:
+    explicit BoardsListAccessible(QWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+    QAccessibleInterface* focusChild() const override
+    {
+        if (!widget()->hasFocus())
+            return nullptr;
+        for (const QObject* each : widget()->children()) {
+            const auto* board = qobject_cast<const BoardRowView*>(each);
+            const auto* item = qobject_cast<const BoardItemResultRow*>(each);
+            // Rows that went with a rebuild wait hidden for their deletion.
+            const QWidget* row = board ? static_cast<const QWidget*>(board) : item;
+            if (row && !row->isHidden() && (board ? board->isHighlighted() : item->isHighlighted()))
+                return QAccessible::queryAccessibleInterface(const_cast<QObject*>(each));
+        }
+        return nullptr;
+    }
+};
+
 QAccessibleInterface* boardsTabRowAccessible(const QString&, QObject* object)
 {
+    if (object && object->isWidgetType() && object->property(kBoardsListProperty).toBool())
+        return new BoardsListAccessible(static_cast<QWidget*>(object));
     if (auto* row = qobject_cast<BoardRowView*>(object))
         return new BoardRowAccessible(row);
+    if (auto* result = qobject_cast<BoardItemResultRow*>(object))
+        return new ItemResultAccessible(result);
     // The grip only drags, which no screen reader does.
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && widget->objectName() == QLatin1String("dragHandle") && widget->parentWidget()
@@ -62,6 +131,12 @@ QAccessibleInterface* boardsTabRowAccessible(const QString&, QObject* object)
 }
 
 } // namespace
+
+void makeBoardsTabList(QWidget& list)
+{
+    installBoardsTabRowAccessibility();
+    list.setProperty(kBoardsListProperty, true);
+}
 
 void installBoardsTabRowAccessibility()
 {

@@ -1,5 +1,6 @@
 #include "boards/ui/BoardRowButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -14,7 +15,9 @@ BoardRowButton::BoardRowButton(const QString& symbol, qreal symbolPixels, std::f
 {
     setFixedSize(22, 22);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached from its row by the keyboard's own moves, never taken by a
+    // click.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void BoardRowButton::setSymbol(const QString& symbol)
@@ -49,6 +52,8 @@ void BoardRowButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::glassBadgeFill());
     painter.drawEllipse(QRectF(rect()));
+    if (showsFocusRing(this))
+        paintFocusRing(painter, QRectF(rect()), width() / 2.0);
     const int side = qRound(m_symbolPixels);
     const QPixmap symbol = SymbolIcons::pixmap(m_symbol, QSize(side, side), m_color(), devicePixelRatioF());
     painter.translate(width() / 2.0, height() / 2.0);

@@ -1,5 +1,6 @@
 #include "boards/ui/BoardRowView.h"
 
+#include "ui/MenuFocus.h"
 #include "boards/ui/BoardRowAccessibility.h"
 #include "boards/ui/BoardRowButton.h"
 #include "boards/ui/BoardsTabModel.h"
@@ -262,7 +263,24 @@ void BoardRowView::setHighlighted(bool highlighted)
     if (m_highlighted == highlighted)
         return;
     m_highlighted = highlighted;
+    showHoverButtons();
     update();
+}
+
+void BoardRowView::showHoverButtons()
+{
+    // Under the pointer, or the keyboard's row, whose buttons it reaches.
+    for (BoardRowButton* button : {m_pin, m_renameButton, m_delete})
+        button->setVisible(m_hovering || m_highlighted);
+}
+
+QList<QAbstractButton*> BoardRowView::keyboardButtons() const
+{
+    QList<QAbstractButton*> out;
+    for (BoardRowButton* button : {m_pin, m_renameButton, m_delete, m_expand})
+        if (!button->isHidden())
+            out.append(button);
+    return out;
 }
 
 void BoardRowView::startRename()
@@ -357,8 +375,7 @@ void BoardRowView::setHovering(bool hovering)
     if (m_hovering == hovering)
         return;
     m_hovering = hovering;
-    for (BoardRowButton* button : {m_pin, m_renameButton, m_delete})
-        button->setVisible(hovering);
+    showHoverButtons();
     if (auto* handle = m_header->findChild<SymbolView*>(QStringLiteral("dragHandle")))
         handle->setColor(Theme::withOpacity(Theme::metadataText(), hovering ? 0.9 : 0.4));
     update();
@@ -417,6 +434,7 @@ void BoardRowView::showMenuAtRow()
     QMenu* menu = buildMenu().release();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(m_header->mapToGlobal(QPoint(40, std::min(m_header->height() - 1, 28))));
+    MenuFocus::activateFirstEntry(*menu);
 }
 
 void BoardRowView::contextMenuEvent(QContextMenuEvent* event)

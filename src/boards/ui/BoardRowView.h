@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractButton;
 class QLineEdit;
 class QMenu;
 class QVBoxLayout;
@@ -38,6 +39,10 @@ public:
     bool isRenaming() const { return m_rename.isRenaming(); }
     // The keyboard's row.
     void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return m_highlighted; }
+    // The buttons the row shows now, left to right, as the keyboard moves
+    // along them.
+    QList<QAbstractButton*> keyboardButtons() const;
 
     // Opens the name field on the board's name, focused on the next turn.
     void startRename();
@@ -81,6 +86,7 @@ private:
     void buildHeader();
     void buildItems();
     void setHovering(bool hovering);
+    void showHoverButtons();
     bool fromOwnList(const QDropEvent* event) const;
     QColor boardColor() const;
 

@@ -3,6 +3,7 @@
 #include "boards/ui/BoardDeleteDialog.h"
 #include "boards/ui/BoardItemResultRow.h"
 #include "boards/ui/BoardListDrag.h"
+#include "boards/ui/BoardRowAccessibility.h"
 #include "boards/ui/BoardRowView.h"
 #include "boards/ui/BoardsTabModel.h"
 #include "boards/ui/BoardsTabControls.h"
@@ -12,6 +13,8 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,6 +80,15 @@ BoardsTabView::BoardsTabView(BoardsTabModel& model, QWidget* parent)
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAccessibleName(QStringLiteral("Boards"));
+    // A frame around the list: the list itself holds the keyboard.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_content = new QWidget;
+    makeBoardsTabList(*m_content);
+    m_content->setAccessibleName(QStringLiteral("Boards"));
+    m_scroll->setWidget(m_content);
+    // The panel's own ground shows through (setWidget fills by default).
+    m_content->setAutoFillBackground(false);
+    m_content->installEventFilter(this);
 
     m_newBoard->setToolTip(QStringLiteral("Start an empty board \u2014 add text, images, or files to it"));
     m_import->setToolTip(QStringLiteral("Open a .qvboard file \u2014 yours or one shared by another Quorvane user"));
@@ -137,7 +149,6 @@ void BoardsTabView::rebuildIfDue()
 void BoardsTabView::rebuild()
 {
     m_rebuildDue = false;
-    const int scroll = m_scroll->verticalScrollBar()->value();
     for (BoardRowView* row : std::as_const(m_boardRows))
         if (row->isExpanded())
             m_expanded.insert(row->board().id);
@@ -147,13 +158,16 @@ void BoardsTabView::rebuild()
     m_emptyState = nullptr;
     m_noMatches = nullptr;
     m_sample = nullptr;
-    if (QWidget* old = m_scroll->takeWidget()) {
+    // The rows go; the list that holds them, and the keyboard, stays: a
+    // row's button that had it hands it back to the list first.
+    if (const QWidget* focus = QApplication::focusWidget(); focus && m_content->isAncestorOf(focus))
+        m_content->setFocus(Qt::OtherFocusReason);
+    // Later: a row may be in the middle of its own handler.
+    for (QWidget* old : m_content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         old->hide();
         old->deleteLater();
     }
-
-    m_content = new QWidget;
-    m_content->setAutoFillBackground(false);
+    delete m_content->layout();
     auto* column = new QVBoxLayout(m_content);
     const BoardsTabRules::Sections sections = m_model.sections();
     switch (sections.content) {
@@ -202,10 +216,6 @@ void BoardsTabView::rebuild()
         break;
     }
     }
-    m_scroll->setWidget(m_content);
-    // The panel's own ground shows through (setWidget fills by default).
-    m_content->setAutoFillBackground(false);
-    m_scroll->verticalScrollBar()->setValue(scroll);
     setHighlightedRow(m_highlighted, false);
 }
 
@@ -279,6 +289,144 @@ void BoardsTabView::setHighlightedRow(std::optional<int> index, bool scrollTo)
     if (scrollTo && index)
         if (QWidget* row = rowWidget(*index))
             m_scroll->ensureWidgetVisible(row, 0, 8);
+    announceHighlight();
+}
+
+QWidget* BoardsTabView::keyboardHome() const
+{
+    return m_content;
+}
+
+namespace {
+
+// A row by what it shows: the same board, or the same item of a board.
+QString rowKey(const QWidget* row)
+{
+    if (const auto* board = qobject_cast<const BoardRowView*>(row))
+        return board->board().id.toString();
+    if (const auto* item = qobject_cast<const BoardItemResultRow*>(row))
+        return item->result().board.id.toString() + item->result().item.id.toString();
+    return {};
+}
+
+void tell(QWidget* target, QAccessible::Event type)
+{
+    QAccessibleEvent event(target, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+void BoardsTabView::announceHighlight()
+{
+    if (!QAccessible::isActive())
+        return;
+    QWidget* row = m_highlighted ? rowWidget(*m_highlighted) : nullptr;
+    const QString key = rowKey(row);
+    if (key != m_selectedKey) {
+        m_selectedKey = key;
+        if (m_selectedRow && m_selectedRow != row)
+            tell(m_selectedRow, QAccessible::SelectionRemove);
+        m_selectedRow = row;
+        if (row)
+            tell(row, QAccessible::SelectionAdd);
+    }
+    if (!m_content->hasFocus()) {
+        m_toldKey.reset();
+        return;
+    }
+    if (m_toldKey == key)
+        return;
+    const bool cameIn = !m_toldKey;
+    m_toldKey = key;
+    // Coming in, Qt tells of the list itself.
+    if (row)
+        tell(row, QAccessible::Focus);
+    else if (!cameIn)
+        tell(m_content, QAccessible::Focus);
+}
+
+QList<QAbstractButton*> BoardsTabView::keyboardButtons() const
+{
+    QList<QAbstractButton*> out;
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_sample), static_cast<QAbstractButton*>(m_newBoard),
+                                    static_cast<QAbstractButton*>(m_import)})
+        if (button && button->isVisible() && button->isEnabled())
+            out.append(button);
+    return out;
+}
+
+namespace {
+
+BoardRowView* highlightedBoard(const QList<BoardRowView*>& rows)
+{
+    for (BoardRowView* row : rows)
+        if (row->isHighlighted())
+            return row;
+    return nullptr;
+}
+
+} // namespace
+
+bool BoardsTabView::rowButtonHasKeyboard() const
+{
+    const BoardRowView* row = highlightedBoard(m_boardRows);
+    const QWidget* focus = QApplication::focusWidget();
+    return row && focus && row->keyboardButtons().contains(focus);
+}
+
+bool BoardsTabView::stepRowButton(int step)
+{
+    BoardRowView* row = highlightedBoard(m_boardRows);
+    if (!row)
+        return false;
+    const QList<QAbstractButton*> buttons = row->keyboardButtons();
+    const int at = int(buttons.indexOf(QApplication::focusWidget()));
+    const int next = at + step;
+    if (next >= buttons.size() || (next < 0 && at < 0))
+        return false;
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (next < 0)
+        m_content->setFocus(Qt::OtherFocusReason);
+    else
+        buttons.at(next)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void BoardsTabView::leaveRowButtons()
+{
+    if (rowButtonHasKeyboard())
+        m_content->setFocus(Qt::OtherFocusReason);
+}
+
+void BoardsTabView::openHighlightedRowMenu()
+{
+    BoardRowView* row = highlightedBoard(m_boardRows);
+    for (BoardRowView* each : std::as_const(m_boardRows))
+        if (!row && each->isHovering())
+            row = each;
+    if (!row && !m_boardRows.isEmpty())
+        row = m_boardRows.first();
+    if (!row)
+        return;
+    m_scroll->ensureWidgetVisible(row, 0, 8);
+    row->showMenuAtRow();
+}
+
+void BoardsTabView::removeHighlightedRow()
+{
+    if (BoardRowView* row = highlightedBoard(m_boardRows))
+        m_model.requestDelete(row->board());
+}
+
+bool BoardsTabView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::FocusIn)
+        // After Qt has told of the list itself.
+        QTimer::singleShot(0, this, &BoardsTabView::announceHighlight);
+    else if (watched == m_content && event->type() == QEvent::FocusOut)
+        announceHighlight();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BoardsTabView::dragBoard(const Board& board, const QPoint& hotSpot)

@@ -50,6 +50,25 @@ public:
 
     // The keyboard's row (boards, then items), or none.
     void setHighlightedRow(std::optional<int> index, bool scrollTo);
+    // What holds the keyboard while the keys move through the rows; the
+    // keyboard's row is then its focused one to a screen reader.
+    QWidget* keyboardHome() const;
+    // The buttons below the rows (and the empty state's), as the keyboard
+    // moves among them.
+    QList<QAbstractButton*> keyboardButtons() const;
+    // The keyboard on the highlighted board row's buttons: onto the next
+    // (step 1; from the row, the first) or back (step -1; from the first,
+    // to the row). False when the keyboard stays where it was.
+    bool stepRowButton(int step);
+    // A button of the highlighted row has the keyboard.
+    bool rowButtonHasKeyboard() const;
+    // The keyboard goes back from a row's button to the rows.
+    void leaveRowButtons();
+    // The menu of the board row the keyboard (else the pointer) is on,
+    // else of the first, at the row, its first entry active.
+    void openHighlightedRowMenu();
+    // Asks to delete the highlighted board, as its delete button does.
+    void removeHighlightedRow();
 
     // Runs the drag of a board row (its exec blocks until the drop).
     void dragBoard(const Board& board, const QPoint& hotSpot);
@@ -58,6 +77,7 @@ public:
     void rebuildIfDue();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -66,6 +86,8 @@ private:
     void rebuild();
     void showDeleteDialog();
     QWidget* rowWidget(int index) const;
+    // Tells a screen reader of the keyboard's row once it changed.
+    void announceHighlight();
     QWidget* makeEmptyState();
     QWidget* makeNoMatches();
 
@@ -83,6 +105,11 @@ private:
     QPointer<BoardDeleteDialog> m_deleteDialog;
     QSet<QUuid> m_expanded;
     std::optional<int> m_highlighted;
+    // The keyboard's row as a screen reader was last told it, by what it
+    // shows (rows are made anew on every rebuild).
+    QString m_selectedKey;
+    QPointer<QWidget> m_selectedRow;
+    std::optional<QString> m_toldKey;
     bool m_dragging = false;
     bool m_rebuildDue = false;
     bool m_rebuildQueued = false;

@@ -8,10 +8,12 @@
 #include "ui/AppNotifications.h"
 
 #include <QGuiApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace quorvane {
 
@@ -54,17 +56,33 @@ void ColorPickerPanel::show(const ClipboardItem& item)
             [this, view](const QString& hex) { picked(view, hex); });
 
     QRect frame(0, 0, panelWidth, panelHeight);
-    const std::optional<QRect> picker = m_services.pickerGeometry ? m_services.pickerGeometry() : std::nullopt;
-    if (picker && picker->isValid()) {
-        frame.moveCenter(picker->center());
+    if (const QWindow* picker = pickerWindow()) {
+        frame.moveCenter(picker->geometry().center());
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         frame.moveCenter(screen->availableGeometry().center());
     }
     window->setGeometry(frame);
+    window->installEventFilter(this);
     window->show();
     window->raise();
     window->activateWindow();
     m_panel = window;
+}
+
+QWindow* ColorPickerPanel::pickerWindow() const
+{
+    return m_services.pickerWindow ? m_services.pickerWindow() : nullptr;
+}
+
+bool ColorPickerPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Asked for before the window goes, whether a pick or its close button
+    // closes it.
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isVisible()) {
+        if (QWindow* picker = pickerWindow())
+            picker->requestActivate();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ColorPickerPanel::picked(ColorPickerImageView* view, const QString& hex)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QWidget;
+class QWindow;
 
 namespace quorvane {
 
@@ -18,7 +19,10 @@ class ColorPickerImageView;
 
 // The colour picker: a small window over the picker that shows an image
 // item; a click on the picture copies the colour under the pointer as a
-// new "#RRGGBB" text item, and the window closes a moment later.
+// new "#RRGGBB" text item, and the window closes a moment later. A window
+// that closes while the picker stays on screen gives the picker the
+// keyboard back, which the window manager would otherwise hand to whichever
+// program had it last.
 class ColorPickerPanel : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +33,8 @@ public:
     struct Services {
         // Closes the item preview, which would stand in the way.
         std::function<void()> closePreview;
-        // The picker's frame on the screen while it is shown.
-        std::function<std::optional<QRect>()> pickerGeometry;
+        // The picker's window while it is on screen and not on its way out.
+        std::function<QWindow*()> pickerWindow;
     };
 
     ColorPickerPanel(ActionResults& results, Services services, QObject* parent = nullptr);
@@ -52,8 +56,12 @@ public:
     QWidget* panel() const;
     bool isPanelVisible() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void picked(ColorPickerImageView* view, const QString& hex);
+    QWindow* pickerWindow() const;
 
     ActionResults& m_results;
     Services m_services;

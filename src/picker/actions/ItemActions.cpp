@@ -33,7 +33,7 @@ ItemActions::ItemActions(Services services, QObject* parent)
     , m_notesAndReminders(std::make_unique<NotesAndRemindersActions>(m_services.notesAndReminders))
 {
     if (m_services.results)
-        m_textTools = std::make_unique<TextToolActions>(*m_services.results);
+        m_textTools = std::make_unique<TextToolActions>(*m_services.results, m_services.workers);
 }
 
 ItemActions::~ItemActions() = default;

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QThreadPool;
+
 namespace quorvane {
 
 class ActionResults;
@@ -50,6 +52,7 @@ public:
         FileManager* fileManager = nullptr;        // none: no "Show in File Manager"
         UserFolders* folders = nullptr;            // none: no "Save to"
         NotesAndReminders* notesAndReminders = nullptr; // none or unavailable: no "Add to ..."
+        QThreadPool* workers = nullptr;            // runs what reads a whole text; none: the application's pool
     };
 
     explicit ItemActions(Services services, QObject* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "picker/actions/ItemContextMenu.h"
 
+#include "ui/MenuFocus.h"
 #include "ai/ItemAiRequests.h"
 #include "ai/Translator.h"
 
@@ -107,8 +108,9 @@ ItemMenuContext ItemContextMenu::prepare(const ClipboardItem& item, Subject subj
         if (ai->translationAvailable()) {
             ItemMenuContext::Translation translation;
             translation.favorites = m_services.store ? m_services.store->settings().translateFavoriteLanguages : QStringList();
+            // Told by the start of a huge text, as the menu's other findings.
             if (Translator* translator = Translator::shared())
-                translation.detectedLanguage = translator->detectLanguage(item.content);
+                translation.detectedLanguage = translator->detectLanguage(ItemMenuModel::scannedPart(item.content));
             context.translation = translation;
         }
         context.modelTransforms = ai->transformsAvailable();
@@ -144,6 +146,7 @@ QMenu* ItemContextMenu::popup(const ClipboardItem& item, const QPoint& globalPos
             Qt::QueuedConnection);
     });
     menu->popup(globalPos);
+    MenuFocus::activateFirstEntryUnlessPointer(*menu);
     return menu;
 }
 

@@ -121,17 +121,20 @@ void ItemMenuModel::addTextSection(QList<ItemMenuEntry>& menu, const ClipboardIt
     menu.append(entry(QStringLiteral("Add to Notes"), QStringLiteral("note.text"), QStringLiteral("Add to Notes"),
                       ItemAction::addToNotes));
     menu.append(ItemMenuEntry::separator());
-    if (LinkTools::linkText(item.content))
-        addLinkEntries(menu, item, context);
+    // A text longer than the menu reads is never parsed whole as one link.
+    const std::optional<QUrl> link =
+        item.content.size() <= scanLimit ? LinkTools::linkText(item.content) : std::nullopt;
+    if (link)
+        addLinkEntries(menu, item, *link, context);
     else
         addPlainTextEntries(menu, item, context);
 }
 
 // A text that is one link: what is done with a link, and nothing else.
-void ItemMenuModel::addLinkEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
+void ItemMenuModel::addLinkEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const QUrl& link,
                                    const ItemMenuContext& context)
 {
-    menu.append(openUrlEntry(*LinkTools::linkText(item.content)));
+    menu.append(openUrlEntry(link));
     menu.append(entry(QStringLiteral("Copy as Markdown Link"), QStringLiteral("text.badge.checkmark"),
                       QStringLiteral("Markdown Link"), ItemAction::copyAsMarkdownLink));
     menu.append(linkToolEntries(item, context));
@@ -149,12 +152,25 @@ void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const Clipbo
     menu.append(transform);
     menu.append(ItemMenuEntry::separator());
     ItemMenuEntry count;
-    count.title = TextTools::countTitle(item.content);
+    const QString counted = startOf(item.content, countLimit);
+    count.title = TextTools::countTitle(counted, counted.size() < item.content.size());
     count.symbol = QStringLiteral("number");
     count.symbolDescription = QStringLiteral("Count");
     count.enabled = false;
     menu.append(count);
-    addDetectedLinks(menu, item);
+    addDetectedLinks(menu, scannedPart(item.content));
+}
+
+QString ItemMenuModel::startOf(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    for (qsizetype end = limit; end > 0; --end)
+        if (text[end - 1].isSpace())
+            return text.first(end);
+    // One word longer than the limit: cut where the limit falls, between
+    // whole characters.
+    return text.first(text[limit - 1].isHighSurrogate() ? limit - 1 : limit);
 }
 
 ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
@@ -171,13 +187,16 @@ ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
                              entry(QStringLiteral("lowercase"), {}, {}, ItemAction::toLowercase),
                              entry(QStringLiteral("Title Case"), {}, {}, ItemAction::toTitleCase)}));
 
-    // The counts are those of what the extraction would deliver.
+    // The counts are those of what the extraction would deliver; of a huge
+    // text, those of the part read, which it delivers at least.
+    const QString scanned = scannedPart(item.content);
+    const QString more = scanned.size() < item.content.size() ? QStringLiteral("+") : QString();
     QList<ItemMenuEntry> extracts;
     for (const ExtractKind kind : TextTools::extractKinds()) {
-        const qsizetype found = TextTools::extractedMatches(kind, item.content).size();
+        const qsizetype found = TextTools::extractedMatches(kind, scanned).size();
         if (found == 0)
             continue;
-        ItemMenuEntry e = entry(QStringLiteral("%1 (%2)").arg(TextTools::title(kind)).arg(found),
+        ItemMenuEntry e = entry(QStringLiteral("%1 (%2%3)").arg(TextTools::title(kind)).arg(found).arg(more),
                                 TextTools::symbol(kind), TextTools::title(kind), ItemAction::extract);
         e.value = TextTools::rawValue(kind);
         extracts.append(e);
@@ -191,10 +210,12 @@ ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
                    children);
 }
 
-// The links a plain text holds: one opens directly, several from a list.
-void ItemMenuModel::addDetectedLinks(QList<ItemMenuEntry>& menu, const ClipboardItem& item)
+// The links a plain text holds: one opens directly, several from a list
+// that fits on the screen.
+void ItemMenuModel::addDetectedLinks(QList<ItemMenuEntry>& menu, const QString& scanned)
 {
-    const QList<QUrl> links = LinkTools::detectedLinks(item.content);
+    // One more than are listed tells whether there are others.
+    QList<QUrl> links = LinkTools::detectedLinks(scanned, maxListedLinks + 1);
     if (links.isEmpty())
         return;
     menu.append(ItemMenuEntry::separator());
@@ -202,11 +223,20 @@ void ItemMenuModel::addDetectedLinks(QList<ItemMenuEntry>& menu, const Clipboard
         menu.append(openUrlEntry(links.first()));
         return;
     }
+    const bool more = links.size() > maxListedLinks;
+    if (more)
+        links.removeLast();
     QList<ItemMenuEntry> choices;
     for (const QUrl& link : links) {
         ItemMenuEntry e = openUrlEntry(link);
         e.title = LinkTools::linkEntryTitle(link);
         choices.append(e);
+    }
+    if (more) {
+        ItemMenuEntry others;
+        others.title = moreLinksTitle();
+        others.enabled = false;
+        choices.append(others);
     }
     menu.append(submenu(QStringLiteral("Open URL"), QStringLiteral("safari"), QStringLiteral("Open URL"), choices));
 }

@@ -139,6 +139,26 @@ public:
     // "Open in" lists at most this many applications, in the system's order.
     static constexpr int maxOpenInApps = 10;
 
+    // The menu opens at once on any text: a huge one is read only this far
+    // (in code units) for what the menu finds in it. Its extract counts are
+    // then those of its start, shown as at least that many ("Links (120+)"),
+    // its language is told by its start, and it is never taken for one link.
+    static constexpr qsizetype scanLimit = 100000;
+    // Words and characters are counted further, as their count is cheap
+    // and the size of a long text is worth telling exactly; past this, the
+    // count is that of the start, told as at least that many.
+    static constexpr qsizetype countLimit = 8 * 1024 * 1024;
+    // "Open URL" lists at most this many links; a disabled entry tells of
+    // the others.
+    static constexpr int maxListedLinks = 30;
+    // The part of a text the menu reads: the whole text up to scanLimit,
+    // else its start cut after the last blank before the limit, so that no
+    // word is read half.
+    static QString scannedPart(const QString& text) { return startOf(text, scanLimit); }
+    // The same for any limit.
+    static QString startOf(const QString& text, qsizetype limit);
+    static QString moreLinksTitle() { return QStringLiteral("More links not listed"); }
+
     static QList<ItemMenuEntry> build(const ClipboardItem& item, const ItemMenuContext& context);
 
     // The "Transform" submenu of a plain text.
@@ -156,10 +176,11 @@ private:
     static void addHead(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addFileSection(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
     static void addTextSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
-    static void addLinkEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
+    static void addLinkEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const QUrl& link,
+                               const ItemMenuContext& context);
     static void addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
                                     const ItemMenuContext& context);
-    static void addDetectedLinks(QList<ItemMenuEntry>& menu, const ClipboardItem& item);
+    static void addDetectedLinks(QList<ItemMenuEntry>& menu, const QString& scanned);
     static void addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
     static std::optional<ItemMenuEntry> translateMenu(const ItemMenuContext& context);

@@ -35,10 +35,7 @@ ItemTools::ItemTools(const Services& services, QObject* parent)
 
     ColorPickerPanel::Services colour;
     colour.closePreview = [this] { m_preview->dismiss(); };
-    colour.pickerGeometry = [this]() -> std::optional<QRect> {
-        QWindow* picker = m_services.pickerWindow ? m_services.pickerWindow() : nullptr;
-        return picker ? std::optional<QRect>(picker->geometry()) : std::nullopt;
-    };
+    colour.pickerWindow = services.pickerWindow;
     m_colorPicker = std::make_unique<ColorPickerPanel>(*m_results, colour);
 
     ItemActions::Services actions;

@@ -58,7 +58,9 @@ public:
         NotesAndReminders* notesAndReminders = nullptr; // none or unavailable: no "Add to ..."
         QString tempDir;                            // empty: the application's private one
         bool contentEditor = false;                 // the picker has a content editor for "Edit…"
-        // The picker's window while it is on screen.
+        // The picker's window while it is on screen and not on its way out:
+        // the preview and the colour picker open over it and give it the
+        // keyboard back when they close.
         std::function<QWindow*()> pickerWindow;
     };
 

@@ -24,6 +24,9 @@ public:
     void copyAsMarkdownLink(const ClipboardItem& item);
 
 private:
+    // A link the desktop could not be asked to open is only logged.
+    void open(const QUrl& url);
+
     ActionResults* m_results;
     UrlOpener* m_urls;
 };

@@ -3,9 +3,16 @@
 #include "picker/actions/ActionResults.h"
 #include "ui/AppNotifications.h"
 
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace quorvane {
 
-TextToolActions::TextToolActions(ActionResults& results) : m_results(results) {}
+TextToolActions::TextToolActions(ActionResults& results, QThreadPool* workers, QObject* parent)
+    : QObject(parent), m_results(results), m_workers(workers ? workers : QThreadPool::globalInstance())
+{
+}
 
 // The case changes deliver whatever they give, an unchanged text included.
 void TextToolActions::toUppercase(const ClipboardItem& item)
@@ -45,7 +52,15 @@ void TextToolActions::extractClicked(const ClipboardItem& item, const QString& k
     const std::optional<ExtractKind> parsed = TextTools::extractKindFromRaw(kind);
     if (!parsed)
         return;
-    deliverUnlessEmpty(TextTools::extractedMatches(*parsed, item.content).join(u'\n'));
+    // The worker holds its own copy of the text and touches nothing else.
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        deliverUnlessEmpty(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(m_workers, [kind = *parsed, text = item.content] {
+        return TextTools::extractedMatches(kind, text).join(u'\n');
+    }));
 }
 
 void TextToolActions::deliverUnlessEmpty(const QString& text)

@@ -1,10 +1,10 @@
 #include "picker/actions/TextTools.h"
 
+#include "store/PerceivedText.h"
 #include "store/TextDetector.h"
 
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 namespace quorvane::TextTools {
 
@@ -25,6 +25,13 @@ QStringList dedupePreservingOrder(const QStringList& strings)
 bool isBlank(QChar c)
 {
     return c.isSpace();
+}
+
+// What separates the words the menu counts: the blanks and line breaks of
+// ASCII (tab, line feed, vertical tab, form feed, carriage return, space).
+bool isWordBreak(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 } // namespace
@@ -121,14 +128,20 @@ QStringList extractedMatches(ExtractKind kind, const QString& text)
     return dedupePreservingOrder(found);
 }
 
-QString countTitle(const QString& text)
+QString countTitle(const QString& text, bool more)
 {
-    static const QRegularExpression blanks(QStringLiteral(R"(\s+)"));
-    const qsizetype words = text.split(blanks, Qt::SkipEmptyParts).size();
-    qsizetype characters = 0;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    while (graphemes.toNextBoundary() != -1)
-        ++characters;
+    // Counted in place: a long text is not split into a list of its words.
+    qsizetype words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool blank = isWordBreak(c);
+        if (!blank && !inWord)
+            ++words;
+        inWord = !blank;
+    }
+    const qsizetype characters = PerceivedText::length(text);
+    if (more)
+        return QStringLiteral("%1+ words \u00B7 %2+ chars").arg(words).arg(characters);
     return QString::number(words) + (words == 1 ? QStringLiteral(" word \u00B7 ") : QStringLiteral(" words \u00B7 "))
            + QString::number(characters) + (characters == 1 ? QStringLiteral(" char") : QStringLiteral(" chars"));
 }

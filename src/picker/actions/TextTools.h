@@ -37,8 +37,9 @@ QString cleanedUpText(const QString& text);
 QStringList extractedMatches(ExtractKind kind, const QString& text);
 
 // "N words · M chars": words split at blanks and line breaks, characters
-// as the user sees them.
-QString countTitle(const QString& text);
+// as the user sees them. `more`: the text goes on past what is counted
+// here, and the counts are told as at least that many ("N+ words").
+QString countTitle(const QString& text, bool more = false);
 
 QList<ExtractKind> extractKinds();
 QString rawValue(ExtractKind kind);

@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -41,6 +43,7 @@ PreviewWindowController::~PreviewWindowController()
 {
     cleanupTemp();
     delete m_window;
+    setShowing(false);
 }
 
 void PreviewWindowController::toggle(const ClipboardItem& item)
@@ -58,13 +61,16 @@ void PreviewWindowController::show(const ClipboardItem& item)
 
     std::optional<PreviewContent> content;
     m_previewPath.reset();
-    const QImage thumbnail = item.thumbnail;
+    // A picture whose file is gone still has its thumbnail.
+    QByteArray png;
+    if (item.isImage && !item.image.isNull())
+        png = item.image.pngData();
+    if (item.isImage && png.isEmpty() && !item.thumbnail.isNull())
+        png = pngOf(item.thumbnail);
     if (item.isFile && item.fileURL) {
         m_previewPath = item.fileURL->toLocalFile();
-    } else if (item.isImage && (!item.image.isNull() || !thumbnail.isNull())) {
-        const QByteArray png = !item.image.isNull() ? item.image.pngData() : pngOf(thumbnail);
-        if (!png.isEmpty())
-            m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
+    } else if (!png.isEmpty()) {
+        m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
     } else if (!item.content.isEmpty()) {
         const QString name = PreviewNames::previewBaseName(item) + QLatin1Char('.') + PreviewNames::textExtension(item);
         m_previewPath = writeTempPreview(name, item.content.toUtf8());
@@ -105,10 +111,11 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, boo
         dismiss();
         return;
     }
-    m_isShowing = true;
+    setShowing(true);
 
     PreviewWindow& window = ensureWindow();
     QWindow* picker = overPicker && m_services.pickerWindow ? m_services.pickerWindow() : nullptr;
+    m_overPicker = picker;
     const QScreen* screen = picker && picker->screen() ? picker->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     window.setContent(content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9));
@@ -142,11 +149,26 @@ PreviewWindow& PreviewWindowController::ensureWindow()
 
 void PreviewWindowController::dismiss()
 {
-    m_isShowing = false;
     m_currentItemId.reset();
-    if (m_window && m_window->isVisible())
+    const QPointer<QWindow> picker = std::exchange(m_overPicker, nullptr);
+    if (m_window && m_window->isVisible()) {
+        // Asked for before the window goes, so that the window manager
+        // never picks another program to give the keyboard to. Only while
+        // the picker stays: a closing picker takes its preview with it.
+        if (picker && m_services.pickerWindow && m_services.pickerWindow() == picker)
+            picker->requestActivate();
         m_window->hide();
+    }
     cleanupTemp();
+    setShowing(false);
+}
+
+void PreviewWindowController::setShowing(bool showing)
+{
+    if (showing == m_isShowing)
+        return;
+    m_isShowing = showing;
+    Q_EMIT showingChanged(showing);
 }
 
 void PreviewWindowController::cleanupTemp()

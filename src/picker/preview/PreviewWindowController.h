@@ -34,14 +34,16 @@ struct BoardPreviewItem {
 //
 // While it shows a history item over the picker, the window stays above the
 // picker (it is the picker's transient window), so clicks on the picker do
-// not bury it. Main thread.
+// not bury it; when it closes while the picker stays, the picker takes the
+// keyboard back, which the window manager would otherwise hand to whichever
+// program had it last. Main thread.
 class PreviewWindowController : public QObject {
     Q_OBJECT
 public:
     struct Services {
         ToolTempFiles temp;
         ApplicationOpener* opener = nullptr; // the file card's "Open"; none: no button
-        // The picker's window while it is on screen.
+        // The picker's window while it is on screen and not on its way out.
         std::function<QWindow*()> pickerWindow;
     };
 
@@ -65,6 +67,10 @@ public:
     // The window, once a preview was shown.
     PreviewWindow* window() const;
 
+Q_SIGNALS:
+    // A preview came up, or went.
+    void showingChanged(bool showing);
+
 private:
     void cleanupTemp();
     std::optional<QString> writeTempPreview(const QString& name, const QByteArray& data);
@@ -72,6 +78,7 @@ private:
     // closes the window instead, which could still show a file just removed.
     void present(std::optional<PreviewContent> content, bool overPicker);
     PreviewWindow& ensureWindow();
+    void setShowing(bool showing);
 
     Services m_services;
     std::optional<QString> m_previewPath;
@@ -80,6 +87,8 @@ private:
     std::optional<QUuid> m_currentItemId;
     bool m_isShowing = false;
     QPointer<PreviewWindow> m_window;
+    // The picker the preview lies over, to hand the keyboard back to.
+    QPointer<QWindow> m_overPicker;
 };
 
 } // namespace quorvane

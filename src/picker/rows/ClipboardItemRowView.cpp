@@ -18,6 +18,8 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace quorvane {
 
 using ItemRowModel::Emphasis;
@@ -27,6 +29,7 @@ namespace {
 constexpr int spacing = 10;
 constexpr int textVerticalPadding = 9;
 constexpr int mediaVerticalPadding = 10;
+constexpr int statusIconSize = 11;
 constexpr int statusIconPadding = 6;
 
 } // namespace
@@ -148,6 +151,9 @@ void ClipboardItemRowView::rebuild()
     if (!m_marker) {
         m_marker = new RowMarkerView(this);
         m_layout->addWidget(m_marker, 0, Qt::AlignVCenter);
+        // The content goes between the two.
+        m_trailingSpace = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        m_layout->addSpacerItem(m_trailingSpace);
     }
     rebuildContent();
 
@@ -196,7 +202,8 @@ void ClipboardItemRowView::updateStatusIcons(Emphasis emphasis)
     const std::optional<ItemCategory> category = ItemRowModel::shownCategory(m_item, m_state.showCategoryBadge, emphasis);
 
     if (suggestion && !m_suggestionMark)
-        m_suggestionMark = new SymbolView(QStringLiteral("text.quote"), Theme::accent(), 11, statusIconPadding, this);
+        m_suggestionMark =
+            new SymbolView(QStringLiteral("text.quote"), Theme::accent(), statusIconSize, statusIconPadding, this);
     if (!suggestion && m_suggestionMark) {
         delete m_suggestionMark;
         m_suggestionMark = nullptr;
@@ -209,7 +216,8 @@ void ClipboardItemRowView::updateStatusIcons(Emphasis emphasis)
         m_categoryIcon = nullptr;
     }
     if (category && !m_categoryIcon) {
-        m_categoryIcon = new SymbolView(symbol(*category), Theme::metadataText(), 11, statusIconPadding, this);
+        m_categoryIcon =
+            new SymbolView(symbol(*category), Theme::metadataText(), statusIconSize, statusIconPadding, this);
         m_categoryIcon->setToolTip(label(*category));
     }
 }
@@ -249,8 +257,7 @@ void ClipboardItemRowView::showActionBar(bool shown)
     if (shown && !m_actionBar) {
         m_barFade->stop();
         m_fadingBar = QPixmap();
-        m_actionBar = new RowButtonBar(
-            rowBar(itemRowButtons(m_item, m_state.isPinned, m_features), m_state.isSuggested), this);
+        m_actionBar = new RowButtonBar(barEntries(), this);
         connect(m_actionBar, &RowButtonBar::triggered, this, &ClipboardItemRowView::onButton);
     } else if (!shown && m_actionBar) {
         // The bar goes at once; a picture of it fades where it was.
@@ -263,6 +270,27 @@ void ClipboardItemRowView::showActionBar(bool shown)
         delete m_actionBar;
         m_actionBar = nullptr;
     }
+}
+
+QList<RowBarEntry> ClipboardItemRowView::barEntries() const
+{
+    return rowBar(itemRowButtons(m_item, m_state.isPinned, m_features), m_state.isSuggested);
+}
+
+int ClipboardItemRowView::trailingRoom() const
+{
+    // The activity shows in every look; the status icons of a plain row
+    // and the bar of a lit one take turns after it.
+    const int activity = m_activity ? m_activity->sizeHint().width() + spacing : 0;
+    const bool suggestion = ItemRowModel::showsSuggestionMark(m_state.isSuggested, Emphasis::plain);
+    const bool category = ItemRowModel::shownCategory(m_item, m_state.showCategoryBadge, Emphasis::plain).has_value();
+    int icons = 0;
+    if (suggestion)
+        icons += statusIconSize + (category ? 0 : statusIconPadding) + spacing;
+    if (category)
+        icons += statusIconSize + statusIconPadding + spacing;
+    const int bar = RowButtonBar::widthFor(barEntries()) + spacing;
+    return activity + std::max(icons, bar);
 }
 
 void ClipboardItemRowView::updateEmphasis()
@@ -281,13 +309,17 @@ void ClipboardItemRowView::updateEmphasis()
                               m_activity, static_cast<QWidget*>(m_actionBar)})
         if (trailing)
             m_layout->removeWidget(trailing);
+    int shown = 0;
     for (QWidget* trailing : {static_cast<QWidget*>(m_suggestionMark), static_cast<QWidget*>(m_categoryIcon),
                               m_activity, static_cast<QWidget*>(m_actionBar)}) {
         if (trailing) {
             m_layout->addWidget(trailing, 0, Qt::AlignVCenter);
             trailing->show();
+            shown += trailing->sizeHint().width() + spacing;
         }
     }
+    m_trailingSpace->changeSize(std::max(0, trailingRoom() - shown), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_layout->invalidate();
     update();
 }
 

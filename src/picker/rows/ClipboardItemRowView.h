@@ -15,6 +15,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QSpacerItem;
 class QVariantAnimation;
 
 namespace quorvane {
@@ -49,7 +50,9 @@ struct ClipboardItemRowState {
 // the selection mark), the kind stripe, the item's file, image or text
 // column, the status icons of a plain row, the activity of a tool at work,
 // and, while the row is hovered, keyboard-highlighted or selected, its bar
-// of buttons.
+// of buttons. The content keeps one width in every look: the room the bar
+// takes when it comes is kept free while it is away, so that nothing the
+// content offers to click moves under the pointer as it arrives.
 //
 // The row changes nothing itself but its hover state and the picker's
 // navigation state (the hovered row; hovering ends keyboard navigation).
@@ -134,6 +137,9 @@ private:
     void updateStatusIcons(ItemRowModel::Emphasis emphasis);
     void updateActivity();
     void showActionBar(bool shown);
+    QList<RowBarEntry> barEntries() const;
+    // The room after the content that the widest look needs.
+    int trailingRoom() const;
     void onButton(RowButton button);
     ItemContentContext contentContext() const;
 
@@ -159,6 +165,7 @@ private:
     QWidget* m_activity = nullptr;
     QLabel* m_activityLabel = nullptr;
     RowButtonBar* m_actionBar = nullptr;
+    QSpacerItem* m_trailingSpace = nullptr; // keeps trailingRoom() free
 
     // The bar just taken away, fading out where it was.
     QPixmap m_fadingBar;

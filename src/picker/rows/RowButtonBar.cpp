@@ -6,7 +6,10 @@
 #include "ui/RowStyle.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -56,6 +59,20 @@ RowButtonBar::RowButtonBar(const QList<RowBarEntry>& entries, QWidget* parent)
         layout->addWidget(button, 0, Qt::AlignVCenter);
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+int RowButtonBar::widthFor(const QList<RowBarEntry>& entries)
+{
+    // Every button is as wide as the next, every divider too: the width
+    // follows from how many of each there are.
+    const auto dividers = int(std::count_if(entries.begin(), entries.end(), [](const RowBarEntry& e) { return e.isDivider(); }));
+    const QPair<int, int> key(int(entries.size()) - dividers, dividers);
+    static QHash<QPair<int, int>, int> widths;
+    if (const auto known = widths.constFind(key); known != widths.constEnd())
+        return *known;
+    const int width = RowButtonBar(entries).sizeHint().width();
+    widths.insert(key, width);
+    return width;
 }
 
 ActionButtonView* RowButtonBar::button(RowButton button) const

@@ -19,6 +19,9 @@ class RowButtonBar : public QWidget {
 public:
     explicit RowButtonBar(const QList<RowBarEntry>& entries, QWidget* parent = nullptr);
 
+    // How wide a bar of `entries` is, without building one each time.
+    static int widthFor(const QList<RowBarEntry>& entries);
+
     const QList<RowBarEntry>& entries() const { return m_entries; }
     // The button of `button`, or null when the bar has none.
     ActionButtonView* button(RowButton button) const;

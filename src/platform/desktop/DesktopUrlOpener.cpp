@@ -6,6 +6,8 @@ namespace quorvane {
 
 bool DesktopUrlOpener::openUrl(const QUrl& url)
 {
+    if (url.toEncoded().size() > maxUrlLength)
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

@@ -8,10 +8,11 @@ namespace quorvane {
 // changed.
 class FakeFolderWatch : public FolderWatch {
 public:
-    bool watch(const QString& folder) override
+    bool watch(const QString& folder, const QStringList& awaitedFolders = {}) override
     {
         ++watchCalls;
         watched = folder;
+        awaited = awaitedFolders;
         return folder.isEmpty() || watchable;
     }
 
@@ -19,6 +20,7 @@ public:
 
     bool watchable = true; // false: as if the system gave no events
     QString watched;       // the last folder asked for
+    QStringList awaited;   // and the folders awaited with it
     int watchCalls = 0;
 };
 

@@ -19,7 +19,10 @@ qint64 FakePasteboard::write(const PasteboardPayload& payload)
 
 void FakePasteboard::simulateCopy(const PasteboardContents& contents)
 {
-    if (!m_readMarked && PasteboardFormats::hasPrivacyMarker(contents.types)) {
+    if (contents.origin && !mayRead(*contents.origin)) {
+        m_contents = PasteboardContents();
+        m_contents.origin = contents.origin;
+    } else if (!m_readMarked && PasteboardFormats::hasPrivacyMarker(contents.types)) {
         m_contents = PasteboardContents();
         m_contents.types = contents.types;
     } else {

@@ -26,8 +26,9 @@ public:
     bool reportsEveryChange() const override { return m_reportsEveryChange; }
 
     // Another program copied `contents`: the count rises and changed() is
-    // emitted. Like the real clipboard, a marked change keeps its types
-    // only while marked contents are not read.
+    // emitted. Like the real clipboard, a change the read gate turns away
+    // keeps its origin only, and a marked change its types only while
+    // marked contents are not read.
     void simulateCopy(const PasteboardContents& contents);
     // The owner exited without anyone keeping its contents.
     void simulateCleared();

@@ -204,20 +204,21 @@ void X11FrontApplication::noteActiveWindow(quint64 time) { noteActivation(active
 
 void X11FrontApplication::noteActivation(unsigned long window, quint64 time)
 {
-    if (window == None || !isForeign(window))
-        return;
-    if (!m_foreignActivations.empty() && m_foreignActivations.back().app.windowId == window)
-        return;
-    if (const auto app = describe(window)) {
-        m_foreignActivations.push_back({time, *app, ++m_records});
-        while (m_foreignActivations.size() > keptActivations)
-            m_foreignActivations.pop_front();
+    std::optional<FrontApp> app;
+    if (window != None && isForeign(window)) {
+        app = describe(window);
+        // Gone already: the change that follows is reported too.
+        if (!app)
+            return;
     }
-}
-
-void X11FrontApplication::noteSighting(const FrontApp& app)
-{
-    m_lastSighting = Activation{0, app, ++m_records};
+    if (!m_activations.empty()) {
+        const std::optional<FrontApp>& last = m_activations.back().app;
+        if (last.has_value() == app.has_value() && (!app || last->windowId == app->windowId))
+            return;
+    }
+    m_activations.push_back({time, std::move(app)});
+    while (m_activations.size() > keptActivations)
+        m_activations.pop_front();
 }
 
 std::optional<qint64> X11FrontApplication::pidOf(unsigned long window)
@@ -342,11 +343,7 @@ std::optional<FrontApp> X11FrontApplication::frontmost()
     const Window window = activeWindow();
     if (window == None)
         return std::nullopt;
-    auto app = describe(window);
-    // Seen in front, though perhaps not yet reported as activated.
-    if (app && isForeign(window))
-        noteSighting(*app);
-    return app;
+    return describe(window);
 }
 
 std::optional<FrontApp> X11FrontApplication::describe(unsigned long window)
@@ -441,24 +438,20 @@ std::optional<FrontApp> X11FrontApplication::foreignFrontAt(std::optional<quint6
     // Activations the server made before now are taken in first.
     takeInReportedActivations();
     if (time) {
-        for (auto it = m_foreignActivations.crbegin(); it != m_foreignActivations.crend(); ++it)
+        for (auto it = m_activations.crbegin(); it != m_activations.crend(); ++it)
             if (it->time == 0 || serverTimeNotAfter(it->time, *time))
                 return it->app;
     }
-    // No time, or one before anything was followed: the foreign window
-    // active now, else the last one that was.
-    if (const Window window = activeWindow(); window != None && isForeign(window)) {
-        if (auto app = describe(window)) {
-            noteSighting(*app);
-            return app;
-        }
-    }
-    const Activation* last = m_foreignActivations.empty() ? nullptr : &m_foreignActivations.back();
-    if (m_lastSighting && (!last || m_lastSighting->record > last->record))
-        last = &*m_lastSighting;
-    if (!last)
+    // No time, or one older than anything still on record.
+    return foreignNow();
+}
+
+std::optional<FrontApp> X11FrontApplication::foreignNow()
+{
+    const Window window = activeWindow();
+    if (window == None || !isForeign(window))
         return std::nullopt;
-    return last->app;
+    return describe(window);
 }
 
 std::optional<FrontApp> X11FrontApplication::applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid)
@@ -545,9 +538,9 @@ unsigned long X11FrontApplication::mostRecentlyActive(const QList<unsigned long>
 {
     if (windows.isEmpty())
         return None;
-    for (auto it = m_foreignActivations.crbegin(); it != m_foreignActivations.crend(); ++it)
-        if (windows.contains(it->app.windowId))
-            return it->app.windowId;
+    for (auto it = m_activations.crbegin(); it != m_activations.crend(); ++it)
+        if (it->app && windows.contains(it->app->windowId))
+            return it->app->windowId;
     return windows.first();
 }
 

@@ -25,8 +25,9 @@ class X11Connection;
 //
 // Each change of the active window is followed as the server reports it,
 // with the server's time, so that a copy is traced to the application that
-// was active when it was made, even when it is read a moment later. Our own
-// windows and the window manager's are left out of that record.
+// was active when it was made, even when it is read a moment later. While
+// one of our own windows, the window manager's or none is active, no
+// application is: the record says so rather than naming an older one.
 class X11FrontApplication : public FrontApplication {
 public:
     // `displayName` empty: the session's DISPLAY.
@@ -48,15 +49,15 @@ public:
 private:
     struct Activation {
         quint64 time = 0; // server time; 0: before anything was followed
-        FrontApp app;
-        quint64 record = 0; // the order in which we learnt of it
+        // None: one of our windows, the window manager's or none.
+        std::optional<FrontApp> app;
     };
 
     void handleEvent(XEvent* event);
     void takeInReportedActivations();
     void noteActiveWindow(quint64 time);
     void noteActivation(unsigned long window, quint64 time);
-    void noteSighting(const FrontApp& app);
+    std::optional<FrontApp> foreignNow();
     std::optional<FrontApp> describe(unsigned long window);
     ProgramIdentity identityOf(unsigned long window, const FrontApp& app);
     bool isForeignProcess(qint64 pid);
@@ -75,11 +76,7 @@ private:
     Display* m_display = nullptr;
     std::shared_ptr<DesktopEntryIndex> m_desktopEntries;
     unsigned long m_activeAtom = 0;
-    std::deque<Activation> m_foreignActivations; // as reported, oldest first
-    // A foreign window last seen in front by a look of our own: its time of
-    // activation is unknown, but it may be newer than any reported.
-    std::optional<Activation> m_lastSighting;
-    quint64 m_records = 0;
+    std::deque<Activation> m_activations; // as reported, oldest first
 };
 
 } // namespace quorvane

@@ -95,10 +95,11 @@ public:
     Qt::KeyboardModifiers lastModifiers;
 
     // Another client's hold of the keyboard, seen without taking it: the
-    // server reports every key to raw-event listeners whoever holds the
-    // keyboard, so a press of a grabbed chord that arrives raw but never
+    // server reports every key to raw-event listeners whoever else holds
+    // the keyboard, so a press of a grabbed chord that arrives raw but never
     // through our grab was kept from us. rawDown are the keys down as the
-    // raw events tell, for the modifiers of such a press.
+    // raw events tell (during our own hold, which they skip, as our key
+    // events tell), for the modifiers of such a press.
     int xiOpcode = -1;
     KeysDown rawDown;
     unsigned unansweredPress = 0; // key code of a chord press not yet answered by our grab
@@ -360,6 +361,18 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
     lastModifiers = event.modifiers;
 
     const unsigned code = ev.keycode & 0xff;
+    // While a grabbed press holds the keyboard for us, the server sends us
+    // no raw events: it delivers every key to us through the hold instead.
+    // The keys that go down and up meanwhile are taken from these events,
+    // or a modifier let go before the chord's key (and that key itself)
+    // would stay down in rawDown, and every later press that another
+    // program keeps from us would be read with them and go unnoticed.
+    if (holdingKeycode != 0) {
+        if (event.isPress())
+            rawDown.set(code);
+        else
+            rawDown.reset(code);
+    }
     if (event.isPress()) {
         // Only a grabbed chord starts a hold of the keyboard; a stray key
         // that came during our own brief grab probe does not.

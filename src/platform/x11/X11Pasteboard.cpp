@@ -132,7 +132,9 @@ void X11Pasteboard::Private::readInitialContents()
     const auto pid = clientPidOfWindow(connection->display(), owner);
     currentOwner = owner;
     currentOwnerIsUs = ownedByThisProcess(owner, pid);
-    if (!currentOwnerIsUs)
+    // Read only to be kept, should its owner exit; the time it was made is
+    // not known.
+    if (!currentOwnerIsUs && q->mayRead(PasteboardOrigin{quint64(owner), pid, 0}))
         startRead(owner, CurrentTime, /*counted=*/false, std::nullopt);
 }
 
@@ -194,7 +196,15 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
     // Recorded now: by the time the data is read, the user may have moved
     // on to another window.
     const PasteboardOrigin origin{quint64(e.owner), pid, quint64(e.timestamp)};
-    startRead(e.owner, e.selection_timestamp, /*counted=*/true, origin);
+    if (q->mayRead(origin)) {
+        startRead(e.owner, e.selection_timestamp, /*counted=*/true, origin);
+    } else {
+        // Counted with where it came from alone: nothing of it is read.
+        contentsOwner = None;
+        PasteboardContents withheld;
+        withheld.origin = origin;
+        publish(withheld);
+    }
     // Pending saves are answered when this read ends.
     if (!reader->isReading())
         answerPendingSaves();

@@ -1,5 +1,7 @@
 #include "settings/backup/BackupSummary.h"
 
+#include "boards/BoardArchive.h"
+
 namespace quorvane::BackupSummary {
 
 namespace {
@@ -97,6 +99,10 @@ QStringList importLines(const BackupChoices& choices, const ClipboardManager::Im
         if (boards.damaged >= 1)
             line += QStringLiteral(" %1 couldn't be read (damaged archive).").arg(boards.damaged);
         lines.append(line);
+        if (boards.itemsSkipped >= 1)
+            lines.append(warningSign + QLatin1Char(' ')
+                         + BoardArchive::leftOutItemsText(boards.itemsSkipped, boards.itemsRefused,
+                                                          QStringLiteral("board item")));
     }
     if (choices.snippets) {
         lines.append(summary.snippetsAdded == 0

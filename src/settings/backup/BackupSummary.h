@@ -23,6 +23,10 @@ struct BoardMergeCounts {
     qint64 added = 0;
     qint64 nameClashes = 0; // a board of that name is in the library already
     qint64 damaged = 0;     // the archive could not be read or entered
+    // Items of the added boards left out, and of those the ones whose file
+    // the archive holds but that was refused (too large or damaged).
+    qint64 itemsSkipped = 0;
+    qint64 itemsRefused = 0;
 };
 
 // The settings the import's result card speaks of.

@@ -177,23 +177,49 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     if (!archive)
         return ArchiveError::corrupt(zipError.message);
 
-    // 4. The manifest, read within its cap and no further than it claims.
+    // 4. The manifest, read within its cap and no further than it claims,
+    // as it is unpacked: its records are counted and parsed one by one, and
+    // only the items a merge could keep are built.
     SafeArchiveReader::Entry manifestEntry;
     if (archive->find(QStringLiteral("history.json"), &manifestEntry) != SafeArchiveReader::Status::ok)
         return ArchiveError::corrupt(QStringLiteral("missing history.json"));
     if (manifestEntry.size > limits.maxManifestBytes)
         return ArchiveError::corrupt(QStringLiteral("history.json is larger than a backup's can be"));
-    QByteArray manifestJson;
-    switch (archive->read(QStringLiteral("history.json"), manifestEntry.size, &manifestJson)) {
-    case SafeArchiveReader::Status::ok:
-        break;
-    case SafeArchiveReader::Status::tooLarge:
+    // An item whose picture the archive cannot hand over, or whose file is
+    // not on this machine, is never built: it cannot take the place of one
+    // that can.
+    auto assetHandedOver = [&](const QString& name) {
+        SafeArchiveReader::Entry entry;
+        return isPlainComponent(name)
+               && archive->find(QStringLiteral("assets/") + name, &entry) == SafeArchiveReader::Status::ok
+               && entry.kind == SafeArchiveReader::EntryKind::regularFile && !entry.encrypted
+               && entry.size <= limits.maxAssetBytes;
+    };
+    HistoryManifest::Reader manifestReader(limits.keepNewestItems, [&](const PersistentClipboardItem& record) {
+        if (record.isImage) {
+            const std::optional<QString> name = record.usableImageFileName();
+            return name && assetHandedOver(*name);
+        }
+        return !record.isFile || record.hasExistingFile();
+    });
+    qint64 manifestRead = 0;
+    bool manifestRefused = false;
+    const SafeArchiveReader::Status manifestStatus = archive->readInPieces(
+        QStringLiteral("history.json"), manifestEntry.size, [&](const char* bytes, qint64 size) {
+            if (stopped())
+                return false;
+            manifestRead += size;
+            report(600, 700, double(manifestRead), double(manifestEntry.size));
+            manifestRefused = !manifestReader.feed(bytes, size);
+            return !manifestRefused;
+        });
+    if (stopped())
+        return stoppedError;
+    if (manifestStatus == SafeArchiveReader::Status::tooLarge)
         return ArchiveError::corrupt(QStringLiteral("history.json is larger than the archive says"));
-    default:
+    if (manifestStatus != SafeArchiveReader::Status::ok && !manifestRefused)
         return ArchiveError::corrupt(QStringLiteral("missing history.json"));
-    }
-    // The bytes go as soon as they are parsed (decode takes them).
-    auto decoded = HistoryManifest::decode(std::move(manifestJson));
+    auto decoded = manifestReader.finish();
     if (auto* why = std::get_if<QString>(&decoded))
         return ArchiveError::corrupt(*why);
     const HistoryManifest manifest = std::get<HistoryManifest>(std::move(decoded));
@@ -245,7 +271,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
         total += written;
         if (isBoard)
             boardArchives.append(destination);
-        report(600, 900, double(i + 1), double(extract.size()));
+        report(700, 900, double(i + 1), double(extract.size()));
     }
     archive.reset();
     std::stable_sort(boardArchives.begin(), boardArchives.end(), [](const QString& a, const QString& b) {
@@ -257,6 +283,8 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     // proved whole by its chunks' checksums, without a decode; the items are
     // rebuilt on every core at once, and kept in their order.
     HistoryImportPayload payload;
+    payload.skipped = manifest.unusableItems;
+    payload.leftOutItemIds = manifest.leftOutItemIds;
     std::atomic<qsizetype> rebuiltCount{0};
     const double recordCount = double(manifest.items.size());
     const std::function<std::optional<ClipboardItem>(const PersistentClipboardItem&)> rebuild =

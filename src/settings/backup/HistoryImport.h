@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <memory>
 #include <variant>
 
@@ -20,11 +21,17 @@ class BackupProgress;
 // items' pictures: it goes with cleanup(), or when the last copy goes.
 struct HistoryImportPayload {
     QList<ClipboardItem> items;   // newest first; pictures still in the unpacked folder
+    // Item records left unbuilt, since the items above already fill any
+    // history they could join (ExtractionLimits::keepNewestItems), by id.
+    QList<QUuid> leftOutItemIds;
     QList<QuickPin> pins;
     QList<PinnedSnippet> snippets;
     QStringList boardArchives;    // ".qvboard" files in the unpacked folder, by name
     qint64 skipped = 0;           // entries that could not be rebuilt
     QString tempDir;              // the unpacked folder
+
+    // The history entries the backup brings, built or left out.
+    qsizetype itemCount() const { return items.size() + leftOutItemIds.size(); }
 
     // Removes the unpacked folder; errors are ignored, a second call does
     // nothing.
@@ -45,6 +52,11 @@ struct ExtractionLimits {
     qint64 maxAssetBytes = 1LL << 30;
     qint64 maxBoardArchiveBytes = 8LL << 30;
     qint64 maxTotalBytes = 32LL << 30;
+    // Items built, the newest ones that can be: no merge keeps more of a
+    // backup than the history's maximum plus what the history holds
+    // already (any of which the backup may repeat). The rest are only
+    // counted, never built nor unpacked.
+    qsizetype keepNewestItems = 20000;
 };
 
 namespace HistoryArchive {

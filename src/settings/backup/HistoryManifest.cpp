@@ -2,11 +2,17 @@
 
 #include "boards/InternetDate.h"
 #include "store/JsonFields.h"
+#include "store/JsonStreamSplitter.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 namespace quorvane {
 
@@ -78,82 +84,263 @@ QByteArray HistoryManifest::encode() const
     return json;
 }
 
-std::variant<HistoryManifest, QString> HistoryManifest::decode(QByteArray json)
+std::variant<HistoryManifest, QString> HistoryManifest::decode(const QByteArray& json)
 {
-    QJsonParseError parseError;
-    QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    json = QByteArray();
-    if (parseError.error != QJsonParseError::NoError)
-        return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
-    if (!document.isObject())
-        return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
-    const QJsonObject object = document.object();
-    document = QJsonDocument();
-    for (const char* list : {"items", "quickPins", "snippets"})
-        if (object.value(QLatin1String(list)).toArray().size() > maxRecords)
-            return QStringLiteral("The data couldn't be read because \"%1\" holds more than %2 records.")
-                .arg(QLatin1String(list))
-                .arg(maxRecords);
+    Reader reader;
+    reader.feed(json.constData(), json.size());
+    return reader.finish();
+}
+
+// --- Reader -------------------------------------------------------------------
+
+struct HistoryManifest::Reader::State {
+    State(qsizetype keep, ItemTest test);
+
+    bool noteMember(const QString& key);
+    bool item(qsizetype index, const QByteArray& json);
+    bool pin(const QByteArray& json);
+    bool snippet(const QByteArray& json);
+    void select(PersistentClipboardItem record, qsizetype index);
+    bool fail(const QString& why)
+    {
+        if (error.isEmpty())
+            error = why;
+        return false;
+    }
+    std::variant<HistoryManifest, QString> finish();
+
+    qsizetype keepItems;
+    ItemTest usable;
+    QString error;
+    QSet<QString> seen;                  // the known keys met so far
+    QHash<QString, QByteArray> scalars;  // known members that came whole, as JSON
+    QSet<QString> arrays;                // the lists that came as arrays
+
+    // The items kept so far, the oldest on top of the heap.
+    struct Kept {
+        PersistentClipboardItem record;
+        qsizetype index;
+    };
+    static bool before(const Kept& a, const Kept& b)
+    {
+        return a.record.timestamp > b.record.timestamp || (a.record.timestamp == b.record.timestamp && a.index < b.index);
+    }
+    std::vector<Kept> kept;
+    QSet<QUuid> ids;
+    QList<QUuid> leftOut;
+    qsizetype unusable = 0;
+    QList<QuickPin> pins;
+    QList<PinnedSnippet> snippets;
+    JsonStreamSplitter splitter;
+};
+
+namespace {
+
+namespace ManifestKey {
+const QString formatVersion = QStringLiteral("format_version");
+const QString exportedFrom = QStringLiteral("exported_from");
+const QString exportedAt = QStringLiteral("exported_at");
+const QString items = QStringLiteral("items");
+const QString quickPins = QStringLiteral("quickPins");
+const QString snippets = QStringLiteral("snippets");
+} // namespace ManifestKey
+
+bool isManifestList(const QString& key)
+{
+    return key == ManifestKey::items || key == ManifestKey::quickPins || key == ManifestKey::snippets;
+}
+bool isManifestKey(const QString& key)
+{
+    return isManifestList(key) || key == ManifestKey::formatVersion || key == ManifestKey::exportedFrom
+           || key == ManifestKey::exportedAt;
+}
+
+QString notInManifestFormat()
+{
+    return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
+}
+
+// One JSON object, given as its text.
+std::optional<QJsonObject> manifestObjectOf(const QByteArray& json)
+{
+    if (!json.startsWith('{'))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// Any JSON value, given as its text.
+QJsonValue manifestValueOf(const QByteArray& json)
+{
+    return QJsonDocument::fromJson('[' + json + ']').array().at(0);
+}
+
+} // namespace
+
+HistoryManifest::Reader::State::State(qsizetype keep, ItemTest test)
+    : keepItems(keep), usable(std::move(test)), splitter(JsonStreamSplitter::Receiver{
+          [this](const QString& key) {
+              if (!isManifestList(key))
+                  return false;
+              // Split also when given twice: its first element stops the
+              // reading then, and it is never held whole.
+              arrays.insert(key);
+              noteMember(key);
+              return true;
+          },
+          [](const QString& key) { return isManifestKey(key); },
+          [this](const QString& key, QByteArray json) {
+              if (!noteMember(key))
+                  return false;
+              scalars.insert(key, std::move(json));
+              return true;
+          },
+          [this](const QString& key, qsizetype index) {
+              if (!error.isEmpty())
+                  return false;
+              if (index < maxRecords)
+                  return true;
+              return fail(QStringLiteral("The data couldn't be read because \"%1\" holds more than %2 records.")
+                              .arg(key)
+                              .arg(maxRecords));
+          },
+          [this](const QString& key, qsizetype index, QByteArray json) {
+              if (key == ManifestKey::items)
+                  return item(index, json);
+              if (key == ManifestKey::quickPins)
+                  return pin(json);
+              return snippet(json);
+          }})
+{
+}
+
+bool HistoryManifest::Reader::State::noteMember(const QString& key)
+{
+    // A list given twice could not be told from one given once.
+    if (seen.contains(key))
+        return fail(notInManifestFormat());
+    seen.insert(key);
+    return true;
+}
+
+bool HistoryManifest::Reader::State::item(qsizetype index, const QByteArray& json)
+{
+    QString why;
+    const std::optional<QJsonObject> object = manifestObjectOf(json);
+    std::optional<PersistentClipboardItem> record =
+        object ? PersistentClipboardItem::fromJson(*object, DateStyle::Iso8601, &why) : std::nullopt;
+    if (!record)
+        return fail(QStringLiteral("The data couldn't be read because item %1 is not valid%2.")
+                        .arg(index)
+                        .arg(why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+    select(std::move(*record), index);
+    return true;
+}
+
+void HistoryManifest::Reader::State::select(PersistentClipboardItem record, qsizetype index)
+{
+    if (usable && !usable(record)) {
+        ++unusable;
+        return;
+    }
+    // A second record of one id could never be merged: the first one is.
+    if (ids.contains(record.id)) {
+        leftOut.append(record.id);
+        return;
+    }
+    ids.insert(record.id);
+    kept.push_back({std::move(record), index});
+    std::push_heap(kept.begin(), kept.end(), before);
+    if (qsizetype(kept.size()) > keepItems) {
+        std::pop_heap(kept.begin(), kept.end(), before);
+        leftOut.append(kept.back().record.id);
+        kept.pop_back();
+    }
+}
+
+bool HistoryManifest::Reader::State::pin(const QByteArray& json)
+{
+    std::optional<QJsonObject> object = manifestObjectOf(json);
+    std::optional<QuickPin> decoded =
+        object && withStoreDates(*object, {"pinnedAt"}) ? QuickPin::fromJson(*object) : std::nullopt;
+    if (!decoded)
+        return fail(QStringLiteral("The data couldn't be read because a quick pin is not valid."));
+    pins.append(*decoded);
+    return true;
+}
+
+bool HistoryManifest::Reader::State::snippet(const QByteArray& json)
+{
+    std::optional<QJsonObject> object = manifestObjectOf(json);
+    std::optional<PinnedSnippet> decoded = object && withStoreDates(*object, {"createdAt", "lastUsedAt"})
+                                               ? PinnedSnippet::fromJson(*object)
+                                               : std::nullopt;
+    if (!decoded)
+        return fail(QStringLiteral("The data couldn't be read because a snippet is not valid."));
+    snippets.append(*decoded);
+    return true;
+}
+
+std::variant<HistoryManifest, QString> HistoryManifest::Reader::State::finish()
+{
+    if (!splitter.finish() && error.isEmpty())
+        error = notInManifestFormat();
+    if (!error.isEmpty())
+        return error;
 
     HistoryManifest manifest;
-    const std::optional<qint64> version = JsonFields::toInteger(object.value(QStringLiteral("format_version")));
+    const std::optional<qint64> version = scalars.contains(ManifestKey::formatVersion)
+                                              ? JsonFields::toInteger(manifestValueOf(scalars.value(ManifestKey::formatVersion)))
+                                              : std::nullopt;
     if (!version)
-        return missingKey(QStringLiteral("format_version"));
+        return missingKey(ManifestKey::formatVersion);
     manifest.formatVersion = *version;
-    const QJsonValue from = object.value(QStringLiteral("exported_from"));
+    const QJsonValue from = manifestValueOf(scalars.value(ManifestKey::exportedFrom));
     if (!from.isString())
-        return missingKey(QStringLiteral("exported_from"));
+        return missingKey(ManifestKey::exportedFrom);
     manifest.exportedFrom = from.toString();
-    const QJsonValue at = object.value(QStringLiteral("exported_at"));
+    const QJsonValue at = manifestValueOf(scalars.value(ManifestKey::exportedAt));
     const std::optional<QDateTime> exportedAt = at.isString() ? InternetDate::fromString(at.toString()) : std::nullopt;
     if (!exportedAt)
-        return missingKey(QStringLiteral("exported_at"));
+        return missingKey(ManifestKey::exportedAt);
     manifest.exportedAt = *exportedAt;
+    if (!arrays.contains(ManifestKey::items))
+        return missingKey(ManifestKey::items);
+    if (!arrays.contains(ManifestKey::quickPins))
+        return missingKey(ManifestKey::quickPins);
+    if (scalars.contains(ManifestKey::snippets) && !manifestValueOf(scalars.value(ManifestKey::snippets)).isNull())
+        return missingKey(ManifestKey::snippets);
 
-    const QJsonValue items = object.value(QStringLiteral("items"));
-    if (!items.isArray())
-        return missingKey(QStringLiteral("items"));
-    const QJsonArray itemArray = items.toArray();
-    for (qsizetype i = 0; i < itemArray.size(); ++i) {
-        QString why;
-        const std::optional<PersistentClipboardItem> item =
-            itemArray.at(i).isObject()
-                ? PersistentClipboardItem::fromJson(itemArray.at(i).toObject(), DateStyle::Iso8601, &why)
-                : std::nullopt;
-        if (!item)
-            return QStringLiteral("The data couldn't be read because item %1 is not valid%2.")
-                .arg(i)
-                .arg(why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')'));
-        manifest.items.append(*item);
-    }
-
-    const QJsonValue pins = object.value(QStringLiteral("quickPins"));
-    if (!pins.isArray())
-        return missingKey(QStringLiteral("quickPins"));
-    for (const QJsonValue& value : pins.toArray()) {
-        QJsonObject pin = value.toObject();
-        std::optional<QuickPin> decoded =
-            value.isObject() && withStoreDates(pin, {"pinnedAt"}) ? QuickPin::fromJson(pin) : std::nullopt;
-        if (!decoded)
-            return QStringLiteral("The data couldn't be read because a quick pin is not valid.");
-        manifest.quickPins.append(*decoded);
-    }
-
-    const QJsonValue snippets = object.value(QStringLiteral("snippets"));
-    if (!snippets.isUndefined() && !snippets.isNull()) {
-        if (!snippets.isArray())
-            return missingKey(QStringLiteral("snippets"));
-        for (const QJsonValue& value : snippets.toArray()) {
-            QJsonObject snippet = value.toObject();
-            std::optional<PinnedSnippet> decoded = value.isObject() && withStoreDates(snippet, {"createdAt", "lastUsedAt"})
-                                                       ? PinnedSnippet::fromJson(snippet)
-                                                       : std::nullopt;
-            if (!decoded)
-                return QStringLiteral("The data couldn't be read because a snippet is not valid.");
-            manifest.snippets.append(*decoded);
-        }
-    }
+    // In the list's own order again.
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.index < b.index; });
+    manifest.items.reserve(qsizetype(kept.size()));
+    for (Kept& entry : kept)
+        manifest.items.append(std::move(entry.record));
+    kept.clear();
+    manifest.leftOutItemIds = std::move(leftOut);
+    manifest.unusableItems = unusable;
+    manifest.quickPins = std::move(pins);
+    manifest.snippets = std::move(snippets);
     return manifest;
 }
+
+HistoryManifest::Reader::Reader(qsizetype keepItems, ItemTest usable)
+    : d(std::make_unique<State>(keepItems, std::move(usable)))
+{
+}
+
+HistoryManifest::Reader::~Reader() = default;
+
+bool HistoryManifest::Reader::feed(const char* data, qsizetype size)
+{
+    if (!d->error.isEmpty())
+        return false;
+    return d->splitter.feed(data, size);
+}
+
+std::variant<HistoryManifest, QString> HistoryManifest::Reader::finish() { return d->finish(); }
 
 } // namespace quorvane

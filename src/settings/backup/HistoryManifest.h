@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
 #include <variant>
 
 namespace quorvane {
@@ -24,6 +27,12 @@ struct HistoryManifest {
     QList<QuickPin> quickPins;
     QList<PinnedSnippet> snippets;        // absent on reading: none
 
+    // On reading, the item records that were not kept (see Reader), by
+    // id, in the order they were let go of; and how many the reader's
+    // test found unusable.
+    QList<QUuid> leftOutItemIds;
+    qsizetype unusableItems = 0;
+
     // Records of each list (items, pins, snippets) a manifest may hold: a
     // hundred times the longest history the settings offer (200 items),
     // room for pins and snippets kept over years. Each record costs
@@ -36,9 +45,35 @@ struct HistoryManifest {
     // The manifest, or a plain description of what does not read. A
     // format version above the supported one still decodes: the reader
     // turns it away with its own error.
-    // The bytes are let go of once parsed, so that they and the parsed
-    // document are not held together with the records.
-    static std::variant<HistoryManifest, QString> decode(QByteArray json);
+    static std::variant<HistoryManifest, QString> decode(const QByteArray& json);
+
+    // Reads a manifest as its bytes come, one record at a time: a list
+    // longer than maxRecords is refused at its first record too many,
+    // before that record is even read, and no record is held as text
+    // beyond its own parse.
+    //
+    // Of the item records, only the `keepItems` newest (by time, then by
+    // their place in the list) are kept, among those the `usable` test
+    // passes (all, without one) and counting each id once: a history
+    // never holds more than its maximum, so older ones could never be
+    // merged. The others leave only their ids.
+    class Reader {
+    public:
+        using ItemTest = std::function<bool(const PersistentClipboardItem&)>;
+        explicit Reader(qsizetype keepItems = maxRecords, ItemTest usable = {});
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+
+        // The next bytes; false once the manifest is known not to read.
+        bool feed(const char* data, qsizetype size);
+        // The bytes are over.
+        std::variant<HistoryManifest, QString> finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> d;
+    };
 };
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 // Adding files to the open board from the panel: the empty state with its
-// drop zone, the add row, the file picker, the large-file question and
-// drops of several files at once.
+// drop zone, the add row, the file picker, the large-file question,
+// drops of several files at once and files dropped on the Add Text
+// dialog's text.
 #include "../PanelViewFixture.h"
 #include "boards/BoardDropRouter.h"
 #include "boards/panel/AddTextDialog.h"
@@ -11,6 +12,7 @@
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/panel/FocusableBoardPanel.h"
+#include "boards/panel/HighlightedTextEditor.h"
 
 #include "boards/BoardRowDrag.h"
 
@@ -249,6 +251,85 @@ TEST_F(AddingFiles, ARowOfThisPanelDroppedBackOnItIsNotImportedAgain)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(session->items().isEmpty());
+}
+
+// A file dragged from a file manager comes as its address, often also
+// offered as plain text.
+std::unique_ptr<QMimeData> draggedFile(const QString& path)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(path)});
+    data->setText(QUrl::fromLocalFile(path).toString());
+    return data;
+}
+
+class FileOnAddText : public AddingFiles {
+protected:
+    // The Add Text dialog, open with `text` and the caret at its end.
+    HighlightedTextEditor* openAddText(const QString& text)
+    {
+        view->presentAddText();
+        view->addTextDialog()->setText(text);
+        HighlightedTextEditor* editor = view->addTextDialog()->editor();
+        EXPECT_TRUE(view->addTextDialog()->isShowing());
+        return editor;
+    }
+    // Drags `data` onto the editor's text, below its last line, and drops
+    // it there; whether some widget took the drop.
+    bool dropOnText(HighlightedTextEditor* editor, const QMimeData& data)
+    {
+        QWidget* text = editor->viewport();
+        const QPoint at(text->width() / 2, text->height() - 4);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(text, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(text, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(text, &drop);
+        return drop.isAccepted();
+    }
+};
+
+TEST_F(FileOnAddText, ATextFileDroppedOnTheTextBringsItsWordsNotItsAddress)
+{
+    const QList<std::pair<QString, QByteArray>> files = {
+        {"notes.txt", "Buy milk\r\nCall Anna"},
+        {"letter.rtf", "{\\rtf1 Buy milk\\par Call Anna}"},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name.toStdString());
+        HighlightedTextEditor* editor = openAddText("Intro\n\n");
+        const auto data = draggedFile(writeFile(name, bytes));
+        EXPECT_TRUE(dropOnText(editor, *data));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->text() != "Intro\n\n"; }, 30000));
+        EXPECT_EQ(editor->text(), "Intro\n\nBuy milk\nCall Anna");
+        EXPECT_EQ(view->addTextDialog()->text(), editor->text());
+        EXPECT_TRUE(session->items().isEmpty());
+        view->addTextDialog()->dismiss();
+    }
+}
+
+// What the text cannot take goes on to the panel, as a drop beside it does.
+TEST_F(FileOnAddText, APictureDroppedOnTheTextIsAddedToTheBoard)
+{
+    HighlightedTextEditor* editor = openAddText("Intro");
+    const auto data = draggedFile(writeFile("shot.png", pngBytes()));
+    EXPECT_TRUE(dropOnText(editor, *data));
+    QTRY_COMPARE(session->items().size(), 1);
+    EXPECT_EQ(session->items().first().type, BoardItemType::image);
+    EXPECT_EQ(editor->text(), "Intro");
+}
+
+// Dragged words and web addresses are text like any other.
+TEST_F(FileOnAddText, AWebAddressDroppedOnTheTextIsWritten)
+{
+    HighlightedTextEditor* editor = openAddText("See ");
+    QMimeData data;
+    data.setUrls({QUrl("https://example.org/page")});
+    data.setText("https://example.org/page");
+    EXPECT_TRUE(dropOnText(editor, data));
+    EXPECT_EQ(editor->text(), "See https://example.org/page");
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(" | ").toStdString();
 }
 
 } // namespace

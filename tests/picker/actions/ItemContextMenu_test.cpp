@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -64,3 +66,28 @@ TEST(ItemContextMenu, AnAmpersandInATitleShowsAsItself)
     ASSERT_TRUE(sub->menu());
     EXPECT_EQ(sub->menu()->actions().first()->iconText(), QStringLiteral("a?b=1&c=2"));
 }
+
+namespace {
+
+// Opened from the keyboard or by a screen reader, with no button of the
+// pointer held, the item menu starts with its first entry active: what a
+// screen reader reads is where the keys are.
+TEST(ItemContextMenu, OpenedWithoutThePointerTheFirstEntryIsActive)
+{
+    ItemActions actions(ItemActions::Services{});
+    ItemContextMenu::Services services;
+    services.actions = &actions;
+    ItemContextMenu menus(services);
+    QPointer<QMenu> menu = menus.popup(ClipboardItem::makeText(QStringLiteral("hello world")), QPoint(100, 100));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; }, 60000));
+    QAction* first = nullptr;
+    for (QAction* action : menu->actions())
+        if (!first && action->isVisible() && action->isEnabled() && !action->isSeparator())
+            first = action;
+    EXPECT_EQ(menu->activeAction(), first);
+    menu->close();
+}
+
+} // namespace

@@ -9,7 +9,11 @@
 #include "platform/fake/FakeUserFolders.h"
 #include "ui/AppNotifications.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,6 +25,8 @@ namespace {
 // The menu's entries run through the actions, as a user choosing them.
 class ItemMenuActionsTest : public ::testing::Test, public PickerStoreFixture {
 protected:
+    ItemMenuActionsTest() { workers.setMaxThreadCount(1); }
+
     ItemActions::Services services()
     {
         ItemActions::Services s;
@@ -30,6 +36,7 @@ protected:
         s.fileManager = &fileManager;
         s.folders = &folders;
         s.notesAndReminders = &notes;
+        s.workers = &workers;
         return s;
     }
 
@@ -60,6 +67,16 @@ protected:
 
     QString top() const { return store->items().isEmpty() ? QString() : store->items().first().content; }
 
+    static ItemMenuEntry extractEntry(const QString& kind)
+    {
+        ItemMenuEntry e;
+        e.action = ItemAction::extract;
+        e.value = kind;
+        return e;
+    }
+
+    // One worker, so that a task the test holds keeps the extractions waiting.
+    QThreadPool workers;
     ActionResults results{*store};
     FakeUrlOpener urls;
     FakeFileManager fileManager;
@@ -107,12 +124,47 @@ TEST_F(ItemMenuActionsTest, CleaningUpTidyTextAddsNoCopyAndPointsAtTheItem)
     EXPECT_EQ(store->items().size(), 2);
 }
 
-TEST_F(ItemMenuActionsTest, ExtractDeliversOneMatchPerLine)
+// The finder reads the whole text on a worker: the entry returns at once,
+// the program goes on handling its events meanwhile, and the matches arrive
+// as a new item once they are found. The worker is kept busy here until the
+// test lets it go, so the extraction waits for certain.
+TEST_F(ItemMenuActionsTest, ExtractRunsOnAWorkerAndDeliversOneMatchPerLine)
 {
+    QSemaphore gate;
+    const auto letGo = qScopeGuard([&] { gate.release(); });
+    workers.start([&] { gate.acquire(); });
+
     const ClipboardItem source = text(QStringLiteral("ann@example.com, bob@example.org and ann@example.com"));
     ASSERT_TRUE(choose(source, QStringLiteral("Emails (2)")));
-    EXPECT_EQ(top(), QStringLiteral("ann@example.com\nbob@example.org"));
+    EXPECT_TRUE(store->items().isEmpty()) << "nothing is searched on the GUI thread";
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(handled, 30000);
+    EXPECT_TRUE(store->items().isEmpty());
+
+    gate.release();
+    QTRY_COMPARE_WITH_TIMEOUT(top(), QStringLiteral("ann@example.com\nbob@example.org"), 30000);
+    EXPECT_EQ(store->items().size(), 1);
+    ASSERT_EQ(confirmed.size(), 1);
+    EXPECT_EQ(confirmed.first().first().toUuid(), store->items().first().id);
     EXPECT_FALSE(choose(source, QStringLiteral("Links (1)"))) << "addresses are no links";
+}
+
+TEST_F(ItemMenuActionsTest, AnExtractionThatEndsAfterItsActionsAreGoneDeliversNothing)
+{
+    QSemaphore gate;
+    const auto letGo = qScopeGuard([&] { gate.release(); });
+    workers.start([&] { gate.acquire(); });
+    {
+        ItemActions::Services s = services();
+        ItemActions gone(s);
+        gone.perform(text(QStringLiteral("call 555-123-4567")), extractEntry(QStringLiteral("phones")), QPoint());
+    }
+    gate.release();
+    workers.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_TRUE(confirmed.isEmpty());
 }
 
 TEST_F(ItemMenuActionsTest, LinksOpenInTheBrowserAndSearchesAreEncodedWhole)

@@ -245,6 +245,110 @@ TEST(ItemMenuModel, PictureSizesInTitlesAreTruncatedAndTheRecordedSizeIsMeasured
     EXPECT_TRUE(lines.contains(QStringLiteral("Copy Dimensions (1920\u00D71080)")));
 }
 
+namespace {
+
+const ItemMenuEntry* childNamed(const QList<ItemMenuEntry>& entries, const QString& title)
+{
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const ItemMenuEntry& e) { return e.title == title; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+// A huge text's menu is built from its start alone: the links it lists fit
+// on the screen, and what lies past the part read (here a run of dates,
+// addresses, numbers and links after a long quiet stretch) is never looked
+// at; the counts say they are those of the start.
+TEST(ItemMenuModel, AHugeTextsMenuReadsOnlyItsStartAndListsAScreenfulOfLinks)
+{
+    QString content;
+    for (int i = 0; content.size() < ItemMenuModel::scanLimit / 2; ++i)
+        content += QStringLiteral("see https://example.com/page/%1 or mail ann%1@example.com\n").arg(i);
+    while (content.size() < ItemMenuModel::scanLimit + 10)
+        content += QStringLiteral("nothing to find here\n");
+    for (int i = 0; i < 1000; ++i)
+        content += QStringLiteral("2025-03-14 call 555-123-%1 or https://late.example/%1 bob%1@example.org\n")
+                       .arg(1000 + i);
+    const QList<ItemMenuEntry> menu = ItemMenuModel::build(ClipboardItem::makeText(content), {});
+
+    const ItemMenuEntry* open = childNamed(menu, QStringLiteral("Open URL"));
+    ASSERT_TRUE(open);
+    ASSERT_EQ(open->children.size(), ItemMenuModel::maxListedLinks + 1);
+    for (int i = 0; i < ItemMenuModel::maxListedLinks; ++i)
+        EXPECT_EQ(open->children[i].url, QUrl(QStringLiteral("https://example.com/page/%1").arg(i)));
+    const ItemMenuEntry& more = open->children.last();
+    EXPECT_EQ(more.title, ItemMenuModel::moreLinksTitle());
+    EXPECT_FALSE(more.enabled);
+    EXPECT_FALSE(more.action);
+
+    const ItemMenuEntry* transform = childNamed(menu, QStringLiteral("Transform"));
+    ASSERT_TRUE(transform);
+    const ItemMenuEntry* extract = childNamed(transform->children, QStringLiteral("Extract"));
+    ASSERT_TRUE(extract);
+    QStringList kinds;
+    for (const ItemMenuEntry& e : extract->children)
+        kinds << e.title.section(u' ', 0, 0);
+    EXPECT_EQ(kinds, (QStringList{"Links", "Emails"})) << "no date or number is read past the start";
+    const qsizetype counted = extract->children.first().title.section(u'(', 1).chopped(2).toLongLong();
+    EXPECT_GT(counted, 100);
+    EXPECT_TRUE(extract->children.first().title.endsWith(QStringLiteral("+)")));
+
+    // One link longer than the part read is not parsed whole: plain text.
+    const QString longLink = QStringLiteral("https://example.com/") + QString(ItemMenuModel::scanLimit, u'a');
+    const QStringList lines = outline(ItemMenuModel::build(ClipboardItem::makeText(longLink), {}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Search the Web")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Copy as Markdown Link")));
+}
+
+// Up to the bound, a text is read whole: every link is listed and the
+// counts are exact.
+TEST(ItemMenuModel, ATextUpToTheBoundIsReadWhole)
+{
+    QString content;
+    for (int i = 0; i < ItemMenuModel::maxListedLinks; ++i)
+        content += QStringLiteral("https://example.com/%1 ").arg(i);
+    content += QString(ItemMenuModel::scanLimit - content.size() - 32, u'x') + QStringLiteral(" 2025-03-14 https://last.example");
+    ASSERT_EQ(content.size(), ItemMenuModel::scanLimit);
+    const QList<ItemMenuEntry> menu = ItemMenuModel::build(ClipboardItem::makeText(content), {});
+    const ItemMenuEntry* open = childNamed(menu, QStringLiteral("Open URL"));
+    ASSERT_TRUE(open);
+    // One more than are listed: the last of them makes way for the notice.
+    EXPECT_EQ(open->children.size(), ItemMenuModel::maxListedLinks + 1);
+    EXPECT_EQ(open->children.last().title, ItemMenuModel::moreLinksTitle());
+    const QStringList lines = outline(menu);
+    EXPECT_TRUE(lines.contains(QStringLiteral("    Links (31)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("    Dates (1)")));
+}
+
+// Words and characters are counted further than the rest is read, but not
+// without end.
+TEST(ItemMenuModel, AHugeTextIsCountedUpToTheCountLimit)
+{
+    QString content;
+    content.reserve(ItemMenuModel::countLimit + 100);
+    while (content.size() <= ItemMenuModel::countLimit)
+        content += QStringLiteral("word ");
+    const qsizetype counted = (ItemMenuModel::countLimit / 5) * 5; // up to the last blank within the limit
+    EXPECT_TRUE(outline(ItemMenuModel::build(ClipboardItem::makeText(content), {}))
+                    .contains(QStringLiteral("*%1+ words \u00B7 %2+ chars").arg(counted / 5).arg(counted)));
+    content.truncate(ItemMenuModel::countLimit);
+    EXPECT_TRUE(outline(ItemMenuModel::build(ClipboardItem::makeText(content), {}))
+                    .contains(QStringLiteral("*%1 words \u00B7 %2 chars").arg(content.size() / 5 + 1).arg(content.size())));
+}
+
+TEST(ItemMenuModel, TheScannedPartEndsAfterAWholeWord)
+{
+    const QString words = QString(ItemMenuModel::scanLimit - 3, u'a') + QStringLiteral(" bcdef");
+    EXPECT_EQ(ItemMenuModel::scannedPart(words), words.left(ItemMenuModel::scanLimit - 2));
+    const QString oneWord = QString(ItemMenuModel::scanLimit + 5, u'a');
+    EXPECT_EQ(ItemMenuModel::scannedPart(oneWord).size(), ItemMenuModel::scanLimit);
+    // The halves of a character stay together.
+    const QString emoji = QString(ItemMenuModel::scanLimit - 1, u'a') + QString::fromUtf8("\U0001F600") + u'b';
+    EXPECT_EQ(ItemMenuModel::scannedPart(emoji).size(), ItemMenuModel::scanLimit - 1);
+    const QString whole = QStringLiteral("short text");
+    EXPECT_EQ(ItemMenuModel::scannedPart(whole), whole);
+}
+
 TEST(ItemMenuModel, OnlyALinkTextOffersAQRCode)
 {
     struct Case {

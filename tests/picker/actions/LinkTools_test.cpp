@@ -30,12 +30,15 @@ TEST(LinkTools, LinkTextIsOneWholeWebLink)
 
 TEST(LinkTools, DetectedLinksKeepOrderAndRepeatsButNotUpperCaseSchemes)
 {
-    const QList<QUrl> links = LinkTools::detectedLinks(
-        QStringLiteral("a https://one.example/x then http://two.example and https://one.example/x HTTPS://three.example"));
+    const QString text =
+        QStringLiteral("a https://one.example/x then http://two.example and https://one.example/x HTTPS://three.example");
+    const QList<QUrl> links = LinkTools::detectedLinks(text, 10);
     ASSERT_EQ(links.size(), 3);
     EXPECT_EQ(links[0], QUrl(QStringLiteral("https://one.example/x")));
     EXPECT_EQ(links[1], QUrl(QStringLiteral("http://two.example")));
     EXPECT_EQ(links[2], links[0]);
+    // The first ones only, when fewer are asked for.
+    EXPECT_EQ(LinkTools::detectedLinks(text, 2), links.mid(0, 2));
 }
 
 TEST(LinkTools, LongLinksAreShortenedInTheirEntry)
@@ -70,6 +73,51 @@ TEST(LinkTools, WebSearchSendsTheWholeTextAsOneQueryValue)
         // What the search page reads back is the text itself.
         EXPECT_EQ(QUrlQuery(*url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), c.text.trimmed());
     }
+}
+
+// A browser is handed an address it takes: a long text is searched for its
+// start, cut after a whole word, and the address never grows past the
+// bound, however many bytes each character takes once encoded.
+TEST(LinkTools, ALongSearchIsCutAfterTheLastWholeWordThatFits)
+{
+    const qsizetype start = (LinkTools::webSearchEndpoint() + QStringLiteral("?q=")).size();
+    const qsizetype room = LinkTools::maxSearchUrlLength - start; // bytes left for the query
+    const QString word = QStringLiteral("word");
+    struct Case {
+        const char* what;
+        QString text;
+        QString searched; // what the search page reads back
+    };
+    QString words;
+    while (words.size() < 3 * room)
+        words += word + u' ';
+    const QString fitting = QString(room, u'x');
+    const QString oneLongWord = QString(room + 10, u'y');
+    const QString accents = QString(room, QChar(0x00E9)); // six bytes each once encoded
+    QString emoji;
+    for (int i = 0; i < room; ++i)
+        emoji += QString::fromUtf8("\U0001F600"); // twelve bytes each, two code units
+    const QList<Case> cases = {
+        {"a query that fills the room exactly is whole", fitting, fitting},
+        // Words of four letters and a blank: "%20" takes three bytes.
+        {"words: the last whole word that fits", words,
+         words.left(((room + 3) / 7) * 5 - 1)},
+        {"one word longer than the room: cut between characters", oneLongWord, oneLongWord.left(room)},
+        {"two-byte letters", accents, accents.left(room / 6)},
+        {"a character of two code units is never split", emoji, emoji.left(2 * (room / 12))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QUrl> url = LinkTools::webSearchUrl(c.text);
+        ASSERT_TRUE(url);
+        EXPECT_LE(url->toEncoded().size(), LinkTools::maxSearchUrlLength);
+        EXPECT_EQ(QUrlQuery(*url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), c.searched);
+    }
+    // A 5 MB text is searched for its start like any other.
+    const QString huge = QString(5 * 1024 * 1024, u'z');
+    const std::optional<QUrl> url = LinkTools::webSearchUrl(huge);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->toEncoded().size(), LinkTools::maxSearchUrlLength);
 }
 
 TEST(LinkTools, MarkdownLinkTitlesTheLinkWithItsHost)

@@ -71,6 +71,9 @@ TEST(TextTools, ExtractionFindsEachKindOnceInOrder)
         {"phones", ExtractKind::phones, "Call +1 (555) 123-4567 or 020 7946 0958; not 2025-03-14 or 12:30.",
          {"+1 (555) 123-4567", "020 7946 0958"}},
         {"short numbers are no phones", ExtractKind::phones, "Room 42, 123 456", {}},
+        {"phones between dates", ExtractKind::phones,
+         "2025-03-14 call 555 123 4567; 12/05/2024 10:30 then 020 7946 0958 on 2025-03-15 14:00:00",
+         {"555 123 4567", "020 7946 0958"}},
         {"empty text", ExtractKind::emails, "", {}},
     };
     for (const Case& c : cases) {
@@ -83,6 +86,8 @@ TEST(TextTools, CountTitleCountsWordsAndSeenCharacters)
 {
     EXPECT_EQ(TextTools::countTitle(QStringLiteral("a")), QStringLiteral("1 word \u00B7 1 char"));
     EXPECT_EQ(TextTools::countTitle(QString()), QStringLiteral("0 words \u00B7 0 chars"));
+    // The start of a longer text: at least so many.
+    EXPECT_EQ(TextTools::countTitle(QStringLiteral("a"), true), QStringLiteral("1+ words \u00B7 1+ chars"));
     // A flag is two code points and an accent a combining mark: one each.
     EXPECT_EQ(TextTools::countTitle(QStringLiteral("  caf\u0065\u0301 \U0001F1F8\U0001F1EA\n x ")),
               QStringLiteral("3 words \u00B7 12 chars"));

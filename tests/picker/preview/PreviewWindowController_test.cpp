@@ -110,6 +110,35 @@ TEST_F(PreviewTest, FilesPicturesAndKindsChooseTheirFile)
     }
 }
 
+// A picture whose file went (deleted from the history folder, a disk
+// cleaned up) still shows, from its thumbnail; with neither, its text.
+TEST_F(PreviewTest, APictureWhoseFileIsGoneShowsItsThumbnail)
+{
+    QTemporaryDir elsewhere;
+    const QString stored = elsewhere.filePath(QStringLiteral("picture.png"));
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(stored));
+    ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromFile(stored));
+    ASSERT_FALSE(item.thumbnail.isNull());
+    ASSERT_TRUE(QFile::remove(stored));
+
+    preview.toggle(item);
+    ASSERT_TRUE(preview.isShowing());
+    ASSERT_TRUE(preview.previewPath());
+    EXPECT_EQ(QFileInfo(*preview.previewPath()).fileName(), QStringLiteral("Image.png"));
+    EXPECT_EQ(QImage(*preview.previewPath()).size(), item.thumbnail.size());
+    ASSERT_TRUE(preview.window());
+    EXPECT_TRUE(preview.window()->isVisible());
+    EXPECT_FALSE(preview.window()->imageView()->pixmap().isNull());
+
+    item.thumbnail = QImage();
+    item.content = QStringLiteral("Image 300 x 200");
+    preview.show(item);
+    ASSERT_TRUE(preview.previewPath());
+    EXPECT_TRUE(preview.previewPath()->endsWith(QStringLiteral(".txt"))) << preview.previewPath()->toStdString();
+}
+
 TEST_F(PreviewTest, ASmallPictureOpensInAWindowWideEnoughForItsTitle)
 {
     QImage image(30, 20, QImage::Format_RGB32);

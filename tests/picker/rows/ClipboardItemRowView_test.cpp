@@ -481,6 +481,68 @@ TEST_F(RowTest, StatusLinesTickWhileInFlightAndOfferTheSettingsOnError)
     EXPECT_FALSE(row->contentColumn()->translationLine()->isVisible());
 }
 
+// The bar of buttons comes with the pointer; what the row's content offers
+// to click (the translation error's settings button, the label chip) stays
+// where it was drawn, so that a click aimed at it before the bar came still
+// lands on it.
+TEST_F(RowTest, ControlsInTheContentKeepTheirPlaceWhenTheRowLightsUp)
+{
+    ClipboardItem item = textItem(QStringLiteral("Guten Morgen, wie geht es dir heute? Ich hoffe, die Reise war gut "
+                                                 "und das Wetter hat mitgespielt, trotz der Vorhersage."));
+    item.customLabel = QStringLiteral("Travel");
+    item.category = ItemCategory::email;
+    item.translationError = QStringLiteral("Translation isn't available for this language pair.");
+    ClipboardItemRowState state;
+    state.showTranslation = true;
+    state.showCategoryBadge = true;
+    state.isSuggested = true;
+    ClipboardItemRowView* row = makeRow(item, state);
+    // The list gives a row the height of its taller look.
+    row->setFixedHeight(row->height() + 40);
+    QCoreApplication::processEvents();
+
+    const auto placeOf = [row](const char* name, const QWidget* part) {
+        const QPoint at = part->mapTo(row, QPoint(0, 0));
+        return QStringLiteral("%1 at %2,%3 %4x%5")
+            .arg(QLatin1String(name))
+            .arg(at.x())
+            .arg(at.y())
+            .arg(part->width())
+            .arg(part->height())
+            .toStdString();
+    };
+    const auto places = [&] {
+        const auto* settings = row->findChild<AccentTextButton*>();
+        const auto* chip = row->findChild<LabelChipView*>();
+        EXPECT_TRUE(settings && chip);
+        return settings && chip ? std::vector<std::string>{placeOf("settings", settings), placeOf("chip", chip)}
+                                : std::vector<std::string>{};
+    };
+    ASSERT_FALSE(row->actionBar());
+    const std::vector<std::string> plain = places();
+
+    for (const auto& [what, lit] : {std::pair{"hovered", rowState([&](ClipboardItemRowState& s) { s = state; })},
+                                    std::pair{"keyboard", rowState([&](ClipboardItemRowState& s) {
+                                                  s = state;
+                                                  s.isKeyboardHighlighted = true;
+                                              })},
+                                    std::pair{"selected", rowState([&](ClipboardItemRowState& s) {
+                                                  s = state;
+                                                  s.isSelected = true;
+                                              })}}) {
+        SCOPED_TRACE(what);
+        row->setState(lit);
+        row->setHovered(std::string_view(what) == "hovered");
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(row->actionBar());
+        EXPECT_EQ(places(), plain);
+        row->setState(state);
+        row->setHovered(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(places(), plain) << "back where it was";
+    }
+}
+
 TEST_F(RowTest, RowHeightsFollowTheKind)
 {
     ClipboardItemRowView* text = makeRow(textItem("a"));
@@ -521,6 +583,8 @@ TEST_F(RowTest, Gallery)
     labelled.customLabelColor = BoardAccentColor::green;
     labelled.category = ItemCategory::date;
     ClipboardItem plain = textItem("Meet at the station at half past six, bring the tickets");
+    ClipboardItem failed = textItem("Guten Morgen, wie geht es dir heute? Ich hoffe, die Reise war gut.");
+    failed.translationError = QStringLiteral("Translation isn't available for this language pair.");
 
     struct Shown {
         ClipboardItem item;
@@ -541,6 +605,9 @@ TEST_F(RowTest, Gallery)
         {fileItem(), rowState([](S& s) { s.index = 6; })},
         {merged, rowState([](S& s) { s.index = 7; s.isProcessing = true; })},
         {labelled, rowState([](S& s) { s.index = 9; s.showCategoryBadge = s.isSuggested = true; })},
+        // The same row plain and lit: its error box's button stays put.
+        {failed, rowState([](S& s) { s.index = 10; s.showTranslation = true; })},
+        {failed, rowState([](S& s) { s.index = 11; s.showTranslation = s.isKeyboardHighlighted = true; })},
     };
     for (const Appearance mode : {Appearance::light, Appearance::dark}) {
         Theme::apply(mode);

@@ -1,0 +1,309 @@
+#include "store/JsonStreamSplitter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <optional>
+
+namespace quorvane {
+
+namespace {
+
+bool isJsonSpaceByte(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+bool isJsonDigit(char c) { return c >= '0' && c <= '9'; }
+bool isJsonHexDigit(char c) { return isJsonDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A key as its quoted JSON text; none when Qt would not read it (its
+// escapes are known to be well formed by then, its UTF-8 is not).
+std::optional<QString> decodedJsonKey(const QByteArray& quoted)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson('[' + quoted + ']', &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document.array().at(0).toString();
+}
+
+} // namespace
+
+JsonStreamSplitter::JsonStreamSplitter(Receiver receiver) : m_receiver(std::move(receiver)) {}
+
+bool JsonStreamSplitter::feed(const char* data, qsizetype size)
+{
+    if (m_state != State::reading)
+        return false;
+    m_holdFrom = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        if (!step(data, size, i))
+            return false;
+    if (m_held != none)
+        holdUpTo(data, size);
+    return true;
+}
+
+bool JsonStreamSplitter::finish()
+{
+    if (m_state != State::reading)
+        return m_state == State::complete;
+    if (m_expect != Expect::documentEnd)
+        return malformed();
+    m_state = State::complete;
+    return true;
+}
+
+bool JsonStreamSplitter::malformed()
+{
+    m_state = State::malformed;
+    m_bytes = QByteArray();
+    return false;
+}
+
+bool JsonStreamSplitter::stop()
+{
+    m_state = State::stopped;
+    m_bytes = QByteArray();
+    return false;
+}
+
+void JsonStreamSplitter::hold(qsizetype from, size_t depth, quint8 kind)
+{
+    m_held = kind;
+    m_heldDepth = depth;
+    m_holdFrom = from;
+    m_bytes.clear();
+}
+
+void JsonStreamSplitter::holdUpTo(const char* data, qsizetype end)
+{
+    m_bytes.append(data + m_holdFrom, end - m_holdFrom);
+    m_holdFrom = end;
+}
+
+bool JsonStreamSplitter::push(char open)
+{
+    if (m_open.size() >= size_t(maxDepth))
+        return malformed();
+    m_open.push_back(open);
+    m_expect = open == '{' ? Expect::keyOrObjectEnd : Expect::valueOrArrayEnd;
+    return true;
+}
+
+bool JsonStreamSplitter::step(const char* data, qsizetype size, qsizetype& i)
+{
+    const char c = data[i];
+    switch (m_expect) {
+    case Expect::documentStart:
+        if (isJsonSpaceByte(c))
+            return true;
+        return c == '{' ? push('{') : malformed();
+    case Expect::value:
+    case Expect::valueOrArrayEnd:
+        if (isJsonSpaceByte(c))
+            return true;
+        if (c == ']' && m_expect == Expect::valueOrArrayEnd) {
+            m_open.pop_back();
+            return endValue(data, i + 1);
+        }
+        return beginValue(data, i);
+    case Expect::keyOrObjectEnd:
+    case Expect::key:
+        if (isJsonSpaceByte(c))
+            return true;
+        if (c == '"') {
+            m_stringIsKey = true;
+            m_expect = Expect::string;
+            if (m_open.size() == 1)
+                hold(i, 1, key);
+            return true;
+        }
+        if (c == '}' && m_expect == Expect::keyOrObjectEnd) {
+            m_open.pop_back();
+            return endValue(data, i + 1);
+        }
+        return malformed();
+    case Expect::colon:
+        if (isJsonSpaceByte(c))
+            return true;
+        if (c != ':')
+            return malformed();
+        m_expect = Expect::value;
+        return true;
+    case Expect::afterValue: {
+        if (isJsonSpaceByte(c))
+            return true;
+        const char open = m_open.back();
+        if (c == ',') {
+            m_expect = open == '{' ? Expect::key : Expect::value;
+            return true;
+        }
+        if ((c == '}' && open == '{') || (c == ']' && open == '[')) {
+            m_open.pop_back();
+            return endValue(data, i + 1);
+        }
+        return malformed();
+    }
+    case Expect::documentEnd:
+        return isJsonSpaceByte(c) || malformed();
+    case Expect::string:
+        // Most of a record is text: run to its next quote or escape at once.
+        for (;; ++i) {
+            if (i == size) {
+                i = size - 1;
+                return true;
+            }
+            const char s = data[i];
+            if (s == '"')
+                return endString(data, i);
+            if (s == '\\') {
+                m_expect = Expect::escape;
+                return true;
+            }
+            if (uchar(s) < 0x20)
+                return malformed();
+        }
+    case Expect::escape:
+        if (c == 'u') {
+            m_hexLeft = 4;
+            m_expect = Expect::unicodeEscape;
+            return true;
+        }
+        if (c != '"' && c != '\\' && c != '/' && c != 'b' && c != 'f' && c != 'n' && c != 'r' && c != 't')
+            return malformed();
+        m_expect = Expect::string;
+        return true;
+    case Expect::unicodeEscape:
+        if (!isJsonHexDigit(c))
+            return malformed();
+        if (--m_hexLeft == 0)
+            m_expect = Expect::string;
+        return true;
+    case Expect::number: {
+        using P = NumberPart;
+        if (isJsonDigit(c) && m_number != P::zero) {
+            if (m_number == P::minus)
+                m_number = c == '0' ? P::zero : P::integer;
+            else if (m_number == P::fractionStart)
+                m_number = P::fraction;
+            else if (m_number == P::exponentStart || m_number == P::exponentSign)
+                m_number = P::exponent;
+            return true;
+        }
+        if (c == '.' && (m_number == P::zero || m_number == P::integer)) {
+            m_number = P::fractionStart;
+            return true;
+        }
+        if ((c == 'e' || c == 'E') && (m_number == P::zero || m_number == P::integer || m_number == P::fraction)) {
+            m_number = P::exponentStart;
+            return true;
+        }
+        if ((c == '+' || c == '-') && m_number == P::exponentStart) {
+            m_number = P::exponentSign;
+            return true;
+        }
+        if (!endNumber(data, i))
+            return false;
+        // The byte after the number belongs to what follows it.
+        return step(data, size, i);
+    }
+    case Expect::literal:
+        if (c != m_literal[m_literalAt])
+            return malformed();
+        if (m_literal[++m_literalAt] == '\0')
+            return endValue(data, i + 1);
+        return true;
+    }
+    return malformed();
+}
+
+bool JsonStreamSplitter::beginValue(const char* data, qsizetype i)
+{
+    const char c = data[i];
+    const size_t depth = m_open.size();
+    if (depth == 1) {
+        if (c == '[' && m_receiver.splits && m_receiver.splits(m_key)) {
+            m_splitting = true;
+            m_elementIndex = 0;
+            return push('[');
+        }
+        if (m_receiver.wants && m_receiver.wants(m_key))
+            hold(i, depth, member);
+    } else if (depth == 2 && m_splitting) {
+        // Refused here, an element costs nothing but the bytes read past.
+        if (m_receiver.elementBegins && !m_receiver.elementBegins(m_key, m_elementIndex))
+            return stop();
+        hold(i, depth, element);
+    }
+    switch (c) {
+    case '{':
+    case '[':
+        return push(c);
+    case '"':
+        m_stringIsKey = false;
+        m_expect = Expect::string;
+        return true;
+    case 't':
+        m_literal = "true";
+        break;
+    case 'f':
+        m_literal = "false";
+        break;
+    case 'n':
+        m_literal = "null";
+        break;
+    default:
+        if (c != '-' && !isJsonDigit(c))
+            return malformed();
+        m_number = c == '-' ? NumberPart::minus : c == '0' ? NumberPart::zero : NumberPart::integer;
+        m_expect = Expect::number;
+        return true;
+    }
+    m_literalAt = 1;
+    m_expect = Expect::literal;
+    return true;
+}
+
+bool JsonStreamSplitter::endString(const char* data, qsizetype i)
+{
+    if (!m_stringIsKey)
+        return endValue(data, i + 1);
+    m_expect = Expect::colon;
+    if (m_held == key) {
+        holdUpTo(data, i + 1);
+        m_held = none;
+        const std::optional<QString> decoded = decodedJsonKey(m_bytes);
+        m_bytes.clear();
+        if (!decoded)
+            return malformed();
+        m_key = *decoded;
+    }
+    return true;
+}
+
+bool JsonStreamSplitter::endNumber(const char* data, qsizetype i)
+{
+    using P = NumberPart;
+    if (m_number != P::zero && m_number != P::integer && m_number != P::fraction && m_number != P::exponent)
+        return malformed();
+    return endValue(data, i);
+}
+
+bool JsonStreamSplitter::endValue(const char* data, qsizetype end)
+{
+    m_expect = m_open.empty() ? Expect::documentEnd : Expect::afterValue;
+    const size_t depth = m_open.size();
+    if (m_splitting && depth == 1) {
+        m_splitting = false; // the split array closed
+        return true;
+    }
+    if ((m_held != member && m_held != element) || depth != m_heldDepth)
+        return true;
+    holdUpTo(data, end);
+    QByteArray json = std::move(m_bytes);
+    m_bytes = QByteArray();
+    const quint8 kind = std::exchange(m_held, quint8(none));
+    const bool go = kind == member ? !m_receiver.member || m_receiver.member(m_key, std::move(json))
+                                   : !m_receiver.element || m_receiver.element(m_key, m_elementIndex++, std::move(json));
+    return go || stop();
+}
+
+} // namespace quorvane
