@@ -80,7 +80,7 @@ void FocusableBoardPanel::passFallbackOn(quint64 windowId)
         return;
     // Nobody chose the panel: the keyboard belongs to the program in front
     // before our windows, as if the panel were not there.
-    if (const std::optional<FrontApp> app = m_front->foreignFrontAt(std::nullopt); app && app->windowId != 0)
+    if (const std::optional<FrontApp> app = m_front->lastForeign(); app && app->windowId != 0)
         m_front->activate(app->windowId);
 }
 
