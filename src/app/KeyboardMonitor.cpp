@@ -590,7 +590,10 @@ void KeyboardMonitor::handlePress(const KeyEvent& event)
         }
     }
 
-    if (boardActive() && !ownTextInputHasFocus()) {
+    // A field of the board panel is no place for a board key's character:
+    // the item goes to the program the user works in (the panel hands the
+    // keyboard back as the paste starts). Other fields of ours type it.
+    if (boardActive() && (!ownTextInputHasFocus() || m_focus.isInBoardPanel())) {
         if (const std::optional<int> index = boardItemIndex(event.key, event.modifiers)) {
             if (event.isAutoRepeat)
                 return;

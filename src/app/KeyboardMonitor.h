@@ -148,7 +148,11 @@ public:
     std::function<void(std::chrono::milliseconds)> pasteScheduler();
     void cancelPendingPaste();
 
-    void setBoardPanelWindow(QWidget* window) { m_paste.setBoardPanelWindow(window); }
+    void setBoardPanelWindow(QWidget* window)
+    {
+        m_paste.setBoardPanelWindow(window);
+        m_focus.setBoardPanelWindow(window);
+    }
 
     // Board item (0-35) of Super+Alt with 1-9, 0, A-Z.
     static std::optional<int> boardItemIndex(Qt::Key key, Qt::KeyboardModifiers modifiers);

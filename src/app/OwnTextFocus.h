@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <QPointer>
+
 #include <atomic>
 
 class QWidget;
@@ -20,6 +22,11 @@ public:
 
     // Any thread.
     bool hasFocus() const { return m_hasFocus.load(std::memory_order_acquire); }
+    // That field lies in the board panel's window.
+    bool isInBoardPanel() const { return m_inBoardPanel.load(std::memory_order_acquire); }
+
+    // Main thread: the board panel's window, or none.
+    void setBoardPanelWindow(QWidget* window);
 
     // Main thread: the focused widget of ours that takes a paste, if any.
     static QWidget* pasteTarget();
@@ -31,6 +38,8 @@ private:
     void update(QWidget* focused);
 
     std::atomic<bool> m_hasFocus{false};
+    std::atomic<bool> m_inBoardPanel{false};
+    QPointer<QWidget> m_boardPanel;
 };
 
 } // namespace quorvane

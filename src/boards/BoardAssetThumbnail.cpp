@@ -1,5 +1,6 @@
 #include "boards/BoardAssetThumbnail.h"
 
+#include "platform/ScaledImageRead.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QFile>
@@ -68,13 +69,9 @@ QImage renderPicture(const QString& path, int pixels, QString* error)
             *error = reader.errorString();
         return {};
     }
-    if (size.isValid()) {
-        // Orientation swaps the sides; the scaled size is asked for before
-        // the picture is turned.
-        const QSize target = fitted(size, pixels);
-        reader.setScaledSize(target);
-    }
-    QImage image = reader.read();
+    // Orientation swaps the sides; the scaled size is asked for before the
+    // picture is turned.
+    QImage image = readScaled(reader, size.isValid() ? fitted(size, pixels) : QSize());
     if (image.isNull()) {
         if (error)
             *error = reader.errorString();

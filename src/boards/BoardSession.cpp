@@ -215,6 +215,7 @@ void BoardSession::paste(int index)
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE"),
                                    {{QStringLiteral("index"), number(index + 1) + QLatin1Char('/') + number(m_items.size())},
                                     {QStringLiteral("type"), rawValue(item.type)}});
+    Q_EMIT pasteStarted(index);
 }
 
 void BoardSession::writeAndPaste(const BoardItem& item, int index)

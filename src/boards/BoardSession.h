@@ -182,6 +182,9 @@ public:
 
 Q_SIGNALS:
     void activeChanged(bool active);
+    // An item's paste begins (not a debounced repeat): the clipboard is
+    // written on the next turn, the paste asked for after that.
+    void pasteStarted(int index);
     // The item is on the clipboard: paste it into the front window.
     void pasteRequested();
     // The item could not be put on the clipboard; `notice` tells the user.

@@ -50,6 +50,11 @@ public:
     // manager's or no window was active: an application left behind, or
     // closed since, made no copy then.
     virtual std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) = 0;
+    // The application most recently active, other than us and the window
+    // manager, whose window still shows: where the keyboard goes back to
+    // when one of our windows goes and the user chose no other. None when
+    // there is none.
+    virtual std::optional<FrontApp> lastForeign() = 0;
 };
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 #include "platform/ImageHandle.h"
 
+#include "platform/ScaledImageRead.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -97,9 +99,8 @@ QImage decodeThumbnail(const QByteArray& bytes, const QString& path, const QSize
         if (exceedsBudget(reader))
             return QImage();
         const QSize target = thumbnailSize(size, maxSide);
-        if (target != size)
-            reader.setScaledSize(swapsSides(reader) ? target.transposed() : target);
-        QImage image = reader.read();
+        QImage image =
+            readScaled(reader, target == size ? QSize() : swapsSides(reader) ? target.transposed() : target);
         if (image.isNull())
             return QImage();
         if (image.size() != target)

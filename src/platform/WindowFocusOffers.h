@@ -9,6 +9,10 @@ namespace quorvane {
 // click): the user chose that window with the manager's window switcher.
 // An offer that comes with a click on the window is no offer: a click
 // never moves the keyboard into such a window.
+//
+// The manager also hands such a window the keyboard by itself, when the
+// window that had it went (one of ours closing) and this one is next in
+// its order: no user chose it, and that is reported apart.
 class WindowFocusOffers : public QObject {
     Q_OBJECT
 public:
@@ -17,6 +21,9 @@ public:
 Q_SIGNALS:
     // `windowId`: the native id of the top-level window the user chose.
     void offered(quint64 windowId);
+    // The manager handed `windowId` the keyboard while no program's window
+    // held it: the one that had it went.
+    void fellBackTo(quint64 windowId);
 };
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "ui/ActionButtonView.h"
 
+#include "ui/ScrolledAway.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
@@ -24,10 +25,19 @@ class ActionButtonAccessible : public QAccessibleWidget {
 public:
     explicit ActionButtonAccessible(ActionButtonView* button) : QAccessibleWidget(button, QAccessible::Button) {}
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isOutOfReach(widget());
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return isCovered(widget()) ? QStringList() : QStringList{pressAction()};
+    }
     void doAction(const QString& name) override
     {
-        if (name != pressAction())
+        if (name != pressAction() || isCovered(widget()))
             return;
         // After the request: the click may take the button away.
         auto* button = static_cast<ActionButtonView*>(widget());

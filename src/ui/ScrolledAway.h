@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QRect>
+#include <QVariant>
 #include <QWidget>
 
 namespace quorvane {
@@ -22,5 +23,36 @@ inline bool isScrolledAway(const QWidget* widget)
         }
     return false;
 }
+
+// A widget that, while it shows, covers what its parent holds beneath it
+// (a dialog card over a panel): what lies under it is out of a reader's
+// reach until it goes, as it is out of the pointer's.
+inline constexpr const char* coverProperty = "quorvaneCoversSiblings";
+inline void markAsCover(QWidget* cover) { cover->setProperty(coverProperty, true); }
+
+// Whether a shown cover lies above `widget` or one of its parents.
+inline bool isCovered(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent)
+            break;
+        // Children are stacked in the order they are listed, the last on top.
+        bool above = false;
+        for (const QObject* child : parent->children()) {
+            if (child == w) {
+                above = true;
+                continue;
+            }
+            const auto* sibling = above && child->isWidgetType() ? static_cast<const QWidget*>(child) : nullptr;
+            if (sibling && sibling->isVisible() && sibling->property(coverProperty).toBool())
+                return true;
+        }
+    }
+    return false;
+}
+
+// Out of a reader's reach: scrolled out of view, or under a cover.
+inline bool isOutOfReach(const QWidget* widget) { return isScrolledAway(widget) || isCovered(widget); }
 
 } // namespace quorvane

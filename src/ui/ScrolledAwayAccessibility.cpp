@@ -15,7 +15,7 @@ namespace {
 // Qt's description of a widget, answered as Qt answers but for the state.
 // Qt keeps its description registered too; this one is the widget's face
 // on the bus, and takes Qt's along when the widget goes.
-class ClippedInterface : public QAccessibleInterface {
+class ClippedInterface : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     explicit ClippedInterface(QAccessibleInterface* qt)
         : m_qt(qt)
@@ -32,7 +32,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = m_qt->state();
-        if (!state.invisible && isScrolledAway(m_widget))
+        if (!state.invisible && isOutOfReach(m_widget))
             state.offscreen = true;
         return state;
     }
@@ -59,10 +59,38 @@ public:
     QAccessible::Role role() const override { return m_qt->role(); }
     QColor foregroundColor() const override { return m_qt->foregroundColor(); }
     QColor backgroundColor() const override { return m_qt->backgroundColor(); }
-    // Text, value, action, table...: Qt's own, untouched.
-    void* interface_cast(QAccessible::InterfaceType type) override { return m_qt->interface_cast(type); }
+    // Text, value, table...: Qt's own, untouched. The actions are Qt's but
+    // while a cover lies over the widget.
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return qtActions() ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return m_qt->interface_cast(type);
+    }
+
+    QStringList actionNames() const override { return covered() ? QStringList() : qtActions()->actionNames(); }
+    QString localizedActionName(const QString& name) const override { return qtActions()->localizedActionName(name); }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        return qtActions()->localizedActionDescription(name);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        return qtActions()->keyBindingsForAction(name);
+    }
+    void doAction(const QString& name) override
+    {
+        if (!covered())
+            qtActions()->doAction(name);
+    }
 
 private:
+    QAccessibleActionInterface* qtActions() const
+    {
+        return static_cast<QAccessibleActionInterface*>(m_qt->interface_cast(QAccessible::ActionInterface));
+    }
+    bool covered() const { return m_widget && isCovered(m_widget); }
+
     // Qt places the rows of an item view by the view alone, and calls them
     // showing while the view itself is hidden (the list of a closed combo
     // box). Rows of a view off the screen are none a reader could meet.

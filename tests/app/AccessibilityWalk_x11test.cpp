@@ -21,6 +21,7 @@
 #include "boards/BoardStore.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardEditItemDialog.h"
+#include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardLabelEditor.h"
 #include "boards/panel/BoardOpenDialog.h"
 #include "boards/panel/BoardSaveLayer.h"
@@ -50,12 +51,14 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QApplication>
 #include <QDBusMessage>
-#include <QListWidget>
 #include <QDeadlineTimer>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -859,6 +862,67 @@ TEST_F(PanelWalk, ThePanelAndEachOfItsCardsAreNamedAndActionable)
         card.close();
         QCoreApplication::processEvents();
     }
+}
+
+// Every button of the panel that shows is a Tab stop (a keyboard user can
+// reach it); the items are a list, read in the order they show, whose item
+// with the keyboard is selected; and each move of the keyboard in it is
+// told once, of the row that has the keyboard now.
+namespace {
+struct Told {
+    QAccessible::Event type;
+    QObject* object;
+};
+QList<Told> s_told;
+void listen(QAccessibleEvent* event) { s_told.append({event->type(), event->object()}); }
+} // namespace
+
+TEST_F(PanelWalk, EveryButtonIsATabStopAndTheListTellsWhereTheKeyboardIs)
+{
+    panel->takeKeyboard(view->itemList()->rows().at(0));
+    ASSERT_TRUE(waitUntil([&] { return view->itemList()->rows().at(0)->hasFocus(); }, 60000));
+    const QList<AccessibleNode> tree = readTree();
+    QStringList unreachable;
+    for (const AccessibleNode& node : tree) {
+        const QWidget* widget = widgetOf(node);
+        if (node.role == QStringLiteral("push button") && node.has(atspi::showing) && widget
+            && widget->window() == panel.get() && !node.has(atspi::focusable))
+            unreachable << node.name;
+    }
+    EXPECT_TRUE(unreachable.isEmpty()) << unreachable.join(QStringLiteral(", ")).toStdString();
+
+    int list = -1;
+    for (int i = 0; i < tree.size(); ++i)
+        if (tree.at(i).role == QStringLiteral("list") && tree.at(i).name == QStringLiteral("Board items"))
+            list = i;
+    ASSERT_GE(list, 0);
+    QStringList items;
+    QStringList selected;
+    for (const AccessibleNode& node : tree)
+        if (node.parent == list && node.role == QStringLiteral("list item")) {
+            items << node.name;
+            if (node.has(atspi::selected))
+                selected << node.name;
+        }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("first item"), QStringLiteral("second item")}));
+    EXPECT_EQ(selected, QStringList{QStringLiteral("first item")});
+
+    s_told.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(listen);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QAccessible::installUpdateHandler(previous);
+    BoardItemRow* second = view->itemList()->rows().at(1);
+    ASSERT_TRUE(second->hasFocus());
+    QList<QObject*> focus;
+    for (const Told& told : s_told)
+        if (told.type == QAccessible::Focus)
+            focus << told.object;
+    EXPECT_EQ(focus, QList<QObject*>{second});
+    QStringList told;
+    for (const Told& each : s_told)
+        told << QStringLiteral("event %1 of %2").arg(int(each.type)).arg(each.object ? each.object->metaObject()->className() : "-");
+    EXPECT_LE(s_told.size(), 2) << "a move tells of the row that has the keyboard, little more: "
+                                << told.join(QStringLiteral("; ")).toStdString();
 }
 
 // --- First run, the quick guide, the report form ---------------------------------

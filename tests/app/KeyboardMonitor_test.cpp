@@ -791,17 +791,33 @@ TEST_F(OwnTextField, WithPickerOpenAndFieldFocusedCtrlVGoesToTheField)
     EXPECT_EQ(hides, 0);
 }
 
-TEST_F(OwnTextField, BoardKeysTypeIntoAFocusedFieldOfOurs)
+TEST_F(OwnTextField, BoardKeysTypeIntoAFocusedFieldOfOursButPasteFromTheBoardPanels)
 {
     ASSERT_TRUE(monitor->startMonitoring());
     board->setItems({boardText(QStringLiteral("a")), boardText(QStringLiteral("b")), boardText(QStringLiteral("c"))});
     board->start();
     focusField();
-    press(kSuperAlt3);
-    release(kSuperAlt3);
-    waitForTimers();
-    EXPECT_EQ(pasteboard.writeCount(), 0);
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kSuperAlt3});
+    {
+        SCOPED_TRACE("a field of another window of ours");
+        press(kSuperAlt3);
+        release(kSuperAlt3);
+        waitForTimers();
+        EXPECT_EQ(pasteboard.writeCount(), 0);
+        EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kSuperAlt3});
+    }
+    {
+        // The field's window is the board panel now: its search, say.
+        SCOPED_TRACE("a field of the board panel");
+        keyboard.clearPostedStrokes();
+        monitor->setBoardPanelWindow(&window);
+        press(kSuperAlt3);
+        release(kSuperAlt3);
+        waitForTimers();
+        EXPECT_EQ(pasteboard.writeCount(), 1);
+        EXPECT_TRUE(field.text().isEmpty());
+        EXPECT_FALSE(keyboard.postedStrokes().contains(kSuperAlt3));
+        monitor->setBoardPanelWindow(nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------

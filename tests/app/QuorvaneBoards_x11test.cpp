@@ -2,7 +2,10 @@
 // board archive handed to a second start is imported by the running
 // program and opened; its items paste into a foreign window with
 // Super+Alt+1 and Super+Alt+2, a key that bounces pastes once, and the same
-// archive imported again comes back as "Name (2)" with its files.
+// archive imported again comes back as "Name (2)" with its files. A board
+// opened from the picker leaves the keyboard with the window the user came
+// from, and a board key pastes there even while the panel's search has
+// the keyboard.
 #include "PasteTarget.h"
 #include "ProgramUnderTest.h"
 #include "TestEnvironment.h"
@@ -96,6 +99,77 @@ int startAgain(const QStringList& args)
         return -1;
     }
     return second.exitCode();
+}
+
+// Holds Ctrl+V down until the program has logged that the picker opened.
+void holdForThePicker()
+{
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    const bool logged = waitUntil([] { return readLog().contains(QStringLiteral("PICKER_OPEN")); }, 60000);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(logged) << readLog().toStdString();
+}
+
+// The process whose window has the keyboard.
+qint64 focusedWindowPid()
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowpid")})
+        .trimmed()
+        .toLongLong();
+}
+
+TEST(BoardsFlow, ABoardOpenedFromThePickerLeavesTheKeyboardWithTheWindowTheUserCameFrom)
+{
+    QDir(supportDir()).removeRecursively();
+    {
+        // A saved board of five texts, so its panel has a search field.
+        BoardStore library(supportDir() + QStringLiteral("/Boards"));
+        Board board;
+        board.name = QStringLiteral("Replies");
+        board.createdAt = board.updatedAt = QDateTime::currentDateTimeUtc();
+        for (const char* text : {"first reply", "second reply", "third reply", "fourth reply", "fifth reply"}) {
+            BoardItem item;
+            item.content = item.label = QString::fromLatin1(text);
+            board.items.append(item);
+        }
+        library.addNewBoard(board);
+        library.drain();
+    }
+    ProgramUnderTest app;
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("EVENT_TAP | ")); }, 60000)) << readLog().toStdString();
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 60000));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindowPid() == target.pid(); }, 60000));
+
+    // The picker, its Boards tab (Tab goes from tab to tab), Return on the
+    // saved board: the picker goes and the panel shows.
+    holdForThePicker();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindowPid() == app.pid(); }, 60000));
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("Tab"),
+             QStringLiteral("Tab"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([] { return readLog().contains(QStringLiteral("BOARD_START | count=5")); }, 60000))
+        << readLog().toStdString();
+
+    // The keyboard is back with the line edit, and stays there: the first
+    // board key pastes the first item into it.
+    ASSERT_TRUE(waitUntil([&] { return focusedWindowPid() == target.pid(); }, 60000));
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+1")});
+    ASSERT_TRUE(target.waitForText(QStringLiteral("first reply"), 60000))
+        << target.lines().join('\n').toStdString() << readLog().toStdString();
+
+    // The window switcher hands the panel the keyboard (into its search);
+    // a board key pastes into the line edit all the same, and types
+    // nothing into the search.
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")});
+    ASSERT_TRUE(waitUntil([&] { return focusedWindowPid() == app.pid(); }, 60000));
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+2")});
+    ASSERT_TRUE(target.waitForText(QStringLiteral("first replysecond reply"), 60000))
+        << target.lines().join('\n').toStdString() << readLog().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return focusedWindowPid() == target.pid(); }, 60000));
+    // A key typed last reaches the line edit, not the panel.
+    xdotool({QStringLiteral("key"), QStringLiteral("x")});
+    EXPECT_TRUE(target.waitForText(QStringLiteral("first replysecond replyx"), 60000))
+        << target.lines().join('\n').toStdString();
 }
 
 TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow)

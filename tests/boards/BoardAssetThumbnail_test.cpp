@@ -2,6 +2,7 @@
 // first pages, the cache by board and file name, files that give none.
 #include "BoardFixture.h"
 #include "boards/BoardAssetThumbnail.h"
+#include "OneBitPicture.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -82,6 +83,16 @@ TEST_F(Thumbnails, TheScreensScaleAsksForMorePixels)
     ask(path, board, QStringLiteral("square.png"), answer, 2.0);
     QTRY_VERIFY_WITH_TIMEOUT(answer.called, 30000);
     EXPECT_EQ(answer.image.size(), QSize(144, 144));
+}
+
+// A two-colour PNG stored at one bit a pixel shows its colours, not noise.
+TEST_F(Thumbnails, AOneBitPictureShowsWhatItHolds)
+{
+    const QImage picture = oneBitPicture({401, 299});
+    const QString path = writeFile(QStringLiteral("mono.png"), pngBytesOf(picture));
+    const QImage thumb = BoardAssetThumbnail::render(path, 72);
+    EXPECT_EQ(thumb.size(), QSize(72, 54));
+    EXPECT_LT(shareUnlike(thumb, picture), 0.05);
 }
 
 TEST_F(Thumbnails, APdfShowsItsFirstPageOnWhite)

@@ -3,10 +3,14 @@
 // search takes the keyboard for typing, and Escape gives it back to the
 // line edit, or to a window of our own that had it. A file dialog opened
 // from the panel lends the keyboard to the panel's field again when done.
+// A window of ours that closes while the panel shows (the picker) leaves
+// the keyboard to the line edit, though the manager falls back on the panel.
+// A row's in-place editor takes the keyboard while it is open.
 #include "BoardFixture.h"
 #include "PasteTarget.h"
 #include "boards/BoardAssetThumbnail.h"
 #include "boards/panel/AddTextDialog.h"
+#include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardItemListView.h"
@@ -14,6 +18,7 @@
 #include "boards/panel/FocusableBoardPanel.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11WindowFocusOffers.h"
+#include "ui/LineClampedLabel.h"
 
 #include "store/PasteboardWriter.h"
 
@@ -141,6 +146,21 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "gam"});
     ASSERT_TRUE(waitUntil([&] { return view->itemList()->rows().size() == 1; }, 60000));
 
+    // The clear button empties the search and leaves the keyboard in it:
+    // typing goes on there.
+    QAbstractButton* clear = nullptr;
+    for (QAbstractButton* button : view->itemList()->searchBar()->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == QStringLiteral("Clear search"))
+            clear = button;
+    ASSERT_TRUE(clear);
+    const QPoint clearAt = onScreen(panel, clear);
+    runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(clearAt.x()), QString::number(clearAt.y()), "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return search->text().isEmpty(); }, 60000));
+    runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "gam"});
+    ASSERT_TRUE(waitUntil([&] { return search->text() == QStringLiteral("gam"); }, 60000))
+        << search->text().toStdString() << " " << keyboardReport(panel);
+    EXPECT_EQ(view->itemList()->rows().size(), 1);
+
     // Escape empties the search and hands the keyboard back.
     runTool(QStringLiteral("xdotool"), {"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
@@ -186,6 +206,91 @@ TEST_F(BoardPanelFocus, TheWindowSwitcherHandsThePanelTheKeyboard)
     EXPECT_FALSE(panel.holdsKeyboard());
 }
 
+TEST_F(BoardPanelFocus, AWindowOfOursClosingLeavesTheKeyboardToTheProgramNotThePanel)
+{
+    // Following the activations from before the line edit takes the keyboard.
+    X11FrontApplication front;
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 60000));
+    quint64 lineEdit = 0;
+    ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }, 60000));
+
+    // A window of ours takes the keyboard, as the picker does; the panel
+    // comes up while it has it, as a board opened from the picker does.
+    QLineEdit picker;
+    picker.setWindowTitle(QStringLiteral("Picker"));
+    picker.setGeometry(100, 100, 300, 40);
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == quint64(picker.winId()); }, 60000));
+    FocusableBoardPanel panel;
+    BoardOverlayView* view = showPanel(panel, front);
+    ASSERT_EQ(focusedWindow(), quint64(picker.winId())) << keyboardReport(panel);
+
+    // It closes: the manager falls back on the panel, which passes the
+    // keyboard on to the line edit.
+    picker.hide();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
+    EXPECT_FALSE(panel.holdsKeyboard());
+    EXPECT_FALSE(view->itemList()->searchField()->hasFocus());
+    // And it stays there: a key typed now reaches the line edit.
+    ASSERT_TRUE(waitForWindowManager());
+    runTool(QStringLiteral("xdotool"), {"key", "x"});
+    EXPECT_TRUE(target.waitForText(QStringLiteral("x"), 60000)) << keyboardReport(panel);
+    EXPECT_EQ(focusedWindow(), lineEdit) << keyboardReport(panel);
+}
+
+TEST_F(BoardPanelFocus, TheInPlaceEditorHasTheKeyboardUntilReturnSavesOrEscapeCancels)
+{
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready"), 60000));
+    quint64 lineEdit = 0;
+    ASSERT_TRUE(waitUntil([&] { return (lineEdit = focusedWindow()) != 0; }, 60000));
+    runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "DOC:"});
+    ASSERT_TRUE(target.waitForText(QStringLiteral("DOC:"), 60000));
+
+    X11FrontApplication front;
+    FocusableBoardPanel panel;
+    BoardOverlayView* view = showPanel(panel, front);
+    const struct {
+        int row;
+        const char* key;
+        QString saved;
+    } cases[] = {
+        {1, "Return", QStringLiteral("betaEDIT")},
+        {2, "Escape", QStringLiteral("gamma")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        BoardItemRow* row = view->itemList()->rows().at(c.row);
+        const QString before = row->item().content;
+        QWidget* text = nullptr;
+        for (LineClampedLabel* label : row->findChildren<LineClampedLabel*>())
+            if (label->text() == before)
+                text = label;
+        ASSERT_TRUE(text);
+        const QPoint at = onScreen(panel, text);
+        runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                                            "--repeat", "2", "--delay", "60", "1"});
+        ASSERT_TRUE(waitUntil([&] { return row->inlineEditor() && row->inlineEditor()->hasFocus(); }, 60000))
+            << keyboardReport(panel) << " editing " << row->isInlineEditing() << " pasted " << session->lastPastedIndex().value_or(-1);
+        ASSERT_TRUE(waitUntil([&] { return focusedWindow() == quint64(panel.winId()); }, 60000)) << keyboardReport(panel);
+        runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "EDIT"});
+        ASSERT_TRUE(waitUntil([&] { return row->inlineEditor() && row->inlineEditor()->draft() == before + "EDIT"; }, 60000))
+            << keyboardReport(panel);
+        runTool(QStringLiteral("xdotool"), {"key", c.key});
+        EXPECT_TRUE(waitUntil([&] { return session->items().at(c.row).content == c.saved && !view->itemList()->rowFor(session->items().at(c.row).id)->isInlineEditing(); }, 60000))
+            << session->items().at(c.row).content.toStdString();
+        // The keyboard is back with the line edit, which got none of the keys.
+        EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
+        EXPECT_FALSE(panel.holdsKeyboard());
+        EXPECT_EQ(target.text(), QStringLiteral("DOC:"));
+    }
+    ASSERT_TRUE(waitForWindowManager());
+    runTool(QStringLiteral("xdotool"), {"key", "x"});
+    EXPECT_TRUE(target.waitForText(QStringLiteral("DOC:x"), 60000)) << keyboardReport(panel);
+}
+
 TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
 {
     // A window of this program (as the settings window is) has the keyboard.
@@ -207,9 +312,13 @@ TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
     ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }, 60000)) << keyboardReport(panel);
 
+    // Escape empties the search it was typed into and gives the keyboard back.
+    runTool(QStringLiteral("xdotool"), {"type", "--delay", "30", "be"});
+    ASSERT_TRUE(waitUntil([&] { return search->text() == QStringLiteral("be"); }, 60000)) << keyboardReport(panel);
     runTool(QStringLiteral("xdotool"), {"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return focusedWindow() == ownWindow && own.hasFocus(); }, 60000)) << keyboardReport(panel);
     EXPECT_FALSE(panel.holdsKeyboard());
+    EXPECT_TRUE(search->text().isEmpty());
 }
 
 TEST_F(BoardPanelFocus, AfterLoadFromFileTypingGoesOnInTheAddTextEditor)

@@ -2,14 +2,20 @@
 // the panel the keyboard, which lands in the search field (or the first
 // row when there is none); the keys then move among the rows, paste, open
 // the menu, remove and give the keyboard back.
+#include "FocusRingProbe.h"
 #include "PanelViewFixture.h"
+#include "boards/panel/BoardAddButton.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
+#include "boards/panel/BoardPanelControls.h"
+#include "boards/ui/BoardPanelHeader.h"
 #include "platform/fake/FakeWindowFocusOffers.h"
 #include "store/PasteboardWriter.h"
+#include "ui/Theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,6 +75,37 @@ TEST_F(BoardPanelKeyboard, AnOfferForAnotherWindowOrWithoutOffersLeavesTheKeyboa
     EXPECT_FALSE(panel->holdsKeyboard());
 }
 
+// The manager falling back on the panel after a window of ours went is no
+// choice of the user's: the keyboard goes to the program in front before
+// our windows, and the panel's search never gets it.
+TEST_F(BoardPanelKeyboard, TheManagersFallbackPassesTheKeyboardToTheProgramInFront)
+{
+    FrontApp editor;
+    editor.windowId = 77;
+    front.setFrontmost(editor);
+    session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
+    panel->setFocusOffers(&offers);
+    panel->setAllowsKey(true);
+    showPanel();
+    // Offscreen, a window shown is made active: it is not, on a desktop.
+    panel->giveKeyboardBack();
+    QApplication::setActiveWindow(nullptr);
+    const QList<quint64> before = front.activations();
+    offers.fallBack(quint64(panel->winId()) + 1); // another window's
+    EXPECT_EQ(front.activations(), before);
+    offers.fallBack(quint64(panel->winId()));
+    EXPECT_EQ(front.activations(), before + QList<quint64>{77});
+    EXPECT_FALSE(panel->holdsKeyboard());
+    EXPECT_FALSE(list()->searchField()->hasFocus());
+
+    // Holding the keyboard (the user chose the panel), a fallback changes nothing.
+    offerKeyboard();
+    const QList<quint64> held = front.activations();
+    offers.fallBack(quint64(panel->winId()));
+    EXPECT_EQ(front.activations(), held);
+    EXPECT_TRUE(panel->holdsKeyboard());
+}
+
 TEST_F(BoardPanelKeyboard, TheKeyboardLandsInTheSearchOrElseInTheFirstRow)
 {
     {
@@ -80,9 +117,8 @@ TEST_F(BoardPanelKeyboard, TheKeyboardLandsInTheSearchOrElseInTheFirstRow)
         EXPECT_EQ(focusedItem(), QStringLiteral("alpha"));
         press(Qt::Key_Up);
         EXPECT_EQ(QApplication::focusWidget(), list()->searchField());
-        // Escape in the search gives the keyboard back.
-        press(Qt::Key_Escape);
-        EXPECT_FALSE(panel->holdsKeyboard());
+        panel->giveKeyboardBack();
+        QApplication::setActiveWindow(nullptr);
     }
     for (int i = 0; i < 3; ++i)
         session->remove(0);
@@ -131,10 +167,51 @@ TEST_F(BoardPanelKeyboard, DeleteRemovesTheRowAndTheFocusStaysInTheList)
     press(Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("one"); }, 60000)) << focusedItem().toStdString();
     EXPECT_TRUE(panel->holdsKeyboard());
-    press(Qt::Key_Escape);
-    EXPECT_FALSE(panel->holdsKeyboard());
     ASSERT_EQ(session->items().size(), 1);
     EXPECT_EQ(session->items().first().content, QStringLiteral("one"));
+}
+
+// Escape leaves the panel as its close button does, from the empty search,
+// a row or a button alike (a board with unsaved work asks first); a search
+// with text is emptied first, and the keyboard goes back.
+TEST_F(BoardPanelKeyboard, EscapeFromTheSearchARowOrAButtonClosesThePanel)
+{
+    const Board saved = addBoard("Saved", {textItem("alpha"), textItem("beta"), textItem("gamma"), textItem("delta"),
+                                           textItem("epsilon")});
+    session->loadFromBoard(saved);
+    session->start();
+    panel->setFocusOffers(&offers);
+    panel->setAllowsKey(true);
+    showPanel();
+    const struct {
+        const char* from;
+        std::function<QWidget*()> focus;
+    } cases[] = {
+        {"the empty search", [this] { return static_cast<QWidget*>(list()->searchField()); }},
+        {"a row", [this] { return static_cast<QWidget*>(list()->rows().at(1)); }},
+        {"a button of the header", [this] { return static_cast<QWidget*>(view->header()->appearanceButton()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        offerKeyboard();
+        QWidget* target = c.focus();
+        ASSERT_TRUE(target);
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        const int before = closes;
+        press(Qt::Key_Escape);
+        EXPECT_EQ(closes, before + 1);
+        panel->giveKeyboardBack();
+    }
+
+    // A query typed: the first Escape only empties it and gives the keyboard back.
+    offerKeyboard();
+    QTest::keyClicks(list()->searchField(), "alp");
+    const int before = closes;
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(list()->searchField()->text().isEmpty());
+    EXPECT_FALSE(panel->holdsKeyboard());
+    EXPECT_EQ(closes, before);
 }
 
 TEST_F(BoardPanelKeyboard, TheMenuKeyOpensTheRowsMenuWithItsEditAndDelete)
@@ -157,6 +234,141 @@ TEST_F(BoardPanelKeyboard, TheMenuKeyOpensTheRowsMenuWithItsEditAndDelete)
         // Back on the row for the next key.
         list()->rows().first()->setFocus();
     }
+}
+
+} // namespace
+
+namespace {
+
+QString nameOf(QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("(none)");
+    if (auto* row = qobject_cast<BoardItemRow*>(widget))
+        return QStringLiteral("row ") + row->item().content;
+    return widget->accessibleName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                              : widget->accessibleName();
+}
+
+// Tab goes round every control of the panel in the order they show, the
+// rows counting as one stop; each button shows a ring there, and Space and
+// Return press it.
+TEST_F(BoardPanelKeyboard, TabGoesRoundEveryButtonAndTheRowsAreOneStop)
+{
+    defaults.set(BoardItemListView::hintSeenKey, false);
+    const Board saved = addBoard("Saved", {textItem("alpha"), textItem("beta"), textItem("gamma"), textItem("delta"),
+                                           textItem("epsilon")});
+    session->loadFromBoard(saved);
+    session->start();
+    panel->setFocusOffers(&offers);
+    panel->setAllowsKey(true);
+    showPanel();
+    offerKeyboard();
+    ASSERT_EQ(QApplication::focusWidget(), list()->searchField());
+    press(Qt::Key_Down); // the keyboard on a row: that row is the rows' stop
+    ASSERT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("row alpha"));
+    press(Qt::Key_Down);
+
+    const QStringList round = {"row beta",     "Add Text",    "Add Image/File",      "Back to picker (Boards tab)",
+                               "Saved",        "Open",        "Save",                "Appearance: System (click for Light)",
+                               "Close board",  "Got it",      "Search items",        "row beta"};
+    QStringList forward;
+    forward << nameOf(QApplication::focusWidget());
+    for (int i = 1; i < round.size(); ++i) {
+        press(Qt::Key_Tab);
+        forward << nameOf(QApplication::focusWidget());
+    }
+    EXPECT_EQ(forward, round);
+    QStringList backward;
+    backward << nameOf(QApplication::focusWidget());
+    for (int i = 1; i < round.size(); ++i) {
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << nameOf(QApplication::focusWidget());
+    }
+    QStringList reversed = round;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(backward, reversed);
+
+    // Each button shows a ring where the keyboard is.
+    for (int i = 0; i < round.size(); ++i) {
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        press(Qt::Key_Tab);
+        if (!button)
+            continue;
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_GT(ringPixels(*button), button->width() / 2) << nameOf(button).toStdString();
+    }
+}
+
+TEST_F(BoardPanelKeyboard, SpaceAndReturnPressTheButtonWithTheKeyboard)
+{
+    session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
+    openWithKeyboard({});
+    const QList<QAbstractButton*> buttons = {
+        view->header()->findChild<QAbstractButton*>(),
+        view->header()->appearanceButton(),
+        list()->findChild<BoardAddButton*>(),
+    };
+    for (QAbstractButton* button : buttons) {
+        ASSERT_TRUE(button);
+        SCOPED_TRACE(nameOf(button).toStdString());
+        for (const auto& [key, modifiers, presses] :
+             {std::tuple{Qt::Key_Space, Qt::NoModifier, 1}, std::tuple{Qt::Key_Return, Qt::NoModifier, 1},
+              std::tuple{Qt::Key_Enter, Qt::KeypadModifier, 1}, std::tuple{Qt::Key_Return, Qt::ControlModifier, 0}}) {
+            // Pressed, the button would run its action; only the press counts here.
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            QSignalSpy clicked(button, &QAbstractButton::clicked);
+            QTest::keyClick(button, key, modifiers);
+            EXPECT_EQ(clicked.size(), presses) << int(key);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An empty new board is no dead end: the switcher's keyboard lands on its
+// "Add Text" with a ring, which Space presses.
+TEST_F(BoardPanelKeyboard, TheKeyboardOfAnEmptyBoardLandsOnAddText)
+{
+    session->start();
+    panel->setFocusOffers(&offers);
+    panel->setAllowsKey(true);
+    showPanel();
+    panel->giveKeyboardBack();
+    QApplication::setActiveWindow(nullptr);
+    offerKeyboard();
+    auto* addText = qobject_cast<BoardAddButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(addText) << nameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(addText->kind(), BoardAddButton::Kind::addText);
+    EXPECT_TRUE(addText->isVisible());
+    EXPECT_GT(ringPixels(*addText), addText->width() / 2);
+    addText->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_EQ(view->state().currentDialog(), BoardPanelState::Dialog::addText);
+}
+
+} // namespace
+
+namespace {
+
+// The row with the keyboard stands out from its neighbours at 3:1 or more
+// (a non-text indicator), in either appearance, as the hover fill alone
+// (about 1.03:1) does not.
+TEST_F(BoardPanelKeyboard, TheRowWithTheKeyboardStandsOutInBothAppearances)
+{
+    openWithKeyboard({"one", "two", "three"});
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::light ? "light" : "dark");
+        Theme::apply(appearance);
+        BoardItemRow* row = list()->rows().at(1);
+        row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(row->hasFocus());
+        // A ring's worth: at least once round the row.
+        EXPECT_GT(indicatorPixels(*row), 2 * (row->width() + row->height()));
+    }
+    Theme::apply(Appearance::system);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "PanelViewFixture.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/HighlightedTextEditor.h"
+#include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardEmptyState.h"
 #include "boards/panel/BoardLabelEditor.h"
@@ -80,6 +81,33 @@ TEST_F(PanelView, TypingInTheSearchFiltersRowsAndEscapeClearsIt)
     QTest::keyClick(search, Qt::Key_Escape);
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_EQ(visibleRows().size(), 5);
+}
+
+// The clear button empties the search and leaves the keyboard in it, and so
+// does a click on the list between its rows: typing goes on in the field.
+TEST_F(PanelView, TheSearchKeepsTheKeyboardThroughItsClearButtonAndClicksOnTheList)
+{
+    session->addItems({"apple pie", "banana", "cherry", "apple juice", "date"});
+    showPanel();
+    QApplication::setActiveWindow(panel.get());
+    QLineEdit* search = view->itemList()->searchField();
+    click(search);
+    ASSERT_TRUE(search->hasFocus());
+    QTest::keyClicks(search, "apple");
+    QAbstractButton* clear = nullptr;
+    for (QAbstractButton* button : view->itemList()->searchBar()->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == QStringLiteral("Clear search") && button->isVisible())
+            clear = button;
+    ASSERT_TRUE(clear);
+    click(clear);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(search->hasFocus());
+    QWidget* list = view->itemList()->viewport();
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(4, list->height() - 4));
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "date");
+    EXPECT_EQ(search->text(), QStringLiteral("date"));
+    EXPECT_EQ(visibleRows().size(), 1);
 }
 
 // A screen reader finds every button of the shown panel named; the symbols
@@ -169,19 +197,81 @@ TEST_F(PanelView, PanelNeverTakesTheKeyboardUntilAFieldAsksAndGivesItBack)
     EXPECT_EQ(front.activations(), QList<quint64>{0x4200007});
 }
 
-TEST_F(PanelView, RowClickGivesTheKeyboardBackBeforeThePaste)
+TEST_F(PanelView, APasteGivesTheKeyboardBackBeforeItLands)
+{
+    const struct {
+        const char* how;
+        std::function<void()> paste;
+    } cases[] = {
+        {"a click on a row", [this] { click(visibleRows().at(0)); }},
+        // What the keyboard monitor does for Super+Alt+2.
+        {"a board key", [this] { session->paste(1); }},
+    };
+    FrontApp editor;
+    editor.windowId = 77;
+    front.setFrontmost(editor);
+    session->addItems({"a", "b", "c", "d", "e"});
+    showPanel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const qsizetype before = front.activations().size();
+        panel->takeKeyboard(view->itemList()->searchField());
+        QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+        std::optional<bool> heldAtPaste;
+        const QMetaObject::Connection watch = QObject::connect(
+            session.get(), &BoardSession::pasteRequested, [&] { heldAtPaste = panel->holdsKeyboard(); });
+        c.paste();
+        ASSERT_TRUE(pasted.wait(30000));
+        QObject::disconnect(watch);
+        EXPECT_EQ(heldAtPaste, std::optional<bool>(false));
+        EXPECT_EQ(front.activations().mid(before), QList<quint64>{77});
+    }
+}
+
+// The row's in-place editor is what the keyboard is taken for, also when
+// the panel had another field focused before; a click into an open editor
+// that lost the keyboard before it came takes it again; Return saves and
+// hands the keyboard back.
+TEST_F(PanelView, TheInPlaceEditorTakesTheKeyboardForItselfAndReturnGivesItBack)
 {
     FrontApp editor;
     editor.windowId = 77;
     front.setFrontmost(editor);
     session->addItems({"a", "b", "c", "d", "e"});
     showPanel();
-    panel->takeKeyboard(view->itemList()->searchField());
-    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
-    click(visibleRows().at(0));
-    ASSERT_TRUE(pasted.wait(30000));
+    QApplication::setActiveWindow(nullptr);
+    // The search had the panel's focus once; it is not what the editor gets.
+    view->itemList()->searchField()->setFocus();
+    const auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return std::string(focus ? focus->metaObject()->className() : "no focus");
+    };
+
+    BoardItemRow* row = visibleRows().at(1);
+    row->startInlineEdit();
+    ASSERT_TRUE(panel->holdsKeyboard());
+    QApplication::setActiveWindow(panel.get()); // as the window manager does
+    ASSERT_TRUE(row->inlineEditor());
+    EXPECT_EQ(QApplication::focusWidget(), row->inlineEditor()) << focusName();
+    QTest::keyClicks(row->inlineEditor(), "X");
+    QTest::keyClick(row->inlineEditor(), Qt::Key_Return);
+    EXPECT_EQ(session->items().at(1).content, QStringLiteral("bX"));
     EXPECT_FALSE(panel->holdsKeyboard());
-    EXPECT_EQ(front.activations(), QList<quint64>{77});
+    QApplication::setActiveWindow(nullptr);
+
+    // The keyboard went elsewhere before the panel was given it.
+    row = visibleRows().at(2);
+    row->startInlineEdit();
+    panel->giveKeyboardBack();
+    ASSERT_TRUE(row->inlineEditor());
+    ASSERT_FALSE(panel->holdsKeyboard());
+    QTest::mouseClick(row->inlineEditor()->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(panel->holdsKeyboard());
+    QApplication::setActiveWindow(panel.get());
+    EXPECT_EQ(QApplication::focusWidget(), row->inlineEditor()) << focusName();
+    QTest::keyClick(row->inlineEditor(), Qt::Key_Escape);
+    EXPECT_EQ(session->items().at(2).content, QStringLiteral("c"));
+    EXPECT_FALSE(panel->holdsKeyboard());
 }
 
 TEST_F(PanelView, AClickIntoTheSearchSoonAfterAnotherTakesTheKeyboardToo)

@@ -5,6 +5,8 @@
 #include "report/core/ScreenshotIntake.h"
 #include "report/core/ScreenshotLoader.h"
 
+#include "OneBitPicture.h"
+
 #include <QFile>
 #include <QImageWriter>
 #include <QSignalSpy>
@@ -61,6 +63,20 @@ TEST(ScreenshotIntake, FilesAreDecodedReducedAndTurnedUpright)
     file.close();
     EXPECT_FALSE(ScreenshotIntake::fromFile(text));
     EXPECT_FALSE(ScreenshotIntake::fromFile(dir.filePath(QStringLiteral("missing.png"))));
+}
+
+// A large two-colour screenshot stored at one bit a pixel, reduced, shows
+// its colours, not noise.
+TEST(ScreenshotIntake, AOneBitScreenshotShowsWhatItHolds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mono.png"));
+    const QImage picture = quorvane::test::oneBitPicture({2401, 1801});
+    ASSERT_TRUE(picture.save(path));
+    const auto reduced = ScreenshotIntake::fromFile(path);
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(reduced->size(), QSize(1600, 1200));
+    EXPECT_LT(quorvane::test::shareUnlike(*reduced, picture), 0.05);
 }
 
 TEST(ScreenshotLoader, SevenChosenFilesEndAsFiveAndATextFileIsTold)

@@ -7,7 +7,9 @@
 #include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "boards/panel/SplitTextForm.h"
+#include "ui/ButtonKeys.h"
 #include "ui/DialogButton.h"
+#include "ui/FocusRing.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -22,6 +24,7 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -39,7 +42,7 @@ public:
         , m_symbol(symbol)
     {
         setText(text);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
     }
     QSize sizeHint() const override
@@ -61,6 +64,13 @@ protected:
         painter.setPen(Theme::primaryText());
         painter.drawText(frame.adjusted(12 + 11 + 6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
         GlassPill::paintBorder(painter, frame);
+        if (showsFocusRing(this))
+            paintFocusRing(painter, frame, frame.height() / 2);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!pressOnKey(*this, event))
+            QAbstractButton::keyPressEvent(event);
     }
 
 private:
@@ -72,8 +82,12 @@ public:
     explicit HelpMark(QWidget* parent)
         : QAbstractButton(parent)
     {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setFixedSize(20, 20);
+        // Pressed from the keyboard (or a screen reader), it shows the help
+        // the pointer finds by resting on it.
+        connect(this, &QAbstractButton::clicked, this,
+                [this] { QToolTip::showText(mapToGlobal(rect().bottomLeft()), toolTip(), this); });
     }
 
 protected:
@@ -83,6 +97,13 @@ protected:
         painter.drawPixmap(4, 4,
                            SymbolIcons::pixmap(QStringLiteral("questionmark.circle"), QSize(12, 12),
                                                Theme::metadataText(), devicePixelRatioF()));
+        if (showsFocusRing(this))
+            paintFocusRing(painter, QRectF(rect()), width() / 2.0);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!pressOnKey(*this, event))
+            QAbstractButton::keyPressEvent(event);
     }
 };
 

@@ -1,5 +1,8 @@
 #include "boards/panel/BoardAddButton.h"
 
+#include "boards/panel/BoardPanelControls.h"
+#include "ui/ButtonKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -24,7 +27,7 @@ BoardAddButton::BoardAddButton(Kind kind, Look look, QWidget* parent)
     setAccessibleName(text());
     setAccessibleDescription(toolTip());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setObjectName(kind == Kind::addText ? QStringLiteral("addTextButton") : QStringLiteral("addFileButton"));
     setSizePolicy(look == Look::listRow ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -106,6 +109,16 @@ void BoardAddButton::paintEvent(QPaintEvent*)
     painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     if (m_look != Look::emptyAccent)
         GlassPill::paintBorder(painter, frame);
+    if (showsFocusRing(this)) {
+        const QRectF inside = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+        paintFocusRing(painter, inside, inside.height() / 2, ink);
+    }
+}
+
+void BoardAddButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace quorvane

@@ -9,6 +9,7 @@ namespace quorvane {
 // At the end of the item list the two share the row equally on glass
 // pills; in the empty state they sit side by side at their own width,
 // "Add Text" on the accent colour. The tooltip says what the button adds.
+// Tab reaches it, where it shows a ring, and Space or Return presses it.
 class BoardAddButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString symbol() const;

@@ -1,5 +1,8 @@
 #include "boards/panel/BoardDropZone.h"
 
+#include "boards/panel/BoardPanelControls.h"
+#include "ui/ButtonKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/Motion.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -39,7 +42,7 @@ BoardDropZone::BoardDropZone(QWidget* parent)
 {
     setObjectName(QStringLiteral("boardDropZone"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(headline());
     setAccessibleDescription(caption());
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -155,6 +158,14 @@ void BoardDropZone::paintEvent(QPaintEvent*)
     painter.setFont(captionFont());
     painter.setPen(Theme::metadataText());
     painter.drawText(captionRect(width(), y), Qt::AlignHCenter | Qt::TextWordWrap, caption());
+    if (showsFocusRing(this))
+        paintFocusRing(painter, QRectF(rect()).adjusted(3, 3, -3, -3), 9, Theme::accent());
+}
+
+void BoardDropZone::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace quorvane

@@ -3,13 +3,15 @@
 #include "boards/PasteSplit.h"
 #include "ui/Theme.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -26,17 +28,14 @@ BoardInlineEditor::BoardInlineEditor(QWidget* parent)
     setFont(Theme::font(13, QFont::Medium));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(true);
     setAccessibleName(QStringLiteral("Item text"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(0);
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
-        setFixedHeight(sizeHint().height());
-    });
+    connect(document(), &QTextDocument::contentsChanged, this, &BoardInlineEditor::fitHeight);
     applyLook();
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &BoardInlineEditor::applyLook);
-    setFixedHeight(sizeHint().height());
+    fitHeight();
 }
 
 void BoardInlineEditor::setDraft(const QString& text)
@@ -45,19 +44,53 @@ void BoardInlineEditor::setDraft(const QString& text)
     moveCursor(QTextCursor::End);
 }
 
-int BoardInlineEditor::contentHeight() const
+BoardInlineEditor::Measure BoardInlineEditor::measure() const
 {
-    const qreal lineHeight = QFontMetricsF(font()).lineSpacing();
+    // Laid out here, at the width the text wraps at: the editor lays out
+    // only the lines it shows, and forgets them all whenever its width
+    // changes (which left it one line high on a wrapped text).
+    const QScrollBar* bar = verticalScrollBar();
+    const qreal width = viewport()->width() + (bar->isVisible() ? bar->width() : 0) - 2 * document()->documentMargin();
+    // A line holds no more characters than it has pixels.
+    const int longest = maxLines * std::max(1, int(width));
+    const QTextOption option = document()->defaultTextOption();
+    qreal height = 0;
     int lines = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, maxLines);
-    return int(std::ceil(lines * lineHeight));
+    for (QTextBlock block = document()->begin(); block.isValid() && lines < maxLines; block = block.next()) {
+        QTextLayout layout(block.text().left(longest), font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid() && lines < maxLines; line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(std::max<qreal>(1, width));
+            height += line.height();
+            ++lines;
+        }
+        layout.endLayout();
+    }
+    return {lines, int(std::ceil(std::max(height, QFontMetricsF(font()).lineSpacing())))};
+}
+
+void BoardInlineEditor::fitHeight()
+{
+    const Measure now = measure();
+    // A scroll bar only once the lines no longer fit: one shown for a
+    // moment would narrow the text, wrap it once more and stay.
+    setVerticalScrollBarPolicy(now.lines >= maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setFixedHeight(now.height + 2 * padY + 2);
+}
+
+void BoardInlineEditor::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // After the resize is done: the viewport takes its new size after this.
+    if (event->size().width() != event->oldSize().width())
+        QMetaObject::invokeMethod(this, &BoardInlineEditor::fitHeight, Qt::QueuedConnection);
 }
 
 QSize BoardInlineEditor::sizeHint() const
 {
-    return {200, contentHeight() + 2 * padY + 2};
+    return {200, measure().height + 2 * padY + 2};
 }
 
 void BoardInlineEditor::keyPressEvent(QKeyEvent* event)

@@ -7,8 +7,9 @@
 namespace quorvane {
 
 // The field that edits a text item in place, in its row: one line high at
-// first, growing with its text up to 20 lines. Return or Ctrl+Return saves,
-// Shift+Return starts a new line, Escape cancels; the row decides what
+// first, growing with its lines as they show (wrapped ones too) up to 20.
+// Return or Ctrl+Return saves, Shift+Return starts a new line, Escape
+// cancels; the row decides what
 // leaving the field means. Text put into it has its line ends made line
 // feeds.
 class BoardInlineEditor : public QPlainTextEdit {
@@ -32,11 +33,19 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void applyLook();
-    int contentHeight() const;
+    // The text's lines as they wrap in the field (up to maxLines), and
+    // their height.
+    struct Measure {
+        int lines;
+        int height;
+    };
+    Measure measure() const;
+    void fitHeight();
 };
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 #include "boards/panel/BoardAssetTile.h"
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardKeyBadge.h"
+#include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/BoardRowAccessible.h"
 #include "boards/panel/BoardRowControls.h"
 #include "ui/ActionButtonView.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -159,9 +161,9 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
     setAccessibleName(m_item.customLabel && !m_item.customLabel->isEmpty() ? *m_item.customLabel : m_item.label);
     setAccessibleDescription(QStringLiteral("Click to paste this item"));
     installBoardRowAccessibility();
-    // Reached with Tab while the panel has the keyboard; the Menu key then
-    // opens the row's menu.
-    setFocusPolicy(Qt::TabFocus);
+    // The list puts one row in the Tab order and the arrows move between
+    // them; the Menu key opens the focused row's menu.
+    setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(padX, padY, padX, padY);
@@ -208,6 +210,11 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
     }
 
     m_hoverBar = buildHoverBar();
+    // Its place is kept while hidden: the pointer on its way to the expand
+    // control shows the buttons, and nothing may slide in under it.
+    QSizePolicy barPolicy = m_hoverBar->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    m_hoverBar->setSizePolicy(barPolicy);
     m_hoverBar->hide();
     layout->addWidget(m_hoverBar, 0, Qt::AlignVCenter);
     // Rows are at least as high as with their buttons shown, so pointing at
@@ -299,6 +306,8 @@ void BoardItemRow::rebuildTextContent()
     layout->setSpacing(3);
     if (m_inlineEditing) {
         m_editor = new BoardInlineEditor(holder);
+        // A click into it takes the keyboard, should it have gone meanwhile.
+        makeKeyboardField(m_editor);
         layout->addWidget(m_editor);
         auto* hint = new QLabel(QStringLiteral("Return save \u00b7 Esc cancel"), holder);
         hint->setFont(Theme::font(9));
@@ -330,6 +339,10 @@ void BoardItemRow::rebuildTextContent()
     }
     m_textContent = holder;
     m_textBox->addWidget(holder);
+    // Shown at once, not on the layout's next turn: the editor can take
+    // the focus as soon as it is made.
+    if (isVisible())
+        holder->show();
     setToolTip(m_inlineEditing || m_item.type != BoardItemType::text ? QString() : BoardRowText::inlineEditHelp());
 }
 
@@ -416,9 +429,10 @@ void BoardItemRow::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     m_handle->setRowHovered(hovered);
-    // A row with the keyboard focus keeps its buttons shown, as under the
-    // pointer.
-    m_hoverBar->setVisible(hovered || hasFocus());
+    // The pointer's buttons: the keyboard does the same with the row's keys
+    // and its menu, and a screen reader would be told of them coming and
+    // going at every step down the list.
+    m_hoverBar->setVisible(hovered);
     update();
 }
 
@@ -454,12 +468,11 @@ void BoardItemRow::startInlineEdit()
     m_inlineEditing = true;
     rebuildTextContent();
     m_editor->setDraft(m_item.content);
+    // Whoever hears this gives the editor the keyboard (the panel, once it
+    // is active); nobody does in a row on its own.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&BoardItemRow::keyboardWanted)))
+        m_editor->setFocus(Qt::OtherFocusReason);
     Q_EMIT keyboardWanted(true);
-    // The window takes the keyboard first; the field gets it on the next turn.
-    QTimer::singleShot(0, this, [this] {
-        if (m_editor)
-            m_editor->setFocus(Qt::OtherFocusReason);
-    });
 }
 
 void BoardItemRow::commitInlineEdit()
@@ -486,6 +499,10 @@ void BoardItemRow::cancelInlineEdit()
 void BoardItemRow::endInlineEdit()
 {
     m_inlineEditing = false;
+    // The row holds the keyboard while the editor goes: left to itself,
+    // the editor's focus would move on to the next row down the list.
+    if (m_editor && m_editor->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     rebuildTextContent();
     Q_EMIT keyboardWanted(false);
 }
@@ -506,7 +523,9 @@ void BoardItemRow::paintEvent(QPaintEvent*)
     else
         painter.fillPath(shape, Theme::withOpacity(Theme::glassBadgeFill(), 0.5));
 
-    const qreal outline = m_selected ? 1.5 : (m_dropTarget ? 2.0 : 0.0);
+    // The keyboard's row: a ring in the accent, which stands out from the
+    // row's fill in either appearance as the hover colour alone does not.
+    const qreal outline = hasFocus() ? 2.0 : (m_selected ? 1.5 : (m_dropTarget ? 2.0 : 0.0));
     if (outline > 0) {
         const qreal inset = outline / 2;
         painter.setPen(QPen(Theme::accent(), outline));
@@ -656,15 +675,14 @@ void BoardItemRow::keyPressEvent(QKeyEvent* event)
 {
     // The keys of a focused row do what the pointer does: Return pastes as
     // a click, Delete removes as the trash button, the Menu key (or
-    // Shift+F10) opens the menu a right click opens, and Escape is done
-    // with the keyboard, which goes back to the program the user works in.
+    // Shift+F10) opens the menu a right click opens. Escape is the panel's,
+    // as from anywhere in it.
     const Qt::KeyboardModifiers others = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     const bool menuKey = (key == Qt::Key_Menu && others == Qt::NoModifier)
                          || (key == Qt::Key_F10 && others == Qt::ShiftModifier);
     const bool plain = others == Qt::NoModifier;
-    if (!menuKey && !(plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete
-                                || key == Qt::Key_Escape))) {
+    if (!menuKey && !(plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete))) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -675,8 +693,6 @@ void BoardItemRow::keyPressEvent(QKeyEvent* event)
         showContextMenuAtRow();
     else if (key == Qt::Key_Delete)
         session().remove(m_index);
-    else if (key == Qt::Key_Escape)
-        Q_EMIT keyboardWanted(false);
     else
         pasteNow();
 }
@@ -684,14 +700,12 @@ void BoardItemRow::keyPressEvent(QKeyEvent* event)
 void BoardItemRow::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    m_hoverBar->setVisible(true);
     update();
 }
 
 void BoardItemRow::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    m_hoverBar->setVisible(m_hovered);
     update();
 }
 

@@ -120,7 +120,8 @@ Q_SIGNALS:
     // The in-place editor saved a new, trimmed, non-empty text.
     void inlineEditCommitted(const QString& text);
     void labelEditorRequested(const QUuid& itemId, const QString& existing);
-    // The in-place editor needs the keyboard (true) or is done with it.
+    // The in-place editor needs the keyboard (true), to be given to it, or
+    // is done with it.
     void keyboardWanted(bool wanted);
 
 protected:

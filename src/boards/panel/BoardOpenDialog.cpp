@@ -7,6 +7,7 @@
 #include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/panel/BoardPanelControls.h"
+#include "ui/ButtonKeys.h"
 #include "ui/DialogButton.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Transition.h"
@@ -89,7 +90,8 @@ BoardOpenRow::BoardOpenRow(const QString& symbol, const QString& title, const QS
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
-    // Tab reaches the rows and Space opens one; the pointer gives no focus.
+    // Tab reaches the rows and Space or Return opens one; the pointer
+    // gives no focus.
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -108,6 +110,12 @@ QSize BoardOpenRow::sizeHint() const
 QSize BoardOpenRow::minimumSizeHint() const
 {
     return {rowPadX + tileSize + rowSpacing + minTrailingSpace + rowPadX, sizeHint().height()};
+}
+
+void BoardOpenRow::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void BoardOpenRow::paintEvent(QPaintEvent*)

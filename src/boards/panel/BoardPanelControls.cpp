@@ -1,7 +1,10 @@
 #include "boards/panel/BoardPanelControls.h"
 
 #include "boards/panel/FocusableBoardPanel.h"
+#include "ui/ButtonKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/GlassPill.h"
+#include "ui/ScrolledAway.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -11,6 +14,7 @@
 #include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,24 +29,31 @@ namespace {
 
 class KeyboardFieldFilter : public QObject {
 public:
-    KeyboardFieldFilter(QLineEdit* field, std::function<void()> onEscape)
+    // Without `ends`, the field only takes the keyboard; its owner gives it back.
+    KeyboardFieldFilter(QWidget* field, bool ends, std::function<void()> onEscape)
         : QObject(field)
         , m_field(field)
+        , m_ends(ends)
         , m_onEscape(std::move(onEscape))
     {
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: // a press soon after one that went before
         case QEvent::FocusIn:
+            // A multi-line field gets its clicks on its viewport.
+            if (watched != m_field && event->type() == QEvent::FocusIn)
+                break;
             if (FocusableBoardPanel* panel = boardPanelOf(m_field); panel && !panel->holdsKeyboard())
                 panel->takeKeyboard(m_field);
             break;
         case QEvent::KeyPress: {
+            if (!m_ends)
+                break;
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Escape) {
                 if (m_onEscape)
@@ -69,7 +80,8 @@ private:
             panel->giveKeyboardBack();
     }
 
-    QLineEdit* m_field;
+    QWidget* m_field;
+    bool m_ends;
     std::function<void()> m_onEscape;
 };
 
@@ -82,13 +94,19 @@ public:
 
     bool isMark() const { return widget()->testAttribute(Qt::WA_TransparentForMouseEvents); }
     QAccessible::Role role() const override { return isMark() ? QAccessible::Graphic : QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isOutOfReach(widget());
+        return state;
+    }
     QStringList actionNames() const override
     {
-        return isMark() || !widget()->isEnabled() ? QStringList() : QStringList{pressAction()};
+        return isMark() || !widget()->isEnabled() || isCovered(widget()) ? QStringList() : QStringList{pressAction()};
     }
     void doAction(const QString& name) override
     {
-        if (name != pressAction() || isMark() || !widget()->isEnabled())
+        if (name != pressAction() || isMark() || !widget()->isEnabled() || isCovered(widget()))
             return;
         // After the request: the click may close what holds the button.
         QTimer::singleShot(0, widget(), [button = QPointer<QAbstractButton>(static_cast<QAbstractButton*>(widget()))] {
@@ -107,9 +125,30 @@ QAccessibleInterface* symbolButtonAccessible(const QString&, QObject* object)
 
 } // namespace
 
+void paintFocusRing(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color)
+{
+    constexpr qreal pen = 1.5;
+    const QRectF ring = frame.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    painter.save();
+    painter.setOpacity(1.0);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, pen));
+    painter.setBrush(Qt::NoBrush);
+    const qreal r = std::max<qreal>(0, std::min(radius, std::min(ring.width(), ring.height()) / 2));
+    painter.drawRoundedRect(ring, r, r);
+    painter.restore();
+}
+
 void makeKeyboardField(QLineEdit* field, std::function<void()> onEscape)
 {
-    field->installEventFilter(new KeyboardFieldFilter(field, std::move(onEscape)));
+    field->installEventFilter(new KeyboardFieldFilter(field, true, std::move(onEscape)));
+}
+
+void makeKeyboardField(QPlainTextEdit* field)
+{
+    auto* filter = new KeyboardFieldFilter(field, false, {});
+    field->installEventFilter(filter);
+    field->viewport()->installEventFilter(filter);
 }
 
 PanelSymbolButton::PanelSymbolButton(const QString& symbol, int symbolSize, const QString& toolTip, QWidget* parent)
@@ -124,7 +163,19 @@ PanelSymbolButton::PanelSymbolButton(const QString& symbol, int symbolSize, cons
     Q_UNUSED(marks);
     setToolTipText(toolTip);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PanelSymbolButton::makeMark()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void PanelSymbolButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void PanelSymbolButton::setSymbol(const QString& symbol)
@@ -155,6 +206,9 @@ void PanelSymbolButton::paintEvent(QPaintEvent*)
     const QPixmap pixmap = SymbolIcons::pixmap(m_symbol, QSize(m_symbolSize, m_symbolSize),
                                                isEnabled() ? color : Theme::withOpacity(color, 0.5), devicePixelRatioF());
     painter.drawPixmap(QPoint((width() - m_symbolSize) / 2, (height() - m_symbolSize) / 2), pixmap);
+    // The symbols are quiet greys: the ring is the accent, round on a circle.
+    if (showsFocusRing(this))
+        paintFocusRing(painter, QRectF(rect()), m_circle ? width() / 2.0 : 6, Theme::accent());
 }
 
 PanelPillButton::PanelPillButton(const QString& text, Style style, const QString& toolTip, QWidget* parent)
@@ -166,7 +220,13 @@ PanelPillButton::PanelPillButton(const QString& text, Style style, const QString
     setAccessibleName(text);
     setAccessibleDescription(toolTip);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PanelPillButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressOnKey(*this, event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 QFont PanelPillButton::font() const
@@ -242,6 +302,10 @@ void PanelPillButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(textColor);
     painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (showsFocusRing(this)) {
+        const QRectF inside = frame.adjusted(1.5, 1.5, -1.5, -1.5);
+        paintFocusRing(painter, inside, inside.height() / 2, textColor);
+    }
 }
 
 } // namespace quorvane

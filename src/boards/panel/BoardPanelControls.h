@@ -5,6 +5,8 @@
 #include <QString>
 
 class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
 
 namespace quorvane {
 
@@ -17,9 +19,20 @@ FocusableBoardPanel* boardPanelOf(QWidget* widget);
 // or focused and gives it back when editing ends (Return, Escape, leaving
 // the field). `onEscape` runs before the keyboard goes back.
 void makeKeyboardField(QLineEdit* field, std::function<void()> onEscape = {});
+// A multi-line field asks for the keyboard when it is clicked or focused;
+// Return may start a new line there, so whoever ends its editing gives the
+// keyboard back.
+void makeKeyboardField(QPlainTextEdit* field);
+
+// The ring a control of the panel draws while the keyboard is on it (as
+// the keyboard put it there): 1.5 pixels in `color`, just inside `frame`,
+// rounded by `radius`, so the control keeps its size.
+void paintFocusRing(QPainter& painter, const QRectF& frame, qreal radius, const QColor& color);
 
 // A symbol drawn in one colour, optionally on a small filled circle; the
-// tooltip is also its accessible name.
+// tooltip is also its accessible name. Tab reaches it, where it shows a
+// ring, and Space or Return presses it; a click leaves the keyboard where
+// it is. Made a mark, it is only a picture beside a text or a field.
 class PanelSymbolButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -28,10 +41,13 @@ public:
     void setToolTipText(const QString& toolTip);
     void setSymbolColor(const QColor& color) { m_color = color; update(); }
     void setCircle(bool circle) { m_circle = circle; update(); }
+    // Takes no clicks and no keyboard.
+    void makeMark();
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_symbol;
@@ -41,7 +57,8 @@ private:
 };
 
 // A text button on a capsule: the glass pill of the header, or a tinted
-// capsule of the selection bar.
+// capsule of the selection bar. Tab reaches it, where it shows a ring in
+// its text's colour, and Space or Return presses it.
 class PanelPillButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -54,6 +71,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont font() const;

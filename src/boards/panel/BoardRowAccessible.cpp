@@ -35,14 +35,24 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
+        // The arrows reach every row, whether or not it stands in the Tab order.
+        state.focusable = true;
+        // The row with the keyboard is the list's chosen one, what Return
+        // pastes; the rows of a multi-selection are checked.
         state.selectable = true;
-        state.selected = row()->isSelected();
-        // Rows are made a little beyond the list's view: those are not on screen.
-        state.offscreen = state.offscreen || isScrolledAway(row());
+        state.selected = row()->hasFocus();
+        state.active = row()->hasFocus();
+        state.checkable = true;
+        state.checked = row()->isSelected();
+        // Rows are made a little beyond the list's view: those are not on
+        // screen, nor are rows under a dialog.
+        state.offscreen = state.offscreen || isOutOfReach(row());
         return state;
     }
     QStringList actionNames() const override
     {
+        if (isCovered(row()))
+            return {};
         return {pressAction(), showMenuAction(), toggleAction()};
     }
     QString localizedActionDescription(const QString& name) const override
@@ -53,6 +63,8 @@ public:
     QStringList keyBindingsForAction(const QString& name) const override { return ItemRowActions::keyBindings(name); }
     void doAction(const QString& name) override
     {
+        if (isCovered(row()))
+            return;
         if (name == pressAction())
             later(row(), [](BoardItemRow& row) { row.paste(); });
         else if (name == showMenuAction())
@@ -74,19 +86,32 @@ public:
         state.expandable = true;
         state.expanded = button()->isExpanded();
         state.collapsed = !button()->isExpanded();
+        state.offscreen = state.offscreen || isOutOfReach(button());
         return state;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return isCovered(button()) ? QStringList() : QStringList{pressAction()}; }
     void doAction(const QString& name) override
     {
-        if (name == pressAction())
+        if (name == pressAction() && !isCovered(button()))
             later(button(), [](BoardExpandButton& button) { Q_EMIT button.clicked(); });
     }
 };
 
-class BadgeAccessible : public QAccessibleWidget {
+// A picture of the row (its key badge, its grip): off screen with the row.
+class RowPictureAccessible : public QAccessibleWidget {
 public:
-    explicit BadgeAccessible(BoardKeyBadge* badge) : QAccessibleWidget(badge, QAccessible::StaticText) {}
+    RowPictureAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isOutOfReach(widget());
+        return state;
+    }
+};
+
+class BadgeAccessible : public RowPictureAccessible {
+public:
+    explicit BadgeAccessible(BoardKeyBadge* badge) : RowPictureAccessible(badge, QAccessible::StaticText) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -111,7 +136,7 @@ QAccessibleInterface* boardRowAccessible(const QString&, QObject* object)
     // The grip only drags, which no screen reader does: it is read as the
     // picture it is, by the help it gives the pointer.
     if (auto* handle = qobject_cast<BoardRowDragHandle*>(object))
-        return new QAccessibleWidget(handle, QAccessible::Graphic);
+        return new RowPictureAccessible(handle, QAccessible::Graphic);
     return nullptr;
 }
 

@@ -27,6 +27,10 @@ FocusableBoardPanel::FocusableBoardPanel(QWidget* parent)
     // to the items): a control that shows for a moment must never widen it
     // past the screen's edge, as a layout's minimum size would.
     content->setSizeConstraint(QLayout::SetNoConstraint);
+    m_leaveTimeout = new QTimer(this);
+    m_leaveTimeout->setSingleShot(true);
+    m_leaveTimeout->setInterval(1000);
+    connect(m_leaveTimeout, &QTimer::timeout, this, &FocusableBoardPanel::endLeaving);
 }
 
 void FocusableBoardPanel::setAllowsKey(bool allows)
@@ -54,15 +58,30 @@ void FocusableBoardPanel::setFocusOffers(WindowFocusOffers* offers)
     if (m_offers)
         disconnect(m_offers, nullptr, this, nullptr);
     m_offers = offers;
-    if (offers)
+    if (offers) {
         connect(offers, &WindowFocusOffers::offered, this, &FocusableBoardPanel::acceptOffer);
+        connect(offers, &WindowFocusOffers::fellBackTo, this, &FocusableBoardPanel::passFallbackOn);
+    }
 }
 
 void FocusableBoardPanel::acceptOffer(quint64 windowId)
 {
     if (!internalWinId() || quint64(internalWinId()) != windowId || !isVisible() || !m_allowsKey || m_holdsKeyboard)
         return;
+    // Come by the keyboard: the control it lands on shows its ring, as
+    // after a Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     takeKeyboard(m_keyboardEntry ? m_keyboardEntry() : nullptr);
+}
+
+void FocusableBoardPanel::passFallbackOn(quint64 windowId)
+{
+    if (!internalWinId() || quint64(internalWinId()) != windowId || m_holdsKeyboard || !m_front)
+        return;
+    // Nobody chose the panel: the keyboard belongs to the program in front
+    // before our windows, as if the panel were not there.
+    if (const std::optional<FrontApp> app = m_front->lastForeign(); app && app->windowId != 0)
+        m_front->activate(app->windowId);
 }
 
 void FocusableBoardPanel::takeKeyboard(QWidget* field)
@@ -89,9 +108,20 @@ void FocusableBoardPanel::takeKeyboard(QWidget* field)
     m_allowsKey = true;
     m_holdsKeyboard = true;
     applyFocusFlag();
+    // Just given back, the keyboard is on its way to the other window and
+    // Qt still counts the panel active until the server's word of it
+    // arrives: asking now would be asking an active window. The request
+    // waits for that word.
+    if (m_leaving)
+        return;
+    activateForField();
+}
+
+void FocusableBoardPanel::activateForField()
+{
     if (isActiveWindow()) {
-        if (field)
-            field->setFocus(Qt::OtherFocusReason);
+        if (m_pendingField)
+            m_pendingField->setFocus(Qt::OtherFocusReason);
         m_pendingField.clear();
         return;
     }
@@ -101,6 +131,16 @@ void FocusableBoardPanel::takeKeyboard(QWidget* field)
     }
 }
 
+void FocusableBoardPanel::endLeaving()
+{
+    if (!m_leaving)
+        return;
+    m_leaving = false;
+    m_leaveTimeout->stop();
+    if (m_holdsKeyboard)
+        activateForField();
+}
+
 void FocusableBoardPanel::giveKeyboardBack()
 {
     m_pendingField.clear();
@@ -108,13 +148,23 @@ void FocusableBoardPanel::giveKeyboardBack()
     if (!m_holdsKeyboard)
         return;
     m_holdsKeyboard = false;
+    const bool wasActive = isActiveWindow();
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     applyFocusFlag();
-    if (m_front && m_previousWindow)
-        m_front->activate(*m_previousWindow);
-    else if (m_previousOwnWindow && m_previousOwnWindow->isVisible()) // a closed picker is not brought back
+    bool handedOn = false;
+    if (m_front && m_previousWindow) {
+        handedOn = m_front->activate(*m_previousWindow);
+    } else if (m_previousOwnWindow && m_previousOwnWindow->isVisible()) { // a closed picker is not brought back
         m_previousOwnWindow->activateWindow();
+        handedOn = true;
+    }
+    // Until Qt hears that the panel is no longer active (or, should the
+    // manager keep the keyboard here, a while), a field that asks for the
+    // keyboard again waits.
+    m_leaving = wasActive && handedOn;
+    if (m_leaving)
+        m_leaveTimeout->start();
     m_previousWindow.reset();
     m_previousOwnWindow.clear();
 }
@@ -123,12 +173,20 @@ bool FocusableBoardPanel::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::WindowActivate:
+        m_leaving = false;
+        m_leaveTimeout->stop();
         if (m_pendingField) {
             m_pendingField->setFocus(Qt::OtherFocusReason);
             m_pendingField.clear();
         }
         break;
     case QEvent::WindowDeactivate:
+        if (m_leaving) {
+            // The keyboard given back has left: a field that asked for it
+            // since gets it now.
+            endLeaving();
+            break;
+        }
         if (m_holdsKeyboard) {
             QWidget* dialog = QApplication::activeModalWidget();
             if (dialog && dialog != this) {

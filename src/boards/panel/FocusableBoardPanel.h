@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
+
 namespace quorvane {
 
 class FrontApplication;
@@ -27,7 +29,10 @@ class WindowFocusOffers;
 //
 // The window manager's window switcher may hand the panel the keyboard
 // (the way to it without a pointer): while showing and allowed the key,
-// the panel then takes it as a field would, for its keyboard entry.
+// the panel then takes it as a field would, for its keyboard entry. The
+// manager also falls back on the panel by itself when a window of ours
+// that had the keyboard goes (the picker closing): that keyboard goes on
+// to the program the user was working in.
 //
 // Its content goes into layout(), a column without margins that never
 // changes the panel's size.
@@ -69,7 +74,11 @@ protected:
 
 private:
     void applyFocusFlag();
+    // Gives the pending field the focus in an active panel, else asks for activation.
+    void activateForField();
+    void endLeaving();
     void acceptOffer(quint64 windowId);
+    void passFallbackOn(quint64 windowId);
     // Keeps the hold while `dialog` shows, and takes the keyboard back after it.
     void holdThrough(QWidget* dialog);
     void resumeAfterDialog();
@@ -77,6 +86,10 @@ private:
 
     bool m_allowsKey = false;
     bool m_holdsKeyboard = false;
+    // The keyboard was given back from the active panel and Qt has not yet
+    // heard that it left.
+    bool m_leaving = false;
+    QTimer* m_leaveTimeout = nullptr;
     FrontApplication* m_front = nullptr;
     QPointer<WindowFocusOffers> m_offers;
     std::function<QWidget*()> m_keyboardEntry;

@@ -3,6 +3,7 @@
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/panel/PanelDialogCard.h"
+#include "ui/ScrolledAway.h"
 #include "ui/FocusLoop.h"
 #include "ui/Transition.h"
 #include "ui/WindowDragArea.h"
@@ -19,6 +20,8 @@ PanelDialogLayer::PanelDialogLayer(QWidget* parent)
     : QWidget(parent)
     , m_dragStrip(new WindowDragArea(this))
 {
+    // What it covers is out of a screen reader's reach too.
+    markAsCover(this);
     if (parent)
         parent->installEventFilter(this);
 }

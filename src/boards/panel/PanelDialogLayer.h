@@ -10,8 +10,9 @@ namespace quorvane {
 
 // The shell every dialog over the board panel shares: a layer that covers
 // the panel (and follows its size) with a dimmed backdrop, whose top band
-// still moves the panel, which keeps presses on the backdrop from the rows
-// beneath, and which asks the panel for the keyboard while its card shows.
+// still moves the panel, which keeps presses on the backdrop (and a screen
+// reader) from the rows beneath, and which asks the panel for the keyboard
+// while its card shows.
 // A dialog says where its card lies and what a press on the backdrop and
 // Escape do.
 class PanelDialogLayer : public QWidget {

@@ -1,4 +1,5 @@
 #include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardRowsBox.h"
 
 #include "boards/BoardSession.h"
 #include "boards/BoardItemFilter.h"
@@ -6,6 +7,7 @@
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/panel/BoardAddButton.h"
+#include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "platform/UserDefaults.h"
 #include "ui/AppNotifications.h"
@@ -25,6 +27,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace quorvane {
 
@@ -61,40 +66,6 @@ private:
     qreal m_strokeWidth;
 };
 
-// The box the rows are placed in by hand. A row whose height changes
-// (expanded, edited in place) asks it for a new layout, and so does a new
-// width, which may wrap the rows' texts anew.
-class RowsCanvas : public QWidget {
-public:
-    RowsCanvas(std::function<void()> relayout, std::function<void()> painted, QWidget* parent)
-        : QWidget(parent)
-        , m_relayout(std::move(relayout))
-        , m_painted(std::move(painted))
-    {
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) {
-            m_relayout();
-            return true;
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        if (event->size().width() != event->oldSize().width())
-            m_relayout();
-    }
-    void paintEvent(QPaintEvent*) override { m_painted(); }
-
-private:
-    std::function<void()> m_relayout;
-    std::function<void()> m_painted;
-};
-
 constexpr int rowSpacing = 2;
 // Before any row was measured: a one-line text row.
 constexpr int estimatedRowHeight = 44;
@@ -114,6 +85,10 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
 {
     setObjectName(QStringLiteral("boardItemList"));
     setAccessibleName(QStringLiteral("Board items"));
+    // The keys belong to the rows and fields in it: a click on the list's
+    // background or on a control that takes no focus (the search's clear
+    // button) leaves the keyboard where it is, in the search field.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -130,7 +105,8 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     m_searchBar = makeSearchBar();
     column->addWidget(m_searchBar);
 
-    m_rowsBox = new RowsCanvas([this] { layoutRows(); }, [this] { reachOutAfterFirstFrame(); }, m_content);
+    m_rowsBox = new BoardRowsBox({[this] { layoutRows(); }, [this] { reachOutAfterFirstFrame(); }, [this] { return m_rows; }},
+                                 m_content);
     m_rowsBox->setFixedHeight(0);
     column->addWidget(m_rowsBox);
 
@@ -155,6 +131,12 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
             row->cancelInlineEdit();
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BoardItemListView::layoutRows);
+    // Tab from the header lands on the tip, the search or the add buttons,
+    // which may lie scrolled away: they come into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_content->isAncestorOf(now) && !m_rowsBox->isAncestorOf(now))
+            ensureWidgetVisible(now, 0, 4);
+    });
     // "Bring this item into view" comes through the session (the picker's
     // Boards tab opening a found item); a request made before this view
     // existed waits there until it is taken.
@@ -186,7 +168,7 @@ QWidget* BoardItemListView::makeHint()
     auto* bulb = new PanelSymbolButton(QStringLiteral("lightbulb.fill"), 13, QString(), box);
     bulb->setSymbolColor(Theme::accent());
     bulb->setFixedSize(16, 16);
-    bulb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bulb->makeMark();
     bulb->setAccessibleName(QStringLiteral("Tip"));
     row->addWidget(bulb, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -221,7 +203,7 @@ QWidget* BoardItemListView::makeSearchBar()
     row->setSpacing(6);
     auto* glass = new PanelSymbolButton(QStringLiteral("magnifyingglass"), 11, QString(), box);
     glass->setFixedSize(14, 18);
-    glass->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glass->makeMark();
     glass->setAccessibleName(QStringLiteral("Search"));
     row->addWidget(glass);
     m_searchField = new QLineEdit(box);
@@ -275,29 +257,51 @@ void BoardItemListView::refreshChrome()
 
 void BoardItemListView::rebuildRows()
 {
-    refreshChrome();
     const int scroll = verticalScrollBar()->value();
-    // A row with the keyboard's focus hands it on to the row that takes its
-    // place (the next one, after a removal), so the keyboard stays in the list.
-    std::optional<qsizetype> focusedAt;
-    for (BoardItemRow* row : std::as_const(m_rows))
-        if (row->hasFocus())
-            focusedAt = shownPositionOf(row->item().id);
     // Rows are made again only when the board's items changed; a search
     // only changes which items have a place.
-    if (m_state.session().items() != m_builtItems) {
-        for (BoardItemRow* row : std::as_const(m_rows)) {
-            row->hide();
-            row->deleteLater();
-        }
+    const bool rowsGo = m_state.session().items() != m_builtItems;
+    const QList<IndexedBoardItem> shown = m_state.filteredItems();
+    const auto stillShown = [&shown](const QUuid& id) {
+        return std::any_of(shown.begin(), shown.end(), [&id](const IndexedBoardItem& entry) { return entry.item.id == id; });
+    };
+
+    // Where the keyboard is in the list before the change.
+    QWidget* focus = QApplication::focusWidget();
+    BoardItemRow* focusedRow = nullptr;
+    for (BoardItemRow* row : std::as_const(m_rowById))
+        if (focus && (row == focus || row->isAncestorOf(focus)))
+            focusedRow = row;
+    const std::optional<QUuid> focusedId = focusedRow ? std::optional<QUuid>(focusedRow->item().id) : std::nullopt;
+    const std::optional<qsizetype> focusedAt = focusedId ? std::optional<qsizetype>(shownPositionOf(*focusedId))
+                                                         : std::nullopt;
+    const bool searchHadKeyboard = focus && focus == m_searchField;
+    // A widget that holds the keyboard and goes (every row of a changed
+    // board, a row the search hides, the search of a board grown short)
+    // would pass it on down the focus chain as it hides, and the list would
+    // scroll to the next row in the middle of being rebuilt. The list holds
+    // the keyboard meanwhile and hands it on once the rows are in place.
+    const bool parked = (focusedRow && (rowsGo || !stillShown(*focusedId)))
+                        || (searchHadKeyboard && m_searchBar->isVisible() && !m_state.shouldShowItemSearch());
+    if (parked)
+        setFocus(Qt::OtherFocusReason);
+
+    refreshChrome();
+    if (rowsGo) {
+        // Out of the list before they go, so nothing that runs meanwhile
+        // finds them.
+        const QHash<QUuid, BoardItemRow*> going = std::exchange(m_rowById, {});
         m_rows.clear();
-        m_rowById.clear();
         m_heights.clear();
         m_expanded.clear();
         m_builtItems = m_state.session().items();
+        for (BoardItemRow* row : going) {
+            row->hide();
+            row->deleteLater();
+        }
     }
 
-    m_shown = m_state.filteredItems();
+    m_shown = shown;
     const bool noMatch = m_shown.isEmpty() && !m_state.itemSearchText().isEmpty();
     m_noMatch->setVisible(noMatch);
     if (noMatch) {
@@ -307,12 +311,20 @@ void BoardItemListView::rebuildRows()
         m_noMatch->setPalette(palette);
     }
     layoutRows();
-    if (focusedAt && *focusedAt >= 0 && !m_shown.isEmpty()) {
-        focusShownAt(std::min(*focusedAt, m_shown.size() - 1));
-        return;
+    if (parked) {
+        // The row that took the place of the one that had it (the next one,
+        // after a removal), else the search, else the first row.
+        if (focusedAt && *focusedAt >= 0 && !m_shown.isEmpty()) {
+            focusShownAt(std::min(*focusedAt, m_shown.size() - 1));
+            return;
+        }
+        if (m_searchBar->isVisibleTo(this)) {
+            m_searchField->setFocus(Qt::OtherFocusReason);
+        } else if (!m_shown.isEmpty()) {
+            focusShownAt(0);
+            return;
+        }
     }
-    if (focusedAt && m_searchBar->isVisible())
-        m_searchField->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, [this, scroll] { verticalScrollBar()->setValue(scroll); });
 }
 
@@ -320,6 +332,8 @@ QWidget* BoardItemListView::keyboardEntry() const
 {
     if (m_searchBar->isVisible())
         return m_searchField;
+    if (BoardItemRow* stop = tabStopRow(); stop && m_rows.contains(stop))
+        return stop;
     const int viewTop = -m_rowsBox->mapTo(viewport(), QPoint()).y();
     for (BoardItemRow* row : m_rows)
         if (row->geometry().bottom() >= viewTop)
@@ -356,6 +370,7 @@ void BoardItemListView::focusShownAt(qsizetype position)
     if (BoardItemRow* row = rowFor(id)) {
         row->setFocus(Qt::OtherFocusReason);
         ensureWidgetVisible(row, 0, 0);
+        updateTabStop();
     }
 }
 
@@ -364,6 +379,12 @@ bool BoardItemListView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QScrollArea::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Escape empties a search first; in an empty one it is the panel's.
+    if (watched == m_searchField && key->key() == Qt::Key_Escape && m_searchField->text().isEmpty()
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Q_EMIT escapePressed();
+        return true;
+    }
     const int step = key->key() == Qt::Key_Down ? 1 : (key->key() == Qt::Key_Up ? -1 : 0);
     if (step == 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return QScrollArea::eventFilter(watched, event);
@@ -404,18 +425,14 @@ BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
     connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
         Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);
     });
-    // A paste goes to the front program: a field of the panel that holds
-    // the keyboard (the search) gives it back before the paste lands.
-    connect(row, &BoardItemRow::pasted, this, [this] {
-        if (FocusableBoardPanel* panel = boardPanelOf(this))
-            panel->giveKeyboardBack();
-    });
-    connect(row, &BoardItemRow::keyboardWanted, this, [this](bool wanted) {
+    // The in-place editor is typed into: the keyboard goes to it, not to
+    // whatever had the panel's focus before.
+    connect(row, &BoardItemRow::keyboardWanted, this, [this, row](bool wanted) {
         FocusableBoardPanel* panel = boardPanelOf(this);
         if (!panel)
             return;
         if (wanted)
-            panel->takeKeyboard(panel->focusWidget());
+            panel->takeKeyboard(row->inlineEditor() ? static_cast<QWidget*>(row->inlineEditor()) : row);
         else
             panel->giveKeyboardBack();
     });
@@ -582,6 +599,34 @@ void BoardItemListView::layoutRowsOnce()
     if (anchor && m_rows.contains(anchor) && anchor->y() != anchorY && verticalScrollBar()->value() > 0)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + anchor->y() - anchorY);
     updateRows();
+    updateTabStop();
+}
+
+void BoardItemListView::updateTabStop()
+{
+    BoardItemRow* stop = nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    for (BoardItemRow* row : std::as_const(m_rows))
+        if (focus && (row == focus || row->isAncestorOf(focus)))
+            stop = row;
+    if (!stop && m_rows.contains(rowFor(m_tabStop)))
+        stop = rowFor(m_tabStop);
+    if (!stop) {
+        const int viewTop = -m_rowsBox->mapTo(viewport(), QPoint()).y();
+        for (BoardItemRow* row : std::as_const(m_rows))
+            if (row->geometry().bottom() >= viewTop) {
+                stop = row;
+                break;
+            }
+    }
+    for (BoardItemRow* row : std::as_const(m_rows))
+        row->setFocusPolicy(row == stop ? Qt::TabFocus : Qt::NoFocus);
+    if (!stop || stop->item().id == m_tabStop)
+        return;
+    m_tabStop = stop->item().id;
+    // Between the search (with its clear button) and the add buttons, where
+    // the rows are on screen.
+    QWidget::setTabOrder(m_clearSearch, stop);
 }
 
 int BoardItemListView::heightOfItem(const QUuid& id) const

@@ -19,6 +19,7 @@ namespace quorvane {
 class BoardAssetThumbnail;
 class BoardItemRow;
 class BoardPanelState;
+class BoardRowsBox;
 class PanelSymbolButton;
 class UserDefaults;
 
@@ -57,11 +58,17 @@ public:
 
     static inline const QString hintSeenKey = QStringLiteral("boardHasSeenHotkeyHint");
 
+    // The row that stands for the list in the Tab order: the one with the
+    // keyboard, else the last that had it, else the first in view.
+    BoardItemRow* tabStopRow() const { return rowFor(m_tabStop); }
+
 Q_SIGNALS:
     void addTextRequested();
     void addFileRequested();
     void editRequested(const QUuid& itemId);
     void dragStarted();
+    // Escape in the empty search: the panel's own Escape.
+    void escapePressed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,6 +87,7 @@ private:
     // A row's height as measured, else the average of those measured.
     int heightOfItem(const QUuid& id) const;
     void updateRows();
+    void updateTabStop();
     void refreshChrome();
     void focusItem(const QUuid& id);
     // Scrolls the shown item at `position` into view and gives its row the focus.
@@ -98,7 +106,7 @@ private:
     QWidget* m_searchBar = nullptr;
     QLineEdit* m_searchField = nullptr;
     PanelSymbolButton* m_clearSearch = nullptr;
-    QWidget* m_rowsBox;
+    BoardRowsBox* m_rowsBox;
     QLabel* m_noMatch;
     QList<BoardItem> m_builtItems;      // the items the rows were made for
     QList<IndexedBoardItem> m_shown;    // those the search shows
@@ -108,6 +116,7 @@ private:
     int m_measuredWidth = -1;
     int m_estimate = 0;
     QSet<QUuid> m_expanded;             // kept while their rows are away
+    QUuid m_tabStop;
     bool m_laying = false;
     bool m_inViewOnly = true; // until the first frame is painted
     bool m_layoutAgain = false;

@@ -117,13 +117,17 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
 
     m_list = new BoardItemListView(m_state, *services.defaults, *services.thumbnails, this);
     column->addWidget(m_list, 1);
-    // The keyboard handed over by the window switcher lands in the list.
-    if (FocusableBoardPanel* panel = boardPanelOf(this))
-        panel->setKeyboardEntry([list = QPointer<BoardItemListView>(m_list)]() -> QWidget* {
-            return list && list->isVisible() ? list->keyboardEntry() : nullptr;
-        });
-
     m_empty = new BoardEmptyState(this);
+    // The keyboard handed over by the window switcher lands in the list, or
+    // on the first way to add an item to an empty board, else on the header.
+    if (FocusableBoardPanel* panel = boardPanelOf(this))
+        panel->setKeyboardEntry([this]() -> QWidget* {
+            if (QWidget* entry = m_list->isVisible() ? m_list->keyboardEntry() : nullptr)
+                return entry;
+            if (m_empty->isVisible())
+                return m_empty->addTextButton();
+            return m_header->firstControl();
+        });
     connect(m_empty, &BoardEmptyState::addTextRequested, this, &BoardOverlayView::presentAddText);
     connect(m_empty, &BoardEmptyState::addFileRequested, this, &BoardOverlayView::presentAddFilePicker);
     column->addWidget(m_empty, 1);
@@ -240,11 +244,19 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
         if (m_services.showToast)
             m_services.showToast(text);
     });
+    connect(m_list, &BoardItemListView::escapePressed, this, &BoardOverlayView::attemptClose);
     connect(m_list, &BoardItemListView::addTextRequested, this, &BoardOverlayView::presentAddText);
     connect(m_list, &BoardItemListView::addFileRequested, this, &BoardOverlayView::presentAddFilePicker);
     connect(m_bar, &MultiSelectBar::itemsRemoved, this, [this] {
         if (m_services.resizeToFitItems)
             m_services.resizeToFitItems();
+    });
+    // A paste goes to the program the user works in, whether a row was
+    // clicked or a board key pressed: a field of the panel that holds the
+    // keyboard (the search, say) gives it back before the paste lands.
+    connect(services.session, &BoardSession::pasteStarted, this, [this] {
+        if (FocusableBoardPanel* panel = boardPanelOf(this))
+            panel->giveKeyboardBack();
     });
     connect(&m_state, &BoardPanelState::boardChanged, this, &BoardOverlayView::refreshBody);
     connect(&m_state, &BoardPanelState::selectionChanged, this, &BoardOverlayView::refreshBody);

@@ -109,8 +109,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // Escape that no field or dialog of the panel took closes the panel as
-    // its close button does.
+    // Escape that no field or dialog of the panel took (on a row, a button
+    // or the empty search) closes the panel as its close button does.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -4,6 +4,8 @@
 #include "boards/BoardPanelState.h"
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
+#include "ui/ButtonKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/LabelChip.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -25,7 +27,8 @@ public:
         : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it, and Space or Return begins the rename.
+        setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_Hover);
         setFixedSize(220, 26);
     }
@@ -65,11 +68,20 @@ protected:
             painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_mark);
             x += markWidth;
         }
-        if (m_clickable && underMouse()) {
+        const bool ring = showsFocusRing(this);
+        if (m_clickable && (underMouse() || ring)) {
             const QPixmap pencil = SymbolIcons::pixmap(QStringLiteral("pencil"), QSize(10, 10),
                                                        Theme::withOpacity(Theme::metadataText(), 0.85), devicePixelRatioF());
             painter.drawPixmap(QPoint(x, (height() - 10) / 2), pencil);
         }
+        // Around the name, its mark and the pencil: what Return renames.
+        if (ring)
+            paintFocusRing(painter, QRectF(0, 0, std::min(width(), x + 16), height()), 6, Theme::accent());
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!pressOnKey(*this, event))
+            QAbstractButton::keyPressEvent(event);
     }
     bool event(QEvent* e) override
     {
@@ -101,7 +113,7 @@ BoardPanelHeader::BoardPanelHeader(BoardPanelState& state, QWidget* parent)
 
     m_symbol = new PanelSymbolButton(QStringLiteral("rectangle.on.rectangle.angled"), 14, QStringLiteral("Board"), this);
     m_symbol->setFixedSize(18, 26);
-    m_symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_symbol->makeMark();
     row->addWidget(m_symbol);
 
     m_title = new BoardTitleButton(this);
@@ -201,6 +213,8 @@ void BoardPanelHeader::refresh()
 }
 
 QAbstractButton* BoardPanelHeader::titleButton() const { return m_title; }
+
+QWidget* BoardPanelHeader::firstControl() const { return m_back; }
 
 void BoardPanelHeader::beginRename()
 {

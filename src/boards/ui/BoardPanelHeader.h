@@ -22,6 +22,8 @@ public:
     explicit BoardPanelHeader(BoardPanelState& state, QWidget* parent = nullptr);
 
     QLineEdit* titleField() const { return m_titleField; }
+    // Where Tab starts in the header: the back button.
+    QWidget* firstControl() const;
     QAbstractButton* titleButton() const;
     PanelSymbolButton* appearanceButton() const { return m_appearance; }
     void refresh();

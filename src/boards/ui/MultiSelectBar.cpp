@@ -20,7 +20,7 @@ MultiSelectBar::MultiSelectBar(BoardPanelState& state, QWidget* parent)
     row->setSpacing(8);
     m_icon = new PanelSymbolButton(QStringLiteral("checkmark.circle.fill"), 12, QString(), this);
     m_icon->setFixedSize(14, 20);
-    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_icon->makeMark();
     m_message = new QLabel(this);
     m_message->setFont(Theme::font(12, QFont::DemiBold));
     m_secondary = new PanelPillButton(QString(), PanelPillButton::Style::input, QString(), this);

@@ -22,6 +22,11 @@ public:
     std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;
+    // The last foreign activation recorded, else the front application.
+    std::optional<FrontApp> lastForeign() override
+    {
+        return m_activations.isEmpty() ? m_front : std::optional<FrontApp>(m_activations.last().second);
+    }
 
     void setFrontmost(std::optional<FrontApp> app) { m_front = std::move(app); }
     void setWindowTitle(quint64 windowId, const QString& title) { m_titles.insert(windowId, title); }

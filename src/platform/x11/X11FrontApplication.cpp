@@ -446,6 +446,17 @@ std::optional<FrontApp> X11FrontApplication::foreignFrontAt(std::optional<quint6
     return foreignNow();
 }
 
+std::optional<FrontApp> X11FrontApplication::lastForeign()
+{
+    if (!m_display)
+        return std::nullopt;
+    takeInReportedActivations();
+    for (auto it = m_activations.crbegin(); it != m_activations.crend(); ++it)
+        if (it->app && it->app->windowId != 0 && isViewable(m_display, Window(it->app->windowId)))
+            return it->app;
+    return foreignNow();
+}
+
 std::optional<FrontApp> X11FrontApplication::foreignNow()
 {
     const Window window = activeWindow();

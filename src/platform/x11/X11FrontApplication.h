@@ -44,6 +44,7 @@ public:
     bool activate(quint64 windowId) override;
     std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;
+    std::optional<FrontApp> lastForeign() override;
     std::optional<FrontApp> processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
 
 private:

@@ -70,6 +70,7 @@ X11WindowFocusOffers::X11WindowFocusOffers(QObject* parent)
         return;
     m_protocols = atom(connection, "WM_PROTOCOLS");
     m_takeFocus = atom(connection, "WM_TAKE_FOCUS");
+    m_wmState = atom(connection, "WM_STATE");
     m_xinput = xinputOpcode(connection);
     if (m_protocols == XCB_ATOM_NONE || m_takeFocus == XCB_ATOM_NONE)
         return;
@@ -109,7 +110,7 @@ bool X11WindowFocusOffers::nativeEventFilter(const QByteArray& eventType, void* 
             m_pending.reset();
             break;
         }
-        m_pending = Pending{client->window, time};
+        m_pending = Pending{client->window, time, !programHoldsKeyboard()};
         m_decide->start(clickGraceMs);
         break;
     }
@@ -141,8 +142,39 @@ void X11WindowFocusOffers::notePress(quint32 time)
 
 void X11WindowFocusOffers::decide()
 {
-    if (const std::optional<Pending> pending = std::exchange(m_pending, std::nullopt))
+    const std::optional<Pending> pending = std::exchange(m_pending, std::nullopt);
+    if (!pending)
+        return;
+    if (pending->fallback)
+        Q_EMIT fellBackTo(pending->window);
+    else
         Q_EMIT offered(pending->window);
+}
+
+bool X11WindowFocusOffers::programHoldsKeyboard() const
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true;
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    xcb_window_t window = focus ? focus->focus : xcb_window_t(XCB_NONE);
+    std::free(focus);
+    // None and PointerRoot name no window; up from any other to the root.
+    for (int depth = 0; window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT && depth < 64; ++depth) {
+        xcb_get_property_reply_t* state = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, m_wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+        const bool client = state && state->type != XCB_NONE;
+        std::free(state);
+        if (client)
+            return true;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        // The root is its own top: reached, no program holds the keyboard.
+        const xcb_window_t parent = tree && tree->root != window ? tree->parent : xcb_window_t(XCB_NONE);
+        std::free(tree);
+        window = parent;
+    }
+    return false;
 }
 
 } // namespace quorvane

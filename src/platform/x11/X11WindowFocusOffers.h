@@ -18,6 +18,11 @@ namespace quorvane {
 // follows within a moment. A window that accepts the focus is sent the
 // message too when the manager has focused it: that is no offer. Outside
 // an X11 session it reports nothing.
+//
+// A message that comes while the keyboard is with no program's window
+// (the focus on the root, on none, or on the manager's own window) is the
+// manager's fallback after the focused window went, not the switcher: the
+// switcher moves the keyboard from the window that has it.
 class X11WindowFocusOffers : public WindowFocusOffers, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -34,10 +39,16 @@ private:
 
     quint32 m_protocols = 0;
     quint32 m_takeFocus = 0;
+    quint32 m_wmState = 0;
     quint8 m_xinput = 0;
+    // Whether the input focus lies in a program's window (one the manager
+    // manages, marked with WM_STATE, or inside one).
+    bool programHoldsKeyboard() const;
+
     struct Pending {
         quint64 window;
         quint32 time;
+        bool fallback;
     };
     std::optional<Pending> m_pending;
     std::optional<quint32> m_lastPressTime;

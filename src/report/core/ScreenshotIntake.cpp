@@ -1,5 +1,7 @@
 #include "report/core/ScreenshotIntake.h"
 
+#include "platform/ScaledImageRead.h"
+
 #include <QImageReader>
 
 #include <algorithm>
@@ -27,9 +29,7 @@ std::optional<QImage> ScreenshotIntake::fromFile(const QString& path)
     // Reduced while decoding where the format allows it. The bound is the
     // same whichever way the picture is turned.
     const QSize stored = reader.size();
-    if (stored.isValid() && reducedSize(stored) != stored)
-        reader.setScaledSize(reducedSize(stored));
-    QImage image = reader.read();
+    QImage image = readScaled(reader, stored.isValid() ? reducedSize(stored) : QSize());
     if (image.isNull())
         return std::nullopt;
     return fromImage(image);

@@ -6,6 +6,7 @@
 #include "boards/panel/SplitChoiceRadio.h"
 #include "ui/DialogButton.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -196,6 +197,31 @@ TEST_F(AddText, TheBackdropClosesOnlyABlankDialogAndTheKeyboardIsGivenBack)
     EXPECT_EQ(dialog.splitMode(), PasteSplitMode::single);
     QTest::keyClick(dialog.editor(), Qt::Key_Escape);
     EXPECT_FALSE(dialog.isShowing());
+}
+
+// "Load from file…" and the help mark take Tab focus and press on Return:
+// a keyboard user loads a file and reads the help.
+TEST_F(AddText, LoadFromFileAndHelpAreReachedAndPressedByKeys)
+{
+    AddTextDialog dialog(services(), &panel);
+    dialog.present();
+    fileText = QStringLiteral("from the file");
+    QAbstractButton* load = nullptr;
+    QAbstractButton* help = nullptr;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QStringLiteral("Load from file\u2026"))
+            load = button;
+        if (button->accessibleName() == QStringLiteral("Help"))
+            help = button;
+    }
+    ASSERT_TRUE(load && help);
+    for (QAbstractButton* button : {load, help})
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->accessibleName().toStdString();
+    QSignalSpy helped(help, &QAbstractButton::clicked);
+    QTest::keyClick(help, Qt::Key_Return);
+    EXPECT_EQ(helped.count(), 1);
+    QTest::keyClick(load, Qt::Key_Return);
+    EXPECT_EQ(dialog.text(), QStringLiteral("from the file"));
 }
 
 TEST(HighlightedEditor, BandsAlternateAndFollowTheModeAndPastedText)

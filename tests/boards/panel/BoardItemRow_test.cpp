@@ -8,6 +8,7 @@
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardKeyBadge.h"
+#include "boards/panel/BoardRowControls.h"
 #include "ui/LineClampedLabel.h"
 #include "store/PasteboardWriter.h"
 
@@ -17,6 +18,9 @@
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -247,6 +251,41 @@ TEST_F(BoardRow, InPlaceEditsSaveTrimmedNewTextOnly)
         EXPECT_EQ(keyboard.at(i).at(0).toBool(), i % 2 == 0);
 }
 
+// The in-place editor is as high as its text's lines as shown, wrapped
+// ones included: opened on a long text, and as typing wraps a line.
+TEST_F(BoardRow, TheInPlaceEditorGrowsWithWrappedLines)
+{
+    const QString words = QStringLiteral("a sentence long enough to wrap ");
+    auto shown = row(textItem(words.repeated(8)), 0);
+    const int lineHeight = QFontMetrics(BoardInlineEditor().font()).lineSpacing();
+    const auto lineCount = [&] {
+        QCoreApplication::processEvents();
+        BoardInlineEditor* editor = shown->inlineEditor();
+        return editor ? (editor->viewport()->height() + lineHeight / 2) / lineHeight : 0;
+    };
+
+    shown->startInlineEdit();
+    ASSERT_TRUE(shown->inlineEditor());
+    const int narrow = lineCount();
+    EXPECT_GE(narrow, 3);
+    // Nothing scrolls: every line shows.
+    EXPECT_EQ(shown->inlineEditor()->verticalScrollBar()->maximum(), 0);
+    // Wider, the text wraps anew into fewer lines, all shown.
+    shown->resize(shown->width() + 200, shown->height());
+    EXPECT_LT(lineCount(), narrow);
+    EXPECT_GE(lineCount(), 2);
+    EXPECT_EQ(shown->inlineEditor()->verticalScrollBar()->maximum(), 0);
+    shown->cancelInlineEdit();
+
+    shown = row(textItem("short"), 0);
+    shown->startInlineEdit();
+    ASSERT_TRUE(shown->inlineEditor());
+    EXPECT_EQ(lineCount(), 1);
+    QTest::keyClicks(shown->inlineEditor(), words.repeated(4));
+    EXPECT_GE(lineCount(), 2);
+    EXPECT_EQ(shown->inlineEditor()->verticalScrollBar()->maximum(), 0);
+}
+
 TEST_F(BoardRow, AClickWhileEditingSavesAndNeitherPastesNorSelects)
 {
     auto shown = row(textItem("before"), 0);
@@ -291,6 +330,43 @@ TEST_F(BoardRow, MenusAndHoverButtonsByKindAndLabel)
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked.at(0).at(0).toUuid(), labelled.id);
     EXPECT_EQ(asked.at(0).at(1).toString(), QStringLiteral("Greeting"));
+}
+
+// The pointer on its way to the expand chevron enters the row, which shows
+// its buttons: nothing already there moves, so the click lands on what the
+// pointer aimed at (not on "Remove this item", slid in beneath it).
+TEST_F(BoardRow, ShowingTheHoverButtonsMovesNothingUnderThePointer)
+{
+    for (const BoardItem& item : {textItem("first line\nsecond line"), textItem("short"),
+                                  assetItem(session->workingBoardId(), BoardItemType::image, "png", pngBytes())}) {
+        auto shown = row(item, 0);
+        SCOPED_TRACE(shown->item().label.toStdString());
+        QCoreApplication::processEvents();
+        // The pointer away first (the window may have opened under it).
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(shown.get(), &leave);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(shown->isHovered());
+        const auto place = [&](QWidget* part) {
+            const QRect at(part->mapTo(shown.get(), QPoint(0, 0)), part->size());
+            return QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).toStdString();
+        };
+        QHash<QWidget*, std::string> before;
+        for (QWidget* part : shown->findChildren<QWidget*>())
+            if (part->isVisible())
+                before.insert(part, place(part));
+        ASSERT_EQ(shown->findChild<BoardExpandButton*>() != nullptr, shown->offersExpand());
+
+        QEnterEvent enter(QPointF(shown->width() - 20, shown->height() / 2), QPointF(), QPointF());
+        QCoreApplication::sendEvent(shown.get(), &enter);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(shown->isHovered());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(place(it.key()), it.value())
+                << it.key()->metaObject()->className() << " " << it.key()->toolTip().toStdString();
+        if (auto* expand = shown->findChild<BoardExpandButton*>())
+            EXPECT_EQ(shown->childAt(expand->mapTo(shown.get(), expand->rect().center())), expand);
+    }
 }
 
 // What a screen reader finds in a row: every part named, read as what it

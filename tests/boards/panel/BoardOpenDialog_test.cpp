@@ -7,6 +7,7 @@
 #include "ui/DialogButton.h"
 #include "ui/WindowDragArea.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -180,6 +181,28 @@ TEST_F(OpenDialog, PickingTheOpenBoardLoadsItAgainFromTheLibrary)
     ASSERT_EQ(session->items().size(), 1);
     EXPECT_EQ(session->items().at(0).content, "h1");
     EXPECT_FALSE(session->hasUnsavedChanges());
+}
+
+// From the keyboard: Tab reaches a board's row, and Space or Return opens it.
+TEST_F(OpenDialog, SpaceOrReturnOnARowOpensItsBoard)
+{
+    const Board home = addBoard("Home", {textItem("h1")});
+    const Board work = addBoard("Work", {textItem("w1"), textItem("w2")});
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(int(key));
+        session->loadFromBoard(home);
+        if (!view)
+            showPanel();
+        openDialogFromHeader();
+        QApplication::setActiveWindow(panel.get());
+        ASSERT_EQ(rowTitles(), (QStringList{"Work", "Home"}));
+        BoardOpenRow* row = dialog()->boardRows().at(0);
+        row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(row->hasFocus());
+        QTest::keyClick(row, key);
+        EXPECT_EQ(session->loadedBoardId(), work.id);
+        expectClosedAndKeyboardBack();
+    }
 }
 
 TEST_F(OpenDialog, CancelEscapeAndTheBackdropLeaveTheOpenBoardAlone)
