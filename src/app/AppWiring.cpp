@@ -272,6 +272,7 @@ void AppWiring::wirePanel(ClipboardManager& store)
     panel.library = library;
     panel.thumbnails = &BoardAssetThumbnail::shared();
     panel.showToast = showToast;
+    panel.showProblem = showProblem;
     QPointer<BoardArchivePanels> archives(m_archives.get());
     panel.importBoard = [archives](std::function<void(const Board&)> then) {
         if (archives)

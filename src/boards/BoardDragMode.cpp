@@ -119,9 +119,12 @@ void BoardDragMode::executeBoardMove(const BoardMultiItemDrag& drag, const Board
         m_library ? m_library->moveItems(ids, session.items(), drag.sourceBoardId, target.id, asCopy) : 0;
     if (placed >= 1)
         m_services.state->deselectAll();
-    if (m_services.showToast)
-        m_services.showToast(placed >= 1 ? BoardMoveRules::doneNotice(asCopy, placed, target.name)
-                                         : BoardMoveRules::nothingPlacedNotice(asCopy, target.name));
+    if (placed >= 1) {
+        if (m_services.showToast)
+            m_services.showToast(BoardMoveRules::doneNotice(asCopy, placed, target.name));
+    } else if (m_services.showProblem) {
+        m_services.showProblem(BoardMoveRules::nothingPlacedNotice(asCopy, target.name));
+    }
 }
 
 void BoardDragMode::answer(bool asCopy)

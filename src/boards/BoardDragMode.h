@@ -42,6 +42,8 @@ public:
         // The keyboard's modifiers now; the real keyboard by default.
         std::function<Qt::KeyboardModifiers()> keyboardModifiers;
         std::function<void(const QString&)> showToast;
+        // A move that placed nothing, told with the warning sign.
+        std::function<void(const QString&)> showProblem;
     };
 
     explicit BoardDragMode(const Services& services, QObject* parent = nullptr);

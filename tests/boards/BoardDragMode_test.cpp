@@ -33,7 +33,8 @@ protected:
         mode.reset();
         state = std::make_unique<BoardPanelState>(*session, library.get());
         mode = std::make_unique<BoardDragMode>(BoardDragMode::Services{
-            state.get(), library.get(), [this] { return keyboard; }, [this](const QString& text) { toasts << text; }});
+            state.get(), library.get(), [this] { return keyboard; }, [this](const QString& text) { toasts << text; },
+            [this](const QString& text) { problems << text; }});
         mode->setTimings({.railDelayMs = 20, .safetyTimeoutMs = 60'000, .modifierPollMs = 5});
     }
 
@@ -59,6 +60,7 @@ protected:
     BoardItem image;
     Qt::KeyboardModifiers keyboard = Qt::NoModifier;
     QStringList toasts;
+    QStringList problems; // told with the warning sign
     std::unique_ptr<BoardPanelState> state;
     std::unique_ptr<BoardDragMode> mode;
 };
@@ -207,7 +209,8 @@ TEST_F(DragMode, AMoveOrCopyThatPlacesNothingIsToldAndKeepsTheSelection)
     QFile::remove(assetPath(other.id, *image.assetFilename));
     state->toggleSelection(image.id);
     dragAndDrop(image, home, Qt::ControlModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(toasts, QStringList{QStringLiteral("Nothing was copied to \u201CHome\u201D")}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(problems, QStringList{QStringLiteral("Nothing was copied to \u201CHome\u201D")}, 30000);
+    EXPECT_TRUE(toasts.isEmpty()) << "a failure is not told as a success";
     EXPECT_EQ(state->selectedItemIDs(), QSet<QUuid>{image.id});
 
     // The board went away while the question was up.
@@ -215,7 +218,7 @@ TEST_F(DragMode, AMoveOrCopyThatPlacesNothingIsToldAndKeepsTheSelection)
     QTRY_VERIFY_WITH_TIMEOUT(mode->pendingDropChoice().has_value(), 30000);
     library->deleteBoard(home.id);
     mode->chooseMove();
-    EXPECT_EQ(toasts.last(), QStringLiteral("Nothing was moved to \u201CHome\u201D"));
+    EXPECT_EQ(problems.last(), QStringLiteral("Nothing was moved to \u201CHome\u201D"));
     EXPECT_EQ(session->items().size(), 3);
 }
 

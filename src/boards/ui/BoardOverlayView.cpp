@@ -186,7 +186,8 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
                                     [this](const QString& text) {
                                         if (m_services.showToast)
                                             m_services.showToast(text);
-                                    }},
+                                    },
+                                    [this](const QString& text) { showProblem(text); }},
                                    this);
     m_rail = new BoardDragRail(*m_dragMode, this);
     m_moveChoice = new MoveOrCopyChoiceDialog(*m_dragMode, m_state, this);
@@ -476,8 +477,7 @@ void BoardOverlayView::handleDroppedUrl(const QUrl& url)
     case BoardDrop::Kind::notLocal:
     case BoardDrop::Kind::folder:
     case BoardDrop::Kind::unreadable:
-        if (m_services.showToast)
-            m_services.showToast(drop.problem());
+        showProblem(drop.problem());
         return;
     case BoardDrop::Kind::addText:
         if (const auto text = BoardTextFilePrompt(this, m_services.textFiles).read(drop.path))
@@ -490,9 +490,17 @@ void BoardOverlayView::handleDroppedUrl(const QUrl& url)
         && !BoardFileImportPrompt(this, m_services.fileImport).confirmLargeFile(drop.path, *drop.size))
         return;
     const bool added = m_state.session().addAssetItem(drop.type, drop.path, drop.mimeType, std::nullopt);
-    if (!added && m_services.showToast)
-        m_services.showToast(QStringLiteral("Couldn't add \u201C") + QFileInfo(drop.path).fileName()
-                             + QStringLiteral("\u201D to the board"));
+    if (!added)
+        showProblem(QStringLiteral("Couldn't add \u201C") + QFileInfo(drop.path).fileName()
+                    + QStringLiteral("\u201D to the board"));
+}
+
+void BoardOverlayView::showProblem(const QString& text)
+{
+    if (m_services.showProblem)
+        m_services.showProblem(text);
+    else if (m_services.showToast)
+        m_services.showToast(text);
 }
 
 void BoardOverlayView::presentAddText() { m_addText->present(); }

@@ -50,6 +50,8 @@ public:
         std::function<void()> onCloseMode; // closes the panel and ends the hotkeys
         std::function<void()> resizeToFitItems;
         std::function<void(const QString&)> showToast;
+        // A refusal or failure, told with the warning sign.
+        std::function<void(const QString&)> showProblem;
         // How a file to add is picked and a large one confirmed; a file
         // dialog and a question box when empty.
         BoardFileImportPrompt::Services fileImport;
@@ -98,6 +100,7 @@ public:
     void presentAddFilePicker();
     // One URL of a drop, as dropped.
     void handleDroppedUrl(const QUrl& url);
+    void showProblem(const QString& text);
 
     // The stored appearance after the next click: system, light, dark, system.
     static QString nextAppearance(const QString& current);

@@ -80,6 +80,7 @@ void BoardOverlayWindow::show()
     services.onCloseMode = [this] { close(); };
     services.resizeToFitItems = [this] { resizeToFitItems(); };
     services.showToast = m_services.showToast;
+    services.showProblem = m_services.showProblem;
     services.showPreview = m_services.showPreview;
     // A fresh view each time: dialogs, search and selection start over.
     if (m_view) {

@@ -38,6 +38,8 @@ public:
         BoardAssetThumbnail* thumbnails = nullptr;  // the pictures of file items
         // Without a session, thumbnails and defaults there is no panel.
         std::function<void(const QString&)> showToast;
+        // A refusal or failure, told with the warning sign.
+        std::function<void(const QString&)> showProblem;
         std::function<void(const BoardItem&)> showPreview;
         // Lets the user choose a board archive and imports it.
         std::function<void(std::function<void(const Board&)>)> importBoard;

@@ -1,6 +1,7 @@
 #include "picker/preview/PreviewContent.h"
 
 #include "platform/ImageHandle.h"
+#include "platform/ScaledImageRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,9 +39,8 @@ PreviewContent PreviewContent::load(const QString& path, const QSize& fitInto)
     if (reader.canRead()) {
         const QSize full = reader.size();
         if (full.isValid() && ImageHandle::isWithinPixelBudget(full)) {
-            if (fitInto.isValid() && (full.width() > fitInto.width() || full.height() > fitInto.height()))
-                reader.setScaledSize(full.scaled(fitInto, Qt::KeepAspectRatio));
-            const QImage image = reader.read();
+            const bool larger = fitInto.isValid() && (full.width() > fitInto.width() || full.height() > fitInto.height());
+            const QImage image = readScaled(reader, larger ? full.scaled(fitInto, Qt::KeepAspectRatio) : QSize());
             if (!image.isNull()) {
                 content.kind = Kind::image;
                 content.image = image;

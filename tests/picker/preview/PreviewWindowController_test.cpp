@@ -1,3 +1,5 @@
+#include "OneBitPicture.h"
+#include "picker/preview/PreviewContent.h"
 #include "picker/preview/PreviewNames.h"
 #include "picker/preview/PreviewWindow.h"
 #include "picker/preview/PreviewWindowController.h"
@@ -137,6 +139,23 @@ TEST_F(PreviewTest, APictureWhoseFileIsGoneShowsItsThumbnail)
     preview.show(item);
     ASSERT_TRUE(preview.previewPath());
     EXPECT_TRUE(preview.previewPath()->endsWith(QStringLiteral(".txt"))) << preview.previewPath()->toStdString();
+}
+
+// Qt's scaled read turns a one-bit picture into noise; a large one is
+// fitted into the preview, so it takes the scaled path.
+TEST_F(PreviewTest, ALargeOneBitPictureShowsWhatItHolds)
+{
+    const QImage whole = test::oneBitPicture({1603, 1201});
+    const QString path = temp.filePath(QStringLiteral("mono.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::pngBytesOf(whole));
+    file.close();
+
+    const PreviewContent content = PreviewContent::load(path, {800, 600});
+    ASSERT_EQ(content.kind, PreviewContent::Kind::image);
+    EXPECT_LE(content.image.width(), 800);
+    EXPECT_LT(test::shareUnlike(content.image, whole), 0.05);
 }
 
 TEST_F(PreviewTest, ASmallPictureOpensInAWindowWideEnoughForItsTitle)
