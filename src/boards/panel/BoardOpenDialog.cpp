@@ -51,6 +51,8 @@ public:
         setMaximumHeight(BoardOpenDialog::maxListHeight);
         viewport()->setAutoFillBackground(false);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // Tab stops at the boards themselves, not at the list around them.
+        setFocusPolicy(Qt::NoFocus);
     }
 
     QSize sizeHint() const override
@@ -116,6 +118,17 @@ void BoardOpenRow::keyPressEvent(QKeyEvent* event)
 {
     if (!pressOnKey(*this, event))
         QAbstractButton::keyPressEvent(event);
+}
+
+void BoardOpenRow::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    // A board reached by Tab below the list's fold scrolls into sight.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(this, 0, 0);
+            break;
+        }
 }
 
 void BoardOpenRow::paintEvent(QPaintEvent*)
@@ -289,6 +302,14 @@ void BoardOpenDialog::rebuildRows()
         connect(row, &QAbstractButton::clicked, this, [this, id] { open(id); });
         m_rowColumn->insertWidget(index++, row);
         m_rows.append(row);
+    }
+    // New rows join the end of the window's focus chain: Tab goes down them
+    // as they are listed, then to Import and Cancel.
+    for (qsizetype i = 1; i < m_rows.size(); ++i)
+        QWidget::setTabOrder(m_rows[i - 1], m_rows[i]);
+    if (!m_rows.isEmpty()) {
+        QWidget::setTabOrder(m_rows.last(), m_importRow);
+        QWidget::setTabOrder(m_importRow, m_cancel);
     }
     content->adjustSize();
     m_listArea->updateGeometry();

@@ -138,6 +138,13 @@ TEST_F(OpenDialog, ManyBoardsScrollInsideTheListWhileImportAndCancelStay)
     const QRect cancel(dialog()->cancelButton()->mapTo(dialog(), QPoint()), dialog()->cancelButton()->size());
     EXPECT_TRUE(card.contains(import));
     EXPECT_TRUE(card.contains(cancel));
+
+    // The last board, reached from the keyboard, scrolls into sight.
+    QApplication::setActiveWindow(panel.get());
+    BoardOpenRow* last = dialog()->boardRows().last();
+    last->setFocus(Qt::TabFocusReason);
+    const QRect shown(last->mapTo(list->viewport(), QPoint()), last->size());
+    EXPECT_TRUE(list->viewport()->rect().contains(shown));
 }
 
 TEST_F(OpenDialog, ARowReplacesTheOpenBoardAfterTheQuestionAndCloses)
@@ -203,6 +210,29 @@ TEST_F(OpenDialog, SpaceOrReturnOnARowOpensItsBoard)
         EXPECT_EQ(session->loadedBoardId(), work.id);
         expectClosedAndKeyboardBack();
     }
+}
+
+// Tab goes down the boards as they are listed, then to Import and Cancel,
+// and round again: nothing else of the card stops it.
+TEST_F(OpenDialog, TabGoesDownTheBoardsThenImportAndCancel)
+{
+    const Board home = addBoard("Home", {textItem("h1")});
+    addBoard("Work", {textItem("w1")});
+    addBoard("Notes", {textItem("n1")});
+    session->loadFromBoard(home);
+    showPanel();
+    openDialogFromHeader();
+    QApplication::setActiveWindow(panel.get());
+    ASSERT_EQ(rowTitles(), (QStringList{"Notes", "Work", "Home"}));
+
+    QStringList reached;
+    for (int press = 0; press < 6; ++press) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        reached << (focused ? focused->accessibleName() : QStringLiteral("(none)"));
+    }
+    EXPECT_EQ(reached, (QStringList{"Open Notes", "Open Work", "Open Home", "Import Board\u2026", "Cancel",
+                                    "Open Notes"}));
 }
 
 TEST_F(OpenDialog, CancelEscapeAndTheBackdropLeaveTheOpenBoardAlone)
