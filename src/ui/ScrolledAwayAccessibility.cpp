@@ -20,6 +20,7 @@ public:
     explicit ClippedInterface(QAccessibleInterface* qt)
         : m_qt(qt)
         , m_qtId(QAccessible::uniqueId(qt))
+        , m_object(qt->object())
         , m_widget(qobject_cast<QWidget*>(qt->object()))
     {
     }
@@ -38,7 +39,9 @@ public:
     }
 
     bool isValid() const override { return m_qt->isValid(); }
-    QObject* object() const override { return m_qt->object(); }
+    // Read without Qt's description: when the application ends, Qt deletes
+    // every description in turn and may have deleted that one already.
+    QObject* object() const override { return m_object; }
     QWindow* window() const override { return m_qt->window(); }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
     {
@@ -102,6 +105,7 @@ private:
 
     QAccessibleInterface* m_qt;
     QAccessible::Id m_qtId;
+    QPointer<QObject> m_object;
     QPointer<QWidget> m_widget;
 };
 

@@ -53,6 +53,7 @@ public:
         env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
         m_launcher.setProcessEnvironment(env);
         m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTheTest(m_launcher);
         m_launcher.start(launcherPath(), {QStringLiteral("--launch-immediately")});
         if (!m_launcher.waitForStarted(30000)) {
             *error = m_launcher.errorString();

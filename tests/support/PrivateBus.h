@@ -1,6 +1,8 @@
 #pragma once
 
 // A private D-Bus daemon for the tests of the D-Bus backends.
+#include "EndsWithTest.h"
+
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -58,6 +60,7 @@ public:
                     .toUtf8());
         f.close();
 
+        endWithTheTest(m_daemon);
         m_daemon.start(daemonProgram(), {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
                                          QStringLiteral("--nofork")});
         if (!m_daemon.waitForStarted(30000)) {

@@ -1,5 +1,7 @@
 #include "XvfbServer.h"
 
+#include "EndsWithTest.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -30,6 +32,7 @@ bool XvfbServer::start(bool withWindowManager, const QList<QRect>& monitors)
     if (pid < 0)
         return false;
     if (pid == 0) {
+        endWithTheTest();
         close(fds[0]);
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, STDIN_FILENO);
@@ -94,6 +97,7 @@ bool XvfbServer::splitIntoMonitors(const QList<QRect>& monitors)
 bool XvfbServer::startWindowManager()
 {
     m_wm = std::make_unique<QProcess>();
+    endWithTheTest(*m_wm);
     m_wm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_wm->setStandardOutputFile(QProcess::nullDevice());
     m_wm->setStandardErrorFile(QProcess::nullDevice());
