@@ -48,32 +48,10 @@ using namespace quorvane::test;
 
 namespace {
 
-// The bus lives as long as the test program: Qt joins it once.
-class BusEnvironment : public ::testing::Environment {
-public:
-    static AccessibilityBus* bus() { return s_bus.get(); }
-    static QString problem() { return s_problem; }
+using BusEnvironment = AccessibilityBusEnvironment;
 
-    void SetUp() override
-    {
-        if (!AccessibilityBus::installed()) {
-            s_problem = QStringLiteral("at-spi2-core or dbus-daemon is not installed");
-            return;
-        }
-        s_bus = std::make_unique<AccessibilityBus>();
-        if (!s_bus->start(&s_problem))
-            s_bus.reset();
-        // As the program does at start, before its first window.
-        installWindowRoles();
-    }
-    void TearDown() override { s_bus.reset(); }
-
-private:
-    static inline std::unique_ptr<AccessibilityBus> s_bus;
-    static inline QString s_problem;
-};
-
-[[maybe_unused]] const auto* const kBus = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
+[[maybe_unused]] const auto* const kBus =
+    ::testing::AddGlobalTestEnvironment(new AccessibilityBusEnvironment([] { installWindowRoles(); }));
 
 // What a screen reader listens to: objects that turn showing. Asked of the
 // registry as a reader asks, so that the program starts sending them.

@@ -75,18 +75,14 @@ protected:
 
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         defaults.set(QStringLiteral("hasSetInitialLoginItem"), true);
-        AppDelegate::Services s;
+        AppDelegate::Services s = quietServices(dir.path());
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
         s.defaults = &defaults;
         s.session = &session;
         s.loginItem = &loginItem;
-        s.supportDir = dir.filePath(QStringLiteral("support"));
-        s.tempDir = dir.filePath(QStringLiteral("tmp"));
-        s.buildNumber = QStringLiteral("7");
         s.programPath = QStringLiteral("/usr/bin/quorvane");
-        s.notifyUser = [](NoticeKind, const QString&, const QString&) {};
         s.spawn = [](const QString&, const QStringList&) { return true; };
         s.quit = [] {};
         app = ComposedApp(s);
@@ -116,9 +112,7 @@ protected:
             QueueBadgeWindow::shared().dismiss();
         }
         app.reset();
-        BoardOverlayWindow::shared().close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClipboardManager::destroyShared();
+        releaseProcessSingletons();
         Motion::setAnimationsOff(false);
     }
 

@@ -18,6 +18,9 @@
 #include <QProcess>
 #include <QRect>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -99,6 +102,38 @@ private:
     PrivateBus m_session;
     QProcess m_launcher;
     QString m_address;
+};
+
+// The accessibility bus of a whole test program, started before its first
+// window: Qt joins it once. `beforeFirstWindow` sets up what the program
+// sets up at start before its first window (its accessibility factories).
+class AccessibilityBusEnvironment : public ::testing::Environment {
+public:
+    explicit AccessibilityBusEnvironment(std::function<void()> beforeFirstWindow)
+        : m_beforeFirstWindow(std::move(beforeFirstWindow))
+    {
+    }
+    static AccessibilityBus* bus() { return s_bus.get(); }
+    static QString problem() { return s_problem; }
+
+    void SetUp() override
+    {
+        if (!AccessibilityBus::installed()) {
+            s_problem = QStringLiteral("at-spi2-core or dbus-daemon is not installed");
+            return;
+        }
+        s_bus = std::make_unique<AccessibilityBus>();
+        if (!s_bus->start(&s_problem))
+            s_bus.reset();
+        if (m_beforeFirstWindow)
+            m_beforeFirstWindow();
+    }
+    void TearDown() override { s_bus.reset(); }
+
+private:
+    std::function<void()> m_beforeFirstWindow;
+    static inline std::unique_ptr<AccessibilityBus> s_bus;
+    static inline QString s_problem;
 };
 
 // One object of the tree as the bus reports it.
