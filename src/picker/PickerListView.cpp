@@ -47,9 +47,9 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     , m_delegate(new PickerRowDelegate(model, *this))
     , m_capsule(new ErrorCapsule(this))
     , m_hoverFades(new RowHoverFades(this))
+    , m_dragOut(new PickerDragOut(model, *this, this))
     , m_clockTick(new QTimer(this))
     , m_announce(new QTimer(this))
-    , m_dragOut(new PickerDragOut(model, *this, this))
 {
     // A translation or transform that starts or ends changes what rows show.
     if (ItemAiRequests* ai = ItemAiRequests::shared())
