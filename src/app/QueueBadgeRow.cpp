@@ -1,5 +1,6 @@
 #include "app/QueueBadgeRow.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/CheckDisc.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
@@ -62,11 +63,7 @@ QueueBadgeRow::QueueBadgeRow(const ClipboardItem& item, int index, QWidget* pare
     , m_label(label(item))
     , m_kindSymbol(item.isImage ? QStringLiteral("photo") : item.isFile ? QStringLiteral("doc") : QString())
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(queueRowAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(queueRowAccessible);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -4,6 +4,7 @@
 #include "picker/PickerListView.h"
 #include "picker/PickerRowDelegate.h"
 #include "picker/PickerViewModel.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/ItemRowActions.h"
 
 #include <QAccessibleWidget>
@@ -587,11 +588,7 @@ void announcePickerListFocus(PickerListView& list)
 
 void installPickerListAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(listAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(listAccessible);
 }
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "picker/PickerTabButton.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/Theme.h"
 #include "ui/PickerPainting.h"
 
@@ -62,11 +63,7 @@ QAccessibleInterface* tabAccessible(const QString&, QObject* object)
 
 void installTabAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(tabAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(tabAccessible);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "settings/SettingsControls.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/ButtonKeys.h"
 #include "ui/GlassPill.h"
 #include "ui/SymbolIcons.h"
@@ -399,11 +400,7 @@ QAccessibleInterface* stepperInterface(const QString& className, QObject* object
 
 void installStepperAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(stepperInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(stepperInterface);
 }
 
 } // namespace

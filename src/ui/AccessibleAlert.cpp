@@ -1,5 +1,7 @@
 #include "ui/AccessibleAlert.h"
 
+#include "ui/AccessibleFactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -64,11 +66,7 @@ protected:
 
 void AccessibleAlert::attach(QWidget* notice)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(alertInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(alertInterface);
     if (!notice || notice->property(alertProperty).toBool())
         return;
     notice->setProperty(alertProperty, true);

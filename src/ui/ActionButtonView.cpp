@@ -1,5 +1,6 @@
 #include "ui/ActionButtonView.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/ScrolledAway.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -67,11 +68,7 @@ ActionButtonView::ActionButtonView(const QString& icon, const QColor& color, qre
     , m_destructive(isDestructive)
     , m_fade(new QVariantAnimation(this))
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(actionButtonAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactoryOnce(actionButtonAccessible);
     setFixedSize(side, side);
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);

@@ -1,5 +1,6 @@
 #include "ui/EmptyStateView.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/PickerPainting.h"
 
 #include <QAccessibleWidget>
@@ -44,11 +45,7 @@ EmptyStateView::EmptyStateView(PickerEmptyState state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(emptyStateAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(emptyStateAccessible);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_NoSystemBackground);
 }

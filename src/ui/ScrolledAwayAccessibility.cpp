@@ -1,5 +1,6 @@
 #include "ui/ScrolledAwayAccessibility.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/ScrolledAway.h"
 
 #include <QAbstractItemView>
@@ -128,11 +129,7 @@ QAccessibleInterface* clippedInterface(const QString& className, QObject* object
 
 void installScrolledAwayStates()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(clippedInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(clippedInterface);
 }
 
 } // namespace quorvane

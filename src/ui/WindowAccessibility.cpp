@@ -1,5 +1,7 @@
 #include "ui/WindowAccessibility.h"
 
+#include "ui/AccessibleFactory.h"
+
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -62,11 +64,7 @@ QAccessible::Role windowRole(const QWidget& window)
 
 void installWindowRoles()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(windowInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(windowInterface);
 }
 
 } // namespace quorvane

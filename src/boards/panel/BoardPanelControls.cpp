@@ -1,6 +1,7 @@
 #include "boards/panel/BoardPanelControls.h"
 
 #include "boards/panel/FocusableBoardPanel.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/ButtonKeys.h"
 #include "ui/FocusRing.h"
 #include "ui/GlassPill.h"
@@ -156,11 +157,7 @@ PanelSymbolButton::PanelSymbolButton(const QString& symbol, int symbolSize, cons
     , m_symbol(symbol)
     , m_symbolSize(symbolSize)
 {
-    static const bool marks = [] {
-        QAccessible::installFactory(symbolButtonAccessible);
-        return true;
-    }();
-    Q_UNUSED(marks);
+    installAccessibleFactoryOnce(symbolButtonAccessible);
     setToolTipText(toolTip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

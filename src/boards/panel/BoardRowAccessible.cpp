@@ -4,6 +4,7 @@
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardKeyBadge.h"
 #include "boards/panel/BoardRowControls.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/ItemRowActions.h"
 #include "ui/ScrolledAway.h"
 
@@ -144,11 +145,7 @@ QAccessibleInterface* boardRowAccessible(const QString&, QObject* object)
 
 void installBoardRowAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(boardRowAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(boardRowAccessible);
 }
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "boards/panel/SplitChoiceRadio.h"
 
+#include "ui/AccessibleFactory.h"
 #include "ui/ButtonKeys.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -69,11 +70,7 @@ QAccessibleInterface* radioAccessible(const QString&, QObject* object)
 SplitChoiceRadio::SplitChoiceRadio(const QString& label, const QString& detail, QWidget* parent)
     : QAbstractButton(parent)
 {
-    static const bool announcedAsRadio = [] {
-        QAccessible::installFactory(radioAccessible);
-        return true;
-    }();
-    Q_UNUSED(announcedAsRadio);
+    installAccessibleFactoryOnce(radioAccessible);
     setCheckable(true);
     setAutoExclusive(false);
     setFocusPolicy(Qt::TabFocus);

@@ -2,6 +2,7 @@
 
 #include "boards/ui/BoardItemResultRow.h"
 #include "boards/ui/BoardRowView.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/ScrolledAway.h"
 
 #include <QAccessibleWidget>
@@ -140,11 +141,7 @@ void makeBoardsTabList(QWidget& list)
 
 void installBoardsTabRowAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(boardsTabRowAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(boardsTabRowAccessible);
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "boards/ui/BoardRowsBox.h"
 
 #include "boards/panel/BoardItemRow.h"
+#include "ui/AccessibleFactory.h"
 #include "ui/ScrolledAway.h"
 
 #include <QAccessibleWidget>
@@ -74,11 +75,7 @@ BoardRowsBox::BoardRowsBox(Hooks hooks, QWidget* parent)
     : QWidget(parent)
     , m_hooks(std::move(hooks))
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(boardRowsListAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactoryOnce(boardRowsListAccessible);
     setObjectName(QStringLiteral("boardRows"));
 }
 
