@@ -1,7 +1,7 @@
 #include "ui/WindowPlacement.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+#include "ui/WorkScreen.h"
+
 #include <QScreen>
 #include <QWidget>
 
@@ -9,14 +9,9 @@ namespace quorvane {
 
 void presentCentredOnPointerScreen(QWidget* window)
 {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    // No window to follow: the pointer's screen, else the primary one.
+    if (QScreen* screen = WorkScreen::of(QRect()))
+        window->move(WorkScreen::centred(QRect(QPoint(), window->size()), screen->availableGeometry()).topLeft());
     window->show();
     window->raise();
     window->activateWindow();
