@@ -38,6 +38,7 @@
 #include "platform/zxing/ZxingBarcodeReader.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "store/EventLoopStallWatch.h"
 #include "store/PasteboardWriter.h"
 #include "ui/ScrolledAwayAccessibility.h"
 #include "ui/WindowAccessibility.h"
@@ -242,7 +243,11 @@ int main(int argc, char** argv)
         logLoss();
         endInOrder();
     });
+    // A user's report tells when the program stopped answering, and why.
+    EventLoopStallWatch stallWatch;
+    stallWatch.start();
     const int status = app.exec();
+    stallWatch.stop();
     // Said on the way out of the loop; what they use goes from here on.
     displayLoss.setLastWords({});
     return status;
