@@ -7,14 +7,14 @@
 // through the whole keyboard monitor while the main thread is busy (it
 // runs no event loop during the tap), as during a long copy: keys typed
 // after the tap reach their window at once, so the tap must not wait for
-// that thread.
+// that thread. There is no event loop at all here: what the monitor hands
+// to the main thread never runs.
 #include "app/KeyboardMonitor.h"
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "store/DiagnosticLogger.h"
 
 #include "XvfbServer.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -223,8 +223,6 @@ void BM_TapWhileTheMainThreadIsBusy(benchmark::State& state)
                 break;
             }
             state.SetIterationTime(std::chrono::duration<double>(typed - released).count());
-            // What the tap left for the main thread, between two taps.
-            QCoreApplication::processEvents();
         }
         XCloseDisplay(typist);
         monitor.stopMonitoring();
@@ -237,12 +235,4 @@ void BM_TapWhileTheMainThreadIsBusy(benchmark::State& state)
 BENCHMARK(BM_TapReplay)->Arg(1)->Arg(37)->ArgName("grabs")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TapWhileTheMainThreadIsBusy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    // The monitor hands its callbacks to the main thread's event loop.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
