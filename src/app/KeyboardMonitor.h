@@ -42,9 +42,10 @@ class PickerDialogState;
 // on from that thread at once, ahead of the keys typed after it, unless a
 // field of ours has the keyboard. Everything that touches windows, the
 // clipboard, the queue or the board is handed to the main thread, in the
-// order the keys came, and all callbacks run there. Only the chords the routing needs are grabbed: Escape only
-// while the queue runs or the picker is open, the board chords only while a
-// board is open, the quick-wipe chord only while its setting is on.
+// order the keys came, and all callbacks run there. Only the chords the
+// routing needs are grabbed: Escape only while the queue runs or the picker
+// is open, the board chords only while a board is open, the quick-wipe
+// chord only while its setting is on.
 class KeyboardMonitor : public QObject {
     Q_OBJECT
 public:
