@@ -441,6 +441,43 @@ TEST_F(HistoryArchiveTest, EveryFileABoardHoldsComesBackAndAMissingOneIsNamed)
     payload.cleanup();
 }
 
+// A picture's list thumbnail travels beside it, so an import shows it
+// without decoding the whole picture; one of a size the picture could not
+// have is not taken, and the picture is then decoded as before.
+TEST_F(HistoryArchiveTest, APicturesThumbnailTravelsBesideItWhenItFits)
+{
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromImage(wide));
+    picture.thumbnail = picture.image.thumbnail();
+    HistoryExportRequest request;
+    request.items = {picture};
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath(), {}, request)));
+    auto result = read(backupPath());
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+    const HistoryImportPayload& payload = std::get<HistoryImportPayload>(result);
+    ASSERT_EQ(payload.items.size(), 1);
+    EXPECT_EQ(payload.items[0].thumbnail.size(), QSize(120, 30));
+    EXPECT_EQ(payload.items[0].image.cachedThumbnail().size(), QSize(120, 30));
+    payload.cleanup();
+
+    QImage small(2, 2, QImage::Format_RGB32); // the picture is 4 x 3
+    small.fill(Qt::red);
+    QByteArray wrongSize;
+    QBuffer buffer(&wrongSize);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    const QString crafted = craftedBackup({{"history.json", manifest({imageEntry("p.png")})},
+                                           {"assets/p.png", pngBytes(Qt::green)},
+                                           {"assets/p.thumb.png", wrongSize}});
+    auto craftedResult = read(crafted);
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(craftedResult));
+    const HistoryImportPayload& craftedPayload = std::get<HistoryImportPayload>(craftedResult);
+    ASSERT_EQ(craftedPayload.items.size(), 1);
+    EXPECT_TRUE(craftedPayload.items[0].thumbnail.isNull());
+    craftedPayload.cleanup();
+}
+
 TEST_F(HistoryArchiveTest, TwoExportsOfTheSameDataDiffer)
 {
     ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath("a.qvhistory"), "pw")));

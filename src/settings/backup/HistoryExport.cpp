@@ -10,6 +10,10 @@
 #include "settings/backup/HistoryManifest.h"
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
+#include "store/HistoryFile.h"
+
+#include <QBuffer>
+#include <QImageWriter>
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +21,19 @@
 #include <QUuid>
 
 namespace quorvane::HistoryArchive {
+
+namespace {
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    return writer.write(image) ? png : QByteArray();
+}
+
+} // namespace
 
 std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportRequest request, BackupProgress* progress)
 {
@@ -64,6 +81,14 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
                 if (AtomicFileWriter::write(QDir(assetsPath).filePath(name), png)) {
                     imageName = name;
                     assetNames.append(name);
+                    // The list thumbnail the item already has goes beside
+                    // its picture: an import then shows it at once instead
+                    // of decoding the whole picture again.
+                    const QImage thumbnail = item.thumbnail.isNull() ? item.image.cachedThumbnail() : item.thumbnail.image();
+                    const QString thumbName = HistoryFile::thumbnailFileNameFor(name);
+                    if (!thumbnail.isNull()
+                        && AtomicFileWriter::write(QDir(assetsPath).filePath(thumbName), pngOf(thumbnail)))
+                        assetNames.append(thumbName);
                 } else {
                     DiagnosticLogger::shared().log(QStringLiteral("HISTORY_EXPORT_ASSET_FAILED"));
                 }

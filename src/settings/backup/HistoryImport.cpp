@@ -9,9 +9,12 @@
 #include "settings/backup/HistoryManifest.h"
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
+#include "store/HistoryFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
@@ -63,6 +66,29 @@ bool openNew(QFile& file)
 }
 
 bool scalarLess(const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); }
+
+// The list thumbnail a backup carries beside a picture, when it is one
+// the picture could have: a PNG of exactly the size its thumbnail takes.
+// The item then shows at once, and its picture is never decoded whole
+// just for the list.
+void adoptCarriedThumbnail(ClipboardItem& item, const PersistentClipboardItem& record, const QString& assetsDir)
+{
+    const std::optional<QString> name = record.usableImageFileName();
+    const QSize expected = ImageHandle::thumbnailSizeFor(item.image.size());
+    if (!name || !expected.isValid())
+        return;
+    const QFileInfo file(QDir(assetsDir).filePath(HistoryFile::thumbnailFileNameFor(*name)));
+    if (file.isSymLink() || !file.isFile())
+        return;
+    QImageReader reader(file.filePath(), "png");
+    if (reader.size() != expected)
+        return;
+    const QImage thumbnail = reader.read();
+    if (thumbnail.size() != expected)
+        return;
+    item.image.adoptThumbnail(thumbnail);
+    item.thumbnail = thumbnail;
+}
 
 // What an entry may unpack to, by its stored bytes, as for a board archive's.
 qint64 expansionCap(const SafeArchiveReader::Entry& entry)
@@ -237,8 +263,10 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     QSet<QString> wanted;
     for (const PersistentClipboardItem& record : manifest.items)
         if (record.isImage)
-            if (const std::optional<QString> name = record.usableImageFileName(); name && isPlainComponent(*name))
+            if (const std::optional<QString> name = record.usableImageFileName(); name && isPlainComponent(*name)) {
                 wanted.insert(QStringLiteral("assets/") + *name);
+                wanted.insert(QStringLiteral("assets/") + HistoryFile::thumbnailFileNameFor(*name));
+            }
     struct Unpacked {
         SafeArchiveReader::Entry entry;
         bool isBoard = false;
@@ -318,6 +346,8 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     const std::function<std::optional<ClipboardItem>(const PersistentClipboardItem&)> rebuild =
         [&](const PersistentClipboardItem& record) {
             std::optional<ClipboardItem> item = record.toClipboardItem(assetsDir);
+            if (item && item->isImage)
+                adoptCarriedThumbnail(*item, record, assetsDir);
             report(900, 1000, double(++rebuiltCount), recordCount);
             return item;
         };
