@@ -32,8 +32,10 @@ QUORVANE_FUZZ_TARGET(Backup)
     quorvane::ExtractionLimits limits;
     limits.maxManifestBytes = 4 << 20;
     limits.maxAssetBytes = 4 << 20;
-    limits.maxBoardArchiveBytes = 4 << 20;
-    limits.maxTotalBytes = 16 << 20;
+    // Room for 16 MB of unpacked files, whatever the disk holds.
+    limits.freeSpace = [](const QString&) {
+        return std::optional<qint64>(quorvane::BoardArchive::reservedFreeBytes + (16 << 20));
+    };
     limits.keepNewestItems = 64;
     auto read = quorvane::HistoryArchive::read(backup, QString(), temp, nullptr, limits);
     if (auto* payload = std::get_if<quorvane::HistoryImportPayload>(&read))
