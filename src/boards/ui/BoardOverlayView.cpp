@@ -246,6 +246,11 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
             m_services.showToast(text);
     });
     connect(m_list, &BoardItemListView::escapePressed, this, &BoardOverlayView::attemptClose);
+    // A notice the toast reads out as it shows.
+    connect(m_list, &BoardItemListView::announcement, this, [this](const QString& text) {
+        if (m_services.showToast)
+            m_services.showToast(text);
+    });
     connect(m_list, &BoardItemListView::addTextRequested, this, &BoardOverlayView::presentAddText);
     connect(m_list, &BoardItemListView::addFileRequested, this, &BoardOverlayView::presentAddFilePicker);
     connect(m_bar, &MultiSelectBar::itemsRemoved, this, [this] {
