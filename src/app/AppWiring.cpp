@@ -289,6 +289,10 @@ void AppWiring::wirePanel(ClipboardManager& store)
     // A board item that could not go to the clipboard is not pasted; the
     // user hears why instead of finding nothing pasted.
     connect(session, &BoardSession::pasteFailed, this, [](const QString& notice) { showProblem(notice); });
+    // A file the board could not take (its copy failed, perhaps long after
+    // it was dropped, or the panel closed meanwhile) is told wherever the
+    // user is.
+    connect(session, &BoardSession::assetNotAdded, this, [](const QString& notice) { showProblem(notice); });
 }
 
 PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const

@@ -332,7 +332,7 @@ TEST_P(CopyNames, DuplicatesGetTheFirstFreeCopyName)
     for (const QString& name : GetParam().existing)
         addBoard(name);
     const Board source = addBoard(GetParam().base);
-    const auto copy = library->duplicate(source.id);
+    const auto copy = duplicateBoard(source.id);
     ASSERT_TRUE(copy);
     if (GetParam().expected.endsWith('*'))
         EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(GetParam().expected.chopped(1)) + "\\([0-9A-F]{8}\\)$")
@@ -404,7 +404,7 @@ TEST_F(BoardLibrary, ADuplicateIsANewUnpinnedBoardAtTheTopWithItsOwnFiles)
     addBoard("Other");
     clock.advance(5000);
 
-    const auto copy = library->duplicate(id);
+    const auto copy = duplicateBoard(id);
     ASSERT_TRUE(copy);
     EXPECT_EQ(library->boards().first(), *copy);
     EXPECT_FALSE(copy->isPinned);

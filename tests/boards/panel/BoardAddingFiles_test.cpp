@@ -182,13 +182,14 @@ TEST_F(AddingFiles, OnlyFilesAboveFiftyMebibytesAreAskedAboutAndCancelAddsNothin
     importAnswer = true;
     view->handleDroppedUrl(QUrl::fromLocalFile(pickedPath));
     EXPECT_EQ(questions.size(), 2);
-    ASSERT_EQ(session->items().size(), 1);
+    // Copied off the GUI thread, it comes a moment later.
+    ASSERT_TRUE(waitUntil([&] { return session->items().size() == 1; }));
     EXPECT_EQ(session->items().first().type, BoardItemType::video);
 
     // Exactly fifty mebibytes is copied without a question.
     view->handleDroppedUrl(QUrl::fromLocalFile(sizedFile("edge.zip", BoardDropRouter::largeFileBytes)));
     EXPECT_EQ(questions.size(), 2);
-    EXPECT_EQ(session->items().size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return session->items().size() == 2; }));
 }
 
 TEST(LargeFileQuestion, ShowsTheSizeInMebibytesWithOneDecimal)
