@@ -201,53 +201,48 @@ void logSaved(const QUuid& boardId, const QString& name, qint64 size)
 
 } // namespace
 
-std::optional<BoardStore::SavedAsset> BoardStore::saveAsset(const QUuid& boardId, const QString& sourcePath,
-                                                            FileError* error)
-{
-    if (!QFileInfo::exists(sourcePath)) {
-        setError(error, FileError{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")});
-        return std::nullopt;
-    }
-    const std::optional<QString> dir = ensureAssetDirectory(boardId, error);
-    if (!dir)
-        return std::nullopt;
-    const QString name = newAssetName(sourcePath);
-    const BoardAssetCopier::Outcome outcome = BoardAssetCopier::copyNow({sourcePath, *dir + QLatin1Char('/') + name});
-    if (!outcome.size) {
-        setError(error, outcome.error);
-        return std::nullopt;
-    }
-    logSaved(boardId, name, *outcome.size);
-    return SavedAsset{name, *outcome.size};
-}
-
 void BoardStore::saveAssets(const QUuid& boardId, const QStringList& sourcePaths, const QString& name,
                             std::function<void(const QList<AssetOutcome>&)> done)
 {
+    // Sources that are not there fail at once, and alone make no folder.
+    const FileError missing{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")};
+    QList<AssetOutcome> outcomes(sourcePaths.size(), AssetOutcome{std::nullopt, missing});
+    QList<qsizetype> present;
+    for (qsizetype i = 0; i < sourcePaths.size(); ++i)
+        if (QFileInfo::exists(sourcePaths.at(i)))
+            present.append(i);
+    if (present.isEmpty()) {
+        done(outcomes);
+        return;
+    }
     FileError folderError;
     const std::optional<QString> dir = ensureAssetDirectory(boardId, &folderError);
     if (!dir) {
-        done(QList<AssetOutcome>(sourcePaths.size(), AssetOutcome{std::nullopt, folderError}));
+        for (const qsizetype i : std::as_const(present))
+            outcomes[i].error = folderError;
+        done(outcomes);
         return;
     }
     QList<BoardAssetCopier::Copy> copies;
     QStringList names;
-    for (const QString& source : sourcePaths) {
-        names.append(newAssetName(source));
-        copies.append({source, *dir + QLatin1Char('/') + names.last()});
+    for (const qsizetype i : std::as_const(present)) {
+        names.append(newAssetName(sourcePaths.at(i)));
+        copies.append({sourcePaths.at(i), *dir + QLatin1Char('/') + names.last()});
     }
-    m_copier.copy(copies, name, [boardId, names, done = std::move(done)](const QList<BoardAssetCopier::Outcome>& copied) {
-        QList<AssetOutcome> outcomes;
-        for (qsizetype i = 0; i < copied.size(); ++i) {
-            if (!copied.at(i).size) {
-                outcomes.append({std::nullopt, copied.at(i).error});
-                continue;
-            }
-            logSaved(boardId, names.at(i), *copied.at(i).size);
-            outcomes.append({SavedAsset{names.at(i), *copied.at(i).size}, {}});
-        }
-        done(outcomes);
-    });
+    m_copier.copy(copies, name,
+                  [boardId, names, present, outcomes, done = std::move(done)](
+                      const QList<BoardAssetCopier::Outcome>& copied) mutable {
+                      for (qsizetype k = 0; k < copied.size(); ++k) {
+                          AssetOutcome& outcome = outcomes[present.at(k)];
+                          if (!copied.at(k).size) {
+                              outcome.error = copied.at(k).error;
+                              continue;
+                          }
+                          logSaved(boardId, names.at(k), *copied.at(k).size);
+                          outcome = {SavedAsset{names.at(k), *copied.at(k).size}, {}};
+                      }
+                      done(outcomes);
+                  });
 }
 
 void BoardStore::deleteAsset(const QUuid& boardId, const QString& filename)

@@ -72,11 +72,10 @@ public:
     // New bytes as "<UUID>.<extension>" in the board's folder.
     std::optional<SavedAsset> saveAssetData(const QUuid& boardId, const QByteArray& data, const QString& fileExtension,
                                             FileError* error = nullptr);
-    // A copy of a file (or a folder) as "<UUID>[.<its extension>]".
-    std::optional<SavedAsset> saveAsset(const QUuid& boardId, const QString& sourcePath, FileError* error = nullptr);
-    // The same for several files, copied off the GUI thread unless small
-    // (see BoardAssetCopier): `done` hears, for each source in order, the
-    // asset saved or why not. `name` is what the progress calls the work.
+    // Copies of files (or folders), each as "<UUID>[.<its extension>]",
+    // made off the GUI thread unless small (see BoardAssetCopier): `done`
+    // hears, for each source in order, the asset saved or why not. `name`
+    // is what the progress calls the work.
     struct AssetOutcome {
         std::optional<SavedAsset> saved;
         FileError error;

@@ -63,7 +63,7 @@ private:
     int m_fd = -1;
 };
 
-class AssetCopies : public BoardFixture {
+class LargeAssetCopies : public BoardFixture {
 protected:
     QString feedPath(const QString& name) const
     {
@@ -78,7 +78,7 @@ protected:
     bool copying() const { return library->copier().isBusy(); }
 };
 
-TEST_F(AssetCopies, ALargeFileIsCopiedOffTheGuiThreadItsProgressShownAndItsItemComesAfter)
+TEST_F(LargeAssetCopies, ALargeFileIsCopiedOffTheGuiThreadItsProgressShownAndItsItemComesAfter)
 {
     BoardCopyProgress progress(library->copier());
     EXPECT_FALSE(progress.isVisibleTo(nullptr));
@@ -115,7 +115,7 @@ TEST_F(AssetCopies, ALargeFileIsCopiedOffTheGuiThreadItsProgressShownAndItsItemC
 
 // Whatever stops a copy, the user hears that the file was not added, and
 // nothing half-made stays on the board.
-TEST_F(AssetCopies, ACopyThatCannotEndWellIsToldAndAddsNothing)
+TEST_F(LargeAssetCopies, ACopyThatCannotEndWellIsToldAndAddsNothing)
 {
     const QString notice = QStringLiteral("Couldn't add \u201Cclip.mp4\u201D to the board");
     const struct {
@@ -158,7 +158,7 @@ TEST_F(AssetCopies, ACopyThatCannotEndWellIsToldAndAddsNothing)
 
 // A save while a file is on its way prunes the board's unused files: the
 // one being copied is not among them.
-TEST_F(AssetCopies, ASaveDuringACopyKeepsTheFileOnItsWay)
+TEST_F(LargeAssetCopies, ASaveDuringACopyKeepsTheFileOnItsWay)
 {
     session->addItems({QStringLiteral("text")});
     ASSERT_EQ(session->save(QStringLiteral("Saved")), BoardSession::SaveOutcome::savedAsNew);
@@ -176,7 +176,7 @@ TEST_F(AssetCopies, ASaveDuringACopyKeepsTheFileOnItsWay)
 // or copied to another board, a duplicated board and a board made from
 // history items. Each returns before a large copy is made and finishes
 // when it is.
-TEST_F(AssetCopies, EveryPathThatCopiesALargeFileFinishesWhenTheCopyIsDone)
+TEST_F(LargeAssetCopies, EveryPathThatCopiesALargeFileFinishesWhenTheCopyIsDone)
 {
     ASSERT_TRUE(session->addAssetItem(BoardItemType::video, largeFile("clip.mp4"), std::nullopt, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return session->items().size() == 1; }));
@@ -227,7 +227,7 @@ TEST_F(AssetCopies, EveryPathThatCopiesALargeFileFinishesWhenTheCopyIsDone)
 
 // The open board deleted: its folder becomes the session's by a rename,
 // the same files, not copies of them.
-TEST_F(AssetCopies, DeletingTheOpenBoardHandsItsFolderToTheSessionWithoutACopy)
+TEST_F(LargeAssetCopies, DeletingTheOpenBoardHandsItsFolderToTheSessionWithoutACopy)
 {
     const Board board = addBoard(QStringLiteral("Open"));
     session->loadFromBoard(board);

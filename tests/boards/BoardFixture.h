@@ -85,6 +85,18 @@ protected:
         return copy;
     }
 
+    // One file copied into a board's folder, waited for.
+    std::optional<BoardStore::SavedAsset> saveAsset(const QUuid& boardId, const QString& source, FileError* error = nullptr)
+    {
+        std::optional<BoardStore::AssetOutcome> outcome;
+        library->saveAssets(boardId, {source}, QStringLiteral("test"),
+                            [&outcome](const QList<BoardStore::AssetOutcome>& outcomes) { outcome = outcomes.value(0); });
+        EXPECT_TRUE(waitUntil([&outcome] { return outcome.has_value(); }));
+        if (outcome && error)
+            *error = outcome->error;
+        return outcome ? outcome->saved : std::nullopt;
+    }
+
     QString libraryDir() const { return dir.path() + QStringLiteral("/Boards"); }
     QString libraryFile() const { return libraryDir() + QStringLiteral("/boards.json"); }
     QString assetDir(const QUuid& boardId) const { return library->assetDirectoryPath(boardId); }

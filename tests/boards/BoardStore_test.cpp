@@ -211,7 +211,7 @@ TEST_P(AssetCopies, TheCopyIsNamedByANewIdAndTheSourceExtension)
 {
     const QUuid boardId = QUuid::createUuid();
     const QString source = writeFile(GetParam().source, "12345");
-    const auto saved = library->saveAsset(boardId, source);
+    const auto saved = saveAsset(boardId, source);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F-]{36}") + QRegularExpression::escape(GetParam().expectedSuffix) + "$")
                     .match(saved->filename)
@@ -233,7 +233,7 @@ TEST_F(BoardLibrary, AMissingSourceIsTheLibrarysOwnErrorAndMakesNoFolder)
 {
     const QUuid boardId = QUuid::createUuid();
     FileError error;
-    EXPECT_FALSE(library->saveAsset(boardId, dir.path() + "/nothing-here.png", &error));
+    EXPECT_FALSE(saveAsset(boardId, dir.path() + "/nothing-here.png", &error));
     EXPECT_EQ(error.logText(), "BoardStore 1");
     EXPECT_EQ(error.message, "Source file does not exist");
     EXPECT_FALSE(QFileInfo::exists(assetDir(boardId)));
