@@ -86,7 +86,7 @@ void runAddText(benchmark::State& state, qsizetype bytes, bool afterCancelledLar
         report(state, meter.runUntil([&] { return textIsIn(dialog, text, sections); }));
         dialog.dismiss();
         StallMeter settle;
-        settle.runUntil([&] { return dialog.editor()->document()->characterCount() <= 1; });
+        settle.runUntil([&] { return !dialog.isShowing(); });
     }
 }
 

@@ -75,7 +75,12 @@ protected:
     {
         return writeFile(name, QByteArray(3 * 1024 * 1024 + 5, 'v'));
     }
-    bool copying() const { return library->copier().isBusy(); }
+    // The copy has written this much of its file.
+    bool copied(qint64 bytes) const
+    {
+        const auto work = library->copier().progress();
+        return !work.isEmpty() && work.first().copied >= bytes;
+    }
 };
 
 TEST_F(LargeAssetCopies, ALargeFileIsCopiedOffTheGuiThreadItsProgressShownAndItsItemComesAfter)
@@ -90,10 +95,7 @@ TEST_F(LargeAssetCopies, ALargeFileIsCopiedOffTheGuiThreadItsProgressShownAndIts
     ASSERT_TRUE(feed.open());
     feed.write(2 * 1024 * 1024);
     // Under way, and the GUI thread answers: the progress follows the bytes.
-    ASSERT_TRUE(waitUntil([&] {
-        const auto work = library->copier().progress();
-        return !work.isEmpty() && work.first().copied >= 2 * 1024 * 1024;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return copied(2 * 1024 * 1024); }));
     EXPECT_EQ(library->copier().progress().first().name, QStringLiteral("clip.mp4"));
     ASSERT_TRUE(waitUntil([&] { return progress.text().startsWith(QStringLiteral("Adding \u201Cclip.mp4\u201D")); }));
     EXPECT_FALSE(progress.isHidden());
@@ -134,6 +136,7 @@ TEST_F(LargeAssetCopies, ACopyThatCannotEndWellIsToldAndAddsNothing)
         ASSERT_TRUE(session->addAssetItem(BoardItemType::video, feed.path(), std::nullopt, std::nullopt));
         ASSERT_TRUE(feed.open());
         feed.write(1024);
+        ASSERT_TRUE(waitUntil([&] { return copied(1024); }));
         c.meanwhile();
         feed.close();
         ASSERT_TRUE(waitUntil([&] { return told.count() == 1; }));
@@ -166,6 +169,7 @@ TEST_F(LargeAssetCopies, ASaveDuringACopyKeepsTheFileOnItsWay)
     ASSERT_TRUE(session->addAssetItem(BoardItemType::video, feed.path(), std::nullopt, std::nullopt));
     ASSERT_TRUE(feed.open());
     feed.write(4096);
+    ASSERT_TRUE(waitUntil([&] { return copied(4096); }));
     ASSERT_EQ(session->save(QStringLiteral("Saved")), BoardSession::SaveOutcome::updated);
     feed.close();
     ASSERT_TRUE(waitUntil([&] { return session->items().size() == 2; }));
