@@ -7,6 +7,7 @@
 #include "boards/panel/BoardEditItemDialog.h"
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
+#include "boards/panel/BoardPanelControls.h"
 #include "boards/ui/BoardPanelHeader.h"
 #include "boards/ui/BoardRowsBox.h"
 #include "platform/fake/FakeWindowFocusOffers.h"

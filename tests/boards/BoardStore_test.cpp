@@ -223,7 +223,7 @@ TEST_P(AssetCopies, TheCopyIsNamedByANewIdAndTheSourceExtension)
 {
     const QUuid boardId = QUuid::createUuid();
     const QString source = writeFile(GetParam().source, "12345");
-    const auto saved = library->saveAsset(boardId, source);
+    const auto saved = saveAsset(boardId, source);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F-]{36}") + QRegularExpression::escape(GetParam().expectedSuffix) + "$")
                     .match(saved->filename)
@@ -282,7 +282,7 @@ TEST_F(BoardLibrary, AMissingSourceIsTheLibrarysOwnErrorAndMakesNoFolder)
 {
     const QUuid boardId = QUuid::createUuid();
     FileError error;
-    EXPECT_FALSE(library->saveAsset(boardId, dir.path() + "/nothing-here.png", &error));
+    EXPECT_FALSE(saveAsset(boardId, dir.path() + "/nothing-here.png", &error));
     EXPECT_EQ(error.logText(), "BoardStore 1");
     EXPECT_EQ(error.message, "Source file does not exist");
     EXPECT_FALSE(QFileInfo::exists(assetDir(boardId)));
@@ -381,7 +381,7 @@ TEST_P(CopyNames, DuplicatesGetTheFirstFreeCopyName)
     for (const QString& name : GetParam().existing)
         addBoard(name);
     const Board source = addBoard(GetParam().base);
-    const auto copy = library->duplicate(source.id);
+    const auto copy = duplicateBoard(source.id);
     ASSERT_TRUE(copy);
     if (GetParam().expected.endsWith('*'))
         EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(GetParam().expected.chopped(1)) + "\\([0-9A-F]{8}\\)$")
@@ -453,7 +453,7 @@ TEST_F(BoardLibrary, ADuplicateIsANewUnpinnedBoardAtTheTopWithItsOwnFiles)
     addBoard("Other");
     clock.advance(5000);
 
-    const auto copy = library->duplicate(id);
+    const auto copy = duplicateBoard(id);
     ASSERT_TRUE(copy);
     EXPECT_EQ(library->boards().first(), *copy);
     EXPECT_FALSE(copy->isPinned);

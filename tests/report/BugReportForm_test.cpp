@@ -204,6 +204,16 @@ TEST_F(BugReportFormTest, ItsTextFollowsALiveAppearanceSwitch)
     Theme::apply(Appearance::system);
 }
 
+TEST_F(BugReportFormTest, ShiftReturnInTheDescriptionTypesALineFeed)
+{
+    auto form = make(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    form->show();
+    QTest::keyClicks(form->descriptionEdit(), QStringLiteral("It broke"));
+    QTest::keyClick(form->descriptionEdit(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(form->descriptionEdit(), QStringLiteral("twice"));
+    EXPECT_EQ(form->descriptionEdit()->document()->toRawText(), QStringLiteral("It broke\u2029twice"));
+}
+
 TEST_F(BugReportFormTest, ADeliveredReportThanksAndCloses)
 {
     QTcpServer service;
