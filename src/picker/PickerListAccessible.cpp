@@ -55,6 +55,22 @@ EntryKey keyOf(const PickerListEntry& entry)
     return {entry.kind, entry.row ? entry.row->rowId() : QUuid()};
 }
 
+// The row of the entry `key` stands for among those the list has laid out;
+// -1 when it has gone. The model finds a row's place in the whole plan,
+// and a copy on top pushes the last laid-out row past the page: there it
+// has no entry to read until the list scrolls that far.
+int laidOutRow(const PickerListModel& model, const EntryKey& key)
+{
+    if (key.kind == PickerListEntry::Kind::row) {
+        const int row = model.rowOfId(key.rowId);
+        return model.entry(row) ? row : -1;
+    }
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.entry(row)->kind == key.kind)
+            return row;
+    return -1;
+}
+
 // A control of a row, known by what it does rather than where it is.
 using ControlKey = RowControl::Key;
 
@@ -130,18 +146,14 @@ public:
     ~RowAccessible() override { dropControls([](const ControlKey&) { return true; }); }
 
     PickerListView* list() const { return m_list; }
-    // The entry's place in the list now; -1 when it has gone.
-    int listRow() const
+    // The entry's place in the list now; -1 when it has gone. A screen
+    // reader holds this interface across any change of the rows.
+    int listRow() const { return m_list ? laidOutRow(m_list->listModel(), m_key) : -1; }
+    // The entry itself now; null when it has gone.
+    const PickerListEntry* entryNow() const
     {
-        if (!m_list)
-            return -1;
-        const PickerListModel& model = m_list->listModel();
-        if (m_key.kind == PickerListEntry::Kind::row)
-            return model.rowOfId(m_key.rowId);
-        for (int row = 0; row < model.rowCount(); ++row)
-            if (model.entry(row)->kind == m_key.kind)
-                return row;
-        return -1;
+        const int row = listRow();
+        return row >= 0 ? m_list->listModel().entry(row) : nullptr;
     }
     QList<RowControl> controls() const { return m_key.kind == PickerListEntry::Kind::row && m_list ? m_list->rowControls(listRow()) : QList<RowControl>(); }
     bool isShowing() const
@@ -201,10 +213,10 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        const int row = listRow();
-        if (t != QAccessible::Name || row < 0)
+        const PickerListEntry* entry = entryNow();
+        if (t != QAccessible::Name || !entry)
             return {};
-        return PickerListModel::entryText(*m_list->listModel().entry(row));
+        return PickerListModel::entryText(*entry);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
@@ -259,8 +271,7 @@ public:
     {
         QStringList names{pressAction(), showMenuAction()};
         // History items are chosen for a multi-paste or a merge one by one.
-        if (m_key.kind == PickerListEntry::Kind::row && m_list && listRow() >= 0
-            && m_list->listModel().entry(listRow())->row->item())
+        if (const PickerListEntry* entry = entryNow(); entry && entry->row && entry->row->item())
             names.append(toggleAction());
         return names;
     }
@@ -363,9 +374,10 @@ QAccessible::State ControlAccessible::state() const
 
 void ControlAccessible::doAction(const QString& name)
 {
-    if (name != pressAction() || !m_row.list() || m_row.listRow() < 0)
+    const PickerListEntry* entry = m_row.entryNow();
+    if (name != pressAction() || !entry || !entry->row)
         return;
-    const QUuid rowId = m_row.list()->listModel().entry(m_row.listRow())->row->rowId();
+    const QUuid rowId = entry->row->rowId();
     const ControlKey key = m_key;
     later(m_row.list(), [rowId, key](PickerListView& list) {
         const int row = list.listModel().rowOfId(rowId);
@@ -503,10 +515,7 @@ private:
 
     int rowOf(const EntryKey& key) const
     {
-        const PickerListModel& model = list()->listModel();
-        if (key.kind == PickerListEntry::Kind::row)
-            return model.rowOfId(key.rowId);
-        return -1;
+        return key.kind == PickerListEntry::Kind::row ? laidOutRow(list()->listModel(), key) : -1;
     }
 
     void sendSelection(const EntryKey& key, QAccessible::Event type) const

@@ -361,4 +361,86 @@ TEST_F(PickerAccessibilityTest, RowsAreShowingOnlyWhileOnScreen)
     EXPECT_TRUE(!held || !held->isValid() || held->state().invisible || held->state().offscreen);
 }
 
+// A screen reader walks the rows and reads them later, one call at a time,
+// while the history changes underneath (a picture copied meanwhile). Every
+// row it holds then answers every question without harm: with its own
+// words while it is still laid out, or as gone, never as another row. The
+// list lays out a page of rows at first, so a copy on top pushes its last
+// row beyond the page.
+TEST_F(PickerAccessibilityTest, RowsAReaderHoldsAnswerAcrossChangesOfTheHistory)
+{
+    const int many = PickerListModel::firstPage + 40;
+    // A copy arrives as the history with one more item on top.
+    const auto copied = [this](const QString& words) {
+        QList<ClipboardItem> items = store->items();
+        items.prepend(text(words));
+        store->setItems(items);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        std::function<bool()> isIn; // the list shows the change
+    };
+    const QList<Change> changes = {
+        {"a copy on top", [&] { copied(QStringLiteral("new copy")); },
+         [this] { return rowOf(QStringLiteral("new copy")) >= 0; }},
+        {"the newest removed", [this] { store->remove(store->items().at(0)); },
+         [this] { return rowOf(QStringLiteral("row 239")) < 0; }},
+        {"another history", [this] { store->setItems(texts(3, QStringLiteral("other"))); },
+         [this] { return rowOf(QStringLiteral("other 0")) >= 0; }},
+        {"a search typed", [this] { model().setSearchText(QStringLiteral("row 19")); },
+         [this] { return rowOf(QStringLiteral("row 239")) < 0; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        store->setQuickPins({});
+        model().setSearchText(QString());
+        QList<ClipboardItem> items = texts(many, QStringLiteral("row"));
+        std::reverse(items.begin(), items.end()); // "row 239" on top
+        store->setItems(items);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("row 239")) >= 0, 60000);
+        ASSERT_LT(list().listModel().rowCount(), many) << "every row laid out at once: nothing lies beyond the page";
+
+        // The walk: each row and its buttons, held by their ids.
+        struct Held {
+            QAccessible::Id id;
+            QString name;
+        };
+        QList<Held> held;
+        for (QAccessibleInterface* at : reachable(QAccessible::queryAccessibleInterface(&list())))
+            if (at->role() == QAccessible::ListItem)
+                held.append({QAccessible::uniqueId(at), at->text(QAccessible::Name)});
+        ASSERT_GT(held.size(), PickerListModel::firstPage / 2);
+
+        change.apply();
+        QTRY_VERIFY_WITH_TIMEOUT(change.isIn(), 60000);
+
+        // The reads, each as a reader makes them.
+        int answered = 0;
+        for (const Held& each : held) {
+            QAccessibleInterface* row = QAccessible::accessibleInterface(each.id);
+            if (!row)
+                continue;
+            const bool valid = row->isValid();
+            const QAccessible::State state = row->state();
+            const QString name = row->text(QAccessible::Name);
+            row->rect();
+            if (QAccessibleActionInterface* actions = row->actionInterface())
+                actions->actionNames();
+            for (int i = 0; i < row->childCount(); ++i)
+                if (QAccessibleInterface* button = row->child(i)) {
+                    button->state();
+                    button->text(QAccessible::Name);
+                    button->rect();
+                }
+            if (valid && !state.invisible) {
+                EXPECT_EQ(name, each.name) << "a row held across the change reads another";
+                ++answered;
+            }
+        }
+        if (QString(change.what) != QLatin1String("another history"))
+            EXPECT_GT(answered, 0) << "the rows still there answer as themselves";
+    }
+}
+
 } // namespace
