@@ -6,6 +6,7 @@
 #include "picker/PickerViewModel.h"
 #include "ui/AccessibleFactory.h"
 #include "ui/ItemRowActions.h"
+#include "ui/ScrolledAway.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -85,10 +86,11 @@ void later(PickerListView* list, std::function<void(PickerListView&)> work)
 }
 
 // Shown on screen: the list's window is up and `rect` (viewport
-// coordinates) lies within the list's view.
+// coordinates) lies within the list's view, with no card over the list.
 bool onScreen(const PickerListView& list, const QRect& rect)
 {
-    return list.isVisible() && list.viewport()->isVisible() && list.viewport()->rect().intersects(rect);
+    return list.isVisible() && list.viewport()->isVisible() && list.viewport()->rect().intersects(rect)
+           && !isCovered(&list);
 }
 
 class RowAccessible;
@@ -128,7 +130,8 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A card over the list takes every press, as it takes the pointer's.
+    QStringList actionNames() const override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override;
 
@@ -269,6 +272,8 @@ public:
 
     QStringList actionNames() const override
     {
+        if (!m_list || isCovered(m_list))
+            return {};
         QStringList names{pressAction(), showMenuAction()};
         // History items are chosen for a multi-paste or a merge one by one.
         if (const PickerListEntry* entry = entryNow(); entry && entry->row && entry->row->item())
@@ -283,7 +288,7 @@ public:
     QStringList keyBindingsForAction(const QString& name) const override { return ItemRowActions::keyBindings(name); }
     void doAction(const QString& name) override
     {
-        if (!m_list || listRow() < 0)
+        if (!m_list || listRow() < 0 || isCovered(m_list))
             return;
         const EntryKey key = m_key;
         const auto rowNow = [key](PickerListView& list) {
@@ -372,10 +377,16 @@ QAccessible::State ControlAccessible::state() const
     return state;
 }
 
+QStringList ControlAccessible::actionNames() const
+{
+    PickerListView* list = m_row.list();
+    return list && !isCovered(list) ? QStringList{pressAction()} : QStringList();
+}
+
 void ControlAccessible::doAction(const QString& name)
 {
     const PickerListEntry* entry = m_row.entryNow();
-    if (name != pressAction() || !entry || !entry->row)
+    if (name != pressAction() || !entry || !entry->row || isCovered(m_row.list()))
         return;
     const QUuid rowId = entry->row->rowId();
     const ControlKey key = m_key;
@@ -404,6 +415,12 @@ public:
 
     PickerListView* list() const { return static_cast<PickerListView*>(widget()); }
 
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isCovered(list());
+        return state;
+    }
     int childCount() const override { return int(entryRows().size() + otherWidgets().size()); }
     QAccessibleInterface* child(int index) const override
     {

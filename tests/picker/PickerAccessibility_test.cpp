@@ -4,7 +4,14 @@
 // other tabs), every widget that takes the keyboard or a click is named.
 #include "ItemKindSamples.h"
 #include "PickerViewFixture.h"
+#include "picker/ClearAllConfirmation.h"
+#include "picker/LabelEditorDialog.h"
 #include "picker/PickerDialogLayers.h"
+#include "picker/PickerDialogOverlay.h"
+#include "picker/PickerTabButton.h"
+#include "picker/SymbolButton.h"
+#include "ui/DialogButton.h"
+#include "ui/ScrolledAwayAccessibility.h"
 #include "picker/PickerHeader.h"
 #include "picker/PickerSearchBox.h"
 #include "picker/rows/InlineSnippetAddForm.h"
@@ -69,6 +76,9 @@ protected:
         services.showItemMenu = [](const ClipboardItem&, const QPoint&) {};
         services.isPreviewShowing = [] { return false; };
         services.closePreviews = [] {};
+        // As the program does at start: Qt's own widgets under a card or
+        // scrolled away say so.
+        installScrolledAwayStates();
         makePicker();
         store->setItems(oneItemOfEachKind(clock.now(), QDir(dir.path())));
         store->setQuickPins({pin(QStringLiteral("a pinned text"))});
@@ -441,6 +451,107 @@ TEST_F(PickerAccessibilityTest, RowsAReaderHoldsAnswerAcrossChangesOfTheHistory)
         if (QString(change.what) != QLatin1String("another history"))
             EXPECT_GT(answered, 0) << "the rows still there answer as themselves";
     }
+}
+
+// With a card over the picker, nothing beneath it shows to a screen reader
+// or can be pressed through the tree, as nothing beneath it takes the
+// pointer or the keys: not a row nor its buttons, not a tab, not the
+// header's buttons, not the search; a later card covers an earlier one
+// too. The card's own controls answer. So a second card never stacks on
+// the first, and the item being labelled is never removed beneath it.
+TEST_F(PickerAccessibilityTest, NothingBeneathAnOpenCardShowsOrCanBePressed)
+{
+    const QString first = QStringLiteral("Meeting moved to Thursday at 3 pm, room 4.12");
+    const auto actions = [](QAccessibleInterface* at) {
+        QAccessibleActionInterface* act = at ? at->actionInterface() : nullptr;
+        return act ? act->actionNames() : QStringList();
+    };
+    const auto of = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
+    // Lit by the keys, so that the row draws its buttons.
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    QAccessibleInterface* row = listRow(list(), first);
+    ASSERT_TRUE(row);
+    const auto beneath = [&] {
+        return QList<std::pair<QString, QAccessibleInterface*>>{
+            {QStringLiteral("row"), row},
+            {QStringLiteral("its Remove"), childNamed(row, QStringLiteral("Remove"))},
+            {QStringLiteral("its Save as Snippet"), childNamed(row, QStringLiteral("Save as Snippet"))},
+            {QStringLiteral("a tab"), of(view().header()->tabButton(PickerTab::snippets))},
+            {QStringLiteral("the settings button"), of(view().header()->settingsButton())},
+            {QStringLiteral("the search"), of(view().searchField())},
+        };
+    };
+    for (const auto& [name, at] : beneath()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(at);
+        EXPECT_FALSE(at->state().offscreen);
+        if (name != QLatin1String("the search"))
+            EXPECT_FALSE(actions(at).isEmpty());
+    }
+
+    struct Card {
+        const char* what;
+        std::function<void()> open;
+        std::function<QWidget*()> ownButton;
+        std::function<void()> close;
+    };
+    const QUuid labelled = store->items().at(0).id;
+    const QList<Card> cards = {
+        {"the label editor", [&] { model().openLabelEditor(labelled, QString()); },
+         [&] { return static_cast<LabelEditorDialog*>(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::label))
+                   ->cancelButton(); },
+         [&] { model().closeLabelEditor(); }},
+        {"the clear-all confirmation", [&] { model().dialogs().setClearAllConfirmShown(true); },
+         [&] { return static_cast<ClearAllConfirmation*>(
+                          view().dialogOverlay()->layer(PickerDialogOverlay::Layer::clearAllConfirmation))
+                   ->cancelButton(); },
+         [&] { model().dialogs().setClearAllConfirmShown(false); }},
+    };
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.what);
+        card.open();
+        QCoreApplication::processEvents();
+        for (const auto& [name, at] : beneath()) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(at);
+            EXPECT_TRUE(at->state().offscreen);
+            EXPECT_TRUE(actions(at).isEmpty());
+        }
+        // Pressed all the same: nothing happens beneath the card.
+        for (const QString& button : {QStringLiteral("Remove"), QStringLiteral("Save as Snippet")})
+            if (QAccessibleActionInterface* act = childNamed(row, button)->actionInterface())
+                act->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(store->items().at(0).id, labelled) << "the item beneath the card was removed";
+        EXPECT_FALSE(model().dialogs().isEditorOpen(PickerDialogLayers::Editor::saveSnippet))
+            << "a second card stacked on the first";
+
+        QAccessibleInterface* own = of(card.ownButton());
+        ASSERT_TRUE(own);
+        EXPECT_FALSE(own->state().offscreen);
+        EXPECT_FALSE(actions(own).isEmpty());
+        card.close();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!row->state().offscreen, 30000);
+        EXPECT_FALSE(actions(childNamed(row, QStringLiteral("Remove"))).isEmpty());
+    }
+
+    // A later card covers an earlier one: the label editor's own buttons
+    // are beneath the confirmation.
+    model().openLabelEditor(labelled, QString());
+    QCoreApplication::processEvents();
+    QWidget* editorCancel =
+        static_cast<LabelEditorDialog*>(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::label))->cancelButton();
+    model().dialogs().setClearAllConfirmShown(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(of(editorCancel)->state().offscreen);
+    EXPECT_TRUE(actions(of(editorCancel)).isEmpty());
+    model().dialogs().setClearAllConfirmShown(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(of(editorCancel)->state().offscreen);
+    model().closeLabelEditor();
 }
 
 } // namespace
