@@ -467,13 +467,26 @@ public:
     void announce()
     {
         const Place now = placeNow();
+        const std::optional<bool> checked = now.row ? isChosen(*now.row) : std::nullopt;
         if (now.row != m_selected) {
             const std::optional<EntryKey> before = std::exchange(m_selected, now.row);
             if (before)
                 sendSelection(*before, QAccessible::SelectionRemove);
             if (now.row)
                 sendSelection(*now.row, QAccessible::SelectionAdd);
+        } else if (now.row && checked && m_checked && *checked != *m_checked) {
+            // The row the keyboard is on was chosen for the selection bar,
+            // or no longer is (Ctrl+Space).
+            QAccessible::State changed;
+            changed.checked = true;
+            changed.checkable = true;
+            const int row = rowOf(*now.row);
+            if (row >= 0) {
+                QAccessibleStateChangeEvent event(rowInterface(*list()->listModel().entry(row)), changed);
+                QAccessible::updateAccessibility(&event);
+            }
         }
+        m_checked = checked;
         if (!list()->hasFocus()) {
             // Whatever has the keyboard tells of itself.
             m_told.reset();
@@ -528,6 +541,18 @@ private:
             if (controls.at(i).key() == *place.control)
                 return rowIface->child(i);
         return rowIface;
+    }
+
+    // Whether the history item of the row `key` stands for is chosen; none
+    // for other rows.
+    std::optional<bool> isChosen(const EntryKey& key) const
+    {
+        const int row = rowOf(key);
+        const PickerListEntry* entry = row >= 0 ? list()->listModel().entry(row) : nullptr;
+        const ClipboardItem* item = entry && entry->row ? entry->row->item() : nullptr;
+        if (!item)
+            return std::nullopt;
+        return list()->viewModel().selectionOrder(item->id) > 0;
     }
 
     int rowOf(const EntryKey& key) const
@@ -592,6 +617,7 @@ private:
 
     QHash<EntryKey, QAccessible::Id> m_rows;
     std::optional<EntryKey> m_selected;
+    std::optional<bool> m_checked; // of that row's item, when it has one
     std::optional<Place> m_told;
 };
 

@@ -416,6 +416,15 @@ void PickerView::removeLitRow()
         m_model.pressRowButton(row, RowButton::remove);
 }
 
+void PickerView::toggleLitRow()
+{
+    if (m_model.navState().activeTab() == PickerTab::boards)
+        return;
+    const PickerListEntry* entry = m_list->listModel().entry(m_list->litRow());
+    if (const ClipboardItem* item = entry && entry->row ? entry->row->item() : nullptr)
+        m_model.toggleSelection(item->id);
+}
+
 void PickerView::showActiveTab()
 {
     // The keys moved through the rows of the tab that goes: they move
