@@ -1,6 +1,7 @@
 #include "picker/PickerView.h"
 
 #include "boards/ui/BoardsTabView.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
@@ -187,6 +188,7 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     connectHeaderControls();
     connectSelectionBar();
     connect(m_clearToast, &ClearToastView::undoClicked, &m_model, &PickerViewModel::undoClear);
+    connect(&m_model, &PickerViewModel::spoken, this, [this](const QString& text) { AccessibleAlert::say(this, text); });
     // The notice stays above a dialog that opens while it shows.
     connect(&m_model.dialogs(), &PickerDialogLayers::changed, m_clearToast, [this] {
         if (m_clearToast->isVisible())

@@ -2,6 +2,7 @@
 // in each state the user can reach (rows hovered, a search typed, items
 // selected, the label editor open, the clear-all confirmation up, the
 // other tabs), every widget that takes the keyboard or a click is named.
+#include "AccessibleEvents.h"
 #include "ItemKindSamples.h"
 #include "PickerViewFixture.h"
 #include "picker/ClearAllConfirmation.h"
@@ -552,6 +553,60 @@ TEST_F(PickerAccessibilityTest, NothingBeneathAnOpenCardShowsOrCanBePressed)
     QCoreApplication::processEvents();
     EXPECT_FALSE(of(editorCancel)->state().offscreen);
     model().closeLabelEditor();
+}
+
+// What the screen shows by itself, a screen reader hears in words: a row
+// taken away, every row chosen or none, the selection deleted, the notice
+// after a clear (with a new text when a second clear replaces the first).
+TEST_F(PickerAccessibilityTest, ChangesTheScreenShowsByItselfAreTold)
+{
+    store->setItems({text(QStringLiteral("alpha")), text(QStringLiteral("bravo")), text(QStringLiteral("charlie"))});
+    store->setQuickPins({pin(QStringLiteral("pinned words"))});
+    QCoreApplication::processEvents();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString heard;
+    };
+    const QList<Step> steps = {
+        {"Delete on a history row", [&] {
+             key(Qt::Key_Down);
+             key(Qt::Key_Down);
+             key(Qt::Key_Delete);
+         },
+         QStringLiteral("Removed \u201Calpha\u201D")},
+        {"Delete on a pin", [&] {
+             key(Qt::Key_Up);
+             key(Qt::Key_Delete);
+         },
+         QStringLiteral("Unpinned \u201Cpinned words\u201D")},
+        {"Ctrl+A", [&] { key(Qt::Key_A, Qt::ControlModifier); }, QStringLiteral("2 items selected")},
+        {"Ctrl+A again", [&] { key(Qt::Key_A, Qt::ControlModifier); }, QStringLiteral("No items selected")},
+        {"the selection deleted", [&] {
+             key(Qt::Key_A, Qt::ControlModifier);
+             model().deleteSelection();
+         },
+         QStringLiteral("Removed 2 items")},
+        {"a clear", [&] {
+             store->setItems(texts(3));
+             QCoreApplication::processEvents();
+             model().requestClearAll();
+             model().confirmClearAll();
+         },
+         QStringLiteral("Cleared 3 items")},
+        {"a second clear over the notice", [&] {
+             store->setItems(texts(1));
+             QCoreApplication::processEvents();
+             model().requestClearAll();
+             model().confirmClearAll();
+         },
+         QStringLiteral("Cleared 4 items")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QTRY_VERIFY_WITH_TIMEOUT(alertsShowingIn(picker->window()).contains(step.heard), 30000);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "boards/panel/AddTextDialog.h"
 
+#include "boards/BoardMoveRules.h"
 #include "boards/BoardPanelState.h"
 #include "boards/BoardTextFile.h"
 #include "boards/panel/HighlightedTextEditor.h"
@@ -7,6 +8,7 @@
 #include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "boards/panel/SplitTextForm.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/ButtonKeys.h"
 #include "ui/DialogButton.h"
 #include "ui/FocusRing.h"
@@ -248,6 +250,9 @@ void AddTextDialog::commit()
         return;
     if (m_services.addItems)
         m_services.addItems(contents);
+    // The rows show up beneath; a screen reader, whose keyboard goes back
+    // to the program worked in, hears of them.
+    AccessibleAlert::say(this, QStringLiteral("Added ") + BoardMoveRules::itemCount(int(contents.size())));
     dismiss();
 }
 
