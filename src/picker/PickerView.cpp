@@ -441,6 +441,7 @@ void PickerView::showActiveTab()
         focusKeyboardHome();
     m_header->setActiveTab(tab);
     m_footer->setTab(tab);
+    showBoardsHighlight(false);
     if (tab == PickerTab::boards) {
         m_content->setCurrentWidget(m_boards);
         m_list->setPlan({});
@@ -472,8 +473,10 @@ void PickerView::showBoardsHighlight(bool scroll)
     if (!m_boardsView)
         return;
     const PickerNavState& nav = m_model.navState();
-    m_boardsView->setHighlightedRow(nav.isUsingKeyboard() ? std::optional<int>(nav.selectedIndex()) : std::nullopt,
-                                    scroll);
+    // The keys move through the rows of the tab on screen only: a hidden
+    // Boards list keeps no highlight, nor tells a screen reader of one.
+    const bool lit = nav.isUsingKeyboard() && nav.activeTab() == PickerTab::boards;
+    m_boardsView->setHighlightedRow(lit ? std::optional<int>(nav.selectedIndex()) : std::nullopt, scroll);
 }
 
 void PickerView::selectedIndexChanged(int index)

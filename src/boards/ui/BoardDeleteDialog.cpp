@@ -3,6 +3,7 @@
 #include "boards/ui/BoardsTabRules.h"
 #include "ui/DialogButton.h"
 #include "ui/FocusLoop.h"
+#include "ui/ScrolledAway.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 
@@ -45,6 +46,8 @@ BoardDeleteDialog::BoardDeleteDialog(const QString& boardName, QWidget* parent)
 {
     setAccessibleName(BoardsTabRules::deleteQuestion(boardName));
     setFocusPolicy(Qt::StrongFocus);
+    // The tab beneath is out of a screen reader's reach too.
+    markAsCover(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
@@ -110,9 +113,11 @@ void BoardDeleteDialog::keyPressEvent(QKeyEvent* event)
 
 bool BoardDeleteDialog::focusNextPrevChild(bool next)
 {
-    // The tab beneath the backdrop is out of reach while the question shows.
-    FocusLoop::step(m_card, next);
-    return true;
+    // The tab beneath the backdrop is out of reach while the question shows;
+    // once it goes, Qt moves the keyboard off it.
+    if (isVisible() && FocusLoop::step(m_card, next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void BoardDeleteDialog::mousePressEvent(QMouseEvent* event)
