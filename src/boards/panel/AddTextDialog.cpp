@@ -196,7 +196,7 @@ void AddTextDialog::refreshShown()
     if (!switchShown(wanted))
         return;
     if (!wanted) {
-        m_editor->clearFocus();
+        moveKeyboardOffCard();
         // The text stays while the card fades out, and while a dialog before
         // this one shows; the next opening sets its own.
         Transition::hide(this, 100);

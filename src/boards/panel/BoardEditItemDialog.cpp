@@ -146,7 +146,7 @@ void BoardEditItemDialog::commit()
 
 void BoardEditItemDialog::dismiss()
 {
-    m_editor->clearFocus();
+    moveKeyboardOffCard();
     // The text stays until the next opening replaces it.
     setEditingItem(std::nullopt);
     setSplitMode(PasteSplitMode::single);

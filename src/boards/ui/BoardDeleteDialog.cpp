@@ -113,11 +113,9 @@ void BoardDeleteDialog::keyPressEvent(QKeyEvent* event)
 
 bool BoardDeleteDialog::focusNextPrevChild(bool next)
 {
-    // The tab beneath the backdrop is out of reach while the question shows;
-    // once it goes, Qt moves the keyboard off it.
-    if (isVisible() && FocusLoop::step(m_card, next))
-        return true;
-    return QWidget::focusNextPrevChild(next);
+    // The tab beneath the backdrop is out of reach while the question shows.
+    FocusLoop::step(m_card, next);
+    return true;
 }
 
 void BoardDeleteDialog::mousePressEvent(QMouseEvent* event)
