@@ -453,24 +453,23 @@ void BoardsTabView::dragBoard(const Board& board, const QPoint& hotSpot)
 void BoardsTabView::showDeleteDialog()
 {
     const std::optional<Board> board = m_model.deleteConfirmBoard();
-    bool hadKeyboard = false;
-    if (m_deleteDialog) {
+    if (BoardDeleteDialog* going = std::exchange(m_deleteDialog, nullptr)) {
         const QWidget* focus = QApplication::focusWidget();
-        hadKeyboard = focus && (focus == m_deleteDialog || m_deleteDialog->isAncestorOf(focus));
-        m_deleteDialog->hide();
-        m_deleteDialog->deleteLater();
-        m_deleteDialog = nullptr;
-    }
-    if (!board) {
         // Answered: the keyboard goes back where it was when asked, or to
-        // the list when that went with the board.
-        if (hadKeyboard) {
+        // the list when that went with the board; before the question
+        // goes, or it would fall to the window for a moment, and a screen
+        // reader would say so.
+        if (!board && focus && (focus == going || going->isAncestorOf(focus))) {
             QWidget* back = m_focusBeforeQuestion;
             if (!back || !back->isVisible() || !back->isEnabled() || !isAncestorOf(back))
                 back = m_content;
             if (back->isVisible())
                 back->setFocus(Qt::OtherFocusReason);
         }
+        going->hide();
+        going->deleteLater();
+    }
+    if (!board) {
         m_focusBeforeQuestion = nullptr;
         return;
     }
