@@ -1,5 +1,6 @@
 #include "boards/panel/AddTextDialog.h"
 
+#include "boards/BoardMoveRules.h"
 #include "boards/BoardPanelState.h"
 #include "boards/BoardTextFile.h"
 #include "boards/panel/HighlightedTextEditor.h"
@@ -7,6 +8,7 @@
 #include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "boards/panel/SplitTextForm.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/ButtonKeys.h"
 #include "ui/DialogButton.h"
 #include "ui/FocusRing.h"
@@ -197,7 +199,7 @@ void AddTextDialog::refreshShown()
     if (!switchShown(wanted))
         return;
     if (!wanted) {
-        m_editor->clearFocus();
+        moveKeyboardOffCard();
         // The text stays while a dialog before this one shows.
         Transition::hide(this, 100);
         if (!m_open) {
@@ -253,9 +255,15 @@ void AddTextDialog::commit()
     // are cut on the worker and added when they come.
     if (!m_editor->isAnalysisCurrent() || commitCount() < 1)
         return;
-    m_editor->withContents(m_mode, [addItems = m_services.addItems](const QStringList& contents) {
-        if (addItems && !contents.isEmpty())
-            addItems(contents);
+    m_editor->withContents(m_mode, [self = QPointer<AddTextDialog>(this),
+                                    addItems = m_services.addItems](const QStringList& contents) {
+        if (!addItems || contents.isEmpty())
+            return;
+        addItems(contents);
+        // The rows show up beneath; a screen reader, whose keyboard goes back
+        // to the program worked in, hears of them.
+        if (self)
+            AccessibleAlert::say(self, QStringLiteral("Added ") + BoardMoveRules::itemCount(int(contents.size())));
     });
     dismiss();
 }

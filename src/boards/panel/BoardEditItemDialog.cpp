@@ -164,7 +164,7 @@ void BoardEditItemDialog::apply(const QUuid& itemId, const QString& text, PasteS
 
 void BoardEditItemDialog::dismiss()
 {
-    m_editor->clearFocus();
+    moveKeyboardOffCard();
     setEditingItem(std::nullopt);
     // Closed, it keeps nothing: a large text would stay in memory.
     m_editor->setText(QString());

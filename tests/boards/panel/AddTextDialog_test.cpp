@@ -1,6 +1,7 @@
 // The Add Text dialog: the choices it offers for a text, the items it adds
 // in each mode (Windows texts included), dropped files, the backdrop, and
 // the keyboard it asks for and gives back. And the editor's bands.
+#include "AccessibleEvents.h"
 #include "TestEnvironment.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/HighlightedTextEditor.h"
@@ -76,6 +77,25 @@ TEST_F(AddText, AWindowsTextSplitsByParagraphsIntoTheRightItems)
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added[0], (QStringList{"First line\nsame item", "Second item", "## Third\nitem"}));
     EXPECT_FALSE(dialog.isShowing());
+}
+
+// The keyboard goes back to the program worked in as the dialog closes:
+// a screen reader hears what was added instead, by the button's count.
+TEST_F(AddText, WhatItAddsIsToldToAScreenReader)
+{
+    const QList<std::tuple<QString, PasteSplitMode, QString>> cases = {
+        {QStringLiteral("one line"), PasteSplitMode::single, QStringLiteral("Added 1 item")},
+        {QStringLiteral("a\n\nb\n\nc"), PasteSplitMode::paragraphs, QStringLiteral("Added 3 items")},
+    };
+    for (const auto& [text, mode, heard] : cases) {
+        SCOPED_TRACE(heard.toStdString());
+        AddTextDialog dialog(services(), &panel);
+        dialog.present();
+        dialog.setText(text);
+        dialog.setSplitMode(mode);
+        dialog.addButton()->click();
+        EXPECT_EQ(test::alertsShowingIn(&panel), QStringList{heard});
+    }
 }
 
 TEST_F(AddText, LinesModeMakesOneItemPerLineOfAWindowsFile)
