@@ -261,8 +261,8 @@ TEST_F(BoardLibrary, CopiedFilesAndFoldersAreTheUsersAlone)
     openTo(picture, false);
 
     const Board board = addBoard("Copies");
-    const auto savedFile = library->saveAsset(board.id, file);
-    const auto savedFolder = library->saveAsset(board.id, album);
+    const auto savedFile = saveAsset(board.id, file);
+    const auto savedFolder = saveAsset(board.id, album);
     ASSERT_TRUE(savedFile && savedFolder);
     const QString copiedFolder = assetPath(board.id, savedFolder->filename);
     for (const QString& path : {assetDir(board.id), assetPath(board.id, savedFile->filename), copiedFolder,
@@ -272,7 +272,7 @@ TEST_F(BoardLibrary, CopiedFilesAndFoldersAreTheUsersAlone)
     // A folder an earlier version left open is not copied open.
     openTo(assetDir(board.id), true);
     openTo(assetPath(board.id, savedFile->filename), false);
-    const std::optional<Board> copy = library->duplicate(board.id);
+    const std::optional<Board> copy = duplicateBoard(board.id);
     ASSERT_TRUE(copy);
     EXPECT_EQ(othersMay(assetDir(copy->id)), 0);
     EXPECT_EQ(othersMay(assetPath(copy->id, savedFile->filename)), 0);
