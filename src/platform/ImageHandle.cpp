@@ -122,17 +122,6 @@ QImage decodeFull(const QByteArray& bytes, const QString& path)
     });
 }
 
-QByteArray encodePng(const QImage& image)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        return {};
-    return out;
-}
-
 QByteArray digestOf(const QImage& decoded)
 {
     // An opaque picture decodes as RGB32, which holds the same bytes as
@@ -333,6 +322,15 @@ QByteArray ImageHandle::encoded() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QByteArray ImageHandle::encodePng(const QImage& image)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    return writer.write(image) ? out : QByteArray();
 }
 
 QByteArray ImageHandle::pngData() const

@@ -50,6 +50,8 @@ public:
     QByteArray pngData() const;         // PNG form; the given bytes when they are PNG already
     QString filePath() const;           // backing file, empty when held in memory
     QByteArray format() const;          // as Qt names it ("png", "jpeg"), from the header
+    // `image` as PNG bytes; empty when it cannot be written.
+    static QByteArray encodePng(const QImage& image);
 
     // Scaled by min(maxSide/w, maxSide/h, 1): never enlarged. Cached.
     QImage thumbnail(int maxSide = 120) const;

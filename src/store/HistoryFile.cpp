@@ -3,17 +3,16 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/BatchedFileWriter.h"
 #include "platform/HeapPolicy.h"
+#include "platform/ImageHandle.h"
 #include "platform/PrivateFolder.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PersistentClipboardItem.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -50,15 +49,6 @@ QString ensuredDir(const QString& path)
 }
 
 QString yesNo(bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); }
-
-QByteArray encodePng(const QImage& image)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    return writer.write(image) ? out : QByteArray();
-}
 
 bool isGoneError(int error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -684,7 +674,7 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
                 const QString thumbPath = QDir(images).filePath(thumbnailFileNameFor(name));
                 const QImage thumbnail = item.thumbnail.isNull() ? item.image.cachedThumbnail() : item.thumbnail;
                 if (!thumbnail.isNull() && !QFileInfo::exists(thumbPath))
-                    AtomicFileWriter::write(thumbPath, encodePng(thumbnail));
+                    AtomicFileWriter::write(thumbPath, ImageHandle::encodePng(thumbnail));
             }
         }
         if (imageName) {
@@ -818,7 +808,7 @@ QList<HistoryFile::ImageCheck> HistoryFile::checkImages(const QList<ClipboardIte
                 if (thumbnail.isNull())
                     check.state = ImageState::Damaged;
                 else
-                    AtomicFileWriter::write(thumbPath, encodePng(thumbnail));
+                    AtomicFileWriter::write(thumbPath, ImageHandle::encodePng(thumbnail));
             }
             if (!thumbnail.isNull()) {
                 item.image.adoptThumbnail(thumbnail);

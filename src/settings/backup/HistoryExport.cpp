@@ -2,6 +2,7 @@
 
 #include "boards/BoardArchive.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/ImageHandle.h"
 #include "platform/PrivateFolder.h"
 #include "platform/SafeArchive.h"
 #include "settings/backup/BackupCrypto.h"
@@ -12,8 +13,6 @@
 #include "store/DiagnosticLogger.h"
 #include "store/HistoryFile.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 
 #include <QDateTime>
 #include <QDir>
@@ -21,19 +20,6 @@
 #include <QUuid>
 
 namespace quorvane::HistoryArchive {
-
-namespace {
-
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    return writer.write(image) ? png : QByteArray();
-}
-
-} // namespace
 
 std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportRequest request, BackupProgress* progress)
 {
@@ -87,7 +73,7 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
                     const QImage thumbnail = item.thumbnail.isNull() ? item.image.cachedThumbnail() : item.thumbnail.image();
                     const QString thumbName = HistoryFile::thumbnailFileNameFor(name);
                     if (!thumbnail.isNull()
-                        && AtomicFileWriter::write(QDir(assetsPath).filePath(thumbName), pngOf(thumbnail)))
+                        && AtomicFileWriter::write(QDir(assetsPath).filePath(thumbName), ImageHandle::encodePng(thumbnail)))
                         assetNames.append(thumbName);
                 } else {
                     DiagnosticLogger::shared().log(QStringLiteral("HISTORY_EXPORT_ASSET_FAILED"));
