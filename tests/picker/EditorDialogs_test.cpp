@@ -6,6 +6,7 @@
 #include "picker/AccentColorSwatch.h"
 #include "picker/ClearAllConfirmation.h"
 #include "picker/ContentEditorDialog.h"
+#include "picker/EditorDialogFrame.h"
 #include "ui/DialogButton.h"
 #include "picker/DialogTextEditor.h"
 #include "picker/LabelEditorDialog.h"
@@ -15,16 +16,42 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace quorvane;
 using namespace quorvane::test;
 
 namespace {
+
+// Counts (or notes) the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, int& count) : m_count(&count) { widget->installEventFilter(this); }
+    PaintCounter(QWidget* widget, bool& seen) : m_seen(&seen) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (m_count)
+                ++*m_count;
+            if (m_seen)
+                *m_seen = true;
+        }
+        return false;
+    }
+
+private:
+    int* m_count = nullptr;
+    bool* m_seen = nullptr;
+};
 
 class EditorDialogsTest : public ::testing::Test {
 protected:
@@ -77,6 +104,51 @@ TEST_F(EditorDialogsTest, ABlankTextCannotBeSavedButCanBeCancelled)
     EXPECT_EQ(saved.count(), 0);
     dialog.cancelButton()->click();
     EXPECT_EQ(cancelled.count(), 1);
+}
+
+// A change inside a card (the caret blinking in its text, a letter typed)
+// repaints what changed, never the whole card: a card drawn again at each
+// blink of the caret, its shadow blurred anew each time, kept a core busy
+// for as long as an editor stayed open.
+TEST_F(EditorDialogsTest, ABlinkOfTheCaretRepaintsNoOtherPartOfTheCard)
+{
+    struct Case {
+        const char* name;
+        std::function<EditorDialogFrame*(QWidget* host)> build;
+        std::function<QPlainTextEdit*(EditorDialogFrame*)> text;
+    };
+    const Case cases[] = {
+        {"content editor", [](QWidget* host) { return new ContentEditorDialog(QStringLiteral("some text"), host); },
+         [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->editor(); }},
+        {"snippet editor",
+         [](QWidget* host) {
+             return new SnippetEditorDialog(SnippetEditorDialog::saveAsSnippet(QStringLiteral("body")), host);
+         },
+         [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->contentEditor(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorDialogFrame* dialog = c.build(&m_host);
+        QPlainTextEdit* text = c.text(dialog);
+        // The card's labels (its title among them) lie away from the text.
+        int titlePaints = 0;
+        std::vector<std::unique_ptr<PaintCounter>> counters;
+        for (QLabel* label : dialog->card()->findChildren<QLabel*>())
+            counters.push_back(std::make_unique<PaintCounter>(label, titlePaints));
+        ASSERT_FALSE(counters.empty());
+        // Painted once, then a caret-sized part of the text changes.
+        show(dialog);
+        dialog->show();
+        QTRY_VERIFY_WITH_TIMEOUT(titlePaints > 0, 30000);
+        QCoreApplication::processEvents();
+        titlePaints = 0;
+        bool textPainted = false;
+        PaintCounter textCounter(text->viewport(), textPainted);
+        text->viewport()->update(QRect(4, 4, 2, 14));
+        QTRY_VERIFY_WITH_TIMEOUT(textPainted, 30000);
+        EXPECT_EQ(titlePaints, 0);
+        delete dialog;
+    }
 }
 
 // --- Snippet editor -----------------------------------------------------------------
