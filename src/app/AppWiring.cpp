@@ -283,7 +283,8 @@ void AppWiring::wirePanel(ClipboardManager& store)
         if (!tools)
             return;
         const QString folder = library->assetDirectoryPath(session->workingBoardId());
-        tools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel}, folder);
+        tools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel, item.label},
+                              folder);
     };
     BoardOverlayWindow::shared().setServices(panel);
     // A board item that could not go to the clipboard is not pasted; the

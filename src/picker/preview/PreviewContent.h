@@ -15,6 +15,7 @@ struct PreviewContent {
     Kind kind = Kind::file;
     QString path;
     QString name;      // the file's name
+    QString title;     // the window's title: the item's name; empty: the file's name
     qint64 size = -1;  // bytes; -1 when unknown (a folder, a file gone)
     QImage image;      // Kind::image
     QString text;      // Kind::text

@@ -2,6 +2,7 @@
 
 #include "platform/FileIcons.h"
 #include "ui/Theme.h"
+#include "platform/ScaledImageRead.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -72,7 +73,7 @@ QString PreviewWindow::sizeText(qint64 bytes)
 void PreviewWindow::setContent(const PreviewContent& content)
 {
     m_content = content;
-    setWindowTitle(content.name);
+    setWindowTitle(content.title.isEmpty() ? content.name : content.title);
     m_image->clear();
     m_text->clear();
     switch (content.kind) {
@@ -123,7 +124,7 @@ void PreviewWindow::fitImage()
     // Never enlarged: a small picture shows at its own size.
     QImage shown = m_content.image;
     if (shown.width() > room.width() || shown.height() > room.height())
-        shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        shown = scaledSmoothly(shown, room, Qt::KeepAspectRatio);
     QPixmap pixmap = QPixmap::fromImage(shown);
     pixmap.setDevicePixelRatio(ratio);
     m_image->setPixmap(pixmap);

@@ -77,7 +77,7 @@ void PreviewWindowController::show(const ClipboardItem& item)
         if (m_previewPath)
             content = PreviewContent::ofText(*m_previewPath, item.content);
     }
-    present(content, true);
+    present(content, PreviewNames::previewTitle(item), true);
 }
 
 void PreviewWindowController::show(const BoardPreviewItem& item, const QString& assetFolder)
@@ -102,10 +102,10 @@ void PreviewWindowController::show(const BoardPreviewItem& item, const QString& 
         if (m_previewPath)
             content = PreviewContent::ofText(*m_previewPath, item.content);
     }
-    present(content, false);
+    present(content, PreviewNames::previewTitle(item.customLabel, item.label), false);
 }
 
-void PreviewWindowController::present(std::optional<PreviewContent> content, bool overPicker)
+void PreviewWindowController::present(std::optional<PreviewContent> content, const QString& title, bool overPicker)
 {
     if (!m_previewPath) {
         dismiss();
@@ -119,7 +119,10 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, boo
     const QScreen* screen =
         picker && picker->screen() ? picker->screen() : WorkScreen::current(m_services.frontApplication);
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    window.setContent(content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9));
+    PreviewContent shown = content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9);
+    // Named after the item, not after the file written for it.
+    shown.title = title;
+    window.setContent(shown);
 
     QRect frame(QPoint(0, 0), window.preferredSize(available));
     frame.moveCenter(picker ? picker->geometry().center() : available.center());

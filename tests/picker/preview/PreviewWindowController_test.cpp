@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -193,6 +195,57 @@ TEST_F(PreviewTest, BaseNamesAreHarmlessFileNames)
     for (const char* bad : {"", ".", "..", "a/b", "../x"})
         EXPECT_FALSE(PreviewNames::isPlainFileName(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(PreviewNames::isPlainFileName(QStringLiteral("photo.png")));
+}
+
+// The window is titled after the item the user chose, not after the file
+// written for it ("XTerm.bash", "Image.png", a board file's own name).
+TEST_F(PreviewTest, ThePreviewIsTitledAfterTheItem)
+{
+    QTemporaryDir board;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(board.filePath(QStringLiteral("0F3A-asset.png"))));
+
+    ClipboardItem fromTerminal = text(QStringLiteral("\n  ls -la /tmp  \nsecond line"));
+    fromTerminal.sourceApp = QStringLiteral("XTerm");
+    fromTerminal.isCode = true;
+    fromTerminal.detectedLanguage = QStringLiteral("bash");
+    ClipboardItem labelled = fromTerminal;
+    labelled.customLabel = QStringLiteral(" Cleanup command ");
+    ClipboardItem longLine = text(QString(80, u'w') + QStringLiteral("\nnext"));
+    const ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromImage(picture));
+
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        QString title;
+    } cases[] = {
+        {"a text, by its first line", [&] { preview.show(fromTerminal); }, QStringLiteral("ls -la /tmp")},
+        {"a labelled text", [&] { preview.show(labelled); }, QStringLiteral("Cleanup command")},
+        {"a long line, cut", [&] { preview.show(longLine); }, QString(60, u'w') + QStringLiteral("\u2026")},
+        {"a picture", [&] { preview.show(image); }, QStringLiteral("Image \u2014 30 \u00D7 20")},
+        {"a board picture, by its name",
+         [&] {
+             preview.show(BoardPreviewItem{QUuid::createUuid(), {}, QStringLiteral("0F3A-asset.png"), {},
+                                           QStringLiteral("Team photo")},
+                          board.path());
+         },
+         QStringLiteral("Team photo")},
+        {"a board text, by its own label",
+         [&] {
+             preview.show(BoardPreviewItem{QUuid::createUuid(), QStringLiteral("text"), {}, QStringLiteral("Greeting"),
+                                           QStringLiteral("Text")},
+                          board.path());
+         },
+         QStringLiteral("Greeting")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        ASSERT_TRUE(preview.window());
+        EXPECT_EQ(preview.window()->windowTitle(), c.title);
+    }
+    EXPECT_TRUE(preview.previewPath()->endsWith(QStringLiteral("/Greeting.txt"))) << "the file keeps its own name";
 }
 
 TEST_F(PreviewTest, BoardAssetNamesMustBeOnePlainComponent)
