@@ -24,10 +24,12 @@
 #include "platform/fake/FakePasteboard.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "ui/BackgroundPlainText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -240,7 +242,8 @@ void BM_ContentEditorOpen(benchmark::State& state)
                 editor->show();
                 return false;
             }
-            return editor->editor()->hasFocus();
+            // Until the text is in and the caret in it.
+            return editor->editor()->hasFocus() && !editor->editor()->isLoadingText();
         });
         report(state, r, step);
         meter.reset();
@@ -265,7 +268,9 @@ void BM_TextPreviewOpen(benchmark::State& state)
                 started = true;
                 return false;
             }
-            return t.tools->preview().window() && t.tools->preview().window()->isVisible();
+            // Until the window is up with its text in.
+            return t.tools->preview().window() && t.tools->preview().window()->isVisible()
+                   && !BackgroundPlainText::isLoading(t.tools->preview().window()->textView());
         });
         report(state, r, step);
         meter.reset();

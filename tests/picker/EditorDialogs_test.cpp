@@ -11,6 +11,7 @@
 #include "picker/DialogTextEditor.h"
 #include "picker/LabelEditorDialog.h"
 #include "ui/DialogTextField.h"
+#include "ui/BackgroundPlainText.h"
 #include "picker/SnippetEditorDialog.h"
 
 #include <QApplication>
@@ -149,6 +150,60 @@ TEST_F(EditorDialogsTest, ABlinkOfTheCaretRepaintsNoOtherPartOfTheCard)
         EXPECT_EQ(titlePaints, 0);
         delete dialog;
     }
+}
+
+// A long text (a copied log, megabytes of links) is laid into its editor
+// on a worker: the card is built without it, empty and taking no typing
+// until the text is in, and then edits and saves it whole. The text comes
+// back through the event loop, so right after the card is made it cannot
+// be in yet.
+TEST_F(EditorDialogsTest, ALongTextComesIntoItsEditorAfterTheCardIsUp)
+{
+    QString text;
+    for (int i = 0; text.size() <= BackgroundPlainText::atOnceLimit * 2; ++i)
+        text += QStringLiteral("line %1 of a long log\n").arg(i);
+    struct Case {
+        const char* name;
+        std::function<EditorDialogFrame*(QWidget* host)> build;
+        std::function<DialogTextEditor*(EditorDialogFrame*)> editor;
+        std::function<QString(EditorDialogFrame*)> draft;
+    };
+    const Case cases[] = {
+        {"content editor", [&](QWidget* host) { return new ContentEditorDialog(text, host); },
+         [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->editor(); },
+         [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->draft(); }},
+        {"snippet editor",
+         [&](QWidget* host) {
+             return new SnippetEditorDialog(SnippetEditorDialog::editSnippet(QStringLiteral("Log"), text, std::nullopt),
+                                            host);
+         },
+         [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->contentEditor(); },
+         [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->contentDraft(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorDialogFrame* dialog = c.build(&m_host);
+        DialogTextEditor* editor = c.editor(dialog);
+        EXPECT_TRUE(editor->isLoadingText());
+        EXPECT_TRUE(c.draft(dialog).isEmpty());
+        EXPECT_TRUE(editor->isReadOnly()) << "nothing typed is lost to the text coming in";
+
+        show(dialog);
+        dialog->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoadingText(), 60000);
+        EXPECT_EQ(c.draft(dialog), text);
+        EXPECT_FALSE(editor->isReadOnly());
+        EXPECT_EQ(editor->textCursor().position(), 0);
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("new "));
+        EXPECT_EQ(c.draft(dialog), QStringLiteral("new ") + text);
+        delete dialog;
+    }
+    // The content editor offers Save once its text is in.
+    ContentEditorDialog* dialog = new ContentEditorDialog(text, &m_host);
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->saveButton()->isEnabled(), 60000);
+    delete dialog;
 }
 
 // --- Snippet editor -----------------------------------------------------------------

@@ -11,7 +11,7 @@
 
 namespace quorvane {
 
-PreviewContent PreviewContent::ofText(const QString& path, const QString& text)
+PreviewContent PreviewContent::ofText(const QString& path, const QString& text, qint64 bytes)
 {
     PreviewContent content;
     content.kind = Kind::text;
@@ -19,7 +19,7 @@ PreviewContent PreviewContent::ofText(const QString& path, const QString& text)
     content.name = QFileInfo(path).fileName();
     content.text = text.size() > maxTextBytes ? text.left(maxTextBytes) : text;
     content.truncated = text.size() > maxTextBytes;
-    content.size = text.toUtf8().size();
+    content.size = bytes;
     return content;
 }
 

@@ -1,6 +1,7 @@
 #include "picker/preview/PreviewWindow.h"
 
 #include "platform/FileIcons.h"
+#include "ui/BackgroundPlainText.h"
 #include "ui/Theme.h"
 #include "platform/ScaledImageRead.h"
 
@@ -82,7 +83,8 @@ void PreviewWindow::setContent(const PreviewContent& content)
         fitImage();
         break;
     case PreviewContent::Kind::text:
-        m_text->setPlainText(content.truncated ? content.text + QStringLiteral("\n\u2026") : content.text);
+        // A long text is laid out on a worker: the window shows at once.
+        BackgroundPlainText::set(m_text, content.truncated ? content.text + QStringLiteral("\n\u2026") : content.text);
         m_stack->setCurrentWidget(m_text);
         break;
     case PreviewContent::Kind::file:

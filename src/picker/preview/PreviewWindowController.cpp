@@ -73,9 +73,10 @@ void PreviewWindowController::show(const ClipboardItem& item)
         m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
     } else if (!item.content.isEmpty()) {
         const QString name = PreviewNames::previewBaseName(item) + QLatin1Char('.') + PreviewNames::textExtension(item);
-        m_previewPath = writeTempPreview(name, item.content.toUtf8());
+        const QByteArray bytes = item.content.toUtf8();
+        m_previewPath = writeTempPreview(name, bytes);
         if (m_previewPath)
-            content = PreviewContent::ofText(*m_previewPath, item.content);
+            content = PreviewContent::ofText(*m_previewPath, item.content, bytes.size());
     }
     present(content, PreviewNames::previewTitle(item), true);
 }
@@ -98,9 +99,10 @@ void PreviewWindowController::show(const BoardPreviewItem& item, const QString& 
     } else if (!item.content.isEmpty()) {
         const QString name = PreviewNames::sanitizedPreviewName(item.customLabel).value_or(QStringLiteral("Clipboard"))
                            + QStringLiteral(".txt");
-        m_previewPath = writeTempPreview(name, item.content.toUtf8());
+        const QByteArray bytes = item.content.toUtf8();
+        m_previewPath = writeTempPreview(name, bytes);
         if (m_previewPath)
-            content = PreviewContent::ofText(*m_previewPath, item.content);
+            content = PreviewContent::ofText(*m_previewPath, item.content, bytes.size());
     }
     present(content, PreviewNames::previewTitle(item.customLabel, item.label), false);
 }

@@ -4,6 +4,7 @@
 #include "picker/preview/PreviewWindow.h"
 #include "picker/preview/PreviewWindowController.h"
 #include "store/ClipboardItem.h"
+#include "ui/BackgroundPlainText.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -246,6 +248,23 @@ TEST_F(PreviewTest, ThePreviewIsTitledAfterTheItem)
         EXPECT_EQ(preview.window()->windowTitle(), c.title);
     }
     EXPECT_TRUE(preview.previewPath()->endsWith(QStringLiteral("/Greeting.txt"))) << "the file keeps its own name";
+}
+
+// A long text is laid into the window's text view on a worker: the window
+// is up before the text is in (it comes back through the event loop), and
+// the text fills in.
+TEST_F(PreviewTest, ALongTextShowsAtOnceAndFillsIn)
+{
+    QString content;
+    for (int i = 0; content.size() <= 300 * 1000; ++i)
+        content += QStringLiteral("line %1 of a long log\n").arg(i);
+    preview.show(text(content));
+    ASSERT_TRUE(preview.window());
+    EXPECT_TRUE(preview.window()->isVisible());
+    EXPECT_TRUE(BackgroundPlainText::isLoading(preview.window()->textView()));
+    EXPECT_TRUE(preview.window()->textView()->toPlainText().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(preview.window()->textView()->toPlainText(), content, 60000);
+    EXPECT_TRUE(preview.window()->textView()->isReadOnly());
 }
 
 TEST_F(PreviewTest, BoardAssetNamesMustBeOnePlainComponent)
