@@ -27,8 +27,8 @@ struct PreviewContent {
     // Reads the file. A picture larger than `fitInto` is read scaled down
     // to fit it, so that a huge picture never costs its full pixels.
     static PreviewContent load(const QString& path, const QSize& fitInto);
-    // A text the caller wrote to `path` itself, `bytes` long.
-    static PreviewContent ofText(const QString& path, const QString& text, qint64 bytes);
+    // A text the caller writes to `path` itself, as UTF-8.
+    static PreviewContent ofText(const QString& path, const QString& text);
 };
 
 } // namespace quorvane

@@ -12,8 +12,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <utility>
@@ -73,10 +75,9 @@ void PreviewWindowController::show(const ClipboardItem& item)
         m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
     } else if (!item.content.isEmpty()) {
         const QString name = PreviewNames::previewBaseName(item) + QLatin1Char('.') + PreviewNames::textExtension(item);
-        const QByteArray bytes = item.content.toUtf8();
-        m_previewPath = writeTempPreview(name, bytes);
+        m_previewPath = writeTempText(name, item.content);
         if (m_previewPath)
-            content = PreviewContent::ofText(*m_previewPath, item.content, bytes.size());
+            content = PreviewContent::ofText(*m_previewPath, item.content);
     }
     present(content, PreviewNames::previewTitle(item), true);
 }
@@ -99,10 +100,9 @@ void PreviewWindowController::show(const BoardPreviewItem& item, const QString& 
     } else if (!item.content.isEmpty()) {
         const QString name = PreviewNames::sanitizedPreviewName(item.customLabel).value_or(QStringLiteral("Clipboard"))
                            + QStringLiteral(".txt");
-        const QByteArray bytes = item.content.toUtf8();
-        m_previewPath = writeTempPreview(name, bytes);
+        m_previewPath = writeTempText(name, item.content);
         if (m_previewPath)
-            content = PreviewContent::ofText(*m_previewPath, item.content, bytes.size());
+            content = PreviewContent::ofText(*m_previewPath, item.content);
     }
     present(content, PreviewNames::previewTitle(item.customLabel, item.label), false);
 }
@@ -187,6 +187,31 @@ void PreviewWindowController::cleanupTemp()
         QDir(*m_tempDirPath).removeRecursively();
         m_tempDirPath.reset();
     }
+}
+
+std::optional<QString> PreviewWindowController::writeTempText(const QString& name, const QString& text)
+{
+    if (text.size() <= writeAtOnceLimit)
+        return writeTempPreview(name, text.toUtf8());
+    // A long text (megabytes of a log) is encoded and written on a worker,
+    // so that the window is up at once; the file appears whole, by its
+    // atomic write, or not at all.
+    const std::optional<QString> folder = m_services.temp.makePreviewFolder();
+    if (!folder) {
+        DiagnosticLogger::shared().logError(QStringLiteral("Preview file not written"),
+                                            QStringLiteral("temporary folder unavailable"));
+        return std::nullopt;
+    }
+    const QString path = QDir(*folder).filePath(name);
+    m_tempDirPath = folder;
+    m_tempFilePath = path;
+    QThreadPool::globalInstance()->start([path, text, folder = *folder] {
+        QString error;
+        // A preview closed meanwhile took its folder along: nothing to report.
+        if (!AtomicFileWriter::write(path, text.toUtf8(), &error) && QFileInfo::exists(folder))
+            DiagnosticLogger::shared().logError(QStringLiteral("Preview file not written"), error);
+    });
+    return path;
 }
 
 std::optional<QString> PreviewWindowController::writeTempPreview(const QString& name, const QByteArray& data)

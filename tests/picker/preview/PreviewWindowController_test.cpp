@@ -256,7 +256,7 @@ TEST_F(PreviewTest, ThePreviewIsTitledAfterTheItem)
 TEST_F(PreviewTest, ALongTextShowsAtOnceAndFillsIn)
 {
     QString content;
-    for (int i = 0; content.size() <= 300 * 1000; ++i)
+    for (int i = 0; content.size() <= 600 * 1000; ++i)
         content += QStringLiteral("line %1 of a long log\n").arg(i);
     preview.show(text(content));
     ASSERT_TRUE(preview.window());
@@ -265,6 +265,25 @@ TEST_F(PreviewTest, ALongTextShowsAtOnceAndFillsIn)
     EXPECT_TRUE(preview.window()->textView()->toPlainText().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(preview.window()->textView()->toPlainText(), content, 60000);
     EXPECT_TRUE(preview.window()->textView()->isReadOnly());
+    // Its file is written on a worker too, and comes whole.
+    ASSERT_TRUE(preview.previewPath());
+    const QString path = *preview.previewPath();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 60000);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), content);
+    file.close();
+    preview.dismiss();
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the file goes with the preview";
+}
+
+TEST(PreviewContentTest, ATextsSizeIsThatOfItsUtf8)
+{
+    for (const QString& text : {QStringLiteral("plain"), QStringLiteral("caf\u00e9"), QStringLiteral("\u20ac 5"),
+                                QStringLiteral("\U0001F600 grin"), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(PreviewContent::ofText(QStringLiteral("/tmp/x.txt"), text).size, text.toUtf8().size());
+    }
 }
 
 TEST_F(PreviewTest, BoardAssetNamesMustBeOnePlainComponent)
