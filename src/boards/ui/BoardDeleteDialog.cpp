@@ -4,6 +4,7 @@
 #include "ui/DialogButton.h"
 #include "ui/FocusLoop.h"
 #include "ui/PanelShadow.h"
+#include "ui/ScrolledAway.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 
@@ -51,6 +52,8 @@ BoardDeleteDialog::BoardDeleteDialog(const QString& boardName, QWidget* parent)
 {
     setAccessibleName(BoardsTabRules::deleteQuestion(boardName));
     setFocusPolicy(Qt::StrongFocus);
+    // The tab beneath is out of a screen reader's reach too.
+    markAsCover(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);

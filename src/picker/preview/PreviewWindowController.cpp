@@ -104,10 +104,14 @@ void PreviewWindowController::show(const BoardPreviewItem& item, const QString& 
         if (m_previewPath)
             content = PreviewContent::ofText(*m_previewPath, item.content);
     }
-    present(content, PreviewNames::previewTitle(item.customLabel, item.label), false);
+    // The board's files are stored under names of their own (a UUID): the
+    // window is titled with the name the user knows the item by.
+    const std::optional<QString> name = PreviewNames::boardItemName(item.customLabel, item.label, item.assetFilename);
+    present(content, name.value_or(PreviewNames::previewTitle(item.customLabel, item.label)), false, name);
 }
 
-void PreviewWindowController::present(std::optional<PreviewContent> content, const QString& title, bool overPicker)
+void PreviewWindowController::present(std::optional<PreviewContent> content, const QString& title, bool overPicker,
+                                       const std::optional<QString>& shownName)
 {
     if (!m_previewPath) {
         dismiss();
@@ -124,6 +128,8 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, con
     PreviewContent shown = content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9);
     // Named after the item, not after the file written for it.
     shown.title = title;
+    if (shownName)
+        shown.name = *shownName;
     window.setContent(shown);
 
     QRect frame(QPoint(0, 0), window.preferredSize(available));

@@ -26,7 +26,7 @@ struct BoardPreviewItem {
     QString content;                      // a text item's text
     std::optional<QString> assetFilename; // the item's file in the board's asset folder
     std::optional<QString> customLabel;
-    QString label; // the title the item was given when made
+    QString label; // the item's own name: a file's name without its extension
 };
 
 // Shows one history or board item in the preview window. The window shows
@@ -84,7 +84,10 @@ private:
     static constexpr qsizetype writeAtOnceLimit = 256 * 1024;
     // Shows the window for m_previewPath; a preview that yields no file
     // closes the window instead, which could still show a file just removed.
-    void present(std::optional<PreviewContent> content, const QString& title, bool overPicker);
+    // The window is titled `title`; `shownName` stands in for the file's
+    // own name where it is shown.
+    void present(std::optional<PreviewContent> content, const QString& title, bool overPicker,
+                 const std::optional<QString>& shownName = {});
     PreviewWindow& ensureWindow();
     void setShowing(bool showing);
 
