@@ -4,15 +4,18 @@
 # `items`.
 
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 9))
 cleanup() { kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
+# A display number the server picks itself, free whatever else runs on
+# the machine.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/display")
 export HOME=$work/home DISPLAY=$display XDG_RUNTIME_DIR=$work/run
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME/Quorvane/ClipboardHistory" "$XDG_CONFIG_HOME/Quorvane"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 

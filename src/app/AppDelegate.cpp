@@ -272,6 +272,9 @@ void AppDelegate::finishLaunching()
     Toast::shared().setFrontApplication(m_services.frontApplication);
     QueueBadgeWindow::shared().setFrontApplication(m_services.frontApplication);
     connect(m_clipboardManager, &ClipboardManager::noticeRequested, this, [](const QString& text) { Toast::show(text); });
+    // A paste that could not be made says why, as a board key does.
+    connect(m_clipboardManager, &ClipboardManager::pasteRefused, this,
+            [](const QString& text) { Toast::show(text, Toast::Style::problem); });
 
     // The store decides from its setting whether a lock clears the clipboard.
     if (ScreenLockWatcher* watcher = m_services.screenLockWatcher) {
@@ -433,6 +436,7 @@ void AppDelegate::startKeyboardMonitor()
     m_keyMonitor->onQueueAdvanced = [] { QueueBadgeWindow::shared().update(); };
     m_keyMonitor->onQueueCompleted = [] { QueueBadgeWindow::shared().showDone(); };
     m_keyMonitor->onQueueStopped = [] { QueueBadgeWindow::shared().dismiss(); };
+    m_keyMonitor->onPasteRefused = [](const QString& notice) { Toast::show(notice, Toast::Style::problem); };
     m_keyMonitor->onAccessibilityRevoked = [self] {
         if (!self)
             return;

@@ -64,6 +64,10 @@ KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
       m_paste(*services.keyboard, services.frontApplication,
               services.clipboardManager ? &services.clipboardManager->pasteboard() : nullptr)
 {
+    m_paste.setRefusedHandler([this](const QString& notice) {
+        if (onPasteRefused)
+            onPasteRefused(notice);
+    });
     if (!m_services.clock)
         m_services.clock = [] { return std::chrono::steady_clock::now(); };
     if (!m_services.startTimer) {

@@ -102,6 +102,8 @@ public:
     std::function<void()> onQueueAdvanced;  // the next queued item is on the clipboard
     std::function<void()> onQueueCompleted; // the last queued item was pasted
     std::function<void()> onQueueStopped;   // Escape stopped the queue
+    // A paste of ours could not reach the front window; `notice` says why.
+    std::function<void(const QString& notice)> onPasteRefused;
     // Another program holds Ctrl+V: a sentence to show the user. Called when
     // starting fails for that reason, or when the grab is lost later.
     std::function<void(const QString& message)> onShortcutTaken;

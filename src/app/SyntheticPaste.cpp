@@ -138,10 +138,25 @@ void SyntheticPaste::typeStroke(PasteStroke stroke, LogDetails details)
 {
     details.insert(QStringLiteral("stroke"), strokeName(stroke));
     bool typed = false;
-    if (stroke != PasteStroke::ShiftInsert || offerClipboardAsPrimary(details))
+    if (stroke != PasteStroke::ShiftInsert || offerClipboardAsPrimary(details)) {
         typed = m_keyboard.postPaste(stroke);
+    } else if (m_refused && m_pasteboard) {
+        // Nothing would land, and without a word the user could not tell.
+        m_refused(textOnlyNotice(m_pasteboard->contents(),
+                                 m_frontApplication ? m_frontApplication->frontmost() : std::nullopt));
+    }
     details.insert(QStringLiteral("typed"), typed ? QStringLiteral("yes") : QStringLiteral("no"));
     DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), details);
+}
+
+QString SyntheticPaste::textOnlyNotice(const PasteboardContents& contents, const std::optional<FrontApp>& window)
+{
+    const QString what = contents.image           ? QStringLiteral("the picture")
+                       : !contents.fileUrls.isEmpty() ? QStringLiteral("the files")
+                                                  : QStringLiteral("the clipboard");
+    const QString where = window && !window->name.isEmpty() ? window->name : QStringLiteral("This terminal");
+    return QStringLiteral("Couldn't paste ") + what + QStringLiteral(" \u2014 ") + where
+         + QStringLiteral(" takes text only");
 }
 
 bool SyntheticPaste::offerClipboardAsPrimary(LogDetails& details)

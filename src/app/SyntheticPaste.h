@@ -1,19 +1,20 @@
 #pragma once
 
+#include "platform/FrontApplication.h"
 #include "platform/GlobalKeyboard.h"
+#include "platform/Pasteboard.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace quorvane {
 
-class FrontApplication;
-class Pasteboard;
 
 // Makes what is on the clipboard land where the user is typing: in one of
 // our own text fields when it has the focus, else in the front window by a
@@ -41,6 +42,13 @@ public:
 
     // The board panel, whose fields are told apart in the log.
     void setBoardPanelWindow(QWidget* window);
+    // Told when a paste of ours cannot reach the front window: a terminal
+    // that pastes text alone, with no text on the clipboard (a picture, a
+    // file). The argument says so to the user.
+    void setRefusedHandler(std::function<void(const QString& notice)> refused) { m_refused = std::move(refused); }
+    // What the user is told when the clipboard's `contents` cannot be
+    // pasted into the text-only window `window`.
+    static QString textOnlyNotice(const PasteboardContents& contents, const std::optional<FrontApp>& window);
 
     Route post(bool forceExternal);
     // The user's quick Ctrl+V, given back: a focused field of ours pastes,
@@ -71,6 +79,7 @@ private:
     FrontApplication* m_frontApplication;
     Pasteboard* m_pasteboard;
     QPointer<QWidget> m_boardPanel;
+    std::function<void(const QString&)> m_refused;
 };
 
 } // namespace quorvane

@@ -78,7 +78,7 @@ QImage renderPicture(const QString& path, int pixels, QString* error)
         return {};
     }
     if (!size.isValid() && std::max(image.width(), image.height()) > pixels)
-        image = image.scaled(fitted(image.size(), pixels), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image = scaledSmoothly(image, fitted(image.size(), pixels), Qt::KeepAspectRatio);
     return image;
 }
 

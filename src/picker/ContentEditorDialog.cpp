@@ -46,7 +46,6 @@ ContentEditorDialog::ContentEditorDialog(const QString& initialText, QWidget* pa
     header->addWidget(m_title);
     header->addStretch();
 
-    m_editor->setPlainText(initialText);
     m_editor->setAccessibleName(QStringLiteral("Text"));
     // Ctrl+Return is the save chord, not a line break.
     m_editor->installEventFilter(this);
@@ -65,6 +64,9 @@ ContentEditorDialog::ContentEditorDialog(const QString& initialText, QWidget* pa
     rows->addLayout(buttons);
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_save->setEnabled(canSave()); });
+    connect(m_editor, &DialogTextEditor::textShown, this, [this] { m_save->setEnabled(canSave()); });
+    // A long text is laid out on a worker: the card shows at once.
+    m_editor->setText(initialText);
     connect(m_cancel, &DialogButton::clicked, this, &ContentEditorDialog::cancelled);
     connect(m_save, &DialogButton::clicked, this, &ContentEditorDialog::save);
     connect(this, &EditorDialogFrame::backdropClicked, this, &ContentEditorDialog::cancelled);
@@ -78,7 +80,7 @@ QString ContentEditorDialog::draft() const
 
 bool ContentEditorDialog::canSave() const
 {
-    return !draft().trimmed().isEmpty();
+    return !m_editor->isLoadingText() && !PlainTextContent::isBlank(m_editor->document());
 }
 
 void ContentEditorDialog::save()

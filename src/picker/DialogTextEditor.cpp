@@ -1,5 +1,6 @@
 #include "picker/DialogTextEditor.h"
 
+#include "ui/BackgroundPlainText.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/Theme.h"
 
@@ -44,11 +45,34 @@ DialogTextEditor::DialogTextEditor(qreal fontSize, int padding, int minimumHeigh
     colors.setColor(QPalette::HighlightedText, Qt::white);
     setPalette(colors);
 
+    watchDocument();
+}
+
+void DialogTextEditor::watchDocument()
+{
     // The card asks for a new size as the text grows or shrinks.
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (sizeHint().height() != m_lastHint)
             updateGeometry();
     });
+}
+
+void DialogTextEditor::setText(const QString& text)
+{
+    const QTextDocument* before = document();
+    BackgroundPlainText::set(this, text, [this, before] {
+        // A long text comes in a document of its own: its size is watched
+        // as the first one's was.
+        if (document() != before)
+            watchDocument();
+        updateGeometry();
+        Q_EMIT textShown();
+    });
+}
+
+bool DialogTextEditor::isLoadingText() const
+{
+    return BackgroundPlainText::isLoading(this);
 }
 
 int DialogTextEditor::contentHeight() const

@@ -16,12 +16,22 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The editor's text; a long one is laid out on a worker first (the
+    // editor is empty and read-only meanwhile), and textShown() tells when
+    // it is in.
+    void setText(const QString& text);
+    bool isLoadingText() const;
+
+Q_SIGNALS:
+    void textShown();
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     int contentHeight() const;
+    void watchDocument();
 
     int m_minimumHeight;
     int m_maximumHeight;

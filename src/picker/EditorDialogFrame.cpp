@@ -1,11 +1,11 @@
 #include "picker/EditorDialogFrame.h"
 
 #include "ui/FocusLoop.h"
+#include "ui/PanelShadow.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,16 +50,12 @@ EditorDialogFrame::EditorDialogFrame(int maxCardWidth, QWidget* parent)
     : QWidget(parent)
     , m_maxCardWidth(maxCardWidth)
     , m_card(new DialogCard(this))
+    // Black at 25 %, blurred by 20, 6 down.
+    , m_shadow(std::make_unique<PanelShadow>(DialogCard::radius, QColor(0, 0, 0, qRound(255 * 0.25)), 20, QPoint(0, 6)))
     , m_cardLayout(new QVBoxLayout(m_card))
 {
     m_cardLayout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     m_cardLayout->setSpacing(kCardSpacing);
-
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.25)));
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 6);
-    m_card->setGraphicsEffect(shadow);
 
     // A click that no control under it takes ends here, not at the picker
     // window, which would take the keyboard from the card.
@@ -69,6 +65,8 @@ EditorDialogFrame::EditorDialogFrame(int maxCardWidth, QWidget* parent)
             m_lastFocus = now;
     });
 }
+
+EditorDialogFrame::~EditorDialogFrame() = default;
 
 void EditorDialogFrame::focusInEvent(QFocusEvent* event)
 {
@@ -120,7 +118,12 @@ void EditorDialogFrame::placeCard()
     // is squeezed to fit, and its text editors scroll.
     const int fitting = std::max(m_card->minimumSizeHint().height(), this->height() - 2 * m_outerPadding);
     const int height = std::min(wrapped >= 0 ? wrapped : m_card->sizeHint().height(), fitting);
-    m_card->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+    const QRect placed((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+    if (placed == m_card->geometry())
+        return;
+    m_card->setGeometry(placed);
+    // The shadow around the card is ours to draw.
+    update();
 }
 
 void EditorDialogFrame::paintEvent(QPaintEvent*)
@@ -130,6 +133,10 @@ void EditorDialogFrame::paintEvent(QPaintEvent*)
     QPainterPath backdrop;
     backdrop.addRoundedRect(QRectF(rect()), kBackdropRadius, kBackdropRadius);
     painter.fillPath(backdrop, QColor(0, 0, 0, qRound(255 * m_backdropOpacity)));
+    // Drawn here from a picture made once per card size, not as an effect
+    // on the card: an effect would blur the whole card again at every
+    // change inside it, each blink of the caret included.
+    m_shadow->paint(painter, m_card->geometry());
 }
 
 bool EditorDialogFrame::onBackdrop(const QPointF& position) const

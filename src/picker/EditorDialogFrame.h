@@ -3,10 +3,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QVBoxLayout;
 
 namespace quorvane {
+
+class PanelShadow;
 
 // The modal card that the picker's inline editors share: a dimmed backdrop
 // over the whole picker and, centred on it, a rounded card holding the
@@ -23,6 +27,7 @@ class EditorDialogFrame : public QWidget {
     Q_OBJECT
 public:
     explicit EditorDialogFrame(int maxCardWidth, QWidget* parent = nullptr);
+    ~EditorDialogFrame() override;
 
     QWidget* card() const { return m_card; }
     // How dark the backdrop is (30 % by default) and how far the card keeps
@@ -58,6 +63,7 @@ private:
     qreal m_backdropOpacity = 0.30;
     int m_outerPadding = 24;
     QWidget* m_card;
+    std::unique_ptr<PanelShadow> m_shadow;
     QVBoxLayout* m_cardLayout;
     bool m_backdropPressed = false;
     QPointer<QWidget> m_lastFocus; // the card's control that last had the keyboard

@@ -56,7 +56,11 @@ void PickerActionFeedback::confirmAction(const QUuid& itemId)
         if (item && !PickerLists::itemMatches(*item, PickerSearch(m_list.searchText(), m_list.locale())))
             m_list.setSearchText(QString());
     }
-    m_navState.setSelectedIndex(0);
+    // The keys act on the row that now stands out, scrolled into view: the
+    // result, or the item itself when no item was made. The first row may
+    // be a quick pin far out of sight.
+    if (const std::optional<int> row = m_list.lists().navigableIndexOf(m_navState.activeTab(), itemId))
+        m_navState.setSelectedIndex(*row);
     setOcrScrollTarget(itemId);
     setActionHighlightId(itemId);
     m_actionHighlightTimer.start(m_timings.actionHighlightMs);

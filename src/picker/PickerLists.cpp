@@ -115,6 +115,32 @@ NavigableRows PickerLists::navigableRows(PickerTab tab) const
     return rows;
 }
 
+std::optional<int> PickerLists::navigableIndexOf(PickerTab tab, const QUuid& id) const
+{
+    // Searched in the rows' order, with nothing made of them.
+    qsizetype index = 0;
+    const auto inList = [&](const auto& list) -> bool {
+        for (const auto& entry : list) {
+            if (entry.id == id)
+                return true;
+            ++index;
+        }
+        return false;
+    };
+    bool found = false;
+    switch (tab) {
+    case PickerTab::clipboard:
+        found = inList(filteredPins) || inList(filteredItems) || inList(searchedSnippets);
+        break;
+    case PickerTab::snippets:
+        found = inList(filteredSnippets);
+        break;
+    case PickerTab::boards:
+        break;
+    }
+    return found ? std::optional<int>(int(index)) : std::nullopt;
+}
+
 std::optional<NavigableRow> PickerLists::navigableRow(PickerTab tab, int index) const
 {
     if (index < 0)

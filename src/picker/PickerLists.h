@@ -37,6 +37,9 @@ struct PickerLists {
     int navigableRowCount(PickerTab tab) const;
     // Row `index` of navigableRows(tab), made alone; none outside them.
     std::optional<NavigableRow> navigableRow(PickerTab tab, int index) const;
+    // Where the row of the pin, item or snippet `id` stands among
+    // navigableRows(tab); none when the tab lists no such row.
+    std::optional<int> navigableIndexOf(PickerTab tab, const QUuid& id) const;
     // Changes whenever the tab or the number of its rows does, e.g.
     // "clipboard|12".
     QString navListSignature(PickerTab tab) const;

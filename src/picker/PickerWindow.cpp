@@ -677,8 +677,11 @@ void PickerWindow::schedulePaste()
 
 void PickerWindow::selectItem(const ClipboardItem& item)
 {
+    // An item whose file is gone pastes nothing: the picker stays, for
+    // another choice, and the store has told the user why.
+    if (!m_services.store->paste(item))
+        return;
     logClose(QStringLiteral("select"));
-    m_services.store->paste(item);
     // With no window to go back to, a paste would land wherever the focus
     // happens to be: the item waits on the clipboard instead.
     if (handOffClose())
@@ -689,8 +692,9 @@ void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
 {
     if (items.isEmpty())
         return;
+    if (!m_services.store->pasteMultiple(items))
+        return;
     logClose(QStringLiteral("select-multi"));
-    m_services.store->pasteMultiple(items);
     if (handOffClose())
         schedulePaste();
 }

@@ -87,7 +87,6 @@ SnippetEditorDialog::SnippetEditorDialog(const Setup& setup, QWidget* parent)
 
     m_content->setPlaceholderText(QStringLiteral("Content..."));
     m_content->setAccessibleName(QStringLiteral("Snippet text"));
-    m_content->setPlainText(setup.initialContent);
 
     // The dialog answers to its title; a click beside its card cancels it.
     setAccessibleName(setup.headerTitle);
@@ -112,6 +111,9 @@ SnippetEditorDialog::SnippetEditorDialog(const Setup& setup, QWidget* parent)
     connect(m_cancel, &DialogButton::clicked, this, &SnippetEditorDialog::cancelled);
     connect(m_save, &DialogButton::clicked, this, &SnippetEditorDialog::attemptSave);
     connect(this, &EditorDialogFrame::backdropClicked, this, &SnippetEditorDialog::cancelled);
+    connect(m_content, &DialogTextEditor::textShown, this, &SnippetEditorDialog::contentEdited);
+    // A long text is laid out on a worker: the card shows at once.
+    m_content->setText(setup.initialContent);
     contentEdited();
 }
 
@@ -191,7 +193,7 @@ void SnippetEditorDialog::contentEdited()
 {
     // Without a required name an incomplete form cannot be saved at all;
     // with one, a click shows what is missing.
-    m_save->setEnabled(m_requiresTitle || !contentDraft().trimmed().isEmpty());
+    m_save->setEnabled(m_requiresTitle || !PlainTextContent::isBlank(m_content->document()));
 }
 
 void SnippetEditorDialog::showEvent(QShowEvent* event)

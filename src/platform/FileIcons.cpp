@@ -1,4 +1,5 @@
 #include "platform/FileIcons.h"
+#include "platform/ScaledImageRead.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ QImage renderThemed(const QMimeType& type, bool folder, int side)
     if (image.isNull())
         return {};
     if (image.size() != QSize(side, side))
-        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image = scaledSmoothly(image, QSize(side, side), Qt::KeepAspectRatio);
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -104,7 +104,7 @@ QImage decodeThumbnail(const QByteArray& bytes, const QString& path, const QSize
         if (image.isNull())
             return QImage();
         if (image.size() != target)
-            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = scaledSmoothly(image, target);
         return image;
     });
 }
@@ -173,7 +173,7 @@ ImageHandle ImageHandle::fromEncoded(const QByteArray& bytes)
         if (full.isNull())
             return {};
         data->size = full.size();
-        data->thumb = full.scaled(thumbnailSize(full.size(), 120), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        data->thumb = scaledSmoothly(full, thumbnailSize(full.size(), 120));
     } else {
         data->thumb = decodeThumbnail(bytes, QString(), data->size, 120);
     }
@@ -225,7 +225,7 @@ ImageHandle ImageHandle::fromImage(const QImage& image)
         return {};
     data->format = "png";
     data->size = image.size();
-    data->thumb = image.scaled(thumbnailSize(image.size(), 120), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    data->thumb = scaledSmoothly(image, thumbnailSize(image.size(), 120));
     data->thumbSide = 120;
     ImageHandle handle;
     handle.d = std::move(data);
@@ -254,7 +254,7 @@ ImageHandle ImageHandle::decodeOnce(const QByteArray& bytes)
     if (full.isNull() || !isWithinPixelBudget(full.size()))
         return {};
     data->size = full.size();
-    data->thumb = full.scaled(thumbnailSize(full.size(), 120), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    data->thumb = scaledSmoothly(full, thumbnailSize(full.size(), 120));
     data->thumbSide = 120;
     data->digest = digestOf(full);
     ImageHandle handle;

@@ -10,6 +10,10 @@ QStringList PasteboardContents::imageTypes()
 
 void PasteboardPayload::set(const QString& type, const QByteArray& data)
 {
+    // The kept text would no longer be what the formats say.
+    if (type.startsWith(QLatin1String("text/plain"), Qt::CaseInsensitive) || type == QLatin1String("UTF8_STRING")
+        || type == QLatin1String("STRING") || type == QLatin1String("TEXT"))
+        plainText.reset();
     for (auto& f : formats) {
         if (f.first == type) {
             f.second = data;
@@ -17,6 +21,14 @@ void PasteboardPayload::set(const QString& type, const QByteArray& data)
         }
     }
     formats.append({type, data});
+}
+
+void PasteboardPayload::setPlainText(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    set(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    set(QStringLiteral("text/plain"), utf8);
+    plainText = text;
 }
 
 std::optional<QByteArray> PasteboardPayload::value(const QString& type) const

@@ -47,8 +47,15 @@ struct PasteboardContents {
 // order the writer declares them.
 struct PasteboardPayload {
     QList<std::pair<QString, QByteArray>> formats;
+    // The text its plain-text formats hold, kept by setPlainText(): reading
+    // the payload back takes it as it is rather than decoding a text that
+    // may be megabytes long. Setting a plain-text format by hand drops it.
+    std::optional<QString> plainText;
 
     void set(const QString& type, const QByteArray& data);
+    // `text` as UTF-8 in both plain-text formats (text/plain;charset=utf-8
+    // and text/plain), the text itself kept.
+    void setPlainText(const QString& text);
     std::optional<QByteArray> value(const QString& type) const;
     bool has(const QString& type) const { return value(type).has_value(); }
     QStringList types() const;

@@ -272,8 +272,16 @@ PasteboardContents contentsFromPayload(const PasteboardPayload& payload)
     PasteboardContents contents;
     const auto hint = payload.value(passwordManagerHintType());
     contents.types = offeredTypes(payload.types(), hint && isSecretHint(*hint));
-    for (const PlannedRead& read : readPlan(payload.types()))
+    for (const PlannedRead& read : readPlan(payload.types())) {
+        // The text as its writer had it, unless decoding would have dropped
+        // its trailing NULs.
+        if (read.role == Role::Text && payload.plainText && isPlainTextMime(read.target)
+            && !payload.plainText->endsWith(QChar(0))) {
+            contents.text = *payload.plainText;
+            continue;
+        }
         storeRead(contents, read, payload.value(read.target).value_or(QByteArray()));
+    }
     return contents;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "platform/ScaledImageRead.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,8 +24,7 @@ ScreenshotThumbnail::ScreenshotThumbnail(const QUuid& id, const QImage& image, i
 {
     setFixedSize(frameWidth + kOverhang, frameHeight + kOverhang);
     // Kept small: the form holds the reduced picture, the row only this.
-    m_scaled = image.scaled(QSize(frameWidth, frameHeight) * 2, Qt::KeepAspectRatioByExpanding,
-                            Qt::SmoothTransformation);
+    m_scaled = scaledSmoothly(image, QSize(frameWidth, frameHeight) * 2, Qt::KeepAspectRatioByExpanding);
     setAccessibleName(QStringLiteral("Screenshot %1 of %2").arg(position).arg(count));
     m_remove->setAutoRaise(true);
     m_remove->setCursor(Qt::PointingHandCursor);

@@ -529,8 +529,12 @@ const ClipboardItem* ClipboardManager::itemById(const QUuid& id) const
     return nullptr;
 }
 
-void ClipboardManager::paste(const ClipboardItem& item)
+bool ClipboardManager::paste(const ClipboardItem& item)
 {
+    if (PasteboardWriter::lacksItsFile(item)) {
+        refusePaste({item});
+        return false;
+    }
     DiagnosticLogger::shared().logPaste(PasteboardWriter::logType(item), 1);
     writeOwn(m_writer.payloadFor(item));
     if (item.isText() && !(m_pasteQueueActive && m_pasteQueueActive())) {
@@ -539,20 +543,52 @@ void ClipboardManager::paste(const ClipboardItem& item)
         QMetaObject::invokeMethod(this, [this, id, content] { recordSuggestionUse(id, content); },
                                   Qt::QueuedConnection);
     }
+    return true;
+}
+
+void ClipboardManager::refusePaste(const QList<ClipboardItem>& missing)
+{
+    DiagnosticLogger::shared().log(QStringLiteral("PASTE_SKIPPED"),
+                                   {{QStringLiteral("reason"), QStringLiteral("file-missing")},
+                                    {QStringLiteral("count"), QString::number(missing.size())}});
+    Q_EMIT pasteRefused(missingFileNotice(missing));
+}
+
+QString ClipboardManager::missingFileNotice(const QList<ClipboardItem>& missing)
+{
+    if (missing.size() != 1)
+        return QStringLiteral("Couldn't paste %1 items \u2014 their files are missing").arg(missing.size());
+    const ClipboardItem& item = missing.first();
+    const QString name = item.customLabel.has_value() && !item.customLabel->trimmed().isEmpty() ? *item.customLabel
+                                                                                                : item.preview;
+    return QStringLiteral("Couldn't paste \u201C") + name + QStringLiteral("\u201D \u2014 its file is missing");
 }
 
 void ClipboardManager::insertToolResult(const ClipboardItem& item)
 {
+    insertToolResult(item, m_writer.payloadFor(item));
+}
+
+void ClipboardManager::insertToolResult(const ClipboardItem& item, const PasteboardPayload& payload)
+{
     putOnTop(item);
     cutToMaximum();
     announceItemsChanged();
-    writeOwn(m_writer.payloadFor(item));
+    writeOwn(payload);
 }
 
-void ClipboardManager::pasteMultiple(const QList<ClipboardItem>& items)
+bool ClipboardManager::pasteMultiple(const QList<ClipboardItem>& items)
 {
-    DiagnosticLogger::shared().logPaste(PasteboardWriter::logType(items), static_cast<int>(items.size()));
-    writeOwn(m_writer.payloadFor(items));
+    QList<ClipboardItem> kept, missing;
+    for (const ClipboardItem& item : items)
+        (PasteboardWriter::lacksItsFile(item) ? missing : kept).append(item);
+    if (!missing.isEmpty())
+        refusePaste(missing);
+    if (kept.isEmpty() && !missing.isEmpty())
+        return false;
+    DiagnosticLogger::shared().logPaste(PasteboardWriter::logType(kept), static_cast<int>(kept.size()));
+    writeOwn(m_writer.payloadFor(kept));
+    return true;
 }
 
 void ClipboardManager::recordSuggestionUse(const QUuid& itemId, const std::optional<QString>& contentFallback)

@@ -215,17 +215,30 @@ public:
     // Puts items back on the clipboard for another application to paste,
     // recording the new change count so the poll does not capture our own
     // write. A pasted text counts as one more use of it.
-    void paste(const ClipboardItem& item);
+    //
+    // An item whose file is gone (a picture whose picture file went, with
+    // no text to give instead; a file that no longer exists) would paste
+    // nothing: it is not written, the clipboard keeps what it held,
+    // pasteRefused() tells the user why and the result is false.
+    bool paste(const ClipboardItem& item);
     // Items the paste queue hands out are not counted as reuses; the queue
     // lives in the application layer, so it tells the store how to ask.
     void setPasteQueueActiveCheck(std::function<bool()> isActive) { m_pasteQueueActive = std::move(isActive); }
-    void pasteMultiple(const QList<ClipboardItem>& items);
+    // Of several items, those whose file is gone are left out and told of;
+    // false when none is left to write.
+    bool pasteMultiple(const QList<ClipboardItem>& items);
+    // What the user is told when these items could not be pasted because
+    // their files are gone.
+    static QString missingFileNotice(const QList<ClipboardItem>& missing);
 
     // A tool's result (a recognised text, a picked colour, ...): a new item
     // on top of the history, cut to the maximum like every insert and never
     // merged with an older item, then put on the clipboard with the change
     // count recorded, so that the poll does not take it in a second time.
     void insertToolResult(const ClipboardItem& item);
+    // The same with the clipboard's payload made beforehand (off the main
+    // thread, for a long text).
+    void insertToolResult(const ClipboardItem& item, const PasteboardPayload& payload);
 
     using ImportSummary = quorvane::ImportSummary;
     // Merges a backup's items (by identity), quick pins and snippets (by
@@ -324,6 +337,8 @@ Q_SIGNALS:
     void captureSnoozeChanged();
     // A short notice for the user; the application shows it as a toast.
     void noticeRequested(const QString& text);
+    // A paste left out items whose files are gone; `notice` says which.
+    void pasteRefused(const QString& notice);
     // The history file, or a copy of it, was kept aside at `path` because
     // it could not be read whole.
     void historyKeptAside(const QString& path);
@@ -341,6 +356,8 @@ Q_SIGNALS:
 
 private:
     void loadSettings();
+    // Logs and tells that these items were not pasted, their files gone.
+    void refusePaste(const QList<ClipboardItem>& missing);
     // The session length ran out: the whole history goes, and the log says so.
     void endSession();
     // The rule-based category, while the user has categories switched on.

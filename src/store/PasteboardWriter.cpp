@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include <QFileInfo>
+
 namespace quorvane {
 
 namespace {
@@ -26,9 +28,7 @@ Kind kindOf(const ClipboardItem& item)
 
 void setPlainText(PasteboardPayload& payload, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    payload.set(PasteboardWriter::plainTextUtf8Type(), utf8);
-    payload.set(PasteboardWriter::plainTextType(), utf8);
+    payload.setPlainText(text);
 }
 
 // text/uri-list lines end in CRLF; the GNOME list names the action first.
@@ -111,6 +111,19 @@ QString PasteboardWriter::logType(const QList<ClipboardItem>&) { return QStringL
 void PasteboardWriter::addFileList(PasteboardPayload& payload, const QList<QUrl>& urls) { setFileList(payload, urls); }
 
 void PasteboardWriter::sweepTemporaryFiles(const QString& tempDir) { TemporaryImageFiles::sweep(tempDir); }
+
+bool PasteboardWriter::lacksItsFile(const ClipboardItem& item)
+{
+    if (item.isFile)
+        return item.fileURL && item.fileURL->isLocalFile() && !QFileInfo::exists(item.fileURL->toLocalFile());
+    if (!item.isImage || !item.content.isEmpty())
+        return false;
+    if (item.image.isNull())
+        return true;
+    // Looked at without reading the picture: the paste reads it next.
+    const QString path = item.image.filePath();
+    return path.isEmpty() ? item.image.encoded().isEmpty() : !QFileInfo(path).isReadable();
+}
 
 PasteboardPayload PasteboardWriter::payloadFor(const ClipboardItem& item) const
 {

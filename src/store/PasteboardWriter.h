@@ -30,6 +30,11 @@ public:
     // Items keep the order given. An empty list yields empty file lists.
     PasteboardPayload payloadFor(const QList<ClipboardItem>& items) const;
 
+    // The item's picture or file is gone, and nothing of it would reach
+    // the clipboard: a picture whose picture cannot be read, with no text
+    // to give instead; a file that no longer exists.
+    static bool lacksItsFile(const ClipboardItem& item);
+
     // The kind named in the paste log line: "file", "image" or "text" for
     // one item, "multi" for several.
     static QString logType(const ClipboardItem& item);

@@ -2,8 +2,9 @@
 
 #include "ui/GlassCard.h"
 #include "ui/Motion.h"
+#include "ui/PanelShadow.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QRegion>
 #include <QVBoxLayout>
@@ -23,11 +24,11 @@ FloatingCardWindow::FloatingCardWindow(QWidget* card, bool composited, Qt::Windo
     m_card->setParent(this);
     if (m_composited) {
         setAttribute(Qt::WA_TranslucentBackground);
-        auto* shadow = new QGraphicsDropShadowEffect(m_card);
-        shadow->setColor(QColor(0, 0, 0, qRound(255 * 0.20)));
-        shadow->setBlurRadius(12);
-        shadow->setOffset(0, 4);
-        m_card->setGraphicsEffect(shadow);
+        // Black at 20 %, blurred by 12, 4 down: drawn by the window from a
+        // picture made once per size, as an effect on the card would blur
+        // the card again at every change in it.
+        m_shadow = std::make_unique<PanelShadow>(GlassCard::cornerRadius, QColor(0, 0, 0, qRound(255 * 0.20)), 12,
+                                                 QPoint(0, 4));
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(shadowRoom());
@@ -35,6 +36,8 @@ FloatingCardWindow::FloatingCardWindow(QWidget* card, bool composited, Qt::Windo
     layout->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
 }
+
+FloatingCardWindow::~FloatingCardWindow() = default;
 
 QMargins FloatingCardWindow::shadowRoom() const
 {
@@ -69,6 +72,14 @@ void FloatingCardWindow::fadeTo(qreal opacity, int durationMs, const QEasingCurv
     if (m_fade)
         m_fade->stop();
     m_fade = Motion::fadeOpacity(this, opacity, durationMs, curve, std::move(done));
+}
+
+void FloatingCardWindow::paintEvent(QPaintEvent*)
+{
+    if (!m_shadow)
+        return;
+    QPainter painter(this);
+    m_shadow->paint(painter, cardGeometry());
 }
 
 void FloatingCardWindow::resizeEvent(QResizeEvent* event)

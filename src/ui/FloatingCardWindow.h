@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QPropertyAnimation;
 
 namespace quorvane {
+
+class PanelShadow;
 
 // A frameless window above ordinary ones that holds one card and never
 // takes the keyboard from the window in front: showing it does not
@@ -21,6 +24,7 @@ public:
     // `flags` add to the frameless, stay-on-top, never-focused ones; the
     // window takes ownership of `card`.
     FloatingCardWindow(QWidget* card, bool composited, Qt::WindowFlags flags);
+    ~FloatingCardWindow() override;
 
     QWidget* card() const { return m_card; }
     bool isComposited() const { return m_composited; }
@@ -40,6 +44,7 @@ public:
     bool isFading() const { return !m_fade.isNull(); }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -47,6 +52,7 @@ private:
 
     bool m_composited;
     QWidget* m_card;
+    std::unique_ptr<PanelShadow> m_shadow; // with a compositor only
     QPointer<QPropertyAnimation> m_fade;
 };
 

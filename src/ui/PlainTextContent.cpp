@@ -1,5 +1,6 @@
 #include "ui/PlainTextContent.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace quorvane::PlainTextContent {
@@ -13,6 +14,19 @@ QString of(const QTextDocument* document)
     QString text = document->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
+}
+
+bool isBlank(const QTextDocument* document)
+{
+    if (!document)
+        return true;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        for (const QChar c : line)
+            if (!c.isSpace())
+                return false;
+    }
+    return true;
 }
 
 } // namespace quorvane::PlainTextContent

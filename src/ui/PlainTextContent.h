@@ -12,4 +12,9 @@ namespace quorvane::PlainTextContent {
 // unchanged would still come back altered.
 QString of(const QTextDocument* document);
 
+// The document holds nothing but blanks and line breaks. Read from the
+// start only as far as the first other character, so that asking after
+// each keystroke costs nothing on a text of megabytes.
+bool isBlank(const QTextDocument* document);
+
 } // namespace quorvane::PlainTextContent

@@ -996,11 +996,15 @@ TEST_F(KeyboardMonitorTest, WithoutTextOnTheClipboardNothingIsTypedIntoXterm)
     picture.imageType = QStringLiteral("image/png");
     pasteboard.simulateCopy(picture);
     front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QStringLiteral("XTerm"), QStringLiteral("xterm"), 1});
+    QStringList told;
+    monitor->onPasteRefused = [&](const QString& notice) { told << notice; };
     monitor->postSyntheticPaste(false);
     EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
     EXPECT_FALSE(pasteboard.primarySelection());
     EXPECT_TRUE(log().contains(QStringLiteral("SYNTH_PASTE | reason=no-text route=external stroke=shift-insert typed=no")))
         << log().toStdString();
+    // A board key or a pick would otherwise do nothing without a word.
+    EXPECT_EQ(told, QStringList{QStringLiteral("Couldn't paste the picture \u2014 Terminal takes text only")});
 }
 
 // In a terminal, Ctrl+V is the program's own key: vim's block select, the

@@ -6,25 +6,53 @@
 #include "picker/AccentColorSwatch.h"
 #include "picker/ClearAllConfirmation.h"
 #include "picker/ContentEditorDialog.h"
+#include "picker/EditorDialogFrame.h"
 #include "ui/DialogButton.h"
 #include "picker/DialogTextEditor.h"
 #include "picker/LabelEditorDialog.h"
 #include "ui/DialogTextField.h"
+#include "ui/BackgroundPlainText.h"
 #include "picker/SnippetEditorDialog.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace quorvane;
 using namespace quorvane::test;
 
 namespace {
+
+// Counts (or notes) the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, int& count) : m_count(&count) { widget->installEventFilter(this); }
+    PaintCounter(QWidget* widget, bool& seen) : m_seen(&seen) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (m_count)
+                ++*m_count;
+            if (m_seen)
+                *m_seen = true;
+        }
+        return false;
+    }
+
+private:
+    int* m_count = nullptr;
+    bool* m_seen = nullptr;
+};
 
 class EditorDialogsTest : public ::testing::Test {
 protected:
@@ -77,6 +105,105 @@ TEST_F(EditorDialogsTest, ABlankTextCannotBeSavedButCanBeCancelled)
     EXPECT_EQ(saved.count(), 0);
     dialog.cancelButton()->click();
     EXPECT_EQ(cancelled.count(), 1);
+}
+
+// A change inside a card (the caret blinking in its text, a letter typed)
+// repaints what changed, never the whole card: a card drawn again at each
+// blink of the caret, its shadow blurred anew each time, kept a core busy
+// for as long as an editor stayed open.
+TEST_F(EditorDialogsTest, ABlinkOfTheCaretRepaintsNoOtherPartOfTheCard)
+{
+    struct Case {
+        const char* name;
+        std::function<EditorDialogFrame*(QWidget* host)> build;
+        std::function<QPlainTextEdit*(EditorDialogFrame*)> text;
+    };
+    const Case cases[] = {
+        {"content editor", [](QWidget* host) { return new ContentEditorDialog(QStringLiteral("some text"), host); },
+         [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->editor(); }},
+        {"snippet editor",
+         [](QWidget* host) {
+             return new SnippetEditorDialog(SnippetEditorDialog::saveAsSnippet(QStringLiteral("body")), host);
+         },
+         [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->contentEditor(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorDialogFrame* dialog = c.build(&m_host);
+        QPlainTextEdit* text = c.text(dialog);
+        // The card's labels (its title among them) lie away from the text.
+        int titlePaints = 0;
+        std::vector<std::unique_ptr<PaintCounter>> counters;
+        for (QLabel* label : dialog->card()->findChildren<QLabel*>())
+            counters.push_back(std::make_unique<PaintCounter>(label, titlePaints));
+        ASSERT_FALSE(counters.empty());
+        // Painted once, then a caret-sized part of the text changes.
+        show(dialog);
+        dialog->show();
+        QTRY_VERIFY_WITH_TIMEOUT(titlePaints > 0, 30000);
+        QCoreApplication::processEvents();
+        titlePaints = 0;
+        bool textPainted = false;
+        PaintCounter textCounter(text->viewport(), textPainted);
+        text->viewport()->update(QRect(4, 4, 2, 14));
+        QTRY_VERIFY_WITH_TIMEOUT(textPainted, 30000);
+        EXPECT_EQ(titlePaints, 0);
+        delete dialog;
+    }
+}
+
+// A long text (a copied log, megabytes of links) is laid into its editor
+// on a worker: the card is built without it, empty and taking no typing
+// until the text is in, and then edits and saves it whole. The text comes
+// back through the event loop, so right after the card is made it cannot
+// be in yet.
+TEST_F(EditorDialogsTest, ALongTextComesIntoItsEditorAfterTheCardIsUp)
+{
+    QString text;
+    for (int i = 0; text.size() <= BackgroundPlainText::atOnceLimit * 2; ++i)
+        text += QStringLiteral("line %1 of a long log\n").arg(i);
+    struct Case {
+        const char* name;
+        std::function<EditorDialogFrame*(QWidget* host)> build;
+        std::function<DialogTextEditor*(EditorDialogFrame*)> editor;
+        std::function<QString(EditorDialogFrame*)> draft;
+    };
+    const Case cases[] = {
+        {"content editor", [&](QWidget* host) { return new ContentEditorDialog(text, host); },
+         [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->editor(); },
+         [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->draft(); }},
+        {"snippet editor",
+         [&](QWidget* host) {
+             return new SnippetEditorDialog(SnippetEditorDialog::editSnippet(QStringLiteral("Log"), text, std::nullopt),
+                                            host);
+         },
+         [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->contentEditor(); },
+         [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->contentDraft(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorDialogFrame* dialog = c.build(&m_host);
+        DialogTextEditor* editor = c.editor(dialog);
+        EXPECT_TRUE(editor->isLoadingText());
+        EXPECT_TRUE(c.draft(dialog).isEmpty());
+        EXPECT_TRUE(editor->isReadOnly()) << "nothing typed is lost to the text coming in";
+
+        show(dialog);
+        dialog->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isLoadingText(), 60000);
+        EXPECT_EQ(c.draft(dialog), text);
+        EXPECT_FALSE(editor->isReadOnly());
+        EXPECT_EQ(editor->textCursor().position(), 0);
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("new "));
+        EXPECT_EQ(c.draft(dialog), QStringLiteral("new ") + text);
+        delete dialog;
+    }
+    // The content editor offers Save once its text is in.
+    ContentEditorDialog* dialog = new ContentEditorDialog(text, &m_host);
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->saveButton()->isEnabled(), 60000);
+    delete dialog;
 }
 
 // --- Snippet editor -----------------------------------------------------------------

@@ -32,6 +32,7 @@ protected:
     {
         model.reset();
         PickerViewModel::Callbacks callbacks;
+        callbacks.onSelect = [this](const ClipboardItem& item) { handed.append({"select", {item}}); };
         callbacks.onPasteMultiple = [this](const QList<ClipboardItem>& items) { handed.append({"paste", items}); };
         callbacks.onMerge = [this](const QList<ClipboardItem>& items) { handed.append({"merge", items}); };
         callbacks.onPasteQueue = [this](const QList<ClipboardItem>& items) { handed.append({"queue", items}); };
@@ -177,7 +178,7 @@ TEST_F(PickerHubTest, ALaterResultKeepsItsOutlineAndALaterErrorItsMessageForTheW
     const QUuid second = store->items().at(2).id;
     model->setTimings(brief);
     Q_EMIT hub.actionConfirmed(first);
-    EXPECT_EQ(nav.selectedIndex(), 0);
+    EXPECT_EQ(nav.selectedIndex(), 1);
     EXPECT_EQ(model->actionHighlightId(), first);
     model->setTimings(lasting);
     Q_EMIT hub.actionConfirmed(second);
@@ -196,6 +197,46 @@ TEST_F(PickerHubTest, ALaterResultKeepsItsOutlineAndALaterErrorItsMessageForTheW
     model->setTimings(brief);
     Q_EMIT hub.actionError(QStringLiteral("third"));
     QTRY_VERIFY_WITH_TIMEOUT(!model->actionErrorMessage(), 30000);
+}
+
+// After a tool's result the keys act on the row that stands out, scrolled
+// into view: the new item, or the item itself when no item was made, never
+// the first quick pin far above it. An item no row shows (a pin's text the
+// tool worked on) leaves the keyboard where it was.
+TEST_F(PickerHubTest, AfterAResultTheKeysActOnTheRowThatStandsOut)
+{
+    store->setQuickPins({pin(QStringLiteral("pinned one")), pin(QStringLiteral("pinned two"))});
+    store->setItems(texts(40));
+    const int pins = int(store->quickPins().size());
+    ASSERT_EQ(pins, 2);
+    nav.setUsingKeyboard(true);
+    nav.setSelectedIndex(pins + 12);
+
+    ClipboardItem result = text(QStringLiteral("ITEM 10"));
+    store->setItems(QList<ClipboardItem>{result} + store->items());
+    Q_EMIT hub.actionConfirmed(result.id);
+    EXPECT_EQ(nav.selectedIndex(), pins) << "the result, first below the pins";
+    ASSERT_TRUE(model->handleKeyAction(PickerKeyAction::enter()));
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.last().items.first().id, result.id) << "Return pastes the result";
+
+    const ClipboardItem source = store->items().at(7);
+    Q_EMIT hub.actionConfirmed(source.id);
+    EXPECT_EQ(nav.selectedIndex(), pins + 7) << "no item made: the item itself";
+    ASSERT_TRUE(model->handleKeyAction(PickerKeyAction::enter()));
+    EXPECT_EQ(handed.last().items.first().id, source.id);
+
+    Q_EMIT hub.actionConfirmed(QUuid::createUuid());
+    EXPECT_EQ(nav.selectedIndex(), pins + 7) << "no row shows it: the keyboard stays";
+
+    // A result the search hid shows with the search gone, and is the row.
+    ClipboardItem hidden = text(QStringLiteral("ITEM 11"));
+    store->setItems(QList<ClipboardItem>{hidden} + store->items());
+    model->setSearchText(QStringLiteral("item 3"));
+    nav.setSelectedIndex(pins + 4);
+    Q_EMIT hub.actionConfirmed(hidden.id);
+    EXPECT_TRUE(model->searchText().isEmpty());
+    EXPECT_EQ(nav.selectedIndex(), pins);
 }
 
 TEST_F(PickerHubTest, AResultTheSearchWouldHideClearsTheSearchSoItsRowShows)

@@ -19,6 +19,8 @@
 #include "ui/AppNotifications.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -148,6 +150,37 @@ TEST_F(PickerWindowTest, APickIsWrittenHiddenDismissedActivatedThenPastedLater)
     EXPECT_FALSE(PickerWindow::isActuallyVisible());
     EXPECT_FALSE(picker->previousApp().has_value()) << "the next opening reads the front window again";
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=select")));
+}
+
+// A picture whose file went pastes nothing: the picker stays for another
+// choice, nothing is written or typed, and the store says why.
+TEST_F(PickerWindowTest, APickOfAPictureWhoseFileWentLeavesThePickerAndTheClipboard)
+{
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("shot.png"));
+    QImage shot(40, 30, QImage::Format_RGB32);
+    shot.fill(Qt::darkCyan);
+    ASSERT_TRUE(shot.save(path));
+    const ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromFile(path));
+    store->setItems({picture, text(QStringLiteral("words"))});
+    ASSERT_TRUE(QFile::remove(path));
+    QSignalSpy told(store.get(), &ClipboardManager::pasteRefused);
+    picker->showPicker();
+    const int writes = pasteboard.writeCount();
+
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(PickerWindow::isActuallyVisible());
+    EXPECT_TRUE(events.isEmpty()) << events.join(u'|').toStdString();
+    EXPECT_EQ(pasteboard.writeCount(), writes);
+    EXPECT_EQ(told.size(), 1);
+
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writtenText(), QStringLiteral("words")) << "another choice still pastes";
+    EXPECT_FALSE(PickerWindow::isActuallyVisible());
 }
 
 TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)

@@ -6,6 +6,7 @@
 #include "OneBitPicture.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -55,13 +56,60 @@ TEST(ScaledImageRead, WithoutASizeThePictureIsReadAsItIs)
     EXPECT_EQ(shareUnlike(read, picture), 0.0);
 }
 
-// The history's thumbnails of a copied picture.
+// Smooth scaling of a picture already decoded: one bit or a palette a
+// pixel, as any other, at any shape asked.
+TEST(ScaledImageRead, EveryKindOfDecodedPictureScalesAsItLooks)
+{
+    const QImage twoColours = oneBitPicture({401, 299});
+    const struct {
+        const char* name;
+        QImage picture;
+        QSize asked;
+        Qt::AspectRatioMode mode;
+        QSize expected;
+    } cases[] = {
+        {"one bit", twoColours, {120, 89}, Qt::IgnoreAspectRatio, {120, 89}},
+        {"one bit, sides kept", twoColours, {120, 120}, Qt::KeepAspectRatio, {120, 89}},
+        {"one bit, filling", twoColours, {120, 120}, Qt::KeepAspectRatioByExpanding, {160, 120}},
+        {"one bit, least bit first", twoColours.convertToFormat(QImage::Format_MonoLSB), {72, 54}, Qt::IgnoreAspectRatio,
+         {72, 54}},
+        {"large, one bit", oneBitPicture({6000, 4000}), {120, 80}, Qt::IgnoreAspectRatio, {120, 80}},
+        {"four colours", twoColours.convertToFormat(QImage::Format_Indexed8), {72, 54}, Qt::IgnoreAspectRatio, {72, 54}},
+        {"full colour", plainPicture({800, 600}), {72, 54}, Qt::IgnoreAspectRatio, {72, 54}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage scaled = scaledSmoothly(c.picture, c.asked, c.mode);
+        EXPECT_EQ(scaled.size(), c.expected);
+        EXPECT_LT(shareUnlike(scaled, c.picture), 0.05);
+    }
+}
+
+// The history's thumbnails of a picture, however it came: copied by
+// another program, found in the screenshot folder, made by a tool, kept in
+// a file.
 TEST(ScaledImageRead, AOneBitPicturesHistoryThumbnailShowsIt)
 {
     const QImage picture = oneBitPicture({401, 299});
-    const QImage thumb = ImageHandle::fromEncoded(pngBytesOf(picture)).thumbnail(120);
-    EXPECT_EQ(thumb.size(), QSize(120, 89));
-    EXPECT_LT(shareUnlike(thumb, picture), 0.05);
+    const QByteArray png = pngBytesOf(picture);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mono.png"));
+    ASSERT_TRUE(picture.save(path));
+    const struct {
+        const char* name;
+        ImageHandle handle;
+    } cases[] = {
+        {"read from the clipboard", ImageHandle::fromEncoded(png)},
+        {"copied and decoded once", ImageHandle::decodeOnce(png)},
+        {"made by a tool", ImageHandle::fromImage(picture)},
+        {"kept in a file", ImageHandle::fromFile(path)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage thumb = c.handle.thumbnail(120);
+        EXPECT_EQ(thumb.size(), QSize(120, 89));
+        EXPECT_LT(shareUnlike(thumb, picture), 0.05);
+    }
 }
 
 } // namespace

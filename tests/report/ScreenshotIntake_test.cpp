@@ -4,6 +4,7 @@
 #include "report/core/ReportAttachments.h"
 #include "report/core/ScreenshotIntake.h"
 #include "report/core/ScreenshotLoader.h"
+#include "report/ScreenshotThumbnail.h"
 
 #include "OneBitPicture.h"
 
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -77,6 +79,28 @@ TEST(ScreenshotIntake, AOneBitScreenshotShowsWhatItHolds)
     ASSERT_TRUE(reduced);
     EXPECT_EQ(reduced->size(), QSize(1600, 1200));
     EXPECT_LT(quorvane::test::shareUnlike(*reduced, picture), 0.05);
+}
+
+// The form's row of screenshots shows such a picture small as it is too:
+// the intake keeps a small one at one bit a pixel, and the row scales it.
+TEST(ScreenshotIntake, AOneBitScreenshotsThumbnailInTheFormShowsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mono.png"));
+    const QImage picture = quorvane::test::oneBitPicture({720, 480});
+    ASSERT_TRUE(picture.save(path));
+    const auto kept = ScreenshotIntake::fromFile(path);
+    ASSERT_TRUE(kept);
+    ScreenshotThumbnail row(QUuid::createUuid(), *kept, 1, 1);
+    const QImage shown = row.grab().toImage();
+    // Inside the frame, clear of its rounded edge and of the remove
+    // button; the same part of the picture, ten times as large.
+    const QRect frame(0, row.height() - ScreenshotThumbnail::frameHeight, ScreenshotThumbnail::frameWidth,
+                      ScreenshotThumbnail::frameHeight);
+    const QRect inside = frame.adjusted(6, 12, -6, -6);
+    const QRect inPicture((inside.x() - frame.x()) * 10, (inside.y() - frame.y()) * 10, inside.width() * 10,
+                          inside.height() * 10);
+    EXPECT_LT(quorvane::test::shareUnlike(shown.copy(inside), picture.copy(inPicture)), 0.05);
 }
 
 TEST(ScreenshotLoader, SevenChosenFilesEndAsFiveAndATextFileIsTold)

@@ -155,6 +155,94 @@ TEST_F(ClipboardManagerTest, OwnWritesAreNeverCapturedAndTheNextCopyStillIs)
     }
 }
 
+// An item whose file went would paste nothing, and its empty text would
+// take the clipboard from what it held: it is not written, and the user
+// is told, as for a board item. What still has something to give pastes.
+TEST_F(ClipboardManagerTest, AnItemWhoseFileIsGoneIsNotPastedAndTheUserIsTold)
+{
+    QTemporaryDir files;
+    const QString picturePath = files.filePath(QStringLiteral("kept.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(picturePath));
+    const QString documentPath = files.filePath(QStringLiteral("notes.txt"));
+    QFile document(documentPath);
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.close();
+
+    ClipboardItem storedPicture = ClipboardItem::makeImage(ImageHandle::fromFile(picturePath));
+    ClipboardItem labelledPicture = storedPicture;
+    labelledPicture.customLabel = QStringLiteral("Whiteboard");
+    ClipboardItem noPicture = storedPicture;
+    noPicture.image = ImageHandle();
+    ClipboardItem pictureWithText = noPicture;
+    pictureWithText.content = QStringLiteral("alt text");
+    ClipboardItem file;
+    file.isFile = true;
+    file.fileURL = QUrl::fromLocalFile(documentPath);
+    file.content = documentPath;
+    file.preview = QStringLiteral("notes.txt");
+
+    const struct {
+        const char* name;
+        const ClipboardItem& item;
+        bool goneFirst; // its file is removed before the paste
+        const char* notice; // none: pasted
+    } cases[] = {
+        {"a picture in place", storedPicture, false, nullptr},
+        {"a picture whose file went", storedPicture, true, "Couldn't paste \u201CImage \u2014 40 \u00D7 30\u201D \u2014 its file is missing"},
+        {"a labelled picture whose file went", labelledPicture, true, "Couldn't paste \u201CWhiteboard\u201D \u2014 its file is missing"},
+        {"a picture without its picture", noPicture, false, "Couldn't paste \u201CImage \u2014 40 \u00D7 30\u201D \u2014 its file is missing"},
+        {"a picture that has its text to give", pictureWithText, true, nullptr},
+        {"a file in place", file, false, nullptr},
+        {"a file that went", file, true, "Couldn't paste \u201Cnotes.txt\u201D \u2014 its file is missing"},
+    };
+    auto store = makeStore();
+    QSignalSpy told(store.get(), &ClipboardManager::pasteRefused);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(picture.save(picturePath));
+        ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+        document.close();
+        if (c.goneFirst) {
+            QFile::remove(picturePath);
+            QFile::remove(documentPath);
+        }
+        told.clear();
+        pasteboard.simulateCopy(textCopy(QStringLiteral("what the user copied")));
+        const int writes = pasteboard.writeCount();
+        const bool pasted = store->paste(c.item);
+        EXPECT_EQ(pasted, c.notice == nullptr);
+        if (c.notice) {
+            EXPECT_EQ(pasteboard.writeCount(), writes) << "the clipboard is left as it was";
+            EXPECT_EQ(pasteboard.contents().text, QStringLiteral("what the user copied"));
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told.first().first().toString(), QString::fromUtf8(c.notice));
+        } else {
+            EXPECT_EQ(pasteboard.writeCount(), writes + 1);
+            EXPECT_TRUE(told.isEmpty());
+        }
+    }
+    const QString logged = log();
+    EXPECT_TRUE(logged.contains(QStringLiteral("PASTE_SKIPPED")) && logged.contains(QStringLiteral("reason=file-missing")))
+        << logged.toStdString();
+
+    // Of several, those that went are left out and told of; none left, no
+    // paste at all.
+    QFile::remove(picturePath);
+    const ClipboardItem words = ClipboardItem::makeText(QStringLiteral("words"));
+    told.clear();
+    EXPECT_TRUE(store->pasteMultiple({storedPicture, words}));
+    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("words"));
+    ASSERT_EQ(told.size(), 1);
+    told.clear();
+    const int writes = pasteboard.writeCount();
+    EXPECT_FALSE(store->pasteMultiple({storedPicture, noPicture}));
+    EXPECT_EQ(pasteboard.writeCount(), writes);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().first().toString(), QStringLiteral("Couldn't paste 2 items \u2014 their files are missing"));
+}
+
 TEST_F(ClipboardManagerTest, TextCopyBecomesOneItemWithItsFlavoursAndSource)
 {
     auto store = makeStore();

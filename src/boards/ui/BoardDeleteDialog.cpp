@@ -3,11 +3,11 @@
 #include "boards/ui/BoardsTabRules.h"
 #include "ui/DialogButton.h"
 #include "ui/FocusLoop.h"
+#include "ui/PanelShadow.h"
 #include "ui/ScrolledAway.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +35,8 @@ protected:
 
 } // namespace
 
+BoardDeleteDialog::~BoardDeleteDialog() = default;
+
 QString BoardDeleteDialog::message()
 {
     return QStringLiteral("This can't be undone. The board, all its items, and any embedded images, videos, or files "
@@ -42,7 +44,11 @@ QString BoardDeleteDialog::message()
 }
 
 BoardDeleteDialog::BoardDeleteDialog(const QString& boardName, QWidget* parent)
-    : QWidget(parent), m_card(new DeleteCard(this))
+    : QWidget(parent)
+    , m_card(new DeleteCard(this))
+    // A quarter black, blurred by 16, 4 down; drawn by the backdrop, as an
+    // effect on the card would blur the card again at every change in it.
+    , m_shadow(std::make_unique<PanelShadow>(12, QColor(0, 0, 0, 64), 16, QPoint(0, 4)))
 {
     setAccessibleName(BoardsTabRules::deleteQuestion(boardName));
     setFocusPolicy(Qt::StrongFocus);
@@ -54,12 +60,6 @@ BoardDeleteDialog::BoardDeleteDialog(const QString& boardName, QWidget* parent)
     outer->addStretch(1);
     outer->addWidget(m_card);
     outer->addStretch(1);
-
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setColor(QColor(0, 0, 0, 64));
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 4);
-    m_card->setGraphicsEffect(shadow);
 
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 16, 16, 16);
@@ -100,6 +100,14 @@ void BoardDeleteDialog::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 128));
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    m_shadow->paint(painter, m_card->geometry());
+}
+
+void BoardDeleteDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The card is centred: its shadow moves with it.
+    update();
 }
 
 void BoardDeleteDialog::keyPressEvent(QKeyEvent* event)

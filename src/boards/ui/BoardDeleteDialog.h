@@ -2,9 +2,12 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace quorvane {
 
 class DialogButton;
+class PanelShadow;
 
 // The question before a board is deleted, laid over the whole Boards tab:
 // a dimmed backdrop that takes clicks and does nothing, and a card with the
@@ -14,6 +17,7 @@ class BoardDeleteDialog : public QWidget {
     Q_OBJECT
 public:
     BoardDeleteDialog(const QString& boardName, QWidget* parent);
+    ~BoardDeleteDialog() override;
 
     DialogButton* cancelButton() const { return m_cancel; }
     DialogButton* deleteButton() const { return m_delete; }
@@ -27,12 +31,14 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QWidget* m_card;
+    std::unique_ptr<PanelShadow> m_shadow;
     DialogButton* m_cancel;
     DialogButton* m_delete;
 };

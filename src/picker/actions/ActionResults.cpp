@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/ImageHandle.h"
 #include "store/ClipboardManager.h"
+#include "store/PasteboardWriter.h"
 #include "ui/AppNotifications.h"
 
 namespace quorvane {
@@ -43,6 +44,20 @@ ClipboardItem ActionResults::insertTextResult(const QString& text)
     const ClipboardItem item = insertTextResultUnconfirmed(text);
     Q_EMIT AppNotifications::shared().actionConfirmed(item.id);
     return item;
+}
+
+ActionResults::PreparedText ActionResults::prepareTextResult(const QString& text, const QDateTime& now)
+{
+    PreparedText prepared;
+    prepared.item = textResultItem(text, now);
+    prepared.payload = PasteboardWriter().payloadFor(prepared.item);
+    return prepared;
+}
+
+void ActionResults::insertPreparedTextResult(const PreparedText& prepared)
+{
+    m_store.insertToolResult(prepared.item, prepared.payload);
+    Q_EMIT AppNotifications::shared().actionConfirmed(prepared.item.id);
 }
 
 ClipboardItem ActionResults::insertImageResult(const QImage& image)

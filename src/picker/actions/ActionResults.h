@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Pasteboard.h"
 #include "store/ClipboardItem.h"
 
 #include <QDateTime>
@@ -24,10 +25,20 @@ public:
     ClipboardItem insertTextResult(const QString& text);
     // The same without the confirmation, for a tool that confirms later.
     ClipboardItem insertTextResultUnconfirmed(const QString& text);
+    // A text result made beforehand, on any thread (a worker, for a long
+    // text): the item and what goes on the clipboard.
+    struct PreparedText {
+        ClipboardItem item;
+        PasteboardPayload payload;
+    };
+    static PreparedText prepareTextResult(const QString& text, const QDateTime& now);
+    // Inserts and confirms a prepared text result, as insertTextResult().
+    void insertPreparedTextResult(const PreparedText& prepared);
     // The image result: a new picture item whose source is Quorvane itself.
     ClipboardItem insertImageResult(const QImage& image);
 
-    // The result items as the steps build them, at time `now`.
+    // The result items as the steps build them, at time `now`. Safe on any
+    // thread.
     static ClipboardItem textResultItem(const QString& text, const QDateTime& now);
     static ClipboardItem imageResultItem(const QImage& image, const QDateTime& now);
 

@@ -1,6 +1,7 @@
 #include "picker/actions/ImageResizer.h"
 
 #include "picker/rows/ItemRowModel.h"
+#include "platform/ScaledImageRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,8 @@ QImage ImageResizer::resized(const QImage& image, qreal scale)
     const qreal ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
     // Scaled in points, drawn in as many pixels as the source has a point.
     const QSize points = scaledSize(QSizeF(image.size()) / ratio, scale);
-    QImage out = image.scaled(QSize(int(std::lround(points.width() * ratio)), int(std::lround(points.height() * ratio))),
-                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out =
+        scaledSmoothly(image, QSize(int(std::lround(points.width() * ratio)), int(std::lround(points.height() * ratio))));
     out.setDevicePixelRatio(ratio);
     return out;
 }

@@ -152,13 +152,13 @@ void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const Clipbo
     menu.append(transform);
     menu.append(ItemMenuEntry::separator());
     ItemMenuEntry count;
-    const QString counted = startOf(item.content, countLimit);
-    count.title = TextTools::countTitle(counted, counted.size() < item.content.size());
+    const QString scanned = scannedPart(item.content);
+    count.title = TextTools::countTitle(scanned, scanned.size() < item.content.size());
     count.symbol = QStringLiteral("number");
     count.symbolDescription = QStringLiteral("Count");
     count.enabled = false;
     menu.append(count);
-    addDetectedLinks(menu, scannedPart(item.content));
+    addDetectedLinks(menu, scanned);
 }
 
 QString ItemMenuModel::startOf(const QString& text, qsizetype limit)

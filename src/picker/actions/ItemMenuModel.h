@@ -140,14 +140,11 @@ public:
     static constexpr int maxOpenInApps = 10;
 
     // The menu opens at once on any text: a huge one is read only this far
-    // (in code units) for what the menu finds in it. Its extract counts are
-    // then those of its start, shown as at least that many ("Links (120+)"),
-    // its language is told by its start, and it is never taken for one link.
+    // (in code units) for what the menu finds in it. Its extract counts and
+    // its words and characters are then those of its start, shown as at
+    // least that many ("Links (120+)", "N+ words"), its language is told by
+    // its start, and it is never taken for one link.
     static constexpr qsizetype scanLimit = 100000;
-    // Words and characters are counted further, as their count is cheap
-    // and the size of a long text is worth telling exactly; past this, the
-    // count is that of the start, told as at least that many.
-    static constexpr qsizetype countLimit = 8 * 1024 * 1024;
     // "Open URL" lists at most this many links; a disabled entry tells of
     // the others.
     static constexpr int maxListedLinks = 30;

@@ -1,6 +1,7 @@
 #include "picker/actions/TextToolActions.h"
 
 #include "picker/actions/ActionResults.h"
+#include "store/ClipboardManager.h"
 #include "ui/AppNotifications.h"
 
 #include <QFutureWatcher>
@@ -8,6 +9,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvane {
+
+struct TextToolActions::Outcome {
+    enum class Kind { nothing, source, result };
+    Kind kind = Kind::nothing;
+    ActionResults::PreparedText result; // Kind::result: the new item, made on the worker
+};
 
 TextToolActions::TextToolActions(ActionResults& results, QThreadPool* workers, QObject* parent)
     : QObject(parent), m_results(results), m_workers(workers ? workers : QThreadPool::globalInstance())
@@ -17,34 +24,29 @@ TextToolActions::TextToolActions(ActionResults& results, QThreadPool* workers, Q
 // The case changes deliver whatever they give, an unchanged text included.
 void TextToolActions::toUppercase(const ClipboardItem& item)
 {
-    m_results.insertTextResult(TextTools::uppercased(item.content));
+    rewrite(item, Delivery::always, &TextTools::uppercased);
 }
 
 void TextToolActions::toLowercase(const ClipboardItem& item)
 {
-    m_results.insertTextResult(TextTools::lowercased(item.content));
+    rewrite(item, Delivery::always, &TextTools::lowercased);
 }
 
 void TextToolActions::toTitleCase(const ClipboardItem& item)
 {
-    m_results.insertTextResult(TextTools::titleCased(item.content));
+    rewrite(item, Delivery::always, &TextTools::titleCased);
 }
 
 void TextToolActions::removeLineBreaks(const ClipboardItem& item)
 {
-    deliverUnlessEmpty(TextTools::withoutLineBreaks(item.content));
+    rewrite(item, Delivery::unlessEmpty, &TextTools::withoutLineBreaks);
 }
 
+// Nothing to tidy: a copy of the item would only crowd the history. Its
+// own row is pointed out instead.
 void TextToolActions::cleanUpFormatting(const ClipboardItem& item)
 {
-    const QString cleaned = TextTools::cleanedUpText(item.content);
-    // Nothing to tidy: a copy of the item would only crowd the history.
-    // Its own row is pointed out instead.
-    if (cleaned == item.content) {
-        Q_EMIT AppNotifications::shared().actionConfirmed(item.id);
-        return;
-    }
-    deliverUnlessEmpty(cleaned);
+    rewrite(item, Delivery::unlessEmptyOrSame, &TextTools::cleanedUpText);
 }
 
 void TextToolActions::extractClicked(const ClipboardItem& item, const QString& kind)
@@ -52,21 +54,50 @@ void TextToolActions::extractClicked(const ClipboardItem& item, const QString& k
     const std::optional<ExtractKind> parsed = TextTools::extractKindFromRaw(kind);
     if (!parsed)
         return;
+    rewrite(item, Delivery::unlessEmpty,
+            [kind = *parsed](const QString& text) { return TextTools::extractedMatches(kind, text).join(u'\n'); });
+}
+
+void TextToolActions::rewrite(const ClipboardItem& item, Delivery delivery, std::function<QString(const QString&)> rule)
+{
+    const QUuid id = item.id;
+    const QDateTime now = m_results.store().clock().now();
+    Q_EMIT AppNotifications::shared().processing(id, QString());
     // The worker holds its own copy of the text and touches nothing else.
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, id] {
         watcher->deleteLater();
-        deliverUnlessEmpty(watcher->result());
+        deliver(id, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(m_workers, [kind = *parsed, text = item.content] {
-        return TextTools::extractedMatches(kind, text).join(u'\n');
+    watcher->setFuture(QtConcurrent::run(m_workers, [delivery, rule = std::move(rule), text = item.content, now] {
+        Outcome outcome;
+        const QString out = rule(text);
+        if (delivery != Delivery::always && out.isEmpty())
+            return outcome;
+        if (delivery == Delivery::unlessEmptyOrSame && out == text) {
+            outcome.kind = Outcome::Kind::source;
+            return outcome;
+        }
+        outcome.kind = Outcome::Kind::result;
+        outcome.result = ActionResults::prepareTextResult(out, now);
+        return outcome;
     }));
 }
 
-void TextToolActions::deliverUnlessEmpty(const QString& text)
+void TextToolActions::deliver(const QUuid& sourceId, const Outcome& outcome)
 {
-    if (!text.isEmpty())
-        m_results.insertTextResult(text);
+    // The busy mark goes first, on every path.
+    Q_EMIT AppNotifications::shared().processingDone(sourceId);
+    switch (outcome.kind) {
+    case Outcome::Kind::nothing:
+        break;
+    case Outcome::Kind::source:
+        Q_EMIT AppNotifications::shared().actionConfirmed(sourceId);
+        break;
+    case Outcome::Kind::result:
+        m_results.insertPreparedTextResult(outcome.result);
+        break;
+    }
 }
 
 } // namespace quorvane

@@ -11,6 +11,22 @@
 
 namespace quorvane {
 
+namespace {
+
+// The length of `text` in UTF-8, counted without making the bytes.
+qint64 utf8Size(QStringView text)
+{
+    qint64 size = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // A surrogate pair makes four bytes, two for each half.
+        size += u < 0x80 ? 1 : u < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;
+    }
+    return size;
+}
+
+} // namespace
+
 PreviewContent PreviewContent::ofText(const QString& path, const QString& text)
 {
     PreviewContent content;
@@ -19,7 +35,7 @@ PreviewContent PreviewContent::ofText(const QString& path, const QString& text)
     content.name = QFileInfo(path).fileName();
     content.text = text.size() > maxTextBytes ? text.left(maxTextBytes) : text;
     content.truncated = text.size() > maxTextBytes;
-    content.size = text.toUtf8().size();
+    content.size = utf8Size(text);
     return content;
 }
 

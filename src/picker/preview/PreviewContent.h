@@ -15,6 +15,7 @@ struct PreviewContent {
     Kind kind = Kind::file;
     QString path;
     QString name;      // the file's name
+    QString title;     // the window's title: the item's name; empty: the file's name
     qint64 size = -1;  // bytes; -1 when unknown (a folder, a file gone)
     QImage image;      // Kind::image
     QString text;      // Kind::text
@@ -26,7 +27,7 @@ struct PreviewContent {
     // Reads the file. A picture larger than `fitInto` is read scaled down
     // to fit it, so that a huge picture never costs its full pixels.
     static PreviewContent load(const QString& path, const QSize& fitInto);
-    // A text the caller wrote to `path` itself.
+    // A text the caller writes to `path` itself, as UTF-8.
     static PreviewContent ofText(const QString& path, const QString& text);
 };
 

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace quorvane::PreviewNames {
 
 namespace {
@@ -29,6 +31,25 @@ QString trimBlanks(const QString& text)
     while (end > start && text.at(end - 1).isSpace() && !isLineBreak(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+// No name is made of more of a line than this.
+constexpr qsizetype kLineRead = 4096;
+
+// The first line of `text` that is not empty, without its line break and
+// at most kLineRead long: the text is walked no further, however long.
+std::optional<QStringView> firstLine(QStringView text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && isLineBreak(text.at(start)))
+        ++start;
+    if (start == text.size())
+        return std::nullopt;
+    const qsizetype limit = std::min(text.size(), start + kLineRead);
+    qsizetype end = start;
+    while (end < limit && !isLineBreak(text.at(end)))
+        ++end;
+    return text.sliced(start, end - start);
 }
 
 } // namespace
@@ -56,14 +77,38 @@ QString previewBaseName(const ClipboardItem& item)
         return *label;
     if (const auto source = sanitizedPreviewName(item.sourceApp))
         return *source;
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
-    for (const QString& line : item.content.split(lineBreaks)) {
-        if (line.isEmpty())
-            continue;
-        // Only the first non-empty line is tried.
-        return sanitizedPreviewName(line).value_or(QStringLiteral("Clipboard"));
+    // Only the first non-empty line is tried, and only as far as a name
+    // is ever made of: the text may be megabytes long.
+    const std::optional<QStringView> line = firstLine(item.content);
+    if (!line)
+        return QStringLiteral("Clipboard");
+    return sanitizedPreviewName(line->toString()).value_or(QStringLiteral("Clipboard"));
+}
+
+QString previewTitle(const ClipboardItem& item)
+{
+    if (item.customLabel.has_value() && !item.customLabel->trimmed().isEmpty())
+        return item.customLabel->trimmed();
+    if (item.isImage || item.isFile)
+        return item.preview.isEmpty() ? QStringLiteral("Clipboard") : item.preview;
+    // The first line with more than blanks on it.
+    QStringView rest(item.content);
+    while (const std::optional<QStringView> line = firstLine(rest)) {
+        const QString shown = line->trimmed().toString();
+        if (!shown.isEmpty()) {
+            const QString cut = PerceivedText::left(shown, 60);
+            return cut.size() < shown.size() ? cut.trimmed() + QStringLiteral("\u2026") : shown;
+        }
+        rest = rest.sliced(line->data() + line->size() - rest.data());
     }
     return QStringLiteral("Clipboard");
+}
+
+QString previewTitle(const std::optional<QString>& customLabel, const QString& label)
+{
+    if (customLabel && !customLabel->trimmed().isEmpty())
+        return customLabel->trimmed();
+    return label.trimmed().isEmpty() ? QStringLiteral("Clipboard") : label.trimmed();
 }
 
 QString textExtension(const ClipboardItem& item)

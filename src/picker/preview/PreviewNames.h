@@ -21,6 +21,14 @@ std::optional<QString> sanitizedPreviewName(const std::optional<QString>& text);
 // application it came from, else its first non-empty line, else "Clipboard".
 QString previewBaseName(const ClipboardItem& item);
 
+// The title of a history item's preview window, the item as the user
+// knows it rather than the file written for it: its label, else a
+// picture's size ("Image — 640 × 480"), a file's name, or a text's first
+// line (the first 60 characters of it); "Clipboard" when there is none.
+QString previewTitle(const ClipboardItem& item);
+// The same for a board item: its own label, else the title it was given.
+QString previewTitle(const std::optional<QString>& customLabel, const QString& label);
+
 // The extension of a history item's text: the code language's name for
 // code, "md" for Markdown, "txt" otherwise. A language name that is not
 // made of letters, digits, "+", "#" and "-" alone gives "txt".

@@ -1,7 +1,9 @@
 #include "picker/preview/PreviewWindow.h"
 
 #include "platform/FileIcons.h"
+#include "ui/BackgroundPlainText.h"
 #include "ui/Theme.h"
+#include "platform/ScaledImageRead.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -72,7 +74,7 @@ QString PreviewWindow::sizeText(qint64 bytes)
 void PreviewWindow::setContent(const PreviewContent& content)
 {
     m_content = content;
-    setWindowTitle(content.name);
+    setWindowTitle(content.title.isEmpty() ? content.name : content.title);
     m_image->clear();
     m_text->clear();
     switch (content.kind) {
@@ -81,7 +83,8 @@ void PreviewWindow::setContent(const PreviewContent& content)
         fitImage();
         break;
     case PreviewContent::Kind::text:
-        m_text->setPlainText(content.truncated ? content.text + QStringLiteral("\n\u2026") : content.text);
+        // A long text is laid out on a worker: the window shows at once.
+        BackgroundPlainText::set(m_text, content.truncated ? content.text + QStringLiteral("\n\u2026") : content.text);
         m_stack->setCurrentWidget(m_text);
         break;
     case PreviewContent::Kind::file:
@@ -123,7 +126,7 @@ void PreviewWindow::fitImage()
     // Never enlarged: a small picture shows at its own size.
     QImage shown = m_content.image;
     if (shown.width() > room.width() || shown.height() > room.height())
-        shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        shown = scaledSmoothly(shown, room, Qt::KeepAspectRatio);
     QPixmap pixmap = QPixmap::fromImage(shown);
     pixmap.setDevicePixelRatio(ratio);
     m_image->setPixmap(pixmap);

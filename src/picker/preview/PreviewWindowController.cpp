@@ -12,8 +12,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <utility>
@@ -73,11 +75,11 @@ void PreviewWindowController::show(const ClipboardItem& item)
         m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
     } else if (!item.content.isEmpty()) {
         const QString name = PreviewNames::previewBaseName(item) + QLatin1Char('.') + PreviewNames::textExtension(item);
-        m_previewPath = writeTempPreview(name, item.content.toUtf8());
+        m_previewPath = writeTempText(name, item.content);
         if (m_previewPath)
             content = PreviewContent::ofText(*m_previewPath, item.content);
     }
-    present(content, true);
+    present(content, PreviewNames::previewTitle(item), true);
 }
 
 void PreviewWindowController::show(const BoardPreviewItem& item, const QString& assetFolder)
@@ -98,16 +100,17 @@ void PreviewWindowController::show(const BoardPreviewItem& item, const QString& 
     } else if (!item.content.isEmpty()) {
         const QString name = PreviewNames::sanitizedPreviewName(item.customLabel).value_or(QStringLiteral("Clipboard"))
                            + QStringLiteral(".txt");
-        m_previewPath = writeTempPreview(name, item.content.toUtf8());
+        m_previewPath = writeTempText(name, item.content);
         if (m_previewPath)
             content = PreviewContent::ofText(*m_previewPath, item.content);
     }
     // The board's files are stored under names of their own (a UUID): the
     // window is titled with the name the user knows the item by.
-    present(content, false, PreviewNames::boardItemName(item.customLabel, item.label, item.assetFilename));
+    const std::optional<QString> name = PreviewNames::boardItemName(item.customLabel, item.label, item.assetFilename);
+    present(content, name.value_or(PreviewNames::previewTitle(item.customLabel, item.label)), false, name);
 }
 
-void PreviewWindowController::present(std::optional<PreviewContent> content, bool overPicker,
+void PreviewWindowController::present(std::optional<PreviewContent> content, const QString& title, bool overPicker,
                                        const std::optional<QString>& shownName)
 {
     if (!m_previewPath) {
@@ -123,6 +126,8 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, boo
         picker && picker->screen() ? picker->screen() : WorkScreen::current(m_services.frontApplication);
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     PreviewContent shown = content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9);
+    // Named after the item, not after the file written for it.
+    shown.title = title;
     if (shownName)
         shown.name = *shownName;
     window.setContent(shown);
@@ -188,6 +193,31 @@ void PreviewWindowController::cleanupTemp()
         QDir(*m_tempDirPath).removeRecursively();
         m_tempDirPath.reset();
     }
+}
+
+std::optional<QString> PreviewWindowController::writeTempText(const QString& name, const QString& text)
+{
+    if (text.size() <= writeAtOnceLimit)
+        return writeTempPreview(name, text.toUtf8());
+    // A long text (megabytes of a log) is encoded and written on a worker,
+    // so that the window is up at once; the file appears whole, by its
+    // atomic write, or not at all.
+    const std::optional<QString> folder = m_services.temp.makePreviewFolder();
+    if (!folder) {
+        DiagnosticLogger::shared().logError(QStringLiteral("Preview file not written"),
+                                            QStringLiteral("temporary folder unavailable"));
+        return std::nullopt;
+    }
+    const QString path = QDir(*folder).filePath(name);
+    m_tempDirPath = folder;
+    m_tempFilePath = path;
+    QThreadPool::globalInstance()->start([path, text, folder = *folder] {
+        QString error;
+        // A preview closed meanwhile took its folder along: nothing to report.
+        if (!AtomicFileWriter::write(path, text.toUtf8(), &error) && QFileInfo::exists(folder))
+            DiagnosticLogger::shared().logError(QStringLiteral("Preview file not written"), error);
+    });
+    return path;
 }
 
 std::optional<QString> PreviewWindowController::writeTempPreview(const QString& name, const QByteArray& data)

@@ -79,10 +79,15 @@ Q_SIGNALS:
 private:
     void cleanupTemp();
     std::optional<QString> writeTempPreview(const QString& name, const QByteArray& data);
+    // The file of a text preview; a long text's is written on a worker.
+    std::optional<QString> writeTempText(const QString& name, const QString& text);
+    static constexpr qsizetype writeAtOnceLimit = 256 * 1024;
     // Shows the window for m_previewPath; a preview that yields no file
     // closes the window instead, which could still show a file just removed.
-    // `shownName` titles the window in place of the file's own name.
-    void present(std::optional<PreviewContent> content, bool overPicker, const std::optional<QString>& shownName = {});
+    // The window is titled `title`; `shownName` stands in for the file's
+    // own name where it is shown.
+    void present(std::optional<PreviewContent> content, const QString& title, bool overPicker,
+                 const std::optional<QString>& shownName = {});
     PreviewWindow& ensureWindow();
     void setShowing(bool showing);
 

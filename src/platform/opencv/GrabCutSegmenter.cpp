@@ -1,4 +1,5 @@
 #include "platform/opencv/GrabCutSegmenter.h"
+#include "platform/ScaledImageRead.h"
 
 #include <QHash>
 #include <QPainter>
@@ -25,7 +26,7 @@ QImage workCopy(const QImage& image, int side)
     QImage source = image;
     source.setDevicePixelRatio(1.0);
     if (source.width() > side || source.height() > side)
-        source = source.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        source = scaledSmoothly(source, QSize(side, side), Qt::KeepAspectRatio);
     QImage flat(source.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     {

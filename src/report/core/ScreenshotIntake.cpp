@@ -42,7 +42,7 @@ std::optional<QImage> ScreenshotIntake::fromImage(const QImage& image)
     const QSize target = reducedSize(image.size());
     if (target == image.size())
         return image;
-    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaledSmoothly(image, target);
 }
 
 } // namespace quorvane

@@ -1,4 +1,5 @@
 #include "../PickerFixture.h"
+#include "OneBitPicture.h"
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/ImageResizer.h"
 #include "picker/actions/ItemActions.h"
@@ -46,6 +47,16 @@ TEST(ImageResizer, SidesAreScaledAndTruncated)
         if (c.size.toSize() == c.size)
             EXPECT_EQ(resized.size(), c.expected);
     }
+}
+
+// A picture stored at one bit a pixel (a scanned page, a two-colour
+// diagram) halves into what it shows, not noise.
+TEST(ImageResizer, AOneBitPictureResizesIntoWhatItShows)
+{
+    const QImage picture = oneBitPicture({801, 601});
+    const QImage half = ImageResizer::resized(picture, 0.5);
+    EXPECT_EQ(half.size(), QSize(400, 300));
+    EXPECT_LT(shareUnlike(half, picture), 0.05);
 }
 
 TEST(ImageResizer, KeepsTransparencyAndPixelDensity)

@@ -95,17 +95,18 @@ TEST_F(ItemMenuActionsTest, TextToolsAddTheirResultOnTopAndLeaveTheItem)
     store->setItems({source});
 
     ASSERT_TRUE(choose(source, QStringLiteral("UPPERCASE")));
-    EXPECT_EQ(top(), QStringLiteral("GROSS\r\nWORDS   HERE\nTHREE"));
+    QTRY_COMPARE_WITH_TIMEOUT(top(), QStringLiteral("GROSS\r\nWORDS   HERE\nTHREE"), 30000);
     ASSERT_TRUE(choose(source, QStringLiteral("Remove Line Breaks")));
-    EXPECT_EQ(top(), QStringLiteral("gro\u00DF words here three"));
+    QTRY_COMPARE_WITH_TIMEOUT(top(), QStringLiteral("gro\u00DF words here three"), 30000);
     ASSERT_TRUE(choose(source, QStringLiteral("Title Case")));
-    EXPECT_EQ(top(), QStringLiteral("Gro\u00DF\r\nWords   Here\nThree"));
+    QTRY_COMPARE_WITH_TIMEOUT(top(), QStringLiteral("Gro\u00DF\r\nWords   Here\nThree"), 30000);
 
     ASSERT_EQ(store->items().size(), 4);
     EXPECT_EQ(store->items().last().content, source.content) << "the item itself stays";
     EXPECT_EQ(confirmed.size(), 3);
     EXPECT_EQ(confirmed.last().first().toUuid(), store->items().first().id);
     EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
+    EXPECT_EQ(pasteboard.contents().text, top()) << "the result is what the next paste gives";
 }
 
 TEST_F(ItemMenuActionsTest, CleaningUpTidyTextAddsNoCopyAndPointsAtTheItem)
@@ -113,41 +114,81 @@ TEST_F(ItemMenuActionsTest, CleaningUpTidyTextAddsNoCopyAndPointsAtTheItem)
     const ClipboardItem tidy = text(QStringLiteral("Good morning\n\n  indented line"));
     store->setItems({tidy});
     ASSERT_TRUE(choose(tidy, QStringLiteral("Clean Up Formatting")));
+    QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 1, 30000);
     EXPECT_EQ(store->items().size(), 1) << "no identical item";
-    ASSERT_EQ(confirmed.size(), 1);
     EXPECT_EQ(confirmed.first().first().toUuid(), tidy.id);
 
     const ClipboardItem untidy = text(QStringLiteral("Good    morning   "));
     store->setItems({untidy});
     ASSERT_TRUE(choose(untidy, QStringLiteral("Clean Up Formatting")));
-    EXPECT_EQ(top(), QStringLiteral("Good morning"));
+    QTRY_COMPARE_WITH_TIMEOUT(top(), QStringLiteral("Good morning"), 30000);
     EXPECT_EQ(store->items().size(), 2);
 }
 
-// The finder reads the whole text on a worker: the entry returns at once,
-// the program goes on handling its events meanwhile, and the matches arrive
-// as a new item once they are found. The worker is kept busy here until the
-// test lets it go, so the extraction waits for certain.
-TEST_F(ItemMenuActionsTest, ExtractRunsOnAWorkerAndDeliversOneMatchPerLine)
+// Every rewrite reads the whole text on a worker: the entry returns at
+// once, the program goes on handling its events meanwhile with the item
+// marked as being processed, and the result arrives as a new item once it
+// is made, the mark gone first. The worker is kept busy here until the
+// test lets it go, so the rewrite waits for certain.
+TEST_F(ItemMenuActionsTest, EveryRewriteRunsOnAWorkerWithTheItemMarkedMeanwhile)
 {
-    QSemaphore gate;
-    const auto letGo = qScopeGuard([&] { gate.release(); });
-    workers.start([&] { gate.acquire(); });
+    struct Case {
+        const char* entry;
+        const char* source;
+        const char* result; // none: the item itself is pointed out
+    };
+    const Case cases[] = {
+        {"UPPERCASE", "ab", "AB"},
+        {"lowercase", "AB", "ab"},
+        {"Title Case", "ab cd", "Ab Cd"},
+        {"Remove Line Breaks", "a\nb", "a b"},
+        {"Clean Up Formatting", "a   b", "a b"},
+        {"Clean Up Formatting", "tidy", nullptr},
+        {"Emails (2)", "ann@example.com, bob@example.org and ann@example.com", "ann@example.com\nbob@example.org"},
+    };
+    QSignalSpy marked(&AppNotifications::shared(), &AppNotifications::processing);
+    QSignalSpy unmarked(&AppNotifications::shared(), &AppNotifications::processingDone);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        marked.clear();
+        unmarked.clear();
+        confirmed.clear();
+        const ClipboardItem source = text(QString::fromUtf8(c.source));
+        store->setItems({source});
+        QSemaphore gate;
+        auto letGo = qScopeGuard([&] { gate.release(); });
+        workers.start([&] { gate.acquire(); });
 
-    const ClipboardItem source = text(QStringLiteral("ann@example.com, bob@example.org and ann@example.com"));
-    ASSERT_TRUE(choose(source, QStringLiteral("Emails (2)")));
-    EXPECT_TRUE(store->items().isEmpty()) << "nothing is searched on the GUI thread";
-    bool handled = false;
-    QTimer::singleShot(0, [&] { handled = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(handled, 30000);
-    EXPECT_TRUE(store->items().isEmpty());
+        ASSERT_TRUE(choose(source, QString::fromUtf8(c.entry)));
+        ASSERT_EQ(marked.size(), 1);
+        EXPECT_EQ(marked.first().first().toUuid(), source.id);
+        bool handled = false;
+        QTimer::singleShot(0, [&] { handled = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(handled, 30000);
+        EXPECT_EQ(store->items().size(), 1) << "nothing is rewritten on the GUI thread";
+        EXPECT_TRUE(unmarked.isEmpty());
 
-    gate.release();
-    QTRY_COMPARE_WITH_TIMEOUT(top(), QStringLiteral("ann@example.com\nbob@example.org"), 30000);
-    EXPECT_EQ(store->items().size(), 1);
-    ASSERT_EQ(confirmed.size(), 1);
-    EXPECT_EQ(confirmed.first().first().toUuid(), store->items().first().id);
-    EXPECT_FALSE(choose(source, QStringLiteral("Links (1)"))) << "addresses are no links";
+        // The mark goes before the result is announced.
+        QObject order;
+        QStringList steps;
+        QObject::connect(&AppNotifications::shared(), &AppNotifications::processingDone, &order,
+                [&] { steps << QStringLiteral("done"); });
+        QObject::connect(&AppNotifications::shared(), &AppNotifications::actionConfirmed, &order,
+                [&] { steps << QStringLiteral("confirmed"); });
+        gate.release();
+        letGo.dismiss();
+        QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 1, 30000);
+        EXPECT_EQ(steps, (QStringList{QStringLiteral("done"), QStringLiteral("confirmed")}));
+        ASSERT_EQ(unmarked.size(), 1);
+        EXPECT_EQ(unmarked.first().first().toUuid(), source.id);
+        if (c.result) {
+            EXPECT_EQ(top(), QString::fromUtf8(c.result));
+            EXPECT_EQ(confirmed.first().first().toUuid(), store->items().first().id);
+        } else {
+            EXPECT_EQ(store->items().size(), 1);
+            EXPECT_EQ(confirmed.first().first().toUuid(), source.id);
+        }
+    }
 }
 
 TEST_F(ItemMenuActionsTest, AnExtractionThatEndsAfterItsActionsAreGoneDeliversNothing)

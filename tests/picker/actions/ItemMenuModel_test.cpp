@@ -320,18 +320,18 @@ TEST(ItemMenuModel, ATextUpToTheBoundIsReadWhole)
     EXPECT_TRUE(lines.contains(QStringLiteral("    Dates (1)")));
 }
 
-// Words and characters are counted further than the rest is read, but not
-// without end.
-TEST(ItemMenuModel, AHugeTextIsCountedUpToTheCountLimit)
+// Words and characters are counted over the part the menu reads: a longer
+// text tells its counts as at least that many.
+TEST(ItemMenuModel, AHugeTextIsCountedOverThePartRead)
 {
     QString content;
-    content.reserve(ItemMenuModel::countLimit + 100);
-    while (content.size() <= ItemMenuModel::countLimit)
+    while (content.size() <= ItemMenuModel::scanLimit)
         content += QStringLiteral("word ");
-    const qsizetype counted = (ItemMenuModel::countLimit / 5) * 5; // up to the last blank within the limit
+    const qsizetype counted = (ItemMenuModel::scanLimit / 5) * 5; // up to the last blank within the limit
     EXPECT_TRUE(outline(ItemMenuModel::build(ClipboardItem::makeText(content), {}))
                     .contains(QStringLiteral("*%1+ words \u00B7 %2+ chars").arg(counted / 5).arg(counted)));
-    content.truncate(ItemMenuModel::countLimit);
+    // Read whole up to the limit, a word cut short included.
+    content.truncate(ItemMenuModel::scanLimit - 2);
     EXPECT_TRUE(outline(ItemMenuModel::build(ClipboardItem::makeText(content), {}))
                     .contains(QStringLiteral("*%1 words \u00B7 %2 chars").arg(content.size() / 5 + 1).arg(content.size())));
 }

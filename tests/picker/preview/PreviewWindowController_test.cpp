@@ -4,6 +4,7 @@
 #include "picker/preview/PreviewWindow.h"
 #include "picker/preview/PreviewWindowController.h"
 #include "store/ClipboardItem.h"
+#include "ui/BackgroundPlainText.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,11 @@
 #include <QLabel>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -193,6 +197,93 @@ TEST_F(PreviewTest, BaseNamesAreHarmlessFileNames)
     for (const char* bad : {"", ".", "..", "a/b", "../x"})
         EXPECT_FALSE(PreviewNames::isPlainFileName(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(PreviewNames::isPlainFileName(QStringLiteral("photo.png")));
+}
+
+// The window is titled after the item the user chose, not after the file
+// written for it ("XTerm.bash", "Image.png", a board file's own name).
+TEST_F(PreviewTest, ThePreviewIsTitledAfterTheItem)
+{
+    QTemporaryDir board;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(board.filePath(QStringLiteral("0F3A-asset.png"))));
+
+    ClipboardItem fromTerminal = text(QStringLiteral("\n  ls -la /tmp  \nsecond line"));
+    fromTerminal.sourceApp = QStringLiteral("XTerm");
+    fromTerminal.isCode = true;
+    fromTerminal.detectedLanguage = QStringLiteral("bash");
+    ClipboardItem labelled = fromTerminal;
+    labelled.customLabel = QStringLiteral(" Cleanup command ");
+    ClipboardItem longLine = text(QString(80, u'w') + QStringLiteral("\nnext"));
+    const ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromImage(picture));
+
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        QString title;
+    } cases[] = {
+        {"a text, by its first line", [&] { preview.show(fromTerminal); }, QStringLiteral("ls -la /tmp")},
+        {"a labelled text", [&] { preview.show(labelled); }, QStringLiteral("Cleanup command")},
+        {"a long line, cut", [&] { preview.show(longLine); }, QString(60, u'w') + QStringLiteral("\u2026")},
+        {"a picture", [&] { preview.show(image); }, QStringLiteral("Image \u2014 30 \u00D7 20")},
+        {"a board picture, by its name",
+         [&] {
+             preview.show(BoardPreviewItem{QUuid::createUuid(), {}, QStringLiteral("0F3A-asset.png"), {},
+                                           QStringLiteral("Team photo")},
+                          board.path());
+         },
+         QStringLiteral("Team photo.png")},
+        {"a board text, by its own label",
+         [&] {
+             preview.show(BoardPreviewItem{QUuid::createUuid(), QStringLiteral("text"), {}, QStringLiteral("Greeting"),
+                                           QStringLiteral("Text")},
+                          board.path());
+         },
+         QStringLiteral("Greeting")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        ASSERT_TRUE(preview.window());
+        EXPECT_EQ(preview.window()->windowTitle(), c.title);
+    }
+    EXPECT_TRUE(preview.previewPath()->endsWith(QStringLiteral("/Greeting.txt"))) << "the file keeps its own name";
+}
+
+// A long text is laid into the window's text view on a worker: the window
+// is up before the text is in (it comes back through the event loop), and
+// the text fills in.
+TEST_F(PreviewTest, ALongTextShowsAtOnceAndFillsIn)
+{
+    QString content;
+    for (int i = 0; content.size() <= 600 * 1000; ++i)
+        content += QStringLiteral("line %1 of a long log\n").arg(i);
+    preview.show(text(content));
+    ASSERT_TRUE(preview.window());
+    EXPECT_TRUE(preview.window()->isVisible());
+    EXPECT_TRUE(BackgroundPlainText::isLoading(preview.window()->textView()));
+    EXPECT_TRUE(preview.window()->textView()->toPlainText().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(preview.window()->textView()->toPlainText(), content, 60000);
+    EXPECT_TRUE(preview.window()->textView()->isReadOnly());
+    // Its file is written on a worker too, and comes whole.
+    ASSERT_TRUE(preview.previewPath());
+    const QString path = *preview.previewPath();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 60000);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), content);
+    file.close();
+    preview.dismiss();
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the file goes with the preview";
+}
+
+TEST(PreviewContentTest, ATextsSizeIsThatOfItsUtf8)
+{
+    for (const QString& text : {QStringLiteral("plain"), QStringLiteral("caf\u00e9"), QStringLiteral("\u20ac 5"),
+                                QStringLiteral("\U0001F600 grin"), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(PreviewContent::ofText(QStringLiteral("/tmp/x.txt"), text).size, text.toUtf8().size());
+    }
 }
 
 TEST_F(PreviewTest, BoardAssetNamesMustBeOnePlainComponent)
