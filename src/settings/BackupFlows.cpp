@@ -257,7 +257,7 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
         payload.cleanup();
         guard->showSummary(QStringLiteral("Import complete"),
                            BackupSummary::importLines(choices, pending->summary, payload.skipped, pending->boards,
-                                                      pending->settings),
+                                                      pending->settings, payload.tooLarge),
                            false);
     };
 

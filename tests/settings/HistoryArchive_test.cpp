@@ -1042,6 +1042,40 @@ TEST_F(HistoryArchiveTest, ItemsBeyondWhatAMergeKeepsStayInTheArchive)
     EXPECT_EQ(entriesBelow(payload.tempDir), (QStringList{"assets", "assets/new.png", "boards"}));
 }
 
+// A record longer than any the program writes is left out as it streams by,
+// of any list, and counted for the summary; the rest come as ever. The
+// reader's caps are the backup's limits, so a smaller one holds as the
+// real one does.
+TEST_F(HistoryArchiveTest, ARecordLongerThanAnyWrittenIsLeftOutAndCounted)
+{
+    const QJsonObject pin{{"id", "0B8E2F4A-1C2D-4E5F-8A9B-0C1D2E3F4A50"},
+                          {"content", QString(3000, 'p')},
+                          {"pinnedAt", "2025-03-01T09:30:00Z"}};
+    const QString path = craftedBackup({{"history.json", manifest({textEntry("short"), textEntry(QString(3000, 'x')),
+                                                                   textEntry("also short")},
+                                                                  {{"quickPins", QJsonArray{pin}}})}});
+    ExtractionLimits limits;
+    limits.maxRecordBytes = 2000;
+    auto result = read(path, {}, limits);
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+    const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
+    QStringList texts;
+    for (const ClipboardItem& item : payload.items)
+        texts << item.content;
+    EXPECT_EQ(texts, (QStringList{"short", "also short"}));
+    EXPECT_TRUE(payload.pins.isEmpty());
+    EXPECT_EQ(payload.tooLarge, 2);
+    EXPECT_EQ(payload.skipped, 0) << "told apart from missing pictures and files";
+    payload.cleanup();
+
+    limits = ExtractionLimits();
+    limits.maxRecords = 2;
+    auto tooMany = read(path, {}, limits);
+    ASSERT_TRUE(std::holds_alternative<ArchiveError>(tooMany));
+    EXPECT_EQ(std::get<ArchiveError>(tooMany).kind, Kind::corruptArchive);
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
 TEST_F(HistoryArchiveTest, DamagedContentsTable)
 {
     struct Case {

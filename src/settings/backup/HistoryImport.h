@@ -2,6 +2,7 @@
 
 #include "boards/BoardArchive.h"
 #include "settings/backup/HistoryArchive.h"
+#include "settings/backup/HistoryManifest.h"
 #include "store/ClipboardItem.h"
 #include "store/PinnedSnippet.h"
 #include "store/QuickPin.h"
@@ -32,6 +33,9 @@ struct HistoryImportPayload {
     // expand beyond any real board, or are no plain file.
     qint64 boardsLeftOut = 0;
     qint64 skipped = 0;           // entries that could not be rebuilt
+    // Records left out unread, longer than any the program writes
+    // (ExtractionLimits::maxRecordBytes).
+    qint64 tooLarge = 0;
     QString tempDir;              // the unpacked folder
 
     // The history entries the backup brings, built or left out.
@@ -70,6 +74,11 @@ struct ExtractionLimits {
     // already (any of which the backup may repeat). The rest are only
     // counted, never built nor unpacked.
     qsizetype keepNewestItems = 20000;
+    // Records each list may hold; a list with more is refused.
+    qsizetype maxRecords = HistoryManifest::maxRecords;
+    // The JSON text of one record: a longer one is left out as it streams
+    // by, before its bytes are held.
+    qint64 maxRecordBytes = HistoryManifest::maxRecordBytes;
 };
 
 namespace HistoryArchive {

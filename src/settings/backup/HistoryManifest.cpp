@@ -94,10 +94,10 @@ std::variant<HistoryManifest, QString> HistoryManifest::decode(const QByteArray&
 // --- Reader -------------------------------------------------------------------
 
 struct HistoryManifest::Reader::State {
-    State(qsizetype keep, ItemTest test);
+    State(const Limits& limits, ItemTest test);
 
     bool noteMember(const QString& key);
-    bool item(qsizetype index, const QByteArray& json);
+    bool item(qsizetype index, QByteArray json);
     bool pin(const QByteArray& json);
     bool snippet(const QByteArray& json);
     void select(PersistentClipboardItem record, qsizetype index);
@@ -109,7 +109,7 @@ struct HistoryManifest::Reader::State {
     }
     std::variant<HistoryManifest, QString> finish();
 
-    qsizetype keepItems;
+    Limits limits;
     ItemTest usable;
     QString error;
     QSet<QString> seen;                  // the known keys met so far
@@ -129,6 +129,7 @@ struct HistoryManifest::Reader::State {
     QSet<QUuid> ids;
     QList<QUuid> leftOut;
     qsizetype unusable = 0;
+    qsizetype tooLarge = 0;
     QList<QuickPin> pins;
     QList<PinnedSnippet> snippets;
     JsonStreamSplitter splitter;
@@ -180,8 +181,8 @@ QJsonValue manifestValueOf(const QByteArray& json)
 
 } // namespace
 
-HistoryManifest::Reader::State::State(qsizetype keep, ItemTest test)
-    : keepItems(keep), usable(std::move(test)), splitter(JsonStreamSplitter::Receiver{
+HistoryManifest::Reader::State::State(const Limits& readerLimits, ItemTest test)
+    : limits(readerLimits), usable(std::move(test)), splitter(JsonStreamSplitter::Receiver{
           [this](const QString& key) {
               if (!isManifestList(key))
                   return false;
@@ -201,19 +202,23 @@ HistoryManifest::Reader::State::State(qsizetype keep, ItemTest test)
           [this](const QString& key, qsizetype index) {
               if (!error.isEmpty())
                   return false;
-              if (index < maxRecords)
+              if (index < limits.maxRecords)
                   return true;
               return fail(QStringLiteral("The data couldn't be read because \"%1\" holds more than %2 records.")
                               .arg(key)
-                              .arg(maxRecords));
+                              .arg(limits.maxRecords));
           },
           [this](const QString& key, qsizetype index, QByteArray json) {
               if (key == ManifestKey::items)
-                  return item(index, json);
+                  return item(index, std::move(json));
               if (key == ManifestKey::quickPins)
                   return pin(json);
               return snippet(json);
-          }})
+          },
+          [this](const QString&, qsizetype) {
+              ++tooLarge;
+              return true;
+          }}, readerLimits.maxRecordBytes)
 {
 }
 
@@ -226,12 +231,16 @@ bool HistoryManifest::Reader::State::noteMember(const QString& key)
     return true;
 }
 
-bool HistoryManifest::Reader::State::item(qsizetype index, const QByteArray& json)
+bool HistoryManifest::Reader::State::item(qsizetype index, QByteArray json)
 {
     QString why;
-    const std::optional<QJsonObject> object = manifestObjectOf(json);
+    std::optional<QJsonObject> object = manifestObjectOf(json);
+    // A long text is held once as JSON, once parsed and once built: each
+    // goes as soon as the next one stands.
+    json = QByteArray();
     std::optional<PersistentClipboardItem> record =
         object ? PersistentClipboardItem::fromJson(*object, DateStyle::Iso8601, &why) : std::nullopt;
+    object.reset();
     if (!record)
         return fail(QStringLiteral("The data couldn't be read because item %1 is not valid%2.")
                         .arg(index)
@@ -254,7 +263,7 @@ void HistoryManifest::Reader::State::select(PersistentClipboardItem record, qsiz
     ids.insert(record.id);
     kept.push_back({std::move(record), index});
     std::push_heap(kept.begin(), kept.end(), before);
-    if (qsizetype(kept.size()) > keepItems) {
+    if (qsizetype(kept.size()) > limits.keepItems) {
         std::pop_heap(kept.begin(), kept.end(), before);
         leftOut.append(kept.back().record.id);
         kept.pop_back();
@@ -322,13 +331,19 @@ std::variant<HistoryManifest, QString> HistoryManifest::Reader::State::finish()
     kept.clear();
     manifest.leftOutItemIds = std::move(leftOut);
     manifest.unusableItems = unusable;
+    manifest.tooLargeRecords = tooLarge;
     manifest.quickPins = std::move(pins);
     manifest.snippets = std::move(snippets);
     return manifest;
 }
 
 HistoryManifest::Reader::Reader(qsizetype keepItems, ItemTest usable)
-    : d(std::make_unique<State>(keepItems, std::move(usable)))
+    : Reader(Limits{keepItems, maxRecords, maxRecordBytes}, std::move(usable))
+{
+}
+
+HistoryManifest::Reader::Reader(const Limits& limits, ItemTest usable)
+    : d(std::make_unique<State>(limits, std::move(usable)))
 {
 }
 
