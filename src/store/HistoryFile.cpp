@@ -51,7 +51,7 @@ QString ensuredDir(const QString& path)
 
 QString yesNo(bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); }
 
-QByteArray encodePng(const QImage& image)
+QByteArray thumbnailPng(const QImage& image)
 {
     QByteArray out;
     QBuffer buffer(&out);
@@ -684,7 +684,7 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
                 const QString thumbPath = QDir(images).filePath(thumbnailFileNameFor(name));
                 const QImage thumbnail = item.thumbnail.isNull() ? item.image.cachedThumbnail() : item.thumbnail;
                 if (!thumbnail.isNull() && !QFileInfo::exists(thumbPath))
-                    AtomicFileWriter::write(thumbPath, encodePng(thumbnail));
+                    AtomicFileWriter::write(thumbPath, thumbnailPng(thumbnail));
             }
         }
         if (imageName) {
@@ -818,7 +818,7 @@ QList<HistoryFile::ImageCheck> HistoryFile::checkImages(const QList<ClipboardIte
                 if (thumbnail.isNull())
                     check.state = ImageState::Damaged;
                 else
-                    AtomicFileWriter::write(thumbPath, encodePng(thumbnail));
+                    AtomicFileWriter::write(thumbPath, thumbnailPng(thumbnail));
             }
             if (!thumbnail.isNull()) {
                 item.image.adoptThumbnail(thumbnail);

@@ -2,6 +2,7 @@
 
 #include "boards/InternetDate.h"
 #include "store/JsonFields.h"
+#include "store/JsonLongString.h"
 #include "store/JsonStreamSplitter.h"
 
 #include <QHash>
@@ -98,8 +99,8 @@ struct HistoryManifest::Reader::State {
 
     bool noteMember(const QString& key);
     bool item(qsizetype index, QByteArray json);
-    bool pin(const QByteArray& json);
-    bool snippet(const QByteArray& json);
+    bool pin(QByteArray json);
+    bool snippet(QByteArray json);
     void select(PersistentClipboardItem record, qsizetype index);
     bool fail(const QString& why)
     {
@@ -173,6 +174,32 @@ std::optional<QJsonObject> manifestObjectOf(const QByteArray& json)
     return document.object();
 }
 
+// One record's object. A long record's "content" comes on its own, decoded
+// straight from the JSON, and reads as "" in the object: a long text is then
+// held as JSON and as text, never also parsed into the object, and the JSON
+// goes before the object is built.
+struct RecordObject {
+    QJsonObject object;
+    std::optional<QString> content;
+};
+std::optional<RecordObject> recordObjectOf(QByteArray json)
+{
+    constexpr qsizetype longRecord = 64 * 1024;
+    std::optional<QString> content;
+    if (json.size() >= longRecord && json.startsWith('{'))
+        if (const auto span = JsonLongString::findMember(json, "content")) {
+            content = JsonLongString::decode(QByteArrayView(json).sliced(span->first, span->second - span->first));
+            if (!content)
+                return std::nullopt;
+            json = json.left(span->first) + "\"\"" + json.mid(span->second);
+        }
+    std::optional<QJsonObject> object = manifestObjectOf(json);
+    json = QByteArray();
+    if (!object)
+        return std::nullopt;
+    return RecordObject{std::move(*object), std::move(content)};
+}
+
 // Any JSON value, given as its text.
 QJsonValue manifestValueOf(const QByteArray& json)
 {
@@ -212,8 +239,8 @@ HistoryManifest::Reader::State::State(const Limits& readerLimits, ItemTest test)
               if (key == ManifestKey::items)
                   return item(index, std::move(json));
               if (key == ManifestKey::quickPins)
-                  return pin(json);
-              return snippet(json);
+                  return pin(std::move(json));
+              return snippet(std::move(json));
           },
           [this](const QString&, qsizetype) {
               ++tooLarge;
@@ -234,13 +261,12 @@ bool HistoryManifest::Reader::State::noteMember(const QString& key)
 bool HistoryManifest::Reader::State::item(qsizetype index, QByteArray json)
 {
     QString why;
-    std::optional<QJsonObject> object = manifestObjectOf(json);
-    // A long text is held once as JSON, once parsed and once built: each
-    // goes as soon as the next one stands.
-    json = QByteArray();
+    std::optional<RecordObject> parsed = recordObjectOf(std::move(json));
     std::optional<PersistentClipboardItem> record =
-        object ? PersistentClipboardItem::fromJson(*object, DateStyle::Iso8601, &why) : std::nullopt;
-    object.reset();
+        parsed ? PersistentClipboardItem::fromJson(parsed->object, DateStyle::Iso8601, &why) : std::nullopt;
+    if (record && parsed->content)
+        record->content = std::move(*parsed->content);
+    parsed.reset();
     if (!record)
         return fail(QStringLiteral("The data couldn't be read because item %1 is not valid%2.")
                         .arg(index)
@@ -270,23 +296,27 @@ void HistoryManifest::Reader::State::select(PersistentClipboardItem record, qsiz
     }
 }
 
-bool HistoryManifest::Reader::State::pin(const QByteArray& json)
+bool HistoryManifest::Reader::State::pin(QByteArray json)
 {
-    std::optional<QJsonObject> object = manifestObjectOf(json);
+    std::optional<RecordObject> parsed = recordObjectOf(std::move(json));
     std::optional<QuickPin> decoded =
-        object && withStoreDates(*object, {"pinnedAt"}) ? QuickPin::fromJson(*object) : std::nullopt;
+        parsed && withStoreDates(parsed->object, {"pinnedAt"}) ? QuickPin::fromJson(parsed->object) : std::nullopt;
+    if (decoded && parsed->content)
+        decoded->content = std::move(*parsed->content);
     if (!decoded)
         return fail(QStringLiteral("The data couldn't be read because a quick pin is not valid."));
     pins.append(*decoded);
     return true;
 }
 
-bool HistoryManifest::Reader::State::snippet(const QByteArray& json)
+bool HistoryManifest::Reader::State::snippet(QByteArray json)
 {
-    std::optional<QJsonObject> object = manifestObjectOf(json);
-    std::optional<PinnedSnippet> decoded = object && withStoreDates(*object, {"createdAt", "lastUsedAt"})
-                                               ? PinnedSnippet::fromJson(*object)
+    std::optional<RecordObject> parsed = recordObjectOf(std::move(json));
+    std::optional<PinnedSnippet> decoded = parsed && withStoreDates(parsed->object, {"createdAt", "lastUsedAt"})
+                                               ? PinnedSnippet::fromJson(parsed->object)
                                                : std::nullopt;
+    if (decoded && parsed->content)
+        decoded->content = std::move(*parsed->content);
     if (!decoded)
         return fail(QStringLiteral("The data couldn't be read because a snippet is not valid."));
     snippets.append(*decoded);
