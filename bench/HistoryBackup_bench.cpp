@@ -275,8 +275,9 @@ void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
         QElapsedTimer merge;
         merge.start();
         bool adopted = false;
-        target.store->mergeImportedHistory({payload->items, payload->pins, payload->snippets, payload->leftOutItemIds},
-                                           [&] { adopted = true; });
+        target.store->mergeImportedHistory(
+            {payload->items, payload->pins, payload->snippets, payload->leftOutItemIds, payload->index},
+            [&] { adopted = true; });
         const qint64 mergeTook = merge.elapsed();
         meter.runUntil([&] { return adopted; });
         adoptedMs += double(merge.elapsed());
@@ -438,7 +439,7 @@ void BM_ImportOneLargeText(benchmark::State& state)
         state.SkipWithError("backup not written");
         return;
     }
-    double peak = 0, readMs = 0, mergeMs = 0, stallMs = 0;
+    double peak = 0, readPeak = 0, readMs = 0, mergeMs = 0, stallMs = 0;
     qsizetype imported = 0;
     QString longestStep;
     for (auto _ : state) {
@@ -454,6 +455,7 @@ void BM_ImportOneLargeText(benchmark::State& state)
         });
         meter.runUntil([&] { return read.isFinished(); });
         readMs = double(whole.elapsed());
+        readPeak = procStatusMiB("VmHWM:") - before;
         {
             auto outcome = read.takeResult();
             auto* payload = std::get_if<HistoryImportPayload>(&outcome);
@@ -465,7 +467,7 @@ void BM_ImportOneLargeText(benchmark::State& state)
             merge.start();
             bool adopted = false;
             target.store->mergeImportedHistory({payload->items, payload->pins, payload->snippets,
-                                                payload->leftOutItemIds},
+                                                payload->leftOutItemIds, payload->index},
                                                [&] { adopted = true; });
             mergeMs = double(merge.elapsed());
             meter.runUntil([&] { return adopted; });
@@ -483,6 +485,7 @@ void BM_ImportOneLargeText(benchmark::State& state)
     }
     state.counters["file_KB"] = double(QFileInfo(backup).size()) / 1024.0;
     state.counters["peak_MiB"] = peak;
+    state.counters["read_peak_MiB"] = readPeak;
     state.counters["read_ms"] = readMs;
     state.counters["merge_on_main_thread_ms"] = mergeMs;
     state.counters["longest_main_thread_stall_ms"] = stallMs;

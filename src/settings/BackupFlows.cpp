@@ -265,6 +265,7 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
         ImportMerge::Incoming backup;
         if (choices.history) {
             backup.items = payload.items;
+            backup.index = payload.index;
             backup.leftOutIds = payload.leftOutItemIds;
             backup.pins = payload.pins;
         }

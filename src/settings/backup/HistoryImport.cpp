@@ -362,6 +362,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
         else
             ++payload.skipped;
     }
+    payload.index.rebuild(payload.items);
     payload.pins = manifest.quickPins;
     payload.snippets = manifest.snippets;
     payload.boardArchives = boardArchives;

@@ -4,6 +4,7 @@
 #include "settings/backup/HistoryArchive.h"
 #include "settings/backup/HistoryManifest.h"
 #include "store/ClipboardItem.h"
+#include "store/HistoryIndex.h"
 #include "store/PinnedSnippet.h"
 #include "store/QuickPin.h"
 
@@ -23,6 +24,9 @@ class BackupProgress;
 // items' pictures: it goes with cleanup(), or when the last copy goes.
 struct HistoryImportPayload {
     QList<ClipboardItem> items;   // newest first; pictures still in the unpacked folder
+    // `items` indexed as the history indexes its own, made with them off
+    // the main thread (ImportMerge::Incoming::index).
+    HistoryIndex index;
     // Item records left unbuilt, since the items above already fill any
     // history they could join (ExtractionLimits::keepNewestItems), by id.
     QList<QUuid> leftOutItemIds;
