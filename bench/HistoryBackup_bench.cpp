@@ -275,8 +275,9 @@ void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
         QElapsedTimer merge;
         merge.start();
         bool adopted = false;
-        target.store->mergeImportedHistory({payload->items, payload->pins, payload->snippets, payload->leftOutItemIds},
-                                           [&] { adopted = true; });
+        target.store->mergeImportedHistory(
+            {payload->items, payload->pins, payload->snippets, payload->leftOutItemIds, payload->index},
+            [&] { adopted = true; });
         const qint64 mergeTook = merge.elapsed();
         meter.runUntil([&] { return adopted; });
         adoptedMs += double(merge.elapsed());
@@ -394,6 +395,104 @@ void BM_ReadCraftedBackup(benchmark::State& state)
     state.counters["items_built"] = double(built);
 }
 BENCHMARK(BM_ReadCraftedBackup)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A backup of a few hundred kilobytes holding one text of the given size in
+// MB: lines with an order number, an address, a phone number, a date and a
+// link, as a log or an export a user copies whole. The whole import as the
+// user meets it (the read on a worker, the merge on the main thread, the
+// history saved), with the process's highest resident memory above where
+// it stood, the time to the saved history and the main thread's longest
+// stall.
+bool writeOneTextBackup(const QString& path, qsizetype megabytes)
+{
+    const qsizetype target = megabytes * 1000 * 1000;
+    QByteArray json = R"({"format_version":1,"exported_from":"Quorvane 1","exported_at":"2025-03-01T09:30:00Z",)"
+                      R"("quickPins":[],"snippets":[],"items":[{"id":"0B8E2F4A-1C2D-4E5F-8A9B-0C1D2E3F4A50",)"
+                      R"("content":")";
+    json.reserve(target + 4096);
+    const qsizetype textStart = json.size();
+    for (qsizetype line = 0; json.size() - textStart < target; ++line)
+        json += "Order " + QByteArray::number(line) + " shipped to " + QByteArray::number(line % 977)
+                + " Elm Street, call +1 555 01" + QByteArray::number(line % 89)
+                + " on 2025-03-01, see https://example.com/o/" + QByteArray::number(line) + "\\n";
+    json += R"(","preview":"Order 0","timestamp":"2025-03-01T09:30:00Z","isImage":false,"isFile":false,)"
+            R"("isCode":false,"isMerged":false,"mergedCount":0,"isMarkdown":false}]})";
+    const QString zip = path + ".zip";
+    if (!test::writeZip(zip, {{"history.json", json}}))
+        return false;
+    json = QByteArray();
+    QFile in(zip), out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(HistoryArchive::fileHeader({}) + in.readAll());
+    in.close();
+    return QFile::remove(zip);
+}
+
+void BM_ImportOneLargeText(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    DiagnosticLogger::shared().setLogDirectory(dir.path());
+    QDir().mkpath(dir.filePath("tmp"));
+    const QString backup = dir.filePath("one-text.qvhistory");
+    if (!writeOneTextBackup(backup, state.range(0))) {
+        state.SkipWithError("backup not written");
+        return;
+    }
+    double peak = 0, readPeak = 0, readMs = 0, mergeMs = 0, stallMs = 0;
+    qsizetype imported = 0;
+    QString longestStep;
+    for (auto _ : state) {
+        QTemporaryDir profile;
+        ImportTarget target(profile.path());
+        const double before = procStatusMiB("VmRSS:");
+        resetPeakResident();
+        QElapsedTimer whole;
+        whole.start();
+        bench::StallMeter meter;
+        QFuture<std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>> read = QtConcurrent::run([&] {
+            return HistoryArchive::read(backup, QString(), dir.filePath("tmp"));
+        });
+        meter.runUntil([&] { return read.isFinished(); });
+        readMs = double(whole.elapsed());
+        readPeak = procStatusMiB("VmHWM:") - before;
+        {
+            auto outcome = read.takeResult();
+            auto* payload = std::get_if<HistoryImportPayload>(&outcome);
+            if (!payload) {
+                state.SkipWithError("read failed");
+                return;
+            }
+            QElapsedTimer merge;
+            merge.start();
+            bool adopted = false;
+            target.store->mergeImportedHistory({payload->items, payload->pins, payload->snippets,
+                                                payload->leftOutItemIds, payload->index},
+                                               [&] { adopted = true; });
+            mergeMs = double(merge.elapsed());
+            meter.runUntil([&] { return adopted; });
+            payload->cleanup();
+        }
+        // The save runs on the writer's thread; the meter keeps the main
+        // thread's loop turning meanwhile.
+        QFuture<void> saved = QtConcurrent::run([&] { target.store->waitForHistoryWrites(); });
+        const bench::StallMeter::Result stall = meter.runUntil([&] { return saved.isFinished(); });
+        state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
+        peak = procStatusMiB("VmHWM:") - before;
+        stallMs = stall.longestMs;
+        longestStep = stall.step;
+        imported = target.store->items().size();
+    }
+    state.counters["file_KB"] = double(QFileInfo(backup).size()) / 1024.0;
+    state.counters["peak_MiB"] = peak;
+    state.counters["read_peak_MiB"] = readPeak;
+    state.counters["read_ms"] = readMs;
+    state.counters["merge_on_main_thread_ms"] = mergeMs;
+    state.counters["longest_main_thread_stall_ms"] = stallMs;
+    state.counters["items_imported"] = double(imported);
+    state.SetLabel(("longest stall in: " + longestStep).toStdString());
+}
+BENCHMARK(BM_ImportOneLargeText)->Arg(20)->Arg(250)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The cipher alone, file to file, for an archive of the given size in MiB.
 void BM_SealLargeArchive(benchmark::State& state)

@@ -257,7 +257,7 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
         payload.cleanup();
         guard->showSummary(QStringLiteral("Import complete"),
                            BackupSummary::importLines(choices, pending->summary, payload.skipped, pending->boards,
-                                                      pending->settings),
+                                                      pending->settings, payload.tooLarge),
                            false);
     };
 
@@ -265,6 +265,7 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
         ImportMerge::Incoming backup;
         if (choices.history) {
             backup.items = payload.items;
+            backup.index = payload.index;
             backup.leftOutIds = payload.leftOutItemIds;
             backup.pins = payload.pins;
         }

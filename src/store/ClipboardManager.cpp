@@ -187,7 +187,9 @@ ImportSummary ClipboardManager::mergeImportedHistory(const ImportMerge::Incoming
     for (const ClipboardItem& item : merged.items)
         if (item.isImage && merged.importedIds.contains(item.id))
             importedPictures.append(item);
-    setItems(merged.items);
+    m_items = merged.items;
+    m_index.rebuild(m_items, backup.index);
+    announceItemsChanged();
     // Copying and syncing a hundred large pictures takes most of a second:
     // the writer's thread does it, before the save below.
     m_disk->adoptPictures(importedPictures, m_settings.saveHistoryToDisk,

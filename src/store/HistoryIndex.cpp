@@ -38,7 +38,10 @@ HistoryIndex::Entry HistoryIndex::entryFor(const ClipboardItem& item)
         const QStringView key = SnippetSuggestionEngine::keyPart(whole);
         entry.keyFrom = qint32(key.data() - whole.data());
         entry.keyLength = qint32(key.size());
+        entry.keyHash = textHash(key);
     }
+    if (!item.isImage)
+        entry.contentHash = textHash(entry.canonical);
     return entry;
 }
 
@@ -80,12 +83,10 @@ void HistoryIndex::insert(Entry entry)
         slot = quint32(m_entries.size());
         m_entries.append(Entry());
     }
-    // The hashes are not kept: made again on the way out, they cost no
-    // memory for each item.
     if (!entry.isImage)
-        m_byContent.insert(textHash(entry.canonical), slot);
+        m_byContent.insert(entry.contentHash, slot);
     if (entry.isText)
-        m_byKey.insert(textHash(entry.key()), slot);
+        m_byKey.insert(entry.keyHash, slot);
     m_byId.insert(idHash(entry.id), slot);
     m_entries[slot] = std::move(entry);
 }
@@ -145,9 +146,9 @@ void HistoryIndex::remove(const QUuid& id)
     Entry& entry = m_entries[slot];
     m_byId.remove(idHash(id), slot);
     if (!entry.isImage)
-        m_byContent.remove(textHash(entry.canonical), slot);
+        m_byContent.remove(entry.contentHash, slot);
     if (entry.isText)
-        m_byKey.remove(textHash(entry.key()), slot);
+        m_byKey.remove(entry.keyHash, slot);
     entry = Entry(); // lets go of the text
     if (slot + 1 == quint32(m_entries.size()))
         m_entries.removeLast();

@@ -59,6 +59,10 @@ private:
         qint64 rank = 0;   // higher: nearer the top
         qint32 keyFrom = 0; // suggestion key, text items only: where it starts in `canonical`
         qint32 keyLength = 0;
+        // Made once with the entry: a long text is not read again on the
+        // main thread when its entry is reused, filed or taken out.
+        quint32 contentHash = 0;
+        quint32 keyHash = 0;
         bool isImage = false;
         bool isText = false;
 

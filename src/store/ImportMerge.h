@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/ClipboardItem.h"
+#include "store/HistoryIndex.h"
 #include "store/PinnedSnippet.h"
 #include "store/QuickPin.h"
 
@@ -47,6 +48,9 @@ public:
         // already fill the history: each one is counted, as one the history
         // has already or as one the cut leaves out, never added.
         QList<QUuid> leftOutIds;
+        // `items` indexed where they were read, off the main thread: the
+        // merge reuses their entries rather than reading each text again.
+        HistoryIndex index;
     };
     struct Outcome {
         QList<ClipboardItem> items;      // the new history, newest first, cut to the maximum

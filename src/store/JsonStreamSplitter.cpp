@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -26,7 +27,10 @@ std::optional<QString> decodedJsonKey(const QByteArray& quoted)
 
 } // namespace
 
-JsonStreamSplitter::JsonStreamSplitter(Receiver receiver) : m_receiver(std::move(receiver)) {}
+JsonStreamSplitter::JsonStreamSplitter(Receiver receiver, qint64 maxElementBytes)
+    : m_receiver(std::move(receiver)), m_maxElementBytes(maxElementBytes)
+{
+}
 
 bool JsonStreamSplitter::feed(const char* data, qsizetype size)
 {
@@ -75,8 +79,16 @@ void JsonStreamSplitter::hold(qsizetype from, size_t depth, quint8 kind)
 
 void JsonStreamSplitter::holdUpTo(const char* data, qsizetype end)
 {
-    m_bytes.append(data + m_holdFrom, end - m_holdFrom);
-    m_holdFrom = end;
+    const qsizetype from = std::exchange(m_holdFrom, end);
+    if (m_held == tooLarge)
+        return;
+    if (m_held == element && m_bytes.size() + (end - from) > m_maxElementBytes) {
+        // Dropped before the bytes past the limit are ever copied.
+        m_held = tooLarge;
+        m_bytes = QByteArray();
+        return;
+    }
+    m_bytes.append(data + from, end - from);
 }
 
 bool JsonStreamSplitter::push(char open)
@@ -295,14 +307,19 @@ bool JsonStreamSplitter::endValue(const char* data, qsizetype end)
         m_splitting = false; // the split array closed
         return true;
     }
-    if ((m_held != member && m_held != element) || depth != m_heldDepth)
+    if ((m_held != member && m_held != element && m_held != tooLarge) || depth != m_heldDepth)
         return true;
     holdUpTo(data, end);
     QByteArray json = std::move(m_bytes);
     m_bytes = QByteArray();
     const quint8 kind = std::exchange(m_held, quint8(none));
-    const bool go = kind == member ? !m_receiver.member || m_receiver.member(m_key, std::move(json))
-                                   : !m_receiver.element || m_receiver.element(m_key, m_elementIndex++, std::move(json));
+    bool go = true;
+    if (kind == member)
+        go = !m_receiver.member || m_receiver.member(m_key, std::move(json));
+    else if (kind == element)
+        go = !m_receiver.element || m_receiver.element(m_key, m_elementIndex++, std::move(json));
+    else
+        go = !m_receiver.elementTooLarge || m_receiver.elementTooLarge(m_key, m_elementIndex++);
     return go || stop();
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace quorvane {
@@ -30,6 +31,9 @@ public:
         // Element `index` of a split array starts; none of it is held yet.
         std::function<bool(const QString& key, qsizetype index)> elementBegins;
         std::function<bool(const QString& key, qsizetype index, QByteArray json)> element;
+        // Element `index` ran past the element byte limit: its bytes are
+        // let go of as they come, and it is only checked to its end.
+        std::function<bool(const QString& key, qsizetype index)> elementTooLarge;
     };
 
     enum class State {
@@ -42,7 +46,9 @@ public:
     // Deeper nesting is refused, as Qt's own parser refuses it.
     static constexpr int maxDepth = 1024;
 
-    explicit JsonStreamSplitter(Receiver receiver);
+    // An element of a split array longer than `maxElementBytes` (its JSON
+    // text) is never held beyond that and comes to elementTooLarge instead.
+    explicit JsonStreamSplitter(Receiver receiver, qint64 maxElementBytes = std::numeric_limits<qint64>::max());
 
     // The next piece of the document; false once the reading is over.
     bool feed(const char* data, qsizetype size);
@@ -81,6 +87,7 @@ private:
     void holdUpTo(const char* data, qsizetype end);
 
     Receiver m_receiver;
+    qint64 m_maxElementBytes;
     State m_state = State::reading;
     Expect m_expect = Expect::documentStart;
     std::vector<char> m_open; // '{' or '[' for each container under way
@@ -97,7 +104,8 @@ private:
 
     // The key, value or element being held: the bytes of earlier pieces,
     // then the current piece's from m_holdFrom on.
-    enum Held : quint8 { none, key, member, element };
+    // An element past the limit stays `tooLarge` to its end, its bytes dropped.
+    enum Held : quint8 { none, key, member, element, tooLarge };
     quint8 m_held = none;
     size_t m_heldDepth = 0;
     qsizetype m_holdFrom = 0;

@@ -37,6 +37,10 @@ QUORVANE_FUZZ_TARGET(Backup)
         return std::optional<qint64>(quorvane::BoardArchive::reservedFreeBytes + (16 << 20));
     };
     limits.keepNewestItems = 64;
+    // A list past this is refused as one past the real cap is, without
+    // parsing the real cap's thousands of records on every run.
+    limits.maxRecords = 256;
+    limits.maxRecordBytes = 256 << 10;
     auto read = quorvane::HistoryArchive::read(backup, QString(), temp, nullptr, limits);
     if (auto* payload = std::get_if<quorvane::HistoryImportPayload>(&read))
         payload->cleanup();

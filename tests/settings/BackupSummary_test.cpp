@@ -63,6 +63,7 @@ TEST(BackupSummary, ImportLines)
         BoardMergeCounts boards;
         ImportCardSettings settings;
         QStringList lines;
+        qint64 tooLarge = 0;
     };
     const Case cases[] = {
         {"pins only", {true, false, false}, {0, 0, 0, 3, 0, 0}, 0, {}, {}, {"Imported 0 items.", "Added 3 pins."}},
@@ -107,6 +108,15 @@ TEST(BackupSummary, ImportLines)
         {"boards: one item refused", {false, true, false}, {}, 0, {1, 0, 0, 1, 1}, {},
          {"Added 1 board.",
           warn + " 1 board item couldn't be added because the referenced file was too large or damaged."}},
+        {"records too large told apart from missing files",
+         {true, false, false},
+         {1, 0, 0, 0, 0, 0},
+         1,
+         {},
+         {},
+         {"Imported 1 item.", "1 couldn't be restored (missing image or file).",
+          "1 couldn't be restored (larger than any copy can be)."},
+         1},
         {"snippets all there", {false, false, true}, {}, 0, {}, {},
          {QString::fromUtf8("Snippets: all already existed \u2014 nothing added.")}},
         {"memory only",
@@ -119,7 +129,8 @@ TEST(BackupSummary, ImportLines)
           warn + QString::fromUtf8(" Memory-only mode is on \u2014 imported items will not survive quitting Quorvane.")}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BackupSummary::importLines(c.choices, c.summary, c.skipped, c.boards, c.settings), c.lines) << c.name;
+        EXPECT_EQ(BackupSummary::importLines(c.choices, c.summary, c.skipped, c.boards, c.settings, c.tooLarge), c.lines)
+            << c.name;
 }
 
 TEST(BackupSummary, RetentionNames)

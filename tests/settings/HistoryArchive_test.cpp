@@ -660,6 +660,56 @@ TEST(HistoryManifestBounds, AListIsRefusedAtItsFirstRecordPastTheCap)
     }
 }
 
+// A long record's text is decoded on its own, straight from the JSON: it
+// reads back exactly as written, in items, pins and snippets, and is
+// refused where the whole record would be.
+TEST(HistoryManifestReader, LongTextsReadBackExactly)
+{
+    QString text;
+    for (int i = 0; text.size() < 100000; ++i)
+        text += QString::fromUtf8("line %1 \"quoted\" \\ tab\t caf\u00e9 \U0001F600 \u0001\n").arg(i);
+    text = QString(QChar(0xFEFF)) + text + QChar(0xD800); // a mark first, a lone surrogate last
+    HistoryManifest written;
+    written.exportedFrom = "Quorvane 1.0";
+    written.exportedAt = QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC);
+    ClipboardItem item = ClipboardItem::makeText(text);
+    item.timestamp = written.exportedAt;
+    written.items = {PersistentClipboardItem::fromItem(item, std::nullopt)};
+    written.quickPins = {QuickPin::make(text, written.exportedAt)};
+    PinnedSnippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.title = "long";
+    snippet.content = text;
+    snippet.createdAt = written.exportedAt;
+    written.snippets = {snippet};
+    const QByteArray json = written.encode();
+
+    // As Qt's parser reads the whole document.
+    const QJsonObject whole = QJsonDocument::fromJson(json).object();
+    const QString expected = whole.value("items").toArray().at(0).toObject().value("content").toString();
+    ASSERT_GT(expected.size(), 100000);
+
+    const auto read = HistoryManifest::decode(json);
+    ASSERT_TRUE(std::holds_alternative<HistoryManifest>(read)) << std::get<QString>(read).toStdString();
+    const HistoryManifest& manifest = std::get<HistoryManifest>(read);
+    ASSERT_EQ(manifest.items.size(), 1);
+    EXPECT_TRUE(manifest.items.first().content == expected);
+    EXPECT_EQ(manifest.items.first().id, item.id);
+    ASSERT_EQ(manifest.quickPins.size(), 1);
+    EXPECT_TRUE(manifest.quickPins.first().content == expected);
+    ASSERT_EQ(manifest.snippets.size(), 1);
+    EXPECT_TRUE(manifest.snippets.first().content == expected);
+
+    // Broken UTF-8 in a long text spoils its record, as Qt's parser has it.
+    QByteArray broken = json;
+    const qsizetype at = broken.indexOf("line 5 ");
+    ASSERT_GT(at, 0);
+    broken[at] = '\xc3';
+    const auto refused = HistoryManifest::decode(broken);
+    ASSERT_TRUE(std::holds_alternative<QString>(refused));
+    EXPECT_EQ(std::get<QString>(refused), "The data couldn't be read because item 0 is not valid.");
+}
+
 // Of the items, only those a merge could keep are built: the newest that
 // can be rebuilt, one per id. The others leave their ids, to be counted.
 TEST(HistoryManifestReader, BuildsOnlyTheNewestUsableItemsOnePerId)
@@ -1040,6 +1090,40 @@ TEST_F(HistoryArchiveTest, ItemsBeyondWhatAMergeKeepsStayInTheArchive)
     EXPECT_EQ(payload.skipped, 1);
     EXPECT_EQ(payload.itemCount(), 2);
     EXPECT_EQ(entriesBelow(payload.tempDir), (QStringList{"assets", "assets/new.png", "boards"}));
+}
+
+// A record longer than any the program writes is left out as it streams by,
+// of any list, and counted for the summary; the rest come as ever. The
+// reader's caps are the backup's limits, so a smaller one holds as the
+// real one does.
+TEST_F(HistoryArchiveTest, ARecordLongerThanAnyWrittenIsLeftOutAndCounted)
+{
+    const QJsonObject pin{{"id", "0B8E2F4A-1C2D-4E5F-8A9B-0C1D2E3F4A50"},
+                          {"content", QString(3000, 'p')},
+                          {"pinnedAt", "2025-03-01T09:30:00Z"}};
+    const QString path = craftedBackup({{"history.json", manifest({textEntry("short"), textEntry(QString(3000, 'x')),
+                                                                   textEntry("also short")},
+                                                                  {{"quickPins", QJsonArray{pin}}})}});
+    ExtractionLimits limits;
+    limits.maxRecordBytes = 2000;
+    auto result = read(path, {}, limits);
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+    const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
+    QStringList texts;
+    for (const ClipboardItem& item : payload.items)
+        texts << item.content;
+    EXPECT_EQ(texts, (QStringList{"short", "also short"}));
+    EXPECT_TRUE(payload.pins.isEmpty());
+    EXPECT_EQ(payload.tooLarge, 2);
+    EXPECT_EQ(payload.skipped, 0) << "told apart from missing pictures and files";
+    payload.cleanup();
+
+    limits = ExtractionLimits();
+    limits.maxRecords = 2;
+    auto tooMany = read(path, {}, limits);
+    ASSERT_TRUE(std::holds_alternative<ArchiveError>(tooMany));
+    EXPECT_EQ(std::get<ArchiveError>(tooMany).kind, Kind::corruptArchive);
+    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
 }
 
 TEST_F(HistoryArchiveTest, DamagedContentsTable)

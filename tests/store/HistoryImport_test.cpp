@@ -45,6 +45,38 @@ protected:
 
 using Summary = ClipboardManager::ImportSummary;
 
+// The backup's items come indexed from where they were read; the history
+// finds them by their text as it finds its own: a copy of an imported text
+// takes its place rather than standing beside it, and one that leaves is
+// found no more.
+TEST_F(HistoryImportTest, ItemsIndexedWhereTheyWereReadAreFoundByTheirText)
+{
+    store->setItems(aged(QStringLiteral("current"), 2, 10));
+    const QList<ClipboardItem> backup{textAt(QStringLiteral("imported one"), 5), textAt(QStringLiteral("imported two"), 6)};
+    HistoryIndex prepared;
+    prepared.rebuild(backup);
+    EXPECT_EQ(store->mergeImportedHistory({backup, {}, {}, {}, prepared}).imported, 2);
+
+    PasteboardContents copy;
+    copy.types = {QStringLiteral("text/plain")};
+    for (const QString& text : {QStringLiteral("imported two"), QStringLiteral("current 1")}) {
+        copy.text = text;
+        pasteboard.simulateCopy(copy);
+        store->checkClipboard();
+        nextTurn();
+    }
+    EXPECT_EQ(contents(store->items()), (QStringList{QStringLiteral("current 1"), QStringLiteral("imported two"),
+                                                     QStringLiteral("imported one"), QStringLiteral("current 0")}));
+
+    store->remove(backup.at(0));
+    copy.text = QStringLiteral("imported one");
+    pasteboard.simulateCopy(copy);
+    store->checkClipboard();
+    nextTurn();
+    EXPECT_EQ(contents(store->items()), (QStringList{QStringLiteral("imported one"), QStringLiteral("current 1"),
+                                                     QStringLiteral("imported two"), QStringLiteral("current 0")}));
+}
+
 TEST_F(HistoryImportTest, TheSameBackupTwiceAddsNothingTheSecondTime)
 {
     store->setItems(aged(QStringLiteral("current"), 3, 10));

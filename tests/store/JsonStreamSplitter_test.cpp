@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -31,15 +32,20 @@ JsonStreamSplitter::Receiver recorder(Seen& seen, qsizetype refuseAt = -1)
             seen.elements << QString("%1[%2]=%3").arg(key).arg(index).arg(QString::fromUtf8(json));
             return true;
         },
+        [&seen](const QString& key, qsizetype index) {
+            seen.elements << QString("%1[%2] too large").arg(key).arg(index);
+            return true;
+        },
     };
 }
 
 // The verdict and what was handed over, for the document cut into pieces
 // of `piece` bytes.
-std::pair<JsonStreamSplitter::State, Seen> split(const QByteArray& json, qsizetype piece, qsizetype refuseAt = -1)
+std::pair<JsonStreamSplitter::State, Seen> split(const QByteArray& json, qsizetype piece, qsizetype refuseAt = -1,
+                                                 qint64 maxElementBytes = std::numeric_limits<qint64>::max())
 {
     Seen seen;
-    JsonStreamSplitter splitter(recorder(seen, refuseAt));
+    JsonStreamSplitter splitter(recorder(seen, refuseAt), maxElementBytes);
     for (qsizetype at = 0; at < json.size(); at += piece)
         if (!splitter.feed(json.constData() + at, qMin(piece, json.size() - at)))
             break;
@@ -143,6 +149,27 @@ TEST(JsonStreamSplitter, AnElementRefusedEndsTheReadingBeforeItIsRead)
     EXPECT_EQ(seen.elements.size(), 5);
     EXPECT_FALSE(splitter.feed(json.constData() + refusedAt + 1, json.size() - refusedAt - 1));
     EXPECT_FALSE(splitter.finish());
+}
+
+// An element longer than the limit is let go of as it streams, wherever the
+// pieces end, and the reading goes on past it: a record larger than any the
+// program writes is never held whole (a 250 MB text took gigabytes).
+TEST(JsonStreamSplitter, AnElementPastTheByteLimitIsCountedNotHeld)
+{
+    // The limit is 8 bytes: "12345678" (with its quotes, 10) is past it,
+    // [1,2,3,4] (9) too, {"a":123} (9) too; "123456" (8) is at it.
+    const QByteArray json = R"({"list":["123456","12345678",[1,2,3,4],7,{"a":123}],"kept":"long value, not an element"})";
+    for (qsizetype piece = 1; piece <= json.size(); ++piece) {
+        const auto [state, seen] = split(json, piece, -1, 8);
+        ASSERT_EQ(state, JsonStreamSplitter::State::complete) << piece;
+        EXPECT_EQ(seen.elements, (QStringList{R"(list[0]="123456")", "list[1] too large", "list[2] too large",
+                                              "list[3]=7", "list[4] too large"}))
+            << piece;
+        EXPECT_EQ(seen.members, QStringList{R"(kept="long value, not an element")"}) << "members have no such limit";
+    }
+    // What is let go of is still judged: a fault inside it spoils the document.
+    EXPECT_EQ(split(R"({"list":["123456789\x"]})", 3, -1, 8).first, JsonStreamSplitter::State::malformed);
+    EXPECT_EQ(split(R"({"list":[[1,2,3,4,5,]]})", 3, -1, 8).first, JsonStreamSplitter::State::malformed);
 }
 
 TEST(JsonStreamSplitter, NestingDeeperThanQtReadsIsRefused)

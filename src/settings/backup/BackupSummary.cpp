@@ -82,7 +82,8 @@ QStringList exportLines(const BackupChoices& choices, const HistoryExportReport&
 }
 
 QStringList importLines(const BackupChoices& choices, const ClipboardManager::ImportSummary& summary,
-                        qint64 payloadSkipped, const BoardMergeCounts& boards, const ImportCardSettings& settings)
+                        qint64 payloadSkipped, const BoardMergeCounts& boards, const ImportCardSettings& settings,
+                        qint64 payloadTooLarge)
 {
     QStringList lines;
     if (choices.history) {
@@ -95,6 +96,8 @@ QStringList importLines(const BackupChoices& choices, const ClipboardManager::Im
             lines.append(QStringLiteral("%1 already in your history (skipped).").arg(summary.duplicates));
         if (payloadSkipped >= 1)
             lines.append(QStringLiteral("%1 couldn't be restored (missing image or file).").arg(payloadSkipped));
+        if (payloadTooLarge >= 1)
+            lines.append(QStringLiteral("%1 couldn't be restored (larger than any copy can be).").arg(payloadTooLarge));
         if (summary.trimmedByCap >= 1)
             lines.append(QStringLiteral("%1 oldest didn't fit your Max items setting (%2).")
                              .arg(summary.trimmedByCap)

@@ -43,8 +43,10 @@ namespace BackupSummary {
 inline const QString warningSign = QStringLiteral("\u26A0\uFE0F");
 
 QStringList exportLines(const BackupChoices& choices, const HistoryExportReport& report);
+// `payloadTooLarge`: records left unread for their size (HistoryImportPayload::tooLarge).
 QStringList importLines(const BackupChoices& choices, const ClipboardManager::ImportSummary& summary,
-                        qint64 payloadSkipped, const BoardMergeCounts& boards, const ImportCardSettings& settings);
+                        qint64 payloadSkipped, const BoardMergeCounts& boards, const ImportCardSettings& settings,
+                        qint64 payloadTooLarge = 0);
 // "1 day" ... "Never (keep forever)".
 QString retentionName(RetentionPeriod period);
 

@@ -226,7 +226,9 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
                && entry.kind == SafeArchiveReader::EntryKind::regularFile && !entry.encrypted
                && entry.size <= std::min(limits.maxAssetBytes, expansionCap(entry));
     };
-    HistoryManifest::Reader manifestReader(limits.keepNewestItems, [&](const PersistentClipboardItem& record) {
+    const HistoryManifest::Reader::Limits manifestLimits{limits.keepNewestItems, limits.maxRecords,
+                                                         limits.maxRecordBytes};
+    HistoryManifest::Reader manifestReader(manifestLimits, [&](const PersistentClipboardItem& record) {
         if (record.isImage) {
             const std::optional<QString> name = record.usableImageFileName();
             return name && assetHandedOver(*name);
@@ -340,6 +342,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     // rebuilt on every core at once, and kept in their order.
     HistoryImportPayload payload;
     payload.skipped = manifest.unusableItems;
+    payload.tooLarge = manifest.tooLargeRecords;
     payload.leftOutItemIds = manifest.leftOutItemIds;
     std::atomic<qsizetype> rebuiltCount{0};
     const double recordCount = double(manifest.items.size());
@@ -359,6 +362,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
         else
             ++payload.skipped;
     }
+    payload.index.rebuild(payload.items);
     payload.pins = manifest.quickPins;
     payload.snippets = manifest.snippets;
     payload.boardArchives = boardArchives;
@@ -369,6 +373,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     DiagnosticLogger::shared().log(QStringLiteral("HISTORY_IMPORT_READ"),
                                    {{QStringLiteral("items"), QString::number(payload.items.size())},
                                     {QStringLiteral("skipped"), QString::number(payload.skipped)},
+                                    {QStringLiteral("tooLarge"), QString::number(payload.tooLarge)},
                                     {QStringLiteral("snippets"), QString::number(payload.snippets.size())},
                                     {QStringLiteral("boards"), QString::number(payload.boardArchives.size())}});
     folderLeftover.keep();

@@ -2,7 +2,9 @@
 
 #include "boards/BoardArchive.h"
 #include "settings/backup/HistoryArchive.h"
+#include "settings/backup/HistoryManifest.h"
 #include "store/ClipboardItem.h"
+#include "store/HistoryIndex.h"
 #include "store/PinnedSnippet.h"
 #include "store/QuickPin.h"
 
@@ -22,6 +24,9 @@ class BackupProgress;
 // items' pictures: it goes with cleanup(), or when the last copy goes.
 struct HistoryImportPayload {
     QList<ClipboardItem> items;   // newest first; pictures still in the unpacked folder
+    // `items` indexed as the history indexes its own, made with them off
+    // the main thread (ImportMerge::Incoming::index).
+    HistoryIndex index;
     // Item records left unbuilt, since the items above already fill any
     // history they could join (ExtractionLimits::keepNewestItems), by id.
     QList<QUuid> leftOutItemIds;
@@ -32,6 +37,9 @@ struct HistoryImportPayload {
     // expand beyond any real board, or are no plain file.
     qint64 boardsLeftOut = 0;
     qint64 skipped = 0;           // entries that could not be rebuilt
+    // Records left out unread, longer than any the program writes
+    // (ExtractionLimits::maxRecordBytes).
+    qint64 tooLarge = 0;
     QString tempDir;              // the unpacked folder
 
     // The history entries the backup brings, built or left out.
@@ -70,6 +78,11 @@ struct ExtractionLimits {
     // already (any of which the backup may repeat). The rest are only
     // counted, never built nor unpacked.
     qsizetype keepNewestItems = 20000;
+    // Records each list may hold; a list with more is refused.
+    qsizetype maxRecords = HistoryManifest::maxRecords;
+    // The JSON text of one record: a longer one is left out as it streams
+    // by, before its bytes are held.
+    qint64 maxRecordBytes = HistoryManifest::maxRecordBytes;
 };
 
 namespace HistoryArchive {

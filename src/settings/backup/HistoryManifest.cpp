@@ -2,6 +2,7 @@
 
 #include "boards/InternetDate.h"
 #include "store/JsonFields.h"
+#include "store/JsonLongString.h"
 #include "store/JsonStreamSplitter.h"
 
 #include <QHash>
@@ -94,12 +95,12 @@ std::variant<HistoryManifest, QString> HistoryManifest::decode(const QByteArray&
 // --- Reader -------------------------------------------------------------------
 
 struct HistoryManifest::Reader::State {
-    State(qsizetype keep, ItemTest test);
+    State(const Limits& limits, ItemTest test);
 
     bool noteMember(const QString& key);
-    bool item(qsizetype index, const QByteArray& json);
-    bool pin(const QByteArray& json);
-    bool snippet(const QByteArray& json);
+    bool item(qsizetype index, QByteArray json);
+    bool pin(QByteArray json);
+    bool snippet(QByteArray json);
     void select(PersistentClipboardItem record, qsizetype index);
     bool fail(const QString& why)
     {
@@ -109,7 +110,7 @@ struct HistoryManifest::Reader::State {
     }
     std::variant<HistoryManifest, QString> finish();
 
-    qsizetype keepItems;
+    Limits limits;
     ItemTest usable;
     QString error;
     QSet<QString> seen;                  // the known keys met so far
@@ -129,6 +130,7 @@ struct HistoryManifest::Reader::State {
     QSet<QUuid> ids;
     QList<QUuid> leftOut;
     qsizetype unusable = 0;
+    qsizetype tooLarge = 0;
     QList<QuickPin> pins;
     QList<PinnedSnippet> snippets;
     JsonStreamSplitter splitter;
@@ -172,6 +174,32 @@ std::optional<QJsonObject> manifestObjectOf(const QByteArray& json)
     return document.object();
 }
 
+// One record's object. A long record's "content" comes on its own, decoded
+// straight from the JSON, and reads as "" in the object: a long text is then
+// held as JSON and as text, never also parsed into the object, and the JSON
+// goes before the object is built.
+struct RecordObject {
+    QJsonObject object;
+    std::optional<QString> content;
+};
+std::optional<RecordObject> recordObjectOf(QByteArray json)
+{
+    constexpr qsizetype longRecord = 64 * 1024;
+    std::optional<QString> content;
+    if (json.size() >= longRecord && json.startsWith('{'))
+        if (const auto span = JsonLongString::findMember(json, "content")) {
+            content = JsonLongString::decode(QByteArrayView(json).sliced(span->first, span->second - span->first));
+            if (!content)
+                return std::nullopt;
+            json = json.left(span->first) + "\"\"" + json.mid(span->second);
+        }
+    std::optional<QJsonObject> object = manifestObjectOf(json);
+    json = QByteArray();
+    if (!object)
+        return std::nullopt;
+    return RecordObject{std::move(*object), std::move(content)};
+}
+
 // Any JSON value, given as its text.
 QJsonValue manifestValueOf(const QByteArray& json)
 {
@@ -180,8 +208,8 @@ QJsonValue manifestValueOf(const QByteArray& json)
 
 } // namespace
 
-HistoryManifest::Reader::State::State(qsizetype keep, ItemTest test)
-    : keepItems(keep), usable(std::move(test)), splitter(JsonStreamSplitter::Receiver{
+HistoryManifest::Reader::State::State(const Limits& readerLimits, ItemTest test)
+    : limits(readerLimits), usable(std::move(test)), splitter(JsonStreamSplitter::Receiver{
           [this](const QString& key) {
               if (!isManifestList(key))
                   return false;
@@ -201,19 +229,23 @@ HistoryManifest::Reader::State::State(qsizetype keep, ItemTest test)
           [this](const QString& key, qsizetype index) {
               if (!error.isEmpty())
                   return false;
-              if (index < maxRecords)
+              if (index < limits.maxRecords)
                   return true;
               return fail(QStringLiteral("The data couldn't be read because \"%1\" holds more than %2 records.")
                               .arg(key)
-                              .arg(maxRecords));
+                              .arg(limits.maxRecords));
           },
           [this](const QString& key, qsizetype index, QByteArray json) {
               if (key == ManifestKey::items)
-                  return item(index, json);
+                  return item(index, std::move(json));
               if (key == ManifestKey::quickPins)
-                  return pin(json);
-              return snippet(json);
-          }})
+                  return pin(std::move(json));
+              return snippet(std::move(json));
+          },
+          [this](const QString&, qsizetype) {
+              ++tooLarge;
+              return true;
+          }}, readerLimits.maxRecordBytes)
 {
 }
 
@@ -226,12 +258,15 @@ bool HistoryManifest::Reader::State::noteMember(const QString& key)
     return true;
 }
 
-bool HistoryManifest::Reader::State::item(qsizetype index, const QByteArray& json)
+bool HistoryManifest::Reader::State::item(qsizetype index, QByteArray json)
 {
     QString why;
-    const std::optional<QJsonObject> object = manifestObjectOf(json);
+    std::optional<RecordObject> parsed = recordObjectOf(std::move(json));
     std::optional<PersistentClipboardItem> record =
-        object ? PersistentClipboardItem::fromJson(*object, DateStyle::Iso8601, &why) : std::nullopt;
+        parsed ? PersistentClipboardItem::fromJson(parsed->object, DateStyle::Iso8601, &why) : std::nullopt;
+    if (record && parsed->content)
+        record->content = std::move(*parsed->content);
+    parsed.reset();
     if (!record)
         return fail(QStringLiteral("The data couldn't be read because item %1 is not valid%2.")
                         .arg(index)
@@ -254,30 +289,34 @@ void HistoryManifest::Reader::State::select(PersistentClipboardItem record, qsiz
     ids.insert(record.id);
     kept.push_back({std::move(record), index});
     std::push_heap(kept.begin(), kept.end(), before);
-    if (qsizetype(kept.size()) > keepItems) {
+    if (qsizetype(kept.size()) > limits.keepItems) {
         std::pop_heap(kept.begin(), kept.end(), before);
         leftOut.append(kept.back().record.id);
         kept.pop_back();
     }
 }
 
-bool HistoryManifest::Reader::State::pin(const QByteArray& json)
+bool HistoryManifest::Reader::State::pin(QByteArray json)
 {
-    std::optional<QJsonObject> object = manifestObjectOf(json);
+    std::optional<RecordObject> parsed = recordObjectOf(std::move(json));
     std::optional<QuickPin> decoded =
-        object && withStoreDates(*object, {"pinnedAt"}) ? QuickPin::fromJson(*object) : std::nullopt;
+        parsed && withStoreDates(parsed->object, {"pinnedAt"}) ? QuickPin::fromJson(parsed->object) : std::nullopt;
+    if (decoded && parsed->content)
+        decoded->content = std::move(*parsed->content);
     if (!decoded)
         return fail(QStringLiteral("The data couldn't be read because a quick pin is not valid."));
     pins.append(*decoded);
     return true;
 }
 
-bool HistoryManifest::Reader::State::snippet(const QByteArray& json)
+bool HistoryManifest::Reader::State::snippet(QByteArray json)
 {
-    std::optional<QJsonObject> object = manifestObjectOf(json);
-    std::optional<PinnedSnippet> decoded = object && withStoreDates(*object, {"createdAt", "lastUsedAt"})
-                                               ? PinnedSnippet::fromJson(*object)
+    std::optional<RecordObject> parsed = recordObjectOf(std::move(json));
+    std::optional<PinnedSnippet> decoded = parsed && withStoreDates(parsed->object, {"createdAt", "lastUsedAt"})
+                                               ? PinnedSnippet::fromJson(parsed->object)
                                                : std::nullopt;
+    if (decoded && parsed->content)
+        decoded->content = std::move(*parsed->content);
     if (!decoded)
         return fail(QStringLiteral("The data couldn't be read because a snippet is not valid."));
     snippets.append(*decoded);
@@ -322,13 +361,19 @@ std::variant<HistoryManifest, QString> HistoryManifest::Reader::State::finish()
     kept.clear();
     manifest.leftOutItemIds = std::move(leftOut);
     manifest.unusableItems = unusable;
+    manifest.tooLargeRecords = tooLarge;
     manifest.quickPins = std::move(pins);
     manifest.snippets = std::move(snippets);
     return manifest;
 }
 
 HistoryManifest::Reader::Reader(qsizetype keepItems, ItemTest usable)
-    : d(std::make_unique<State>(keepItems, std::move(usable)))
+    : Reader(Limits{keepItems, maxRecords, maxRecordBytes}, std::move(usable))
+{
+}
+
+HistoryManifest::Reader::Reader(const Limits& limits, ItemTest usable)
+    : d(std::make_unique<State>(limits, std::move(usable)))
 {
 }
 

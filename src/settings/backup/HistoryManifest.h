@@ -32,6 +32,9 @@ struct HistoryManifest {
     // test found unusable.
     QList<QUuid> leftOutItemIds;
     qsizetype unusableItems = 0;
+    // Records of any list left out, unread, for being longer than a record
+    // may be (Reader::Limits::maxRecordBytes).
+    qsizetype tooLargeRecords = 0;
 
     // Records of each list (items, pins, snippets) a manifest may hold: a
     // hundred times the longest history the settings offer (200 items),
@@ -39,6 +42,9 @@ struct HistoryManifest {
     // memory beyond its bytes, so a manifest of millions of tiny records
     // is refused before they are built.
     static constexpr qsizetype maxRecords = 20000;
+    // The JSON text of one record: a copy is read up to 256 MiB a format,
+    // so no record the program wrote holds a longer text.
+    static constexpr qint64 maxRecordBytes = 256LL << 20;
 
     // Compact JSON, keys in the order above.
     QByteArray encode() const;
@@ -48,9 +54,10 @@ struct HistoryManifest {
     static std::variant<HistoryManifest, QString> decode(const QByteArray& json);
 
     // Reads a manifest as its bytes come, one record at a time: a list
-    // longer than maxRecords is refused at its first record too many,
+    // longer than `maxRecords` is refused at its first record too many,
     // before that record is even read, and no record is held as text
-    // beyond its own parse.
+    // beyond its own parse. A record longer than `maxRecordBytes` is left
+    // out as its bytes go by, never held whole, and counted.
     //
     // Of the item records, only the `keepItems` newest (by time, then by
     // their place in the list) are kept, among those the `usable` test
@@ -60,7 +67,13 @@ struct HistoryManifest {
     class Reader {
     public:
         using ItemTest = std::function<bool(const PersistentClipboardItem&)>;
+        struct Limits {
+            qsizetype keepItems = HistoryManifest::maxRecords;
+            qsizetype maxRecords = HistoryManifest::maxRecords;
+            qint64 maxRecordBytes = HistoryManifest::maxRecordBytes;
+        };
         explicit Reader(qsizetype keepItems = maxRecords, ItemTest usable = {});
+        Reader(const Limits& limits, ItemTest usable);
         ~Reader();
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace quorvane {
+
+// A long text inside a record's JSON, decoded straight into its string
+// without Qt's parser building the whole record first: that holds the text
+// three times over (as JSON, parsed, and taken out), where this holds it as
+// JSON and as the text alone.
+namespace JsonLongString {
+
+// Where the string value of `key` lies in `object`, the JSON text of one
+// object whose grammar is known to be good: from its opening quote to past
+// its closing one. None when the key is not there exactly once as plain
+// text, when its value is no string, or when any key of the object is
+// written with an escape (it might spell `key` too).
+std::optional<std::pair<qsizetype, qsizetype>> findMember(QByteArrayView object, QByteArrayView key);
+
+// The text of a quoted JSON string of good grammar, decoded as Qt's parser
+// decodes it; none when Qt would refuse it (its UTF-8 is broken).
+std::optional<QString> decode(QByteArrayView quoted);
+
+} // namespace JsonLongString
+
+} // namespace quorvane
