@@ -1,17 +1,22 @@
 // A clipboard owner that asks too much of whoever watches the clipboard,
 // for the X11 tests and the benchmarks, through Xlib alone:
 //
-//   qvhostileowner targets ENTRIES DISTINCT
+//   qvhostileowner targets ENTRIES DISTINCT [--first N] [--for SECONDS]
 //       takes the clipboard once; its TARGETS lists ENTRIES atoms, going
-//       round DISTINCT made-up MIME types (application/x-hostile-N), sent
-//       incrementally (INCR) when large, as a real owner would send it.
-//   qvhostileowner churn RATE
-//       takes the clipboard RATE times a second, each time with a text of
-//       its own ("churn N", as UTF8_STRING), until told to stop.
+//       round DISTINCT made-up MIME types (application/x-hostile-N, from
+//       N = 0 or the given first), sent incrementally (INCR) when large, as
+//       a real owner would send it.
+//   qvhostileowner churn RATE [--times N] [--for SECONDS]
+//       takes the clipboard RATE times a second (as fast as it can when
+//       that is more), each time with a text of its own ("churn N", as
+//       UTF8_STRING), until told to stop; or N times, then it only serves
+//       the last text.
 //
-// It prints "ready" once it owns the clipboard, "served TARGETS" for each
-// TARGETS list sent whole, "taken N" once a second in churn mode, and
-// exits when its standard input ends or it reads the line "exit".
+// It prints "window ID" and "ready" once it owns the clipboard, "served
+// TARGETS" for each TARGETS list sent whole, "taken N" once a second in
+// churn mode and once it has taken the clipboard N times, and exits when
+// its standard input ends, it reads the line "exit", or SECONDS have
+// passed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -148,7 +153,8 @@ bool stopAsked(std::string& input)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qvhostileowner targets ENTRIES DISTINCT | churn RATE\n");
+    std::fprintf(stderr, "usage: qvhostileowner targets ENTRIES DISTINCT [--first N] | churn RATE [--times N]"
+                         "  [--for SECONDS]\n");
     return 2;
 }
 
@@ -162,6 +168,17 @@ int main(int argc, char** argv)
     const bool churn = mode == "churn";
     if (!churn && (mode != "targets" || argc < 4))
         return usage();
+    double lifetime = 0;
+    long first = 0;
+    long times = 0;
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--times") == 0)
+            times = std::atol(argv[i + 1]);
+        if (std::strcmp(argv[i], "--for") == 0)
+            lifetime = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--first") == 0)
+            first = std::atol(argv[i + 1]);
+    }
 
     Owner o;
     o.dpy = XOpenDisplay(nullptr);
@@ -182,7 +199,7 @@ int main(int argc, char** argv)
         if (rate <= 0)
             return usage();
         o.list = {o.targets, o.utf8};
-        o.text = "churn 0";
+        o.text = "churn 1";
     } else {
         const long entries = std::atol(argv[2]);
         const long distinct = std::atol(argv[3]);
@@ -191,7 +208,7 @@ int main(int argc, char** argv)
         // Interned in one go: a round trip for each would take minutes.
         std::vector<std::string> names;
         for (long i = 0; i < distinct; ++i)
-            names.push_back("application/x-hostile-" + std::to_string(i));
+            names.push_back("application/x-hostile-" + std::to_string(first + i));
         std::vector<char*> pointers;
         for (std::string& name : names)
             pointers.push_back(name.data());
@@ -207,8 +224,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not take the clipboard\n");
         return 1;
     }
-    std::printf("ready\n");
+    std::printf("window %lu\nready\n", o.window);
     std::fflush(stdout);
+    const auto end = lifetime > 0 ? SteadyClock::now()
+            + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(lifetime))
+                                  : SteadyClock::time_point::max();
 
     const auto period = std::chrono::duration_cast<SteadyClock::duration>(
         std::chrono::duration<double>(churn ? 1.0 / rate : 3600.0));
@@ -225,23 +245,28 @@ int main(int argc, char** argv)
         }
         XFlush(o.dpy);
         auto now = SteadyClock::now();
-        if (churn && now >= nextTake) {
+        if (now >= end)
+            return 0;
+        if (churn && now >= nextTake && (times == 0 || taken < times)) {
+            ++taken;
             o.text = "churn " + std::to_string(taken);
             // CurrentTime: a property change for each would halve the rate.
             XSetSelectionOwner(o.dpy, o.clipboard, o.window, CurrentTime);
-            ++taken;
             nextTake += period;
             // Behind by more than a second: the rate is what it can be.
             if (now - nextTake > std::chrono::seconds(1))
                 nextTake = now + period;
-            if (now >= nextReport) {
+            if (now >= nextReport || taken == times) {
                 std::printf("taken %ld\n", taken);
                 std::fflush(stdout);
                 nextReport = now + std::chrono::seconds(1);
             }
             continue;
         }
-        const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(nextTake - now);
+        if (times != 0 && taken >= times)
+            nextTake = end; // only serving from here on
+        const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::min({nextTake, end, now + std::chrono::seconds(1)}) - now);
         timeval timeout{long(wait.count() / 1000000), long(wait.count() % 1000000)};
         fd_set fds;
         FD_ZERO(&fds);
