@@ -19,7 +19,8 @@ class Pasteboard;
 // our own text fields when it has the focus, else in the front window by a
 // typed Ctrl+V, or by the key that pastes the clipboard in a terminal
 // (Ctrl+Shift+V; Shift+Insert for xterm and its kin, with the clipboard's
-// text offered as the PRIMARY selection they paste). Main thread only.
+// text offered as the PRIMARY selection they paste). Main thread only,
+// but for typeTap().
 //
 // The terminal keys are for our own pastes (a pick, a queue step, a board
 // key). A Ctrl+V the user tapped is typed on as Ctrl+V: in a terminal it
@@ -45,6 +46,10 @@ public:
     // The user's quick Ctrl+V, given back: a focused field of ours pastes,
     // any other window gets Ctrl+V itself, whatever its class.
     Route postTap();
+    // The tap's Ctrl+V typed into whatever window has the keyboard, for
+    // when no field of ours has it. Any thread: it only types and logs, so
+    // the keyboard thread gives a tap back without waiting for this one.
+    void typeTap();
 
     // The stroke that pastes into the front window.
     PasteStroke strokeForFrontWindow() const;
