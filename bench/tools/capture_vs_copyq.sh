@@ -62,7 +62,8 @@ trayer --edge top --widthtype pixel --width 200 --heighttype pixel --height 28 >
 startOwner() {
     rm -f "$work/owner.in" "$work/owner.out"
     mkfifo "$work/owner.in"
-    "$@" <"$work/owner.in" >"$work/owner.out" 2>/dev/null &
+    # Not holding the ping's input open, which would keep it from ending.
+    "$@" <"$work/owner.in" >"$work/owner.out" 2>/dev/null 8>&- &
     ownerPid=$!
     exec 7>"$work/owner.in"
 }
@@ -77,7 +78,7 @@ stopOwner() {
 startPing() {
     rm -f "$work/ping.in"
     mkfifo "$work/ping.in"
-    "$build/bench/gui_ping" "$1" <"$work/ping.in" >"$work/ping.out" &
+    "$build/bench/gui_ping" "$1" <"$work/ping.in" >"$work/ping.out" 7>&- &
     pingPid=$!
     exec 8>"$work/ping.in"
 }
@@ -105,7 +106,7 @@ waitForCapture() {
 plainCopyAfter() {
     local program=$1 before
     before=$(capturesOf "$program")
-    printf 'plain copy %s' "$RANDOM" | xclip -selection clipboard >/dev/null 2>&1
+    printf 'plain copy %s' "$RANDOM" | xclip -selection clipboard >/dev/null 2>&1 7>&- 8>&-
     waitForCapture "$program" "$before" 120 || echo "   ($program did not take in the plain copy after it)" >&2
 }
 
