@@ -1,8 +1,9 @@
 # Shared by the side-by-side tools: one private X server with openbox, the
 # same texts for Quorvane and CopyQ, and each program started on them.
 # Sourced; the caller sets `build` (a Release build with the benchmarks) and
-# `items`.
+# `items`. QUORVANE_BINARY names another build of the program to start.
 
+binary=${QUORVANE_BINARY:-$build/src/quorvane}
 work=$(mktemp -d)
 cleanup() { kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
@@ -54,7 +55,7 @@ stopPid() {
 # session bus runner's child writes its own id before it becomes Quorvane.
 startQuorvane() {
     rm -f "$work/quorvane.pid"
-    dbus-run-session -- sh -c 'echo $$ >"$0"; exec "$1"' "$work/quorvane.pid" "$build/src/quorvane" \
+    dbus-run-session -- sh -c 'echo $$ >"$0"; exec "$1"' "$work/quorvane.pid" "$binary" \
         >/dev/null 2>&1 &
     waitFor EVENT_TAP_ACTIVE
 }

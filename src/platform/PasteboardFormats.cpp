@@ -93,10 +93,16 @@ QByteArray stripTrailingNuls(QByteArray data)
 class PayloadMimeData : public QMimeData {
 public:
     void setEncodedImage(const QByteArray& encoded) { m_image = encoded; }
+    // The text as UTF-8, decoded only for a reader that asks for a string:
+    // served as UTF8_STRING it is passed on as it is, however long.
+    void setPlainText(const QByteArray& utf8) { m_text = utf8; }
+    bool hasPlainText() const { return !m_text.isNull(); }
 
     QStringList formats() const override
     {
         QStringList list = QMimeData::formats();
+        if (!m_text.isNull() && !list.contains(kTextPlain))
+            list.append(kTextPlain);
         if (!m_image.isEmpty() && !list.contains(kQtImage))
             list.append(kQtImage);
         return list;
@@ -107,11 +113,17 @@ protected:
     {
         if (type == kQtImage && !m_image.isEmpty())
             return QImage::fromData(m_image);
+        if (type == kTextPlain && !m_text.isNull()) {
+            if (metaType == QMetaType::fromType<QString>())
+                return QString::fromUtf8(m_text);
+            return m_text;
+        }
         return QMimeData::retrieveData(type, metaType);
     }
 
 private:
     QByteArray m_image;
+    QByteArray m_text;
 };
 
 // Reads the header only. A picture above the pixel budget is offered as
@@ -321,9 +333,10 @@ QMimeData* mimeDataFromPayload(const PasteboardPayload& payload)
     bool imageSet = false;
     const QStringList imageTypes = PasteboardContents::imageTypes();
     for (const auto& [type, data] : payload.formats) {
-        mime->setData(type, data);
-        if (isPlainTextMime(type))
-            mime->setText(QString::fromUtf8(stripTrailingNuls(data)));
+        if (isPlainTextMime(type) && !mime->hasPlainText())
+            mime->setPlainText(stripTrailingNuls(data));
+        if (type != kTextPlain)
+            mime->setData(type, data);
         if (!imageSet && imageTypes.contains(type, Qt::CaseInsensitive) && isDecodableImage(data)) {
             mime->setEncodedImage(data);
             imageSet = true;

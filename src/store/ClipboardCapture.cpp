@@ -80,12 +80,52 @@ ImageHandle decodeCapturedPicture(const QByteArray& bytes, const ImageHandle& to
 // A program that offers its copy only as RTF still copied text: the text
 // is the RTF's, read as the document declares it, so the copy is kept
 // rather than lost for want of a plain form.
-PasteboardContents withTextOfRichText(PasteboardContents contents)
+std::optional<QString> copiedText(const PasteboardContents& contents)
 {
     if (!contents.text && contents.rtf)
-        contents.text = RtfPlainText::read(*contents.rtf);
-    return contents;
+        return RtfPlainText::read(*contents.rtf);
+    return contents.text;
 }
+
+struct CapturedText {
+    ClipboardItem item;
+    HistoryIndex::TextKeys keys;
+};
+
+// A copied text as its history item, on a worker thread: every step reads
+// the whole text. None for a text of nothing but white space.
+std::optional<CapturedText> textItem(const PasteboardContents& contents, const std::optional<QString>& source,
+                                     const QDateTime& time, const std::function<void(ClipboardItem&)>& categorize)
+{
+    const std::optional<QString> text = copiedText(contents);
+    if (!text || QStringView(*text).trimmed().isEmpty())
+        return std::nullopt;
+    ClipboardItem item = ClipboardItem::makeText(*text);
+    item.sourceApp = source;
+    item.timestamp = time;
+    item.rtfData = contents.rtf;
+    item.htmlData = contents.html;
+    ClipboardCapture::applyTextVerdicts(item, contents.types);
+    if (contents.html) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString html = decoder(*contents.html);
+        if (!decoder.hasError() && html.contains(QLatin1String("<code"))) {
+            RichPreviewBuilder::Result preview = RichPreviewBuilder::build(item.content, html);
+            item.richPreview = std::move(preview.richPreview);
+            item.inlineCodeSegments = std::move(preview.inlineCodeSegments);
+        }
+    }
+    categorize(item);
+    HistoryIndex::TextKeys keys = HistoryIndex::keysOf(item.content);
+    return CapturedText{std::move(item), std::move(keys)};
+}
+
+// A copied picture, or the text that came with it when the picture does
+// not decode.
+struct CapturedPicture {
+    ImageHandle image;
+    std::optional<CapturedText> text;
+};
 
 } // namespace
 
@@ -151,7 +191,7 @@ void ClipboardCapture::checkClipboard()
         return;
 
     const StoreSettings& settings = *m_services.settings;
-    const PasteboardContents contents = withTextOfRichText(pb.contents());
+    const PasteboardContents contents = pb.contents();
     const bool judged = contents.origin && m_judged && m_judged->first == *contents.origin;
     const CopySource origin = judged ? m_judged->second : copySource(contents.origin);
     const std::optional<FrontApp>& front = origin.application;
@@ -170,20 +210,31 @@ void ClipboardCapture::checkClipboard()
         return;
     }
 
-    if (!contents.fileUrls.isEmpty())
+    const CopyContext context = contextOf(front, count);
+    if (!contents.fileUrls.isEmpty()) {
         captureFiles(contents.fileUrls, source);
-    else if (contents.image)
+        requestContext(context, contents.text);
+    } else if (contents.image) {
         captureImage(contents, source);
-    else
-        captureText(contents, source);
+        requestContext(context, contents.text);
+    } else {
+        captureText(contents, source, context);
+    }
+}
 
-    // Queued after the inserts so that it finds the new item on top.
+ClipboardCapture::CopyContext ClipboardCapture::contextOf(const std::optional<FrontApp>& front,
+                                                          qint64 changeCount) const
+{
+    CopyContext context;
+    context.changeCount = changeCount;
     // Copies made in our own windows get no context.
+    const StoreSettings& settings = *m_services.settings;
     if (front && settings.captureWindowTitle && front->pid != QCoreApplication::applicationPid())
-        queueWindowTitle(front->windowId, contents.text, count);
+        context.windowTitle = cleanedWindowTitle(m_services.frontApplication->windowTitle(front->windowId));
     if (front && front->pid && *front->pid != QCoreApplication::applicationPid() && m_surroundingText
         && settings.captureSurroundingContext)
-        m_surroundingText->request(*front->pid, contents.text, count);
+        context.surroundingTextPid = front->pid;
+    return context;
 }
 
 ClipboardCapture::CopySource ClipboardCapture::copySource(const std::optional<PasteboardOrigin>& origin) const
@@ -320,16 +371,21 @@ void ClipboardCapture::captureImage(const PasteboardContents& contents, const st
     const QList<ClipboardItem>& history = m_target.capturedHistory();
     const ImageHandle top = !history.isEmpty() && history.first().isImage ? history.first().image : ImageHandle();
     m_queue.postAfter(
-        [bytes = *contents.image, top] { return decodeCapturedPicture(bytes, top); },
-        [this, contents, source, now](const ImageHandle& image) {
-            if (image.isNull()) {
-                // An undecodable picture falls through to the text, in the
-                // same turn, so that nothing copied later overtakes it.
-                if (auto item = textItem(contents, source, now))
-                    m_target.insertText(std::move(*item));
+        [contents, top, source, now, categorize = m_target.categorizer()] {
+            CapturedPicture captured{decodeCapturedPicture(*contents.image, top), std::nullopt};
+            // An undecodable picture falls through to the text, in the
+            // same step, so that nothing copied later overtakes it.
+            if (captured.image.isNull())
+                captured.text = textItem(contents, source, now, categorize);
+            return captured;
+        },
+        [this, source, now](const CapturedPicture& captured) {
+            if (captured.image.isNull()) {
+                if (captured.text)
+                    m_target.insertText(captured.text->item, captured.text->keys);
                 return;
             }
-            ClipboardItem item = ClipboardItem::makeImage(image);
+            ClipboardItem item = ClipboardItem::makeImage(captured.image);
             item.timestamp = now;
             m_target.insertImage(capturedItem(std::move(item), source));
         });
@@ -342,46 +398,34 @@ void ClipboardCapture::applyTextVerdicts(ClipboardItem& item, const QStringList&
     item.isMarkdown = !item.isCode && MarkdownDetector::detect(item.content);
 }
 
-std::optional<ClipboardItem> ClipboardCapture::textItem(const PasteboardContents& contents,
-                                                        const std::optional<QString>& source,
-                                                        const QDateTime& time) const
+void ClipboardCapture::captureText(const PasteboardContents& contents, const std::optional<QString>& source,
+                                   const CopyContext& context)
 {
-    if (!contents.text || contents.text->trimmed().isEmpty())
-        return std::nullopt;
-    ClipboardItem item = ClipboardItem::makeText(*contents.text);
-    item.sourceApp = source;
-    item.timestamp = time;
-    item.rtfData = contents.rtf;
-    item.htmlData = contents.html;
-    applyTextVerdicts(item, contents.types);
-    if (contents.html) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString html = decoder(*contents.html);
-        if (!decoder.hasError() && html.contains(QLatin1String("<code"))) {
-            RichPreviewBuilder::Result preview = RichPreviewBuilder::build(item.content, html);
-            item.richPreview = std::move(preview.richPreview);
-            item.inlineCodeSegments = std::move(preview.inlineCodeSegments);
-        }
-    }
-    m_target.categorize(item);
-    return item;
+    m_queue.postAfter(
+        [contents, source, now = m_services.clock->now(), categorize = m_target.categorizer()] {
+            return textItem(contents, source, now, categorize);
+        },
+        [this, context, converted = !contents.text](const std::optional<CapturedText>& captured) {
+            if (!captured)
+                return;
+            m_target.insertText(captured->item, captured->keys);
+            // Of a copy offered only as RTF the text is known from here on.
+            if (converted)
+                requestContext(context, captured->item.content);
+        });
+    if (contents.text)
+        requestContext(context, contents.text);
 }
 
-void ClipboardCapture::captureText(const PasteboardContents& contents, const std::optional<QString>& source)
+void ClipboardCapture::requestContext(const CopyContext& context, const std::optional<QString>& selectedText)
 {
-    if (auto item = textItem(contents, source, m_services.clock->now()))
-        m_queue.post([this, item = std::move(*item)] { m_target.insertText(item); });
-}
-
-void ClipboardCapture::queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText,
-                                        qint64 changeCount)
-{
-    // Read now, while the window is surely there; applied after the insert
-    // that the same tick queued, and only to the item it still fits.
-    const std::optional<QString> title = cleanedWindowTitle(m_services.frontApplication->windowTitle(windowId));
-    if (!title)
-        return;
-    m_queue.post([this, changeCount, selectedText, title] { applyContext(changeCount, selectedText, title); });
+    // Queued after the insert, so that it finds the new item on top.
+    if (context.windowTitle)
+        m_queue.post([this, context, selectedText] {
+            applyContext(context.changeCount, selectedText, context.windowTitle);
+        });
+    if (context.surroundingTextPid && m_surroundingText)
+        m_surroundingText->request(*context.surroundingTextPid, selectedText, context.changeCount);
 }
 
 void ClipboardCapture::applyContext(qint64 changeCount, const std::optional<QString>& selectedText,

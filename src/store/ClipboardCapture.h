@@ -4,6 +4,7 @@
 #include "platform/Pasteboard.h"
 #include "store/CaptureQueue.h"
 #include "store/ClipboardItem.h"
+#include "store/HistoryIndex.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -32,10 +34,13 @@ public:
     virtual const QList<ClipboardItem>& capturedHistory() const = 0;
     // The rule-based category, while the user has categories switched on.
     virtual void categorize(ClipboardItem& item) const = 0;
+    // The same rule as the settings stand now, for a worker thread to apply.
+    virtual std::function<void(ClipboardItem&)> categorizer() const = 0;
     // One copy of files, in clipboard order.
     virtual void insertCopiedFiles(const QList<ClipboardItem>& items) = 0;
     virtual void insertImage(ClipboardItem item) = 0;
-    virtual void insertText(ClipboardItem item) = 0;
+    // `keys`: HistoryIndex::keysOf its content.
+    virtual void insertText(ClipboardItem item, const HistoryIndex::TextKeys& keys) = 0;
     // The top item, with more of its context filled in.
     virtual void replaceTop(const ClipboardItem& item) = 0;
 };
@@ -45,6 +50,11 @@ public:
 // and turns it into history items with what is known of where it came from.
 // It remembers the change count last seen or written by this program, so
 // that nothing is taken in twice and our own writes are never taken in.
+//
+// Whether a change may be kept is decided at once; what reads the whole of
+// a copy (decoding a picture, converting RTF, the detections, the search
+// form and the category of a text) runs on a worker thread, and the items
+// reach the history in the order the copies were made.
 class ClipboardCapture : public QObject {
     Q_OBJECT
 public:
@@ -95,14 +105,24 @@ private:
     // Whether the change must not be recorded because of where it came
     // from: the reason and the identifier logged with it.
     std::optional<std::pair<QString, QString>> exclusion(const CopySource& source) const;
+    // What is read of a change's context when it is looked at.
+    struct CopyContext {
+        qint64 changeCount = 0;
+        // Read at once, while the window is surely there.
+        std::optional<QString> windowTitle;
+        // The process whose text around the selection is to be read.
+        std::optional<qint64> surroundingTextPid;
+    };
+    CopyContext contextOf(const std::optional<FrontApp>& front, qint64 changeCount) const;
     void captureFiles(const QList<QUrl>& urls, const std::optional<QString>& source);
     void captureImage(const PasteboardContents& contents, const std::optional<QString>& source);
-    void captureText(const PasteboardContents& contents, const std::optional<QString>& source);
-    std::optional<ClipboardItem> textItem(const PasteboardContents& contents, const std::optional<QString>& source,
-                                          const QDateTime& time) const;
+    void captureText(const PasteboardContents& contents, const std::optional<QString>& source,
+                     const CopyContext& context);
     ClipboardItem capturedItem(ClipboardItem item, const std::optional<QString>& source) const;
 
-    void queueWindowTitle(quint64 windowId, const std::optional<QString>& selectedText, qint64 changeCount);
+    // Applies the window title after the insert queued before it, and asks
+    // for the text around the selection, both for the copy of `selectedText`.
+    void requestContext(const CopyContext& context, const std::optional<QString>& selectedText);
     // Fills what the top item lacks of its source window's title and the
     // text around its selection, while the item still fits the copy.
     void applyContext(qint64 changeCount, const std::optional<QString>& selectedText,

@@ -404,20 +404,23 @@ void ClipboardManager::replaceTop(const ClipboardItem& item)
     setItems(list);
 }
 
-void ClipboardManager::insertAtTop(ClipboardItem item)
+void ClipboardManager::insertAtTop(ClipboardItem item, const HistoryIndex::TextKeys* keys)
 {
     const QString type = item.isFile ? QStringLiteral("file")
                        : item.isImage ? QStringLiteral("image")
                                       : QStringLiteral("text");
     DiagnosticLogger::shared().logClipboardCapture(type, item.sourceApp);
-    putOnTop(std::move(item));
+    putOnTop(std::move(item), keys);
     cutToMaximum();
     announceItemsChanged();
 }
 
-void ClipboardManager::putOnTop(ClipboardItem item)
+void ClipboardManager::putOnTop(ClipboardItem item, const HistoryIndex::TextKeys* keys)
 {
-    m_index.addOnTop(item);
+    if (keys)
+        m_index.addOnTop(item, *keys);
+    else
+        m_index.addOnTop(item);
     m_items.prepend(std::move(item));
 }
 
@@ -495,18 +498,23 @@ void ClipboardManager::insertImage(ClipboardItem item)
     insertAtTop(std::move(item));
 }
 
-void ClipboardManager::insertText(ClipboardItem item)
+void ClipboardManager::insertText(ClipboardItem item, const HistoryIndex::TextKeys& keys)
 {
     // Canonically equivalent texts are the same text; the item keeps the
-    // text exactly as it was copied.
-    const QString canonical = HistoryIndex::canonical(item.content);
-    if (!m_items.isEmpty() && HistoryIndex::canonical(m_items.first().content) == canonical) {
-        recordSuggestionUse(m_items.first().id, std::nullopt);
-        return;
+    // text exactly as it was copied. The keys were worked out with the
+    // item, off this thread: nothing here reads the whole of a long text
+    // more than to compare it with one of the same length.
+    if (!m_items.isEmpty()) {
+        const ClipboardItem& top = m_items.first();
+        const std::optional<QString> topCanonical = m_index.canonicalOf(top.id);
+        if ((topCanonical ? *topCanonical : HistoryIndex::canonical(top.content)) == keys.canonical) {
+            recordSuggestionUse(top.id, std::nullopt);
+            return;
+        }
     }
 
     // The history as it was before this insert.
-    if (const auto earlierId = m_index.newestTextWithKey(SnippetSuggestionEngine::normalizedKey(item.content))) {
+    if (const auto earlierId = m_index.newestTextWithKey(keys)) {
         if (const ClipboardItem* earlier = itemById(*earlierId)) {
             item.suggestUseCount = earlier->suggestUseCount + 1;
             item.suggestFirstUseAt = earlier->suggestFirstUseAt.value_or(earlier->timestamp);
@@ -515,10 +523,10 @@ void ClipboardManager::insertText(ClipboardItem item)
     }
 
     if (m_settings.removeDuplicates)
-        removeItems(m_index.nonImagesWithContent(canonical));
+        removeItems(m_index.nonImagesWithContent(keys));
     const QUuid id = item.id;
     const bool uncategorized = !item.category;
-    insertAtTop(std::move(item));
+    insertAtTop(std::move(item), &keys);
     if (uncategorized && m_settings.aiFeaturesEnabled && m_settings.autoCategorizeEnabled)
         Q_EMIT uncategorizedText(id);
 }
@@ -967,12 +975,16 @@ void ClipboardManager::redetectEditedText(ClipboardItem& item) const
     categorize(item);
 }
 
-void ClipboardManager::categorize(ClipboardItem& item) const
+void ClipboardManager::categorize(ClipboardItem& item) const { categorizer()(item); }
+
+std::function<void(ClipboardItem&)> ClipboardManager::categorizer() const
 {
-    if (m_settings.aiFeaturesEnabled && m_settings.autoCategorizeEnabled)
-        item.category = ItemClassifier::classify(item);
-    else
-        item.category.reset();
+    return [on = m_settings.aiFeaturesEnabled && m_settings.autoCategorizeEnabled](ClipboardItem& item) {
+        if (on)
+            item.category = ItemClassifier::classify(item);
+        else
+            item.category.reset();
+    };
 }
 
 void ClipboardManager::startSessionTimer()

@@ -362,6 +362,7 @@ private:
     void endSession();
     // The rule-based category, while the user has categories switched on.
     void categorize(ClipboardItem& item) const override;
+    std::function<void(ClipboardItem&)> categorizer() const override;
     void scheduleSave();
     void saveWhenDue();
     void saveHistoryIfEnabled();
@@ -383,10 +384,10 @@ private:
 
     void insertCopiedFiles(const QList<ClipboardItem>& items) override;
     void insertImage(ClipboardItem item) override;
-    void insertText(ClipboardItem item) override;
-    void insertAtTop(ClipboardItem item);
+    void insertText(ClipboardItem item, const HistoryIndex::TextKeys& keys) override;
+    void insertAtTop(ClipboardItem item, const HistoryIndex::TextKeys* keys = nullptr);
     bool isRepeatOfTop(const ClipboardItem& top, const ClipboardItem& item) const;
-    void putOnTop(ClipboardItem item);
+    void putOnTop(ClipboardItem item, const HistoryIndex::TextKeys* keys = nullptr);
     void cutToMaximum();
     void removeItems(const QList<QUuid>& ids);
     void announceItemsChanged();

@@ -17,6 +17,19 @@ bool sameText(const QString& a, const QString& b)
 
 QString HistoryIndex::canonical(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
 
+HistoryIndex::TextKeys HistoryIndex::keysOf(const QString& text)
+{
+    TextKeys keys;
+    keys.canonical = canonical(text);
+    const QStringView whole(keys.canonical.constData(), keys.canonical.size()); // a null text too has an address
+    const QStringView key = SnippetSuggestionEngine::keyPart(whole);
+    keys.keyFrom = qint32(key.data() - whole.data());
+    keys.keyLength = qint32(key.size());
+    keys.canonicalHash = textHash(keys.canonical);
+    keys.keyHash = textHash(key);
+    return keys;
+}
+
 quint32 HistoryIndex::textHash(QStringView text)
 {
     // Both halves of the wide hash count: a text's hash is one 32-bit word
@@ -137,6 +150,21 @@ void HistoryIndex::addOnTop(const ClipboardItem& item)
     insert(std::move(entry));
 }
 
+void HistoryIndex::addOnTop(const ClipboardItem& item, const TextKeys& keys)
+{
+    remove(item.id);
+    Entry entry;
+    entry.id = item.id;
+    entry.isText = true;
+    entry.canonical = keys.canonical;
+    entry.keyFrom = keys.keyFrom;
+    entry.keyLength = keys.keyLength;
+    entry.contentHash = keys.canonicalHash;
+    entry.keyHash = keys.keyHash;
+    entry.rank = ++m_topRank;
+    insert(std::move(entry));
+}
+
 void HistoryIndex::remove(const QUuid& id)
 {
     const qsizetype found = slotOf(id);
@@ -158,8 +186,18 @@ void HistoryIndex::remove(const QUuid& id)
 
 QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText) const
 {
+    return nonImagesWithContent(canonicalText, textHash(canonicalText));
+}
+
+QList<QUuid> HistoryIndex::nonImagesWithContent(const TextKeys& keys) const
+{
+    return nonImagesWithContent(keys.canonical, keys.canonicalHash);
+}
+
+QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText, quint32 hash) const
+{
     QList<QUuid> ids;
-    m_byContent.forEach(textHash(canonicalText), [&](quint32 slot) {
+    m_byContent.forEach(hash, [&](quint32 slot) {
         const Entry& entry = m_entries.at(slot);
         if (entry.canonical == canonicalText)
             ids.append(entry.id);
@@ -169,8 +207,26 @@ QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText) co
 
 std::optional<QUuid> HistoryIndex::newestTextWithKey(const QString& key) const
 {
+    return newestTextWithKey(key, textHash(key));
+}
+
+std::optional<QUuid> HistoryIndex::newestTextWithKey(const TextKeys& keys) const
+{
+    return newestTextWithKey(keys.key(), keys.keyHash);
+}
+
+std::optional<QString> HistoryIndex::canonicalOf(const QUuid& id) const
+{
+    const qsizetype slot = slotOf(id);
+    if (slot < 0 || m_entries.at(slot).isImage)
+        return std::nullopt;
+    return m_entries.at(slot).canonical;
+}
+
+std::optional<QUuid> HistoryIndex::newestTextWithKey(QStringView key, quint32 hash) const
+{
     const Entry* newest = nullptr;
-    m_byKey.forEach(textHash(key), [&](quint32 slot) {
+    m_byKey.forEach(hash, [&](quint32 slot) {
         const Entry& entry = m_entries.at(slot);
         if (entry.key() == key && (!newest || entry.rank > newest->rank))
             newest = &entry;

@@ -20,6 +20,20 @@ struct ClipboardItem;
 // the list is replaced, updated when an item goes on top or leaves.
 class HistoryIndex {
 public:
+    // What a text is filed and found under: its canonical form, its
+    // suggestion key and their hashes. Worked out in one go, on any
+    // thread, where the text may run to megabytes.
+    struct TextKeys {
+        QString canonical;
+        qint32 keyFrom = 0; // the suggestion key: where it starts in `canonical`
+        qint32 keyLength = 0;
+        quint32 canonicalHash = 0;
+        quint32 keyHash = 0;
+
+        QStringView key() const { return QStringView(canonical).sliced(keyFrom, keyLength); }
+    };
+    static TextKeys keysOf(const QString& text);
+
     // The form in which texts are compared (Unicode NFC).
     static QString canonical(const QString& text);
     // The short hash under which the index files a text. Texts with equal
@@ -35,13 +49,20 @@ public:
     void rebuild(const QList<ClipboardItem>& items, const HistoryIndex& prepared);
     // `item` stands above every item indexed so far.
     void addOnTop(const ClipboardItem& item);
+    // The same for a text item whose keys are known (keysOf its content).
+    void addOnTop(const ClipboardItem& item, const TextKeys& keys);
     void remove(const QUuid& id);
 
     // The text and file items whose content is canonically equal to
     // `canonicalText` (images have no text).
     QList<QUuid> nonImagesWithContent(const QString& canonicalText) const;
+    QList<QUuid> nonImagesWithContent(const TextKeys& keys) const;
     // The newest text item whose suggestion key is `key`.
     std::optional<QUuid> newestTextWithKey(const QString& key) const;
+    std::optional<QUuid> newestTextWithKey(const TextKeys& keys) const;
+    // The canonical form of an indexed text or file item's content; none
+    // for an image or an item not indexed.
+    std::optional<QString> canonicalOf(const QUuid& id) const;
 
     qsizetype size() const { return m_entries.size() - m_freeSlots.size(); }
 
@@ -93,6 +114,8 @@ private:
     static const Entry* reusable(const HistoryIndex& index, const ClipboardItem& item);
     void rebuild(const QList<ClipboardItem>& items, const HistoryIndex& known, const HistoryIndex& alsoKnown);
     void insert(Entry entry);
+    QList<QUuid> nonImagesWithContent(const QString& canonicalText, quint32 hash) const;
+    std::optional<QUuid> newestTextWithKey(QStringView key, quint32 hash) const;
 
     QList<Entry> m_entries;       // by slot
     QList<quint32> m_freeSlots;

@@ -96,7 +96,8 @@ protected:
         contents.text = text;
         pasteboard.simulateCopy(contents);
         ClipboardManager::shared().checkClipboard();
-        QCoreApplication::processEvents();
+        // A copied text is judged on a worker thread before it is in.
+        EXPECT_TRUE(test::waitUntil([] { return !ClipboardManager::shared().hasCapturesInProgress(); }));
     }
 
     QAction* trayEntry(const QString& title)

@@ -370,6 +370,74 @@ TEST_F(X11PasteboardTest, TargetOverTheSizeCapIsLeftOutAndTheRestRead)
     EXPECT_FALSE(m_board->contents().text.has_value());
 }
 
+// What an owner lists costs a bounded amount: a list longer than any
+// program offers is not read at all, whether it comes in one reply or in
+// chunks, and the next ordinary copy is read whole. Owners that make up
+// new types at every copy fill the names kept from one copy to the next
+// for a while: each list still comes out whole.
+TEST_F(X11PasteboardTest, ATargetsListLongerThanAnyProgramOffersIsNotRead)
+{
+    board();
+    struct Case {
+        const char* what;
+        QStringList args;
+        qsizetype types;
+    };
+    const auto thousandFrom = [](int first) {
+        return QStringList{QStringLiteral("targets"), QStringLiteral("1000"), QStringLiteral("1000"),
+                           QStringLiteral("--first"), QString::number(first)};
+    };
+    const QList<Case> cases{
+        {"1,000 types", thousandFrom(0), 1000},
+        {"1,000 types, 900 of them new", thousandFrom(900), 1000},
+        {"1,000 more, 900 of them new", thousandFrom(1800), 1000},
+        {"1,000 more again, 900 of them new", thousandFrom(2700), 1000},
+        {"1,000 more still, 900 of them new", thousandFrom(3600), 1000},
+        {"1,000 further, 900 of them new", thousandFrom(4500), 1000},
+        {"5,000 types in one reply", {QStringLiteral("targets"), QStringLiteral("5000"), QStringLiteral("5000")}, 0},
+        {"200,000 types in chunks", {QStringLiteral("targets"), QStringLiteral("200000"), QStringLiteral("200000")}, 0},
+        {"1,000,000 entries going round three types",
+         {QStringLiteral("targets"), QStringLiteral("1000000"), QStringLiteral("3")}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 before = m_board->changeCount();
+        {
+            ForeignClient owner(helperPath(QStringLiteral("qvhostileowner")), c.args, {}, /*keepInputOpen=*/true);
+            ASSERT_TRUE(waitUntil([&] {
+                return m_board->changeCount() > before && m_board->lastOwnerPid() == owner.process().processId();
+            }));
+            EXPECT_EQ(m_board->contents().types.size(), c.types);
+            EXPECT_FALSE(m_board->contents().text.has_value());
+            owner.process().write("exit\n");
+            ASSERT_TRUE(waitUntil([&] { return owner.process().state() == QProcess::NotRunning; }));
+        }
+        copyMarker();
+    }
+}
+
+// An owner takes the clipboard thousands of times while our event loop is
+// busy elsewhere: the changes are looked into a turn of the loop at a
+// time, at the newest owner of each turn, whose copy is read; not with a
+// look (and its round trips to the server) for every change.
+TEST_F(X11PasteboardTest, ABurstOfOwnerChangesIsLookedIntoAtTheNewestOwnerOnly)
+{
+    board();
+    int looks = 0;
+    m_board->setReadGate([&](const PasteboardOrigin&) {
+        ++looks;
+        return true;
+    });
+    ForeignClient owner(helperPath(QStringLiteral("qvhostileowner")),
+                        {QStringLiteral("churn"), QStringLiteral("100000"), QStringLiteral("--times"),
+                         QStringLiteral("2000")},
+                        {}, /*keepInputOpen=*/true);
+    QByteArray out;
+    ASSERT_TRUE(readOutputUntil(owner.process(), out, "taken 2000\n"));
+    ASSERT_TRUE(waitUntil([&] { return m_board->contents().text == QStringLiteral("churn 2000"); }));
+    EXPECT_LT(looks, 100);
+}
+
 TEST_F(X11PasteboardTest, SlowTargetTimesOutAndTheRestIsRead)
 {
     // The time-out is the one real wait left: the HTML, asked for when the

@@ -143,6 +143,7 @@ struct Profile {
         contents.text = "hello backup";
         pasteboard.simulateCopy(contents);
         store->checkClipboard();
+        ASSERT_TRUE(waitUntil([&] { return !store->hasCapturesInProgress(); }));
         store->insertToolResult(ClipboardItem::makeImage(ImageHandle::fromEncoded(pngBytes(Qt::blue))));
         store->pinItem("pinned text");
         store->addSnippet("Greeting", "Kind regards", std::nullopt);

@@ -140,7 +140,8 @@ protected:
         contents.text = text;
         pasteboard.simulateCopy(contents);
         store->checkClipboard();
-        nextTurn();
+        // A copied text is judged on a worker thread before it is in.
+        EXPECT_TRUE(waitUntil([&] { return !store->hasCapturesInProgress(); }));
     }
 
     // What settings.json holds under `key`, read back from the file.

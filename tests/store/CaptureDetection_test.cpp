@@ -19,7 +19,7 @@ protected:
         c.html = html;
         pasteboard.simulateCopy(c);
         m_store->checkClipboard();
-        nextTurn();
+        awaitCapture(*m_store);
     }
     const ClipboardItem& top() const { return m_store->items().first(); }
 

@@ -23,7 +23,7 @@ protected:
     void tick(ClipboardManager& store)
     {
         store.checkClipboard();
-        nextTurn();
+        awaitCapture(store);
     }
 };
 

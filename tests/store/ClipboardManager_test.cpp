@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -652,6 +653,73 @@ TEST_F(ClipboardManagerTest, CopiesReachTheHistoryInTheOrderTheyWereMade)
     ASSERT_EQ(store->items().size(), 2);
     EXPECT_EQ(store->items().at(0).content, QStringLiteral("copied after the picture"));
     EXPECT_TRUE(store->items().at(1).isImage);
+}
+
+// A long text is judged on a worker thread; what happens meanwhile keeps
+// to the order and the rules it would have had: a later copy lands above
+// it, our own write and copies made during a pause or in an excluded
+// program stay out, and the same text again is a reuse of it.
+TEST_F(ClipboardManagerTest, WhileALongCopyIsJudgedLaterChangesKeepTheirOrderAndRules)
+{
+    const QString longText =
+        QStringLiteral("Report line with https://example.com/page and 2025-03-14, call +1 555 0100.\n").repeated(40000);
+    const QString kLong = QStringLiteral("LONG");
+    const auto copy = [&](ClipboardManager& s, const PasteboardContents& c) {
+        pasteboard.simulateCopy(c);
+        s.checkClipboard();
+    };
+    PasteboardContents rtfOnly;
+    rtfOnly.types = {QStringLiteral("text/rtf")};
+    rtfOnly.rtf = QByteArray("{\\rtf1\\ansi copied as RTF}");
+    const FrontApp editor = *front.frontmost();
+    const FrontApp vault{7, QStringLiteral("KeePassXC"), QStringLiteral("KeePassXC"), QStringLiteral("keepassxc"), 77};
+    const struct {
+        const char* what;
+        std::function<void(ClipboardManager&)> meanwhile;
+        QStringList historyAfter; // newest first
+    } cases[] = {
+        {"a short copy", [&](ClipboardManager& s) { copy(s, textCopy(QStringLiteral("short"))); },
+         {QStringLiteral("short"), kLong}},
+        {"a copy offered only as RTF", [&](ClipboardManager& s) { copy(s, rtfOnly); },
+         {QStringLiteral("copied as RTF"), kLong}},
+        {"a picture", [&](ClipboardManager& s) { copy(s, imageCopy(pngBytes(40, 30, Qt::red))); }, {QString(), kLong}},
+        {"our own write",
+         [](ClipboardManager& s) {
+             PasteboardPayload payload;
+             payload.set(QStringLiteral("text/plain;charset=utf-8"), "pasted by us");
+             s.writeOwn(payload);
+             s.checkClipboard();
+         },
+         {kLong}},
+        {"a copy during a pause",
+         [&](ClipboardManager& s) {
+             s.setCaptureSnoozedUntil(clock.now().addSecs(60));
+             copy(s, textCopy(QStringLiteral("during the pause")));
+             s.setCaptureSnoozedUntil(std::nullopt);
+         },
+         {kLong}},
+        {"a copy in an excluded program",
+         [&](ClipboardManager& s) {
+             front.setFrontmost(vault);
+             copy(s, textCopy(QStringLiteral("a password")));
+             front.setFrontmost(editor);
+         },
+         {kLong}},
+        {"the same text again", [&](ClipboardManager& s) { copy(s, textCopy(longText)); }, {kLong}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto store = makeStore();
+        copy(*store, textCopy(longText));
+        ASSERT_TRUE(store->hasCapturesInProgress());
+        c.meanwhile(*store);
+        ASSERT_TRUE(test::waitUntil([&] { return !store->hasCapturesInProgress(); }));
+        QStringList history = contentsOf(*store);
+        history.replaceInStrings(QRegularExpression(QStringLiteral("^Report line.*"),
+                                                    QRegularExpression::DotMatchesEverythingOption),
+                                 kLong);
+        EXPECT_EQ(history, c.historyAfter);
+    }
 }
 
 TEST_F(ClipboardManagerTest, AStoreEndedWhileAPictureDecodesIsLeftAlone)

@@ -12,6 +12,7 @@
 #include "platform/DesktopEntryIndex.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11FrontApplication.h"
+#include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
@@ -258,6 +259,40 @@ TEST_F(CopySourceTest, ACopyWithoutAWindowWhileOursIsInFrontHasNoSourceAndNoExcl
     EXPECT_EQ(store->items().first().content, QStringLiteral("copied by a tool"));
     EXPECT_EQ(store->items().first().sourceApp, std::nullopt);
     EXPECT_FALSE(loggedText().contains(QStringLiteral("CAPTURE_SKIPPED"))) << loggedText().toStdString();
+}
+
+// The window manager may go on naming a window active after it closed; a
+// command that copies afterwards, with no other window brought forward,
+// was not made in it: the copy has no source, and the closed program's
+// exclusion does not turn it away.
+TEST_F(CopySourceTest, AWindowThatClosedIsNoSourceOfALaterCopy)
+{
+    for (const QString& className : {QStringLiteral("QvVault"), QStringLiteral("QvEditor")}) {
+        SCOPED_TRACE(className.toStdString());
+        quint64 closed = 0;
+        {
+            const auto program = window(className);
+            closed = program->window();
+            ASSERT_TRUE(waitUntil([&] {
+                const auto app = front.foreignFrontAt(std::nullopt);
+                return app && app->bundleId == className;
+            }));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            XWindowAttributes attributes;
+            X11ErrorTrap trap(dpy);
+            return !XGetWindowAttributes(dpy, Window(closed), &attributes) || trap.errorCode() != 0;
+        }));
+        const QString text = QStringLiteral("copied after %1 closed").arg(className);
+        int rc = -1;
+        runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")}, &rc,
+                text.toUtf8());
+        ASSERT_EQ(rc, 0);
+        ASSERT_TRUE(waitUntil([&] { return !store->items().isEmpty() && store->items().first().content == text; }))
+            << loggedText().toStdString();
+        EXPECT_EQ(store->items().first().sourceApp, std::nullopt);
+        EXPECT_FALSE(loggedText().contains(QStringLiteral("CAPTURE_SKIPPED"))) << loggedText().toStdString();
+    }
 }
 
 TEST_F(CopySourceTest, AnApplicationChosenByItsDesktopFileIsKnownByWhatItsWindowSays)

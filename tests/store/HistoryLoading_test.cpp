@@ -87,7 +87,7 @@ protected:
         clock.advance(1000);
         pasteboard.simulateCopy(textCopy(text));
         store.checkClipboard();
-        nextTurn();
+        awaitCapture(store);
     }
 
     QStringList fileContents() const { return contentsOf(savedHistory()); }

@@ -42,7 +42,7 @@ protected:
     {
         pasteboard.simulateCopy(textCopy(text));
         store.checkClipboard();
-        nextTurn();
+        awaitCapture(store);
     }
 };
 

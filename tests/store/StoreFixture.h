@@ -48,6 +48,13 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Runs the event loop until what the last look at the clipboard found
+    // is in the history: a copied text is judged on a worker thread first.
+    static void awaitCapture(const ClipboardManager& store)
+    {
+        EXPECT_TRUE(quorvane::test::waitUntil([&] { return !store.hasCapturesInProgress(); }));
+    }
+
     QString log() const
     {
         return quorvane::test::loggedText();

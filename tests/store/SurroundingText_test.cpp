@@ -46,7 +46,7 @@ protected:
         contents.text = text;
         pasteboard.simulateCopy(contents);
         store.checkClipboard();
-        nextTurn();
+        awaitCapture(store);
     }
 
     FakeSurroundingTextReader reader;

@@ -54,8 +54,7 @@ TEST(WindowTitleCapture, TitlesAreTrimmedCutToEightyCharactersAndBlankOnesDroppe
         copy.text = QStringLiteral("copy %1").arg(++n);
         pasteboard.simulateCopy(copy);
         store.checkClipboard();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        ASSERT_TRUE(test::waitUntil([&] { return !store.hasCapturesInProgress(); }));
         ASSERT_EQ(store.items().first().content, *copy.text);
         EXPECT_EQ(store.items().first().sourceWindowTitle, c.kept);
     }

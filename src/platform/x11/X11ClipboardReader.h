@@ -7,6 +7,11 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
+#include <utility>
+
+template <typename T>
+class QFutureWatcher;
 
 namespace quorvane {
 
@@ -17,12 +22,21 @@ namespace quorvane {
 // password-manager hint, whose meaning depends on its value, is read
 // first. When marked contents are not to be read, a marked change ends
 // with its types only. A target that fails (refused, too slow, too large)
-// is left out and the read goes on with the next one.
+// is left out and the read goes on with the next one; a TARGETS list far
+// longer than any program offers is not read, and the change has no types.
+// What was read is decoded on a worker thread (a copied text may run to
+// many megabytes) and handed over on a later turn of the event loop.
 class X11ClipboardReader {
 public:
-    using Done = std::function<void(const PasteboardContents&)>;
+    struct Read {
+        PasteboardContents contents;
+        // The same, as the formats to serve should we keep it.
+        PasteboardPayload payload;
+    };
+    using Done = std::function<void(const Read&)>;
 
     X11ClipboardReader(X11Connection& connection, unsigned long window, unsigned long selection);
+    ~X11ClipboardReader();
 
     void setTimeout(int ms) { m_transfer.setTimeout(ms); }
     void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
@@ -58,6 +72,8 @@ private:
     QList<PasteboardFormats::PlannedRead> m_plan;
     int m_next = 0;
     PasteboardContents m_contents;
+    QList<std::pair<PasteboardFormats::PlannedRead, QByteArrayList>> m_data; // as read, not yet decoded
+    std::unique_ptr<QFutureWatcher<Read>> m_decoding;
     Done m_done;
 };
 

@@ -39,13 +39,27 @@ X11Connection::~X11Connection()
 void X11Connection::drain()
 {
     m_drainQueued = false;
+    handle(eventsPerTurn, /*readMore=*/true);
+}
+
+void X11Connection::drainQueued()
+{
+    m_drainQueued = false;
+    if (m_display)
+        handle(XEventsQueued(m_display, QueuedAlready), /*readMore=*/false);
+}
+
+void X11Connection::handle(int maxEvents, bool readMore)
+{
     if (!m_display || m_draining)
         return;
     // A nested event loop started by the handler must not spin on the
     // readable socket that this drain is still working through.
     m_draining = true;
     m_notifier->setEnabled(false);
-    while (XPending(m_display) > 0) {
+    for (int handled = 0; handled < maxEvents; ++handled) {
+        if ((readMore ? XPending(m_display) : XEventsQueued(m_display, QueuedAlready)) <= 0)
+            break;
         XEvent event;
         XNextEvent(m_display, &event);
         if (m_handler)
@@ -53,6 +67,9 @@ void X11Connection::drain()
     }
     m_notifier->setEnabled(true);
     m_draining = false;
+    // What is left in Xlib's queue wakes no notifier: the next turn takes it.
+    if (XEventsQueued(m_display, QueuedAlready) > 0)
+        drainSoon();
 }
 
 void X11Connection::drainSoon()

@@ -197,7 +197,7 @@ void X11FrontApplication::handleEvent(XEvent* event)
 void X11FrontApplication::takeInReportedActivations()
 {
     XSync(m_display, False);
-    m_connection->drain();
+    m_connection->drainQueued();
 }
 
 void X11FrontApplication::noteActiveWindow(quint64 time) { noteActivation(activeWindow(), time); }
@@ -438,9 +438,15 @@ std::optional<FrontApp> X11FrontApplication::foreignFrontAt(std::optional<quint6
     // Activations the server made before now are taken in first.
     takeInReportedActivations();
     if (time) {
-        for (auto it = m_activations.crbegin(); it != m_activations.crend(); ++it)
-            if (it->time == 0 || serverTimeNotAfter(it->time, *time))
-                return it->app;
+        for (auto it = m_activations.crbegin(); it != m_activations.crend(); ++it) {
+            if (it->time != 0 && !serverTimeNotAfter(it->time, *time))
+                continue;
+            // The manager may go on naming a window after it closed: a
+            // window that no longer exists is no source.
+            if (it->app && !windowExists(m_display, Window(it->app->windowId)))
+                return std::nullopt;
+            return it->app;
+        }
     }
     // No time, or one older than anything still on record.
     return foreignNow();

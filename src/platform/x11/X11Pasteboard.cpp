@@ -27,9 +27,13 @@ public:
     ~Private();
 
     void handleEvent(XEvent* event);
+    void noteOwnerChange(const XFixesSelectionNotifyEvent& e);
+    void supersedePendingOwnerChange();
+    void takePendingOwnerChange();
     void onOwnerChange(const XFixesSelectionNotifyEvent& e);
     void startRead(Window owner, Time time, bool counted, const std::optional<PasteboardOrigin>& origin);
-    void onReadDone(Window owner, bool counted, PasteboardContents read);
+    void onReadDone(Window owner, bool counted, const X11ClipboardReader::Read& read,
+                    const std::optional<PasteboardOrigin>& origin);
     void publish(const PasteboardContents& newContents);
     void onSaveRequest(std::function<void()> reply);
     void keepForSave();
@@ -59,8 +63,15 @@ public:
     // The owner whose data `contents` holds, None when it holds none of
     // anyone's (our own writes included, which need no keeping).
     Window contentsOwner = None;
+    // What `contents` is served as should its owner exit, made with it off
+    // the GUI thread.
+    PasteboardPayload keptPayload;
     std::optional<qint64> lastOwnerPid;
     QList<std::function<void()>> pendingSaves;
+    // The newest owner change not yet looked into: one owner taking the
+    // clipboard hundreds of times a second costs one look per turn of the
+    // event loop, at the newest owner, not a round trip for each.
+    std::optional<XFixesSelectionNotifyEvent> pendingOwnerChange;
 };
 
 X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& options)
@@ -143,7 +154,7 @@ void X11Pasteboard::Private::handleEvent(XEvent* event)
     if (event->type == xfixesEventBase + XFixesSelectionNotify) {
         const auto* e = reinterpret_cast<XFixesSelectionNotifyEvent*>(event);
         if (e->selection == clipboardAtom) {
-            onOwnerChange(*e);
+            noteOwnerChange(*e);
             return;
         }
     }
@@ -152,12 +163,40 @@ void X11Pasteboard::Private::handleEvent(XEvent* event)
     reader->handleEvent(event);
 }
 
-void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
+void X11Pasteboard::Private::noteOwnerChange(const XFixesSelectionNotifyEvent& e)
 {
     sawChange = true;
+    reader->abort(); // whatever it was reading belongs to an older owner
+    const bool queued = pendingOwnerChange.has_value();
+    supersedePendingOwnerChange();
+    pendingOwnerChange = e;
+    if (!queued)
+        QMetaObject::invokeMethod(q, [this] { takePendingOwnerChange(); }, Qt::QueuedConnection);
+}
+
+void X11Pasteboard::Private::supersedePendingOwnerChange()
+{
+    // A newer change came before this one was looked into: it is never
+    // read, but its owner held the clipboard after the one before it.
+    if (const auto older = std::exchange(pendingOwnerChange, std::nullopt)) {
+        currentOwner = older->owner;
+        currentOwnerIsUs = false;
+    }
+}
+
+void X11Pasteboard::Private::takePendingOwnerChange()
+{
+    if (const auto e = std::exchange(pendingOwnerChange, std::nullopt)) {
+        onOwnerChange(*e);
+        // Its round trips may have brought in events, which wake nothing.
+        connection->drainSoon();
+    }
+}
+
+void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
+{
     const Window previousOwner = currentOwner;
     const bool previousWasUs = currentOwnerIsUs;
-    reader->abort(); // whatever it was reading belongs to an older owner
     currentOwner = e.owner;
     currentOwnerIsUs = false;
 
@@ -171,13 +210,13 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
             || e.subtype == XFixesSelectionClientCloseNotify;
         if (ownerVanished && keeper->isManager() && !previousWasUs && previousOwner != None
             && previousOwner == contentsOwner) {
-            const PasteboardPayload kept = PasteboardFormats::payloadFromContents(contents);
-            if (!kept.formats.isEmpty()) {
-                writer->restoreSoon(kept); // the same contents stay: no change
+            if (!keptPayload.formats.isEmpty()) {
+                writer->restoreSoon(keptPayload); // the same contents stay: no change
                 return;
             }
         }
         contentsOwner = None;
+        keptPayload = {};
         // Emptied when it was empty already (after our own clear()) is no change.
         if (!contents.isEmpty())
             publish(PasteboardContents());
@@ -201,6 +240,7 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
     } else {
         // Counted with where it came from alone: nothing of it is read.
         contentsOwner = None;
+        keptPayload = {};
         PasteboardContents withheld;
         withheld.origin = origin;
         publish(withheld);
@@ -213,20 +253,22 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
 void X11Pasteboard::Private::startRead(Window owner, Time time, bool counted,
                                        const std::optional<PasteboardOrigin>& origin)
 {
-    reader->start(time, readMarked, [this, owner, counted, origin](const PasteboardContents& read) {
-        PasteboardContents withOrigin = read;
-        withOrigin.origin = origin;
-        onReadDone(owner, counted, std::move(withOrigin));
+    reader->start(time, readMarked, [this, owner, counted, origin](const X11ClipboardReader::Read& read) {
+        onReadDone(owner, counted, read, origin);
     });
 }
 
-void X11Pasteboard::Private::onReadDone(Window owner, bool counted, PasteboardContents read)
+void X11Pasteboard::Private::onReadDone(Window owner, bool counted, const X11ClipboardReader::Read& read,
+                                        const std::optional<PasteboardOrigin>& origin)
 {
+    PasteboardContents withOrigin = read.contents;
+    withOrigin.origin = origin;
     contentsOwner = owner;
+    keptPayload = read.payload;
     if (counted)
-        publish(read);
+        publish(withOrigin);
     else
-        contents = read;
+        contents = withOrigin;
     answerPendingSaves();
 }
 
@@ -240,9 +282,10 @@ void X11Pasteboard::Private::publish(const PasteboardContents& newContents)
 void X11Pasteboard::Private::onSaveRequest(std::function<void()> reply)
 {
     pendingSaves.append(std::move(reply));
-    // An owner about to exit asks while we may still be reading from it:
-    // it keeps serving until we answer, so the answer waits for the read.
-    if (!reader->isReading())
+    // An owner about to exit asks while we may still be reading from it,
+    // or are yet to: it keeps serving until we answer, so the answer waits
+    // for the read.
+    if (!reader->isReading() && !pendingOwnerChange)
         answerPendingSaves();
 }
 
@@ -261,10 +304,9 @@ void X11Pasteboard::Private::keepForSave()
     // Take the clipboard before the owner exits, so it is never empty.
     if (currentOwner == None || currentOwnerIsUs || currentOwner != contentsOwner)
         return;
-    const PasteboardPayload kept = PasteboardFormats::payloadFromContents(contents);
     // The owner waits for our answer, so the claim must be made now.
-    if (!kept.formats.isEmpty())
-        writer->write(kept);
+    if (!keptPayload.formats.isEmpty())
+        writer->write(keptPayload);
 }
 
 qint64 X11Pasteboard::Private::write(const PasteboardPayload& payload)
@@ -276,13 +318,16 @@ qint64 X11Pasteboard::Private::write(const PasteboardPayload& payload)
     // Changes the server made before this write are handled first, so that
     // every owner change seen after it is newer than it.
     XSync(connection->display(), False);
-    connection->drain();
-    // A foreign change still being read was made before this write.
+    connection->drainQueued();
+    // A foreign change still to be read, or being read, was made before
+    // this write.
+    supersedePendingOwnerChange();
     reader->abort();
     answerPendingSaves();
     writer->write(payload);
     contents = PasteboardFormats::contentsFromPayload(payload);
     contentsOwner = None;
+    keptPayload = {};
     return ++changeCount;
 }
 

@@ -5,7 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <climits>
+#include <utility>
 
 namespace quorvane {
 
@@ -19,6 +19,11 @@ X11SelectionTransfer::X11SelectionTransfer(X11Connection& connection, unsigned l
     m_incrAtom = connection.internAtom("INCR");
     m_timer.setSingleShot(true);
     m_timer.callOnTimeout([this] { finish(false); });
+    m_nextPiece.setSingleShot(true);
+    m_nextPiece.callOnTimeout([this] {
+        if (m_state == State::Reading)
+            readPiece();
+    });
 }
 
 void X11SelectionTransfer::start(unsigned long target, unsigned long time, Done done)
@@ -28,6 +33,8 @@ void X11SelectionTransfer::start(unsigned long target, unsigned long time, Done 
     m_target = target;
     m_requestTime = time;
     m_result = Result();
+    m_bytes = 0;
+    m_incremental = false;
     m_done = std::move(done);
     m_state = State::Waiting;
     Display* dpy = m_connection.display();
@@ -41,8 +48,11 @@ void X11SelectionTransfer::abort()
     if (m_state == State::Idle)
         return;
     m_timer.stop();
+    m_nextPiece.stop();
     m_state = State::Idle;
     m_done = nullptr;
+    m_result = Result();
+    m_incrValue.clear();
     retireProperty();
 }
 
@@ -69,29 +79,7 @@ bool X11SelectionTransfer::handleEvent(XEvent* event)
             finish(false); // the owner refused this target
             return true;
         }
-        QByteArray chunk;
-        unsigned long type = 0;
-        int format = 0;
-        if (!takeProperty(&chunk, &type, &format)) {
-            finish(false);
-            return true;
-        }
-        if (type == m_incrAtom) {
-            // The value is a lower bound of the size; the chunks follow as
-            // PropertyNotify events once the property was deleted.
-            const auto* bound = reinterpret_cast<const unsigned long*>(chunk.constData());
-            if (chunk.size() >= int(sizeof(unsigned long)) && qint64(*bound) > m_maxBytes) {
-                finish(false);
-                return true;
-            }
-            m_state = State::Incremental;
-            m_timer.start(m_timeoutMs);
-            return true;
-        }
-        m_result.data = chunk;
-        m_result.type = type;
-        m_result.format = format;
-        finish(true);
+        readProperty();
         return true;
     }
     if (event->type == PropertyNotify) {
@@ -100,73 +88,115 @@ bool X11SelectionTransfer::handleEvent(XEvent* event)
             return false;
         if (m_state != State::Incremental || e.atom != property || e.state != PropertyNewValue)
             return e.atom == property;
-        QByteArray chunk;
-        unsigned long type = 0;
-        int format = 0;
-        if (!takeProperty(&chunk, &type, &format)) {
-            finish(false);
-            return true;
-        }
-        if (chunk.isEmpty()) {
-            finish(true);
-            return true;
-        }
-        if (m_result.type == 0) {
-            m_result.type = type;
-            m_result.format = format;
-        }
-        if (m_result.data.size() + chunk.size() > m_maxBytes) {
-            finish(false);
-            return true;
-        }
-        m_result.data.append(chunk);
-        m_timer.start(m_timeoutMs); // the time-out counts from the last sign of progress
+        readProperty();
         return true;
     }
     return false;
 }
 
-bool X11SelectionTransfer::takeProperty(QByteArray* chunk, unsigned long* type, int* format)
+void X11SelectionTransfer::readProperty()
+{
+    m_state = State::Reading;
+    m_valueOffset = 0;
+    m_valueBytes = 0;
+    m_timer.start(m_timeoutMs);
+    // Not from the event: the events of one turn may announce many chunks.
+    m_nextPiece.start(0);
+}
+
+void X11SelectionTransfer::readPiece()
 {
     Display* dpy = m_connection.display();
     const unsigned long property = m_properties[m_propertyIndex];
-    const qint64 room = qMax<qint64>(0, m_maxBytes - m_result.data.size());
-    const long lengthInLongs = long(qMin<qint64>(room / 4 + 1, LONG_MAX / 4));
-    Atom actualType = None;
-    int actualFormat = 0;
+    // Past the cap, one more unit than there is room for tells it is over.
+    const qint64 room = qMax<qint64>(0, m_maxBytes - m_bytes - m_valueBytes);
+    const long length = long(qMin(room, pieceBytes) / 4 + 1);
+    Atom type = None;
+    int format = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(dpy, m_window, property, 0, lengthInLongs, True, AnyPropertyType,
-                                          &actualType, &actualFormat, &items, &after, &data);
-    if (status != Success || actualType == None) {
+    const int status = XGetWindowProperty(dpy, m_window, property, m_valueOffset, length, False, AnyPropertyType,
+                                          &type, &format, &items, &after, &data);
+    // The round trip may have brought in events, which wake nothing.
+    m_connection.drainSoon();
+    if (status != Success || type == None) {
         if (data)
             XFree(data);
-        return false;
+        finish(false);
+        return;
     }
-    const int unit = actualFormat == 32 ? int(sizeof(long)) : actualFormat / 8;
+    const int unit = format == 32 ? int(sizeof(long)) : format / 8;
     const qint64 bytes = qint64(items) * qMax(unit, 1);
-    *chunk = QByteArray(reinterpret_cast<const char*>(data), bytes);
-    *type = actualType;
-    *format = actualFormat;
-    if (data)
-        XFree(data);
-    if (after > 0) {
-        // Larger than the cap: Xlib did not delete what it did not read.
-        XDeleteProperty(dpy, m_window, property);
-        return false;
+    const QByteArray piece(reinterpret_cast<const char*>(data), bytes);
+    XFree(data);
+    const bool announcesChunks = !m_incremental && type == m_incrAtom;
+    if (announcesChunks) {
+        m_incrValue.append(piece);
+    } else {
+        // An owner may well send nothing: that is what it has.
+        if (m_result.type == 0 && (bytes > 0 || !m_incremental)) {
+            m_result.type = type;
+            m_result.format = format;
+        }
+        if (bytes > 0)
+            m_result.pieces.append(piece);
+        m_bytes += bytes;
     }
-    return true;
+    m_valueBytes += bytes;
+    m_valueOffset += long(qint64(items) * format / 32);
+    if (m_bytes + qint64(after) > m_maxBytes) {
+        // Larger than the cap: an incremental owner waits for the delete.
+        XDeleteProperty(dpy, m_window, property);
+        XFlush(dpy);
+        finish(false);
+        return;
+    }
+    if (after > 0) {
+        m_timer.start(m_timeoutMs);
+        m_nextPiece.start(0);
+        return;
+    }
+    XDeleteProperty(dpy, m_window, property);
+    XFlush(dpy);
+    propertyRead(type);
+}
+
+void X11SelectionTransfer::propertyRead(unsigned long type)
+{
+    if (!m_incremental && type == m_incrAtom) {
+        // The value is a lower bound of the size; the chunks follow as
+        // PropertyNotify events now that the property is deleted.
+        const QByteArray value = std::exchange(m_incrValue, QByteArray());
+        const auto* bound = reinterpret_cast<const unsigned long*>(value.constData());
+        if (value.size() >= qsizetype(sizeof(unsigned long)) && qint64(*bound) > m_maxBytes) {
+            finish(false);
+            return;
+        }
+        m_incremental = true;
+        m_state = State::Incremental;
+        m_timer.start(m_timeoutMs);
+        return;
+    }
+    // A property read whole, or the empty chunk that ends the chunks.
+    if (!m_incremental || m_valueBytes == 0) {
+        finish(true);
+        return;
+    }
+    m_state = State::Incremental;
+    m_timer.start(m_timeoutMs); // the time-out counts from the last sign of progress
 }
 
 void X11SelectionTransfer::finish(bool ok)
 {
     m_timer.stop();
+    m_nextPiece.stop();
     const bool abandoned = !ok;
     m_state = State::Idle;
     m_result.ok = ok;
     Result result = std::move(m_result);
     m_result = Result();
+    m_incrValue.clear();
     if (abandoned)
         retireProperty();
     // `done` may start the next transfer on this object.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -20,13 +22,23 @@ class X11Connection;
 // an abandoned request may still be written to is not used again until
 // three other requests have gone by, so that a late answer cannot mix
 // into a later transfer.
+//
+// The data is read a bounded piece at a time, one piece per turn of the
+// event loop, so that a copy of many megabytes never holds the loop for
+// longer than one piece takes; the events that announce data only ask for
+// the next piece.
 class X11SelectionTransfer {
 public:
     struct Result {
         bool ok = false;
-        QByteArray data;        // format 32 data holds native unsigned longs
+        // The data as it came, in pieces: joined where a few megabytes of
+        // fresh memory cost the event loop nothing. Format 32 data holds
+        // native unsigned longs.
+        QByteArrayList pieces;
         unsigned long type = 0; // the property type the owner chose
         int format = 0;
+
+        QByteArray joined() const { return pieces.join(); }
     };
     using Done = std::function<void(const Result&)>;
 
@@ -45,11 +57,23 @@ public:
     // Returns true when the event belonged to this transfer.
     bool handleEvent(XEvent* event);
 
-private:
-    enum class State { Idle, Waiting, Incremental };
+    // The most one turn of the event loop reads.
+    static constexpr qint64 pieceBytes = qint64(256) << 10;
 
-    // Reads the property (deleting it); false when it is gone or over the cap.
-    bool takeProperty(QByteArray* chunk, unsigned long* type, int* format);
+private:
+    enum class State {
+        Idle,
+        Waiting,     // for the owner's SelectionNotify
+        Reading,     // the property, a piece per turn
+        Incremental, // for the owner's next chunk
+    };
+
+    // Reads the property from the next turn on, a piece each turn.
+    void readProperty();
+    void readPiece();
+    // The property as a whole has been read, and deleted, which asks an
+    // incremental owner for its next chunk.
+    void propertyRead(unsigned long type);
     void finish(bool ok);
     void retireProperty();
 
@@ -63,11 +87,17 @@ private:
     qint64 m_maxBytes = qint64(256) << 20;
 
     State m_state = State::Idle;
+    bool m_incremental = false;   // chunks follow the first reply
+    qint64 m_bytes = 0;           // of the data so far
+    QByteArray m_incrValue;       // the first reply's, when it announces chunks
+    long m_valueOffset = 0;       // of the property being read, in 32-bit units as the server counts
+    qint64 m_valueBytes = 0;      // of the property being read
     unsigned long m_target = 0;
     unsigned long m_requestTime = 0;
     Result m_result;
     Done m_done;
     QTimer m_timer;
+    QTimer m_nextPiece;
 };
 
 } // namespace quorvane
