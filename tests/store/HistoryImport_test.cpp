@@ -63,7 +63,7 @@ TEST_F(HistoryImportTest, ItemsIndexedWhereTheyWereReadAreFoundByTheirText)
         copy.text = text;
         pasteboard.simulateCopy(copy);
         store->checkClipboard();
-        nextTurn();
+        awaitCapture(*store);
     }
     EXPECT_EQ(contents(store->items()), (QStringList{QStringLiteral("current 1"), QStringLiteral("imported two"),
                                                      QStringLiteral("imported one"), QStringLiteral("current 0")}));
@@ -72,7 +72,7 @@ TEST_F(HistoryImportTest, ItemsIndexedWhereTheyWereReadAreFoundByTheirText)
     copy.text = QStringLiteral("imported one");
     pasteboard.simulateCopy(copy);
     store->checkClipboard();
-    nextTurn();
+    awaitCapture(*store);
     EXPECT_EQ(contents(store->items()), (QStringList{QStringLiteral("imported one"), QStringLiteral("current 1"),
                                                      QStringLiteral("imported two"), QStringLiteral("current 0")}));
 }
