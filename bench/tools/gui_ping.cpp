@@ -104,8 +104,10 @@ int main(int argc, char** argv)
     const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
     const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
-    // Answers go to the root window, to whoever listens there.
-    XSelectInput(dpy, root, SubstructureNotifyMask);
+    // Answers go to the root window, to whoever listens there: Qt sends
+    // its answer to the root's structure listeners, other toolkits to its
+    // substructure listeners.
+    XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
 
     Window target = None;
     const auto start = SteadyClock::now();
