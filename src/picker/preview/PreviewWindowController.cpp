@@ -195,6 +195,15 @@ void PreviewWindowController::cleanupTemp()
     }
 }
 
+std::optional<QString> PreviewWindowController::makePreviewFolder()
+{
+    const std::optional<QString> folder = m_services.temp.makePreviewFolder();
+    if (!folder)
+        DiagnosticLogger::shared().logError(QStringLiteral("Preview file not written"),
+                                            QStringLiteral("temporary folder unavailable"));
+    return folder;
+}
+
 std::optional<QString> PreviewWindowController::writeTempText(const QString& name, const QString& text)
 {
     if (text.size() <= writeAtOnceLimit)
@@ -202,12 +211,9 @@ std::optional<QString> PreviewWindowController::writeTempText(const QString& nam
     // A long text (megabytes of a log) is encoded and written on a worker,
     // so that the window is up at once; the file appears whole, by its
     // atomic write, or not at all.
-    const std::optional<QString> folder = m_services.temp.makePreviewFolder();
-    if (!folder) {
-        DiagnosticLogger::shared().logError(QStringLiteral("Preview file not written"),
-                                            QStringLiteral("temporary folder unavailable"));
+    const std::optional<QString> folder = makePreviewFolder();
+    if (!folder)
         return std::nullopt;
-    }
     const QString path = QDir(*folder).filePath(name);
     m_tempDirPath = folder;
     m_tempFilePath = path;
@@ -222,12 +228,9 @@ std::optional<QString> PreviewWindowController::writeTempText(const QString& nam
 
 std::optional<QString> PreviewWindowController::writeTempPreview(const QString& name, const QByteArray& data)
 {
-    const std::optional<QString> folder = m_services.temp.makePreviewFolder();
-    if (!folder) {
-        DiagnosticLogger::shared().logError(QStringLiteral("Preview file not written"),
-                                            QStringLiteral("temporary folder unavailable"));
+    const std::optional<QString> folder = makePreviewFolder();
+    if (!folder)
         return std::nullopt;
-    }
     const QString path = QDir(*folder).filePath(name);
     QString error;
     if (!AtomicFileWriter::write(path, data, &error)) {

@@ -79,6 +79,8 @@ Q_SIGNALS:
 private:
     void cleanupTemp();
     std::optional<QString> writeTempPreview(const QString& name, const QByteArray& data);
+    // A fresh folder for the preview's file; logged when there is none.
+    std::optional<QString> makePreviewFolder();
     // The file of a text preview; a long text's is written on a worker.
     std::optional<QString> writeTempText(const QString& name, const QString& text);
     static constexpr qsizetype writeAtOnceLimit = 256 * 1024;
