@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "XvfbServer.h"
+#include "support/X11BenchDisplay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -151,24 +151,9 @@ BENCHMARK(BM_TextCopyToHistoryItem_Xclip)->UseManualTime()->Unit(benchmark::kMil
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
-        std::printf("CaptureLatency_bench skipped: Xvfb and xclip are needed.\n");
+    const bench::X11BenchDisplay dir("CaptureLatency_bench", argv[0], /*withWindowManager=*/true);
+    if (!dir.ready())
         return 0;
-    }
-    quorvane::test::XvfbServer server;
-    if (!server.start(/*withWindowManager=*/true)) {
-        std::printf("CaptureLatency_bench skipped: Xvfb did not start.\n");
-        return 0;
-    }
-    QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // The helper programs are built with the tests, next to the benchmarks.
-    if (qEnvironmentVariableIsEmpty("QUORVANE_TEST_HELPERS"))
-        qputenv("QUORVANE_TEST_HELPERS", QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toLocal8Bit()
-                                              + "/../tests");
-    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     {
         QApplication app(argc, argv);
         DiagnosticLogger::shared().setLogDirectory(dir.path());

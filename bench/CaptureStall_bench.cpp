@@ -32,7 +32,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "XvfbServer.h"
+#include "support/X11BenchDisplay.h"
 
 #include <cstdio>
 #include <functional>
@@ -212,25 +212,9 @@ int main(int argc, char** argv)
         else
             only << arg;
     }
-    for (const char* tool : {"Xvfb", "xclip"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::printf("CaptureStall_bench skipped: %s is needed.\n", tool);
-            return 0;
-        }
-    }
-    quorvane::test::XvfbServer server;
-    if (!server.start(/*withWindowManager=*/true)) {
-        std::printf("CaptureStall_bench skipped: Xvfb did not start.\n");
+    const bench::X11BenchDisplay dir("CaptureStall_bench", argv[0], /*withWindowManager=*/true);
+    if (!dir.ready())
         return 0;
-    }
-    QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // The helper programs are built with the tests, next to the benchmarks.
-    if (qEnvironmentVariableIsEmpty("QUORVANE_TEST_HELPERS"))
-        qputenv("QUORVANE_TEST_HELPERS",
-                QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toLocal8Bit() + "/../tests");
-    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     DiagnosticLogger::shared().setLogDirectory(dir.path());
     X11Pasteboard pasteboard;

@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "XvfbServer.h"
+#include "support/X11BenchDisplay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,20 +148,9 @@ BENCHMARK(BM_CaptureLatency_Png4K)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
-        std::printf("ClipboardPoll_bench skipped: Xvfb and xclip are needed.\n");
+    const quorvane::bench::X11BenchDisplay runtime("ClipboardPoll_bench", argv[0], /*withWindowManager=*/false);
+    if (!runtime.ready())
         return 0;
-    }
-    quorvane::test::XvfbServer server;
-    if (!server.start(/*withWindowManager=*/false)) {
-        std::printf("ClipboardPoll_bench skipped: Xvfb did not start.\n");
-        return 0;
-    }
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     int rc = 0;
     {
         QApplication app(argc, argv);
