@@ -27,14 +27,6 @@ using namespace quorvane::test;
 
 namespace {
 
-struct Recorded {
-    QAccessible::Event type;
-    QObject* object;
-};
-QList<Recorded> s_recorded;
-
-void record(QAccessibleEvent* event) { s_recorded.append({event->type(), event->object()}); }
-
 class ListAccessibility : public PanelViewFixture {
 protected:
     void SetUp() override
