@@ -125,8 +125,9 @@ TEST_F(EditDialog, TheChoicesAndTheSaveTitleFollowTheText)
             EXPECT_EQ(dialog->paragraphsChoice()->detail(), c.paragraphsDetail);
         }
         EXPECT_EQ(dialog->linesChoice()->isVisibleTo(dialog), !c.lines.isEmpty());
-        if (!c.lines.isEmpty())
+        if (!c.lines.isEmpty()) {
             EXPECT_EQ(dialog->linesChoice()->label(), c.lines);
+        }
         EXPECT_EQ(dialog->saveButton()->isEnabled(), c.canSave);
     }
     // An empty editor shows what belongs in it.
@@ -272,8 +273,9 @@ TEST_F(EditDialog, TheKeyboardAloneRewritesTheItemAndReachesSave)
     for (int i = 0; i < 4; ++i) {
         press(Qt::Key_Tab);
         stops << QApplication::focusWidget()->accessibleName();
-        if (QApplication::focusWidget() == dialog->linesChoice())
+        if (QApplication::focusWidget() == dialog->linesChoice()) {
             EXPECT_NE(dialog->linesChoice()->grab().toImage(), unfocusedChoice);
+        }
     }
     EXPECT_EQ(stops, (QStringList{"Save as 1 item", "Split into 2 items", "Cancel", "Save"}));
     EXPECT_TRUE(dialog->saveButton()->hasFocus());
