@@ -14,7 +14,7 @@ namespace quorvane {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using StallClock = std::chrono::steady_clock;
 
 // What the watched thread is doing, written as each event is delivered and
 // read by the watcher during a stall.
@@ -24,7 +24,7 @@ std::atomic<const char*> s_stepLabel{nullptr};
 
 qint64 nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(StallClock::now().time_since_epoch()).count();
 }
 
 QString stepNow()
