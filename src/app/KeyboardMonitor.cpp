@@ -62,7 +62,8 @@ KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
       m_services(services),
       m_keyboard(*services.keyboard),
       m_paste(*services.keyboard, services.frontApplication,
-              services.clipboardManager ? &services.clipboardManager->pasteboard() : nullptr)
+              services.clipboardManager ? &services.clipboardManager->pasteboard() : nullptr, services.keyboardOwner,
+              services.showProblem)
 {
     if (!m_services.clock)
         m_services.clock = [] { return std::chrono::steady_clock::now(); };

@@ -18,6 +18,7 @@
 #include "boards/panel/FocusableBoardPanel.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11WindowFocusOffers.h"
+#include "ui/KeyboardOwner.h"
 #include "ui/LineClampedLabel.h"
 
 #include "store/PasteboardWriter.h"
@@ -87,7 +88,9 @@ protected:
         defaults.set(BoardItemListView::hintSeenKey, true);
         session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
         session->start();
-        panel.setFrontApplication(&front);
+        keyboard = std::make_unique<KeyboardOwner>(&front);
+        keyboard->setFocusOffers(&offers);
+        panel.setKeyboardOwner(keyboard.get());
         // The window switcher's offers are heard, so that a click is seen
         // to leave the keyboard alone with them too.
         panel.setFocusOffers(&offers);
@@ -110,7 +113,14 @@ protected:
         return view;
     }
 
+    void TearDown() override
+    {
+        keyboard.reset();
+        BoardFixture::TearDown();
+    }
+
     X11WindowFocusOffers offers;
+    std::unique_ptr<KeyboardOwner> keyboard;
 };
 
 TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIsClicked)
