@@ -3,10 +3,19 @@
 // The tap comes through XTest from a second connection, like a keyboard; the
 // benchmark runs its own Xvfb. Measured with one grabbed chord (Ctrl+V
 // alone) and with the 37 of an open board (Ctrl+V and Super+Alt+0-9, A-Z),
-// which all have to be lifted and taken again around the stroke.
+// which all have to be lifted and taken again around the stroke; and
+// through the whole keyboard monitor while the main thread is busy (it
+// runs no event loop during the tap), as during a long copy: keys typed
+// after the tap reach their window at once, so the tap must not wait for
+// that thread. There is no event loop at all here: what the monitor hands
+// to the main thread never runs.
+#include "app/KeyboardMonitor.h"
 #include "platform/x11/X11GlobalKeyboard.h"
+#include "store/DiagnosticLogger.h"
 
 #include "XvfbServer.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -129,8 +138,101 @@ void BM_TapReplay(benchmark::State& state)
     }
 }
 
+// The session keyboard, noting when each stroke it was asked for has been
+// typed.
+class StrokeClock : public GlobalKeyboard {
+public:
+    explicit StrokeClock(GlobalKeyboard& keyboard) : m_keyboard(keyboard) {}
+
+    bool isAvailable() const override { return m_keyboard.isAvailable(); }
+    QString unavailableReason() const override { return m_keyboard.unavailableReason(); }
+    void setEventHandler(EventHandler handler) override { m_keyboard.setEventHandler(std::move(handler)); }
+    QList<GrabResult> setGrabs(const QList<KeyChord>& chords) override { return m_keyboard.setGrabs(chords); }
+    QList<GrabResult> grabs() const override { return m_keyboard.grabs(); }
+    std::optional<bool> otherWindowHoldsKeyboardGrab() override { return m_keyboard.otherWindowHoldsKeyboardGrab(); }
+    Qt::KeyboardModifiers heldModifiers() override { return m_keyboard.heldModifiers(); }
+    bool postStroke(const KeyChord& chord) override
+    {
+        const bool typed = m_keyboard.postStroke(chord);
+        const Clock::time_point now = Clock::now();
+        std::lock_guard lock(m_mutex);
+        m_typedAt = now;
+        ++m_strokes;
+        m_done.notify_one();
+        return typed;
+    }
+
+    // Waits, without running the event loop, for the next stroke.
+    bool waitForStroke(Clock::time_point* typedAt)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_done.wait_for(lock, std::chrono::seconds(2), [&] { return m_strokes > m_seen; }))
+            return false;
+        m_seen = m_strokes;
+        *typedAt = m_typedAt;
+        return true;
+    }
+
+private:
+    GlobalKeyboard& m_keyboard;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    Clock::time_point m_typedAt;
+    int m_strokes = 0;
+    int m_seen = 0;
+};
+
+void BM_TapWhileTheMainThreadIsBusy(benchmark::State& state)
+{
+    quorvane::test::XvfbServer server;
+    if (!server.start(/*withWindowManager=*/false)) {
+        state.SkipWithError("Xvfb is not installed or did not start: nothing to measure");
+        return;
+    }
+    QTemporaryDir logs;
+    DiagnosticLogger::shared().setLogDirectory(logs.path());
+    {
+        X11GlobalKeyboard x11;
+        if (!x11.isAvailable()) {
+            state.SkipWithError(x11.unavailableReason().toStdString().c_str());
+            return;
+        }
+        StrokeClock keyboard(x11);
+        KeyboardMonitor::Services services;
+        services.keyboard = &keyboard;
+        KeyboardMonitor monitor(services);
+        if (!monitor.startMonitoring()) {
+            state.SkipWithError(monitor.startFailureMessage().toStdString().c_str());
+            return;
+        }
+
+        Display* typist = XOpenDisplay(nullptr);
+        const KeyCode ctrl = XKeysymToKeycode(typist, XK_Control_L);
+        const KeyCode v = XKeysymToKeycode(typist, XK_v);
+        for (auto _ : state) {
+            XTestFakeKeyEvent(typist, ctrl, True, CurrentTime);
+            XTestFakeKeyEvent(typist, v, True, CurrentTime);
+            XSync(typist, False);
+            const Clock::time_point released = Clock::now();
+            XTestFakeKeyEvent(typist, v, False, CurrentTime);
+            XTestFakeKeyEvent(typist, ctrl, False, CurrentTime);
+            XFlush(typist);
+            Clock::time_point typed;
+            if (!keyboard.waitForStroke(&typed)) {
+                state.SkipWithError("the tap was not typed while the main thread was busy");
+                break;
+            }
+            state.SetIterationTime(std::chrono::duration<double>(typed - released).count());
+        }
+        XCloseDisplay(typist);
+        monitor.stopMonitoring();
+    }
+    DiagnosticLogger::shared().flush();
+}
+
 } // namespace
 
 BENCHMARK(BM_TapReplay)->Arg(1)->Arg(37)->ArgName("grabs")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TapWhileTheMainThreadIsBusy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

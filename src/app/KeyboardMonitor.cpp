@@ -311,9 +311,11 @@ void KeyboardMonitor::resetPickerState()
 void KeyboardMonitor::dismissPicker(const QString& reason)
 {
     bool wasVisible;
+    bool wasShown;
     {
         std::lock_guard lock(m_lock);
         wasVisible = m_pickerVisible;
+        wasShown = m_pickerShownAt.has_value();
         m_pickerVisible = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;
@@ -323,7 +325,11 @@ void KeyboardMonitor::dismissPicker(const QString& reason)
         return;
     DiagnosticLogger::shared().log(QStringLiteral("PICKER_CLOSE"), {{QStringLiteral("reason"), reason}});
     requestGrabRefresh();
-    onMain([this] { call(onHidePicker); });
+    // A hold and a second hold both decided while the main thread was busy:
+    // the show still on its way finds the picker closed and does nothing,
+    // so there is nothing to hide either.
+    if (wasShown)
+        onMain([this] { call(onHidePicker); });
 }
 
 bool KeyboardMonitor::claimQuickTapPaste()
@@ -338,15 +344,39 @@ bool KeyboardMonitor::claimQuickTapPaste()
 
 bool KeyboardMonitor::claimHoldFire(quint64 token)
 {
-    const TimePoint now = m_services.clock();
     std::lock_guard lock(m_lock);
     if (!m_suppressingV || m_pendingAction != token || m_pickerVisible)
         return false;
     m_pendingAction = 0;
     m_pickerVisible = true;
     m_pickerReadyToClose = false;
-    m_holdFiredAt = now;
+    m_pickerShownAt.reset();
     return true;
+}
+
+bool KeyboardMonitor::claimCloseFire(quint64 token)
+{
+    std::lock_guard lock(m_lock);
+    if (m_pendingAction != token)
+        return false;
+    m_pendingAction = 0;
+    return true;
+}
+
+// Main thread, once a hold was claimed (here or on the keyboard thread).
+// A second hold that closed the picker again before the main thread got
+// here leaves nothing to show.
+void KeyboardMonitor::showClaimedPicker()
+{
+    {
+        const TimePoint now = m_services.clock();
+        std::lock_guard lock(m_lock);
+        if (!m_pickerVisible || m_pickerShownAt)
+            return;
+        m_pickerShownAt = now;
+    }
+    refreshGrabs();
+    call(onShowPicker);
 }
 
 // Our own stroke took the keyboard while V was held, so its release will not
@@ -364,9 +394,11 @@ bool KeyboardMonitor::abandonHold()
 bool KeyboardMonitor::healIfPickerStateIsStale()
 {
     {
+        // Counted from the show: until the main thread has shown the
+        // picker, its window cannot be visible yet.
         const TimePoint now = m_services.clock();
         std::lock_guard lock(m_lock);
-        if (!m_pickerVisible || now - m_holdFiredAt <= m_services.timings.healAfter)
+        if (!m_pickerVisible || !m_pickerShownAt || now - *m_pickerShownAt <= m_services.timings.healAfter)
             return false;
     }
     if (!m_services.pickerWindowVisible || m_services.pickerWindowVisible())
@@ -388,9 +420,11 @@ void KeyboardMonitor::logIfRecent(const QString& phase, const QString& reason, b
                                                                      {QStringLiteral("autorepeat"), flag(autoRepeat)}});
 }
 
-// Hold and close actions run on the main thread 0.3 s after V went down. A
-// release cancels them by dropping their token; a stale timer then finds
-// another token (or none) and does nothing.
+// Hold and close actions fire 0.3 s after V went down: by a timer on the
+// main thread while V is still held, or, when that thread is late, at the
+// first key event that comes 0.3 s or more after the press. A release
+// before that cancels them by dropping their token; whichever of the two
+// comes second finds another token (or none) and does nothing.
 void KeyboardMonitor::scheduleAction(Action action, const KeyEvent& event)
 {
     quint64 token;
@@ -398,11 +432,15 @@ void KeyboardMonitor::scheduleAction(Action action, const KeyEvent& event)
         std::lock_guard lock(m_lock);
         token = ++m_actionSeq;
         m_pendingAction = token;
+        m_pendingKind = action;
+        m_pendingSince = {event.serverTime, event.receivedAt};
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_services.clock() - event.receivedAt);
-    const auto remaining = std::clamp(m_services.timings.hold - elapsed, std::chrono::milliseconds(0),
-                                      m_services.timings.hold);
-    onMain([this, action, token, remaining] {
+    onMain([this, action, token, pressedAt = event.receivedAt] {
+        // Counted from the press: a main thread that comes to it late
+        // waits only for what is left.
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_services.clock() - pressedAt);
+        const auto remaining = std::clamp(m_services.timings.hold - elapsed, std::chrono::milliseconds(0),
+                                          m_services.timings.hold);
         m_services.startTimer(remaining, [this, action, token] { fireAction(action, token); });
     });
 }
@@ -410,19 +448,50 @@ void KeyboardMonitor::scheduleAction(Action action, const KeyEvent& event)
 void KeyboardMonitor::fireAction(Action action, quint64 token)
 {
     if (action == Action::Hold) {
-        if (!claimHoldFire(token))
-            return;
-        refreshGrabs();
-        call(onShowPicker);
+        if (claimHoldFire(token))
+            showClaimedPicker();
         return;
     }
+    if (claimCloseFire(token))
+        dismissPicker(QStringLiteral("second-cmdv"));
+}
+
+std::chrono::milliseconds KeyboardMonitor::elapsedSince(const KeyStamp& from, const KeyEvent& event)
+{
+    using std::chrono::milliseconds;
+    if (from.serverTime != 0 && event.serverTime != 0) {
+        // The server stamps each key as it is typed, however late we read
+        // it; its clock is 32 bits of milliseconds and wraps.
+        const auto diff = qint32(quint32(event.serverTime) - quint32(from.serverTime));
+        return milliseconds(std::max(diff, 0));
+    }
+    return std::max(std::chrono::duration_cast<milliseconds>(event.receivedAt - from.receivedAt), milliseconds(0));
+}
+
+// Keyboard thread, before each key is routed: a hold or close whose 0.3 s
+// had passed when this key came fires now, whatever the main thread is
+// doing, so the key is read as the user meant it (a release after a hold
+// is no tap). The picker itself is shown when the main thread gets to it.
+void KeyboardMonitor::settleDueAction(const KeyEvent& event)
+{
+    if (event.endedByStroke)
+        return; // our own stroke's doing, not a time the user chose
+    quint64 token;
+    Action action;
     {
         std::lock_guard lock(m_lock);
-        if (m_pendingAction != token)
+        if (m_pendingAction == 0 || elapsedSince(m_pendingSince, event) < m_services.timings.hold)
             return;
-        m_pendingAction = 0;
+        token = m_pendingAction;
+        action = m_pendingKind;
     }
-    dismissPicker(QStringLiteral("second-cmdv"));
+    if (action == Action::Hold) {
+        if (claimHoldFire(token))
+            onMain([this] { showClaimedPicker(); });
+        return;
+    }
+    if (claimCloseFire(token))
+        dismissPicker(QStringLiteral("second-cmdv"));
 }
 
 bool KeyboardMonitor::queueActive() const
@@ -440,6 +509,7 @@ bool KeyboardMonitor::boardActive() const
 
 void KeyboardMonitor::handle(const KeyEvent& event)
 {
+    settleDueAction(event);
     // A press that arrives while no key holds the keyboard is one of our
     // grabbed chords: the focused window never saw it.
     m_eventReachedOnlyUs = event.isPress() && m_heldBy == Qt::Key_unknown;
@@ -488,24 +558,43 @@ bool KeyboardMonitor::isModifierKey(Qt::Key key)
 // board chord) would be lost to the focused window: fast typists often press
 // the next key before letting go of V. During an undecided hold the user has
 // evidently typed on, so the Ctrl+V was a tap: it is pasted first, then the
-// key is typed, in that order, on the main thread.
+// key is typed, in that order. Other keys held for us follow the work
+// already handed to the main thread (the picker's show, a queue step).
 void KeyboardMonitor::typeOnDuringHold(const KeyEvent& event)
 {
     if (isModifierKey(event.key) || event.isAutoRepeat)
         return;
-    const bool tap = claimQuickTapPaste();
-    if (tap) {
+    const KeyChord chord = event.chord();
+    if (claimQuickTapPaste()) {
         logDecision(QStringLiteral("quick-tap-rollover"));
         stamp();
         cancelPendingPaste();
+        giveTapBack([this, chord] { m_keyboard.postStroke(chord); });
+        return;
     }
-    onMain([this, tap, chord = event.chord()] {
-        if (tap)
+    onMain([this, chord] { m_keyboard.postStroke(chord); });
+}
+
+// The tap's Ctrl+V, then `then` (a key typed during the tap). Typed here on
+// the keyboard thread, at once: keys the user types after the tap go
+// straight to their window, and a main thread busy for seconds must not let
+// them overtake it. Only a field of ours pastes on the main thread; the
+// keys typed after the tap go to that same thread's window, after it.
+void KeyboardMonitor::giveTapBack(std::function<void()> then)
+{
+    if (ownTextInputHasFocus()) {
+        onMain([this, then = std::move(then)] {
             m_paste.postTap();
-        m_keyboard.postStroke(chord);
-        if (tap)
+            if (then)
+                then();
             call(onCmdVTap);
-    });
+        });
+        return;
+    }
+    m_paste.typeTap();
+    if (then)
+        then();
+    onMain([this] { call(onCmdVTap); });
 }
 
 void KeyboardMonitor::handleRelease(const KeyEvent& event)
@@ -540,10 +629,7 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
         logDecision(QStringLiteral("quick-tap"));
         stamp();
         cancelPendingPaste();
-        onMain([this] {
-            m_paste.postTap();
-            call(onCmdVTap);
-        });
+        giveTapBack();
         return;
     }
     if (!isPickerMarkedVisible()) {

@@ -36,11 +36,16 @@ class PickerDialogState;
 // Ctrl+Alt+Shift+Backspace asks for the quick wipe while that is on.
 //
 // Keys arrive on the keyboard's own thread and are decided there, from
-// flags kept under one lock; everything that touches windows, the
-// clipboard, the queue or the board is handed to the main thread, where all
-// callbacks run. Only the chords the routing needs are grabbed: Escape only
-// while the queue runs or the picker is open, the board chords only while a
-// board is open, the quick-wipe chord only while its setting is on.
+// flags kept under one lock and from the keys' own times, so a busy main
+// thread changes no decision: a release 0.3 s after its press is a hold
+// even when the main thread could not run the hold's timer. A tap is typed
+// on from that thread at once, ahead of the keys typed after it, unless a
+// field of ours has the keyboard. Everything that touches windows, the
+// clipboard, the queue or the board is handed to the main thread, in the
+// order the keys came, and all callbacks run there. Only the chords the
+// routing needs are grabbed: Escape only while the queue runs or the picker
+// is open, the board chords only while a board is open, the quick-wipe
+// chord only while its setting is on.
 class KeyboardMonitor : public QObject {
     Q_OBJECT
 public:
@@ -166,6 +171,12 @@ public:
 private:
     struct HandlerGuard;
     enum class Action { Hold, Close };
+    // When a key went down, by the display server's clock and by ours.
+    struct KeyStamp {
+        quint64 serverTime = 0;
+        TimePoint receivedAt{};
+    };
+    static std::chrono::milliseconds elapsedSince(const KeyStamp& from, const KeyEvent& event);
 
     void handle(const KeyEvent& event);
     void handleRelease(const KeyEvent& event);
@@ -174,10 +185,14 @@ private:
     void handleVPress(const KeyEvent& event);
     void pass(const KeyEvent& event);
     void typeOnDuringHold(const KeyEvent& event);
+    void giveTapBack(std::function<void()> then = {});
+    void settleDueAction(const KeyEvent& event);
     static bool isModifierKey(Qt::Key key);
 
     bool claimQuickTapPaste();
     bool claimHoldFire(quint64 token);
+    bool claimCloseFire(quint64 token);
+    void showClaimedPicker();
     bool abandonHold();
     bool healIfPickerStateIsStale();
     bool gestureRecentlyActive();
@@ -233,13 +248,17 @@ private:
     bool m_pickerVisible = false;
     bool m_suppressingV = false;     // this V's press was swallowed; its repeats and release are the gesture's
     quint64 m_pendingAction = 0;     // token of the hold or close action waiting to fire, 0 for none
+    Action m_pendingKind = Action::Hold;
+    KeyStamp m_pendingSince;         // the press that started it
     quint64 m_actionSeq = 0;
     bool m_pickerReadyToClose = false; // V went up after the picker opened
     std::optional<TimePoint> m_lastGestureActivityAt;
     bool m_suppressForQueue = false;   // a queue step took this V; its release is swallowed
     bool m_queueAdvancePending = false;
     quint64 m_pasteGeneration = 0;
-    TimePoint m_holdFiredAt{};
+    // When the main thread showed the picker the last hold asked for; none
+    // while that show is still on its way.
+    std::optional<TimePoint> m_pickerShownAt;
 };
 
 } // namespace quorvane

@@ -167,9 +167,14 @@ SyntheticPaste::Route SyntheticPaste::postTap()
 {
     if (const std::optional<Route> route = pasteIntoOwnField())
         return *route;
+    typeTap();
+    return Route::External;
+}
+
+void SyntheticPaste::typeTap()
+{
     typeStroke(PasteStroke::CtrlV,
                {{QStringLiteral("route"), routeName(Route::External)}, {QStringLiteral("origin"), QStringLiteral("tap")}});
-    return Route::External;
 }
 
 std::optional<SyntheticPaste::Route> SyntheticPaste::pasteIntoOwnField()

@@ -26,7 +26,8 @@ class Pasteboard;
 // paste). A pick goes where the user typed when the picker opened. The
 // stroke waits until that program holds the keyboard; when its window has
 // gone, or never gets the keyboard, nothing is typed anywhere: the item
-// stays on the clipboard and the user is told. Main thread only.
+// stays on the clipboard and the user is told. Main thread only, but for
+// typeTap().
 //
 // The terminal keys are for our own pastes (a pick, a queue step, a board
 // key). A Ctrl+V the user tapped is typed on as Ctrl+V: in a terminal it
@@ -43,9 +44,9 @@ public:
     };
 
     // Without a pasteboard, nothing is typed into terminals that paste
-    // the PRIMARY selection.
-    // Without a keyboard owner, pastes go to whatever window is in front;
-    // `showProblem` tells the user of a paste withheld.
+    // the PRIMARY selection; without a keyboard owner, pastes go to
+    // whatever window is in front. `showProblem` tells the user of a paste
+    // withheld.
     SyntheticPaste(GlobalKeyboard& keyboard, FrontApplication* frontApplication, Pasteboard* pasteboard,
                    KeyboardOwner* owner = nullptr, std::function<void(const QString&)> showProblem = {});
 
@@ -59,6 +60,10 @@ public:
     // The user's quick Ctrl+V, given back: a focused field of ours pastes,
     // any other window gets Ctrl+V itself, whatever its class.
     Route postTap();
+    // The tap's Ctrl+V typed into whatever window has the keyboard, for
+    // when no field of ours has it. Any thread: it only types and logs, so
+    // the keyboard thread gives a tap back without waiting for this one.
+    void typeTap();
 
     // The stroke that pastes into the front window.
     PasteStroke strokeForFrontWindow() const;

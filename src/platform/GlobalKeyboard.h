@@ -54,7 +54,9 @@ struct KeyEvent {
     // be physically held.
     bool endedByStroke = false;
     quint32 nativeKeycode = 0;
-    quint64 serverTime = 0; // the display server's time in ms (0 for endedByStroke)
+    // The display server's time in ms when the key changed, a 32-bit clock
+    // that wraps (0 for endedByStroke).
+    quint64 serverTime = 0;
     std::chrono::steady_clock::time_point receivedAt;
 
     bool isPress() const { return type == Type::Press; }
@@ -76,8 +78,9 @@ struct KeyEvent {
 // waits for the keyboard thread, so a handler that waits for the main thread
 // cannot deadlock with a main thread inside setGrabs().
 //
-// The 0.3 s hold is timed by the caller (a precise timer on its own thread,
-// from receivedAt): the port only reports what the keys did.
+// The 0.3 s hold is timed by the caller (a timer from receivedAt, and the
+// events' serverTime, which tells how long a key was down however late the
+// caller reads it): the port only reports what the keys did.
 class GlobalKeyboard : public QObject {
     Q_OBJECT
 public:

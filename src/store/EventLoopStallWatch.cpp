@@ -14,8 +14,6 @@ namespace quorvane {
 
 namespace {
 
-using StallClock = std::chrono::steady_clock;
-
 // What the watched thread is doing, written as each event is delivered and
 // read by the watcher during a stall.
 std::atomic<const char*> s_receiverClass{nullptr};
@@ -24,7 +22,7 @@ std::atomic<const char*> s_stepLabel{nullptr};
 
 qint64 nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(StallClock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 QString stepNow()

@@ -135,9 +135,12 @@ private:
     std::vector<Pending> m_pending;
 };
 
+// How long Ctrl+V is held to ask for the picker, in these tests.
+constexpr auto kHoldTime = 5ms;
+
 class KeyboardMonitorTest : public ::testing::Test {
 protected:
-    static constexpr auto kHold = 5ms;
+    static constexpr auto kHold = kHoldTime;
     static constexpr int kWaitMs = 80; // comfortably longer than every timer below
 
     void SetUp() override
@@ -374,6 +377,125 @@ INSTANTIATE_TEST_SUITE_P(
                     .steps = {down(kCtrlShiftV), wait(), up(kCtrlShiftV)},
                     .pickerOpenAfter = true}),
     [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// While the main thread is busy
+//
+// The keys come one after another with the main thread held up throughout
+// (nothing queued for it runs until the end): what each key meant is
+// decided from the keys' own times, and a tap is typed on before the main
+// thread runs, so keys typed after it cannot overtake it.
+
+struct BusyStep {
+    enum Kind { Down, Up, Later } kind;
+    KeyChord chord = {};
+    std::chrono::milliseconds by{0};
+};
+BusyStep busyDown(KeyChord c) { return {BusyStep::Down, c}; }
+BusyStep busyUp(KeyChord c) { return {BusyStep::Up, c}; }
+// The next key comes this long after the last one.
+BusyStep later(std::chrono::milliseconds by) { return {BusyStep::Later, {}, by}; }
+
+struct BusyCase {
+    const char* name;
+    bool pickerOpen = false; // opened by an earlier hold and on screen
+    std::vector<BusyStep> steps;
+    // Typed before the main thread ran at all.
+    QList<KeyChord> typedWhileBusy = {};
+    // Typed in all, once it has run.
+    QList<KeyChord> strokes = {};
+    int shows = 0;
+    int hides = 0;
+    int taps = 0;
+    bool pickerOpenAfter = false;
+};
+
+std::ostream& operator<<(std::ostream& os, const BusyCase& c) { return os << c.name; }
+
+class BusyMainThread : public KeyboardMonitorTest, public ::testing::WithParamInterface<BusyCase> {
+protected:
+    void SetUp() override
+    {
+        KeyboardMonitorTest::SetUp();
+        // The picker's window is on screen only once the main thread has
+        // shown it.
+        pickerWindowVisible = false;
+        monitor->onShowPicker = [this] {
+            ++shows;
+            pickerWindowVisible = true;
+        };
+        monitor->onHidePicker = [this] {
+            ++hides;
+            pickerWindowVisible = false;
+        };
+    }
+};
+
+TEST_P(BusyMainThread, KeysMeanWhatTheirTimesSayAndATapIsTypedAtOnce)
+{
+    const BusyCase& c = GetParam();
+    ASSERT_TRUE(monitor->startMonitoring());
+    if (c.pickerOpen) {
+        openPickerByHold();
+        keyboard.advance(1s); // long past the show, as a user's next hold would be
+    }
+
+    for (const BusyStep& step : c.steps) {
+        switch (step.kind) {
+        case BusyStep::Down:
+            keyboard.press(step.chord);
+            break;
+        case BusyStep::Up:
+            keyboard.release(step.chord);
+            break;
+        case BusyStep::Later:
+            keyboard.advance(step.by);
+            break;
+        }
+    }
+    EXPECT_EQ(keyboard.postedStrokes(), c.typedWhileBusy);
+
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), c.strokes);
+    EXPECT_EQ(shows, c.shows);
+    EXPECT_EQ(hides, c.hides);
+    EXPECT_EQ(taps, c.taps);
+    EXPECT_EQ(monitor->isPickerMarkedVisible(), c.pickerOpenAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gesture, BusyMainThread,
+    ::testing::Values(
+        BusyCase{.name = "TapIsTypedBeforeTheMainThreadRuns",
+                 .steps = {busyDown(kCtrlV), later(kHoldTime - 1ms), busyUp(kCtrlV)},
+                 .typedWhileBusy = {kCtrlV}, .strokes = {kCtrlV}, .taps = 1},
+        BusyCase{.name = "ReleaseAtTheHoldTimeOpensThePickerAndPastesNothing",
+                 .steps = {busyDown(kCtrlV), later(kHoldTime), busyUp(kCtrlV)},
+                 .shows = 1, .pickerOpenAfter = true},
+        BusyCase{.name = "KeyTypedBeforeVIsReleasedFollowsTheTap",
+                 .steps = {busyDown(kCtrlV), later(1ms), busyDown(Qt::CTRL | Qt::Key_A), busyUp(kCtrlV)},
+                 .typedWhileBusy = {kCtrlV, Qt::CTRL | Qt::Key_A}, .strokes = {kCtrlV, Qt::CTRL | Qt::Key_A},
+                 .taps = 1},
+        BusyCase{.name = "KeyTypedAfterTheHoldTimeWaitsForThePicker",
+                 .steps = {busyDown(kCtrlV), later(kHoldTime), busyDown(Qt::CTRL | Qt::Key_Down),
+                           busyUp(kCtrlV)},
+                 .strokes = {Qt::CTRL | Qt::Key_Down}, .shows = 1, .pickerOpenAfter = true},
+        BusyCase{.name = "SecondHoldClosesThePicker", .pickerOpen = true,
+                 .steps = {busyDown(kCtrlV), later(kHoldTime), busyUp(kCtrlV)},
+                 .hides = 1},
+        BusyCase{.name = "QuickSecondTapLeavesThePickerOpen", .pickerOpen = true,
+                 .steps = {busyDown(kCtrlV), later(1ms), busyUp(kCtrlV)},
+                 .pickerOpenAfter = true},
+        // The picker is not on screen yet only because the main thread has
+        // not shown it: that is no stale flag to heal by letting V through.
+        BusyCase{.name = "PickerNotShownYetIsNotTakenForStale",
+                 .steps = {busyDown(kCtrlV), later(kHoldTime), busyUp(kCtrlV), later(1s),
+                           busyDown(kCtrlV), later(1ms), busyUp(kCtrlV)},
+                 .shows = 1, .pickerOpenAfter = true},
+        BusyCase{.name = "HoldAndSecondHoldShowNothing",
+                 .steps = {busyDown(kCtrlV), later(kHoldTime), busyUp(kCtrlV), later(1ms),
+                           busyDown(kCtrlV), later(kHoldTime), busyUp(kCtrlV)}}),
+    [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Chords that are not the gesture

@@ -14,6 +14,7 @@
 #include "XvfbServer.h"
 #include "Xdotool.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,10 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -65,6 +70,36 @@ std::unique_ptr<ForeignClient> ownClipboard(const QByteArray& text)
 
 // Generous: keys typed by another process, on a machine that may be busy.
 constexpr int kWaitMs = 60000;
+
+// Waits for `pred` without running the event loop, as a main thread busy
+// with something long would.
+template <typename Pred>
+bool waitWithoutEventLoop(Pred pred)
+{
+    QDeadlineTimer deadline(kWaitMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Runs `work` on the main thread as a step of its event loop that holds it
+// for as long as `work` takes: nothing else queued for it runs meanwhile.
+template <typename Work>
+void holdTheMainThreadFor(Work work)
+{
+    bool done = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            work();
+            done = true;
+        },
+        Qt::QueuedConnection);
+    waitUntil([&] { return done; }, kWaitMs);
+}
 
 class KeyboardMonitorX11Test : public ::testing::Test {
 protected:
@@ -287,7 +322,72 @@ TEST_F(KeyboardMonitorX11Test, InAnXtermATapStaysCtrlVWhileQueueStepsAndBoardKey
     ASSERT_TRUE(arrives("[board]")) << seen().constData();
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
     ASSERT_TRUE(arrives("\x16")) << seen().constData();
-    EXPECT_EQ(taps, 3);
+    // Told on the main thread, after the keyboard thread typed the tap.
+    EXPECT_TRUE(waitUntil([&] { return taps == 3; }, kWaitMs)) << taps;
+}
+
+// A long copy holds the main thread for seconds. A tap typed meanwhile,
+// then more keys: the tap's ^V reaches the terminal first, as it was typed.
+TEST_F(KeyboardMonitorX11Test, TapWhileTheMainThreadIsBusyReachesAnXtermBeforeTheKeysTypedAfterIt)
+{
+    tapsOnly();
+    ASSERT_TRUE(monitor->startMonitoring());
+    RawXterm xterm;
+    ASSERT_TRUE(xterm.waitFocused());
+
+    holdTheMainThreadFor([&] {
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+        xdotool({QStringLiteral("type"), QStringLiteral("abc")});
+        EXPECT_TRUE(waitWithoutEventLoop([&] { return xterm.bytes().contains('c'); }))
+            << xterm.bytes().toHex(' ').constData();
+    });
+    EXPECT_TRUE(waitUntil([&] { return xterm.bytes().size() >= 4; }, kWaitMs));
+    EXPECT_EQ(xterm.bytes(), QByteArray("\x16" "abc")) << xterm.bytes().toHex(' ').constData();
+    EXPECT_TRUE(waitUntil([&] { return taps == 1; }, kWaitMs));
+}
+
+// A hold while the main thread is busy: the picker opens once that thread
+// runs again, nothing is pasted, and a second hold closes it.
+TEST_F(KeyboardMonitorX11Test, HoldWhileTheMainThreadIsBusyOpensThePickerOnceItRuns)
+{
+    std::atomic<bool> pickerOnScreen{false};
+    services.pickerWindowVisible = [&] { return pickerOnScreen.load(); };
+    makeMonitor();
+    monitor->onShowPicker = [&] {
+        ++shows;
+        pickerOnScreen = true;
+    };
+    monitor->onHidePicker = [&] {
+        ++hides;
+        pickerOnScreen = false;
+    };
+    ASSERT_TRUE(monitor->startMonitoring());
+    RawXterm xterm;
+    ASSERT_TRUE(xterm.waitFocused());
+
+    holdTheMainThreadFor([&] {
+        xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+        // Held until the keyboard's own repeat, well past the hold time,
+        // has told the monitor so: the main thread cannot run its timer.
+        EXPECT_TRUE(waitWithoutEventLoop([&] { return monitor->isPickerMarkedVisible(); }));
+        xdotool({QStringLiteral("keyup"), QStringLiteral("v")});
+        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+        EXPECT_EQ(shows, 0);
+    });
+    EXPECT_TRUE(waitUntil([&] { return shows == 1; }, kWaitMs));
+    // A key typed after the hold lands after anything the hold typed.
+    xdotool({QStringLiteral("type"), QStringLiteral("z")});
+    EXPECT_TRUE(xterm.waitBytes("z")) << xterm.bytes().toHex(' ').constData();
+    EXPECT_EQ(taps, 0) << "the hold's release was taken for a tap";
+
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    EXPECT_TRUE(waitUntil([&] { return hides == 1; }, kWaitMs));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("v")});
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    EXPECT_FALSE(monitor->isPickerMarkedVisible());
+    xdotool({QStringLiteral("type"), QStringLiteral("y")});
+    EXPECT_TRUE(xterm.waitBytes("zy")) << xterm.bytes().toHex(' ').constData();
+    EXPECT_EQ(shows, 1);
 }
 
 TEST_F(KeyboardMonitorX11Test, CtrlVHeldByAnotherProgramIsReportedAsTaken)
