@@ -584,6 +584,9 @@ void PickerWindow::handleOutsidePress(int button, QPoint globalPos, quint64 serv
         return;
     if (isOwnWorkingWindow(globalPos) || QApplication::activeModalWidget())
         return;
+    // The program clicked into keeps the keyboard the click gave it.
+    if (m_services.keyboard)
+        m_services.keyboard->userWentElsewhere();
     dismiss(QStringLiteral("click-outside"));
 }
 

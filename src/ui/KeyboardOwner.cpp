@@ -132,10 +132,8 @@ void KeyboardOwner::prune()
                   m_stack.end());
 }
 
-void KeyboardOwner::noteProgramInFront()
+void KeyboardOwner::noteProgramInFront(const QWidget* taking)
 {
-    if (!m_front)
-        return;
     const std::optional<quint64> active = activeWindow();
     if (active && *active != 0 && !isOurs(*active)) {
         // Not while the keyboard is on its way to a window of ours: what is
@@ -146,9 +144,17 @@ void KeyboardOwner::noteProgramInFront()
     }
     prune();
     // Come to us from a program: the one last in front is the one beneath.
-    if (m_stack.isEmpty() || !m_program)
+    if (m_front && (m_stack.isEmpty() || !m_program))
         if (std::optional<FrontApp> last = m_front->lastForeign(); last && last->windowId != 0)
             m_program = std::move(last);
+    // A window of ours has the keyboard that took it without us (made
+    // before we were): it lies beneath too.
+    QWidget* own = QApplication::activeWindow();
+    if (own && own != taking && !isTransient(own) && own->isVisible() && indexOf(own) < 0
+        && !own->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+        m_stack.append(Entry{own, own->focusWidget()});
+        watch(own);
+    }
 }
 
 void KeyboardOwner::leaveToProgram(quint64 windowId)
@@ -164,6 +170,24 @@ void KeyboardOwner::leaveToProgram(quint64 windowId)
     for (const Entry& entry : left)
         unwatch(entry.window);
     if (hadOurs)
+        Q_EMIT holderChanged();
+}
+
+void KeyboardOwner::userWentElsewhere()
+{
+    // The manager may not have given the clicked window the keyboard yet:
+    // whatever it gives it to, none of ours asks for it back.
+    if (m_handOver)
+        finishHandOver(false, true);
+    const std::optional<quint64> active = activeWindow();
+    if (active && *active != 0 && !isOurs(*active)) {
+        leaveToProgram(*active);
+        return;
+    }
+    const QList<Entry> left = std::exchange(m_stack, {});
+    for (const Entry& entry : left)
+        unwatch(entry.window);
+    if (!left.isEmpty())
         Q_EMIT holderChanged();
 }
 
@@ -185,7 +209,7 @@ void KeyboardOwner::take(QWidget* window, QWidget* field)
     if (!window)
         return;
     window = window->window();
-    noteProgramInFront();
+    noteProgramInFront(window);
     QPointer<QWidget> remembered;
     if (const int at = indexOf(window); at >= 0)
         remembered = m_stack.takeAt(at).field;
@@ -214,9 +238,8 @@ void KeyboardOwner::release(QWidget* window)
         return;
     if (m_handOver && m_handOver->window == window)
         finishHandOver(false, true);
-    // A click into another program closed it: that program keeps the keyboard.
-    if (userMovedToAnotherProgram())
-        return;
+    // Whatever the manager did as the window went (it may have put the
+    // keyboard elsewhere already), what lies beneath gets it.
     handOverToTop();
 }
 
@@ -230,7 +253,7 @@ void KeyboardOwner::gone(QObject* object)
     Q_EMIT holderChanged();
     if (handingOver)
         finishHandOver(false, true);
-    if (held && !userMovedToAnotherProgram())
+    if (held)
         handOverToTop();
 }
 
@@ -397,6 +420,11 @@ void KeyboardOwner::windowFocused(QWindow* window)
         return;
     const int at = indexOf(widget);
     if (m_handOver && m_handOver->window == widget) {
+        // It took the keyboard: asking again would only fight a user who
+        // has moved on since. Right after a window went, the manager may
+        // still fall back on another: then only the server's word counts.
+        if (!m_handOver->afterGoing)
+            finishHandOver(true);
         if (at == int(m_stack.size()) - 1)
             focusField(m_stack.last());
         return;
@@ -413,7 +441,7 @@ void KeyboardOwner::windowFocused(QWindow* window)
     }
     // The user chose this window of ours (a click, the window switcher).
     if (at < 0)
-        noteProgramInFront();
+        noteProgramInFront(widget);
     QPointer<QWidget> field;
     if (const int now = indexOf(widget); now >= 0)
         field = m_stack.takeAt(now).field;

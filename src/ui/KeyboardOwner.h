@@ -80,9 +80,11 @@ public:
     // says it has it; `field` (else what had its focus) gets the focus.
     void take(QWidget* window, QWidget* field = nullptr);
     // `window` gives the keyboard up and leaves the stack; when it held the
-    // keyboard, what lies beneath gets it, unless the user has already
-    // gone to another program.
+    // keyboard, what lies beneath gets it.
     void release(QWidget* window);
+    // A click into another program is closing our windows: that program
+    // keeps the keyboard, and what our windows held is over.
+    void userWentElsewhere();
 
     // Our window on top of the stack; none while the user's program holds
     // the keyboard.
@@ -149,8 +151,9 @@ private:
     void watch(QWidget* window);
     void unwatch(QWidget* window);
     void prune();
-    // Notes the program in front before one of ours takes the keyboard.
-    void noteProgramInFront();
+    // Notes who holds the keyboard before `taking` takes it: the program in
+    // front, or a window of ours the stack does not have yet.
+    void noteProgramInFront(const QWidget* taking = nullptr);
     // The user has gone to another program than the one beneath: it is the
     // one beneath now, and our windows hold nothing.
     bool userMovedToAnotherProgram();

@@ -137,16 +137,31 @@ TEST_F(KeyboardOwnerTest, AWindowGoingFromBelowTheTopLeavesTheKeyboardWhereItIs)
     EXPECT_TRUE(front.activations().isEmpty());
 }
 
-TEST_F(KeyboardOwnerTest, AProgramTheUserWentToKeepsTheKeyboard)
+TEST_F(KeyboardOwnerTest, AProgramTheUserClickedKeepsTheKeyboardButNotOneTheManagerFellBackOn)
 {
     OwnWindow picker(QStringLiteral("picker"));
+    OwnWindow preview(QStringLiteral("preview"));
+    // The manager put the keyboard into the editor as the picker went:
+    // nobody chose the editor, the xterm beneath gets the keyboard.
     show(picker);
-    // A click into the editor closed the picker: the editor holds the
-    // keyboard, and the xterm is not brought back over it.
+    serverFollowsActivations();
     front.setFrontmost(editor);
     front.setActiveWindow(editor.windowId);
     picker.window.hide();
-    EXPECT_TRUE(front.activations().isEmpty());
+    EXPECT_EQ(front.activations(), QList<quint64>{xterm.windowId});
+    EXPECT_TRUE(waitUntil([&] { return !owner->isHandingOver(); }));
+
+    // A click into the editor closes the picker and its preview: the
+    // editor keeps the keyboard, and the xterm is not brought back over it.
+    show(picker);
+    show(preview);
+    front.setFrontmost(editor);
+    front.setActiveWindow(editor.windowId);
+    const QList<quint64> before = front.activations();
+    owner->userWentElsewhere();
+    picker.window.hide();
+    preview.window.hide();
+    EXPECT_EQ(front.activations(), before);
     EXPECT_EQ(owner->userProgram()->windowId, editor.windowId);
     EXPECT_EQ(owner->whereTyping().kind, Kind::program);
 }
