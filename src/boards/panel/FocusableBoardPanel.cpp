@@ -114,6 +114,7 @@ void FocusableBoardPanel::letGo()
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     applyFocusFlag();
+    Q_EMIT keyboardLetGo();
 }
 
 void FocusableBoardPanel::followOwner()

@@ -58,6 +58,10 @@ public:
     // Told of every move and resize with the new frame.
     void setFrameObserver(std::function<void(const QRect&)> observer) { m_frameObserver = std::move(observer); }
 
+Q_SIGNALS:
+    // The panel gave its keyboard up, or lost it to another program.
+    void keyboardLetGo();
+
 protected:
     bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
