@@ -5,6 +5,7 @@
 // refused or read; and the cipher alone over a large archive, streamed in
 // chunks, so that its memory stays flat whatever the archive's size.
 #include "support/OffscreenBenchMain.h"
+#include "support/StallMeter.h"
 #include "CraftedZip.h"
 #include "QuietStoreTimings.h"
 #include "platform/UserDefaults.h"
@@ -212,25 +213,6 @@ void resetPeakResident()
         clearRefs.write("5");
 }
 
-// Turns the event loop until `done`, noting the longest time it could not
-// turn: what a user would see as a frozen window.
-template <typename Done>
-qint64 spinUntil(Done done, qint64 longestSoFar = 0)
-{
-    QElapsedTimer sinceTurn;
-    sinceTurn.start();
-    QTimer tick;
-    tick.setInterval(2);
-    qint64 longest = longestSoFar;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = qMax(longest, sinceTurn.restart());
-    });
-    tick.start();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return qMax(longest, sinceTurn.elapsed());
-}
-
 // One user's store, on fake ports, keeping every item of the backup.
 struct ImportTarget {
     explicit ImportTarget(const QString& root) : defaults(root + "/config/settings.json")
@@ -268,6 +250,7 @@ void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
     DiagnosticLogger::shared().setLogDirectory(backup.dir.path());
     const bool peer = !QStandardPaths::findExecutable("gpg").isEmpty() && backup.makePeer();
     double importMs = 0, mergeMs = 0, stallMs = 0, peerMs = 0, adoptedMs = 0, thumbnailsMs = 0, readMs = 0;
+    QString longestStep;
     for (auto _ : state) {
         QTemporaryDir profile;
         ImportTarget target(profile.path());
@@ -275,11 +258,13 @@ void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
         limits.keepNewestItems = target.store->importableItemCount();
         QElapsedTimer whole;
         whole.start();
+        // The program's own watch of its GUI thread, over the whole path.
+        bench::StallMeter meter;
         QFuture<std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>> read = QtConcurrent::run([&] {
             return HistoryArchive::read(backup.dir.filePath("bench.qvhistory"), QStringLiteral("benchmark password"),
                                         backup.dir.filePath("tmp"), nullptr, limits);
         });
-        qint64 stall = spinUntil([&] { return read.isFinished(); });
+        meter.runUntil([&] { return read.isFinished(); });
         readMs += double(whole.elapsed());
         auto outcome = read.result();
         auto* payload = std::get_if<HistoryImportPayload>(&outcome);
@@ -293,9 +278,9 @@ void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
         target.store->mergeImportedHistory({payload->items, payload->pins, payload->snippets, payload->leftOutItemIds},
                                            [&] { adopted = true; });
         const qint64 mergeTook = merge.elapsed();
-        stall = qMax(stall, spinUntil([&] { return adopted; }, mergeTook));
+        meter.runUntil([&] { return adopted; });
         adoptedMs += double(merge.elapsed());
-        stall = qMax(stall, spinUntil([&] { return target.thumbnailsShown(); }, stall));
+        const bench::StallMeter::Result stall = meter.runUntil([&] { return target.thumbnailsShown(); });
         thumbnailsMs += double(merge.elapsed());
         payload->cleanup();
         target.store->flushPendingSave();
@@ -303,7 +288,8 @@ void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
         state.SetIterationTime(seconds);
         importMs += seconds * 1000;
         mergeMs += double(mergeTook);
-        stallMs += double(stall);
+        stallMs += stall.longestMs;
+        longestStep = stall.step;
         if (target.store->items().size() != 1000)
             state.SkipWithError("not every item arrived");
 
@@ -330,6 +316,7 @@ void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
         state.counters["gpg_tar_ms"] = peerMs / n;
         state.counters["import_vs_gpg_tar"] = importMs / peerMs;
     }
+    state.SetLabel(("longest stall in: " + longestStep).toStdString());
 }
 BENCHMARK(BM_ImportThousandItemsHundred4KImages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

@@ -19,12 +19,26 @@ cmake --build build-fuzz --target "${targets[@]}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-status=0
-for program in "${targets[@]}"; do
-  name=${program%_fuzzer}
+# The targets are independent: they run side by side, as many at a time as
+# the build may use cores.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+fuzz_one() {
+  local program=$1 name=${1%_fuzzer}
   mkdir -p "$scratch/$name"
   if build-fuzz/tests/fuzz/"$program" -seed=1 -runs="$runs" -print_final_stats=0 \
       "$scratch/$name" "tests/fuzz/corpus/$name" >"$scratch/$name.log" 2>&1; then
+    echo ok >"$scratch/$name.status"
+  else
+    echo found >"$scratch/$name.status"
+  fi
+}
+export -f fuzz_one
+export scratch runs
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one {}'
+status=0
+for program in "${targets[@]}"; do
+  name=${program%_fuzzer}
+  if [ "$(cat "$scratch/$name.status" 2>/dev/null)" = ok ]; then
     echo "fuzz $name: $runs inputs, nothing found"
   else
     echo "fuzz $name: FOUND a fault (its input is in the log below)"

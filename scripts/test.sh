@@ -14,6 +14,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
 fi
-(cd build-tests && ctest --output-on-failure -j "$(nproc)" "$@")
+# As many tests at a time as the build may use cores.
+(cd build-tests && ctest --output-on-failure -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$@")
 # The readers of a stranger's bytes, fuzzed briefly with clang's libFuzzer.
 bash scripts/fuzz.sh

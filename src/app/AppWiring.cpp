@@ -27,6 +27,7 @@
 #include "picker/preview/PreviewWindowController.h"
 #include "platform/ChatModelClient.h"
 #include "platform/ProcessRunner.h"
+#include "platform/ScreenLockWatcher.h"
 #include "platform/SessionInfo.h"
 #include "platform/SurroundingTextReader.h"
 #include "platform/UserDefaults.h"
@@ -401,6 +402,10 @@ SettingsServices AppWiring::makeSettingsServices(ClipboardManager& store) const
         s.surroundingTextAvailable = [reader] { return reader->isAvailable(); };
     else
         s.surroundingTextAvailable = [] { return false; };
+    if (ScreenLockWatcher* locks = m_ports.screenLockWatcher)
+        s.screenLockWatched = [locks] { return !locks->watchedSources().isEmpty(); };
+    else
+        s.screenLockWatched = [] { return false; };
     if (DesktopEntryIndex* applications = m_ports.applications)
         s.chooseApplication = [applications](QWidget* parent) { return ApplicationChooser::choose(parent, *applications); };
     s.version = AppInfo::shortVersion();

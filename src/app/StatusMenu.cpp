@@ -1,5 +1,6 @@
 #include "app/StatusMenu.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace quorvane {
@@ -46,6 +47,9 @@ void StatusMenu::build(QMenu& menu, const State& state)
     // later: a rebuild may run inside that submenu's own triggered signal,
     // while it is still delivering the click.
     menu.clear();
+    // The keys shown beside its entries work while the menu is open, the
+    // only time it has the keyboard.
+    menu.installEventFilter(this);
     for (QMenu* old : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
         old->setParent(nullptr);
         old->deleteLater();
@@ -102,6 +106,22 @@ void StatusMenu::build(QMenu& menu, const State& state)
     QAction* quit = menu.addAction(QStringLiteral("Quit Quorvane"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(quit, &QAction::triggered, this, &StatusMenu::quitRequested);
+}
+
+bool StatusMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (QAction* action : menu->actions()) {
+        if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
+            menu->close();
+            action->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace quorvane

@@ -42,6 +42,9 @@ public:
     // What "Check for Updates..." answers: there is no updater of our own.
     static QString updatesText() { return PlatformFeatures::softwareUpdateExplanation(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     void openPickerRequested();
     void inputControlHelpRequested();

@@ -5,6 +5,7 @@
 #include "boards/InternetDate.h"
 #include "platform/Clock.h"
 #include "platform/DiskSpace.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SafeArchive.h"
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
@@ -167,10 +168,16 @@ QString ImportError::description() const
 
 // --- Export ----------------------------------------------------------------------
 
-std::optional<ExportError> exportBoard(const Board& board, const QString& assetsBaseDirectory,
-                                       const QString& destinationPath)
+QString shownName(const BoardItem& item)
 {
-    SafeArchiveWriter writer(destinationPath);
+    return item.customLabel && !item.customLabel->trimmed().isEmpty() ? *item.customLabel : item.label;
+}
+
+std::optional<ExportError> exportBoard(const Board& board, const QString& assetsBaseDirectory,
+                                       const QString& destinationPath, QStringList* itemsWithoutFile,
+                                       QFileDevice::Permissions permissions)
+{
+    SafeArchiveWriter writer(destinationPath, permissions);
     FileError error;
     if (!writer.open(&error))
         return ExportError{ExportError::Kind::moveFailed, error.message};
@@ -189,6 +196,7 @@ std::optional<ExportError> exportBoard(const Board& board, const QString& assets
 
     const QString folder = assetsBaseDirectory + QLatin1Char('/') + uuidText(board.id);
     QSet<QString> added;
+    QStringList withoutFile;
     for (const BoardItem& item : board.items) {
         if (!item.assetFilename)
             continue;
@@ -198,21 +206,27 @@ std::optional<ExportError> exportBoard(const Board& board, const QString& assets
         if (!source || !info.exists()) {
             log(QStringLiteral("BOARD_EXPORT_ASSET_MISSING"),
                 {{QStringLiteral("filename"), source ? name : QStringLiteral("(unsafe name)")}});
+            withoutFile.append(shownName(item));
             continue;
         }
         FileError copyError;
-        if (added.contains(name))
+        const bool shared = added.contains(name);
+        if (shared)
             copyError = FileError::fromErrno(EEXIST); // two items share the file: it is in once
         else if (!info.isFile())
             copyError = FileError::fromErrno(EISDIR);
         else if (!info.isReadable())
             copyError = FileError::fromErrno(EACCES);
-        else if (writer.addFile(kAssetsFolder + name, *source, &copyError)) {
+        // Stored as they are: an import bounds how far an entry expands,
+        // and must take back every file, whatever it holds.
+        else if (writer.addFile(kAssetsFolder + name, *source, &copyError, SafeArchiveWriter::Compression::none)) {
             added.insert(name);
             continue;
         }
         log(QStringLiteral("BOARD_EXPORT_ASSET_COPY_FAILED"),
             {{QStringLiteral("filename"), name}, {QStringLiteral("error"), copyError.logText()}});
+        if (!shared)
+            withoutFile.append(shownName(item));
     }
 
     switch (writer.commit(&error)) {
@@ -225,6 +239,8 @@ std::optional<ExportError> exportBoard(const Board& board, const QString& assets
     }
     log(QStringLiteral("BOARD_EXPORT"), {{QStringLiteral("id"), uuidText(board.id)},
                                          {QStringLiteral("items"), number(board.items.size())}});
+    if (itemsWithoutFile)
+        *itemsWithoutFile = withoutFile;
     return std::nullopt;
 }
 
@@ -316,8 +332,7 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
         return ImportError{ImportError::Kind::formatTooNew, {}, manifest.formatVersion, supportedFormatVersion};
 
     // All the assets together unpack to at most the ratio times the file.
-    const qint64 totalCap = std::min(maxTotalAssetBytes,
-                                     std::max(expansionFreeTotalBytes, reader->fileSize() * maxExpansionRatio));
+    const qint64 totalCap = std::max(expansionFreeTotalBytes, reader->fileSize() * maxExpansionRatio);
     // What the assets will take, as their entries declare it, against the
     // room on the disk, before anything is written; the copies below stop
     // at the room as well, whatever the declarations said.
@@ -331,7 +346,7 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
         SafeArchiveReader::Entry entry;
         if (reader->find(kAssetsFolder + *component, &entry) == SafeArchiveReader::Status::ok
             && entry.kind == SafeArchiveReader::EntryKind::regularFile && !entry.encrypted
-            && entry.size <= std::min(maxAssetBytes, entryExpansionCap(entry)))
+            && entry.size <= entryExpansionCap(entry))
             declared = std::min(totalCap, declared + entry.size);
     }
     const std::optional<qint64> free =
@@ -393,12 +408,11 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
         SafeArchiveReader::Entry found;
         SafeArchiveReader::Status status = reader->find(entry, &found);
         const qint64 ratioCap = entryExpansionCap(found);
-        const qint64 cap = std::max<qint64>(0, std::min({maxAssetBytes, ratioCap, totalCap - carriedBytes,
-                                                         room - carriedBytes}));
+        const qint64 cap = std::max<qint64>(0, std::min({ratioCap, totalCap - carriedBytes, room - carriedBytes}));
         qint64 written = 0;
         FileError copyError;
         if (status == SafeArchiveReader::Status::ok) {
-            if (!QDir().mkpath(folder))
+            if (!PrivateFolder::ensure(folder))
                 copyError = FileError::fromErrno(errno), status = SafeArchiveReader::Status::failed;
             else
                 status = reader->copyToFile(entry, folder + QLatin1Char('/') + newName, cap, &written, &copyError);
@@ -423,11 +437,10 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
             asset.refused = true;
             break;
         case SafeArchiveReader::Status::tooLarge:
-            // Which bound it met: the file's own, its ratio, the board's, the disk's.
-            rejected(component, found.size > maxAssetBytes || cap == maxAssetBytes ? QStringLiteral("too_large")
-                                : cap == ratioCap                                   ? QStringLiteral("expansion_ratio")
-                                : cap == room - carriedBytes                        ? QStringLiteral("no_space")
-                                                                                    : QStringLiteral("board_total"));
+            // Which bound it met: its ratio, the disk's, the board's.
+            rejected(component, cap == ratioCap               ? QStringLiteral("expansion_ratio")
+                                : cap == room - carriedBytes ? QStringLiteral("no_space")
+                                                             : QStringLiteral("board_total"));
             asset.refused = true;
             break;
         case SafeArchiveReader::Status::failed:

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileDevice>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -23,13 +24,14 @@ class BoardStore;
 // Archives come from outside, so an import never extracts: it reads the
 // manifest within a size cap and takes each asset only from a plain-file
 // entry "assets/<one name>", streamed under a new name into the new
-// board's own folder, within per-file and total caps.
+// board's own folder, within the expansion bounds below and the room on
+// the disk. A board may hold files of any size, so no size of a file that
+// unpacks like real media or documents is refused: an export is always
+// taken back.
 namespace BoardArchive {
 
 inline constexpr qint64 supportedFormatVersion = 1;
 inline constexpr qint64 maxManifestBytes = 16LL * 1024 * 1024;
-inline constexpr qint64 maxAssetBytes = 1LL << 30;       // one file
-inline constexpr qint64 maxTotalAssetBytes = 4LL << 30;  // all files of one board
 // Boards made by hand hold dozens of items, and one split from the largest
 // text file the panel takes in holds a few thousand; a manifest within its
 // size cap could list some 300,000, each a row, a search entry and a slot of
@@ -87,10 +89,18 @@ struct ImportError {
 
 // Writes the archive of `board`, whose files are read from its folder under
 // `assetsBaseDirectory`, to `destinationPath`, replacing a file there only
-// once the new one is complete. An item whose file is missing stays in the
-// manifest without its file. Blocks; runs off the main thread.
+// once the new one is complete. An item whose file is missing (or cannot be
+// read) stays in the manifest without its file, and its name as the user
+// sees it goes into `itemsWithoutFile`, so the user can be told. The
+// archive is readable by its owner alone unless `permissions` open it to
+// others. Every file it holds is one readArchive() takes back, whatever its
+// size. Blocks; runs off the main thread.
 std::optional<ExportError> exportBoard(const Board& board, const QString& assetsBaseDirectory,
-                                       const QString& destinationPath);
+                                       const QString& destinationPath, QStringList* itemsWithoutFile = nullptr,
+                                       QFileDevice::Permissions permissions = QFileDevice::ReadOwner
+                                                                             | QFileDevice::WriteOwner);
+// The name of an item as the user sees it: its own label, else its title.
+QString shownName(const BoardItem& item);
 
 // What the first, off-main-thread half of an import made: the asset files
 // are in place under the new board's id; the board is not in the library.

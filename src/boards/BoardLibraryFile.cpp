@@ -18,6 +18,8 @@ BoardLibraryFile::BoardLibraryFile(QString path, const Clock& clock) : m_path(st
 BoardLibraryFile::LoadResult BoardLibraryFile::load()
 {
     LoadResult result;
+    // A save killed before its rename left a whole copy of the library.
+    AtomicFileWriter::removeLeftovers(m_path);
     QFile file(m_path);
     if (!file.exists())
         return result;

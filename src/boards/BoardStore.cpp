@@ -216,6 +216,8 @@ std::optional<BoardStore::SavedAsset> BoardStore::saveAsset(const QUuid& boardId
         setError(error, errorFrom(ec));
         return std::nullopt;
     }
+    // A copy keeps its source's mode; in the library it is the user's alone.
+    PrivateFolder::narrow(target);
     const qint64 size = QFileInfo(target).size();
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_ASSET_SAVED"), {{QStringLiteral("boardID"), uuidText(boardId)},
                                                                           {QStringLiteral("size"), count(size)},
@@ -368,6 +370,8 @@ bool BoardStore::copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoa
     std::error_code ec;
     fs::copy(toPath(sourceFolder.filePath()), toPath(assetDirectoryPath(toBoardId)),
              fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    // A folder an earlier version made open to others is not copied so.
+    PrivateFolder::narrow(assetDirectoryPath(toBoardId));
     if (ec && error)
         *error = QString::fromStdString(ec.message());
     return !ec;

@@ -1,5 +1,6 @@
 #include "platform/AtomicFileWriter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -32,7 +33,42 @@ void syncFolderOf(const QString& path)
     ::close(fd);
 }
 
+// The name QSaveFile gives its temporary file: the target's name, a dot
+// and six random letters.
+bool isTemporaryTwinName(const QString& name, const QString& targetName)
+{
+    constexpr qsizetype randomLetters = 6;
+    if (name.size() != targetName.size() + 1 + randomLetters || !name.startsWith(targetName)
+        || name.at(targetName.size()) != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = targetName.size() + 1; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+int AtomicFileWriter::removeLeftovers(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString targetName = target.fileName();
+    if (targetName.isEmpty())
+        return 0;
+    int removed = 0;
+    const QFileInfoList entries =
+        target.dir().entryInfoList({targetName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        // A link is never ours to follow or remove.
+        if (entry.isSymLink() || !entry.isFile() || !isTemporaryTwinName(entry.fileName(), targetName))
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
 
 bool AtomicFileWriter::writeAll(QIODevice& device, const QByteArray& data, QString* error)
 {

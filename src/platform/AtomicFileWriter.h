@@ -35,6 +35,14 @@ public:
     static bool writeStreamed(const QString& path, const std::function<bool(QIODevice& out, QString* error)>& produce,
                               QString* error = nullptr, QFileDevice::Permissions permissions = privateFile);
 
+    // Removes what writes to `path` cut short by a kill left beside it: the
+    // temporary twins named "<file name>.XXXXXX" (six letters), each of
+    // which may hold a whole copy of the file. Only regular files of that
+    // exact pattern go; links, folders and other names stay. Call it before
+    // the file is first read, while nothing writes to it. Returns how many
+    // went.
+    static int removeLeftovers(const QString& path);
+
     // Writes all of `data` to an open device in chunks, checking each one;
     // false as soon as the device takes no more bytes or reports an error.
     static bool writeAll(QIODevice& device, const QByteArray& data, QString* error);

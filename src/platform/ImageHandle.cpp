@@ -157,6 +157,11 @@ QByteArray digestOf(const QImage& decoded)
 
 } // namespace
 
+QSize ImageHandle::thumbnailSizeFor(const QSize& size, int maxSide)
+{
+    return size.isValid() && !size.isEmpty() ? thumbnailSize(size, maxSide) : QSize();
+}
+
 ImageHandle ImageHandle::fromEncoded(const QByteArray& bytes)
 {
     if (bytes.isEmpty())

@@ -53,6 +53,8 @@ public:
 
     // Scaled by min(maxSide/w, maxSide/h, 1): never enlarged. Cached.
     QImage thumbnail(int maxSide = 120) const;
+    // The size thumbnail() gives a picture of `size`.
+    static QSize thumbnailSizeFor(const QSize& size, int maxSide = 120);
     // A 128-bit hash over the decoded pixels (format, size and ARGB32
     // data), so that the same picture encoded twice compares equal and two
     // different pictures of one size do not. It finds repeats, it guards

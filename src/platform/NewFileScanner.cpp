@@ -1,5 +1,7 @@
 #include "platform/NewFileScanner.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -52,7 +54,7 @@ std::optional<QDateTime> DirectoryNewFileScanner::markerTime(const QString& path
 
 bool DirectoryNewFileScanner::resetMarker(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFolder::ensure(QFileInfo(path).absolutePath());
     // Removed first so that the new file's time is the creation's, even
     // where truncating an empty file would leave the time alone.
     if (QFileInfo::exists(path) && !QFile::remove(path))

@@ -1,6 +1,7 @@
 #include "platform/PrivateFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QStringList>
 
@@ -13,6 +14,18 @@ namespace quorvane {
 namespace {
 
 constexpr mode_t privateMode = S_IRWXU;
+
+// Whether `native` is a folder (not a link to one); its group and other
+// bits are taken away when it is ours.
+bool narrowOne(const QByteArray& native)
+{
+    struct stat info;
+    if (::lstat(native.constData(), &info) != 0 || S_ISLNK(info.st_mode))
+        return false;
+    if (info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(native.constData(), info.st_mode & S_IRWXU);
+    return S_ISDIR(info.st_mode);
+}
 
 } // namespace
 
@@ -37,6 +50,17 @@ bool PrivateFolder::ensure(const QString& path)
     if (info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         ::chmod(native.constData(), info.st_mode & S_IRWXU);
     return true;
+}
+
+void PrivateFolder::narrow(const QString& path)
+{
+    if (!narrowOne(QFile::encodeName(path)))
+        return;
+    // Folders are entered once narrowed; links are neither followed nor changed.
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        narrowOne(QFile::encodeName(it.next()));
 }
 
 } // namespace quorvane

@@ -20,6 +20,19 @@ namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
 
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto& [permission, bit] : bits)
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    return mode;
+}
+
 FileError zipError(int code)
 {
     zip_error_t error;
@@ -275,7 +288,10 @@ SafeArchiveReader::Status SafeArchiveReader::copyToFile(const QString& name, con
 
 // --- Writer -----------------------------------------------------------------
 
-SafeArchiveWriter::SafeArchiveWriter(QString destinationPath) : m_destinationPath(std::move(destinationPath)) {}
+SafeArchiveWriter::SafeArchiveWriter(QString destinationPath, QFileDevice::Permissions permissions)
+    : m_destinationPath(std::move(destinationPath)), m_permissions(permissions)
+{
+}
 
 SafeArchiveWriter::~SafeArchiveWriter() { discard(); }
 
@@ -299,7 +315,8 @@ bool SafeArchiveWriter::open(FileError* error)
     // Claimed now, so that a folder we may not write to fails here and not
     // after the whole archive was assembled.
     const QByteArray tmp = QFile::encodeName(m_temporaryPath);
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The archive keeps this file's mode when it is written in place.
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, modeOf(m_permissions));
     if (fd < 0) {
         setError(error, FileError::fromErrno(errno));
         m_temporaryPath.clear();
@@ -368,7 +385,8 @@ bool SafeArchiveWriter::addData(const QString& name, const QByteArray& data, Fil
     return addSource(name, zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0), error) >= 0;
 }
 
-bool SafeArchiveWriter::addFile(const QString& name, const QString& sourcePath, FileError* error)
+bool SafeArchiveWriter::addFile(const QString& name, const QString& sourcePath, FileError* error,
+                                Compression compression)
 {
     if (!checkName(name, false, error))
         return false;
@@ -376,7 +394,7 @@ bool SafeArchiveWriter::addFile(const QString& name, const QString& sourcePath, 
     const qint64 index = addSource(name, zip_source_file(m_zip, path.constData(), 0, -1), error);
     if (index < 0)
         return false;
-    if (isCompressedAlready(name))
+    if (compression == Compression::none || isCompressedAlready(name))
         zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -90,10 +91,13 @@ private:
 
 // Writes a zip archive next to its destination under a temporary name and
 // renames it over the destination only once it is complete and on disk, so
-// a file already at the destination stays whole until it is replaced.
+// a file already at the destination stays whole until it is replaced. The
+// archive is readable by its owner alone unless the caller opens it to
+// others (a file the user saves to share), from its first byte on.
 class SafeArchiveWriter {
 public:
-    explicit SafeArchiveWriter(QString destinationPath);
+    static constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    explicit SafeArchiveWriter(QString destinationPath, QFileDevice::Permissions permissions = ownerOnly);
     // An archive not committed is discarded, its temporary file removed.
     ~SafeArchiveWriter();
     SafeArchiveWriter(const SafeArchiveWriter&) = delete;
@@ -105,8 +109,14 @@ public:
     // name ends in "/".
     bool addDirectory(const QString& name, FileError* error = nullptr);
     bool addData(const QString& name, const QByteArray& data, FileError* error = nullptr);
+    // How a file goes in: compressed unless it is a kind that is compressed
+    // already, or always stored as it is, so that a reader that bounds how
+    // far an entry may expand takes it back whatever it holds (a file of
+    // zeros deflates a thousandfold).
+    enum class Compression { automatic, none };
     // The file is read when the archive is committed.
-    bool addFile(const QString& name, const QString& sourcePath, FileError* error = nullptr);
+    bool addFile(const QString& name, const QString& sourcePath, FileError* error = nullptr,
+                 Compression compression = Compression::automatic);
 
     enum class CommitStatus { ok, writeFailed, moveFailed };
     CommitStatus commit(FileError* error = nullptr);
@@ -121,6 +131,7 @@ private:
     void discard();
 
     QString m_destinationPath;
+    QFileDevice::Permissions m_permissions;
     QString m_temporaryPath;
     zip* m_zip = nullptr;
     std::list<QByteArray> m_buffers; // kept alive until the archive is written

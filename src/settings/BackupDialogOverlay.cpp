@@ -169,7 +169,7 @@ BackupDialogCard* BackupDialogOverlay::makeCard(const BackupDialog::Any& dialog)
         card = d;
     } else if (const auto* selection = std::get_if<BackupDialog::ImportSelection>(&dialog)) {
         const HistoryImportPayload& payload = selection->payload;
-        auto* d = new ImportSelectionDialog(payload.itemCount(), payload.pins.size(), payload.boardArchives.size(),
+        auto* d = new ImportSelectionDialog(payload.itemCount(), payload.pins.size(), payload.boardCount(),
                                             payload.snippets.size(), this);
         connect(d, &ImportSelectionDialog::importRequested, this, [this](const BackupChoices& choices) {
             // The merge still needs the unpacked folder: no clean-up here.

@@ -222,7 +222,8 @@ void BackupFlows::performImportRead(const QString& source, QString password)
 
 void BackupFlows::decide(const HistoryImportPayload& payload)
 {
-    const BackupChoices present{payload.itemCount() > 0 || !payload.pins.isEmpty(), !payload.boardArchives.isEmpty(),
+    const BackupChoices present{payload.itemCount() > 0 || !payload.pins.isEmpty(),
+                                payload.boardCount() > 0,
                                 !payload.snippets.isEmpty()};
     const int kinds = int(present.history) + int(present.boards) + int(present.snippets);
     if (kinds == 0) {
@@ -290,8 +291,13 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
     });
     // The library enters each board on its own thread, which must not wait
     // for this loop.
-    watcher->setFuture(QtConcurrent::run([archives, existing, library = m_services.boards, progress = m_progress] {
+    // Boards the backup holds but that could not be unpacked count as
+    // damaged: the user hears of every board the backup brought.
+    const qint64 leftOut = choices.boards ? payload.boardsLeftOut : 0;
+    watcher->setFuture(QtConcurrent::run([archives, existing, library = m_services.boards, progress = m_progress,
+                                          leftOut] {
         BoardMergeCounts counts;
+        counts.damaged = leftOut;
         for (qsizetype i = 0; i < archives.size(); ++i) {
             // The library enters a board on the main thread, which no
             // longer answers once the program is ending.

@@ -5,6 +5,7 @@
 #include "platform/AppIconLookup.h"
 #include "platform/DesktopEntryIndex.h"
 #include "platform/FileManager.h"
+#include "settings/ExcludedAppRows.h"
 #include "settings/ExcludedApps.h"
 #include "settings/SettingsControls.h"
 #include "store/ClipboardManager.h"
@@ -65,21 +66,6 @@ QWidget* bullet(const QString& text, QWidget* parent, ThemedLabel** labelOut = n
     return row;
 }
 
-// A 16-pixel application icon, when the application is installed.
-QLabel* appIcon(const QString& windowClass, DesktopEntryIndex* applications, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setFixedSize(16, 16);
-    if (applications) {
-        if (const auto entry = applications->entryForWindowClass(windowClass)) {
-            const QIcon icon = AppIconLookup::iconForEntryValue(entry->icon);
-            if (!icon.isNull())
-                label->setPixmap(icon.pixmap(QSize(16, 16), label->devicePixelRatioF()));
-        }
-    }
-    return label;
-}
-
 PillButton::Look pillLook(int horizontal, int vertical)
 {
     PillButton::Look look;
@@ -126,7 +112,7 @@ PrivacyTab::PrivacyTab(const SettingsServices& services, QWidget* parent) : QWid
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(6);
-        rowLayout->addWidget(appIcon(windowClass, m_services.applications, row));
+        rowLayout->addWidget(ExcludedAppRows::appIcon(windowClass, m_services.applications, row));
         rowLayout->addWidget(new ThemedLabel(QStringLiteral("\u2022 ")
                                                  + ExcludedApps::displayName(windowClass, m_services.applications)
                                                  + QStringLiteral(" \u2014 ") + windowClass,
@@ -149,10 +135,8 @@ PrivacyTab::PrivacyTab(const SettingsServices& services, QWidget* parent) : QWid
                                                   "internal tools, etc.)."),
                                    Theme::font(11), &Theme::subtleText, custom);
     customLayout->addWidget(m_customHint);
-    m_customRows = new QWidget(custom);
-    m_customRowsLayout = new QVBoxLayout(m_customRows);
-    m_customRowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_customRowsLayout->setSpacing(4);
+    m_customRows = new ExcludedAppRows(m_services.applications, custom);
+    m_customRows->onRemove = [this](const QString& windowClass) { removeExcludedApp(windowClass); };
     customLayout->addWidget(m_customRows);
     m_addApp = new PillButton(QStringLiteral("plus"), QStringLiteral("Add app\u2026"), pillLook(12, 6), custom);
     customLayout->addWidget(m_addApp, 0, Qt::AlignLeft);
@@ -222,9 +206,15 @@ PrivacyTab::PrivacyTab(const SettingsServices& services, QWidget* parent) : QWid
     AccessibleAlert::attach(m_wipeNote);
     layout->addWidget(m_wipeNote);
 
-    addSwitch(layout, QStringLiteral("Clear clipboard when screen locks"),
-              QStringLiteral("Wipes the system clipboard the moment your screen locks. Your Quorvane history stays."),
-              &StoreSettings::clearOnScreenLock);
+    m_lockClear = addSwitch(
+        layout, QStringLiteral("Clear clipboard when screen locks"),
+        QStringLiteral("Wipes the system clipboard the moment your screen locks. Your Quorvane history stays."),
+        &StoreSettings::clearOnScreenLock);
+    m_lockNote = new ThemedLabel(QStringLiteral("No screen lock can be heard in this session, so Quorvane can't clear "
+                                                "the clipboard when the screen locks here."),
+                                 Theme::font(11), &Theme::orange, card);
+    m_lockNote->hide();
+    layout->addWidget(m_lockNote);
     layout->addWidget(new GlassSeparator);
     layout->addWidget(makeSubsectionHeader(QStringLiteral("Panic button")));
     addSwitch(layout, QStringLiteral("Clear all history with a keyboard shortcut (Ctrl+Alt+Shift+Backspace)"),
@@ -383,6 +373,10 @@ void PrivacyTab::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_contextNote->setVisible(m_services.surroundingTextAvailable && !m_services.surroundingTextAvailable());
+    // Offered only where it can work.
+    const bool lockHeard = !m_services.screenLockWatched || m_services.screenLockWatched();
+    m_lockClear->setEnabled(lockHeard);
+    m_lockNote->setVisible(!lockHeard);
 }
 
 void PrivacyTab::showFromStore()
@@ -392,45 +386,16 @@ void PrivacyTab::showFromStore()
         row->setOn(settings.*setting);
     m_memoryOnly->setOn(!settings.saveHistoryToDisk);
     m_retention->setCurrentIndex(m_retention->findData(rawValue(settings.retentionPeriod)));
-    if (settings.customExcludedBundleIDs != m_shownCustomList)
+    if (settings.customExcludedBundleIDs != m_customRows->entries())
         rebuildCustomRows();
 }
 
 void PrivacyTab::rebuildCustomRows()
 {
-    m_shownCustomList = m_services.store->settings().customExcludedBundleIDs;
-    // Later: the rebuild may run inside a click of a row's remove button.
-    while (QLayoutItem* item = m_customRowsLayout->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
-    for (const QString& windowClass : std::as_const(m_shownCustomList)) {
-        auto* row = new QWidget(m_customRows);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
-        layout->addWidget(appIcon(windowClass, m_services.applications, row));
-        const QString name = ExcludedApps::displayName(windowClass, m_services.applications);
-        auto* nameLabel = new ThemedLabel(QStringLiteral("\u2022 ") + name, Theme::font(12), &Theme::primaryText, row);
-        nameLabel->setWordWrap(false);
-        layout->addWidget(nameLabel);
-        auto* classLabel = new ThemedLabel(windowClass, Theme::font(10), &Theme::subtleText, row);
-        classLabel->setWordWrap(false);
-        layout->addWidget(classLabel);
-        layout->addStretch(1);
-        auto* remove = new BadgeIconButton(QStringLiteral("xmark.circle.fill"), 12, QSize(20, 20), &Theme::subtleText,
-                                           false, row);
-        remove->setToolTip(QStringLiteral("Remove"));
-        remove->setAccessibleName(QStringLiteral("Remove ") + name);
-        layout->addWidget(remove);
-        connect(remove, &QAbstractButton::clicked, this, [this, windowClass] { removeExcludedApp(windowClass); });
-        m_customRowsLayout->addWidget(row);
-    }
-    m_customHint->setVisible(m_shownCustomList.isEmpty());
-    m_customRows->setVisible(!m_shownCustomList.isEmpty());
+    const QStringList& list = m_services.store->settings().customExcludedBundleIDs;
+    m_customRows->setEntries(list);
+    m_customHint->setVisible(list.isEmpty());
+    m_customRows->setVisible(!list.isEmpty());
 }
 
 void PrivacyTab::chooseApplication()

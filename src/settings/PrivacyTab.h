@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class DisclosureGroup;
+class ExcludedAppRows;
 class PillButton;
 class SettingsToggleRow;
 class ThemedLabel;
@@ -27,12 +28,13 @@ public:
     DisclosureGroup* presetList() const { return m_presetList; }
     DisclosureGroup* privacyDetails() const { return m_details; }
     QWidget* presetRows() const { return m_presetRows; }
-    QWidget* customRows() const { return m_customRows; }
+    ExcludedAppRows* customRows() const { return m_customRows; }
     ThemedLabel* customListHint() const { return m_customHint; }
     PillButton* addAppButton() const { return m_addApp; }
     QComboBox* retentionMenu() const { return m_retention; }
     ThemedLabel* historyFolderBullet() const { return m_folderBullet; }
     ThemedLabel* contextUnavailableNote() const { return m_contextNote; }
+    ThemedLabel* screenLockUnavailableNote() const { return m_lockNote; }
     ThemedLabel* wipeFailureNote() const { return m_wipeNote; }
     PillButton* openFolderButton() const { return m_openFolder; }
     PillButton* showLogButton() const { return m_showLog; }
@@ -64,18 +66,18 @@ private:
     SettingsToggleRow* m_memoryOnly = nullptr;
     DisclosureGroup* m_presetList = nullptr;
     QWidget* m_presetRows = nullptr;
-    QWidget* m_customRows = nullptr;
-    QVBoxLayout* m_customRowsLayout = nullptr;
+    ExcludedAppRows* m_customRows = nullptr;
     ThemedLabel* m_customHint = nullptr;
     PillButton* m_addApp = nullptr;
     QComboBox* m_retention = nullptr;
     DisclosureGroup* m_details = nullptr;
     ThemedLabel* m_folderBullet = nullptr;
     ThemedLabel* m_contextNote = nullptr;
+    SettingsToggleRow* m_lockClear = nullptr;
+    ThemedLabel* m_lockNote = nullptr;
     ThemedLabel* m_wipeNote = nullptr;
     PillButton* m_openFolder = nullptr;
     PillButton* m_showLog = nullptr;
-    QStringList m_shownCustomList;
 };
 
 } // namespace quorvane

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace quorvane {
 
@@ -58,11 +57,11 @@ SessionLength::Choice SessionLength::fromStoredSeconds(double stored)
         if (s && double(*s) == stored)
             return {option, std::nullopt};
     }
-    const double minutes = std::trunc(stored / 60.0);
-    if (!std::isfinite(minutes) || minutes < double(std::numeric_limits<qint64>::min())
-        || minutes >= double(std::numeric_limits<qint64>::max()))
+    StoreSettings counted;
+    counted.sessionDuration = stored;
+    if (!counted.sessionDurationMs())
         return {Option::untilQuit, std::nullopt};
-    return {Option::custom, qint64(minutes)};
+    return {Option::custom, qint64(std::trunc(stored / 60.0))};
 }
 
 int SessionLength::stepped(qint64 minutes, int direction)

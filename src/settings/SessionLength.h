@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/StoreSettings.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -20,15 +22,16 @@ public:
 
     // The choice that shows a stored length: the preset of exactly that
     // length, else custom with its whole minutes (not clamped: a stored
-    // length may lie outside what the stepper offers). A length that is not
-    // a finite number of minutes shows as "Never".
+    // length may lie outside what the stepper offers). A length that counts
+    // as off (shorter than the shortest offered, or more than a timer can
+    // count) shows as "Never".
     struct Choice {
         Option option = Option::thirtyMinutes;
         std::optional<qint64> customMinutes; // set for custom only
     };
     static Choice fromStoredSeconds(double seconds);
 
-    static constexpr int minimumMinutes = 5;
+    static constexpr int minimumMinutes = int(StoreSettings::minimumSessionSeconds / 60);
     static constexpr int maximumMinutes = 480;
     static constexpr int stepMinutes = 5;
     // One press of the custom stepper: 5 minutes up or down, the result

@@ -41,6 +41,9 @@ struct SettingsServices {
     QString logPath;                  // the diagnostic log revealed
     // Whether the text around a copy can be read in this session.
     std::function<bool()> surroundingTextAvailable;
+    // Whether a lock of the screen can be heard in this session; unset:
+    // it can.
+    std::function<bool()> screenLockWatched;
     // Lets the user pick an installed application; none when cancelled.
     std::function<std::optional<DesktopEntry>(QWidget* parent)> chooseApplication;
 

@@ -88,7 +88,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
     // like a change of the freshly loaded list.
     connect(m_disk.get(), &HistoryDisk::saveDue, this, &ClipboardManager::saveWhenDue);
 
-    connect(&m_sessionTimer, &OneShotTimer::timeout, this, &ClipboardManager::clearAll);
+    connect(&m_sessionTimer, &OneShotTimer::timeout, this, &ClipboardManager::endSession);
 
     loadSettings();
     loadQuickPins();
@@ -940,8 +940,22 @@ void ClipboardManager::categorize(ClipboardItem& item) const
 void ClipboardManager::startSessionTimer()
 {
     m_sessionTimer.stop();
-    if (const std::optional<qint64> ms = m_settings.sessionDurationMs())
-        m_sessionTimer.start(*ms);
+    const std::optional<qint64> ms = m_settings.sessionDurationMs();
+    if (!ms)
+        return;
+    const int secondMs = m_services.timings.sessionSecondMs;
+    m_sessionTimer.start(secondMs == 1000 ? *ms : qint64(double(*ms) * secondMs / 1000.0));
+}
+
+void ClipboardManager::endSession()
+{
+    // A wipe the user did not ask for at that moment: the log tells why the
+    // history went.
+    DiagnosticLogger::shared().log(QStringLiteral("SESSION_WIPE"),
+                                   {{QStringLiteral("items"), QString::number(m_items.size())},
+                                    {QStringLiteral("pins"), QString::number(quickPins().size())},
+                                    {QStringLiteral("seconds"), QString::number(m_settings.sessionDuration)}});
+    clearAll();
 }
 
 // --- Quick pins and snippets ----------------------------------------------

@@ -55,6 +55,7 @@ public:
         int clearUndoMs = 10000;     // a picker clear can be undone this long
         int retentionSweepMs = 3600 * 1000; // how often aged items are looked for
         int screenshotScanMs = 3000;  // how often the screenshot folder is looked at; 0: never
+        int sessionSecondMs = 1000;   // how long one second of the session length lasts
     };
 
     struct Services {
@@ -155,7 +156,8 @@ public:
     // unknown ids and picture or file items are left alone.
     void updateItemContent(const QUuid& id, const QString& newText);
 
-    // (Re)arms the wipe after sessionDuration seconds; off at 0.
+    // (Re)arms the wipe after sessionDuration seconds; off at 0 and at any
+    // length shorter than the shortest one the settings offer.
     void startSessionTimer();
 
     // --- Quick pins ------------------------------------------------------
@@ -339,6 +341,8 @@ Q_SIGNALS:
 
 private:
     void loadSettings();
+    // The session length ran out: the whole history goes, and the log says so.
+    void endSession();
     // The rule-based category, while the user has categories switched on.
     void categorize(ClipboardItem& item) const override;
     void scheduleSave();

@@ -458,6 +458,8 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
     const QString images = imagesDir();
     // Nothing can undo a clear of an earlier run: its pictures go.
     QDir(clearedImagesDir()).removeRecursively();
+    // A save killed before its rename left a whole copy of the history.
+    AtomicFileWriter::removeLeftovers(historyPath());
 
     QFile file(historyPath());
     if (!file.exists())

@@ -21,30 +21,33 @@ void readStringList(const UserDefaults& defaults, const QString& key, QStringLis
         target = *v;
 }
 
-// A span in seconds as whole milliseconds; none when it rounds to none or
-// lies beyond 64 bits of them.
-std::optional<qint64> timerMilliseconds(double seconds)
+// A session length in seconds as whole milliseconds; none when it is
+// shorter than the shortest session offered or lies beyond 64 bits of
+// milliseconds.
+std::optional<qint64> sessionMilliseconds(double seconds)
 {
+    if (!(seconds >= StoreSettings::minimumSessionSeconds))
+        return std::nullopt;
     const double ms = std::round(seconds * 1000.0);
     // 2^63 itself is out of range, hence the strict upper bound.
-    if (!std::isfinite(ms) || ms < 1.0 || ms >= 9223372036854775808.0)
+    if (!std::isfinite(ms) || ms >= 9223372036854775808.0)
         return std::nullopt;
     return qint64(ms);
 }
 
 } // namespace
 
-std::optional<qint64> StoreSettings::sessionDurationMs() const { return timerMilliseconds(sessionDuration); }
+std::optional<qint64> StoreSettings::sessionDurationMs() const { return sessionMilliseconds(sessionDuration); }
 
 StoreSettings StoreSettings::load(const UserDefaults& d)
 {
     StoreSettings s;
 
-    // A length the session timer cannot count is ignored: turned into
-    // milliseconds it would wrap round and wipe the history at once, and
-    // then again at every turn.
+    // A length shorter than any offered, or one the session timer cannot
+    // count, is ignored: it would wipe the history at once, and then again
+    // at every turn.
     if (const auto v = d.doubleValue(QStringLiteral("sessionDuration"));
-        v && timerMilliseconds(*v))
+        v && sessionMilliseconds(*v))
         s.sessionDuration = *v;
     // No upper bound here; values beyond int are clamped rather than wrapped.
     if (const auto v = d.integerValue(QStringLiteral("maxRemember")); v && *v >= 1)

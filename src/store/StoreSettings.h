@@ -41,9 +41,14 @@ struct StoreSettings {
     bool captureWindowTitle = true;
     bool captureSurroundingContext = false;
 
+    // The shortest session the settings offer (5 minutes). A shorter one
+    // would wipe every copy as it is made and rewrite the disk as often:
+    // it counts as off.
+    static constexpr double minimumSessionSeconds = 5 * 60;
+
     // The session length as a timer counts it: none while it is off, and
-    // for a length no timer can count in whole milliseconds (under one, or
-    // beyond 64 bits of them), which counts as off too.
+    // for a length under the shortest one offered or beyond 64 bits of
+    // milliseconds, which counts as off too.
     std::optional<qint64> sessionDurationMs() const;
 
     static StoreSettings load(const UserDefaults& defaults);

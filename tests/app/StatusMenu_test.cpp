@@ -154,3 +154,40 @@ TEST(StatusMenuTest, RebuildFromInsideTheSubmenusClickKeepsTheSubmenuUntilItRetu
     QTRY_VERIFY(sub.isNull());
     EXPECT_TRUE(find(menu, QStringLiteral("Pause capture"))->menu()) << "the new menu has its own submenu";
 }
+
+// The keys shown beside "Settings..." and "Quit Quorvane" work while the
+// menu is open.
+TEST(StatusMenuTest, TheKeysShownBesideEntriesWorkWhileTheMenuIsOpen)
+{
+    struct Case {
+        QKeyCombination keys;
+        const char* signal;
+    };
+    const Case cases[] = {
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), SIGNAL(settingsRequested())},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Q), SIGNAL(quitRequested())},
+    };
+    for (const Case& c : cases) {
+        StatusMenu status;
+        QMenu menu;
+        status.build(menu, StatusMenu::State{.now = kNow});
+        EXPECT_EQ(find(menu, QStringLiteral("Quit Quorvane"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QSignalSpy asked(&status, c.signal);
+        menu.popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        QTest::keyClick(&menu, c.keys.key(), c.keys.keyboardModifiers());
+        EXPECT_EQ(asked.count(), 1) << c.signal;
+        EXPECT_FALSE(menu.isVisible()) << "the menu closes as its entry is chosen";
+    }
+    StatusMenu status;
+    QMenu menu;
+    status.build(menu, StatusMenu::State{.now = kNow});
+    QSignalSpy quit(&status, &StatusMenu::quitRequested);
+    QSignalSpy settings(&status, &StatusMenu::settingsRequested);
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(&menu, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(quit.count() + settings.count(), 0) << "a chord no entry shows chooses nothing";
+    EXPECT_TRUE(menu.isVisible());
+    menu.close();
+}

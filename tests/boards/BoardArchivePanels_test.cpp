@@ -1,6 +1,7 @@
 // Importing and exporting as the user does it: what each outcome shows, in
 // which order, and that the import's callback only follows a success.
 #include "BoardFixture.h"
+#include "CraftedZip.h"
 #include "boards/BoardArchive.h"
 #include "boards/ui/BoardArchivePanels.h"
 
@@ -90,19 +91,25 @@ TEST_F(ArchivePanels, SkippedItemsAreReportedAfterTheNoticeAndBeforeTheCallback)
 // times its stored bytes) is reported as such, not as missing from the archive.
 TEST_F(ArchivePanels, RefusedFilesAreReportedApartFromMissingOnes)
 {
-    const QUuid id = QUuid::createUuid();
-    BoardItem bomb = assetItem(id, BoardItemType::file, "bin", QByteArray(8 << 20, '\0'));
+    BoardItem bomb;
+    bomb.type = BoardItemType::file;
+    bomb.label = "zeros";
+    bomb.assetFilename = "zeros.bin";
     BoardItem sameBomb = bomb;
     sameBomb.id = QUuid::createUuid();
-    BoardItem missing = assetItem(id, BoardItemType::file, "txt", "gone");
-    QFile::remove(assetPath(id, *missing.assetFilename));
-    Board board;
-    board.id = id;
-    board.name = "Bomb";
-    board.items = {bomb, sameBomb, missing, textItem("t")};
-    board.createdAt = board.updatedAt = clock.now();
+    BoardItem missing = bomb;
+    missing.id = QUuid::createUuid();
+    missing.assetFilename = "gone.txt";
+    BoardArchive::Manifest manifest;
+    manifest.exportedFrom = "Quorvane 1";
+    manifest.exportedAt = clock.now();
+    manifest.name = "Bomb";
+    manifest.items = {bomb, sameBomb, missing, textItem("t")};
+    // Deflated, unlike what an export writes.
+    const QString path = dir.path() + "/bomb.qvboard";
+    ASSERT_TRUE(writeZip(path, {{"board.json", manifest.encode()}, {"assets/zeros.bin", QByteArray(8 << 20, '\0')}}));
     QSignalSpy ended(panels.get(), &BoardArchivePanels::importEnded);
-    panels->runImport(exportBoard(board));
+    panels->runImport(path);
     ASSERT_TRUE(importFinished(ended));
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1], "warning: Board imported with missing assets / 1 item couldn't be added because the referenced "
@@ -139,6 +146,31 @@ TEST_F(ArchivePanels, AnExportProposesTheBoardsNameAndShowsItsNotice)
     ASSERT_TRUE(ended.wait(30000));
     EXPECT_EQ(shown, (QStringList{"dialog: Export Board / Notes.qvboard", QStringLiteral("notice: Exported \u201CNotes\u201D")}));
     EXPECT_EQ(BoardArchive::peekName(chosenFile), "Notes");
+}
+
+// A file gone from the board's folder is not lost in silence: the user
+// hears which items went without theirs, after the notice.
+TEST_F(ArchivePanels, AnExportNamesTheItemsThatWentWithoutTheirFile)
+{
+    const QUuid id = QUuid::createUuid();
+    BoardItem photo = assetItem(id, BoardItemType::image, "png", pngBytes());
+    photo.label = "Photo";
+    BoardItem notes = assetItem(id, BoardItemType::file, "txt", "notes");
+    notes.label = "Notes";
+    QFile::remove(assetPath(id, *photo.assetFilename));
+    QFile::remove(assetPath(id, *notes.assetFilename));
+    Board board;
+    board.id = id;
+    board.name = "Trip";
+    board.items = {photo, textItem("t"), notes};
+    QSignalSpy ended(panels.get(), &BoardArchivePanels::exportEnded);
+    panels->runExport(board, dir.path() + "/Trip.qvboard");
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_TRUE(ended.first().first().toBool());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("notice: Exported \u201CTrip\u201D"),
+                                  "warning: Board exported without some files / 2 items were exported without their "
+                                  "files, which are missing from the board or unreadable: Photo, Notes. The rest of "
+                                  "the board exported successfully."}));
 }
 
 TEST_F(ArchivePanels, AFailedExportShowsItsAlert)

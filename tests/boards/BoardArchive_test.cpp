@@ -210,6 +210,71 @@ TEST_F(BoardArchiveTest, MissingAndSharedFilesAreLoggedAndEveryItemStays)
     EXPECT_EQ(reader->entries().size(), 3); // board.json, assets/, the shared file
 }
 
+// The export says which items went without their file, by the names the
+// user sees; a file two items share is in once and missing for neither.
+TEST_F(BoardArchiveTest, ItemsExportedWithoutTheirFileAreNamed)
+{
+    const QUuid id = QUuid::createUuid();
+    BoardItem gone = assetItem(id, BoardItemType::file, "pdf", "gone");
+    gone.label = "report.pdf";
+    gone.customLabel = "Q3 report";
+    QFile::remove(assetPath(id, *gone.assetFilename));
+    BoardItem folder = assetItem(id, BoardItemType::file, "dir", "x");
+    folder.label = "photos";
+    QFile::remove(assetPath(id, *folder.assetFilename));
+    QDir().mkpath(assetPath(id, *folder.assetFilename));
+    BoardItem shared = assetItem(id, BoardItemType::file, "txt", "shared");
+    BoardItem twin = shared;
+    twin.id = QUuid::createUuid();
+    Board board;
+    board.id = id;
+    board.name = "Holes";
+    board.items = {textItem("words"), gone, shared, twin, folder};
+    QStringList withoutFile{"stale"};
+    ASSERT_FALSE(BoardArchive::exportBoard(board, library->assetsBaseDirectory(), archivePath(), &withoutFile));
+    EXPECT_EQ(withoutFile, (QStringList{"Q3 report", "photos"}));
+}
+
+// What an export writes, an import takes back: a file of any size (past
+// the gigabyte a file once could not exceed) and a file of zeros, which
+// deflates far beyond what an entry may expand. Both are stored as they
+// are. The archive is readable by its owner alone unless asked otherwise.
+TEST_F(BoardArchiveTest, EveryFileAnExportWritesComesBack)
+{
+    const QUuid id = QUuid::createUuid();
+    const BoardItem zeros = assetItem(id, BoardItemType::file, "img", QByteArray(8 << 20, '\0'));
+    BoardItem large = assetItem(id, BoardItemType::video, "bin", "start");
+    {
+        // Sparse: a gigabyte and a byte that costs no disk until copied.
+        QFile file(assetPath(id, *large.assetFilename));
+        ASSERT_TRUE(file.resize((qint64(1) << 30) + 1));
+    }
+    Board board;
+    board.id = id;
+    board.name = "Media";
+    board.items = {zeros, large};
+    library->addNewBoard(board);
+    ASSERT_FALSE(BoardArchive::exportBoard(board, library->assetsBaseDirectory(), archivePath()));
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(archivePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const auto result = imported(archivePath());
+    EXPECT_EQ(result.itemsSkipped, 0);
+    // The new board's folder is the user's alone, as its files are.
+    EXPECT_EQ(QFileInfo(assetDir(result.savedBoard.id)).permissions() & 0x0077, 0);
+    ASSERT_EQ(result.savedBoard.items.size(), 2);
+    EXPECT_EQ(QFileInfo(assetPath(result.savedBoard.id, *result.savedBoard.items[0].assetFilename)).size(), 8 << 20);
+    EXPECT_EQ(QFileInfo(assetPath(result.savedBoard.id, *result.savedBoard.items[1].assetFilename)).size(),
+              (qint64(1) << 30) + 1);
+
+    ASSERT_FALSE(BoardArchive::exportBoard(board, library->assetsBaseDirectory(), archivePath("shared.qvboard"),
+                                           nullptr, SafeArchiveWriter::ownerOnly | QFileDevice::ReadGroup
+                                                        | QFileDevice::ReadOther));
+    ASSERT_EQ(::stat(QFile::encodeName(archivePath("shared.qvboard")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
 TEST_F(BoardArchiveTest, AnExistingDestinationIsReplacedOnlyByAFinishedArchive)
 {
     QDir().mkpath(dir.path() + "/archives");
@@ -376,7 +441,8 @@ TEST_F(BoardArchiveTest, AFileDeclaringTwoGigabytesIsSkippedUnread)
     EXPECT_EQ(result.savedBoard.items.first().label, "small");
     EXPECT_EQ(result.itemsSkipped, 1);
     EXPECT_EQ(result.itemsRefused, 1);
-    EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=big.bin reason=too_large"));
+    EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=big.bin reason=expansion_ratio"))
+        << log().toStdString();
     expectNothingWrittenOutside();
 }
 

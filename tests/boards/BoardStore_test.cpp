@@ -105,6 +105,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableLibraryFile,
                                            Unreadable{"Binary", QByteArray("\x00\xff\x10", 3)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A save killed at its rename leaves a whole copy of the list beside it;
+// the next start removes it.
+TEST_F(BoardLibrary, OpeningRemovesWhatAKilledSaveLeft)
+{
+    addBoard("Kept");
+    library->drain();
+    QFile::copy(libraryFile(), libraryFile() + QStringLiteral(".AbCdEf"));
+    openLibrary();
+    EXPECT_EQ(names(), QStringList{"Kept"});
+    EXPECT_EQ(QDir(libraryDir()).entryList({QStringLiteral("boards.json*")}, QDir::Files), QStringList{"boards.json"});
+}
+
 TEST_F(BoardLibrary, OneBadRecordIsDroppedAndCountedWhileTheOthersLoad)
 {
     const QString badId = "2B4E28BA-2FA1-11D2-883F-0016D3CCA427";
@@ -228,6 +240,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, AssetCopies,
                                            AssetCopyCase{"noextension", "", ""},
                                            AssetCopyCase{"clip.MOV", ".MOV", "MOV"}),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// A copy keeps its source's mode; in the library a file or folder of the
+// user's is theirs alone, and so is a duplicate board's folder.
+TEST_F(BoardLibrary, CopiedFilesAndFoldersAreTheUsersAlone)
+{
+    const auto openTo = [](const QString& path, bool folder) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                        | QFileDevice::ReadOther
+                                        | (folder ? QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
+                                                  : QFileDevice::Permissions()));
+    };
+    const auto othersMay = [](const QString& path) { return int(QFileInfo(path).permissions() & 0x0077); };
+    const QString file = writeFile("shared.pdf", "%PDF");
+    openTo(file, false);
+    const QString picture = writeFile("album/inner/a.png", "png");
+    const QString album = dir.path() + "/outside/album";
+    for (const QString& folder : {album, album + "/inner"})
+        openTo(folder, true);
+    openTo(picture, false);
+
+    const Board board = addBoard("Copies");
+    const auto savedFile = library->saveAsset(board.id, file);
+    const auto savedFolder = library->saveAsset(board.id, album);
+    ASSERT_TRUE(savedFile && savedFolder);
+    const QString copiedFolder = assetPath(board.id, savedFolder->filename);
+    for (const QString& path : {assetDir(board.id), assetPath(board.id, savedFile->filename), copiedFolder,
+                                copiedFolder + "/inner", copiedFolder + "/inner/a.png"})
+        EXPECT_EQ(othersMay(path), 0) << path.toStdString();
+
+    // A folder an earlier version left open is not copied open.
+    openTo(assetDir(board.id), true);
+    openTo(assetPath(board.id, savedFile->filename), false);
+    const std::optional<Board> copy = library->duplicate(board.id);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(othersMay(assetDir(copy->id)), 0);
+    EXPECT_EQ(othersMay(assetPath(copy->id, savedFile->filename)), 0);
+}
 
 TEST_F(BoardLibrary, AMissingSourceIsTheLibrarysOwnErrorAndMakesNoFolder)
 {

@@ -26,7 +26,18 @@ QUORVANE_FUZZ_TARGET(Backup)
             return;
         file.write(bytes);
     }
-    auto read = quorvane::HistoryArchive::read(backup, QString(), temp);
+    // The limits are the reader's rules at a smaller scale: an input that
+    // inflates to the real gigabytes, or holds the real thousands of
+    // items, would spend the run on a few inputs.
+    quorvane::ExtractionLimits limits;
+    limits.maxManifestBytes = 4 << 20;
+    limits.maxAssetBytes = 4 << 20;
+    // Room for 16 MB of unpacked files, whatever the disk holds.
+    limits.freeSpace = [](const QString&) {
+        return std::optional<qint64>(quorvane::BoardArchive::reservedFreeBytes + (16 << 20));
+    };
+    limits.keepNewestItems = 64;
+    auto read = quorvane::HistoryArchive::read(backup, QString(), temp, nullptr, limits);
     if (auto* payload = std::get_if<quorvane::HistoryImportPayload>(&read))
         payload->cleanup();
 }

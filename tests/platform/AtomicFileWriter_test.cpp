@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -136,4 +137,48 @@ TEST(AtomicFileWriterTest, MissingFolderIsReported)
     QString error;
     EXPECT_FALSE(AtomicFileWriter::write(dir.filePath(QStringLiteral("no/such/folder/file")), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A kill at the commit leaves the temporary twin, a whole copy of the
+// file, beside it: Qt links the written file under "<name>.XXXXXX" before
+// renaming it into place. The sweep takes exactly those twins and nothing
+// else.
+TEST(AtomicFileWriterTest, LeftoverTwinsOfAKilledWriteAreRemovedAndNothingElse)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("history.json"));
+    ASSERT_TRUE(AtomicFileWriter::write(target, "current"));
+
+    // A name from Qt's own generator for such twins.
+    QTemporaryFile twin(target);
+    twin.setAutoRemove(false);
+    ASSERT_TRUE(twin.open());
+    const QString generated = QFileInfo(twin.fileName()).fileName();
+    twin.close();
+
+    const QStringList twins{generated, QStringLiteral("history.json.AbCdEf")};
+    const QStringList kept{QStringLiteral("history.json"),
+                           QStringLiteral("history.json.unreadable-20250301-093000"),
+                           QStringLiteral("history.json.AbCdE"),
+                           QStringLiteral("history.json.AbCdEfG"),
+                           QStringLiteral("history.json.AbC1Ef"),
+                           QStringLiteral("settings.json.AbCdEf"),
+                           QStringLiteral("xhistory.json.AbCdEf"),
+                           QStringLiteral("history.json.Folder"),
+                           QStringLiteral("history.json.LinkTo")};
+    for (const QString& name : twins + kept) {
+        if (name == QStringLiteral("history.json.Folder"))
+            QDir().mkpath(dir.filePath(name));
+        else if (name == QStringLiteral("history.json.LinkTo"))
+            QFile::link(target, dir.filePath(name));
+        else if (!QFileInfo::exists(dir.filePath(name)))
+            QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    }
+    EXPECT_EQ(AtomicFileWriter::removeLeftovers(target), 2) << generated.toStdString();
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList expected = kept;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readFile(target), "current");
 }

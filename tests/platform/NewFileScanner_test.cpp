@@ -85,6 +85,9 @@ TEST_F(NewFileScannerTest, ResetMarkerCreatesItsFolderAndReplacesAnOldMarker)
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     ASSERT_TRUE(scanner.resetMarker(marker));
     ASSERT_TRUE(scanner.markerTime(marker));
+    // The folders it made are the user's alone.
+    for (const char* made : {"/support", "/support/Quorvane"})
+        EXPECT_EQ(QFileInfo(dir.path() + QString::fromLatin1(made)).permissions() & 0x0077, 0) << made;
     EXPECT_GE(*scanner.markerTime(marker), before);
 
     // An old marker with content is replaced by an empty one dated now.

@@ -57,3 +57,51 @@ TEST(PrivateFolderTest, AFileInTheWayIsNoFolder)
     EXPECT_FALSE(PrivateFolder::ensure(file.fileName()));
     EXPECT_FALSE(PrivateFolder::ensure(file.fileName() + QStringLiteral("/below")));
 }
+
+// A copy keeps its source's mode: a file of 0644 or 0755 and a folder of
+// 0755 copied into our folders are narrowed to the owner, all the way
+// down, while a link is neither changed nor followed.
+TEST(PrivateFolderTest, NarrowingTakesOthersOffACopiedTreeAndLeavesLinksAlone)
+{
+    QTemporaryDir root;
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ReadOther;
+    const QFileDevice::Permissions openFolder =
+        ownerOnly | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QString outside = root.filePath(QStringLiteral("outside.txt"));
+    QFile(outside).open(QIODevice::WriteOnly);
+    QFile::setPermissions(outside, open);
+
+    const QString copied = root.filePath(QStringLiteral("copied"));
+    QDir().mkpath(copied + QStringLiteral("/inner"));
+    struct Entry {
+        QString path;
+        QFileDevice::Permissions before;
+        QFileDevice::Permissions after;
+    };
+    const QList<Entry> entries{
+        {copied, openFolder, ownerOnly},
+        {copied + QStringLiteral("/inner"), openFolder, ownerOnly},
+        {copied + QStringLiteral("/inner/photo.png"), open, QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+        {copied + QStringLiteral("/script.sh"), openFolder, ownerOnly},
+        {copied + QStringLiteral("/read-only.txt"), QFileDevice::ReadOwner | QFileDevice::ReadOther,
+         QFileDevice::ReadOwner},
+    };
+    for (const Entry& e : entries) {
+        if (!QFileInfo(e.path).isDir())
+            QFile(e.path).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QFile::setPermissions(e.path, e.before)) << e.path.toStdString();
+    }
+    ASSERT_TRUE(QFile::link(outside, copied + QStringLiteral("/link")));
+
+    const QString single = root.filePath(QStringLiteral("single.pdf"));
+    QFile(single).open(QIODevice::WriteOnly);
+    QFile::setPermissions(single, open);
+    PrivateFolder::narrow(single);
+    EXPECT_EQ(mode(single), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    PrivateFolder::narrow(copied);
+    for (const Entry& e : entries)
+        EXPECT_EQ(mode(e.path), e.after) << e.path.toStdString();
+    EXPECT_EQ(mode(outside), open) << "what a link points at is not ours";
+}

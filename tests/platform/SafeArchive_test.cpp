@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,6 +60,42 @@ TEST_F(SafeArchiveTest, WrittenEntriesReadBackByNameWithinTheirCap)
     // Too large for the cap: no file is left behind.
     EXPECT_EQ(reader->copyToFile("folder/source.bin", path("capped.bin"), 99'999), SafeArchiveReader::Status::tooLarge);
     EXPECT_FALSE(QFile::exists(path("capped.bin")));
+}
+
+// An archive is its owner's alone from its first byte, in the temporary
+// file as in place, unless the caller opens it to others; a file stored
+// as it is unpacks to exactly its stored bytes.
+TEST_F(SafeArchiveTest, AnArchiveIsTheOwnersAloneUnlessOpenedAndStoredFilesStayAsTheyAre)
+{
+    write("zeros.img", QByteArray(1 << 20, '\0'));
+    const auto modeOf = [](const QString& file) { return QFileInfo(file).permissions() & 0x7777; };
+    struct Case {
+        const char* name;
+        std::optional<QFileDevice::Permissions> asked; // none: as the writer does unasked
+        QFileDevice::Permissions expected;
+    };
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const Case cases[] = {
+        {"private.zip", std::nullopt, owner | QFileDevice::ReadUser | QFileDevice::WriteUser},
+        {"shared.zip", SafeArchiveWriter::ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther,
+         owner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther},
+    };
+    for (const Case& c : cases) {
+        SafeArchiveWriter writer = c.asked ? SafeArchiveWriter(path(c.name), *c.asked) : SafeArchiveWriter(path(c.name));
+        ASSERT_TRUE(writer.open());
+        EXPECT_EQ(modeOf(writer.temporaryPath()), c.expected) << c.name;
+        ASSERT_TRUE(writer.addFile("stored.img", path("zeros.img"), nullptr, SafeArchiveWriter::Compression::none));
+        ASSERT_TRUE(writer.addFile("deflated.img", path("zeros.img")));
+        ASSERT_EQ(writer.commit(), SafeArchiveWriter::CommitStatus::ok);
+        EXPECT_EQ(modeOf(path(c.name)), c.expected) << c.name;
+    }
+    auto reader = SafeArchiveReader::open(path("private.zip"));
+    ASSERT_TRUE(reader);
+    SafeArchiveReader::Entry stored, deflated;
+    ASSERT_EQ(reader->find("stored.img", &stored), SafeArchiveReader::Status::ok);
+    ASSERT_EQ(reader->find("deflated.img", &deflated), SafeArchiveReader::Status::ok);
+    EXPECT_EQ(stored.compressedSize, 1 << 20);
+    EXPECT_LT(deflated.compressedSize, 1 << 14);
 }
 
 TEST_F(SafeArchiveTest, ACopyNeverOpensAnExistingFileOrLink)

@@ -166,6 +166,20 @@ TEST_F(UserDefaultsTest, RemovingAndRefusedValues)
     EXPECT_FALSE(reloaded.contains(QStringLiteral("d")));
 }
 
+// A save killed at its rename leaves a whole copy of the settings beside
+// them; the next start removes it and reads the settings themselves.
+TEST_F(UserDefaultsTest, ALoadRemovesWhatAKilledSaveLeft)
+{
+    {
+        UserDefaults first(path());
+        first.set(QStringLiteral("maxRemember"), 80);
+    }
+    QFile::copy(path(), path() + QStringLiteral(".XyZabc"));
+    UserDefaults reopened(path());
+    EXPECT_EQ(reopened.integerValue(QStringLiteral("maxRemember")), 80);
+    EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("settings.json")});
+}
+
 TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideAndReported)
 {
     const std::vector<std::pair<const char*, QByteArray>> cases = {

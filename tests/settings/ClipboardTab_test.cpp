@@ -23,7 +23,10 @@ TEST(SessionLengthTest, StoredLengthsShowAsTheirChoice)
         {0, Option::untilQuit, std::nullopt},      {900, Option::fifteenMinutes, std::nullopt},
         {1800, Option::thirtyMinutes, std::nullopt}, {3600, Option::oneHour, std::nullopt},
         {7200, Option::twoHours, std::nullopt},    {2700, Option::custom, 45},
-        {90, Option::custom, 1},                   {30000, Option::custom, 500}, // not clamped
+        {300, Option::custom, 5},                  {30000, Option::custom, 500}, // not clamped
+        // Shorter than any length offered: counts as off, so shows as off.
+        {299, Option::untilQuit, std::nullopt},    {90, Option::untilQuit, std::nullopt},
+        {0.001, Option::untilQuit, std::nullopt},  {-60, Option::untilQuit, std::nullopt},
         {std::numeric_limits<double>::infinity(), Option::untilQuit, std::nullopt},
         {std::nan(""), Option::untilQuit, std::nullopt},
         {1e30, Option::untilQuit, std::nullopt},

@@ -8,6 +8,7 @@
 #include "platform/SafeArchive.h"
 #include "settings/backup/BackupCrypto.h"
 #include "settings/backup/BackupProgress.h"
+#include "settings/backup/BackupSummary.h"
 #include "settings/backup/HistoryArchive.h"
 #include "settings/backup/HistoryExport.h"
 #include "settings/backup/HistoryImport.h"
@@ -394,6 +395,87 @@ TEST_F(HistoryArchiveTest, EncryptedRoundTripBringsBackEverything)
     payload.cleanup();
     payload.cleanup();
     EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
+// A board's file comes back through a backup whatever it holds (zeros
+// deflate a thousandfold, past what an import lets an entry expand), and
+// one gone from the board's folder is named in the summary rather than
+// lost in silence.
+TEST_F(HistoryArchiveTest, EveryFileABoardHoldsComesBackAndAMissingOneIsNamed)
+{
+    const Board board = addBoard("Disk");
+    BoardItem zeros = assetItem(board.id, BoardItemType::file, "img", QByteArray(8 << 20, '\0'));
+    zeros.customLabel = "disk image";
+    BoardItem gone = assetItem(board.id, BoardItemType::file, "pdf", "%PDF");
+    gone.label = "Report";
+    ASSERT_TRUE(QFile::remove(assetPath(board.id, *gone.assetFilename)));
+    library->update(board.id, board.name, {zeros, gone});
+    HistoryExportRequest request;
+    request.boards = library->boards();
+
+    const auto exported = exportTo(backupPath(), {}, request);
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exported));
+    const HistoryExportReport& report = std::get<HistoryExportReport>(exported);
+    EXPECT_EQ(report.boardsWritten, 1);
+    using LeftOut = HistoryExportReport::BoardFilesLeftOut;
+    EXPECT_EQ(report.boardFilesLeftOut, (QList<LeftOut>{{"Disk", {"Report"}}}));
+    const QStringList lines = BackupSummary::exportLines({false, true, false}, report);
+    EXPECT_TRUE(lines.contains(BackupSummary::warningSign
+                               + QString::fromUtf8(" 1 board item is in the backup without its file, which is missing "
+                                                   "or unreadable: \u201CDisk\u201D: Report.")))
+        << lines.join("\n").toStdString();
+
+    auto result = read(backupPath());
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+    const HistoryImportPayload& payload = std::get<HistoryImportPayload>(result);
+    ASSERT_EQ(payload.boardArchives.size(), 1);
+    EXPECT_EQ(payload.boardsLeftOut, 0);
+    const auto imported = BoardArchive::importBoard(payload.boardArchives.first(), *library);
+    ASSERT_TRUE(std::holds_alternative<BoardArchive::ImportResult>(imported));
+    const BoardArchive::ImportResult& back = std::get<BoardArchive::ImportResult>(imported);
+    EXPECT_EQ(back.itemsSkipped, 1);
+    EXPECT_EQ(back.itemsRefused, 0);
+    ASSERT_EQ(back.savedBoard.items.size(), 1);
+    EXPECT_EQ(back.savedBoard.items.first().customLabel, "disk image");
+    EXPECT_EQ(QFileInfo(assetPath(back.savedBoard.id, *back.savedBoard.items.first().assetFilename)).size(), 8 << 20);
+    payload.cleanup();
+}
+
+// A picture's list thumbnail travels beside it, so an import shows it
+// without decoding the whole picture; one of a size the picture could not
+// have is not taken, and the picture is then decoded as before.
+TEST_F(HistoryArchiveTest, APicturesThumbnailTravelsBesideItWhenItFits)
+{
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromImage(wide));
+    picture.thumbnail = picture.image.thumbnail();
+    HistoryExportRequest request;
+    request.items = {picture};
+    ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath(), {}, request)));
+    auto result = read(backupPath());
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+    const HistoryImportPayload& payload = std::get<HistoryImportPayload>(result);
+    ASSERT_EQ(payload.items.size(), 1);
+    EXPECT_EQ(payload.items[0].thumbnail.size(), QSize(120, 30));
+    EXPECT_EQ(payload.items[0].image.cachedThumbnail().size(), QSize(120, 30));
+    payload.cleanup();
+
+    QImage small(2, 2, QImage::Format_RGB32); // the picture is 4 x 3
+    small.fill(Qt::red);
+    QByteArray wrongSize;
+    QBuffer buffer(&wrongSize);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    const QString crafted = craftedBackup({{"history.json", manifest({imageEntry("p.png")})},
+                                           {"assets/p.png", pngBytes(Qt::green)},
+                                           {"assets/p.thumb.png", wrongSize}});
+    auto craftedResult = read(crafted);
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(craftedResult));
+    const HistoryImportPayload& craftedPayload = std::get<HistoryImportPayload>(craftedResult);
+    ASSERT_EQ(craftedPayload.items.size(), 1);
+    EXPECT_TRUE(craftedPayload.items[0].thumbnail.isNull());
+    craftedPayload.cleanup();
 }
 
 TEST_F(HistoryArchiveTest, TwoExportsOfTheSameDataDiffer)
@@ -869,26 +951,68 @@ TEST_F(HistoryArchiveTest, SizeClaimsAndCapsAreHeld)
     const QString path = craftedBackup({{"history.json", manifest({imageEntry("a.png")})},
                                         {"assets/a.png", pngBytes()},
                                         {"boards/A.qvboard", QByteArray(4000, 'b')}});
-    ExtractionLimits small;
-    small.maxTotalBytes = 2000;
-    auto overTotal = read(path, {}, small);
-    ASSERT_TRUE(std::holds_alternative<ArchiveError>(overTotal));
-    EXPECT_EQ(std::get<ArchiveError>(overTotal).kind, Kind::corruptArchive);
-    EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
-
     ExtractionLimits tinyManifest;
     tinyManifest.maxManifestBytes = 10;
     auto overManifest = read(path, {}, tinyManifest);
     ASSERT_TRUE(std::holds_alternative<ArchiveError>(overManifest));
     EXPECT_EQ(std::get<ArchiveError>(overManifest).kind, Kind::corruptArchive);
-
-    ExtractionLimits smallBoards;
-    smallBoards.maxBoardArchiveBytes = 100;
-    auto boardTooBig = read(path, {}, smallBoards);
-    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(boardTooBig));
-    EXPECT_TRUE(std::get<HistoryImportPayload>(boardTooBig).boardArchives.isEmpty());
-    std::get<HistoryImportPayload>(boardTooBig).cleanup();
     EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+}
+
+// Nothing is unpacked unless all of it leaves the disk its reserve; the
+// user is told the sizes.
+TEST_F(HistoryArchiveTest, ABackupThatDoesNotFitTheDiskIsRefusedBeforeWriting)
+{
+    const QByteArray board(4000, 'b');
+    const QByteArray picture = pngBytes();
+    const QString path = craftedBackup({{"history.json", manifest({imageEntry("a.png")})},
+                                        {"assets/a.png", picture},
+                                        {"boards/A.qvboard", board}});
+    const qint64 needed = board.size() + picture.size();
+    for (const qint64 spare : {qint64(-1), qint64(0)}) {
+        SCOPED_TRACE(spare);
+        ExtractionLimits limits;
+        QString asked;
+        limits.freeSpace = [&](const QString& at) {
+            asked = at;
+            return std::optional<qint64>(BoardArchive::reservedFreeBytes + needed + spare);
+        };
+        auto outcome = read(path, {}, limits);
+        EXPECT_EQ(asked, tempDir());
+        if (spare == 0) {
+            ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(outcome));
+            EXPECT_EQ(std::get<HistoryImportPayload>(outcome).boardArchives.size(), 1);
+            std::get<HistoryImportPayload>(outcome).cleanup();
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<ArchiveError>(outcome));
+        const ArchiveError& error = std::get<ArchiveError>(outcome);
+        EXPECT_EQ(error.kind, Kind::notEnoughSpace);
+        EXPECT_EQ(error.found, needed);
+        EXPECT_TRUE(error.errorDescription().startsWith("There isn't enough free disk space to import this backup"))
+            << error.errorDescription().toStdString();
+        EXPECT_TRUE(entriesBelow(tempDir()).isEmpty());
+    }
+}
+
+// A board archive that unpacks far beyond its stored bytes is a bomb: it
+// stays in the backup and is counted, so the user hears of it. One that
+// a board's own export made is stored as it is and always comes back,
+// whatever its files hold.
+TEST_F(HistoryArchiveTest, BoardArchivesThatExpandBeyondARealBoardAreLeftOutAndCounted)
+{
+    const QString path = craftedBackup({{"history.json", manifest({})},
+                                        {"boards/A.qvboard", QByteArray(4000, 'b')},
+                                        {"boards/B.qvboard", QByteArray(8 << 20, '\0')}});
+    auto outcome = read(path);
+    ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(outcome));
+    const HistoryImportPayload& payload = std::get<HistoryImportPayload>(outcome);
+    ASSERT_EQ(payload.boardArchives.size(), 1);
+    EXPECT_TRUE(payload.boardArchives.first().endsWith("/A.qvboard"));
+    EXPECT_EQ(payload.boardsLeftOut, 1);
+    EXPECT_EQ(payload.boardCount(), 2);
+    EXPECT_EQ(entriesBelow(payload.tempDir), (QStringList{"assets", "boards", "boards/A.qvboard"}));
+    payload.cleanup();
 }
 
 // Items no merge could keep are neither built nor unpacked; one whose

@@ -5,6 +5,7 @@
 #include "SettingsFixture.h"
 #include "platform/ApplicationNames.h"
 #include "settings/ApplicationChooser.h"
+#include "settings/ExcludedAppRows.h"
 #include "settings/ExcludedApps.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
@@ -324,6 +327,24 @@ TEST_F(PrivacyTabTest, WithoutAnAccessibilityBusTheContextSwitchSaysItCannotWork
     EXPECT_TRUE(t.contextUnavailableNote()->isVisible());
 }
 
+// Where no lock of the screen can be heard, clearing on a lock is not
+// offered: the switch is off limits and a line says why.
+TEST_F(PrivacyTabTest, WithoutALockSourceTheLockSwitchIsNotOffered)
+{
+    bool heard = true;
+    services.screenLockWatched = [&] { return heard; };
+    PrivacyTab& t = tab();
+    SettingsToggleRow* lock = t.row(QStringLiteral("Clear clipboard when screen locks"));
+    ASSERT_TRUE(lock);
+    EXPECT_TRUE(lock->isEnabled());
+    EXPECT_FALSE(t.screenLockUnavailableNote()->isVisible());
+    window->hide();
+    heard = false;
+    showWindow(SettingsTab::privacy);
+    EXPECT_FALSE(lock->isEnabled());
+    EXPECT_TRUE(t.screenLockUnavailableNote()->isVisible());
+}
+
 } // namespace
 
 namespace {
@@ -350,6 +371,56 @@ TEST_F(PrivacyTabTest, TheChooserListsInstalledApplicationsAndFiltersThem)
     chooser.searchField()->setText(QStringLiteral("nothing like it"));
     EXPECT_FALSE(chooser.addButton()->isEnabled());
     EXPECT_EQ(chooser.chosen(), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// A settings file written by another tool may list a great many excluded
+// applications: the tab shows them a page at a time as they scroll into
+// view, in their stored order, and removing one keeps the place.
+TEST_F(PrivacyTabTest, AVeryLongListIsShownAPageAtATimeAsItComesIntoView)
+{
+    StoreSettings settings = store->settings();
+    for (int i = 0; i < 100000; ++i)
+        settings.customExcludedBundleIDs.append(QStringLiteral("tool-%1").arg(i));
+    store->setSettings(settings);
+
+    PrivacyTab& t = tab();
+    ExcludedAppRows* rows = t.customRows();
+    ASSERT_EQ(rows->madeRows(), ExcludedAppRows::pageSize);
+    EXPECT_FALSE(t.customListHint()->isVisible());
+
+    // Scrolled to the end of what is made, the next page comes.
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = &t; w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return rows->madeRows() == 2 * ExcludedAppRows::pageSize; }));
+    const QString lastMade = QStringLiteral("tool-%1").arg(2 * ExcludedAppRows::pageSize - 1);
+    QAbstractButton* last = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton* b : rows->findChildren<QAbstractButton*>())
+            if (b->accessibleName() == QStringLiteral("Remove ") + lastMade && b->isVisible())
+                last = b;
+        return last != nullptr;
+    })) << "the rows come in the stored order";
+
+    // Removing one row keeps as many rows made, and every other entry.
+    click(last);
+    nextTurn();
+    EXPECT_EQ(store->settings().customExcludedBundleIDs.size(), 99999);
+    EXPECT_FALSE(store->settings().customExcludedBundleIDs.contains(lastMade));
+    EXPECT_GE(rows->madeRows(), 2 * ExcludedAppRows::pageSize) << "the place scrolled to is kept";
+
+    // A short list is shown whole at once.
+    settings = store->settings();
+    settings.customExcludedBundleIDs = {QStringLiteral("gimp"), QStringLiteral("xterm")};
+    store->setSettings(settings);
+    nextTurn();
+    EXPECT_EQ(rows->madeRows(), 2);
 }
 
 } // namespace

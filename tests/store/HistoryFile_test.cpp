@@ -108,6 +108,20 @@ TEST_F(HistoryFileTest, FirstStartCreatesOnlyTheFolderThenSaveWritesBoth)
     EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/images")).isDir());
 }
 
+// A save killed at its rename leaves a whole copy of the history beside
+// it; the next start removes it, and keeps the copies set aside on purpose.
+TEST_F(HistoryFileTest, ALoadRemovesWhatAKilledSaveLeftAndKeepsCopiesSetAside)
+{
+    HistoryFile(dir, clock).save({ClipboardItem::makeText(QStringLiteral("kept"))});
+    const QByteArray whole = readFile(dir + QStringLiteral("/history.json"));
+    writeFile(dir + QStringLiteral("/history.json.qWeRty"), whole);
+    writeFile(dir + QStringLiteral("/history.json.unreadable-20250301-140509"), "[");
+    const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
+    EXPECT_EQ(contents(loaded.items), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("history.json*")}, QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("history.json"), QStringLiteral("history.json.unreadable-20250301-140509")}));
+}
+
 TEST_F(HistoryFileTest, SavedHistoryLoadsBackInOrder)
 {
     QTemporaryDir files;

@@ -361,10 +361,12 @@ TEST_F(HistoryOperationsTest, EditedTextReplacesOtherCopiesOfItOnlyWhenDuplicate
 
 TEST_F(HistoryOperationsTest, SessionLengthWipesHistoryAndPinsUntilTurnedOff)
 {
-    defaults.set(QStringLiteral("sessionDuration"), 0.05);
+    timings.sessionSecondMs = 1; // the five minutes pass in 300 ms
+    defaults.set(QStringLiteral("sessionDuration"), StoreSettings::minimumSessionSeconds);
     auto store = storeWithThree();
     store->pinItem(QStringLiteral("pin"));
     EXPECT_TRUE(waitUntil([&] { return store->items().isEmpty() && store->quickPins().isEmpty(); }));
+    EXPECT_TRUE(log().contains(QStringLiteral("SESSION_WIPE | items=3 pins=1 seconds=300")));
 
     // It comes round again, until the session length is set to 0.
     store->setItems({textAt(QStringLiteral("again"), 0)});
@@ -374,12 +376,15 @@ TEST_F(HistoryOperationsTest, SessionLengthWipesHistoryAndPinsUntilTurnedOff)
     store->setSettings(s);
     store->startSessionTimer();
     store->setItems({textAt(QStringLiteral("stays"), 0)});
-    ASSERT_TRUE(waitPastTimers(150)); // past the old session's end
+    ASSERT_TRUE(waitPastTimers(600)); // past the old session's end
     EXPECT_FALSE(store->items().isEmpty());
 }
 
-TEST_F(HistoryOperationsTest, ASessionLengthNoTimerCanCountWipesNothing)
+TEST_F(HistoryOperationsTest, ASessionLengthShorterThanAnyOfferedOrNoTimerCanCountWipesNothing)
 {
+    // A session second lasts a millisecond here, so a length that still
+    // armed the timer would wipe well within the wait below.
+    timings.sessionSecondMs = 1;
     const QList<std::pair<const char*, QVariant>> odd{
         {"2^62 seconds as an integer", QVariant(qint64(4611686018427387904LL))},
         {"the largest integer", QVariant(std::numeric_limits<qint64>::max())},
@@ -387,6 +392,8 @@ TEST_F(HistoryOperationsTest, ASessionLengthNoTimerCanCountWipesNothing)
         {"the largest double", QVariant(std::numeric_limits<double>::max())},
         {"just beyond 64 bits of milliseconds", QVariant(9.3e15)},
         {"under a millisecond", QVariant(1e-300)},
+        {"a millisecond", QVariant(0.001)},
+        {"one second", QVariant(1.0)},
     };
     for (const auto& [name, stored] : odd) {
         SCOPED_TRACE(name);
@@ -407,6 +414,7 @@ TEST_F(HistoryOperationsTest, ASessionLengthNoTimerCanCountWipesNothing)
         EXPECT_EQ(store->items().size(), 3);
         EXPECT_EQ(store->quickPins().size(), 1);
     }
+    EXPECT_FALSE(log().contains(QStringLiteral("SESSION_WIPE")));
 }
 
 } // namespace

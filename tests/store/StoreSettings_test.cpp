@@ -91,8 +91,15 @@ TEST(StoreSettingsTest, StoredValuesAreTakenOnlyWhenAcceptable)
         {"sessionDuration negative is ignored", {{key("sessionDuration"), -60.0}}, none},
         {"sessionDuration positive is taken", {{key("sessionDuration"), 3600.0}},
          [](auto& s) { s.sessionDuration = 3600.0; }},
-        {"sessionDuration stored as an integer", {{key("sessionDuration"), 90}},
-         [](auto& s) { s.sessionDuration = 90.0; }},
+        {"sessionDuration stored as an integer", {{key("sessionDuration"), 600}},
+         [](auto& s) { s.sessionDuration = 600.0; }},
+        {"sessionDuration of the shortest length offered", {{key("sessionDuration"), 300.0}},
+         [](auto& s) { s.sessionDuration = 300.0; }},
+        // Shorter than any length offered: the history went with every
+        // copy, and the disk was written as often.
+        {"sessionDuration just under five minutes", {{key("sessionDuration"), 299.999}}, none},
+        {"sessionDuration of one second", {{key("sessionDuration"), 1.0}}, none},
+        {"sessionDuration of a millisecond", {{key("sessionDuration"), 0.001}}, none},
         {"sessionDuration infinite is ignored",
          {{key("sessionDuration"), std::numeric_limits<double>::infinity()}}, none},
         // Lengths no timer counts in whole milliseconds: wrapped round, they

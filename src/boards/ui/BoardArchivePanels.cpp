@@ -97,6 +97,15 @@ QString BoardArchivePanels::skippedWarning(int skipped, int refused)
     return BoardArchive::leftOutItemsText(skipped, refused) + QStringLiteral(" The rest of the board imported successfully.");
 }
 
+QString BoardArchivePanels::leftOutWarning(const QStringList& items)
+{
+    return plural(int(items.size()), QStringLiteral("item")) + (items.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+           + QStringLiteral(" exported without ") + (items.size() == 1 ? QStringLiteral("its file") : QStringLiteral("their files"))
+           + QStringLiteral(", which ") + (items.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+           + QStringLiteral(" missing from the board or unreadable: ") + items.join(QStringLiteral(", "))
+           + QStringLiteral(". The rest of the board exported successfully.");
+}
+
 QString BoardArchivePanels::exportNotice(const QString& name)
 {
     return QStringLiteral("Exported \u201C") + name + QStringLiteral("\u201D");
@@ -156,21 +165,31 @@ void BoardArchivePanels::runImport(const QString& path, BoardCallback then)
 
 void BoardArchivePanels::runExport(const Board& board, const QString& destinationPath)
 {
-    using Outcome = std::optional<BoardArchive::ExportError>;
+    using Outcome = std::pair<std::optional<BoardArchive::ExportError>, QStringList>;
     auto* watcher = new QFutureWatcher<Outcome>(this);
     const QString assets = library().assetsBaseDirectory();
     const QString name = board.name;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, name] {
         watcher->deleteLater();
-        const Outcome error = watcher->result();
-        if (error)
+        const auto [error, withoutFile] = watcher->result();
+        if (error) {
             m_services.showError(QStringLiteral("Could not export board"), error->description());
-        else
+        } else {
             m_services.showNotice(exportNotice(name));
+            if (!withoutFile.isEmpty())
+                m_services.showWarning(QStringLiteral("Board exported without some files"),
+                                       leftOutWarning(withoutFile));
+        }
         Q_EMIT exportEnded(!error);
     });
+    // A file the user saves to share: readable by others as the user's
+    // own files are.
     watcher->setFuture(QtConcurrent::run([board, assets, destinationPath] {
-        return BoardArchive::exportBoard(board, assets, destinationPath);
+        QStringList withoutFile;
+        std::optional<BoardArchive::ExportError> error = BoardArchive::exportBoard(
+            board, assets, destinationPath, &withoutFile,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return Outcome{error, withoutFile};
     }));
 }
 

@@ -58,6 +58,8 @@ public:
     static QString skippedWarning(int skipped, int refused = 0);
     // "Exported “Name”"
     static QString exportNotice(const QString& name);
+    // "2 items were exported without their files, ...: Photo, Notes."
+    static QString leftOutWarning(const QStringList& items);
     // "Name.qvboard", as one file name: a board may be named "Q1/Q2", a
     // file may not.
     static QString proposedFileName(const QString& boardName);

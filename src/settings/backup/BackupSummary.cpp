@@ -56,6 +56,22 @@ QStringList exportLines(const BackupChoices& choices, const HistoryExportReport&
                      + counted(report.failedBoards.size(), QStringLiteral("board"), QStringLiteral("boards"))
                      + QStringLiteral(" could not be exported: ") + named.join(QStringLiteral(", ")) + QLatin1Char('.'));
     }
+    if (!report.boardFilesLeftOut.isEmpty()) {
+        qint64 count = 0;
+        QStringList named;
+        for (const HistoryExportReport::BoardFilesLeftOut& board : report.boardFilesLeftOut) {
+            count += board.items.size();
+            named.append(QStringLiteral("\u201C") + board.board + QStringLiteral("\u201D: ")
+                         + board.items.join(QStringLiteral(", ")));
+        }
+        lines.append(warningSign + QLatin1Char(' ')
+                     + counted(count, QStringLiteral("board item"), QStringLiteral("board items"))
+                     + (count == 1 ? QStringLiteral(" is in the backup without its file, which is missing or "
+                                                    "unreadable: ")
+                                   : QStringLiteral(" are in the backup without their files, which are missing or "
+                                                    "unreadable: "))
+                     + named.join(QStringLiteral("; ")) + QLatin1Char('.'));
+    }
     if (report.imagesMissing > 0)
         lines.append(warningSign + QLatin1Char(' ')
                      + counted(report.imagesMissing, QStringLiteral("image"), QStringLiteral("images"))

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLocale>
 #include <QVariant>
 #include <QtEndian>
 
@@ -89,6 +90,11 @@ QString ArchiveError::errorDescription() const
         return QStringLiteral("Could not open the file: ") + detail;
     case Kind::stopped:
         return QStringLiteral("Stopped.");
+    case Kind::notEnoughSpace:
+        return QStringLiteral("There isn't enough free disk space to import this backup: its files need %1, and %2 "
+                              "is free.")
+            .arg(QLocale::system().formattedDataSize(found),
+                 QLocale::system().formattedDataSize(std::max<qint64>(supported, 0)));
     }
     return {};
 }

@@ -58,6 +58,7 @@ struct ArchiveError {
         wrongPassword,
         readFailed, // the file itself could not be read
         stopped,    // the user or the program's end stopped the work
+        notEnoughSpace, // found: the bytes needed; supported: the bytes free
     };
     Kind kind;
     QString detail; // the underlying error's text, or the damage found

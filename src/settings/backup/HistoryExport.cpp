@@ -10,6 +10,10 @@
 #include "settings/backup/HistoryManifest.h"
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
+#include "store/HistoryFile.h"
+
+#include <QBuffer>
+#include <QImageWriter>
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +21,19 @@
 #include <QUuid>
 
 namespace quorvane::HistoryArchive {
+
+namespace {
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    return writer.write(image) ? png : QByteArray();
+}
+
+} // namespace
 
 std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportRequest request, BackupProgress* progress)
 {
@@ -39,7 +56,7 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
     }
     BackupWorkPath staging(stagingPath);
     const QString assetsPath = staging.filePath(QStringLiteral("assets"));
-    QDir().mkpath(assetsPath);
+    PrivateFolder::ensure(assetsPath);
 
     HistoryExportReport result;
     result.items = request.items.size();
@@ -64,6 +81,14 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
                 if (AtomicFileWriter::write(QDir(assetsPath).filePath(name), png)) {
                     imageName = name;
                     assetNames.append(name);
+                    // The list thumbnail the item already has goes beside
+                    // its picture: an import then shows it at once instead
+                    // of decoding the whole picture again.
+                    const QImage thumbnail = item.thumbnail.isNull() ? item.image.cachedThumbnail() : item.thumbnail.image();
+                    const QString thumbName = HistoryFile::thumbnailFileNameFor(name);
+                    if (!thumbnail.isNull()
+                        && AtomicFileWriter::write(QDir(assetsPath).filePath(thumbName), pngOf(thumbnail)))
+                        assetNames.append(thumbName);
                 } else {
                     DiagnosticLogger::shared().log(QStringLiteral("HISTORY_EXPORT_ASSET_FAILED"));
                 }
@@ -79,14 +104,15 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
     QStringList boardNames;
     if (!request.boards.isEmpty()) {
         const QString boardsPath = staging.filePath(QStringLiteral("boards"));
-        QDir().mkpath(boardsPath);
+        PrivateFolder::ensure(boardsPath);
         for (qsizetype i = 0; i < request.boards.size(); ++i) {
             if (stopped())
                 return stoppedError;
             const Board& board = request.boards.at(i);
             const QString name = uuidText(board.id) + QStringLiteral(".qvboard");
-            if (const auto failure =
-                    BoardArchive::exportBoard(board, request.boardAssetsDir, QDir(boardsPath).filePath(name))) {
+            QStringList withoutFile;
+            if (const auto failure = BoardArchive::exportBoard(board, request.boardAssetsDir,
+                                                               QDir(boardsPath).filePath(name), &withoutFile)) {
                 // The reason is the file system's (e.g. "No space left on
                 // device"); the board's name stays out of the log.
                 const QString reason = failure->detail.isEmpty() ? failure->description() : failure->detail;
@@ -98,6 +124,8 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
                 result.failedBoardReasons.append(reason);
             } else {
                 boardNames.append(name);
+                if (!withoutFile.isEmpty())
+                    result.boardFilesLeftOut.append({board.name, withoutFile});
             }
             report(450, 650, double(i + 1), double(request.boards.size()));
         }
@@ -121,9 +149,11 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
         if (!boardNames.isEmpty())
             ok = ok && zip.addDirectory(QStringLiteral("boards/"), &zipError);
         for (const QString& name : std::as_const(boardNames))
+            // Stored as they are, as their files are: the import bounds how
+            // far an entry expands, and must take back every board.
             ok = ok
                  && zip.addFile(QStringLiteral("boards/") + name, staging.filePath(QStringLiteral("boards/") + name),
-                                &zipError);
+                                &zipError, SafeArchiveWriter::Compression::none);
         ok = ok && zip.commit(&zipError) == SafeArchiveWriter::CommitStatus::ok;
         if (!ok)
             return ArchiveError{ArchiveError::Kind::zipFailed, zipError.message};

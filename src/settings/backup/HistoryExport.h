@@ -36,6 +36,14 @@ struct HistoryExportReport {
     qint64 boardsWritten = 0;
     QStringList failedBoards;    // names of boards whose archive could not be made
     QStringList failedBoardReasons; // why, in the same order (may be shorter)
+    // Items of exported boards that went in without their file (gone from
+    // the board's folder, or unreadable), by board.
+    struct BoardFilesLeftOut {
+        QString board;
+        QStringList items;
+        bool operator==(const BoardFilesLeftOut&) const = default;
+    };
+    QList<BoardFilesLeftOut> boardFilesLeftOut;
     qint64 imagesMissing = 0;    // image items saved without their picture
     bool encrypted = false;
 };

@@ -1,5 +1,6 @@
 #include "settings/backup/HistoryImport.h"
 
+#include "platform/DiskSpace.h"
 #include "platform/PrivateFolder.h"
 #include "platform/SafeArchive.h"
 #include "settings/backup/BackupCrypto.h"
@@ -8,9 +9,12 @@
 #include "settings/backup/HistoryManifest.h"
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
+#include "store/HistoryFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <limits>
 
 namespace quorvane {
 
@@ -54,16 +59,42 @@ std::optional<QByteArray> strictBase64(const QString& text)
     return decoded.decoded;
 }
 
-// Creates the zip file afresh, readable by its owner alone.
+// Creates the zip file afresh, readable by its owner alone from the start.
 bool openNew(QFile& file)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool scalarLess(const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); }
+
+// The list thumbnail a backup carries beside a picture, when it is one
+// the picture could have: a PNG of exactly the size its thumbnail takes.
+// The item then shows at once, and its picture is never decoded whole
+// just for the list.
+void adoptCarriedThumbnail(ClipboardItem& item, const PersistentClipboardItem& record, const QString& assetsDir)
+{
+    const std::optional<QString> name = record.usableImageFileName();
+    const QSize expected = ImageHandle::thumbnailSizeFor(item.image.size());
+    if (!name || !expected.isValid())
+        return;
+    const QFileInfo file(QDir(assetsDir).filePath(HistoryFile::thumbnailFileNameFor(*name)));
+    if (file.isSymLink() || !file.isFile())
+        return;
+    QImageReader reader(file.filePath(), "png");
+    if (reader.size() != expected)
+        return;
+    const QImage thumbnail = reader.read();
+    if (thumbnail.size() != expected)
+        return;
+    item.image.adoptThumbnail(thumbnail);
+    item.thumbnail = thumbnail;
+}
+
+// What an entry may unpack to, by its stored bytes, as for a board archive's.
+qint64 expansionCap(const SafeArchiveReader::Entry& entry)
+{
+    return std::max(BoardArchive::expansionFreeBytes, entry.compressedSize * BoardArchive::maxExpansionRatio);
+}
 
 } // namespace
 
@@ -193,7 +224,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
         return isPlainComponent(name)
                && archive->find(QStringLiteral("assets/") + name, &entry) == SafeArchiveReader::Status::ok
                && entry.kind == SafeArchiveReader::EntryKind::regularFile && !entry.encrypted
-               && entry.size <= limits.maxAssetBytes;
+               && entry.size <= std::min(limits.maxAssetBytes, expansionCap(entry));
     };
     HistoryManifest::Reader manifestReader(limits.keepNewestItems, [&](const PersistentClipboardItem& record) {
         if (record.isImage) {
@@ -227,8 +258,49 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
         return ArchiveError{ArchiveError::Kind::formatTooNew, {}, manifest.formatVersion, supportedFormatVersion};
 
     // 5. The unpacked folder: only the pictures the manifest names and the
-    // board archives, as plain files, each within its cap and its declared
-    // size, all within the total cap.
+    // board archives, as plain files, each within its bounds and its
+    // declared size, all within the room the disk has.
+    QSet<QString> wanted;
+    for (const PersistentClipboardItem& record : manifest.items)
+        if (record.isImage)
+            if (const std::optional<QString> name = record.usableImageFileName(); name && isPlainComponent(*name)) {
+                wanted.insert(QStringLiteral("assets/") + *name);
+                wanted.insert(QStringLiteral("assets/") + HistoryFile::thumbnailFileNameFor(*name));
+            }
+    struct Unpacked {
+        SafeArchiveReader::Entry entry;
+        bool isBoard = false;
+    };
+    QList<Unpacked> extract;
+    qsizetype boardsLeftOut = 0;
+    qint64 declared = 0;
+    for (const SafeArchiveReader::Entry& listed : archive->entries()) {
+        const EntryRole role = roleOf(listed.name);
+        if (!(role == EntryRole::asset && wanted.contains(listed.name)) && role != EntryRole::boardArchive)
+            continue;
+        const bool isBoard = role == EntryRole::boardArchive;
+        SafeArchiveReader::Entry entry;
+        // Links, folders, names given twice and encrypted entries stay in
+        // the archive, and so does what expands beyond any real file.
+        const qint64 cap = expansionCap(listed);
+        if (archive->find(listed.name, &entry) != SafeArchiveReader::Status::ok
+            || entry.kind != SafeArchiveReader::EntryKind::regularFile || entry.encrypted || entry.size > cap
+            || (!isBoard && entry.size > limits.maxAssetBytes)) {
+            boardsLeftOut += isBoard ? 1 : 0;
+            continue;
+        }
+        extract.append({entry, isBoard});
+        declared += entry.size;
+    }
+    // The room is checked before anything is written; the copies stop at it
+    // too, whatever the entries declared.
+    const std::optional<qint64> free =
+        extract.isEmpty() ? std::nullopt
+                          : (limits.freeSpace ? limits.freeSpace : DiskSpace::availableBytes)(tempDir);
+    const qint64 room = free ? *free - BoardArchive::reservedFreeBytes : std::numeric_limits<qint64>::max();
+    if (declared > room)
+        return ArchiveError{ArchiveError::Kind::notEnoughSpace, {}, declared, free.value_or(0)};
+
     if (!PrivateFolder::ensure(folder))
         return ArchiveError{ArchiveError::Kind::writeFailed, QStringLiteral("The folder %1 could not be made.").arg(folder)};
     BackupWorkPath folderLeftover(folder);
@@ -237,39 +309,23 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     if (!PrivateFolder::ensure(assetsDir) || !PrivateFolder::ensure(boardsDir))
         return ArchiveError{ArchiveError::Kind::writeFailed, QStringLiteral("The folder %1 could not be made.").arg(folder)};
 
-    qint64 total = manifestEntry.size;
-    QSet<QString> wanted;
-    for (const PersistentClipboardItem& record : manifest.items)
-        if (record.isImage)
-            if (const std::optional<QString> name = record.usableImageFileName(); name && isPlainComponent(*name))
-                wanted.insert(QStringLiteral("assets/") + *name);
-    QStringList extract;
-    for (const SafeArchiveReader::Entry& entry : archive->entries()) {
-        const EntryRole role = roleOf(entry.name);
-        if ((role == EntryRole::asset && wanted.contains(entry.name)) || role == EntryRole::boardArchive)
-            extract.append(entry.name);
-    }
+    qint64 written = 0;
     QStringList boardArchives;
     for (qsizetype i = 0; i < extract.size(); ++i) {
         if (stopped())
             return stoppedError;
-        const QString& name = extract.at(i);
-        SafeArchiveReader::Entry entry;
-        // Links, folders, names given twice and encrypted entries stay in the archive.
-        if (archive->find(name, &entry) != SafeArchiveReader::Status::ok
-            || entry.kind != SafeArchiveReader::EntryKind::regularFile || entry.encrypted)
-            continue;
-        const bool isBoard = roleOf(name) == EntryRole::boardArchive;
-        if (entry.size > (isBoard ? limits.maxBoardArchiveBytes : limits.maxAssetBytes))
-            continue;
-        if (total + entry.size > limits.maxTotalBytes)
-            return ArchiveError::corrupt(QStringLiteral("the archive holds more than a backup can"));
+        const Unpacked& unpacked = extract.at(i);
+        const QString& name = unpacked.entry.name;
         const QString destination = QDir(folder).filePath(name);
-        qint64 written = 0;
-        if (archive->copyToFile(name, destination, entry.size, &written) != SafeArchiveReader::Status::ok)
+        qint64 copied = 0;
+        // No further than the entry claims: its claim was what was checked.
+        const qint64 cap = std::max<qint64>(0, std::min(unpacked.entry.size, room - written));
+        if (archive->copyToFile(name, destination, cap, &copied) != SafeArchiveReader::Status::ok) {
+            boardsLeftOut += unpacked.isBoard ? 1 : 0;
             continue;
-        total += written;
-        if (isBoard)
+        }
+        written += copied;
+        if (unpacked.isBoard)
             boardArchives.append(destination);
         report(700, 900, double(i + 1), double(extract.size()));
     }
@@ -290,6 +346,8 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     const std::function<std::optional<ClipboardItem>(const PersistentClipboardItem&)> rebuild =
         [&](const PersistentClipboardItem& record) {
             std::optional<ClipboardItem> item = record.toClipboardItem(assetsDir);
+            if (item && item->isImage)
+                adoptCarriedThumbnail(*item, record, assetsDir);
             report(900, 1000, double(++rebuiltCount), recordCount);
             return item;
         };
@@ -304,6 +362,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
     payload.pins = manifest.quickPins;
     payload.snippets = manifest.snippets;
     payload.boardArchives = boardArchives;
+    payload.boardsLeftOut = boardsLeftOut;
     payload.tempDir = folder;
     payload.lease = std::make_shared<HistoryImportPayload::FolderLease>(folder);
 

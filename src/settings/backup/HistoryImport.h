@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boards/BoardArchive.h"
 #include "settings/backup/HistoryArchive.h"
 #include "store/ClipboardItem.h"
 #include "store/PinnedSnippet.h"
@@ -27,11 +28,16 @@ struct HistoryImportPayload {
     QList<QuickPin> pins;
     QList<PinnedSnippet> snippets;
     QStringList boardArchives;    // ".qvboard" files in the unpacked folder, by name
+    // Board archives the backup holds but that were not unpacked: they
+    // expand beyond any real board, or are no plain file.
+    qint64 boardsLeftOut = 0;
     qint64 skipped = 0;           // entries that could not be rebuilt
     QString tempDir;              // the unpacked folder
 
     // The history entries the backup brings, built or left out.
     qsizetype itemCount() const { return items.size() + leftOutItemIds.size(); }
+    // The boards it brings, unpacked or not.
+    qint64 boardCount() const { return boardArchives.size() + boardsLeftOut; }
 
     // Removes the unpacked folder; errors are ignored, a second call does
     // nothing.
@@ -42,16 +48,23 @@ struct HistoryImportPayload {
 };
 
 // What is taken out of a backup's zip archive, and how much: everything
-// else in it is never written anywhere.
+// else in it is never written anywhere. Pictures and board archives are
+// stored in a backup as they are, so each entry may unpack to at most
+// what a board archive's may (BoardArchive::maxExpansionRatio times its
+// stored bytes, a megabyte whatever its ratio), and all of them together
+// must leave the disk its reserve. Boards hold files of any size, so no
+// other bound keeps a backup's board from coming back.
 struct ExtractionLimits {
     // The manifest is parsed whole, at some times its size in memory. A
     // backup holds at most the history the settings allow (200 items),
     // the pins and the snippets; at a generous megabyte of text and
     // formatting per record that stays well under this.
     qint64 maxManifestBytes = 256LL << 20;
+    // One picture: a capture never keeps one near this.
     qint64 maxAssetBytes = 1LL << 30;
-    qint64 maxBoardArchiveBytes = 8LL << 30;
-    qint64 maxTotalBytes = 32LL << 30;
+    // Free bytes where the backup is unpacked (DiskSpace::availableBytes
+    // unless a test says otherwise).
+    BoardArchive::FreeSpace freeSpace;
     // Items built, the newest ones that can be: no merge keeps more of a
     // backup than the history's maximum plus what the history holds
     // already (any of which the backup may repeat). The rest are only
