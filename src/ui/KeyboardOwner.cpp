@@ -351,9 +351,15 @@ void KeyboardOwner::checkHandOver()
         return;
     }
     if (handOverConfirmed()) {
+        if (m_handOver->afterGoing && !m_handOver->heldOnce) {
+            m_handOver->heldOnce = true;
+            m_check->start(m_timings.settleMs);
+            return;
+        }
         finishHandOver(true);
         return;
     }
+    m_handOver->heldOnce = false;
     if (m_handOver->clock.elapsed() >= m_timings.giveUpMs) {
         finishHandOver(false);
         return;

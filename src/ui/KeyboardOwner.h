@@ -45,6 +45,10 @@ public:
         int firstCheckMs = 50;    // a hand-over is first checked this soon
         int longestWaitMs = 800;  // the waits between checks double up to this
         int giveUpMs = 10000;     // and stop after this long
+        // Right after a window of ours went, the manager may fall back on
+        // another even once the one beneath has the keyboard: it counts as
+        // handed over when it still has it this much later.
+        int settleMs = 250;
     };
 
     // Where typing goes.
@@ -139,6 +143,7 @@ private:
         // A window of ours went: the manager may fall back on another
         // meanwhile, which is no choice of the user's.
         bool afterGoing = false;
+        bool heldOnce = false;
         int attempts = 0;
         QElapsedTimer clock;
         QList<std::function<void(bool)>> waiting;

@@ -234,6 +234,30 @@ TEST_F(KeyboardOwnerTest, AHandOverTheWindowManagerDropsIsAskedAgainUntilItLands
     EXPECT_GT(logged.last().section(QLatin1Char(' '), 2).toInt(), 2);
 }
 
+// The manager may put the keyboard on another window a moment after the
+// one beneath got it back: that is no choice of the user's, and it is
+// asked for again.
+TEST_F(KeyboardOwnerTest, AFallbackJustAfterTheHandOverLandedIsUndone)
+{
+    OwnWindow picker(QStringLiteral("picker"));
+    OwnWindow preview(QStringLiteral("preview"));
+    owner->setTimings({10, 40, 2000, 1000});
+    show(picker);
+    show(preview);
+    serverFollowsActivations();
+    const quint64 pickerId = quint64(picker.window.winId());
+    front.setActiveWindow(pickerId);
+    preview.window.hide();
+    // The first check finds the picker holding the keyboard; then the
+    // manager falls back on the xterm.
+    QTest::qWait(60);
+    front.setActiveWindow(xterm.windowId);
+    ASSERT_TRUE(waitUntil([&] { return front.activeWindow() == pickerId; }))
+        << "the picker was not asked for again";
+    EXPECT_TRUE(waitUntil([&] { return !owner->isHandingOver(); }));
+    EXPECT_EQ(owner->holder(), &picker.window);
+}
+
 TEST_F(KeyboardOwnerTest, APasteWaitsUntilTheProgramHoldsTheKeyboard)
 {
     serverFollowsActivations();
