@@ -121,8 +121,11 @@ protected:
         // panel shows the board the table works on again.
         const bool sameBoard = m_savedBoard ? BoardSession::shared().loadedBoardId() == m_board.id
                                             : !BoardSession::shared().loadedBoardId();
-        if (!sameBoard || BoardSession::shared().items().size() != m_board.items.size())
+        if (!sameBoard || BoardSession::shared().items().size() != m_board.items.size()) {
+            // The case's own edits are dropped: reopening then asks nothing.
+            BoardSession::shared().setHasUnsavedChanges(false);
             openPanel(m_savedBoard);
+        }
     }
 
     BoardItemRow* row(int index) const { return panelView()->itemList()->rows().value(index); }

@@ -17,6 +17,7 @@
 #include "ui/Toast.h"
 
 #include <QLineEdit>
+#include <QProcess>
 
 // Last: it brings Xlib's macros.
 #include "KeyboardHandOver.h"
@@ -401,8 +402,11 @@ TEST_F(KeyboardHandOverPastes, APickForAWindowGoneMeanwhileIsTypedNowhere)
     Landing landing;
     landing.xterm = xtermGotMeanwhile();
     landing.lineEdit = lineEditGotMeanwhile();
-    const QByteArray onClipboard = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                                     QStringLiteral("clipboard")});
+    // Read while our event loop runs: the clipboard is ours to serve.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    EXPECT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }));
+    const QByteArray onClipboard = xclip.readAllStandardOutput();
     expectLanding(name, landing, {});
     EXPECT_EQ(onClipboard, kPicked.toUtf8());
     EXPECT_TRUE(noticed) << "no notice told the user";

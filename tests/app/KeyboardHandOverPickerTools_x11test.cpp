@@ -10,6 +10,8 @@
 #include "picker/rows/PickerRowButtons.h"
 #include "report/BugReportWindow.h"
 
+#include <QLineEdit>
+
 // Last: it brings Xlib's macros.
 #include "KeyboardHandOver.h"
 
@@ -98,7 +100,14 @@ protected:
              [this] { return !snippetEditorOpen(); },
              {{"Escape", key("Escape"), onPicker},
               {"its Cancel button", [this] { click(findNamed(snippetEditor(), QStringLiteral("Cancel"))); }, onPicker},
-              {"its Save button", [this] { click(findNamed(snippetEditor(), QStringLiteral("Save Snippet"))); }, onPicker}}},
+              {"its Save button",
+               [this] {
+                   // A new snippet is saved only with a name.
+                   if (auto* name = findNamed<QLineEdit>(snippetEditor(), QStringLiteral("Snippet name")))
+                       name->setText(QStringLiteral("Greeting"));
+                   click(findNamed(snippetEditor(), QStringLiteral("Save Snippet")));
+               },
+               onPicker}}},
             // These two take the picker's place: closed, they leave the
             // keyboard to the program the picker was opened over.
             {"the settings from the picker",

@@ -155,9 +155,14 @@ PreviewWindow& PreviewWindowController::ensureWindow()
 void PreviewWindowController::dismiss()
 {
     m_currentItemId.reset();
-    // Its keyboard goes back to what had it before, as the window hides.
-    if (m_window && m_window->isVisible())
+    // Its keyboard goes back to what had it before, and before the window
+    // hides: keys typed meanwhile reach that window, never a window the
+    // manager falls back on.
+    if (m_window && m_window->isVisible()) {
+        if (m_services.keyboard)
+            m_services.keyboard->release(m_window);
         m_window->hide();
+    }
     cleanupTemp();
     setShowing(false);
 }
