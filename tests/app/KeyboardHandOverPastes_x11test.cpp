@@ -109,6 +109,12 @@ protected:
                                                                                    : QString();
     }
 
+    bool watchesElsewhere(quint64 window) override
+    {
+        const QByteArray own = lineEditWindow();
+        return !own.isEmpty() && isWithin(window, own.toULongLong());
+    }
+
     QByteArray lineEditWindow()
     {
         int rc = -1;
