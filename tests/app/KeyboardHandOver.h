@@ -58,6 +58,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -133,11 +134,23 @@ inline void pressKey(const QString& key) { xdotool({QStringLiteral("key"), key})
 
 // The middle of `widget` on the screen, once the window manager has placed
 // its window and Qt has heard where.
-inline QPoint centreOf(QWidget* widget)
+// its window and Qt has heard where; none when the widget went meanwhile.
+inline std::optional<QPoint> centreOfIfStill(QWidget* widget)
 {
+    const QPointer<QWidget> guard(widget);
     waitForWindowManager();
     waitPastPostedEvents();
-    return widget->mapToGlobal(widget->rect().center());
+    if (!guard)
+        return std::nullopt;
+    return guard->mapToGlobal(guard->rect().center());
+}
+
+inline QPoint centreOf(QWidget* widget)
+{
+    const std::optional<QPoint> at = centreOfIfStill(widget);
+    if (!at)
+        ADD_FAILURE() << "the widget went before it could be reached";
+    return at.value_or(QPoint());
 }
 
 inline void click(QWidget* widget, int button = 1)
@@ -146,7 +159,10 @@ inline void click(QWidget* widget, int button = 1)
         ADD_FAILURE() << "nothing there to click";
         return;
     }
-    clickAt(centreOf(widget), button);
+    if (const std::optional<QPoint> at = centreOfIfStill(widget))
+        clickAt(*at, button);
+    else
+        ADD_FAILURE() << "what was to be clicked went first";
 }
 
 // The close button the window manager draws at the right end of a framed
@@ -807,6 +823,9 @@ protected:
         EXPECT_TRUE(rightPlace) << "the marker arrived in " << arrived.toStdString() << ", not in "
                                 << expected.toStdString();
         putAway();
+        // Windows a case replaced (a board opened anew) go now, out of
+        // every loop, so that the next case cannot find them half gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QByteArray meanwhile = xtermGotMeanwhile();
         const QByteArray xtermExpected = expected == QStringLiteral("xterm") ? kMarker : QByteArray();
         EXPECT_EQ(printable(meanwhile), printable(xtermExpected)) << "the xterm got keys of ours";

@@ -168,13 +168,14 @@ protected:
         pressKey(QStringLiteral("Return"));
     }
 
-    // A click on a card's dimmed backdrop, away from the card and from the
+    // A click on a card's dimmed backdrop, below the card, away from the
     // top strip that moves the panel.
-    static void clickBackdrop(QWidget* layer)
+    static void clickBackdrop(QWidget* layer, const QWidget* card)
     {
         waitForWindowManager();
         waitPastPostedEvents();
-        clickAt(layer->mapToGlobal(QPoint(12, layer->height() - 12)));
+        const QRect onLayer(card->mapTo(layer, QPoint(0, 0)), card->size());
+        clickAt(layer->mapToGlobal(QPoint(layer->width() / 2, (onLayer.bottom() + layer->height()) / 2)));
     }
 
     // A double click on the text of row `index` opens its in-place editor.
@@ -232,7 +233,7 @@ protected:
                    waitUntil([this] { return addText()->text() == QStringLiteral("added"); });
                    click(addText()->addButton());
                }},
-              {"a click on its backdrop", [this] { clickBackdrop(addText()); }}},
+              {"a click on its backdrop", [this] { clickBackdrop(addText(), addText()->card()); }}},
              kInXterm},
             {"Add Text's Load from file\u2026 dialog",
              [this](Steps& steps) {
@@ -284,7 +285,7 @@ protected:
               escape,
               {"its Cancel button", [this] { click(panelView()->labelEditor()->cancelButton()); }},
               {"its Save button", [this] { click(panelView()->labelEditor()->saveButton()); }},
-              {"a click on its backdrop", [this] { clickBackdrop(panelView()->labelEditor()); }}},
+              {"a click on its backdrop", [this] { clickBackdrop(panelView()->labelEditor(), panelView()->labelEditor()->card()); }}},
              kInXterm},
             {"a row's menu",
              [this](Steps& steps) { openRowMenu(steps, 0); },

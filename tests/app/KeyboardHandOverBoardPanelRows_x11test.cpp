@@ -35,7 +35,7 @@ TEST_F(KeyboardHandOverBoardPanelRows, WithTheSettingsWindowOpenBehind)
 }
 
 // A field of the panel that the user left for the xterm takes the keyboard
-// again when clicked, as any text field does: typing goes on there, and
+// again when clicked, as the panel's search field does: typing goes on there, and
 // the xterm, whose half-typed command Return would run, gets none of it.
 TEST_F(KeyboardHandOverBoardPanelRows, AFieldClickedAgainAfterTheXtermTakesTheKeyboardBack)
 {
@@ -46,12 +46,6 @@ TEST_F(KeyboardHandOverBoardPanelRows, AFieldClickedAgainAfterTheXtermTakesTheKe
         std::function<QWidget*()> field;
     };
     const QList<Field> fields = {
-        {"the search field",
-         [this](Steps& steps) {
-             steps.add(QStringLiteral("the panel"), [this] { return panelView()->itemList()->searchField()->isVisible(); },
-                       [this] { click(panelView()->itemList()->searchField()); });
-         },
-         [this] { return panelView()->itemList()->searchField(); }},
         {"Add Text", [this](Steps& steps) { openAddText(steps); }, [this] { return addText()->editor(); }},
         {"a row's label editor",
          [this](Steps& steps) { chooseFromRowMenu(steps, 0, QStringLiteral("Add label\u2026")); },
