@@ -691,8 +691,11 @@ protected:
         // no need to wait for it.
         const quint64 focusAfter = focusedWindow();
         if (focusBefore == focusAfter && !isWatched(focusAfter))
-            return QStringLiteral("nowhere (the keyboard is on ") + QString::fromStdString(keyboardHolder())
-                   + QLatin1Char(')');
+            return QStringLiteral("nowhere (the keyboard is on \"%1\", %2)")
+                .arg(QString::fromUtf8(runTool(QStringLiteral("xdotool"),
+                                               {QStringLiteral("getwindowname"), QString::number(focusAfter)})
+                                           .trimmed()))
+                .arg(focusAfter);
         std::optional<KeyArrivals::Arrival> ours;
         bool inXterm = false;
         waitUntil([&] {

@@ -60,6 +60,9 @@ protected:
         if (HasFatalFailure())
             return;
         defaults.set(BoardItemListView::hintSeenKey, true);
+        // The session outlives a test's program: an unsaved board left by
+        // the one before would open in place of this one's.
+        BoardSession::shared().clear();
         m_board.name = QStringLiteral("Replies");
         m_board.createdAt = m_board.updatedAt = QDateTime::currentDateTimeUtc();
         for (const char* text : {"first reply", "second reply", "third reply"}) {
@@ -85,8 +88,14 @@ protected:
     // The saved board in the panel, or an unsaved one of the same items.
     void openPanel(bool saved)
     {
+        // Opened afresh: a board switched in a panel already on screen is
+        // not what the table tries.
+        if (panel() && panel()->isVisible()) {
+            BoardOverlayWindow::shared().close();
+            ASSERT_TRUE(waitUntil([&] { return !panel() || !panel()->isVisible(); }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         ASSERT_TRUE(xterm->activate());
-        const bool wasShowing = panel() && panel()->isVisible();
         if (saved) {
             app->openBoard(m_board);
         } else {
@@ -99,12 +108,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return panel() && panel()->isVisible() && panelView(); }));
         ASSERT_TRUE(waitUntil([&] { return panel()->windowHandle() && panel()->windowHandle()->isExposed(); }));
         ASSERT_TRUE(waitForWindowManager());
-        // Shown anew it leaves the keyboard where it was; a board changed
-        // in a panel already on screen is not what the table tries.
-        if (wasShowing)
-            ASSERT_TRUE(xterm->activate());
-        else
-            ASSERT_TRUE(xterm->waitFocused()) << "the panel opens without the keyboard";
+        ASSERT_TRUE(xterm->waitFocused()) << "the panel opens without the keyboard";
         m_savedBoard = saved;
     }
 

@@ -35,8 +35,9 @@ TEST_F(KeyboardHandOverBoardPanelRows, WithTheSettingsWindowOpenBehind)
 }
 
 // A field of the panel that the user left for the xterm takes the keyboard
-// again when clicked, as the panel's search field does: typing goes on there, and
-// the xterm, whose half-typed command Return would run, gets none of it.
+// again when clicked, as the panel's search field does: typing goes on
+// there, and the xterm, whose half-typed command Return would run, gets
+// none of it.
 TEST_F(KeyboardHandOverBoardPanelRows, AFieldClickedAgainAfterTheXtermTakesTheKeyboardBack)
 {
     openPanel(true);
