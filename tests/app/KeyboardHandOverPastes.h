@@ -288,7 +288,9 @@ protected:
     Landing land(Paste paste, const QByteArray& xtermBytes, const std::function<QString()>& fieldText)
     {
         const QString wanted = content(paste);
-        const qsizetype xtermFrom = xterm->bytes().size();
+        // From the last checkpoint: the paste may have come before this
+        // looks.
+        const qsizetype xtermFrom = m_checkpoint;
         waitUntil([&] {
             return xterm->bytes().mid(xtermFrom).contains(xtermBytes) || lineEdit->text().contains(wanted)
                    || (fieldText && fieldText().contains(wanted));

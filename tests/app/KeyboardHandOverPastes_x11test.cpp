@@ -5,6 +5,8 @@
 // this file a unit of its own, away from Xlib's macros.)
 #include "KeyboardHandOver.h"
 
+#include <QProcess>
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -76,8 +78,11 @@ TEST_F(KeyboardHandOverPastes, APickForAWindowGoneMeanwhileIsTypedNowhere)
     Landing landing;
     landing.xterm = xtermGotMeanwhile();
     landing.lineEdit = lineEditGotMeanwhile();
-    const QByteArray onClipboard = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                                     QStringLiteral("clipboard")});
+    // Read while this process goes on serving the clipboard it owns.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    waitUntil([&] { return xclip.state() == QProcess::NotRunning; });
+    const QByteArray onClipboard = xclip.readAllStandardOutput();
     expectLanding(name, landing, {});
     EXPECT_EQ(onClipboard, kPicked.toUtf8());
     EXPECT_TRUE(noticed) << "no notice told the user";
