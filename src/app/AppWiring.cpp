@@ -284,12 +284,16 @@ void AppWiring::wirePanel(ClipboardManager& store)
         if (!tools)
             return;
         const QString folder = library->assetDirectoryPath(session->workingBoardId());
-        tools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel}, folder);
+        tools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel, item.label}, folder);
     };
     BoardOverlayWindow::shared().setServices(panel);
     // A board item that could not go to the clipboard is not pasted; the
     // user hears why instead of finding nothing pasted.
     connect(session, &BoardSession::pasteFailed, this, [](const QString& notice) { showProblem(notice); });
+    // A file the board could not take (its copy failed, perhaps long after
+    // it was dropped, or the panel closed meanwhile) is told wherever the
+    // user is.
+    connect(session, &BoardSession::assetNotAdded, this, [](const QString& notice) { showProblem(notice); });
 }
 
 PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const

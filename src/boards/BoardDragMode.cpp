@@ -7,6 +7,7 @@
 #include "store/DiagnosticLogger.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace quorvane {
 
@@ -115,16 +116,23 @@ void BoardDragMode::executeBoardMove(const BoardMultiItemDrag& drag, const Board
 {
     BoardSession& session = m_services.state->session();
     const QSet<QUuid> ids(drag.itemIDs.cbegin(), drag.itemIDs.cend());
-    const int placed =
-        m_library ? m_library->moveItems(ids, session.items(), drag.sourceBoardId, target.id, asCopy) : 0;
-    if (placed >= 1)
-        m_services.state->deselectAll();
-    if (placed >= 1) {
-        if (m_services.showToast)
-            m_services.showToast(BoardMoveRules::doneNotice(asCopy, placed, target.name));
-    } else if (m_services.showProblem) {
-        m_services.showProblem(BoardMoveRules::nothingPlacedNotice(asCopy, target.name));
-    }
+    const auto told = [self = QPointer<BoardDragMode>(this), asCopy, name = target.name](int placed) {
+        if (!self)
+            return;
+        if (placed >= 1)
+            self->m_services.state->deselectAll();
+        if (placed >= 1) {
+            if (self->m_services.showToast)
+                self->m_services.showToast(BoardMoveRules::doneNotice(asCopy, placed, name));
+        } else if (self->m_services.showProblem) {
+            self->m_services.showProblem(BoardMoveRules::nothingPlacedNotice(asCopy, name));
+        }
+    };
+    // Large files are copied off the GUI thread: told once placed.
+    if (m_library)
+        m_library->moveItems(ids, session.items(), drag.sourceBoardId, target.id, asCopy, told);
+    else
+        told(0);
 }
 
 void BoardDragMode::answer(bool asCopy)

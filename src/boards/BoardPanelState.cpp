@@ -1,5 +1,6 @@
 #include "boards/BoardPanelState.h"
 
+#include "boards/BoardMoveRules.h"
 #include "boards/BoardSaveFlow.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
@@ -89,6 +90,15 @@ QString BoardPanelState::titleText() const
     if (m_session.loadedBoardId())
         return m_session.loadedBoardName().value_or(QString());
     return m_session.loadedBoardName().value_or(QStringLiteral("Untitled"));
+}
+
+QString BoardPanelState::openedNotice() const
+{
+    const QString which = titleIsButton() ? QStringLiteral("Board \u201C") + titleText() + QStringLiteral("\u201D")
+                                          : QStringLiteral("New board");
+    const int count = int(m_session.items().size());
+    const QString items = count == 0 ? QStringLiteral("no items") : BoardMoveRules::itemCount(count);
+    return which + QStringLiteral(" open, ") + items + QStringLiteral(". Alt+Tab reaches it.");
 }
 
 QString BoardPanelState::titleMark() const

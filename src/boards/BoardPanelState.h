@@ -56,6 +56,9 @@ public:
     // "New board" while nothing is named or added, else the board's name,
     // "Untitled" for an unsaved board that was never named.
     QString titleText() const;
+    // What a screen reader hears as the panel comes up without the
+    // keyboard: "Board “Launch” open, 3 items. Alt+Tab reaches it."
+    QString openedNotice() const;
     // After the name: "• edited" while a saved board has unsaved changes,
     // "• unsaved" always for a board that was never saved, else nothing.
     QString titleMark() const;

@@ -27,6 +27,15 @@ QString hotkeyHelp(QChar key)
         .arg(hotkeyModifiers(), QString(key));
 }
 
+QString movedNotice(const BoardItem& item, int index)
+{
+    const QString label = item.customLabel && !item.customLabel->isEmpty() ? *item.customLabel : item.label;
+    const QString name = PerceivedText::longerThan(label, 40) ? PerceivedText::left(label, 39) + QChar(0x2026) : label;
+    if (const std::optional<QChar> key = hotkeyKey(index))
+        return QStringLiteral("\u201C%1\u201D now pastes with %2+%3").arg(name, hotkeyModifiers(), QString(*key));
+    return QStringLiteral("\u201C%1\u201D is now item %2, which has no key").arg(name, QString::number(index + 1));
+}
+
 QString fileSymbol(const BoardItem& item)
 {
     if (item.type == BoardItemType::video)

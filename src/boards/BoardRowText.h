@@ -29,6 +29,10 @@ QString fileSymbol(const BoardItem& item);
 // The symbol of the item's kind in its drag chip.
 QString typeSymbol(BoardItemType type);
 
+// Told after the item was moved to `index` from the keyboard: the key that
+// pastes it now, or that it has none down there.
+QString movedNotice(const BoardItem& item, int index);
+
 // The thumbnail cache key of the item's file on the board: the board's id
 // in upper case, "/", and the file name, or "-" when the item has none.
 QString thumbnailKey(const QUuid& boardId, const BoardItem& item);

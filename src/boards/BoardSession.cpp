@@ -12,6 +12,9 @@
 #include "store/TextLines.h"
 
 #include <QFileInfo>
+#include <QPointer>
+
+#include <cerrno>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -110,6 +113,7 @@ void BoardSession::setWorkingBoardId(const QUuid& id)
     if (m_workingBoardId == id)
         return;
     m_workingBoardId = id;
+    ++m_epoch;
     Q_EMIT workingBoardIdChanged();
 }
 
@@ -127,6 +131,7 @@ void BoardSession::setLoadedBoard(const std::optional<QUuid>& id, const std::opt
 void BoardSession::loadFromBoard(const Board& board)
 {
     m_pendingFocusItem.reset(); // it named an item of the board open before
+    ++m_epoch;
     // The board and its folder first: whoever hears of the items looks for
     // their files in the working board's folder at once.
     setLoadedBoard(board.id, board.name);
@@ -190,6 +195,7 @@ void BoardSession::discardChanges()
     }
     library().pruneOrphanAssets(saved->id);
     m_pendingFocusItem.reset();
+    ++m_epoch;
     setItemsAndNotify(saved->items);
     setLastPastedIndex(std::nullopt);
     setLoadedBoard(saved->id, saved->name);
@@ -385,31 +391,82 @@ void BoardSession::duplicate(int index)
     const BoardItem& source = m_items.at(index);
     BoardItem copy = source;
     copy.id = QUuid::createUuid();
-    if (source.isAsset()) {
-        if (!source.assetFilename)
-            return;
-        FileError error{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")};
-        std::optional<BoardStore::SavedAsset> saved;
-        if (const auto path = library().assetFilePath(m_workingBoardId, *source.assetFilename, QStringLiteral("duplicate")))
-            saved = library().saveAsset(m_workingBoardId, *path, &error);
-        if (!saved) {
-            DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ASSET_FAILED"),
-                                           {{QStringLiteral("error"), error.logText()}});
-            return;
-        }
-        copy.assetFilename = saved->filename;
-        copy.fileSize = saved->size;
-    } else {
+    if (!source.isAsset()) {
         copy.assetFilename.reset();
         copy.mimeType.reset();
         copy.fileSize.reset();
+        insertAfter(source.id, copy);
+        return;
     }
+    const std::optional<QString> path =
+        source.assetFilename ? library().assetFilePath(m_workingBoardId, *source.assetFilename, QStringLiteral("duplicate"))
+                             : std::nullopt;
+    if (!path) {
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ASSET_FAILED"),
+                                       {{QStringLiteral("error"), QStringLiteral("BoardStore 1")}});
+        return;
+    }
+    // The copy of a large file is made off the GUI thread; the item follows
+    // its source once it is there.
+    copyIn(*path, source.label, QStringLiteral("BOARD_DUPLICATE_ASSET_FAILED"), {},
+           [this, sourceId = source.id, copy](const BoardStore::SavedAsset& saved) mutable {
+        copy.assetFilename = saved.filename;
+        copy.fileSize = saved.size;
+        insertAfter(sourceId, copy);
+    });
+}
+
+void BoardSession::insertAfter(const QUuid& sourceId, const BoardItem& copy)
+{
+    // Right after its source, wherever that stands now (at the end when it
+    // went meanwhile).
+    const std::optional<int> index = indexOf(sourceId);
     QList<BoardItem> items = m_items;
-    items.insert(index + 1, copy);
+    const int at = index ? *index + 1 : int(items.size());
+    items.insert(at, copy);
     setItemsAndNotify(items);
     setHasUnsavedChanges(true);
-    DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ITEM"), {{QStringLiteral("index"), number(index + 1)},
-                                                                            {QStringLiteral("type"), rawValue(copy.type)}});
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ITEM"),
+                                   {{QStringLiteral("index"), number(at)}, {QStringLiteral("type"), rawValue(copy.type)}});
+}
+
+void BoardSession::copyIn(const QString& sourcePath, const QString& name, const QString& failureEvent,
+                          const LogDetails& details, std::function<void(const BoardStore::SavedAsset&)> then)
+{
+    const QUuid board = m_workingBoardId;
+    const quint64 epoch = m_epoch;
+    QPointer<BoardSession> self(this);
+    library().saveAssets(board, {sourcePath}, name, [self, board, epoch, name, failureEvent, details, then = std::move(then)](
+                                                        const QList<BoardStore::AssetOutcome>& outcomes) {
+        if (!self)
+            return;
+        BoardStore::AssetOutcome outcome = outcomes.value(0);
+        // The folder went while the file was copied into it (the board was
+        // cleared): nothing is there to show.
+        if (outcome.saved && !QFileInfo::exists(self->library().assetDirectoryPath(board) + QLatin1Char('/') + outcome.saved->filename))
+            outcome = {std::nullopt, FileError::fromErrno(ENOENT)};
+        if (!outcome.saved) {
+            LogDetails failed = details;
+            failed.insert(QStringLiteral("error"), outcome.error.logText());
+            DiagnosticLogger::shared().log(failureEvent, failed);
+            Q_EMIT self->assetNotAdded(notAddedNotice(name));
+            return;
+        }
+        // Another board was opened meanwhile: the copy is not this one's.
+        if (self->m_epoch != epoch) {
+            self->library().deleteAsset(board, outcome.saved->filename);
+            DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_ASSET_DROPPED"),
+                                           {{QStringLiteral("reason"), QStringLiteral("board_changed")}});
+            Q_EMIT self->assetNotAdded(notAddedNotice(name));
+            return;
+        }
+        then(*outcome.saved);
+    });
+}
+
+QString BoardSession::notAddedNotice(const QString& fileName)
+{
+    return QStringLiteral("Couldn't add \u201C") + fileName + QStringLiteral("\u201D to the board");
 }
 
 void BoardSession::deleteRemovedAssets(const QList<BoardItem>& removed)
@@ -483,26 +540,29 @@ void BoardSession::move(int from, int to)
 bool BoardSession::addAssetItem(BoardItemType type, const QString& sourcePath, const std::optional<QString>& mimeType,
                                 const std::optional<QString>& label)
 {
-    FileError error;
-    const std::optional<BoardStore::SavedAsset> saved = library().saveAsset(m_workingBoardId, sourcePath, &error);
-    if (!saved) {
+    if (!QFileInfo::exists(sourcePath)) {
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_ASSET_FAILED"),
-                                       {{QStringLiteral("type"), rawValue(type)}, {QStringLiteral("error"), error.logText()}});
+                                       {{QStringLiteral("type"), rawValue(type)}, {QStringLiteral("error"), QStringLiteral("BoardStore 1")}});
         return false;
     }
     BoardItem item;
     item.type = type;
     item.label = label ? *label : QFileInfo(sourcePath).completeBaseName();
-    item.assetFilename = saved->filename;
     item.mimeType = mimeType;
-    item.fileSize = saved->size;
-    QList<BoardItem> items = m_items;
-    items.append(item);
-    setItemsAndNotify(items);
-    setHasUnsavedChanges(true);
-    DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_ASSET"), {{QStringLiteral("type"), rawValue(type)},
-                                                                       {QStringLiteral("size"), number(saved->size)},
-                                                                       {QStringLiteral("total"), number(m_items.size())}});
+    // Appended once copied: at once for a small file, else when the worker
+    // is done with it.
+    copyIn(sourcePath, QFileInfo(sourcePath).fileName(), QStringLiteral("BOARD_ADD_ASSET_FAILED"),
+           {{QStringLiteral("type"), rawValue(type)}}, [this, item](const BoardStore::SavedAsset& saved) mutable {
+        item.assetFilename = saved.filename;
+        item.fileSize = saved.size;
+        QList<BoardItem> items = m_items;
+        items.append(item);
+        setItemsAndNotify(items);
+        setHasUnsavedChanges(true);
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_ASSET"), {{QStringLiteral("type"), rawValue(item.type)},
+                                                                           {QStringLiteral("size"), number(saved.size)},
+                                                                           {QStringLiteral("total"), number(m_items.size())}});
+    });
     return true;
 }
 
@@ -530,7 +590,8 @@ void BoardSession::detachFromBoard(const QUuid& boardId, const BoardStore& from)
     // The folder goes with the board: the items keep their files in a
     // folder of their own, as any new board's do.
     const QUuid fresh = QUuid::createUuid();
-    if (QString error; !library().copyAssetDirectory(boardId, fresh, &error))
+    // The board is going: its folder is renamed for the session, not copied.
+    if (QString error; !library().moveAssetDirectory(boardId, fresh, &error))
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_DETACH_ASSETS_FAILED"), {{QStringLiteral("error"), error}});
     setWorkingBoardId(fresh);
     setLoadedBoard(std::nullopt, m_loadedBoardName);
@@ -585,6 +646,10 @@ std::pair<int, int> BoardSession::loadFromClipboardItems(const QList<ClipboardIt
     DiagnosticLogger& log = DiagnosticLogger::shared();
     QList<BoardItem> items;
     int skipped = 0;
+    // The files' copies are made together, off the GUI thread when large;
+    // their items hold their places meanwhile.
+    QStringList filePaths;
+    QList<qsizetype> fileSlots;
     for (int p = 0; p < clipboardItems.size(); ++p) {
         const ClipboardItem& source = clipboardItems.at(p);
         BoardItem item;
@@ -610,18 +675,16 @@ std::pair<int, int> BoardSession::loadFromClipboardItems(const QList<ClipboardIt
         } else if (source.isFile && source.fileURL) {
             const QString path = source.fileURL->toLocalFile();
             const QString extension = QFileInfo(path).suffix().toLower();
-            FileError error;
-            const auto saved = library().saveAsset(m_workingBoardId, path, &error);
-            if (!saved) {
-                log.log(QStringLiteral("BOARD_LOAD_FILE_FAILED"), {{QStringLiteral("error"), error.logText()}});
+            if (!QFileInfo::exists(path)) {
+                log.log(QStringLiteral("BOARD_LOAD_FILE_FAILED"), {{QStringLiteral("error"), QStringLiteral("BoardStore 1")}});
                 ++skipped;
                 continue;
             }
             item.type = BoardFileTypes::itemType(BoardFileTypes::category(extension));
             item.label = QFileInfo(path).completeBaseName();
-            item.assetFilename = saved->filename;
             item.mimeType = BoardFileTypes::mimeType(extension);
-            item.fileSize = saved->size;
+            fileSlots.append(items.size());
+            filePaths.append(path);
         } else {
             item.type = BoardItemType::text;
             item.content = source.content;
@@ -631,10 +694,63 @@ std::pair<int, int> BoardSession::loadFromClipboardItems(const QList<ClipboardIt
         }
         items.append(item);
     }
-    setItemsAndNotify(items);
-    log.log(QStringLiteral("BOARD_LOAD"), {{QStringLiteral("count"), number(items.size())},
-                                           {QStringLiteral("format"), QStringLiteral("picker")},
-                                           {QStringLiteral("skipped"), number(skipped)}});
+    if (filePaths.isEmpty()) {
+        setItemsAndNotify(items);
+        log.log(QStringLiteral("BOARD_LOAD"), {{QStringLiteral("count"), number(items.size())},
+                                               {QStringLiteral("format"), QStringLiteral("picker")},
+                                               {QStringLiteral("skipped"), number(skipped)}});
+        return {int(items.size()), skipped};
+    }
+    // The board shows its items once the files are there; the items of the
+    // board before are gone at once, as their folder is no longer this one.
+    setItemsAndNotify({});
+    auto result = std::make_shared<std::optional<std::pair<int, int>>>();
+    // Told by the counts returned while still here; by notices once later.
+    auto returned = std::make_shared<bool>(false);
+    const QUuid board = m_workingBoardId;
+    const quint64 epoch = m_epoch;
+    QPointer<BoardSession> self(this);
+    const QString name = filePaths.size() == 1 ? QFileInfo(filePaths.first()).fileName()
+                                               : QStringLiteral("%1 files").arg(filePaths.size());
+    library().saveAssets(board, filePaths, name,
+                         [self, board, epoch, items, fileSlots, filePaths, skipped, result,
+                          returned](const QList<BoardStore::AssetOutcome>& outcomes) mutable {
+                             if (!self)
+                                 return;
+                             if (self->m_epoch != epoch) {
+                                 for (const BoardStore::AssetOutcome& outcome : outcomes)
+                                     if (outcome.saved)
+                                         self->library().deleteAsset(board, outcome.saved->filename);
+                                 return;
+                             }
+                             QStringList failed;
+                             for (qsizetype k = fileSlots.size() - 1; k >= 0; --k) {
+                                 const BoardStore::AssetOutcome outcome = outcomes.value(k);
+                                 if (!outcome.saved) {
+                                     DiagnosticLogger::shared().log(QStringLiteral("BOARD_LOAD_FILE_FAILED"),
+                                                                    {{QStringLiteral("error"), outcome.error.logText()}});
+                                     failed.prepend(QFileInfo(filePaths.at(k)).fileName());
+                                     items.removeAt(fileSlots.at(k));
+                                     continue;
+                                 }
+                                 items[fileSlots.at(k)].assetFilename = outcome.saved->filename;
+                                 items[fileSlots.at(k)].fileSize = outcome.saved->size;
+                             }
+                             // What the user added meanwhile comes after them.
+                             self->setItemsAndNotify(items + self->m_items);
+                             DiagnosticLogger::shared().log(QStringLiteral("BOARD_LOAD"),
+                                                            {{QStringLiteral("count"), number(items.size())},
+                                                             {QStringLiteral("format"), QStringLiteral("picker")},
+                                                             {QStringLiteral("skipped"), number(skipped + failed.size())}});
+                             *result = std::pair<int, int>{int(items.size()), skipped + int(failed.size())};
+                             if (*returned)
+                                 for (const QString& file : std::as_const(failed))
+                                     Q_EMIT self->assetNotAdded(notAddedNotice(file));
+                         });
+    *returned = true;
+    // Copied already (small files): the outcome is known.
+    if (*result)
+        return **result;
     return {int(items.size()), skipped};
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "boards/BoardItem.h"
+#include "boards/BoardStore.h"
 #include "boards/PasteSplit.h"
 #include "store/ClipboardItem.h"
+#include "store/DiagnosticLogger.h"
 
 #include <QDateTime>
 #include <QList>
@@ -133,16 +135,23 @@ public:
     std::optional<int> indexOf(const QUuid& itemId) const;
     // Sets or (with none, or a blank one) clears an item's user label.
     void setCustomLabel(const QUuid& itemId, const std::optional<QString>& label);
-    // A copy (with its own copy of the asset file) right after the item.
+    // A copy (with its own copy of the asset file) right after the item;
+    // a large file's copy follows once it is made.
     void duplicate(int index);
     void remove(int index);
     // Removes the items with these ids and returns how many went.
     int remove(const QSet<QUuid>& ids, bool markDirty);
     // Moves one item to another position.
     void move(int from, int to);
-    // Copies a file into the board's folder and appends an item for it.
+    // Copies a file into the board's folder and appends an item for it:
+    // at once for a small file, else once the copy (off the GUI thread,
+    // its progress in the library's copier) is done. False when there is
+    // no such file; a copy that fails, or ends after another board was
+    // opened, is told by assetNotAdded().
     bool addAssetItem(BoardItemType type, const QString& sourcePath, const std::optional<QString>& mimeType,
                       const std::optional<QString>& label);
+    // "Couldn't add “name” to the board".
+    static QString notAddedNotice(const QString& fileName);
     // Names a board not saved yet.
     void setUnsavedName(const QString& name);
     // Renames the open saved board in the library; false when nothing was
@@ -196,6 +205,8 @@ Q_SIGNALS:
     void hasUnsavedChangesChanged(bool changed);
     // requestFocusItem() was called.
     void focusItemRequested(const QUuid& itemId);
+    // A file could not be put on the board; `notice` tells the user.
+    void assetNotAdded(const QString& notice);
 
 private:
     ClipboardManager& store() const;
@@ -205,6 +216,13 @@ private:
     void setLoadedBoard(const std::optional<QUuid>& id, const std::optional<QString>& name);
     void deleteRemovedAssets(const QList<BoardItem>& removed);
     void writeAndPaste(const BoardItem& item, int index);
+    // Copies a file into the working board's folder, then `then` (unless
+    // another board was opened meanwhile, or the copy failed: told).
+    // `name` is the item's, for the progress and the notice; a failure is
+    // logged as `failureEvent` with `details`.
+    void copyIn(const QString& sourcePath, const QString& name, const QString& failureEvent, const LogDetails& details,
+                std::function<void(const BoardStore::SavedAsset&)> then);
+    void insertAfter(const QUuid& sourceId, const BoardItem& copy);
 
     ClipboardManager* m_store;
     BoardStore* m_library = nullptr;
@@ -217,6 +235,9 @@ private:
     std::optional<QString> m_loadedBoardName;
     std::optional<QUuid> m_loadedBoardId;
     QUuid m_workingBoardId = QUuid::createUuid();
+    // Raised whenever the items are replaced by another board's: work begun
+    // for the earlier board does not land in this one.
+    quint64 m_epoch = 0;
     bool m_hasUnsavedChanges = false;
     std::optional<QUuid> m_pendingFocusItem;
     mutable std::mutex m_lock; // guards m_isActive

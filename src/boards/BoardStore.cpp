@@ -33,11 +33,6 @@ BoardStore*& sharedInstance()
 
 fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
-FileError errorFrom(const std::error_code& ec)
-{
-    return FileError{QStringLiteral("posix"), ec.value(), QString::fromStdString(ec.message())};
-}
-
 void setError(FileError* out, FileError error)
 {
     if (out)
@@ -189,40 +184,65 @@ std::optional<BoardStore::SavedAsset> BoardStore::saveAssetData(const QUuid& boa
     return SavedAsset{name, data.size()};
 }
 
-std::optional<BoardStore::SavedAsset> BoardStore::saveAsset(const QUuid& boardId, const QString& sourcePath,
-                                                            FileError* error)
+namespace {
+
+QString newAssetName(const QString& sourcePath)
 {
-    const QFileInfo source(sourcePath);
-    if (!source.exists()) {
-        setError(error, FileError{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")});
-        return std::nullopt;
-    }
-    const std::optional<QString> dir = ensureAssetDirectory(boardId, error);
-    if (!dir)
-        return std::nullopt;
     const QString extension = suffixAfterLastDot(sourcePath);
-    const QString name = newAssetStem() + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
-    const QString target = *dir + QLatin1Char('/') + name;
-    // A link given as the source stands for what it points at.
-    const QString resolved = source.canonicalFilePath();
-    std::error_code ec;
-    if (source.isDir())
-        fs::copy(toPath(resolved), toPath(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    else
-        fs::copy_file(toPath(resolved), toPath(target), fs::copy_options::none, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove_all(toPath(target), ignored);
-        setError(error, errorFrom(ec));
-        return std::nullopt;
-    }
-    // A copy keeps its source's mode; in the library it is the user's alone.
-    PrivateFolder::narrow(target);
-    const qint64 size = QFileInfo(target).size();
+    return newAssetStem() + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+}
+
+void logSaved(const QUuid& boardId, const QString& name, qint64 size)
+{
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_ASSET_SAVED"), {{QStringLiteral("boardID"), uuidText(boardId)},
                                                                           {QStringLiteral("size"), count(size)},
-                                                                          {QStringLiteral("ext"), extension}});
-    return SavedAsset{name, size};
+                                                                          {QStringLiteral("ext"), suffixAfterLastDot(name)}});
+}
+
+} // namespace
+
+void BoardStore::saveAssets(const QUuid& boardId, const QStringList& sourcePaths, const QString& name,
+                            std::function<void(const QList<AssetOutcome>&)> done)
+{
+    // Sources that are not there fail at once, and alone make no folder.
+    const FileError missing{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")};
+    QList<AssetOutcome> outcomes(sourcePaths.size(), AssetOutcome{std::nullopt, missing});
+    QList<qsizetype> present;
+    for (qsizetype i = 0; i < sourcePaths.size(); ++i)
+        if (QFileInfo::exists(sourcePaths.at(i)))
+            present.append(i);
+    if (present.isEmpty()) {
+        done(outcomes);
+        return;
+    }
+    FileError folderError;
+    const std::optional<QString> dir = ensureAssetDirectory(boardId, &folderError);
+    if (!dir) {
+        for (const qsizetype i : std::as_const(present))
+            outcomes[i].error = folderError;
+        done(outcomes);
+        return;
+    }
+    QList<BoardAssetCopier::Copy> copies;
+    QStringList names;
+    for (const qsizetype i : std::as_const(present)) {
+        names.append(newAssetName(sourcePaths.at(i)));
+        copies.append({sourcePaths.at(i), *dir + QLatin1Char('/') + names.last()});
+    }
+    m_copier.copy(copies, name,
+                  [boardId, names, present, outcomes, done = std::move(done)](
+                      const QList<BoardAssetCopier::Outcome>& copied) mutable {
+                      for (qsizetype k = 0; k < copied.size(); ++k) {
+                          AssetOutcome& outcome = outcomes[present.at(k)];
+                          if (!copied.at(k).size) {
+                              outcome.error = copied.at(k).error;
+                              continue;
+                          }
+                          logSaved(boardId, names.at(k), *copied.at(k).size);
+                          outcome = {SavedAsset{names.at(k), *copied.at(k).size}, {}};
+                      }
+                      done(outcomes);
+                  });
 }
 
 void BoardStore::deleteAsset(const QUuid& boardId, const QString& filename)
@@ -254,8 +274,10 @@ void BoardStore::pruneOrphanAssets(const QUuid& boardId)
         return;
     const QStringList names =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    // A file still being copied belongs to an item on its way.
+    const QSet<QString> copying = m_copier.pendingTargets();
     for (const QString& name : names) {
-        if (referenced.contains(name))
+        if (referenced.contains(name) || copying.contains(dir.filePath(name)))
             continue;
         std::error_code ignored;
         fs::remove_all(toPath(dir.filePath(name)), ignored);
@@ -362,46 +384,76 @@ QString BoardStore::uniqueName(const QString& base) const
     return base + QStringLiteral(" (") + uuidText(QUuid::createUuid()).left(8) + QLatin1Char(')');
 }
 
-bool BoardStore::copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, QString* error)
+void BoardStore::copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, const QString& name,
+                                    std::function<void(bool copied, const QString& error)> done)
 {
     const QFileInfo sourceFolder(assetDirectoryPath(fromBoardId));
-    if (!sourceFolder.isDir())
+    if (!sourceFolder.isDir()) {
+        done(true, QString());
+        return;
+    }
+    m_copier.copy({{sourceFolder.filePath(), assetDirectoryPath(toBoardId)}}, name,
+                  [done = std::move(done)](const QList<BoardAssetCopier::Outcome>& copied) {
+                      const bool ok = !copied.isEmpty() && copied.first().size.has_value();
+                      done(ok, ok ? QString() : copied.value(0).error.message);
+                  });
+}
+
+bool BoardStore::moveAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, QString* error)
+{
+    const QString from = assetDirectoryPath(fromBoardId);
+    if (!QFileInfo(from).isDir())
         return true;
+    // The folder changes its name: nothing is copied, whatever its size.
     std::error_code ec;
-    fs::copy(toPath(sourceFolder.filePath()), toPath(assetDirectoryPath(toBoardId)),
+    fs::rename(toPath(from), toPath(assetDirectoryPath(toBoardId)), ec);
+    if (!ec)
+        return true;
+    // Renamed it could not be: copied then, as the folder is about to go.
+    const QString renameError = QString::fromStdString(ec.message());
+    ec.clear();
+    fs::copy(toPath(from), toPath(assetDirectoryPath(toBoardId)),
              fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     // A folder an earlier version made open to others is not copied so.
     PrivateFolder::narrow(assetDirectoryPath(toBoardId));
     if (ec && error)
-        *error = QString::fromStdString(ec.message());
+        *error = renameError + QStringLiteral("; ") + QString::fromStdString(ec.message());
     return !ec;
 }
 
-std::optional<Board> BoardStore::duplicate(const QUuid& id)
+void BoardStore::duplicate(const QUuid& id, std::function<void(const std::optional<Board>&)> done)
 {
     const int i = indexOf(id);
-    if (i < 0)
-        return std::nullopt;
+    if (i < 0) {
+        if (done)
+            done(std::nullopt);
+        return;
+    }
     const Board source = m_boards.at(i);
     Board copy;
     copy.id = QUuid::createUuid();
-    copy.name = uniqueCopyName(source.name);
-    if (QString error; !copyAssetDirectory(source.id, copy.id, &error))
-        DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ASSETS_FAILED"), {{QStringLiteral("error"), error}});
     for (const BoardItem& item : source.items) {
         BoardItem itemCopy = item;
         itemCopy.id = QUuid::createUuid();
         itemCopy.customLabel.reset();
         copy.items.append(itemCopy);
     }
-    copy.createdAt = copy.updatedAt = now();
-    m_boards.insert(0, copy);
-    Q_EMIT boardsChanged();
-    persist();
-    DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE"), {{QStringLiteral("from"), uuidText(source.id)},
-                                                                        {QStringLiteral("to"), uuidText(copy.id)},
-                                                                        {QStringLiteral("count"), count(copy.items.size())}});
-    return copy;
+    // The copy joins the list once its files are there.
+    copyAssetDirectory(source.id, copy.id, source.name, [this, source, copy, done](bool copied, const QString& error) mutable {
+        if (!copied)
+            DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ASSETS_FAILED"), {{QStringLiteral("error"), error}});
+        copy.name = uniqueCopyName(source.name);
+        copy.createdAt = copy.updatedAt = now();
+        m_boards.insert(0, copy);
+        Q_EMIT boardsChanged();
+        persist();
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE"),
+                                       {{QStringLiteral("from"), uuidText(source.id)},
+                                        {QStringLiteral("to"), uuidText(copy.id)},
+                                        {QStringLiteral("count"), count(copy.items.size())}});
+        if (done)
+            done(copy);
+    });
 }
 
 std::optional<Board> BoardStore::update(const QUuid& id, const QString& name, const QList<BoardItem>& items)
@@ -498,22 +550,22 @@ void BoardStore::addNewBoard(const Board& board)
 
 // --- Moves between boards ---------------------------------------------------
 
-int BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& sourceItems,
-                          const std::optional<QUuid>& sourceBoardId, const QUuid& toBoardId, bool asCopy)
+void BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& sourceItems,
+                           const std::optional<QUuid>& sourceBoardId, const QUuid& toBoardId, bool asCopy,
+                           std::function<void(int placed)> done)
 {
-    if (itemIds.isEmpty())
-        return 0;
-    if (sourceBoardId && *sourceBoardId == toBoardId)
-        return 0;
-    if (indexOf(toBoardId) < 0 || !m_session)
-        return 0;
+    const auto finish = [&done](int placed) {
+        if (done)
+            done(placed);
+    };
+    if (itemIds.isEmpty() || (sourceBoardId && *sourceBoardId == toBoardId) || indexOf(toBoardId) < 0 || !m_session) {
+        finish(0);
+        return;
+    }
     // The source items are the open board's: their files are in its folder.
-    BoardSession& session = *m_session;
-    const QUuid sourceFolder = session.workingBoardId();
-
-    QList<BoardItem> newItems;
-    QSet<QUuid> copied;
-    QSet<QString> movedFiles; // the files of the placed items, in the open board's folder
+    const QUuid sourceFolder = m_session->workingBoardId();
+    QList<MovePlan> planned;
+    QStringList paths; // of the planned files, in order
     for (const BoardItem& item : sourceItems) {
         if (!itemIds.contains(item.id))
             continue;
@@ -524,27 +576,69 @@ int BoardStore::moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& so
             copy.mimeType.reset();
             copy.fileSize.reset();
         } else if (item.assetFilename) {
-            FileError error{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")};
-            std::optional<SavedAsset> saved;
-            if (const auto path = assetFilePath(sourceFolder, *item.assetFilename, QStringLiteral("move")))
-                saved = saveAsset(toBoardId, *path, &error);
-            if (!saved) {
+            const std::optional<QString> path = assetFilePath(sourceFolder, *item.assetFilename, QStringLiteral("move"));
+            if (!path) {
                 DiagnosticLogger::shared().log(QStringLiteral("BOARD_MOVE_ASSET_FAILED"),
                                                {{QStringLiteral("filename"), *item.assetFilename},
-                                                {QStringLiteral("error"), error.logText()}});
+                                                {QStringLiteral("error"), QStringLiteral("BoardStore 1")}});
                 continue;
             }
-            copy.assetFilename = saved->filename;
-            copy.fileSize = saved->size;
-            movedFiles.insert(*item.assetFilename);
+            paths.append(*path);
+            planned.append({copy, item.id, item.assetFilename});
+            continue;
         }
-        newItems.append(copy);
-        copied.insert(item.id);
+        planned.append({copy, item.id, std::nullopt});
     }
-    if (newItems.isEmpty())
-        return 0;
+    if (planned.isEmpty()) {
+        finish(0);
+        return;
+    }
+    const QString name = planned.size() == 1 ? planned.first().copy.label : QStringLiteral("%1 items").arg(planned.size());
+    // Large files are copied off the GUI thread; the items are placed when
+    // they are there.
+    saveAssets(toBoardId, paths, name,
+               [this, planned, sourceBoardId, sourceFolder, toBoardId, asCopy,
+                done = std::move(done)](const QList<AssetOutcome>& outcomes) {
+                   const int placed = placeMoved(planned, outcomes, sourceBoardId, sourceFolder, toBoardId, asCopy);
+                   if (done)
+                       done(placed);
+               });
+}
 
+int BoardStore::placeMoved(const QList<MovePlan>& planned, const QList<AssetOutcome>& outcomes,
+                           const std::optional<QUuid>& sourceBoardId, const QUuid& sourceFolder, const QUuid& toBoardId,
+                           bool asCopy)
+{
+    QList<BoardItem> newItems;
+    QSet<QUuid> copied;
+    QSet<QString> movedFiles; // the files of the placed items, in the open board's folder
+    qsizetype next = 0;
+    for (MovePlan each : planned) {
+        if (each.file) {
+            const AssetOutcome outcome = outcomes.value(next++);
+            if (!outcome.saved) {
+                DiagnosticLogger::shared().log(QStringLiteral("BOARD_MOVE_ASSET_FAILED"),
+                                               {{QStringLiteral("filename"), *each.file},
+                                                {QStringLiteral("error"), outcome.error.logText()}});
+                continue;
+            }
+            each.copy.assetFilename = outcome.saved->filename;
+            each.copy.fileSize = outcome.saved->size;
+            movedFiles.insert(*each.file);
+        }
+        newItems.append(each.copy);
+        copied.insert(each.from);
+    }
     const int target = indexOf(toBoardId);
+    if (newItems.isEmpty() || target < 0 || !m_session) {
+        // The board went meanwhile: its copies go too.
+        for (const BoardItem& item : std::as_const(newItems))
+            if (item.assetFilename)
+                deleteAsset(toBoardId, *item.assetFilename);
+        return 0;
+    }
+    BoardSession& session = *m_session;
+
     m_boards[target].items.append(newItems);
     m_boards[target].updatedAt = now();
     Q_EMIT boardsChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boards/Board.h"
+#include "boards/BoardAssetCopier.h"
 #include "boards/BoardListWriter.h"
 #include "platform/FileError.h"
 
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -70,14 +72,30 @@ public:
     // New bytes as "<UUID>.<extension>" in the board's folder.
     std::optional<SavedAsset> saveAssetData(const QUuid& boardId, const QByteArray& data, const QString& fileExtension,
                                             FileError* error = nullptr);
-    // A copy of a file (or a folder) as "<UUID>[.<its extension>]".
-    std::optional<SavedAsset> saveAsset(const QUuid& boardId, const QString& sourcePath, FileError* error = nullptr);
+    // Copies of files (or folders), each as "<UUID>[.<its extension>]",
+    // made off the GUI thread unless small (see BoardAssetCopier): `done`
+    // hears, for each source in order, the asset saved or why not. `name`
+    // is what the progress calls the work.
+    struct AssetOutcome {
+        std::optional<SavedAsset> saved;
+        FileError error;
+    };
+    void saveAssets(const QUuid& boardId, const QStringList& sourcePaths, const QString& name,
+                    std::function<void(const QList<AssetOutcome>&)> done);
+    // The copies of large files under way, and their progress.
+    BoardAssetCopier& copier() { return m_copier; }
     // These never fail: what cannot be removed stays.
     void deleteAsset(const QUuid& boardId, const QString& filename);
     void deleteAssetDirectory(const QUuid& boardId);
-    // Copies a board's whole asset folder to another board's; true when
-    // there was nothing to copy or the copy succeeded, else `error` says why.
-    bool copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, QString* error = nullptr);
+    // Copies a board's whole asset folder to another board's, off the GUI
+    // thread unless small; `done` hears true when there was nothing to
+    // copy or the copy succeeded, else why not.
+    void copyAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, const QString& name,
+                            std::function<void(bool copied, const QString& error)> done);
+    // Gives a board's asset folder to another board, which is about to
+    // take the first one's place: renamed, so nothing is copied. True when
+    // there was nothing to move or it moved, else `error` says why.
+    bool moveAssetDirectory(const QUuid& fromBoardId, const QUuid& toBoardId, QString* error = nullptr);
     // Removes the files of a stored board's folder that none of its items
     // names.
     void pruneOrphanAssets(const QUuid& boardId);
@@ -93,8 +111,10 @@ public:
 
     // False, and nothing changes, for a blank name or an unknown board.
     bool rename(const QUuid& id, const QString& name);
-    // A copy at the top, named "<name> copy", "<name> copy 2", ...
-    std::optional<Board> duplicate(const QUuid& id);
+    // A copy at the top, named "<name> copy", "<name> copy 2", ..., once
+    // its files are copied (at once unless they are large): `done` hears
+    // it, or none for an unknown board.
+    void duplicate(const QUuid& id, std::function<void(const std::optional<Board>&)> done = {});
     // Writes a name (trimmed, not empty) and items into a stored board.
     std::optional<Board> update(const QUuid& id, const QString& name, const QList<BoardItem>& items);
     // Moves a board to the place of another; pinned and unpinned boards
@@ -116,9 +136,12 @@ public:
     // asset files, read from the open board's folder) to another stored
     // board; an item whose file cannot be copied stays behind. A move also
     // takes the placed items out of the stored source board and of the open
-    // session, and deletes their files there. Returns how many were placed.
-    int moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& sourceItems,
-                  const std::optional<QUuid>& sourceBoardId, const QUuid& toBoardId, bool asCopy);
+    // session, and deletes their files there. `done` hears how many were
+    // placed: at once, unless large files are copied off the GUI thread
+    // first.
+    void moveItems(const QSet<QUuid>& itemIds, const QList<BoardItem>& sourceItems,
+                   const std::optional<QUuid>& sourceBoardId, const QUuid& toBoardId, bool asCopy,
+                   std::function<void(int placed)> done);
 
     // The open session, from which moves take their items out. Without one
     // there is no open board: nothing is moved, and a deleted board leaves
@@ -131,6 +154,14 @@ Q_SIGNALS:
     void saveFailed(const QString& error);
 
 private:
+    struct MovePlan {
+        BoardItem copy;
+        QUuid from;                  // the item it copies
+        std::optional<QString> file; // the file it copies, in the open board's folder
+    };
+    int placeMoved(const QList<MovePlan>& planned, const QList<AssetOutcome>& outcomes,
+                   const std::optional<QUuid>& sourceBoardId, const QUuid& sourceFolder, const QUuid& toBoardId,
+                   bool asCopy);
     void load();
     int indexOf(const QUuid& id) const;
     QString uniqueCopyName(const QString& base) const;
@@ -143,6 +174,7 @@ private:
     std::optional<QString> m_keptAsidePath;
     BoardListWriter m_writer;
     BoardSession* m_session = nullptr;
+    BoardAssetCopier m_copier;
     QSet<QUuid> m_droppedIds;   // records dropped at load: their folders stay
     bool m_sweepAllowed = true;
     bool m_writesBlocked = false;

@@ -87,15 +87,24 @@ void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target
         int failed = 0;
         std::optional<TranslationError> firstError;
         std::function<void(Outcome)> done;
+        // The files are copied to the new board's folder meanwhile; the run
+        // ends once they are.
+        bool copyingFiles = false;
+        std::function<void()> whenFilesCopied;
     };
     auto run = std::make_shared<Run>();
     run->source = *source;
     run->target = target;
     run->done = std::move(done);
     run->copy.id = QUuid::createUuid();
-    QString copyError;
-    if (!m_boards->copyAssetDirectory(source->id, run->copy.id, &copyError))
-        DiagnosticLogger::shared().log(QStringLiteral("BOARD_TRANSLATE_ASSETS_FAILED"), {{QStringLiteral("error"), copyError}});
+    run->copyingFiles = true;
+    m_boards->copyAssetDirectory(source->id, run->copy.id, source->name, [run](bool copied, const QString& error) {
+        if (!copied)
+            DiagnosticLogger::shared().log(QStringLiteral("BOARD_TRANSLATE_ASSETS_FAILED"), {{QStringLiteral("error"), error}});
+        run->copyingFiles = false;
+        if (run->whenFilesCopied)
+            std::exchange(run->whenFilesCopied, {})();
+    });
     // The language's name is the copy's own: "Notes (Spanish)", numbered
     // only when the library already has that name.
     run->copy.name = m_boards->uniqueName(source->name + QStringLiteral(" (") + languageDisplayName(target) + QLatin1Char(')'));
@@ -164,7 +173,15 @@ void BoardTranslator::translateBoard(const QUuid& boardId, const QString& target
                                         });
             return;
         }
-        // Every item handled: the switches are read again before the copy is kept.
+        // Every item handled: the run ends once the files are copied too.
+        if (run->copyingFiles) {
+            run->whenFilesCopied = [weakStep] {
+                if (auto s = weakStep.lock())
+                    (*s)();
+            };
+            return;
+        }
+        // The switches are read again before the copy is kept.
         const StoreSettings& s = self->m_store->settings();
         auto finish = [self, run, weakStep](const Outcome& result) {
             self->m_progress.reset();

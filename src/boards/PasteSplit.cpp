@@ -194,6 +194,30 @@ int commitCount(const QString& text, PasteSplitMode mode)
     return trimmedContent(text).isEmpty() ? 0 : 1;
 }
 
+int commitCount(const Counts& counts, PasteSplitMode mode)
+{
+    switch (mode) {
+    case PasteSplitMode::paragraphs:
+        return counts.paragraphs;
+    case PasteSplitMode::lines:
+        return counts.lines;
+    case PasteSplitMode::single:
+    case PasteSplitMode::labels:
+        break;
+    }
+    return counts.lines > 0 ? 1 : 0;
+}
+
+QString joinedAfterBlankLine(const QString& text, const QString& added)
+{
+    if (text.isEmpty())
+        return added;
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char('\n'))
+        --end;
+    return text.left(end) + QStringLiteral("\n\n") + added;
+}
+
 bool offersParagraphs(const Counts& counts)
 {
     return counts.paragraphs > 1 && (counts.lines > counts.paragraphs || counts.labels != 0);

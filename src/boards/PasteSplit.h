@@ -55,6 +55,13 @@ struct Counts {
 Counts counts(const QString& text);
 // How many items a commit in `mode` adds.
 int commitCount(const QString& text, PasteSplitMode mode);
+// The same from the text's counts: a text is blank exactly when it has no
+// line that is not blank.
+int commitCount(const Counts& counts, PasteSplitMode mode);
+
+// A text added to another as a dropped file is: after the other's text
+// without its trailing line feeds, and one blank line.
+QString joinedAfterBlankLine(const QString& text, const QString& added);
 
 // Which split choices the dialogs offer for a text beyond "keep together":
 // paragraphs only when they differ from lines or a header starts one.

@@ -1,5 +1,6 @@
 #include "picker/ClearToastView.h"
 
+#include "ui/AccessibleAlert.h"
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
@@ -34,7 +35,8 @@ ClearToastView::ClearToastView(ClearToast& toast, QWidget* parent)
     , m_toast(toast)
     , m_undo(new DialogButton(QStringLiteral("Undo"), DialogButton::Look::notice, DialogButton::Size::compact, this))
 {
-    setAccessibleName(QStringLiteral("Clear Notice"));
+    // Read out as it comes, by its words ("Cleared 3 items"), with its Undo.
+    AccessibleAlert::attach(this);
     connect(m_undo, &QAbstractButton::clicked, this, &ClearToastView::undoClicked);
     connect(&m_toast, &ClearToast::changed, this, &ClearToastView::sync);
     hide();
@@ -82,6 +84,7 @@ void ClearToastView::sync()
     if (message) {
         // A new notice replaces the old one where it stands.
         m_message = *message;
+        setAccessibleName(m_message);
         m_undo->setVisible(m_toast.showsUndo());
         if (!m_shown) {
             m_shown = true;
@@ -89,6 +92,7 @@ void ClearToastView::sync()
         } else {
             place();
             update();
+            AccessibleAlert::show(this);
         }
     } else if (m_shown) {
         m_shown = false;

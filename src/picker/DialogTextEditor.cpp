@@ -1,5 +1,6 @@
 #include "picker/DialogTextEditor.h"
 
+#include "ui/LineFeedOnShiftReturn.h"
 #include "ui/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -27,6 +28,7 @@ DialogTextEditor::DialogTextEditor(qreal fontSize, int padding, int minimumHeigh
     setFrameShape(QFrame::NoFrame);
     setFont(Theme::font(fontSize));
     setTabChangesFocus(true);
+    LineFeedOnShiftReturn::install(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // The inset is drawn by us; the viewport itself is see-through.

@@ -98,8 +98,10 @@ BoardsTabModel::Callbacks PickerBoardsWiring::callbacks(const StoreSettings& set
     }
     if (BoardStore* boards = library)
         c.onDuplicateBoard = [boards, toast](const Board& board) {
-            if (const std::optional<Board> copy = boards->duplicate(board.id))
-                toast(duplicatedNotice(copy->name));
+            boards->duplicate(board.id, [toast](const std::optional<Board>& copy) {
+                if (copy)
+                    toast(duplicatedNotice(copy->name));
+            });
         };
     if (BoardArchivePanels* panels = archives) {
         c.onImportBoard = [panels] { panels->presentImportPanel(); };

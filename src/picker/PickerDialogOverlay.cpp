@@ -1,5 +1,6 @@
 #include "picker/PickerDialogOverlay.h"
 
+#include "ui/ScrolledAway.h"
 #include "ui/TransitionEffect.h"
 #include "ui/Motion.h"
 #include "ui/TimingCurves.h"
@@ -152,6 +153,10 @@ void PickerDialogOverlay::sync()
 void PickerDialogOverlay::present(Layer layer, QWidget* widget, int identity)
 {
     m_layers[index(layer)] = {widget, identity};
+    // A layer lies over those before it, as the overlay over the picker:
+    // what lies beneath is out of a screen reader's reach, as of the
+    // pointer's and the keys'.
+    markAsCover(widget);
     widget->setGeometry(rect());
     setGeometry(parentWidget() ? parentWidget()->rect() : geometry());
     show();
@@ -174,8 +179,9 @@ void PickerDialogOverlay::dismiss(Layer layer)
     m_layers[index(layer)] = {};
     if (!leaving)
         return;
-    // The leaving layer no longer takes input; it only fades.
+    // The leaving layer no longer takes input; it only fades, over nothing.
     leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+    leaving->setProperty(coverProperty, false);
     leaving->clearFocus();
     leaving->setEnabled(false);
     const int ms = Motion::duration(m_timings.fadeOutMs);
@@ -208,6 +214,7 @@ void PickerDialogOverlay::updateInput()
     // Clicks reach the picker again as soon as the last layer goes, not
     // only when its fade ends.
     setAttribute(Qt::WA_TransparentForMouseEvents, !anyUp);
+    setProperty(coverProperty, anyUp);
     if (!anyUp && m_leaving == 0)
         hide();
 }

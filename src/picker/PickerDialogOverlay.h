@@ -22,6 +22,8 @@ class PickerViewModel;
 //
 // A layer grows from 96 % as it fades in and fades out as it goes; the
 // overlay is hidden, and lets every click through, while no layer is up.
+// While one is, what lies beneath it (the picker, the layers before it) is
+// out of a screen reader's reach: off the screen, and pressed by none.
 class PickerDialogOverlay : public QWidget {
     Q_OBJECT
 public:

@@ -79,6 +79,12 @@ bool isFindKey(const PickerKeyInput& input)
     return input.key == Qt::Key_Slash && (heldModifiers(input) & ~Qt::ShiftModifier) == Qt::NoModifier;
 }
 
+// Ctrl+Space: the lit row is chosen, or no longer.
+bool isToggleKey(const PickerKeyInput& input)
+{
+    return input.key == Qt::Key_Space && heldModifiers(input) == Qt::ControlModifier;
+}
+
 // Space, Return or Enter, which press the button that has the keyboard.
 bool isPressKey(const PickerKeyInput& input)
 {
@@ -160,6 +166,9 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
         // what the keys are for here.
         if (isMenuKey(input) && takesKeyboardMenu(context))
             return consumed(input.isAutoRepeat ? PickerKeyCommand::none : PickerKeyCommand::openItemMenu);
+        if (isToggleKey(input) && context.textFocus == PickerTextFocus::searchField && !listCovered(context)
+            && !context.searchComposing)
+            return consumed(input.isAutoRepeat ? PickerKeyCommand::none : PickerKeyCommand::toggleRow);
         const bool listKey = input.key == Qt::Key_Down || input.key == Qt::Key_Up || isTab(input);
         if (!listKey)
             return passedOn();
@@ -195,6 +204,9 @@ PickerKeyDecision PickerKeyMapper::handleRowsKey(const PickerKeyInput& input, co
         return consumed(input.isAutoRepeat ? PickerKeyCommand::none : *place);
     if (isFindKey(input))
         return consumed(PickerKeyCommand::focusSearch);
+    // Held, it would choose and unchoose the row again and again.
+    if (isToggleKey(input))
+        return consumed(input.isAutoRepeat ? PickerKeyCommand::none : PickerKeyCommand::toggleRow);
     if (isPlain(input)) {
         // Held, Delete would take row after row.
         if (input.key == Qt::Key_Delete)

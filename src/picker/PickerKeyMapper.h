@@ -70,6 +70,7 @@ enum class PickerKeyCommand {
     previousRowButton, // back along them, and from the first to the row
     pressRowButton, // the row's button that has the keyboard
     removeRow,      // the row the keyboard (else the pointer) lights goes
+    toggleRow,      // that row's history item joins the multi-selection or leaves it
 };
 
 struct PickerKeyDecision {
@@ -85,15 +86,16 @@ struct PickerKeyDecision {
 //
 // With no text field focused, every key belongs to the picker and none
 // reaches any widget. Besides the keys the picker has always had, the
-// rows take Delete (the lit row goes) and Right (the keyboard moves onto
+// rows take Delete (the lit row goes), Ctrl+Space (the lit row is chosen
+// for the selection bar, or no longer, as a Ctrl+click does) and Right (the keyboard moves onto
 // the highlighted row's buttons, where Left and Right move, Space and
 // Return press, and Left from the first goes back to the row); Ctrl+F and
 // "/" take the keyboard to the search field; F6 and Shift+F6 move it
 // between the rows, the search field and the buttons beside them, where
 // Tab, Shift+Tab and the arrows move among the buttons and Space and
 // Return press them. In the search field the field keeps its typing, and
-// only Escape, F6, the plain Up, Down and Tab, and the menu keys (Menu,
-// Shift+F10) are taken for the list. While
+// only Escape, F6, the plain Up, Down and Tab, Ctrl+Space and the menu
+// keys (Menu, Shift+F10) are taken for the list. While
 // an editor dialog or the clear-all confirmation covers the list, keys go
 // to it alone and Escape closes it, never the picker; Tab from outside it
 // brings the keyboard into it. A dialog's or the snippet form's control

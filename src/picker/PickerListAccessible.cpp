@@ -6,6 +6,7 @@
 #include "picker/PickerViewModel.h"
 #include "ui/AccessibleFactory.h"
 #include "ui/ItemRowActions.h"
+#include "ui/ScrolledAway.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -55,6 +56,22 @@ EntryKey keyOf(const PickerListEntry& entry)
     return {entry.kind, entry.row ? entry.row->rowId() : QUuid()};
 }
 
+// The row of the entry `key` stands for among those the list has laid out;
+// -1 when it has gone. The model finds a row's place in the whole plan,
+// and a copy on top pushes the last laid-out row past the page: there it
+// has no entry to read until the list scrolls that far.
+int laidOutRow(const PickerListModel& model, const EntryKey& key)
+{
+    if (key.kind == PickerListEntry::Kind::row) {
+        const int row = model.rowOfId(key.rowId);
+        return model.entry(row) ? row : -1;
+    }
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.entry(row)->kind == key.kind)
+            return row;
+    return -1;
+}
+
 // A control of a row, known by what it does rather than where it is.
 using ControlKey = RowControl::Key;
 
@@ -69,10 +86,11 @@ void later(PickerListView* list, std::function<void(PickerListView&)> work)
 }
 
 // Shown on screen: the list's window is up and `rect` (viewport
-// coordinates) lies within the list's view.
+// coordinates) lies within the list's view, with no card over the list.
 bool onScreen(const PickerListView& list, const QRect& rect)
 {
-    return list.isVisible() && list.viewport()->isVisible() && list.viewport()->rect().intersects(rect);
+    return list.isVisible() && list.viewport()->isVisible() && list.viewport()->rect().intersects(rect)
+           && !isCovered(&list);
 }
 
 class RowAccessible;
@@ -112,7 +130,8 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A card over the list takes every press, as it takes the pointer's.
+    QStringList actionNames() const override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override;
 
@@ -130,18 +149,14 @@ public:
     ~RowAccessible() override { dropControls([](const ControlKey&) { return true; }); }
 
     PickerListView* list() const { return m_list; }
-    // The entry's place in the list now; -1 when it has gone.
-    int listRow() const
+    // The entry's place in the list now; -1 when it has gone. A screen
+    // reader holds this interface across any change of the rows.
+    int listRow() const { return m_list ? laidOutRow(m_list->listModel(), m_key) : -1; }
+    // The entry itself now; null when it has gone.
+    const PickerListEntry* entryNow() const
     {
-        if (!m_list)
-            return -1;
-        const PickerListModel& model = m_list->listModel();
-        if (m_key.kind == PickerListEntry::Kind::row)
-            return model.rowOfId(m_key.rowId);
-        for (int row = 0; row < model.rowCount(); ++row)
-            if (model.entry(row)->kind == m_key.kind)
-                return row;
-        return -1;
+        const int row = listRow();
+        return row >= 0 ? m_list->listModel().entry(row) : nullptr;
     }
     QList<RowControl> controls() const { return m_key.kind == PickerListEntry::Kind::row && m_list ? m_list->rowControls(listRow()) : QList<RowControl>(); }
     bool isShowing() const
@@ -201,10 +216,10 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        const int row = listRow();
-        if (t != QAccessible::Name || row < 0)
+        const PickerListEntry* entry = entryNow();
+        if (t != QAccessible::Name || !entry)
             return {};
-        return PickerListModel::entryText(*m_list->listModel().entry(row));
+        return PickerListModel::entryText(*entry);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
@@ -257,10 +272,11 @@ public:
 
     QStringList actionNames() const override
     {
+        if (!m_list || isCovered(m_list))
+            return {};
         QStringList names{pressAction(), showMenuAction()};
         // History items are chosen for a multi-paste or a merge one by one.
-        if (m_key.kind == PickerListEntry::Kind::row && m_list && listRow() >= 0
-            && m_list->listModel().entry(listRow())->row->item())
+        if (const PickerListEntry* entry = entryNow(); entry && entry->row && entry->row->item())
             names.append(toggleAction());
         return names;
     }
@@ -272,7 +288,7 @@ public:
     QStringList keyBindingsForAction(const QString& name) const override { return ItemRowActions::keyBindings(name); }
     void doAction(const QString& name) override
     {
-        if (!m_list || listRow() < 0)
+        if (!m_list || listRow() < 0 || isCovered(m_list))
             return;
         const EntryKey key = m_key;
         const auto rowNow = [key](PickerListView& list) {
@@ -361,11 +377,18 @@ QAccessible::State ControlAccessible::state() const
     return state;
 }
 
+QStringList ControlAccessible::actionNames() const
+{
+    PickerListView* list = m_row.list();
+    return list && !isCovered(list) ? QStringList{pressAction()} : QStringList();
+}
+
 void ControlAccessible::doAction(const QString& name)
 {
-    if (name != pressAction() || !m_row.list() || m_row.listRow() < 0)
+    const PickerListEntry* entry = m_row.entryNow();
+    if (name != pressAction() || !entry || !entry->row || isCovered(m_row.list()))
         return;
-    const QUuid rowId = m_row.list()->listModel().entry(m_row.listRow())->row->rowId();
+    const QUuid rowId = entry->row->rowId();
     const ControlKey key = m_key;
     later(m_row.list(), [rowId, key](PickerListView& list) {
         const int row = list.listModel().rowOfId(rowId);
@@ -392,6 +415,12 @@ public:
 
     PickerListView* list() const { return static_cast<PickerListView*>(widget()); }
 
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isCovered(list());
+        return state;
+    }
     int childCount() const override { return int(entryRows().size() + otherWidgets().size()); }
     QAccessibleInterface* child(int index) const override
     {
@@ -438,13 +467,26 @@ public:
     void announce()
     {
         const Place now = placeNow();
+        const std::optional<bool> checked = now.row ? isChosen(*now.row) : std::nullopt;
         if (now.row != m_selected) {
             const std::optional<EntryKey> before = std::exchange(m_selected, now.row);
             if (before)
                 sendSelection(*before, QAccessible::SelectionRemove);
             if (now.row)
                 sendSelection(*now.row, QAccessible::SelectionAdd);
+        } else if (now.row && checked && m_checked && *checked != *m_checked) {
+            // The row the keyboard is on was chosen for the selection bar,
+            // or no longer is (Ctrl+Space).
+            QAccessible::State changed;
+            changed.checked = true;
+            changed.checkable = true;
+            const int row = rowOf(*now.row);
+            if (row >= 0) {
+                QAccessibleStateChangeEvent event(rowInterface(*list()->listModel().entry(row)), changed);
+                QAccessible::updateAccessibility(&event);
+            }
         }
+        m_checked = checked;
         if (!list()->hasFocus()) {
             // Whatever has the keyboard tells of itself.
             m_told.reset();
@@ -501,12 +543,21 @@ private:
         return rowIface;
     }
 
+    // Whether the history item of the row `key` stands for is chosen; none
+    // for other rows.
+    std::optional<bool> isChosen(const EntryKey& key) const
+    {
+        const int row = rowOf(key);
+        const PickerListEntry* entry = row >= 0 ? list()->listModel().entry(row) : nullptr;
+        const ClipboardItem* item = entry && entry->row ? entry->row->item() : nullptr;
+        if (!item)
+            return std::nullopt;
+        return list()->viewModel().selectionOrder(item->id) > 0;
+    }
+
     int rowOf(const EntryKey& key) const
     {
-        const PickerListModel& model = list()->listModel();
-        if (key.kind == PickerListEntry::Kind::row)
-            return model.rowOfId(key.rowId);
-        return -1;
+        return key.kind == PickerListEntry::Kind::row ? laidOutRow(list()->listModel(), key) : -1;
     }
 
     void sendSelection(const EntryKey& key, QAccessible::Event type) const
@@ -566,6 +617,7 @@ private:
 
     QHash<EntryKey, QAccessible::Id> m_rows;
     std::optional<EntryKey> m_selected;
+    std::optional<bool> m_checked; // of that row's item, when it has one
     std::optional<Place> m_told;
 };
 

@@ -63,6 +63,8 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     // Screen readers find the painted rows' buttons through this.
     installPickerListAccessibility();
     connect(&m_model, &PickerViewModel::highlightChanged, this, &PickerListView::keyboardPlaceChanged);
+    // The row with the keyboard chosen or unchosen is told as it changes.
+    connect(&m_model, &PickerViewModel::selectionChanged, this, &PickerListView::announceKeyboardPlace);
     m_announce->setSingleShot(true);
     m_announce->setInterval(0);
     connect(m_announce, &QTimer::timeout, this, [this] { announcePickerListFocus(*this); });

@@ -3,6 +3,7 @@
 #include "ui/AccessibleFactory.h"
 #include "ui/Theme.h"
 #include "ui/PickerPainting.h"
+#include "ui/ScrolledAway.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
@@ -42,12 +43,14 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.selectable = true;
         state.selected = tab()->isActive();
+        state.offscreen = state.offscreen || isCovered(tab());
         return state;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A card over the picker takes every press, as it takes the pointer's.
+    QStringList actionNames() const override { return isCovered(tab()) ? QStringList() : QStringList{pressAction()}; }
     void doAction(const QString& name) override
     {
-        if (name == pressAction())
+        if (name == pressAction() && !isCovered(tab()))
             tab()->click();
     }
 };

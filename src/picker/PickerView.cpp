@@ -1,6 +1,7 @@
 #include "picker/PickerView.h"
 
 #include "boards/ui/BoardsTabView.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
@@ -187,6 +188,7 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     connectHeaderControls();
     connectSelectionBar();
     connect(m_clearToast, &ClearToastView::undoClicked, &m_model, &PickerViewModel::undoClear);
+    connect(&m_model, &PickerViewModel::spoken, this, [this](const QString& text) { AccessibleAlert::say(this, text); });
     // The notice stays above a dialog that opens while it shows.
     connect(&m_model.dialogs(), &PickerDialogLayers::changed, m_clearToast, [this] {
         if (m_clearToast->isVisible())
@@ -416,6 +418,15 @@ void PickerView::removeLitRow()
         m_model.pressRowButton(row, RowButton::remove);
 }
 
+void PickerView::toggleLitRow()
+{
+    if (m_model.navState().activeTab() == PickerTab::boards)
+        return;
+    const PickerListEntry* entry = m_list->listModel().entry(m_list->litRow());
+    if (const ClipboardItem* item = entry && entry->row ? entry->row->item() : nullptr)
+        m_model.toggleSelection(item->id);
+}
+
 void PickerView::showActiveTab()
 {
     // The keys moved through the rows of the tab that goes: they move
@@ -430,6 +441,7 @@ void PickerView::showActiveTab()
         focusKeyboardHome();
     m_header->setActiveTab(tab);
     m_footer->setTab(tab);
+    showBoardsHighlight(false);
     if (tab == PickerTab::boards) {
         m_content->setCurrentWidget(m_boards);
         m_list->setPlan({});
@@ -461,8 +473,10 @@ void PickerView::showBoardsHighlight(bool scroll)
     if (!m_boardsView)
         return;
     const PickerNavState& nav = m_model.navState();
-    m_boardsView->setHighlightedRow(nav.isUsingKeyboard() ? std::optional<int>(nav.selectedIndex()) : std::nullopt,
-                                    scroll);
+    // The keys move through the rows of the tab on screen only: a hidden
+    // Boards list keeps no highlight, nor tells a screen reader of one.
+    const bool lit = nav.isUsingKeyboard() && nav.activeTab() == PickerTab::boards;
+    m_boardsView->setHighlightedRow(lit ? std::optional<int>(nav.selectedIndex()) : std::nullopt, scroll);
 }
 
 void PickerView::selectedIndexChanged(int index)

@@ -98,6 +98,10 @@ public:
     // remove button takes it; on the Boards tab, the highlighted board is
     // asked about, as its delete button does.
     void removeLitRow();
+    // The history item of the row the keyboard (else the pointer) lights
+    // joins the multi-selection, or leaves it, as a Ctrl+click does; other
+    // rows are not chosen.
+    void toggleLitRow();
 
     // The notice after a bulk clear, above everything else.
     ClearToastView* clearToastView() const { return m_clearToast; }

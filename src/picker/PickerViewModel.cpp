@@ -1,5 +1,6 @@
 #include "picker/PickerViewModel.h"
 
+#include "picker/PickerSpokenNotices.h"
 #include "picker/state/PickerNavState.h"
 #include "store/ClipboardManager.h"
 #include "ui/AppNotifications.h"
@@ -125,7 +126,13 @@ void PickerViewModel::drainKeyActions() { m_paster.drainKeyActions(); }
 
 QList<ClipboardItem> PickerViewModel::selectedItems() const { return m_list.selectedItems(); }
 void PickerViewModel::toggleSelection(const QUuid& id) { m_list.toggleSelection(id); }
-void PickerViewModel::selectAll() { m_list.selectAll(); }
+void PickerViewModel::selectAll()
+{
+    const QList<QUuid> before = m_list.selectedIds();
+    m_list.selectAll();
+    if (m_list.selectedIds() != before)
+        Q_EMIT spoken(PickerSpokenNotices::selected(int(m_list.selectedIds().size())));
+}
 void PickerViewModel::pasteSelected() { m_selection.pasteSelected(); }
 void PickerViewModel::mergeSelected() { m_selection.mergeSelected(); }
 ClipboardItem PickerViewModel::transientTextItem(const QString& text, const QDateTime& now)
@@ -139,7 +146,13 @@ void PickerViewModel::clickRow(const NavigableRow& row, bool toggle) { m_rowActi
 QList<RowButton> PickerViewModel::rowButtons(const NavigableRow& row) const { return m_rowActions.rowButtons(row); }
 void PickerViewModel::pressRowButton(const NavigableRow& row, RowButton button)
 {
+    // The row's own remove (a pin's unpin too) takes the row away.
+    const bool removes = m_rowActions.rowButtons(row).contains(button)
+                         && (button == RowButton::remove || (button == RowButton::unpin && row.pin()));
+    const QString notice = removes ? PickerSpokenNotices::removed(row) : QString();
     m_rowActions.pressRowButton(row, button);
+    if (removes)
+        Q_EMIT spoken(notice);
 }
 ClipboardItemRowState PickerViewModel::itemRowState(const ClipboardItem& item, int position,
                                                     int navigableIndex) const
@@ -152,7 +165,11 @@ void PickerViewModel::openItemMenu(const NavigableRow& row, const QPoint& global
 }
 int PickerViewModel::selectionOrder(const QUuid& id) const { return m_list.selectionOrder(id); }
 bool PickerViewModel::isItemPinned(const ClipboardItem& item) const { return m_rowActions.isItemPinned(item); }
-void PickerViewModel::deleteItem(const ClipboardItem& item) { m_rowActions.deleteItem(item); }
+void PickerViewModel::deleteItem(const ClipboardItem& item)
+{
+    m_rowActions.deleteItem(item);
+    Q_EMIT spoken(PickerSpokenNotices::removed(NavigableRow(item)));
+}
 void PickerViewModel::togglePin(const ClipboardItem& item) { m_rowActions.togglePin(item); }
 void PickerViewModel::pasteAsPlainText(const QString& text) { m_paster.pasteAsPlainText(text); }
 void PickerViewModel::removePin(const QUuid& pinId) { m_rowActions.removePin(pinId); }
@@ -243,7 +260,15 @@ void PickerViewModel::acknowledgeSuggestionBanner() { m_banners.acknowledgeSugge
 bool PickerViewModel::canMergeSelection() const { return m_selection.canMergeSelection(); }
 void PickerViewModel::deselectAll() { m_list.deselectAll(); }
 void PickerViewModel::handOffSelection(SelectionHandOff handOff) { m_selection.handOffSelection(handOff); }
-void PickerViewModel::deleteSelection() { m_selection.deleteSelection(); }
+void PickerViewModel::deleteSelection()
+{
+    int going = 0;
+    for (const QUuid& id : m_list.selectedIds())
+        going += m_manager.item(id).has_value();
+    m_selection.deleteSelection();
+    if (going > 0)
+        Q_EMIT spoken(PickerSpokenNotices::removedItems(going));
+}
 
 // --- Snippets tab -----------------------------------------------------------
 

@@ -367,6 +367,9 @@ Q_SIGNALS:
     void capturePauseChanged();
 
     void addingSnippetInlineChanged(bool adding);
+    // A change the screen shows by itself (a row removed, every row
+    // chosen), in words for a screen reader to hear.
+    void spoken(const QString& text);
 
 private:
     void connectNotifications();

@@ -639,6 +639,10 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
         if (m_view)
             m_view->removeLitRow();
         break;
+    case PickerKeyCommand::toggleRow:
+        if (m_view)
+            m_view->toggleLitRow();
+        break;
     }
 }
 

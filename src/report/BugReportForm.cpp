@@ -5,6 +5,7 @@
 #include "report/core/ReportAttachments.h"
 #include "report/core/ReportValidation.h"
 #include "report/core/ScreenshotLoader.h"
+#include "ui/LineFeedOnShiftReturn.h"
 #include "ui/AccessibleAlert.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -108,6 +109,7 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
     m_description->setAccessibleName(QStringLiteral("What happened?"));
     m_description->setMinimumHeight(110);
     m_description->setTabChangesFocus(true);
+    LineFeedOnShiftReturn::install(m_description);
     m_description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     bindThemeColor(m_description, &Theme::metadataText, QPalette::PlaceholderText);
     describe->addWidget(m_description, 1);

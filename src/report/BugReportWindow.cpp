@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -64,6 +65,15 @@ void BugReportWindow::closeEvent(QCloseEvent* event)
     if (m_keepFrame)
         saveFrame();
     QWidget::closeEvent(event);
+}
+
+void BugReportWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        m_form->cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void BugReportWindow::saveFrame()

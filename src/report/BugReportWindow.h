@@ -28,6 +28,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape is Cancel: the form goes at once, but not while it sends.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void saveFrame();

@@ -3,6 +3,7 @@
 #include "settings/BackupDialogs.h"
 #include "ui/TransitionEffect.h"
 #include "ui/Motion.h"
+#include "ui/ScrolledAway.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -15,6 +16,9 @@ BackupDialogOverlay::BackupDialogOverlay(QWidget* parent)
     : QWidget(parent), m_shadow(14, QColor(0, 0, 0, 64), 20, QPoint(0, 6))
 {
     setObjectName(QStringLiteral("backupDialogOverlay"));
+    // While a dialog shows, the settings beneath are out of a screen
+    // reader's reach, as of the pointer's.
+    markAsCover(this);
     hide();
     auto* effect = new TransitionEffect(this);
     setGraphicsEffect(effect);

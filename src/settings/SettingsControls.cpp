@@ -3,6 +3,7 @@
 #include "ui/AccessibleFactory.h"
 #include "ui/ButtonKeys.h"
 #include "ui/GlassPill.h"
+#include "ui/ScrolledAway.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
@@ -380,8 +381,19 @@ public:
     {
         return t == QAccessible::Value ? stepper()->valueText() : QAccessibleWidget::text(t);
     }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isOutOfReach(widget());
+        return state;
+    }
     QVariant currentValue() const override { return stepper()->value() ? QVariant(*stepper()->value()) : QVariant(); }
-    void setCurrentValue(const QVariant& value) override { stepper()->requestValue(value.toInt()); }
+    // A dialog over the settings takes every change, as it takes the pointer's.
+    void setCurrentValue(const QVariant& value) override
+    {
+        if (!isCovered(widget()))
+            stepper()->requestValue(value.toInt());
+    }
     QVariant maximumValue() const override { return stepper()->range()->maximum; }
     QVariant minimumValue() const override { return stepper()->range()->minimum; }
     QVariant minimumStepSize() const override { return stepper()->range()->step; }

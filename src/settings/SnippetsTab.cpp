@@ -2,6 +2,7 @@
 
 #include "settings/SettingsControls.h"
 #include "store/ClipboardManager.h"
+#include "ui/LineFeedOnShiftReturn.h"
 #include "ui/AccessibleAlert.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
@@ -330,6 +331,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     bindFieldTextColors(m_content);
     m_content->setTabChangesFocus(true);
+    LineFeedOnShiftReturn::install(m_content);
     contentBox->setMinimumHeight(60);
     contentBox->setMaximumHeight(120);
     contentLayout->addWidget(m_content);

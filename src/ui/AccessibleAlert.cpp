@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 namespace quorvane {
@@ -62,6 +63,40 @@ protected:
     }
 };
 
+const char* const spokenLineName = "quorvaneSpokenLine";
+
+// The line that says what AccessibleAlert::say is given: a speck in its
+// window's corner that draws nothing, takes no click nor the keyboard, and
+// goes from the tree a while after it last spoke.
+class SpokenLine : public QWidget {
+public:
+    explicit SpokenLine(QWidget* window) : QWidget(window), m_retire(new QTimer(this))
+    {
+        setObjectName(QLatin1String(spokenLineName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 1, 1);
+        hide();
+        m_retire->setSingleShot(true);
+        m_retire->setInterval(10000);
+        connect(m_retire, &QTimer::timeout, this, &QWidget::hide);
+    }
+
+    void speak(const QString& text)
+    {
+        setAccessibleName(text);
+        AccessibleAlert::show(this);
+        m_retire->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    QTimer* m_retire;
+};
+
 } // namespace
 
 void AccessibleAlert::attach(QWidget* notice)
@@ -85,6 +120,20 @@ void AccessibleAlert::show(QWidget* notice)
     }
     send(notice, QAccessible::Alert);
     send(notice, QAccessible::ObjectShow);
+}
+
+void AccessibleAlert::say(QWidget* within, const QString& text)
+{
+    if (!within || text.isEmpty())
+        return;
+    QWidget* window = within->window();
+    auto* line = static_cast<SpokenLine*>(
+        window->findChild<QWidget*>(QLatin1String(spokenLineName), Qt::FindDirectChildrenOnly));
+    if (!line) {
+        line = new SpokenLine(window);
+        attach(line);
+    }
+    line->speak(text);
 }
 
 } // namespace quorvane

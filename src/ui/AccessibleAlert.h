@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace quorvane {
@@ -18,6 +19,12 @@ void attach(QWidget* notice);
 // Shows `notice`; when it already shows (a line whose text was just set
 // again), the reader is told again.
 void show(QWidget* notice);
+
+// Tells a screen reader `text` as an alert from the window of `within`,
+// with nothing drawn: for a change the screen shows by itself (a row gone,
+// rows chosen, a panel come up) that a reader would not hear of. Told
+// again when said again.
+void say(QWidget* within, const QString& text);
 
 } // namespace AccessibleAlert
 

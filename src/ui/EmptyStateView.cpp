@@ -2,6 +2,7 @@
 
 #include "ui/AccessibleFactory.h"
 #include "ui/PickerPainting.h"
+#include "ui/ScrolledAway.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -15,6 +16,13 @@ namespace {
 class EmptyStateAccessible : public QAccessibleWidget {
 public:
     explicit EmptyStateAccessible(EmptyStateView* view) : QAccessibleWidget(view, QAccessible::StaticText) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isOutOfReach(widget());
+        return state;
+    }
 
     QString text(QAccessible::Text t) const override
     {

@@ -569,6 +569,34 @@ TEST_F(PickerWalk, TheHighlightedRowIsTheFocusedChildAsTheKeysMove)
     EXPECT_FALSE(find(readTree(), QStringLiteral("page tab"), QStringLiteral("Clipboard"))->has(atspi::selected));
 }
 
+// Ctrl+Space on the highlighted row: a screen reader hears the row turn
+// checked, and unchecked again, as it is chosen for the selection bar.
+TEST_F(PickerWalk, ARowChosenByTheKeysIsHeardChecked)
+{
+    open();
+    EventRecorder recorder(BusEnvironment::bus()->address(), applicationService());
+    ASSERT_TRUE(recorder.waitUntilHeard(picker->window())) << "the program never sent an event";
+    QTest::keyClick(window(), Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return recorder.lastFocus().has_value(); }, 60000));
+    const QString row = *recorder.lastFocus();
+
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "chosen" : "unchosen");
+        recorder.clear();
+        QTest::keyClick(window(), Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] {
+            for (const EventRecorder::Event& e : recorder.events())
+                if (e.path == row && e.signal == QStringLiteral("StateChanged") && e.kind == QStringLiteral("checked")
+                    && e.detail == int(chosen))
+                    return true;
+            return false;
+        }, 60000)) << recorder.describe().toStdString();
+        const std::optional<AccessibleNode> node = nodeAt(readTree(), row);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->has(atspi::checked), chosen);
+    }
+}
+
 // The item menu is a popup: no child of the application, reached by its
 // own path as a screen reader reaches it from its focus events.
 TEST(ItemMenuWalk, EveryEntryIsNamedAndPressable)

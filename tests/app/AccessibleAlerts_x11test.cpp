@@ -29,6 +29,7 @@
 #include "ui/Toast.h"
 #include "ui/WindowAccessibility.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -144,6 +145,30 @@ TEST_F(AlertEventsTest, ALineIsAnnouncedAsItShowsAndAgainWithNewWords)
     AccessibleAlert::show(line);
     EXPECT_EQ(log.count(QAccessible::Alert, line), 1);
     EXPECT_EQ(log.shownAlerts(), QStringList{QStringLiteral("Still no match")}) << "already showing, told again";
+}
+
+// Words said with nothing drawn are heard as an alert from the window they
+// are said in, each time they are said, the same words again too; nothing
+// of them takes a click or the keyboard.
+TEST_F(AlertEventsTest, WordsSaidWithoutANoticeAreAnnouncedEachTime)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* field = new QPlainTextEdit(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+    field->setFocus();
+    const QWidget* keyboard = QApplication::focusWidget();
+
+    AccessibleEventLog log;
+    AccessibleAlert::say(field, QStringLiteral("Removed \u201Calpha\u201D"));
+    AccessibleAlert::say(field, QStringLiteral("2 items selected"));
+    AccessibleAlert::say(field, QStringLiteral("2 items selected"));
+    EXPECT_EQ(log.shownAlerts(), (QStringList{QStringLiteral("Removed \u201Calpha\u201D"),
+                                              QStringLiteral("2 items selected"), QStringLiteral("2 items selected")}));
+    EXPECT_EQ(QApplication::focusWidget(), keyboard) << "the keyboard stays where it was";
+    EXPECT_EQ(window.findChildren<QWidget*>().size(), 2 + field->findChildren<QWidget*>().size())
+        << "one speaking line, whatever is said";
 }
 
 TEST_F(AlertEventsTest, AToolTipWindowIsAnnouncedToo)

@@ -2,6 +2,7 @@
 // platform's ports: what a window offers does not depend on which window
 // the user happened to open first. None of these opens the picker before
 // reaching what it checks.
+#include "AccessibleEvents.h"
 #include "FakeSessionInfo.h"
 #include "ComposedApp.h"
 #include "TestEnvironment.h"
@@ -241,6 +242,44 @@ TEST_F(CompositionTest, ABoardItemWhoseFileIsGoneSaysSoInsteadOfPasting)
                       == QStringLiteral("Couldn't paste \u201CTeam photo\u201D \u2014 its file is missing from the board");
     })) << (Toast::shared().window() ? Toast::shared().window()->view()->message().toStdString() : "no notice");
     EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "nothing is pasted";
+    session.setActive(false);
+    session.clear();
+}
+
+// The board panel comes up beside the user's work without the keyboard: a
+// screen reader hears which board came, what it holds and how to reach it,
+// each time a board opens.
+TEST_F(CompositionTest, ABoardPanelComingUpIsToldToAScreenReader)
+{
+    BoardSession& session = BoardSession::shared();
+    Board launch;
+    launch.name = QStringLiteral("Launch");
+    BoardItem notes;
+    notes.content = notes.label = QStringLiteral("release notes");
+    launch.items = {notes};
+    launch.createdAt = launch.updatedAt = QDateTime::currentDateTimeUtc();
+    BoardStore::shared().addNewBoard(launch);
+
+    const QList<std::pair<std::function<void()>, QString>> openings = {
+        {[&] { session.clear(); }, QStringLiteral("New board open, no items. Alt+Tab reaches it.")},
+        {[&] {
+             session.loadFromClipboardItems({ClipboardItem::makeText(QStringLiteral("one")),
+                                             ClipboardItem::makeText(QStringLiteral("two"))});
+         },
+         QStringLiteral("Board \u201CUntitled\u201D open, 2 items. Alt+Tab reaches it.")},
+        {[&] { session.loadFromBoard(*BoardStore::shared().board(launch.id)); },
+         QStringLiteral("Board \u201CLaunch\u201D open, 1 item. Alt+Tab reaches it.")},
+    };
+    for (const auto& [load, heard] : openings) {
+        SCOPED_TRACE(heard.toStdString());
+        load();
+        session.start();
+        BoardOverlayWindow::shared().show();
+        ASSERT_TRUE(BoardOverlayWindow::shared().window());
+        EXPECT_TRUE(test::waitUntil([&] {
+            return test::alertsShowingIn(BoardOverlayWindow::shared().window()) == QStringList{heard};
+        })) << test::alertsShowingIn(BoardOverlayWindow::shared().window()).join(QStringLiteral(" | ")).toStdString();
+    }
     session.setActive(false);
     session.clear();
 }

@@ -339,9 +339,10 @@ TEST_F(KeyboardMonitorX11Test, TapWhileTheMainThreadIsBusyReachesAnXtermBeforeTh
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
         xdotool({QStringLiteral("type"), QStringLiteral("abc")});
         EXPECT_TRUE(waitWithoutEventLoop([&] { return xterm.bytes().contains('c'); }))
-            << xterm.bytes().toHex(' ').constData();
+            << xterm.describeFocus().constData();
     });
-    EXPECT_TRUE(waitUntil([&] { return xterm.bytes().size() >= 4; }, kWaitMs));
+    EXPECT_TRUE(waitUntil([&] { return xterm.bytes().size() >= 4; }, kWaitMs))
+        << xterm.describeFocus().constData() << '\n' << qPrintable(loggedText());
     EXPECT_EQ(xterm.bytes(), QByteArray("\x16" "abc")) << xterm.bytes().toHex(' ').constData();
     EXPECT_TRUE(waitUntil([&] { return taps == 1; }, kWaitMs));
 }

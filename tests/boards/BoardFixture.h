@@ -62,6 +62,41 @@ protected:
         session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 1500});
     }
 
+    // A move or copy to another board, waited for (large files are copied
+    // off the GUI thread): how many items were placed.
+    int moveItems(const QSet<QUuid>& ids, const QList<BoardItem>& items, const std::optional<QUuid>& from,
+                  const QUuid& to, bool asCopy)
+    {
+        std::optional<int> placed;
+        library->moveItems(ids, items, from, to, asCopy, [&placed](int count) { placed = count; });
+        EXPECT_TRUE(waitUntil([&placed] { return placed.has_value(); }));
+        return placed.value_or(-1);
+    }
+    // A stored board duplicated, waited for.
+    std::optional<Board> duplicateBoard(const QUuid& id)
+    {
+        bool done = false;
+        std::optional<Board> copy;
+        library->duplicate(id, [&](const std::optional<Board>& made) {
+            copy = made;
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&done] { return done; }));
+        return copy;
+    }
+
+    // One file copied into a board's folder, waited for.
+    std::optional<BoardStore::SavedAsset> saveAsset(const QUuid& boardId, const QString& source, FileError* error = nullptr)
+    {
+        std::optional<BoardStore::AssetOutcome> outcome;
+        library->saveAssets(boardId, {source}, QStringLiteral("test"),
+                            [&outcome](const QList<BoardStore::AssetOutcome>& outcomes) { outcome = outcomes.value(0); });
+        EXPECT_TRUE(waitUntil([&outcome] { return outcome.has_value(); }));
+        if (outcome && error)
+            *error = outcome->error;
+        return outcome ? outcome->saved : std::nullopt;
+    }
+
     QString libraryDir() const { return dir.path() + QStringLiteral("/Boards"); }
     QString libraryFile() const { return libraryDir() + QStringLiteral("/boards.json"); }
     QString assetDir(const QUuid& boardId) const { return library->assetDirectoryPath(boardId); }

@@ -4,11 +4,15 @@
 // are checked. While a dialog covers the panel, nothing beneath it shows
 // or can be pressed. (The focus events it sends: AccessibilityWalk_x11test.)
 #include "PanelViewFixture.h"
+#include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardEditItemDialog.h"
+#include "boards/panel/BoardOpenDialog.h"
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
+#include "boards/panel/BoardPanelControls.h"
 #include "boards/ui/BoardPanelHeader.h"
 #include "boards/ui/BoardRowsBox.h"
+#include "ui/DialogButton.h"
 #include "platform/fake/FakeWindowFocusOffers.h"
 #include "ui/ScrolledAwayAccessibility.h"
 
@@ -196,6 +200,81 @@ TEST_F(ListAccessibility, NothingBeneathAnOpenCardShowsOrCanBePressed)
     view->editItemDialog()->dismiss();
     QTRY_VERIFY_WITH_TIMEOUT(!view->editItemDialog()->isVisible(), 30000);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(list()->rows().at(1))->state().offscreen);
+}
+
+// A card that goes takes the keyboard off its controls, back to the control
+// that had it when the card came, before the panel gives the keyboard
+// away: Qt tells a screen reader a control whose focus is cleared has it
+// again, and a reader heard the Open card's hidden "Import Board…" so.
+// Each card, closed by the keys or its buttons, from one of its controls.
+TEST_F(ListAccessibility, ACardThatGoesHandsTheKeyboardBackBeforeItIsCleared)
+{
+    openWithKeyboard(3);
+    addBoard("Saved", {textItem("kept")});
+    const auto button = [this](const QString& text) -> QWidget* {
+        for (QAbstractButton* each : view->findChildren<QAbstractButton*>())
+            if (each->text() == text && each->isVisible())
+                return each;
+        return nullptr;
+    };
+    struct Card {
+        const char* what;
+        std::function<QWidget*()> asking; // the panel's control with the keyboard as the card comes
+        std::function<QWidget*()> open;   // the card's control that then holds it
+        std::function<void()> close;
+        std::function<QWidget*()> card;
+    };
+    const QList<Card> cards = {
+        {"Open, Escape from Import Board", [&] { return list()->rows().at(0); },
+         [&]() -> QWidget* {
+             view->saveFlow().attemptOpenDialog();
+             return view->openDialog()->importRow();
+         },
+         [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
+         [&]() -> QWidget* { return view->openDialog(); }},
+        {"Open, its Cancel", [&] { return list()->rows().at(1); },
+         [&]() -> QWidget* {
+             view->saveFlow().attemptOpenDialog();
+             return view->openDialog()->cancelButton();
+         },
+         [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); },
+         [&]() -> QWidget* { return view->openDialog(); }},
+        {"Add Text, its Add item", [&] { return button(QStringLiteral("Add Text")); },
+         [&]() -> QWidget* {
+             view->presentAddText();
+             view->addTextDialog()->setText(QStringLiteral("one more"));
+             return view->addTextDialog()->addButton();
+         },
+         [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); },
+         [&]() -> QWidget* { return view->addTextDialog(); }},
+    };
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.what);
+        QWidget* asking = card.asking();
+        ASSERT_TRUE(asking);
+        asking->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return asking->hasFocus(); }, 60000));
+        QWidget* control = card.open();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return card.card()->isVisible(); }, 60000));
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return control->hasFocus(); }, 60000));
+
+        QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> moves;
+        const QMetaObject::Connection watch = QObject::connect(
+            qApp, &QApplication::focusChanged, [&](QWidget* old, QWidget* now) { moves.append(std::pair(QPointer<QWidget>(old), QPointer<QWidget>(now))); });
+        card.close();
+        ASSERT_TRUE(waitUntil([&] { return !card.card()->isVisible(); }, 60000));
+        QCoreApplication::processEvents();
+        QObject::disconnect(watch);
+        ASSERT_FALSE(moves.isEmpty()) << "the keyboard never moved";
+        EXPECT_EQ(moves.first().first, control);
+        EXPECT_EQ(moves.first().second, asking) << "back to the control that had it when the card came, not to "
+                                                << (moves.first().second ? moves.first().second->metaObject()->className() : "none");
+        for (const auto& [old, now] : moves)
+            EXPECT_FALSE(!now && old && (old == card.card() || card.card()->isAncestorOf(old)))
+                << "cleared off " << old->metaObject()->className();
+    }
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
 TEST_F(BoardMoves, ACopyAppendsNewItemsWithTheirOwnFilesAndLeavesTheSourceAlone)
 {
     // Selected out of order: the copies keep the source's order.
-    const int copied = library->moveItems(ids({3, 2, 0}), source.items, sourceId, target.id, true);
+    const int copied = moveItems(ids({3, 2, 0}), source.items, sourceId, target.id, true);
     EXPECT_EQ(copied, 3);
     const QList<BoardItem> items = stored(target.id).items;
     ASSERT_EQ(items.size(), 4);
@@ -70,7 +70,7 @@ TEST_F(BoardMoves, ACopyAppendsNewItemsWithTheirOwnFilesAndLeavesTheSourceAlone)
 
 TEST_F(BoardMoves, AMoveAlsoTakesTheItemsAndFilesOutOfTheSourceAndTheSession)
 {
-    EXPECT_EQ(library->moveItems(ids({0, 2, 3}), source.items, sourceId, target.id, false), 3);
+    EXPECT_EQ(moveItems(ids({0, 2, 3}), source.items, sourceId, target.id, false), 3);
     EXPECT_EQ(stored(target.id).items.size(), 4);
     EXPECT_EQ(stored(sourceId).items, QList<BoardItem>{source.items[1]});
     EXPECT_FALSE(QFileInfo::exists(assetPath(sourceId, *image.assetFilename)));
@@ -87,7 +87,7 @@ TEST_F(BoardMoves, ANewBoardsItemsComeFromTheSessionsFolder)
     const QList<BoardItem> draft = session->items();
     const QString draftFile = *draft[1].assetFilename;
     const QSet<QUuid> both{draft[0].id, draft[1].id};
-    EXPECT_EQ(library->moveItems(both, draft, std::nullopt, target.id, false), 2);
+    EXPECT_EQ(moveItems(both, draft, std::nullopt, target.id, false), 2);
     EXPECT_TRUE(session->items().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(assetPath(session->workingBoardId(), draftFile)));
     EXPECT_EQ(stored(target.id).items.size(), 3);
@@ -98,7 +98,7 @@ TEST_F(BoardMoves, ANewBoardsItemsComeFromTheSessionsFolder)
 TEST_F(BoardMoves, AnItemWhoseFileIsMissingStaysWhereItIs)
 {
     QFile::remove(assetPath(sourceId, *image.assetFilename));
-    EXPECT_EQ(library->moveItems(ids({0, 2}), source.items, sourceId, target.id, false), 1);
+    EXPECT_EQ(moveItems(ids({0, 2}), source.items, sourceId, target.id, false), 1);
     EXPECT_TRUE(log().contains("BOARD_MOVE_ASSET_FAILED | error=BoardStore 1 filename=" + *image.assetFilename))
         << log().toStdString();
     EXPECT_EQ(stored(sourceId).items.size(), 3);
@@ -106,7 +106,7 @@ TEST_F(BoardMoves, AnItemWhoseFileIsMissingStaysWhereItIs)
 
     // Only that item: nothing is done at all.
     const QByteArray before = savedFile();
-    EXPECT_EQ(library->moveItems(ids({2}), source.items, sourceId, target.id, false), 0);
+    EXPECT_EQ(moveItems(ids({2}), source.items, sourceId, target.id, false), 0);
     EXPECT_EQ(savedFile(), before);
     EXPECT_EQ(log().count("BOARD_MOVE_ITEMS"), 1);
 }
@@ -119,7 +119,7 @@ TEST_F(BoardMoves, AnUnsafeFileNameIsTreatedAsMissing)
     hostile.assetFilename = "../../../outside/private.key";
     QList<BoardItem> items = source.items;
     items.append(hostile);
-    EXPECT_EQ(library->moveItems({hostile.id}, items, sourceId, target.id, true), 0);
+    EXPECT_EQ(moveItems({hostile.id}, items, sourceId, target.id, true), 0);
     EXPECT_EQ(stored(target.id).items.size(), 1);
     EXPECT_TRUE(log().contains("BOARD_ASSET_NAME_UNSAFE | nameLen=28 use=move")) << log().toStdString();
 }
@@ -155,7 +155,7 @@ TEST_F(BoardMoves, EachKindOfItemTakesItsFileAlongAndAMoveLeavesNoneBehind)
         session->loadFromBoard(stored(sourceId));
         const int targetCount = int(stored(target.id).items.size());
 
-        EXPECT_EQ(library->moveItems({item.id}, session->items(), sourceId, target.id, c.asCopy), 1);
+        EXPECT_EQ(moveItems({item.id}, session->items(), sourceId, target.id, c.asCopy), 1);
         ASSERT_EQ(stored(target.id).items.size(), targetCount + 1);
         const BoardItem placed = stored(target.id).items.last();
         EXPECT_NE(placed.id, item.id);
@@ -196,7 +196,7 @@ TEST_F(BoardMoves, AMovedItemAddedSinceTheLastSaveTakesItsFileAlong)
     session->addAssetItem(BoardItemType::file, writeFile("notes.pdf", "pdf bytes"), QString("application/pdf"),
                           std::nullopt);
     const BoardItem added = session->items().last();
-    EXPECT_EQ(library->moveItems({added.id}, session->items(), sourceId, target.id, false), 1);
+    EXPECT_EQ(moveItems({added.id}, session->items(), sourceId, target.id, false), 1);
     EXPECT_FALSE(QFileInfo::exists(assetPath(sourceId, *added.assetFilename)));
     EXPECT_EQ(stored(sourceId).items, source.items);
     EXPECT_EQ(session->items(), source.items);
@@ -218,17 +218,17 @@ TEST_F(BoardMoves, AFileTheStoredBoardStillNamesIsKept)
     library->addNewBoard(saved);
     session->attachToSavedBoard(saved.id, saved.name);
 
-    EXPECT_EQ(library->moveItems({picture.id}, session->items(), std::nullopt, target.id, false), 1);
+    EXPECT_EQ(moveItems({picture.id}, session->items(), std::nullopt, target.id, false), 1);
     EXPECT_TRUE(QFileInfo::exists(assetPath(saved.id, *picture.assetFilename)));
     EXPECT_EQ(stored(saved.id).items, saved.items);
 }
 
 TEST_F(BoardMoves, NothingHappensForNoItemsTheSameBoardOrAnUnknownTarget)
 {
-    EXPECT_EQ(library->moveItems({}, source.items, sourceId, target.id, false), 0);
-    EXPECT_EQ(library->moveItems(ids({0}), source.items, sourceId, sourceId, false), 0);
-    EXPECT_EQ(library->moveItems(ids({0}), source.items, sourceId, QUuid::createUuid(), false), 0);
-    EXPECT_EQ(library->moveItems({QUuid::createUuid()}, source.items, sourceId, target.id, false), 0);
+    EXPECT_EQ(moveItems({}, source.items, sourceId, target.id, false), 0);
+    EXPECT_EQ(moveItems(ids({0}), source.items, sourceId, sourceId, false), 0);
+    EXPECT_EQ(moveItems(ids({0}), source.items, sourceId, QUuid::createUuid(), false), 0);
+    EXPECT_EQ(moveItems({QUuid::createUuid()}, source.items, sourceId, target.id, false), 0);
     EXPECT_FALSE(log().contains("BOARD_MOVE_ITEMS"));
     EXPECT_EQ(stored(target.id).items.size(), 1);
 }

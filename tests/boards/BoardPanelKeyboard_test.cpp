@@ -144,6 +144,72 @@ TEST_F(BoardPanelKeyboard, ArrowsWalkTheRowsAndStopAtTheEnds)
     }
 }
 
+// The order decides which key pastes which item: Alt with an arrow (or the
+// row's Move Up and Move Down) moves the focused row's item past the row
+// shown beside it, the keyboard stays on it, and its new key is told.
+TEST_F(BoardPanelKeyboard, AltArrowsAndTheMenuReorderTheItemsAndTellTheNewKey)
+{
+    openWithKeyboard({"one", "two", "three"});
+    const auto order = [&] {
+        QStringList contents;
+        for (const BoardItem& item : session->items())
+            contents << item.content;
+        return contents.join(QLatin1Char(' '));
+    };
+    const struct {
+        int key;
+        const char* order;
+        const char* told; // the toast a screen reader reads, "" for none
+    } steps[] = {
+        {Qt::Key_Down, "two one three", "\u201Cone\u201D now pastes with Super+Alt+2"},
+        {Qt::Key_Down, "two three one", "\u201Cone\u201D now pastes with Super+Alt+3"},
+        {Qt::Key_Down, "two three one", ""}, // the last stays last
+        {Qt::Key_Up, "two one three", "\u201Cone\u201D now pastes with Super+Alt+2"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.order);
+        toasts.clear();
+        press(step.key, Qt::AltModifier);
+        EXPECT_EQ(order(), QString::fromLatin1(step.order));
+        ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("one"); }, 60000)) << focusedItem().toStdString();
+        EXPECT_EQ(toasts, *step.told ? QStringList{QString::fromUtf8(step.told)} : QStringList());
+    }
+    EXPECT_TRUE(session->hasUnsavedChanges());
+
+    // The menu's entries do the same; the first row cannot go up.
+    list()->rows().first()->setFocus();
+    std::unique_ptr<QMenu> menu(list()->rows().first()->createContextMenu());
+    QAction* up = nullptr;
+    QAction* down = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Move Up"))
+            up = action;
+        if (action->text() == QStringLiteral("Move Down"))
+            down = action;
+    }
+    ASSERT_TRUE(up && down);
+    EXPECT_FALSE(up->isEnabled());
+    down->trigger();
+    EXPECT_EQ(order(), QStringLiteral("one two three"));
+    ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("two"); }, 60000)) << focusedItem().toStdString();
+}
+
+// While a search hides rows, the item moves past the row the user sees.
+TEST_F(BoardPanelKeyboard, AReorderDuringASearchPassesTheRowShownBesideIt)
+{
+    openWithKeyboard({"apple", "x1", "x2", "apricot", "x3"});
+    QTest::keyClicks(list()->searchField(), "ap");
+    ASSERT_TRUE(waitUntil([&] { return list()->shownItemCount() == 2; }, 60000));
+    press(Qt::Key_Down);
+    ASSERT_EQ(focusedItem(), QStringLiteral("apple"));
+    press(Qt::Key_Down, Qt::AltModifier);
+    QStringList contents;
+    for (const BoardItem& item : session->items())
+        contents << item.content;
+    EXPECT_EQ(contents, (QStringList{"x1", "x2", "apricot", "apple", "x3"}));
+    EXPECT_EQ(toasts.value(0), QStringLiteral("\u201Capple\u201D now pastes with Super+Alt+4"));
+}
+
 TEST_F(BoardPanelKeyboard, ReturnPastesTheFocusedRowAndGivesTheKeyboardBack)
 {
     openWithKeyboard({"one", "two", "three"});

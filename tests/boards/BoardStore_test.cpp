@@ -223,7 +223,7 @@ TEST_P(AssetCopies, TheCopyIsNamedByANewIdAndTheSourceExtension)
 {
     const QUuid boardId = QUuid::createUuid();
     const QString source = writeFile(GetParam().source, "12345");
-    const auto saved = library->saveAsset(boardId, source);
+    const auto saved = saveAsset(boardId, source);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F-]{36}") + QRegularExpression::escape(GetParam().expectedSuffix) + "$")
                     .match(saved->filename)
@@ -261,8 +261,8 @@ TEST_F(BoardLibrary, CopiedFilesAndFoldersAreTheUsersAlone)
     openTo(picture, false);
 
     const Board board = addBoard("Copies");
-    const auto savedFile = library->saveAsset(board.id, file);
-    const auto savedFolder = library->saveAsset(board.id, album);
+    const auto savedFile = saveAsset(board.id, file);
+    const auto savedFolder = saveAsset(board.id, album);
     ASSERT_TRUE(savedFile && savedFolder);
     const QString copiedFolder = assetPath(board.id, savedFolder->filename);
     for (const QString& path : {assetDir(board.id), assetPath(board.id, savedFile->filename), copiedFolder,
@@ -272,7 +272,7 @@ TEST_F(BoardLibrary, CopiedFilesAndFoldersAreTheUsersAlone)
     // A folder an earlier version left open is not copied open.
     openTo(assetDir(board.id), true);
     openTo(assetPath(board.id, savedFile->filename), false);
-    const std::optional<Board> copy = library->duplicate(board.id);
+    const std::optional<Board> copy = duplicateBoard(board.id);
     ASSERT_TRUE(copy);
     EXPECT_EQ(othersMay(assetDir(copy->id)), 0);
     EXPECT_EQ(othersMay(assetPath(copy->id, savedFile->filename)), 0);
@@ -282,7 +282,7 @@ TEST_F(BoardLibrary, AMissingSourceIsTheLibrarysOwnErrorAndMakesNoFolder)
 {
     const QUuid boardId = QUuid::createUuid();
     FileError error;
-    EXPECT_FALSE(library->saveAsset(boardId, dir.path() + "/nothing-here.png", &error));
+    EXPECT_FALSE(saveAsset(boardId, dir.path() + "/nothing-here.png", &error));
     EXPECT_EQ(error.logText(), "BoardStore 1");
     EXPECT_EQ(error.message, "Source file does not exist");
     EXPECT_FALSE(QFileInfo::exists(assetDir(boardId)));
@@ -381,7 +381,7 @@ TEST_P(CopyNames, DuplicatesGetTheFirstFreeCopyName)
     for (const QString& name : GetParam().existing)
         addBoard(name);
     const Board source = addBoard(GetParam().base);
-    const auto copy = library->duplicate(source.id);
+    const auto copy = duplicateBoard(source.id);
     ASSERT_TRUE(copy);
     if (GetParam().expected.endsWith('*'))
         EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(GetParam().expected.chopped(1)) + "\\([0-9A-F]{8}\\)$")
@@ -453,7 +453,7 @@ TEST_F(BoardLibrary, ADuplicateIsANewUnpinnedBoardAtTheTopWithItsOwnFiles)
     addBoard("Other");
     clock.advance(5000);
 
-    const auto copy = library->duplicate(id);
+    const auto copy = duplicateBoard(id);
     ASSERT_TRUE(copy);
     EXPECT_EQ(library->boards().first(), *copy);
     EXPECT_FALSE(copy->isPinned);

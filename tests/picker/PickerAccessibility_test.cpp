@@ -2,9 +2,17 @@
 // in each state the user can reach (rows hovered, a search typed, items
 // selected, the label editor open, the clear-all confirmation up, the
 // other tabs), every widget that takes the keyboard or a click is named.
+#include "AccessibleEvents.h"
 #include "ItemKindSamples.h"
 #include "PickerViewFixture.h"
+#include "picker/ClearAllConfirmation.h"
+#include "picker/LabelEditorDialog.h"
 #include "picker/PickerDialogLayers.h"
+#include "picker/PickerDialogOverlay.h"
+#include "picker/PickerTabButton.h"
+#include "picker/SymbolButton.h"
+#include "ui/DialogButton.h"
+#include "ui/ScrolledAwayAccessibility.h"
 #include "picker/PickerHeader.h"
 #include "picker/PickerSearchBox.h"
 #include "picker/rows/InlineSnippetAddForm.h"
@@ -69,6 +77,9 @@ protected:
         services.showItemMenu = [](const ClipboardItem&, const QPoint&) {};
         services.isPreviewShowing = [] { return false; };
         services.closePreviews = [] {};
+        // As the program does at start: Qt's own widgets under a card or
+        // scrolled away say so.
+        installScrolledAwayStates();
         makePicker();
         store->setItems(oneItemOfEachKind(clock.now(), QDir(dir.path())));
         store->setQuickPins({pin(QStringLiteral("a pinned text"))});
@@ -359,6 +370,243 @@ TEST_F(PickerAccessibilityTest, RowsAreShowingOnlyWhileOnScreen)
     // the screen.
     QAccessibleInterface* held = QAccessible::accessibleInterface(id);
     EXPECT_TRUE(!held || !held->isValid() || held->state().invisible || held->state().offscreen);
+}
+
+// A screen reader walks the rows and reads them later, one call at a time,
+// while the history changes underneath (a picture copied meanwhile). Every
+// row it holds then answers every question without harm: with its own
+// words while it is still laid out, or as gone, never as another row. The
+// list lays out a page of rows at first, so a copy on top pushes its last
+// row beyond the page.
+TEST_F(PickerAccessibilityTest, RowsAReaderHoldsAnswerAcrossChangesOfTheHistory)
+{
+    const int many = PickerListModel::firstPage + 40;
+    // A copy arrives as the history with one more item on top.
+    const auto copied = [this](const QString& words) {
+        QList<ClipboardItem> items = store->items();
+        items.prepend(text(words));
+        store->setItems(items);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        std::function<bool()> isIn; // the list shows the change
+    };
+    const QList<Change> changes = {
+        {"a copy on top", [&] { copied(QStringLiteral("new copy")); },
+         [this] { return rowOf(QStringLiteral("new copy")) >= 0; }},
+        {"the newest removed", [this] { store->remove(store->items().at(0)); },
+         [this] { return rowOf(QStringLiteral("row 239")) < 0; }},
+        {"another history", [this] { store->setItems(texts(3, QStringLiteral("other"))); },
+         [this] { return rowOf(QStringLiteral("other 0")) >= 0; }},
+        {"a search typed", [this] { model().setSearchText(QStringLiteral("row 19")); },
+         [this] { return rowOf(QStringLiteral("row 239")) < 0; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        store->setQuickPins({});
+        model().setSearchText(QString());
+        QList<ClipboardItem> items = texts(many, QStringLiteral("row"));
+        std::reverse(items.begin(), items.end()); // "row 239" on top
+        store->setItems(items);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("row 239")) >= 0, 60000);
+        ASSERT_LT(list().listModel().rowCount(), many) << "every row laid out at once: nothing lies beyond the page";
+
+        // The walk: each row and its buttons, held by their ids.
+        struct Held {
+            QAccessible::Id id;
+            QString name;
+        };
+        QList<Held> held;
+        for (QAccessibleInterface* at : reachable(QAccessible::queryAccessibleInterface(&list())))
+            if (at->role() == QAccessible::ListItem)
+                held.append({QAccessible::uniqueId(at), at->text(QAccessible::Name)});
+        ASSERT_GT(held.size(), PickerListModel::firstPage / 2);
+
+        change.apply();
+        QTRY_VERIFY_WITH_TIMEOUT(change.isIn(), 60000);
+
+        // The reads, each as a reader makes them.
+        int answered = 0;
+        for (const Held& each : held) {
+            QAccessibleInterface* row = QAccessible::accessibleInterface(each.id);
+            if (!row)
+                continue;
+            const bool valid = row->isValid();
+            const QAccessible::State state = row->state();
+            const QString name = row->text(QAccessible::Name);
+            row->rect();
+            if (QAccessibleActionInterface* actions = row->actionInterface())
+                actions->actionNames();
+            for (int i = 0; i < row->childCount(); ++i)
+                if (QAccessibleInterface* button = row->child(i)) {
+                    button->state();
+                    button->text(QAccessible::Name);
+                    button->rect();
+                }
+            if (valid && !state.invisible) {
+                EXPECT_EQ(name, each.name) << "a row held across the change reads another";
+                ++answered;
+            }
+        }
+        if (QString(change.what) != QLatin1String("another history"))
+            EXPECT_GT(answered, 0) << "the rows still there answer as themselves";
+    }
+}
+
+// With a card over the picker, nothing beneath it shows to a screen reader
+// or can be pressed through the tree, as nothing beneath it takes the
+// pointer or the keys: not a row nor its buttons, not a tab, not the
+// header's buttons, not the search; a later card covers an earlier one
+// too. The card's own controls answer. So a second card never stacks on
+// the first, and the item being labelled is never removed beneath it.
+TEST_F(PickerAccessibilityTest, NothingBeneathAnOpenCardShowsOrCanBePressed)
+{
+    const QString first = QStringLiteral("Meeting moved to Thursday at 3 pm, room 4.12");
+    const auto actions = [](QAccessibleInterface* at) {
+        QAccessibleActionInterface* act = at ? at->actionInterface() : nullptr;
+        return act ? act->actionNames() : QStringList();
+    };
+    const auto of = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
+    // Lit by the keys, so that the row draws its buttons.
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    QAccessibleInterface* row = listRow(list(), first);
+    ASSERT_TRUE(row);
+    const auto beneath = [&] {
+        return QList<std::pair<QString, QAccessibleInterface*>>{
+            {QStringLiteral("row"), row},
+            {QStringLiteral("its Remove"), childNamed(row, QStringLiteral("Remove"))},
+            {QStringLiteral("its Save as Snippet"), childNamed(row, QStringLiteral("Save as Snippet"))},
+            {QStringLiteral("a tab"), of(view().header()->tabButton(PickerTab::snippets))},
+            {QStringLiteral("the settings button"), of(view().header()->settingsButton())},
+            {QStringLiteral("the search"), of(view().searchField())},
+        };
+    };
+    for (const auto& [name, at] : beneath()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(at);
+        EXPECT_FALSE(at->state().offscreen);
+        if (name != QLatin1String("the search"))
+            EXPECT_FALSE(actions(at).isEmpty());
+    }
+
+    struct Card {
+        const char* what;
+        std::function<void()> open;
+        std::function<QWidget*()> ownButton;
+        std::function<void()> close;
+    };
+    const QUuid labelled = store->items().at(0).id;
+    const QList<Card> cards = {
+        {"the label editor", [&] { model().openLabelEditor(labelled, QString()); },
+         [&] { return static_cast<LabelEditorDialog*>(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::label))
+                   ->cancelButton(); },
+         [&] { model().closeLabelEditor(); }},
+        {"the clear-all confirmation", [&] { model().dialogs().setClearAllConfirmShown(true); },
+         [&] { return static_cast<ClearAllConfirmation*>(
+                          view().dialogOverlay()->layer(PickerDialogOverlay::Layer::clearAllConfirmation))
+                   ->cancelButton(); },
+         [&] { model().dialogs().setClearAllConfirmShown(false); }},
+    };
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.what);
+        card.open();
+        QCoreApplication::processEvents();
+        for (const auto& [name, at] : beneath()) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(at);
+            EXPECT_TRUE(at->state().offscreen);
+            EXPECT_TRUE(actions(at).isEmpty());
+        }
+        // Pressed all the same: nothing happens beneath the card.
+        for (const QString& button : {QStringLiteral("Remove"), QStringLiteral("Save as Snippet")})
+            if (QAccessibleActionInterface* act = childNamed(row, button)->actionInterface())
+                act->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(store->items().at(0).id, labelled) << "the item beneath the card was removed";
+        EXPECT_FALSE(model().dialogs().isEditorOpen(PickerDialogLayers::Editor::saveSnippet))
+            << "a second card stacked on the first";
+
+        QAccessibleInterface* own = of(card.ownButton());
+        ASSERT_TRUE(own);
+        EXPECT_FALSE(own->state().offscreen);
+        EXPECT_FALSE(actions(own).isEmpty());
+        card.close();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!row->state().offscreen, 30000);
+        EXPECT_FALSE(actions(childNamed(row, QStringLiteral("Remove"))).isEmpty());
+    }
+
+    // A later card covers an earlier one: the label editor's own buttons
+    // are beneath the confirmation.
+    model().openLabelEditor(labelled, QString());
+    QCoreApplication::processEvents();
+    QWidget* editorCancel =
+        static_cast<LabelEditorDialog*>(view().dialogOverlay()->layer(PickerDialogOverlay::Layer::label))->cancelButton();
+    model().dialogs().setClearAllConfirmShown(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(of(editorCancel)->state().offscreen);
+    EXPECT_TRUE(actions(of(editorCancel)).isEmpty());
+    model().dialogs().setClearAllConfirmShown(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(of(editorCancel)->state().offscreen);
+    model().closeLabelEditor();
+}
+
+// What the screen shows by itself, a screen reader hears in words: a row
+// taken away, every row chosen or none, the selection deleted, the notice
+// after a clear (with a new text when a second clear replaces the first).
+TEST_F(PickerAccessibilityTest, ChangesTheScreenShowsByItselfAreTold)
+{
+    store->setItems({text(QStringLiteral("alpha")), text(QStringLiteral("bravo")), text(QStringLiteral("charlie"))});
+    store->setQuickPins({pin(QStringLiteral("pinned words"))});
+    QCoreApplication::processEvents();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString heard;
+    };
+    const QList<Step> steps = {
+        {"Delete on a history row", [&] {
+             key(Qt::Key_Down);
+             key(Qt::Key_Down);
+             key(Qt::Key_Delete);
+         },
+         QStringLiteral("Removed \u201Calpha\u201D")},
+        {"Delete on a pin", [&] {
+             key(Qt::Key_Up);
+             key(Qt::Key_Delete);
+         },
+         QStringLiteral("Unpinned \u201Cpinned words\u201D")},
+        {"Ctrl+A", [&] { key(Qt::Key_A, Qt::ControlModifier); }, QStringLiteral("2 items selected")},
+        {"Ctrl+A again", [&] { key(Qt::Key_A, Qt::ControlModifier); }, QStringLiteral("No items selected")},
+        {"the selection deleted", [&] {
+             key(Qt::Key_A, Qt::ControlModifier);
+             model().deleteSelection();
+         },
+         QStringLiteral("Removed 2 items")},
+        {"a clear", [&] {
+             store->setItems(texts(3));
+             QCoreApplication::processEvents();
+             model().requestClearAll();
+             model().confirmClearAll();
+         },
+         QStringLiteral("Cleared 3 items")},
+        {"a second clear over the notice", [&] {
+             store->setItems(texts(1));
+             QCoreApplication::processEvents();
+             model().requestClearAll();
+             model().confirmClearAll();
+         },
+         QStringLiteral("Cleared 4 items")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QTRY_VERIFY_WITH_TIMEOUT(alertsShowingIn(picker->window()).contains(step.heard), 30000);
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "picker/state/PickerNavState.h"
 #include "ui/EmptyStateView.h"
 #include "ui/LineClampedLabel.h"
+#include "ui/ScrolledAwayAccessibility.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -424,4 +425,100 @@ TEST_F(PickerBoardsTab, FoundItemsArePressedAndTheEmptyStateIsRead)
     EXPECT_EQ(found->text(QAccessible::Name), QStringLiteral("pears"));
     found->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitUntil([&] { return focus.count() == 1; })) << "its board opens at the item";
+}
+
+// The delete question takes the keyboard as it comes, so a screen reader
+// reads it and Escape answers it, and hands it back as it goes: to the
+// list the keys were on, or to the button that asked; after a Delete, to
+// the list. While it shows, the rows beneath are off the screen for a
+// reader and refuse a press.
+TEST_F(PickerBoardsTab, TheDeleteQuestionTakesTheKeyboardAndGivesItBack)
+{
+    installScrolledAwayStates();
+    addBoard("Keep");
+    const Board gone = addBoard("Gone");
+    openOnBoards();
+
+    struct Ask {
+        const char* how;
+        std::function<QWidget*()> reach; // the keyboard goes where it asks from
+        Qt::Key key;                     // which asks
+        std::function<void()> answer;
+    };
+    const QList<Ask> asks = {
+        {"Delete on the list, then Escape", [&] {
+             key(Qt::Key_Down);
+             return tab().keyboardHome();
+         },
+         Qt::Key_Delete, [&] { key(Qt::Key_Escape); }},
+        {"Space on the row's delete button, then Cancel", [&]() -> QWidget* {
+             for (int i = 0; i < 3; ++i)
+                 key(Qt::Key_Right);
+             return tab().boardRow(gone.id)->deleteButton();
+         },
+         Qt::Key_Space, [&] { tab().deleteDialog()->cancelButton()->click(); }},
+    };
+    for (const Ask& ask : asks) {
+        SCOPED_TRACE(ask.how);
+        QWidget* askedFrom = ask.reach();
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return askedFrom->hasFocus(); }));
+        key(ask.key);
+        settle();
+        BoardDeleteDialog* question = tab().deleteDialog();
+        ASSERT_TRUE(question);
+        ASSERT_TRUE(waitUntil([&] { return question->hasFocus(); })) << "the question has the keyboard";
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(tab().boardRow(gone.id));
+        EXPECT_TRUE(row->state().offscreen);
+        EXPECT_TRUE(row->actionInterface()->actionNames().isEmpty());
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        settle();
+        EXPECT_FALSE(session->isActive()) << "the board beneath the question was opened";
+
+        ask.answer();
+        settle();
+        EXPECT_FALSE(tab().deleteDialog());
+        ASSERT_TRUE(library->board(gone.id));
+        EXPECT_TRUE(waitUntil([&] { return askedFrom->hasFocus(); })) << "back where it was asked";
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(tab().boardRow(gone.id))->state().offscreen);
+    }
+
+    // Delete answered: the button that asked went with its board.
+    key(Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(tab().deleteDialog());
+    tab().deleteDialog()->deleteButton()->click();
+    settle();
+    EXPECT_FALSE(library->board(gone.id));
+    EXPECT_TRUE(waitUntil([&] { return tab().keyboardHome()->hasFocus(); })) << "the button went: the list";
+}
+
+// The arrows move through the rows of the tab on screen only: on the
+// Clipboard tab, the hidden Boards list keeps no highlight, and none of its
+// rows is a screen reader's selected one.
+TEST_F(PickerBoardsTab, TheHiddenBoardsListFollowsNoKeysOfAnotherTab)
+{
+    addBoard("Launch");
+    addBoard("Notes");
+    store->setItems(texts(3));
+    open();
+    ASSERT_EQ(picker->navState().activeTab(), PickerTab::clipboard);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    settle();
+    for (BoardRowView* row : tab().boardRows()) {
+        EXPECT_FALSE(row->isHighlighted()) << row->board().name.toStdString();
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(row)->state().selected) << row->board().name.toStdString();
+    }
+
+    // On its own tab it follows them.
+    PickerTabButton* button = view().header()->tabButton(PickerTab::boards);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    settle();
+    key(Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<BoardRowView*> rows = tab().boardRows();
+        return std::any_of(rows.begin(), rows.end(), [](const BoardRowView* row) { return row->isHighlighted(); });
+    }));
 }

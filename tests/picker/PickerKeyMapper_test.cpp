@@ -276,6 +276,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DialogDeleteNotForTheList", {Qt::Key_Delete}, withDialog(noText()), passOn()},
         Case{"ConfirmationRightNotForTheList", {Qt::Key_Right}, withConfirmation(noText()), passOn()},
         Case{"PreviewDeleteSwallowed", {Qt::Key_Delete}, preview(), take()},
+        // Ctrl+Space chooses the lit row for the selection bar, once however
+        // long it is held; from the search field too, never over a dialog.
+        Case{"CtrlSpaceTogglesRow", {Qt::Key_Space, kCtrl}, noText(), take(Cmd::toggleRow)},
+        Case{"HeldCtrlSpaceTogglesOnce", {Qt::Key_Space, kCtrl, 0, true}, noText(), take()},
+        Case{"CtrlShiftSpaceIsNoToggle", {Qt::Key_Space, kCtrl | kShift}, noText(), take()},
+        Case{"RowButtonCtrlSpaceTogglesRow", {Qt::Key_Space, kCtrl}, onRowButton(), take(Cmd::toggleRow)},
+        Case{"SearchCtrlSpaceTogglesRow", {Qt::Key_Space, kCtrl}, inSearch(), take(Cmd::toggleRow)},
+        Case{"SearchComposingCtrlSpaceToField", {Qt::Key_Space, kCtrl}, searchComposing(), passOn()},
+        Case{"SearchPlainSpaceToField", {Qt::Key_Space}, inSearch(), passOn()},
+        Case{"DialogCtrlSpaceNotForTheList", {Qt::Key_Space, kCtrl}, withDialog(noText()), passOn()},
+        Case{"DialogFieldCtrlSpaceToField", {Qt::Key_Space, kCtrl}, dialogField(), passOn()},
+        Case{"ButtonCtrlSpaceTakesNoRow", {Qt::Key_Space, kCtrl}, onButton(), take()},
         // On a row's button: Left and Right move, Space and Return press it;
         // the table's keys stay the table's.
         Case{"RowButtonRightMoves", {Qt::Key_Right}, onRowButton(), take(Cmd::nextRowButton)},

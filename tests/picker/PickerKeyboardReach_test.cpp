@@ -251,4 +251,55 @@ TEST_F(PickerKeyboardReach, TheSelectionBarIsReachedAndTheKeyboardComesBackFromI
     EXPECT_EQ(keyboardRowText(), QStringLiteral("alpha")) << "and the keys are the rows' again";
 }
 
+// Ctrl+Space chooses the lit row as a Ctrl+click does, and unchooses it;
+// a pin is never chosen. Two rows chosen so, the selection bar's Merge
+// merges them from the keyboard alone.
+TEST_F(PickerKeyboardReach, CtrlSpaceChoosesRowsThatTheSelectionBarThenMerges)
+{
+    defaults.set(QString::fromLatin1(PickerViewModel::privacyBannerSeenKey), true);
+    QList<QStringList> merged;
+    services.mergeItems = [&](const QList<ClipboardItem>& items, const QString&) -> std::optional<ClipboardItem> {
+        QStringList texts;
+        for (const ClipboardItem& item : items)
+            texts << item.content;
+        merged << texts;
+        return std::nullopt;
+    };
+    makePicker();
+    store->setQuickPins({pin(QStringLiteral("pinned words"))});
+    open();
+    const auto chosen = [this] {
+        QStringList out;
+        for (const ClipboardItem& item : model().selectedItems())
+            out << item.content;
+        return out;
+    };
+
+    key(Qt::Key_Down); // the highlight shows, on the pin
+    key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(chosen().isEmpty()) << "a pin is not chosen";
+    EXPECT_EQ(pasteboard.writeCount(), 0) << "nor pasted";
+    key(Qt::Key_Down);
+    ASSERT_EQ(keyboardRowText(), QStringLiteral("alpha"));
+    key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(chosen(), QStringList{"alpha"});
+    key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(chosen().isEmpty()) << "again: unchosen";
+    key(Qt::Key_Space, Qt::ControlModifier);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(chosen(), (QStringList{"alpha", "charlie"})) << "in the order chosen";
+    EXPECT_EQ(keyboardRowText(), QStringLiteral("charlie")) << "the keyboard stays on its row";
+
+    ASSERT_TRUE(waitUntil([&] { return view().selectionBar()->isVisible(); }));
+    key(Qt::Key_F6, Qt::ShiftModifier);
+    ASSERT_EQ(focus(), view().selectionBar()->deselectAllButton());
+    key(Qt::Key_Right);
+    ASSERT_EQ(focus(), view().selectionBar()->mergeButton());
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !merged.isEmpty(); }));
+    EXPECT_EQ(merged, (QList<QStringList>{{"alpha", "charlie"}}));
+}
+
 } // namespace

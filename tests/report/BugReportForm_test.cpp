@@ -5,6 +5,7 @@
 #include "platform/fake/FakeMailComposer.h"
 #include "platform/xdg/XdgEmailComposer.h"
 #include "report/BugReportForm.h"
+#include "report/BugReportWindow.h"
 #include "report/core/ReportMail.h"
 #include "report/core/ReportAttachments.h"
 #include "report/core/ReportValidation.h"
@@ -16,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -204,6 +207,16 @@ TEST_F(BugReportFormTest, ItsTextFollowsALiveAppearanceSwitch)
     Theme::apply(Appearance::system);
 }
 
+TEST_F(BugReportFormTest, ShiftReturnInTheDescriptionTypesALineFeed)
+{
+    auto form = make(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    form->show();
+    QTest::keyClicks(form->descriptionEdit(), QStringLiteral("It broke"));
+    QTest::keyClick(form->descriptionEdit(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(form->descriptionEdit(), QStringLiteral("twice"));
+    EXPECT_EQ(form->descriptionEdit()->document()->toRawText(), QStringLiteral("It broke\u2029twice"));
+}
+
 TEST_F(BugReportFormTest, ADeliveredReportThanksAndCloses)
 {
     QTcpServer service;
@@ -244,6 +257,56 @@ TEST_F(BugReportFormTest, WarningsFollowTheFields)
 // The mail program's exit status decides: 0 opened a draft, anything else
 // (or no program at all) did not, and says why; a program still running
 // after the patience has opened a mail program that stays.
+// Escape in the report window is its Cancel, wherever in the form the
+// keyboard is: the window goes at once. While a report is on its way,
+// Escape does nothing, as Cancel does nothing then.
+TEST(BugReportWindowTest, EscapeClosesTheFormAsCancelDoesButNotWhileItSends)
+{
+    // Takes the report and never answers: the send runs until the window goes.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held << silent.nextPendingConnection(); });
+    FakeMailComposer mail;
+    BugReportForm::Services services;
+    services.facts = [&silent] {
+        ReportDelivery::Facts facts;
+        facts.endpoint = QUrl(QStringLiteral("http://127.0.0.1:%1/api/bug-report").arg(silent.serverPort()));
+        return facts;
+    };
+    services.mail = &mail;
+
+    const QList<std::pair<const char*, std::function<QWidget*(BugReportForm&)>>> places = {
+        {"description", [](BugReportForm& form) -> QWidget* { return form.descriptionEdit(); }},
+        {"reply address", [](BugReportForm& form) -> QWidget* { return form.emailEdit(); }},
+        {"log box", [](BugReportForm& form) -> QWidget* { return form.includeLogBox(); }},
+        {"Cancel", [](BugReportForm& form) -> QWidget* { return form.cancelButton(); }},
+    };
+    for (const auto& [name, place] : places) {
+        SCOPED_TRACE(name);
+        QPointer<BugReportWindow> window = new BugReportWindow(services, nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+        window->form()->descriptionEdit()->setPlainText(QStringLiteral("It broke"));
+        QWidget* target = place(*window->form());
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!window || !window->isVisible(), 60000);
+        delete window;
+    }
+
+    QPointer<BugReportWindow> sending = new BugReportWindow(services, nullptr);
+    sending->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sending, 60000));
+    sending->form()->descriptionEdit()->setPlainText(QStringLiteral("It broke"));
+    sending->form()->sendButton()->click();
+    ASSERT_FALSE(sending->form()->cancelButton()->isEnabled()) << "not sending; nothing to see here";
+    QTest::keyClick(sending->form()->descriptionEdit(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sending && sending->isVisible()) << "the report on its way went with the window";
+    delete sending;
+}
+
 TEST(XdgEmailComposerTest, TheToolsExitStatusOrItsStayingDecides)
 {
     QTemporaryDir dir;

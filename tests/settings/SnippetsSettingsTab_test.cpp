@@ -81,6 +81,20 @@ TEST_F(SnippetsTabTest, TheEditorsTextFollowsALiveAppearanceSwitch)
     Theme::apply(Appearance::system);
 }
 
+// Shift+Return is a line break the snippet pastes as one, never the
+// invisible line separator.
+TEST_F(SnippetsTabTest, ShiftReturnInTheContentTypesALineFeed)
+{
+    SnippetsTab& t = tab();
+    click(t.addButton());
+    t.contentField()->setFocus();
+    QTest::keyClicks(t.contentField(), QStringLiteral("Dear"));
+    QTest::keyClick(t.contentField(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(t.contentField(), QStringLiteral("team"));
+    EXPECT_EQ(t.contentField()->toPlainText(), QStringLiteral("Dear\nteam"));
+    EXPECT_FALSE(t.contentField()->document()->toRawText().contains(QChar::LineSeparator));
+}
+
 TEST_F(SnippetsTabTest, AddingFromTheEmptyStateAndCancelling)
 {
     SnippetsTab& t = tab();

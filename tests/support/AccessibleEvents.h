@@ -2,11 +2,13 @@
 
 // The accessibility events this process sends, as a screen reader's bridge
 // would receive them, recorded in the process: each with the role and name
-// of the object it is about, read when it was sent.
+// of the object it is about, read when it was sent. Qt sends none while no
+// bridge is active: only where one runs (the X11 tests' own bus).
 #include <QAccessible>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 namespace quorvane::test {
 
@@ -71,5 +73,18 @@ private:
     static inline AccessibleEventLog* s_log = nullptr;
     QList<AccessibleEventRecord> m_events;
 };
+
+// The words of the alerts showing in `window` now, as a screen reader
+// finds them there: what it was told last by each. (Without a bridge, as
+// offscreen, no event is sent at all; what is there to read is.)
+inline QStringList alertsShowingIn(const QWidget* window)
+{
+    QStringList names;
+    for (QWidget* each : window->findChildren<QWidget*>())
+        if (QAccessibleInterface* iface = each->isVisible() ? QAccessible::queryAccessibleInterface(each) : nullptr;
+            iface && iface->role() == QAccessible::AlertMessage)
+            names.append(iface->text(QAccessible::Name));
+    return names;
+}
 
 } // namespace quorvane::test

@@ -17,7 +17,8 @@ public:
     RawXterm()
         : m_client(QStringLiteral("xterm"),
                    {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral("stty raw -echo; exec dd bs=1 count=100000 status=none of=\"$0\""), outPath()})
+                    QStringLiteral("stty raw -echo && : >\"$0.raw\"; exec dd bs=1 count=100000 status=none of=\"$0\""),
+                    outPath()})
     {
     }
 
@@ -25,6 +26,10 @@ public:
     // may still be closing, and keys sent then would go to that one.
     bool focused()
     {
+        // Keys that come before the terminal is raw are read as a line is
+        // (^V escapes the next key, nothing is read before a Return).
+        if (!QFile::exists(outPath() + QStringLiteral(".raw")))
+            return false;
         int rc = -1;
         const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &rc);
         if (rc != 0 || active.trimmed().isEmpty())
@@ -54,6 +59,16 @@ public:
     }
     // Another window took the keyboard from it.
     bool waitUnfocused() { return waitUntil([this] { return !focused(); }); }
+
+    // Who has the keyboard, for a failure's message: the window manager's
+    // active window, the server's focus, and this terminal's windows.
+    QByteArray describeFocus()
+    {
+        const QByteArray active = runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
+        const QByteArray focus = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+        return "active " + active + ", focus " + focus + ", the terminal's " + window() + ", read "
+               + bytes().toHex(' ');
+    }
 
     // The bytes the program inside has read so far.
     QByteArray bytes()

@@ -1,5 +1,6 @@
 #include "boards/panel/AddTextDialog.h"
 
+#include "boards/BoardMoveRules.h"
 #include "boards/BoardPanelState.h"
 #include "boards/BoardTextFile.h"
 #include "boards/panel/HighlightedTextEditor.h"
@@ -7,6 +8,7 @@
 #include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "boards/panel/SplitTextForm.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/ButtonKeys.h"
 #include "ui/DialogButton.h"
 #include "ui/FocusRing.h"
@@ -22,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolTip>
@@ -138,7 +141,9 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
                                layout);
     m_editor = m_form->editor();
     m_editor->setPlaceholderText(QStringLiteral("Paste or type your text here."));
-    connect(m_editor, &HighlightedTextEditor::textChanged, this, &AddTextDialog::textChanged);
+    connect(m_editor, &HighlightedTextEditor::analysisChanged, this, &AddTextDialog::textChanged);
+    // A text file dropped on the text joins it as one dropped beside it.
+    connect(m_editor, &HighlightedTextEditor::fileTextDropped, this, &AddTextDialog::presentWithFileText);
     connect(m_form, &SplitTextForm::modeChosen, this, &AddTextDialog::setSplitMode);
     // Escape cancels from anywhere in the dialog, the editor included.
     connect(m_form, &SplitTextForm::escapePressed, this, &AddTextDialog::dismiss);
@@ -194,11 +199,14 @@ void AddTextDialog::refreshShown()
     if (!switchShown(wanted))
         return;
     if (!wanted) {
-        m_editor->clearFocus();
-        // The text stays while the card fades out, and while a dialog before
-        // this one shows; the next opening sets its own.
+        moveKeyboardOffCard();
+        // The text stays while a dialog before this one shows.
         Transition::hide(this, 100);
         if (!m_open) {
+            // Closed, it keeps nothing: a large text would stay in memory
+            // and make every later change cost its size.
+            setText(QString());
+            setSplitMode(PasteSplitMode::single);
             Q_EMIT keyboardWanted(false);
             Q_EMIT dismissed();
         }
@@ -219,19 +227,19 @@ void AddTextDialog::present()
 
 void AddTextDialog::presentWithFileText(const QString& fileText)
 {
-    const QString incoming = PasteSplit::normalizedLineEnds(fileText);
-    const bool header = BoardTextFile::hasHeaderLine(incoming);
-    if (m_open && !text().isEmpty()) {
-        QString merged = text();
-        while (merged.endsWith(QLatin1Char('\n')))
-            merged.chop(1);
-        setText(merged + QStringLiteral("\n\n") + incoming);
-        if (header && m_mode == PasteSplitMode::single)
-            setSplitMode(PasteSplitMode::paragraphs);
+    // The mode follows once the text is in (at once, unless it is large).
+    QPointer<AddTextDialog> self(this);
+    if (m_open && !m_editor->isEmpty()) {
+        m_editor->appendAfterBlankLine(fileText, [self](bool header) {
+            if (self && header && self->m_mode == PasteSplitMode::single)
+                self->setSplitMode(PasteSplitMode::paragraphs);
+        });
         return;
     }
-    setText(incoming);
-    setSplitMode(header ? PasteSplitMode::paragraphs : PasteSplitMode::single);
+    m_editor->setText(fileText, [self](bool header) {
+        if (self)
+            self->setSplitMode(header ? PasteSplitMode::paragraphs : PasteSplitMode::single);
+    });
     open();
 }
 
@@ -243,11 +251,20 @@ void AddTextDialog::dismiss()
 
 void AddTextDialog::commit()
 {
-    const QStringList contents = PasteSplit::contents(text(), m_mode);
-    if (contents.isEmpty())
+    // The counts tell whether the text makes items; a large text's items
+    // are cut on the worker and added when they come.
+    if (!m_editor->isAnalysisCurrent() || commitCount() < 1)
         return;
-    if (m_services.addItems)
-        m_services.addItems(contents);
+    m_editor->withContents(m_mode, [self = QPointer<AddTextDialog>(this),
+                                    addItems = m_services.addItems](const QStringList& contents) {
+        if (!addItems || contents.isEmpty())
+            return;
+        addItems(contents);
+        // The rows show up beneath; a screen reader, whose keyboard goes back
+        // to the program worked in, hears of them.
+        if (self)
+            AccessibleAlert::say(self, QStringLiteral("Added ") + BoardMoveRules::itemCount(int(contents.size())));
+    });
     dismiss();
 }
 
@@ -257,8 +274,11 @@ void AddTextDialog::loadFromFile()
         return;
     const std::optional<QString> loaded = m_services.chooseTextFile();
     if (loaded) {
-        setText(*loaded);
-        setSplitMode(BoardTextFile::hasHeaderLine(text()) ? PasteSplitMode::paragraphs : PasteSplitMode::single);
+        QPointer<AddTextDialog> self(this);
+        m_editor->setText(*loaded, [self](bool header) {
+            if (self)
+                self->setSplitMode(header ? PasteSplitMode::paragraphs : PasteSplitMode::single);
+        });
     }
     // The file dialog had the keyboard: typing goes on in the editor,
     // through the panel's keyboard hold (a plain focus change would leave
@@ -277,7 +297,6 @@ QString AddTextDialog::text() const
 void AddTextDialog::setText(const QString& text)
 {
     m_editor->setText(text);
-    textChanged();
 }
 
 void AddTextDialog::setSplitMode(PasteSplitMode mode)
@@ -289,13 +308,13 @@ void AddTextDialog::setSplitMode(PasteSplitMode mode)
 
 int AddTextDialog::commitCount() const
 {
-    return PasteSplit::commitCount(text(), m_mode);
+    return PasteSplit::commitCount(m_counts, m_mode);
 }
 
 void AddTextDialog::textChanged()
 {
     const PasteSplit::Counts before = m_counts;
-    m_counts = PasteSplit::counts(text());
+    m_counts = m_editor->counts();
     // Keep the selected mode one that is offered; each watch acts only on a
     // change of its own count.
     if (m_counts.lines != before.lines && m_mode == PasteSplitMode::lines && m_counts.lines < 2)
@@ -309,13 +328,15 @@ void AddTextDialog::textChanged()
 
 void AddTextDialog::refresh()
 {
-    const bool hasText = !text().trimmed().isEmpty();
+    const bool hasText = m_counts.lines > 0;
     m_form->choiceSection()->setVisible(hasText);
     m_form->choices()->show(m_counts, m_mode);
     const int count = commitCount();
     m_add->setText(count < 2 ? QStringLiteral("Add item") : QStringLiteral("Add %1 items").arg(count));
     m_add->setAccessibleName(m_add->text());
-    m_add->setEnabled(count > 0);
+    // A large text's counts follow a change a moment later: until then
+    // the button would add what the text no longer says.
+    m_add->setEnabled(count > 0 && m_editor->isAnalysisCurrent());
     m_add->updateGeometry();
 }
 
@@ -329,7 +350,7 @@ void AddTextDialog::placeCard()
 void AddTextDialog::backdropPressed(QMouseEvent*)
 {
     // A click beside the card closes only a dialog with nothing in it.
-    if (text().trimmed().isEmpty())
+    if (m_editor->isEmpty() || (m_editor->isAnalysisCurrent() && m_counts.lines == 0))
         dismiss();
 }
 

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,10 +72,13 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
     m_editor->setObjectName(QStringLiteral("boardEditItemText"));
     m_editor->setAccessibleName(QStringLiteral("Content"));
     m_editor->setPlaceholderText(QStringLiteral("Content\u2026"));
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        m_counts = PasteSplit::counts(text());
+    connect(m_editor, &HighlightedTextEditor::analysisChanged, this, [this] {
+        m_counts = m_editor->counts();
         refreshControls();
     });
+    // A text file dropped on the text joins it after a blank line.
+    connect(m_editor, &HighlightedTextEditor::fileTextDropped, this,
+            [this](const QString& text) { m_editor->appendAfterBlankLine(text); });
     connect(m_form, &SplitTextForm::modeChosen, this, &BoardEditItemDialog::setSplitMode);
     // Escape cancels from the editor too; Return there is a new line, and
     // the save button has no key of its own.
@@ -115,40 +119,55 @@ void BoardEditItemDialog::present(const QUuid& itemId)
     const std::optional<int> index = session.indexOf(itemId);
     if (!index)
         return;
-    setText(session.items().at(*index).content);
     setSplitMode(PasteSplitMode::single);
-    QTextCursor caret = m_editor->textCursor();
-    caret.movePosition(QTextCursor::End);
-    m_editor->setTextCursor(caret);
+    // The caret at the end once the text is in (a large one a moment later).
+    QPointer<HighlightedTextEditor> editor(m_editor);
+    m_editor->setText(session.items().at(*index).content, [editor](bool) {
+        if (editor)
+            editor->moveCursor(QTextCursor::End);
+    });
     setEditingItem(itemId);
 }
 
 void BoardEditItemDialog::commit()
 {
     const std::optional<QUuid> itemId = editingItemId();
-    if (!itemId)
+    // A blank text changes nothing, and the dialog stays.
+    if (!itemId || !m_editor->isAnalysisCurrent() || m_counts.lines == 0)
         return;
-    BoardSession& session = m_state.session();
-    switch (session.editItem(*itemId, text(), m_mode)) {
-    case BoardSession::EditOutcome::blank:
-        return;
-    case BoardSession::EditOutcome::itemGone:
+    // A large text comes from the worker: the dialog closes now and the
+    // item changes when it arrives.
+    QPointer<BoardEditItemDialog> self(this);
+    const QUuid id = *itemId;
+    m_editor->withText([self, id, mode = m_mode](const QString& text) {
+        if (self)
+            self->apply(id, text, mode);
+    });
+    if (editingItemId() == id)
         dismiss();
+}
+
+void BoardEditItemDialog::apply(const QUuid& itemId, const QString& text, PasteSplitMode mode)
+{
+    BoardSession& session = m_state.session();
+    switch (session.editItem(itemId, text, mode)) {
+    case BoardSession::EditOutcome::blank:
+    case BoardSession::EditOutcome::itemGone:
         return;
     case BoardSession::EditOutcome::updated:
     case BoardSession::EditOutcome::split:
         break;
     }
-    dismiss();
     if (m_services.showToast)
         m_services.showToast(updatedNotice(session.loadedBoardId().has_value()));
 }
 
 void BoardEditItemDialog::dismiss()
 {
-    m_editor->clearFocus();
-    // The text stays until the next opening replaces it.
+    moveKeyboardOffCard();
     setEditingItem(std::nullopt);
+    // Closed, it keeps nothing: a large text would stay in memory.
+    m_editor->setText(QString());
     setSplitMode(PasteSplitMode::single);
 }
 
@@ -166,8 +185,6 @@ QString BoardEditItemDialog::text() const { return m_editor->text(); }
 void BoardEditItemDialog::setText(const QString& text)
 {
     m_editor->setText(text);
-    m_counts = PasteSplit::counts(this->text());
-    refreshControls();
 }
 
 void BoardEditItemDialog::setSplitMode(PasteSplitMode mode)
@@ -201,7 +218,8 @@ void BoardEditItemDialog::refreshControls()
     m_form->choices()->show(m_counts, m_mode);
     m_save->setText(commitButtonLabel(m_mode, m_counts));
     m_save->setAccessibleName(m_save->text());
-    m_save->setEnabled(!text().trimmed().isEmpty());
+    // A large text's counts follow a change a moment later.
+    m_save->setEnabled(m_counts.lines > 0 && m_editor->isAnalysisCurrent());
     m_save->updateGeometry();
 }
 

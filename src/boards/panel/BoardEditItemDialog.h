@@ -83,6 +83,7 @@ private:
     void refreshVisibility();
     void refreshControls();
     void setEditingItem(const std::optional<QUuid>& itemId);
+    void apply(const QUuid& itemId, const QString& text, PasteSplitMode mode);
 
     BoardPanelState& m_state;
     Services m_services;

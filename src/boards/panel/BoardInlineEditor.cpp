@@ -1,6 +1,8 @@
 #include "boards/panel/BoardInlineEditor.h"
 
 #include "boards/PasteSplit.h"
+#include "ui/LineFeedOnShiftReturn.h"
+#include "ui/PlainTextDocuments.h"
 #include "ui/Theme.h"
 
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quorvane {
 
@@ -29,10 +32,12 @@ BoardInlineEditor::BoardInlineEditor(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    LineFeedOnShiftReturn::install(this);
     setAccessibleName(QStringLiteral("Item text"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(0);
-    connect(document(), &QTextDocument::contentsChanged, this, &BoardInlineEditor::fitHeight);
+    // The editor's own signal: it follows the document a large text brings.
+    connect(this, &QPlainTextEdit::textChanged, this, &BoardInlineEditor::fitHeight);
     applyLook();
     connect(&Theme::shared(), &Theme::appearanceChanged, this, &BoardInlineEditor::applyLook);
     fitHeight();
@@ -40,8 +45,26 @@ BoardInlineEditor::BoardInlineEditor(QWidget* parent)
 
 void BoardInlineEditor::setDraft(const QString& text)
 {
-    setPlainText(PasteSplit::normalizedLineEnds(text));
-    moveCursor(QTextCursor::End);
+    // A text of megabytes is built off the GUI thread, its beginning shown
+    // meanwhile; the caret ends at the end.
+    PlainTextDocuments::load(*this, text, [](const QString& part) { return PasteSplit::normalizedLineEnds(part); },
+                             std::numeric_limits<int>::max());
+}
+
+bool BoardInlineEditor::isLoading() const
+{
+    return PlainTextDocuments::isLoading(*this);
+}
+
+BoardInlineEditor::~BoardInlineEditor()
+{
+    // A large text goes on a worker rather than with the editor.
+    QTextDocument* shown = document();
+    if (shown->parent() == this && shown->characterCount() > PlainTextDocuments::directLimit) {
+        disconnect(this, nullptr, this, nullptr);
+        setDocument(nullptr);
+        PlainTextDocuments::dispose(shown);
+    }
 }
 
 BoardInlineEditor::Measure BoardInlineEditor::measure() const

@@ -18,9 +18,13 @@ public:
     static constexpr int maxLines = 20;
 
     explicit BoardInlineEditor(QWidget* parent = nullptr);
+    ~BoardInlineEditor() override;
 
+    // A large text comes in a moment later; meanwhile isLoading() and the
+    // field shows its beginning, read only.
     void setDraft(const QString& text);
     QString draft() const { return PlainTextContent::of(document()); }
+    bool isLoading() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

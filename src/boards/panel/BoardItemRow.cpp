@@ -479,7 +479,10 @@ void BoardItemRow::commitInlineEdit()
 {
     if (!m_inlineEditing)
         return;
-    const QString draft = m_editor ? m_editor->draft() : QString();
+    // A large text still on its way was not changed, and the field holds
+    // only its beginning: nothing is saved.
+    const bool changeable = m_editor && !m_editor->isLoading();
+    const QString draft = changeable ? m_editor->draft() : QString();
     const QString trimmed = draft.trimmed();
     // Closed before anyone hears of it: the focus leaving the field as it
     // goes must not save a second time.
@@ -643,6 +646,16 @@ QMenu* BoardItemRow::createContextMenu()
     if (m_services.showPreview)
         menu->addAction(icon("eye"), QStringLiteral("Quick Look"), this, [this] { m_services.showPreview(m_item); });
     menu->addAction(icon("doc.on.doc"), QStringLiteral("Duplicate"), this, [this] { session().duplicate(m_index); });
+    // The order decides which key pastes which item: the keyboard's way to
+    // reorder, as Alt+Up and Alt+Down do on the row.
+    QAction* up = menu->addAction(icon("arrow.up"), QStringLiteral("Move Up"), this, [this] { Q_EMIT moveRequested(-1); });
+    up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    QAction* down =
+        menu->addAction(icon("arrow.down"), QStringLiteral("Move Down"), this, [this] { Q_EMIT moveRequested(1); });
+    down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    const int count = int(session().items().size());
+    up->setEnabled(m_index > 0);
+    down->setEnabled(m_index + 1 < count);
     menu->addSeparator();
     menu->addAction(icon("trash"), QStringLiteral("Delete"), this, [this] { session().remove(m_index); });
     return menu;

@@ -120,6 +120,8 @@ Q_SIGNALS:
     // The in-place editor saved a new, trimmed, non-empty text.
     void inlineEditCommitted(const QString& text);
     void labelEditorRequested(const QUuid& itemId, const QString& existing);
+    // Move Up (-1) or Move Down (1) from the row's menu.
+    void moveRequested(int step);
     // The in-place editor needs the keyboard (true), to be given to it, or
     // is done with it.
     void keyboardWanted(bool wanted);

@@ -62,6 +62,7 @@ void BoardSaveLayer::rebuild()
         m_nameField = nullptr;
     }
     if (closing) {
+        moveKeyboardOffCard();
         if (m_card)
             m_card->setEnabled(false);
         m_nameField = nullptr;

@@ -53,6 +53,7 @@ public:
     // The widget that gets the focus when the keyboard comes by an offer
     // (none: the panel itself).
     void setKeyboardEntry(std::function<QWidget*()> entry) { m_keyboardEntry = std::move(entry); }
+    QWidget* keyboardEntry() const { return m_keyboardEntry ? m_keyboardEntry() : nullptr; }
 
     // Lets the panel take the keyboard and asks for activation; `field`
     // gets the focus once the panel is active.

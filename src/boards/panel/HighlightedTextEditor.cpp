@@ -1,14 +1,22 @@
 #include "boards/panel/HighlightedTextEditor.h"
 
 #include "boards/BoardDropRouter.h"
+#include "boards/BoardTextFile.h"
 #include "boards/panel/BoardTextFilePrompt.h"
+#include "boards/panel/SplitTextWorker.h"
+#include "ui/LineFeedOnShiftReturn.h"
+#include "ui/PlainTextDocuments.h"
 #include "ui/Theme.h"
 #include "ui/PlainTextContent.h"
 
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -44,6 +52,10 @@ ArrivingFiles arrivingFiles(const QMimeData* source)
     return files;
 }
 
+// Rows of text in view are at most this many blocks: more only with lines
+// of nothing in a very tall editor.
+constexpr int blocksInViewAtMost = 1000;
+
 } // namespace
 
 HighlightedTextEditor::HighlightedTextEditor(QWidget* parent)
@@ -55,19 +67,45 @@ HighlightedTextEditor::HighlightedTextEditor(QWidget* parent)
     // Tab and Shift+Tab lead on to the dialog's choices and buttons, the
     // keyboard's only way to them.
     setTabChangesFocus(true);
+    LineFeedOnShiftReturn::install(this);
     setAccessibleName(QStringLiteral("Text to add"));
     document()->setDocumentMargin(10);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applyLook();
+    m_worker = std::make_unique<SplitTextWorker>(
+        this,
+        [this](const SplitTextWorker::Analysis& analysis) {
+            // An answer about a text changed since, or a mode left: the
+            // answer to the change comes next.
+            if (!m_mirrored || isLoading() || analysis.revision != m_revision || analysis.mode != m_mode)
+                return;
+            setAnalysis(analysis.counts, analysis.ranges);
+        },
+        [this](const SplitTextWorker::Loaded& loaded) {
+            installLoaded(loaded.document, loaded.caret, loaded.revision, loaded.hasHeader);
+        });
     connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] {
         applyLook();
-        applyHighlights();
+        showBandsInView();
     });
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        applyHighlights();
-        if (!m_settingText)
-            Q_EMIT textEdited(text());
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, &HighlightedTextEditor::textChangedHere);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &HighlightedTextEditor::showBandsInView);
+    watchDocument();
+}
+
+HighlightedTextEditor::~HighlightedTextEditor()
+{
+    // No answer comes after this, nor does the editor hear itself go.
+    disconnect(this, nullptr, this, nullptr);
+    m_worker.reset();
+    // A large text goes on a worker rather than with the editor.
+    QTextDocument* shown = document();
+    if (shown->parent() == this && shown->characterCount() > PlainTextDocuments::directLimit) {
+        setExtraSelections({});
+        shown->disconnect(this);
+        setDocument(nullptr);
+        PlainTextDocuments::dispose(shown);
+    }
 }
 
 void HighlightedTextEditor::applyLook()
@@ -80,28 +118,229 @@ void HighlightedTextEditor::applyLook()
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
 }
 
-void HighlightedTextEditor::setText(const QString& text)
+void HighlightedTextEditor::watchDocument()
 {
-    const QString normalized = PasteSplit::normalizedLineEnds(text);
-    if (normalized == this->text()) {
-        applyHighlights();
+    connect(document(), &QTextDocument::contentsChange, this, &HighlightedTextEditor::documentChanged,
+            Qt::UniqueConnection);
+}
+
+// --- Putting text in -------------------------------------------------------------
+
+void HighlightedTextEditor::setText(const QString& text, Loaded loaded)
+{
+    const int caret = textCursor().position();
+    if (text.size() > PlainTextDocuments::directLimit) {
+        m_ranges.clear();
+        document()->disconnect(this);
+        PlainTextDocuments::showBeginning(*this,
+                                          PasteSplit::normalizedLineEnds(text.left(PlainTextDocuments::beginningShown + 1)));
+        watchDocument();
+        m_mirrored = true;
+        m_worker->setMode(m_mode);
+        m_worker->replace(++m_revision, text, true, caret, PlainTextDocuments::lookOf(*this));
+        startLoad(std::move(loaded));
         return;
     }
-    const int caret = textCursor().position();
+
+    const QString normalized = PasteSplit::normalizedLineEnds(text);
+    // A text on its way is not wanted any more, nor is its caller told.
+    const bool replacesLarge = isLoading() || document()->characterCount() > PlainTextDocuments::directLimit;
+    m_loadRevision = 0;
+    m_loadWaits.clear();
+    if (m_mirrored)
+        stopMirroring();
     m_settingText = true;
-    setPlainText(normalized);
+    if (replacesLarge) {
+        // The large document goes on a worker instead of being emptied here.
+        document()->disconnect(this);
+        PlainTextDocuments::install(*this, PlainTextDocuments::build(normalized, PlainTextDocuments::lookOf(*this), thread()),
+                                    caret);
+        watchDocument();
+    } else if (normalized != PlainTextContent::of(document())) {
+        setPlainText(normalized);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(std::min(caret, int(normalized.size())));
+        setTextCursor(cursor);
+    }
     m_settingText = false;
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(std::min(caret, int(this->text().size())));
-    setTextCursor(cursor);
+    analyseHere();
+    if (loaded)
+        loaded(BoardTextFile::hasHeaderLine(normalized));
 }
+
+void HighlightedTextEditor::appendAfterBlankLine(const QString& text, Loaded loaded)
+{
+    const qsizetype length = document()->characterCount() - 1;
+    if (!m_mirrored && !isLoading() && length + text.size() + 2 <= PlainTextDocuments::directLimit) {
+        const QString added = PasteSplit::normalizedLineEnds(text);
+        setText(PasteSplit::joinedAfterBlankLine(PlainTextContent::of(document()), added));
+        if (loaded)
+            loaded(BoardTextFile::hasHeaderLine(added));
+        return;
+    }
+    if (!m_mirrored)
+        startMirroring();
+    PlainTextDocuments::hold(*this);
+    m_worker->append(++m_revision, text, PlainTextDocuments::lookOf(*this));
+    startLoad(std::move(loaded));
+}
+
+void HighlightedTextEditor::insertLargeText(const QString& text)
+{
+    const QTextCursor cursor = textCursor();
+    const int from = cursor.selectionStart();
+    if (!m_mirrored)
+        startMirroring();
+    PlainTextDocuments::hold(*this);
+    m_worker->insert(++m_revision, from, cursor.selectionEnd() - from, text, PlainTextDocuments::lookOf(*this));
+    startLoad({});
+}
+
+void HighlightedTextEditor::startLoad(Loaded loaded)
+{
+    m_loadRevision = m_revision;
+    if (loaded)
+        m_loadWaits.insert(m_revision, std::move(loaded));
+    m_analysisCurrent = false;
+    showBandsInView();
+    Q_EMIT analysisChanged();
+}
+
+void HighlightedTextEditor::installLoaded(QTextDocument* built, int caret, quint64 revision, bool hasHeader)
+{
+    const Loaded wait = m_loadWaits.take(revision);
+    if (revision != m_loadRevision || !built) {
+        // Overtaken by a later text.
+        PlainTextDocuments::dispose(built);
+    } else {
+        m_loadRevision = 0;
+        document()->disconnect(this);
+        PlainTextDocuments::install(*this, built, caret);
+        watchDocument();
+        ensureCursorVisible();
+    }
+    if (wait)
+        wait(hasHeader);
+}
+
+// --- Following the text ----------------------------------------------------------
+
+void HighlightedTextEditor::startMirroring()
+{
+    m_mirrored = true;
+    m_worker->setMode(m_mode);
+    m_worker->replace(++m_revision, PlainTextContent::of(document()), false, 0, PlainTextDocuments::lookOf(*this));
+    m_analysisCurrent = false;
+}
+
+void HighlightedTextEditor::stopMirroring()
+{
+    m_mirrored = false;
+    // The worker's copy goes.
+    m_worker->replace(++m_revision, QString(), false, 0, PlainTextDocuments::lookOf(*this));
+}
+
+void HighlightedTextEditor::documentChanged(int position, int removed, int added)
+{
+    if (!m_mirrored || isLoading())
+        return;
+    // Only what changed crosses to the worker, whatever the text's size.
+    QTextDocument* shown = document();
+    const int end = std::min(position + added, shown->characterCount() - 1);
+    QString text;
+    if (end > position) {
+        QTextCursor span(shown);
+        span.setPosition(position);
+        span.setPosition(end, QTextCursor::KeepAnchor);
+        text = span.selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    }
+    m_worker->edit(++m_revision, position, removed, text);
+}
+
+void HighlightedTextEditor::textChangedHere()
+{
+    if (m_settingText || isLoading())
+        return;
+    const qsizetype length = document()->characterCount() - 1;
+    // The line between the two ways is crossed with room either side, so
+    // that typing at it does not go back and forth.
+    if (!m_mirrored && length > PlainTextDocuments::directLimit)
+        startMirroring();
+    else if (m_mirrored && length < PlainTextDocuments::directLimit / 2)
+        stopMirroring();
+    if (!m_mirrored) {
+        analyseHere();
+        return;
+    }
+    m_analysisCurrent = false;
+    Q_EMIT analysisChanged();
+}
+
+void HighlightedTextEditor::analyseHere()
+{
+    const QString text = PlainTextContent::of(document());
+    setAnalysis(PasteSplit::counts(text), PasteSplit::itemRanges(text, m_mode));
+}
+
+void HighlightedTextEditor::setAnalysis(const PasteSplit::Counts& counts, const QList<PasteSplit::Range>& ranges)
+{
+    m_counts = counts;
+    m_ranges = ranges;
+    m_analysisCurrent = true;
+    showBandsInView();
+    Q_EMIT analysisChanged();
+}
+
+// --- Reading the text --------------------------------------------------------------
+
+QString HighlightedTextEditor::text() const
+{
+    if (!m_mirrored)
+        return PlainTextContent::of(document());
+    return m_worker->waitForText();
+}
+
+void HighlightedTextEditor::withText(std::function<void(const QString&)> then)
+{
+    if (!m_mirrored) {
+        then(PlainTextContent::of(document()));
+        return;
+    }
+    m_worker->text(std::move(then));
+}
+
+void HighlightedTextEditor::withContents(PasteSplitMode mode, std::function<void(const QStringList&)> then)
+{
+    if (!m_mirrored) {
+        then(PasteSplit::contents(PlainTextContent::of(document()), mode));
+        return;
+    }
+    m_worker->contents(mode, std::move(then));
+}
+
+bool HighlightedTextEditor::isEmpty() const
+{
+    return !isLoading() && document()->isEmpty();
+}
+
+// --- Split mode and bands ----------------------------------------------------------
 
 void HighlightedTextEditor::setSplitMode(PasteSplitMode mode)
 {
     if (m_mode == mode)
         return;
     m_mode = mode;
-    applyHighlights();
+    if (!m_mirrored) {
+        analyseHere();
+        return;
+    }
+    m_worker->setMode(mode);
+    // The bands of another mode would show items that will not be made.
+    m_ranges.clear();
+    m_analysisCurrent = false;
+    showBandsInView();
+    Q_EMIT analysisChanged();
 }
 
 QColor HighlightedTextEditor::bandColor(int parity)
@@ -109,32 +348,66 @@ QColor HighlightedTextEditor::bandColor(int parity)
     return parity == 0 ? Theme::withOpacity(Theme::primaryText(), 0.18) : Theme::withOpacity(Theme::accent(), 0.38);
 }
 
-void HighlightedTextEditor::applyHighlights()
+QList<HighlightedTextEditor::Band> HighlightedTextEditor::bands() const
 {
-    const QString text = this->text();
-    const QList<PasteSplit::Range> ranges = PasteSplit::itemRanges(text, m_mode);
-    m_bands.clear();
-    QList<QTextEdit::ExtraSelection> selections;
+    QList<Band> bands;
     // One item shows no band: there is nothing to tell apart.
-    if (ranges.size() >= 2) {
-        const int length = int(text.size());
-        for (int index = 0; index < ranges.size(); ++index) {
-            const PasteSplit::Range& range = ranges[index];
-            const int clamped = std::min(range.length, length - range.location);
+    if (m_ranges.size() < 2)
+        return bands;
+    const int length = document()->characterCount() - 1;
+    for (int index = 0; index < m_ranges.size(); ++index) {
+        const PasteSplit::Range& range = m_ranges.at(index);
+        const int clamped = std::min(range.length, length - range.location);
+        if (clamped >= 1)
+            bands.append({{range.location, clamped}, index % 2});
+    }
+    return bands;
+}
+
+void HighlightedTextEditor::showBandsInView()
+{
+    QList<QTextEdit::ExtraSelection> selections;
+    const QTextBlock first = firstVisibleBlock();
+    if (m_ranges.size() >= 2 && !isLoading() && first.isValid()) {
+        // The part of the text in view, from its first block to the one
+        // that reaches the bottom.
+        const int from = first.position();
+        int to = from;
+        const QPointF offset = contentOffset();
+        const qreal bottom = viewport()->height();
+        QTextBlock block = first;
+        for (int counted = 0; block.isValid() && counted < blocksInViewAtMost; ++counted, block = block.next()) {
+            to = block.position() + block.length();
+            if (blockBoundingGeometry(block).translated(offset).bottom() >= bottom)
+                break;
+        }
+        const int length = document()->characterCount() - 1;
+        // The ranges are in text order: the first that ends past the view's
+        // start, then on while they start before its end.
+        auto range = std::lower_bound(m_ranges.cbegin(), m_ranges.cend(), from,
+                                      [](const PasteSplit::Range& r, int at) { return r.location + r.length <= at; });
+        for (; range != m_ranges.cend() && range->location < to; ++range) {
+            const int clamped = std::min(range->length, length - range->location);
             if (clamped < 1)
                 continue;
-            const int parity = index % 2;
-            m_bands.append({{range.location, clamped}, parity});
             QTextEdit::ExtraSelection selection;
             selection.cursor = QTextCursor(document());
-            selection.cursor.setPosition(range.location);
-            selection.cursor.setPosition(range.location + clamped, QTextCursor::KeepAnchor);
-            selection.format.setBackground(bandColor(parity));
+            selection.cursor.setPosition(range->location);
+            selection.cursor.setPosition(range->location + clamped, QTextCursor::KeepAnchor);
+            selection.format.setBackground(bandColor(int(range - m_ranges.cbegin()) % 2));
             selections.append(selection);
         }
     }
     setExtraSelections(selections);
 }
+
+void HighlightedTextEditor::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    showBandsInView();
+}
+
+// --- Drops and pastes ----------------------------------------------------------------
 
 bool HighlightedTextEditor::canInsertFromMimeData(const QMimeData* source) const
 {
@@ -155,32 +428,42 @@ void HighlightedTextEditor::insertFromMimeData(const QMimeData* source)
         // must not keep the program the file came from waiting for the
         // drop to end.
         QPointer<HighlightedTextEditor> self(this);
-        const QTextCursor at = textCursor();
-        QTimer::singleShot(0, this, [self, at, paths = files.text] {
+        QTimer::singleShot(0, this, [self, paths = files.text] {
             if (self)
-                self->insertFileTexts(at, paths);
+                self->insertFileTexts(paths);
         });
         return;
     }
     // Pasted text in any style arrives as plain text with line feeds.
     if (source && source->hasText()) {
-        insertPlainText(PasteSplit::normalizedLineEnds(source->text()));
+        const QString pasted = source->text();
+        const qsizetype length = document()->characterCount() - 1;
+        if (pasted.size() > PlainTextDocuments::beginningShown
+            && length + pasted.size() > PlainTextDocuments::directLimit) {
+            insertLargeText(pasted);
+            return;
+        }
+        insertPlainText(PasteSplit::normalizedLineEnds(pasted));
         return;
     }
     QPlainTextEdit::insertFromMimeData(source);
 }
 
-void HighlightedTextEditor::insertFileTexts(QTextCursor at, const QStringList& paths)
+void HighlightedTextEditor::insertFileTexts(const QStringList& paths)
 {
-    QStringList texts;
     const BoardTextFilePrompt prompt(this);
-    for (const QString& path : paths)
-        if (const std::optional<QString> text = prompt.read(path))
-            texts.append(*text);
-    if (texts.isEmpty())
-        return;
-    at.insertText(PasteSplit::normalizedLineEnds(texts.join(QStringLiteral("\n\n"))));
-    setTextCursor(at);
+    const bool heard = isSignalConnected(QMetaMethod::fromSignal(&HighlightedTextEditor::fileTextDropped));
+    for (const QString& path : paths) {
+        const std::optional<QString> text = prompt.read(path);
+        if (!text)
+            continue;
+        // Joined as a file dropped beside the text is, after a blank line,
+        // never glued to the line it was dropped on.
+        if (heard)
+            Q_EMIT fileTextDropped(*text);
+        else
+            appendAfterBlankLine(*text);
+    }
 }
 
 void HighlightedTextEditor::focusInEvent(QFocusEvent* event)

@@ -86,8 +86,40 @@ bool PanelDialogLayer::switchShown(bool wanted)
     return true;
 }
 
+void PanelDialogLayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QWidget* focus = window()->focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        m_keyboardBefore = focus;
+}
+
+void PanelDialogLayer::moveKeyboardOffCard()
+{
+    QWidget* focus = window()->focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        return;
+    const auto takes = [this](const QWidget* widget) {
+        return widget && widget->isVisible() && widget->isEnabled() && widget->window() == window()
+               && widget != this && !isAncestorOf(widget);
+    };
+    QWidget* back = m_keyboardBefore;
+    // None had it, or it went meanwhile (a row made anew): where the window
+    // switcher would put the keyboard, else the panel's first control Tab
+    // reaches, else the panel itself.
+    if (!takes(back))
+        if (FocusableBoardPanel* panel = boardPanelOf(this))
+            back = panel->keyboardEntry();
+    for (QWidget* next = window()->nextInFocusChain(); !takes(back) && next && next != window();
+         next = next->nextInFocusChain())
+        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !next->focusProxy())
+            back = next;
+    (takes(back) ? back : window())->setFocus(Qt::OtherFocusReason);
+}
+
 void PanelDialogLayer::giveKeyboardBack()
 {
+    moveKeyboardOffCard();
     if (FocusableBoardPanel* panel = boardPanelOf(this))
         panel->giveKeyboardBack();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -41,8 +42,15 @@ protected:
     // meanwhile; then runs `then`. Without a panel the target takes the
     // focus itself.
     void takeKeyboardNextTurn(QWidget* target, std::function<bool()> stillShown, std::function<void()> then = {});
-    // Hands the keyboard back to the window that had it before the panel.
+    // Hands the keyboard back to the window that had it before the panel,
+    // off the card's controls first (moveKeyboardOffCard).
     void giveKeyboardBack();
+    // A card on its way out keeps none of its controls with the keyboard:
+    // it goes back to the control of the panel that had it when the card
+    // came (else to the panel itself). Never cleared off them: Qt tells a
+    // screen reader that a control whose focus is cleared has it again,
+    // and a reader would name a control that is gone.
+    void moveKeyboardOffCard();
     // Brings the layer to `wanted`. Hidden, it fades out, and gives the
     // keyboard back when `keyboardBack` says its own closing left no dialog
     // after it (one that shows now takes the keyboard over). Shown, it
@@ -56,6 +64,7 @@ protected:
     bool switchShown(bool wanted);
     bool isShownAsWanted() const { return m_shown; }
 
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,6 +77,8 @@ protected:
 private:
     QWidget* m_dragStrip;
     bool m_shown = false;
+    // The panel's control with the keyboard when the card came.
+    QPointer<QWidget> m_keyboardBefore;
 };
 
 } // namespace quorvane

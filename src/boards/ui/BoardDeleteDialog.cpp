@@ -3,6 +3,7 @@
 #include "boards/ui/BoardsTabRules.h"
 #include "ui/DialogButton.h"
 #include "ui/FocusLoop.h"
+#include "ui/ScrolledAway.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 
@@ -45,6 +46,8 @@ BoardDeleteDialog::BoardDeleteDialog(const QString& boardName, QWidget* parent)
 {
     setAccessibleName(BoardsTabRules::deleteQuestion(boardName));
     setFocusPolicy(Qt::StrongFocus);
+    // The tab beneath is out of a screen reader's reach too.
+    markAsCover(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);

@@ -4,6 +4,7 @@
 #include "boards/BoardSession.h"
 #include "boards/BoardItemFilter.h"
 #include "boards/BoardPanelState.h"
+#include "boards/BoardRowText.h"
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/panel/BoardAddButton.h"
@@ -386,7 +387,14 @@ bool BoardItemListView::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     const int step = key->key() == Qt::Key_Down ? 1 : (key->key() == Qt::Key_Up ? -1 : 0);
-    if (step == 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // Alt with an arrow moves the focused row's item.
+    if (auto* row = qobject_cast<BoardItemRow*>(watched);
+        row && row->hasFocus() && step != 0 && modifiers == Qt::AltModifier) {
+        moveShownItem(row->item().id, step);
+        return true;
+    }
+    if (step == 0 || modifiers != Qt::NoModifier)
         return QScrollArea::eventFilter(watched, event);
     if (watched == m_searchField) {
         if (step > 0 && !m_shown.isEmpty()) {
@@ -422,6 +430,7 @@ BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
     connect(row, &BoardItemRow::dragStarted, this, &BoardItemListView::dragStarted);
     connect(row, &BoardItemRow::inlineEditCommitted, this,
             [this, index](const QString& text) { m_state.session().update(index, text); });
+    connect(row, &BoardItemRow::moveRequested, this, [this, id](int step) { moveShownItem(id, step); });
     connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
         Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);
     });
@@ -649,6 +658,26 @@ void BoardItemListView::updateRows()
         row->setSelectedItemIDs(m_state.selectedItemIDs());
         row->setLastPastedIndex(pasted);
     }
+}
+
+void BoardItemListView::moveShownItem(const QUuid& id, int step)
+{
+    const qsizetype position = shownPositionOf(id);
+    const qsizetype neighbour = position + (step < 0 ? -1 : 1);
+    if (position < 0 || neighbour < 0 || neighbour >= m_shown.size())
+        return;
+    // Past the neighbour the user sees, also while a search hides others:
+    // the item takes the neighbour's place in the whole board.
+    const int from = m_shown.at(position).index;
+    const int to = m_shown.at(neighbour).index;
+    const BoardItem item = m_shown.at(position).item;
+    m_state.session().move(from, to);
+    const std::optional<int> now = m_state.session().indexOf(id);
+    if (!now)
+        return;
+    if (const qsizetype shownAt = shownPositionOf(id); shownAt >= 0)
+        focusShownAt(shownAt);
+    Q_EMIT announcement(BoardRowText::movedNotice(item, *now));
 }
 
 void BoardItemListView::focusItem(const QUuid& id)

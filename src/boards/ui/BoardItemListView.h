@@ -69,6 +69,9 @@ Q_SIGNALS:
     void dragStarted();
     // Escape in the empty search: the panel's own Escape.
     void escapePressed();
+    // Something a screen reader is to read out (and the panel shows): an
+    // item moved from the keyboard, with the key that pastes it now.
+    void announcement(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +93,9 @@ private:
     void updateTabStop();
     void refreshChrome();
     void focusItem(const QUuid& id);
+    // Moves the item past the item shown before (-1) or after (1) it and
+    // keeps the keyboard on it.
+    void moveShownItem(const QUuid& id, int step);
     // Scrolls the shown item at `position` into view and gives its row the focus.
     void focusShownAt(qsizetype position);
     qsizetype shownPositionOf(const QUuid& id) const;

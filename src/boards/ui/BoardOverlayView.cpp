@@ -3,6 +3,7 @@
 #include "boards/BoardDragMode.h"
 #include "boards/BoardRowDrag.h"
 #include "boards/BoardSaveFlow.h"
+#include "boards/panel/BoardCopyProgress.h"
 #include "boards/panel/BoardOpenDialog.h"
 #include "boards/panel/BoardDragRail.h"
 #include "boards/panel/MoveOrCopyChoiceCard.h"
@@ -132,6 +133,11 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     connect(m_empty, &BoardEmptyState::addFileRequested, this, &BoardOverlayView::presentAddFilePicker);
     column->addWidget(m_empty, 1);
     column->addStretch(0);
+    // Large files being copied in, under whichever of the two shows.
+    if (services.library) {
+        m_copyProgress = new BoardCopyProgress(services.library->copier(), this);
+        column->addWidget(m_copyProgress);
+    }
 
     m_bar = new MultiSelectBar(m_state, this);
     column->addWidget(m_bar);
@@ -246,6 +252,11 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
             m_services.showToast(text);
     });
     connect(m_list, &BoardItemListView::escapePressed, this, &BoardOverlayView::attemptClose);
+    // A notice the toast reads out as it shows.
+    connect(m_list, &BoardItemListView::announcement, this, [this](const QString& text) {
+        if (m_services.showToast)
+            m_services.showToast(text);
+    });
     connect(m_list, &BoardItemListView::addTextRequested, this, &BoardOverlayView::presentAddText);
     connect(m_list, &BoardItemListView::addFileRequested, this, &BoardOverlayView::presentAddFilePicker);
     connect(m_bar, &MultiSelectBar::itemsRemoved, this, [this] {
@@ -489,10 +500,11 @@ void BoardOverlayView::handleDroppedUrl(const QUrl& url)
     if (drop.askBeforeImport && drop.size
         && !BoardFileImportPrompt(this, m_services.fileImport).confirmLargeFile(drop.path, *drop.size))
         return;
+    // A large file is copied off the GUI thread, its progress shown below
+    // the list; a copy that fails is told by the session.
     const bool added = m_state.session().addAssetItem(drop.type, drop.path, drop.mimeType, std::nullopt);
     if (!added)
-        showProblem(QStringLiteral("Couldn't add \u201C") + QFileInfo(drop.path).fileName()
-                    + QStringLiteral("\u201D to the board"));
+        showProblem(BoardSession::notAddedNotice(QFileInfo(drop.path).fileName()));
 }
 
 void BoardOverlayView::showProblem(const QString& text)

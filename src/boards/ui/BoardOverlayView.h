@@ -30,6 +30,7 @@ class BoardStore;
 class ClipboardManager;
 class MoveOrCopyChoiceDialog;
 class MultiSelectBar;
+class BoardCopyProgress;
 class UserDefaults;
 class WindowResizeHandle;
 
@@ -87,6 +88,8 @@ public:
     BoardDragRail* dragRail() const { return m_rail; }
     MoveOrCopyChoiceDialog* moveOrCopyDialog() const { return m_moveChoice; }
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
+    // The copies of large files under way; none without a library.
+    BoardCopyProgress* copyProgress() const { return m_copyProgress; }
 
     // The user's close: at once when nothing would be lost, else after a
     // confirmation.
@@ -130,6 +133,7 @@ private:
     BoardItemListView* m_list;
     BoardEmptyState* m_empty;
     MultiSelectBar* m_bar;
+    BoardCopyProgress* m_copyProgress = nullptr;
     QWidget* m_dropHighlight;
     std::unique_ptr<BoardStoreSaveLibrary> m_saveLibrary;
     BoardSaveFlow* m_saveFlow = nullptr;

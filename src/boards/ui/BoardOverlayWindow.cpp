@@ -7,6 +7,7 @@
 #include "boards/panel/FocusableBoardPanel.h"
 #include "platform/UserDefaults.h"
 #include "store/DiagnosticLogger.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/Motion.h"
 #include "ui/WorkScreen.h"
 
@@ -96,6 +97,9 @@ void BoardOverlayWindow::show()
     m_panel->setAllowsKey(true);
     m_panel->show();
     m_panel->raise();
+    // It comes up beside the user's work without the keyboard, so a screen
+    // reader would not hear of it.
+    AccessibleAlert::say(view, view->state().openedNotice());
     auto* fade = new QPropertyAnimation(m_panel, "windowOpacity", m_panel);
     fade->setDuration(Motion::duration(200));
     fade->setStartValue(0.0);

@@ -18,7 +18,7 @@ namespace {
 // selected one, and the focused one while its list has the keyboard.
 QAccessible::State listRowState(QAccessible::State state, QWidget* row, bool highlighted)
 {
-    state.offscreen = state.offscreen || isScrolledAway(row);
+    state.offscreen = state.offscreen || isOutOfReach(row);
     state.focusable = true;
     state.selectable = true;
     state.selected = highlighted;
@@ -37,7 +37,11 @@ public:
     {
         return listRowState(QAccessibleWidget::state(), row(), row()->isHighlighted());
     }
-    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    QStringList actionNames() const override
+    {
+        // Under the delete question, nothing but the question answers.
+        return isCovered(row()) ? QStringList() : QStringList{pressAction(), showMenuAction()};
+    }
     QString localizedActionDescription(const QString& name) const override
     {
         if (name == pressAction())
@@ -50,7 +54,7 @@ public:
     {
         // After the request: opening the board may close the tab's window.
         const bool press = name == pressAction();
-        if (!press && name != showMenuAction())
+        if ((!press && name != showMenuAction()) || isCovered(row()))
             return;
         QTimer::singleShot(0, row(), [guard = QPointer<BoardRowView>(row()), press] {
             if (!guard)
@@ -74,7 +78,7 @@ public:
     {
         return listRowState(QAccessibleWidget::state(), row(), row()->isHighlighted());
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return isCovered(row()) ? QStringList() : QStringList{pressAction()}; }
     QString localizedActionDescription(const QString& name) const override
     {
         if (name == pressAction())
@@ -83,7 +87,7 @@ public:
     }
     void doAction(const QString& name) override
     {
-        if (name != pressAction())
+        if (name != pressAction() || isCovered(row()))
             return;
         // After the request: opening the board closes the tab's window.
         QTimer::singleShot(0, row(), [guard = QPointer<BoardItemResultRow>(row())] {

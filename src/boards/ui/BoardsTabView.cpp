@@ -453,19 +453,38 @@ void BoardsTabView::dragBoard(const Board& board, const QPoint& hotSpot)
 void BoardsTabView::showDeleteDialog()
 {
     const std::optional<Board> board = m_model.deleteConfirmBoard();
-    if (m_deleteDialog) {
-        m_deleteDialog->hide();
-        m_deleteDialog->deleteLater();
-        m_deleteDialog = nullptr;
+    if (BoardDeleteDialog* going = std::exchange(m_deleteDialog, nullptr)) {
+        const QWidget* focus = QApplication::focusWidget();
+        // Answered: the keyboard goes back where it was when asked, or to
+        // the list when that went with the board; before the question
+        // goes, or it would fall to the window for a moment, and a screen
+        // reader would say so.
+        if (!board && focus && (focus == going || going->isAncestorOf(focus))) {
+            QWidget* back = m_focusBeforeQuestion;
+            if (!back || !back->isVisible() || !back->isEnabled() || !isAncestorOf(back))
+                back = m_content;
+            if (back->isVisible())
+                back->setFocus(Qt::OtherFocusReason);
+        }
+        going->hide();
+        going->deleteLater();
     }
-    if (!board)
+    if (!board) {
+        m_focusBeforeQuestion = nullptr;
         return;
+    }
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        m_focusBeforeQuestion = focus;
     m_deleteDialog = new BoardDeleteDialog(board->name, this);
     m_deleteDialog->setGeometry(rect());
     connect(m_deleteDialog, &BoardDeleteDialog::cancelled, &m_model, &BoardsTabModel::cancelDelete);
     connect(m_deleteDialog, &BoardDeleteDialog::confirmed, &m_model, &BoardsTabModel::confirmDelete);
     m_deleteDialog->show();
     m_deleteDialog->raise();
+    // The question has the keyboard, so a screen reader reads it and
+    // Escape reaches it, as the board panel's questions do.
+    if (isVisible())
+        m_deleteDialog->setFocus(Qt::OtherFocusReason);
 }
 
 void BoardsTabView::hideEvent(QHideEvent* event)

@@ -103,6 +103,8 @@ private:
     QList<BoardRowView*> m_boardRows;
     QList<BoardItemResultRow*> m_itemRows;
     QPointer<BoardDeleteDialog> m_deleteDialog;
+    // What had the keyboard when the delete question came, to have it back.
+    QPointer<QWidget> m_focusBeforeQuestion;
     QSet<QUuid> m_expanded;
     std::optional<int> m_highlighted;
     // The keyboard's row as a screen reader was last told it, by what it

@@ -79,6 +79,21 @@ QString textExtension(const ClipboardItem& item)
     return fallback;
 }
 
+std::optional<QString> boardItemName(const std::optional<QString>& customLabel, const QString& label,
+                                     const std::optional<QString>& assetFilename)
+{
+    if (customLabel && !customLabel->trimmed().isEmpty())
+        return customLabel->trimmed();
+    const QString own = label.trimmed();
+    if (own.isEmpty())
+        return assetFilename;
+    const qsizetype dot = assetFilename ? assetFilename->lastIndexOf(QLatin1Char('.')) : -1;
+    const QString extension = dot > 0 ? assetFilename->mid(dot) : QString();
+    if (extension.isEmpty() || own.endsWith(extension, Qt::CaseInsensitive))
+        return own;
+    return own + extension;
+}
+
 bool isPlainFileName(const QString& name)
 {
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")

@@ -26,6 +26,13 @@ QString previewBaseName(const ClipboardItem& item);
 // made of letters, digits, "+", "#" and "-" alone gives "txt".
 QString textExtension(const ClipboardItem& item);
 
+// The name a board item shows in the preview: its user label, else its
+// own label (a file's label with the stored file's extension, as the file
+// was named when added), else the stored file's name. None when the item
+// has none of these.
+std::optional<QString> boardItemName(const std::optional<QString>& customLabel, const QString& label,
+                                     const std::optional<QString>& assetFilename);
+
 // True when `name` is one plain path component: not empty, neither "."
 // nor "..", without "/" or NUL. Only such a name may be joined to a folder.
 bool isPlainFileName(const QString& name);

@@ -102,10 +102,13 @@ void PreviewWindowController::show(const BoardPreviewItem& item, const QString& 
         if (m_previewPath)
             content = PreviewContent::ofText(*m_previewPath, item.content);
     }
-    present(content, false);
+    // The board's files are stored under names of their own (a UUID): the
+    // window is titled with the name the user knows the item by.
+    present(content, false, PreviewNames::boardItemName(item.customLabel, item.label, item.assetFilename));
 }
 
-void PreviewWindowController::present(std::optional<PreviewContent> content, bool overPicker)
+void PreviewWindowController::present(std::optional<PreviewContent> content, bool overPicker,
+                                       const std::optional<QString>& shownName)
 {
     if (!m_previewPath) {
         dismiss();
@@ -119,7 +122,10 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, boo
     const QScreen* screen =
         picker && picker->screen() ? picker->screen() : WorkScreen::current(m_services.frontApplication);
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    window.setContent(content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9));
+    PreviewContent shown = content ? *content : PreviewContent::load(*m_previewPath, available.size() * 0.9);
+    if (shownName)
+        shown.name = *shownName;
+    window.setContent(shown);
 
     QRect frame(QPoint(0, 0), window.preferredSize(available));
     frame.moveCenter(picker ? picker->geometry().center() : available.center());

@@ -26,6 +26,7 @@ struct BoardPreviewItem {
     QString content;                      // a text item's text
     std::optional<QString> assetFilename; // the item's file in the board's asset folder
     std::optional<QString> customLabel;
+    QString label; // the item's own name: a file's name without its extension
 };
 
 // Shows one history or board item in the preview window. The window shows
@@ -80,7 +81,8 @@ private:
     std::optional<QString> writeTempPreview(const QString& name, const QByteArray& data);
     // Shows the window for m_previewPath; a preview that yields no file
     // closes the window instead, which could still show a file just removed.
-    void present(std::optional<PreviewContent> content, bool overPicker);
+    // `shownName` titles the window in place of the file's own name.
+    void present(std::optional<PreviewContent> content, bool overPicker, const std::optional<QString>& shownName = {});
     PreviewWindow& ensureWindow();
     void setShowing(bool showing);
 

@@ -1,5 +1,6 @@
 #include "picker/rows/InlineSnippetAddForm.h"
 
+#include "ui/LineFeedOnShiftReturn.h"
 #include "ui/Theme.h"
 #include "ui/DialogButton.h"
 #include "ui/DialogTextField.h"
@@ -43,6 +44,7 @@ public:
         colors.setColor(QPalette::HighlightedText, Qt::white);
         setPalette(colors);
         setMinimumHeight(InlineSnippetAddForm::contentMinHeight);
+        LineFeedOnShiftReturn::install(this);
         setMaximumHeight(InlineSnippetAddForm::contentMaxHeight);
     }
 

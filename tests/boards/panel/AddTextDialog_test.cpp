@@ -1,23 +1,46 @@
 // The Add Text dialog: the choices it offers for a text, the items it adds
 // in each mode (Windows texts included), dropped files, the backdrop, and
 // the keyboard it asks for and gives back. And the editor's bands.
+#include "AccessibleEvents.h"
+#include "TestEnvironment.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "ui/DialogButton.h"
+#include "ui/PlainTextContent.h"
+#include "ui/PlainTextDocuments.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
+using quorvane::test::waitUntil;
 
 namespace {
+
+// A Markdown text of `sections` "## " paragraphs, well past what editors
+// take in directly.
+QString markdown(int sections, const QString& lineEnd = QStringLiteral("\n"))
+{
+    QString text;
+    for (int i = 0; i < sections; ++i)
+        text += QStringLiteral("## Head %1").arg(i) + lineEnd + QStringLiteral("Body of section %1.").arg(i) + lineEnd
+                + lineEnd;
+    return text;
+}
+
+// The editor holds its whole text and knows its counts and bands.
+bool settled(const HighlightedTextEditor& editor)
+{
+    return !editor.isLoading() && editor.isAnalysisCurrent();
+}
 
 class AddText : public ::testing::Test {
 protected:
@@ -54,6 +77,25 @@ TEST_F(AddText, AWindowsTextSplitsByParagraphsIntoTheRightItems)
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added[0], (QStringList{"First line\nsame item", "Second item", "## Third\nitem"}));
     EXPECT_FALSE(dialog.isShowing());
+}
+
+// The keyboard goes back to the program worked in as the dialog closes:
+// a screen reader hears what was added instead, by the button's count.
+TEST_F(AddText, WhatItAddsIsToldToAScreenReader)
+{
+    const QList<std::tuple<QString, PasteSplitMode, QString>> cases = {
+        {QStringLiteral("one line"), PasteSplitMode::single, QStringLiteral("Added 1 item")},
+        {QStringLiteral("a\n\nb\n\nc"), PasteSplitMode::paragraphs, QStringLiteral("Added 3 items")},
+    };
+    for (const auto& [text, mode, heard] : cases) {
+        SCOPED_TRACE(heard.toStdString());
+        AddTextDialog dialog(services(), &panel);
+        dialog.present();
+        dialog.setText(text);
+        dialog.setSplitMode(mode);
+        dialog.addButton()->click();
+        EXPECT_EQ(test::alertsShowingIn(&panel), QStringList{heard});
+    }
 }
 
 TEST_F(AddText, LinesModeMakesOneItemPerLineOfAWindowsFile)
@@ -224,6 +266,67 @@ TEST_F(AddText, LoadFromFileAndHelpAreReachedAndPressedByKeys)
     EXPECT_EQ(dialog.text(), QStringLiteral("from the file"));
 }
 
+// A large Markdown file dropped on the board: the dialog is there at once,
+// the text follows with paragraphs chosen, its items are added, and a
+// dismissed dialog keeps nothing of it.
+TEST_F(AddText, ALargeFileOpensAtOnceAddsItsItemsAndNothingStaysAfterwards)
+{
+    AddTextDialog dialog(services(), &panel);
+    const QString text = markdown(7000);
+    dialog.presentWithFileText(text);
+    EXPECT_TRUE(dialog.isShowing());
+    EXPECT_FALSE(dialog.addButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return settled(*dialog.editor()) && dialog.addButton()->isEnabled(); }));
+    EXPECT_EQ(dialog.splitMode(), PasteSplitMode::paragraphs);
+    EXPECT_EQ(dialog.addButton()->text(), QStringLiteral("Add 7000 items"));
+
+    // A second file joins it after a blank line, through the worker.
+    dialog.presentWithFileText(QStringLiteral("## Appended\nlast"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*dialog.editor()) && dialog.addButton()->isEnabled(); }));
+    EXPECT_EQ(dialog.addButton()->text(), QStringLiteral("Add 7001 items"));
+
+    dialog.commit();
+    EXPECT_FALSE(dialog.isShowing());
+    ASSERT_TRUE(waitUntil([&] { return !added.isEmpty(); }));
+    ASSERT_EQ(added.first().size(), 7001);
+    EXPECT_EQ(added.first().first(), QStringLiteral("## Head 0\nBody of section 0."));
+    EXPECT_EQ(added.first().last(), QStringLiteral("## Appended\nlast"));
+
+    // Cancelled with a large text in it: nothing stays.
+    dialog.presentWithFileText(text);
+    ASSERT_TRUE(waitUntil([&] { return settled(*dialog.editor()); }));
+    dialog.dismiss();
+    EXPECT_TRUE(dialog.editor()->isEmpty());
+    EXPECT_EQ(dialog.editor()->document()->characterCount(), 1);
+    EXPECT_TRUE(dialog.editor()->bands().isEmpty());
+    EXPECT_EQ(dialog.counts().lines, 0);
+    EXPECT_EQ(dialog.splitMode(), PasteSplitMode::single);
+}
+
+// Escape, Cancel and the backdrop leave nothing behind either, and a
+// dismissed dialog's small text is gone as well.
+TEST_F(AddText, EveryWayOutLeavesTheDialogEmpty)
+{
+    AddTextDialog dialog(services(), &panel);
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Escape", [&] { QTest::keyClick(dialog.editor(), Qt::Key_Escape); }},
+        {"dismiss", [&] { dialog.dismiss(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        dialog.present();
+        dialog.setText(QStringLiteral("typed\n\nwords"));
+        dialog.setSplitMode(PasteSplitMode::paragraphs);
+        way.leave();
+        EXPECT_FALSE(dialog.isOpen());
+        EXPECT_TRUE(dialog.editor()->isEmpty());
+        EXPECT_EQ(dialog.splitMode(), PasteSplitMode::single);
+    }
+}
+
 TEST(HighlightedEditor, BandsAlternateAndFollowTheModeAndPastedText)
 {
     HighlightedTextEditor editor;
@@ -255,6 +358,135 @@ TEST(HighlightedEditor, BandsAlternateAndFollowTheModeAndPastedText)
     EXPECT_EQ(editor.textCursor().position(), 4);
     editor.setText(QStringLiteral("ab"));
     EXPECT_EQ(editor.textCursor().position(), 2);
+}
+
+// A large text is put in without the GUI thread building it: its beginning
+// shows at once, read only, and the whole follows; its counts and bands
+// come from the worker, and only the bands in view are drawn.
+TEST(HighlightedEditor, ALargeTextComesInWholeWithItsBandsAndOnlyThoseInViewAreDrawn)
+{
+    HighlightedTextEditor editor;
+    editor.resize(500, 400);
+    editor.show();
+    const QString text = markdown(8000, QStringLiteral("\r\n"));
+    ASSERT_GT(text.size(), 4 * PlainTextDocuments::directLimit);
+    const QString expected = PasteSplit::normalizedLineEnds(text);
+
+    std::optional<bool> header;
+    editor.setSplitMode(PasteSplitMode::paragraphs);
+    editor.setText(text, [&](bool hasHeader) { header = hasHeader; });
+    EXPECT_TRUE(editor.isLoading());
+    EXPECT_TRUE(editor.isReadOnly());
+    EXPECT_FALSE(editor.isEmpty());
+    EXPECT_LE(editor.document()->characterCount(), PlainTextDocuments::beginningShown + 1);
+    EXPECT_TRUE(expected.startsWith(PlainTextContent::of(editor.document())));
+
+    ASSERT_TRUE(waitUntil([&] { return settled(editor); }));
+    EXPECT_EQ(header, true);
+    EXPECT_FALSE(editor.isReadOnly());
+    EXPECT_EQ(PlainTextContent::of(editor.document()), expected);
+    EXPECT_EQ(editor.text(), expected);
+    const PasteSplit::Counts counts = PasteSplit::counts(expected);
+    EXPECT_EQ(editor.counts().paragraphs, counts.paragraphs);
+    EXPECT_EQ(editor.counts().labels, 8000);
+    const QList<HighlightedTextEditor::Band> bands = editor.bands();
+    ASSERT_EQ(bands.size(), 8000);
+    EXPECT_EQ(bands.at(1).range, (PasteSplit::itemRanges(expected, PasteSplitMode::paragraphs).at(1)));
+    // Drawn: the bands in view, not eight thousand cursors.
+    const int drawn = int(editor.extraSelections().size());
+    EXPECT_GE(drawn, 2);
+    EXPECT_LT(drawn, 100);
+    editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum());
+    ASSERT_FALSE(editor.extraSelections().isEmpty());
+    EXPECT_GT(editor.extraSelections().first().cursor.position(), expected.size() / 2);
+}
+
+// Changes made in a large text are followed by the worker's copy, which the
+// bands, the counts and the items come from.
+TEST(HighlightedEditor, TheWorkersCopyFollowsEveryChangeToALargeText)
+{
+    HighlightedTextEditor editor;
+    editor.resize(500, 400);
+    editor.show();
+    editor.setText(markdown(6000));
+    ASSERT_TRUE(waitUntil([&] { return settled(editor); }));
+
+    const auto caretAt = [&](int position) {
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(position);
+        editor.setTextCursor(cursor);
+    };
+    const QString nbsp(QChar::Nbsp);
+    const QString separator(QChar::LineSeparator);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"typed at the start", [&] { caretAt(0); QTest::keyClicks(&editor, QStringLiteral("Intro")); }},
+        {"a new line in the middle", [&] { caretAt(50000); QTest::keyClick(&editor, Qt::Key_Return); }},
+        {"Shift+Return", [&] { caretAt(60000); QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier); }},
+        {"special spaces kept", [&] { caretAt(70000); editor.insertPlainText(nbsp + separator); }},
+        {"a selection deleted",
+         [&] {
+             QTextCursor cursor = editor.textCursor();
+             cursor.setPosition(1000);
+             cursor.setPosition(30000, QTextCursor::KeepAnchor);
+             editor.setTextCursor(cursor);
+             QTest::keyClick(&editor, Qt::Key_Delete);
+         }},
+        {"undone", [&] { editor.undo(); }},
+        {"typed at the end", [&] { editor.moveCursor(QTextCursor::End); QTest::keyClicks(&editor, QStringLiteral("## Last")); }},
+    };
+    for (const auto& each : changes) {
+        SCOPED_TRACE(each.name);
+        each.change();
+        ASSERT_TRUE(waitUntil([&] { return settled(editor); }));
+        const QString shown = PlainTextContent::of(editor.document());
+        EXPECT_EQ(editor.text(), shown);
+        EXPECT_EQ(editor.counts().paragraphs, PasteSplit::counts(shown).paragraphs);
+    }
+    const QString shown = PlainTextContent::of(editor.document());
+    EXPECT_TRUE(shown.contains(nbsp + separator));
+    QStringList items;
+    editor.withContents(PasteSplitMode::lines, [&](const QStringList& contents) { items = contents; });
+    ASSERT_TRUE(waitUntil([&] { return !items.isEmpty(); }));
+    EXPECT_EQ(items, PasteSplit::contents(shown, PasteSplitMode::lines));
+
+    // A large paste goes in through the worker too, where the caret was.
+    caretAt(5);
+    QApplication::clipboard()->setText(markdown(3000, QStringLiteral("\r\n")));
+    editor.paste();
+    ASSERT_TRUE(waitUntil([&] { return settled(editor); }));
+    const QString pasted = PasteSplit::normalizedLineEnds(markdown(3000));
+    EXPECT_EQ(PlainTextContent::of(editor.document()), shown.left(5) + pasted + shown.mid(5));
+    EXPECT_EQ(editor.textCursor().position(), 5 + pasted.size());
+    EXPECT_EQ(editor.text(), PlainTextContent::of(editor.document()));
+
+    // Back under the line, the editor counts at once again.
+    editor.setText(QStringLiteral("a\n\nb"));
+    EXPECT_TRUE(settled(editor));
+    EXPECT_EQ(editor.counts().paragraphs, 2);
+}
+
+// A text set while a large one is on its way takes its place for good:
+// the large one, once built, is neither shown nor told of.
+TEST(HighlightedEditor, ATextSetWhileALargeOneIsOnItsWayWins)
+{
+    HighlightedTextEditor editor;
+    QStringList told;
+    editor.setText(markdown(6000), [&](bool) { told << QStringLiteral("first"); });
+    ASSERT_TRUE(editor.isLoading());
+    editor.setText(QStringLiteral("small"));
+    EXPECT_FALSE(editor.isLoading());
+    EXPECT_FALSE(editor.isReadOnly());
+    EXPECT_EQ(PlainTextContent::of(editor.document()), QStringLiteral("small"));
+
+    // Two more on their way: the later one is what stays.
+    editor.setText(markdown(5000, QStringLiteral("\r\n")), [&](bool) { told << QStringLiteral("second"); });
+    editor.setText(QStringLiteral("last ") + markdown(5500), [&](bool) { told << QStringLiteral("third"); });
+    ASSERT_TRUE(waitUntil([&] { return settled(editor); }));
+    EXPECT_EQ(PlainTextContent::of(editor.document()), QStringLiteral("last ") + markdown(5500));
+    EXPECT_EQ(told, (QStringList{"second", "third"}));
 }
 
 } // namespace

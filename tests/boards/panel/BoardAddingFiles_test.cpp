@@ -182,13 +182,14 @@ TEST_F(AddingFiles, OnlyFilesAboveFiftyMebibytesAreAskedAboutAndCancelAddsNothin
     importAnswer = true;
     view->handleDroppedUrl(QUrl::fromLocalFile(pickedPath));
     EXPECT_EQ(questions.size(), 2);
-    ASSERT_EQ(session->items().size(), 1);
+    // Copied off the GUI thread, it comes a moment later.
+    ASSERT_TRUE(waitUntil([&] { return session->items().size() == 1; }));
     EXPECT_EQ(session->items().first().type, BoardItemType::video);
 
     // Exactly fifty mebibytes is copied without a question.
     view->handleDroppedUrl(QUrl::fromLocalFile(sizedFile("edge.zip", BoardDropRouter::largeFileBytes)));
     EXPECT_EQ(questions.size(), 2);
-    EXPECT_EQ(session->items().size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return session->items().size() == 2; }));
 }
 
 TEST(LargeFileQuestion, ShowsTheSizeInMebibytesWithOneDecimal)
@@ -290,20 +291,34 @@ protected:
     }
 };
 
-TEST_F(FileOnAddText, ATextFileDroppedOnTheTextBringsItsWordsNotItsAddress)
+// A text file dropped on the text joins it as one dropped beside it does:
+// after a blank line, never glued to the last line; a "## " file chooses
+// paragraphs.
+TEST_F(FileOnAddText, ATextFileDroppedOnTheTextJoinsItAfterABlankLine)
 {
-    const QList<std::pair<QString, QByteArray>> files = {
-        {"notes.txt", "Buy milk\r\nCall Anna"},
-        {"letter.rtf", "{\\rtf1 Buy milk\\par Call Anna}"},
+    const struct {
+        const char* existing;
+        const char* name;
+        QByteArray bytes;
+        const char* text;
+        PasteSplitMode mode;
+    } cases[] = {
+        {"Intro\n\n", "notes.txt", "Buy milk\r\nCall Anna", "Intro\n\nBuy milk\nCall Anna", PasteSplitMode::single},
+        {"Intro", "letter.rtf", "{\\rtf1 Buy milk\\par Call Anna}", "Intro\n\nBuy milk\nCall Anna",
+         PasteSplitMode::single},
+        {"existing text", "outline.md", "## Head one\nbody", "existing text\n\n## Head one\nbody",
+         PasteSplitMode::paragraphs},
     };
-    for (const auto& [name, bytes] : files) {
-        SCOPED_TRACE(name.toStdString());
-        HighlightedTextEditor* editor = openAddText("Intro\n\n");
-        const auto data = draggedFile(writeFile(name, bytes));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HighlightedTextEditor* editor = openAddText(QString::fromUtf8(c.existing));
+        // The drop lands on the last line, where the caret is.
+        editor->moveCursor(QTextCursor::End);
+        const auto data = draggedFile(writeFile(QString::fromUtf8(c.name), c.bytes));
         EXPECT_TRUE(dropOnText(editor, *data));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->text() != "Intro\n\n"; }, 30000));
-        EXPECT_EQ(editor->text(), "Intro\n\nBuy milk\nCall Anna");
-        EXPECT_EQ(view->addTextDialog()->text(), editor->text());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->text() != QString::fromUtf8(c.existing); }, 30000));
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(view->addTextDialog()->splitMode(), c.mode);
         EXPECT_TRUE(session->items().isEmpty());
         view->addTextDialog()->dismiss();
     }

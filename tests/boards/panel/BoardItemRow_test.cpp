@@ -310,14 +310,16 @@ TEST_F(BoardRow, MenusAndHoverButtonsByKindAndLabel)
     auto plainRow = row(textItem("text"), 0);
     std::unique_ptr<QMenu> menu(plainRow->createContextMenu());
     EXPECT_EQ(menuTitles(menu.get()),
-              (QStringList{"Edit", "Add label\u2026", "Quick Look", "Duplicate", "-", "Delete"}));
+              (QStringList{"Edit", "Add label\u2026", "Quick Look", "Duplicate", "Move Up", "Move Down", "-", "Delete"}));
     auto labelledRow = row(labelled, 0);
     menu.reset(labelledRow->createContextMenu());
     EXPECT_EQ(menuTitles(menu.get()),
-              (QStringList{"Edit", "Edit label\u2026", "Remove label", "Quick Look", "Duplicate", "-", "Delete"}));
+              (QStringList{"Edit", "Edit label\u2026", "Remove label", "Quick Look", "Duplicate", "Move Up", "Move Down",
+                           "-", "Delete"}));
     auto imageRow = row(image, 1);
     menu.reset(imageRow->createContextMenu());
-    EXPECT_EQ(menuTitles(menu.get()), (QStringList{"Add label\u2026", "Quick Look", "Duplicate", "-", "Delete"}));
+    EXPECT_EQ(menuTitles(menu.get()),
+              (QStringList{"Add label\u2026", "Quick Look", "Duplicate", "Move Up", "Move Down", "-", "Delete"}));
 
     EXPECT_EQ(labelledRow->hoverButtonHelp(),
               (QStringList{"Edit this item", "Quick Look preview", "", "Remove this item"}));

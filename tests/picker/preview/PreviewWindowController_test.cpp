@@ -214,6 +214,41 @@ TEST_F(PreviewTest, BoardAssetNamesMustBeOnePlainComponent)
     EXPECT_TRUE(previewFolders().isEmpty());
 }
 
+// A board keeps its files under UUID names; the preview is titled with
+// the name the user gave the item or knows it by.
+TEST_F(PreviewTest, ABoardItemsPreviewIsTitledWithItsName)
+{
+    const QString stored = QStringLiteral("0F8E2C1A-3B4D-4E5F-8A9B-1C2D3E4F5A6B.mp4");
+    const struct {
+        std::optional<QString> custom;
+        QString label;
+        std::optional<QString> file;
+        std::optional<QString> name;
+    } cases[] = {
+        {QStringLiteral("Intro clip"), QStringLiteral("holiday"), stored, QStringLiteral("Intro clip")},
+        {QStringLiteral("  "), QStringLiteral("holiday"), stored, QStringLiteral("holiday.mp4")},
+        {std::nullopt, QStringLiteral("holiday.MP4"), stored, QStringLiteral("holiday.MP4")},
+        {std::nullopt, QStringLiteral("## Notes"), std::nullopt, QStringLiteral("## Notes")},
+        {std::nullopt, QString(), stored, stored},
+        {std::nullopt, QString(), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PreviewNames::boardItemName(c.custom, c.label, c.file), c.name) << c.label.toStdString();
+
+    const QString folder = temp.filePath(QStringLiteral("assets"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(QDir(folder).filePath(stored));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not really a video");
+    file.close();
+    preview.show(BoardPreviewItem{QUuid::createUuid(), {}, stored, {}, QStringLiteral("holiday")}, folder);
+    ASSERT_TRUE(preview.window());
+    EXPECT_EQ(preview.window()->windowTitle(), QStringLiteral("holiday.mp4"));
+    for (const QLabel* label : preview.window()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("0F8E2C1A"))) << label->text().toStdString();
+    preview.dismiss();
+}
+
 TEST_F(PreviewTest, SpaceEscapeAndTheWindowManagerCloseThePreview)
 {
     const QList<std::function<void(PreviewWindow*)>> closers = {

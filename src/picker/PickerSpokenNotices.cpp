@@ -1,0 +1,53 @@
+#include "picker/PickerSpokenNotices.h"
+
+#include "store/PerceivedText.h"
+
+namespace quorvane {
+
+namespace {
+
+// Enough of the row's words to know it by, on one line.
+QString phrase(const QString& words)
+{
+    constexpr int shortLength = 40;
+    QString line = words.simplified();
+    const QString cut = PerceivedText::left(line, shortLength);
+    return cut.size() < line.size() ? cut + QChar(0x2026) : line;
+}
+
+QString quoted(const QString& words)
+{
+    return QChar(0x201C) + phrase(words) + QChar(0x201D);
+}
+
+QString items(int count)
+{
+    return count == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(count);
+}
+
+} // namespace
+
+QString PickerSpokenNotices::removed(const NavigableRow& row)
+{
+    switch (row.kind()) {
+    case NavigableRow::Kind::pin:
+        return QStringLiteral("Unpinned ") + quoted(row.displayText());
+    case NavigableRow::Kind::snippet:
+        return QStringLiteral("Removed snippet ") + quoted(row.displayText());
+    case NavigableRow::Kind::item:
+        break;
+    }
+    return QStringLiteral("Removed ") + quoted(row.displayText());
+}
+
+QString PickerSpokenNotices::removedItems(int count)
+{
+    return QStringLiteral("Removed ") + items(count);
+}
+
+QString PickerSpokenNotices::selected(int count)
+{
+    return count == 0 ? QStringLiteral("No items selected") : items(count) + QStringLiteral(" selected");
+}
+
+} // namespace quorvane

@@ -1,0 +1,254 @@
+// Files put on a board are copied into its folder off the GUI thread once
+// they are large: the item comes when its copy is done, the progress shows
+// meanwhile, a failure is told, and work begun for a board that is no
+// longer open does not land in the next one. Every path that copies a
+// board's files goes this way.
+#include "BoardFixture.h"
+#include "boards/panel/BoardCopyProgress.h"
+
+#include <QProgressBar>
+#include <QSignalSpy>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// A source the test feeds by hand: a pipe, which the copy reads as it
+// comes, so the copy is seen under way for as long as the test wants.
+class Feed {
+public:
+    explicit Feed(const QString& path)
+        : m_path(path)
+    {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    ~Feed() { close(); }
+
+    // Waits for the copy to open the other end.
+    bool open()
+    {
+        const bool opened = waitUntil([this] {
+            m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return m_fd >= 0;
+        });
+        if (opened)
+            ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+        return opened;
+    }
+    void write(qint64 bytes)
+    {
+        const QByteArray chunk(64 * 1024, 'q');
+        for (qint64 left = bytes; left > 0;) {
+            const ssize_t written = ::write(m_fd, chunk.constData(), std::size_t(std::min<qint64>(left, chunk.size())));
+            ASSERT_GT(written, 0);
+            left -= written;
+        }
+    }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+class LargeAssetCopies : public BoardFixture {
+protected:
+    QString feedPath(const QString& name) const
+    {
+        QDir().mkpath(dir.path() + QStringLiteral("/outside"));
+        return dir.path() + QStringLiteral("/outside/") + name;
+    }
+    // A file above what is copied at once.
+    QString largeFile(const QString& name) const
+    {
+        return writeFile(name, QByteArray(3 * 1024 * 1024 + 5, 'v'));
+    }
+    // The copy has written this much of its file.
+    bool copied(qint64 bytes) const
+    {
+        const auto work = library->copier().progress();
+        return !work.isEmpty() && work.first().copied >= bytes;
+    }
+};
+
+TEST_F(LargeAssetCopies, ALargeFileIsCopiedOffTheGuiThreadItsProgressShownAndItsItemComesAfter)
+{
+    BoardCopyProgress progress(library->copier());
+    EXPECT_FALSE(progress.isVisibleTo(nullptr));
+    QSignalSpy told(session.get(), &BoardSession::assetNotAdded);
+
+    Feed feed(feedPath(QStringLiteral("clip.mp4")));
+    ASSERT_TRUE(session->addAssetItem(BoardItemType::video, feed.path(), QString("video/mp4"), std::nullopt));
+    EXPECT_TRUE(session->items().isEmpty());
+    ASSERT_TRUE(feed.open());
+    feed.write(2 * 1024 * 1024);
+    // Under way, and the GUI thread answers: the progress follows the bytes.
+    ASSERT_TRUE(waitUntil([&] { return copied(2 * 1024 * 1024); }));
+    EXPECT_EQ(library->copier().progress().first().name, QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(waitUntil([&] { return progress.text().startsWith(QStringLiteral("Adding \u201Cclip.mp4\u201D")); }));
+    EXPECT_FALSE(progress.isHidden());
+    EXPECT_FALSE(progress.bar()->accessibleName().isEmpty());
+    EXPECT_TRUE(session->items().isEmpty());
+
+    feed.write(1000);
+    feed.close();
+    ASSERT_TRUE(waitUntil([&] { return session->items().size() == 1; }));
+    const BoardItem item = session->items().first();
+    EXPECT_EQ(item.label, QStringLiteral("clip"));
+    EXPECT_EQ(item.fileSize, 2 * 1024 * 1024 + 1000);
+    ASSERT_TRUE(item.assetFilename);
+    EXPECT_EQ(QFileInfo(assetPath(session->workingBoardId(), *item.assetFilename)).size(), 2 * 1024 * 1024 + 1000);
+    EXPECT_TRUE(session->hasUnsavedChanges());
+    ASSERT_TRUE(waitUntil([&] { return progress.isHidden(); }));
+    EXPECT_EQ(told.count(), 0);
+}
+
+// Whatever stops a copy, the user hears that the file was not added, and
+// nothing half-made stays on the board.
+TEST_F(LargeAssetCopies, ACopyThatCannotEndWellIsToldAndAddsNothing)
+{
+    const QString notice = QStringLiteral("Couldn't add \u201Cclip.mp4\u201D to the board");
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile; // while the copy waits for its bytes
+    } cases[] = {
+        {"the board's folder went", [&] { library->deleteAssetDirectory(session->workingBoardId()); }},
+        {"another board was opened", [&] { session->loadFromBoard(addBoard(QStringLiteral("Other"))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->clear();
+        const QUuid board = session->workingBoardId();
+        QSignalSpy told(session.get(), &BoardSession::assetNotAdded);
+        Feed feed(feedPath(QStringLiteral("clip.mp4")));
+        ASSERT_TRUE(session->addAssetItem(BoardItemType::video, feed.path(), std::nullopt, std::nullopt));
+        ASSERT_TRUE(feed.open());
+        feed.write(1024);
+        ASSERT_TRUE(waitUntil([&] { return copied(1024); }));
+        c.meanwhile();
+        feed.close();
+        ASSERT_TRUE(waitUntil([&] { return told.count() == 1; }));
+        EXPECT_EQ(told.first().first().toString(), notice);
+        EXPECT_TRUE(session->items().isEmpty());
+        EXPECT_TRUE(assetFiles(board).isEmpty());
+        QFile::remove(feed.path());
+    }
+
+    // A folder that cannot be made: told at once.
+    session->clear();
+    QSignalSpy told(session.get(), &BoardSession::assetNotAdded);
+    QFile blocker(assetDir(session->workingBoardId()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_TRUE(session->addAssetItem(BoardItemType::file, writeFile("a.pdf", "pdf"), std::nullopt, std::nullopt));
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.first().first().toString(), QStringLiteral("Couldn't add \u201Ca.pdf\u201D to the board"));
+    EXPECT_TRUE(session->items().isEmpty());
+    EXPECT_TRUE(log().contains("BOARD_ADD_ASSET_FAILED"));
+}
+
+// A save while a file is on its way prunes the board's unused files: the
+// one being copied is not among them.
+TEST_F(LargeAssetCopies, ASaveDuringACopyKeepsTheFileOnItsWay)
+{
+    session->addItems({QStringLiteral("text")});
+    ASSERT_EQ(session->save(QStringLiteral("Saved")), BoardSession::SaveOutcome::savedAsNew);
+    Feed feed(feedPath(QStringLiteral("clip.mp4")));
+    ASSERT_TRUE(session->addAssetItem(BoardItemType::video, feed.path(), std::nullopt, std::nullopt));
+    ASSERT_TRUE(feed.open());
+    feed.write(4096);
+    ASSERT_TRUE(waitUntil([&] { return copied(4096); }));
+    ASSERT_EQ(session->save(QStringLiteral("Saved")), BoardSession::SaveOutcome::updated);
+    feed.close();
+    ASSERT_TRUE(waitUntil([&] { return session->items().size() == 2; }));
+    EXPECT_TRUE(QFileInfo::exists(assetPath(session->workingBoardId(), *session->items().last().assetFilename)));
+}
+
+// The other paths that copy a board's files: a duplicated item, items moved
+// or copied to another board, a duplicated board and a board made from
+// history items. Each returns before a large copy is made and finishes
+// when it is.
+TEST_F(LargeAssetCopies, EveryPathThatCopiesALargeFileFinishesWhenTheCopyIsDone)
+{
+    ASSERT_TRUE(session->addAssetItem(BoardItemType::video, largeFile("clip.mp4"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return session->items().size() == 1; }));
+    session->addItems({QStringLiteral("after")});
+    const BoardItem video = session->items().first();
+
+    // Duplicated: placed right after its source once copied.
+    session->duplicate(0);
+    EXPECT_EQ(session->items().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return session->items().size() == 3; }));
+    EXPECT_EQ(session->items().at(1).label, video.label);
+    EXPECT_NE(session->items().at(1).assetFilename, video.assetFilename);
+    EXPECT_EQ(session->items().at(2).content, QStringLiteral("after"));
+
+    // Copied to another board.
+    const Board target = addBoard(QStringLiteral("Target"));
+    std::optional<int> placed;
+    library->moveItems({video.id}, session->items(), std::nullopt, target.id, true, [&](int n) { placed = n; });
+    EXPECT_FALSE(placed);
+    ASSERT_TRUE(waitUntil([&] { return placed.has_value(); }));
+    EXPECT_EQ(*placed, 1);
+    const Board stored = *library->board(target.id);
+    ASSERT_EQ(stored.items.size(), 1);
+    EXPECT_EQ(QFileInfo(assetPath(target.id, *stored.items.first().assetFilename)).size(), 3 * 1024 * 1024 + 5);
+
+    // The board duplicated: in the list once its files are.
+    const qsizetype boards = library->boards().size();
+    bool duplicated = false;
+    library->duplicate(target.id, [&](const std::optional<Board>& copy) { duplicated = copy.has_value(); });
+    EXPECT_EQ(library->boards().size(), boards);
+    ASSERT_TRUE(waitUntil([&] { return duplicated; }));
+    const Board copy = library->boards().first();
+    EXPECT_EQ(assetFiles(copy.id), assetFiles(target.id));
+
+    // A board made from a history item that is a file.
+    ClipboardItem file = ClipboardItem::makeText(QString());
+    file.isFile = true;
+    file.fileURL = QUrl::fromLocalFile(largeFile("movie.mkv"));
+    const auto [loaded, skipped] = session->loadFromClipboardItems({ClipboardItem::makeText("first"), file});
+    EXPECT_EQ(loaded, 2);
+    EXPECT_EQ(skipped, 0);
+    EXPECT_TRUE(session->items().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return session->items().size() == 2; }));
+    EXPECT_EQ(session->items().at(0).content, QStringLiteral("first"));
+    EXPECT_EQ(session->items().at(1).label, QStringLiteral("movie"));
+    EXPECT_EQ(session->items().at(1).fileSize, 3 * 1024 * 1024 + 5);
+}
+
+// The open board deleted: its folder becomes the session's by a rename,
+// the same files, not copies of them.
+TEST_F(LargeAssetCopies, DeletingTheOpenBoardHandsItsFolderToTheSessionWithoutACopy)
+{
+    const Board board = addBoard(QStringLiteral("Open"));
+    session->loadFromBoard(board);
+    ASSERT_TRUE(session->addAssetItem(BoardItemType::video, largeFile("clip.mp4"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return session->items().size() == 1; }));
+    ASSERT_EQ(session->save(QStringLiteral("Open")), BoardSession::SaveOutcome::updated);
+    const QString name = *session->items().first().assetFilename;
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(assetPath(board.id, name)).constData(), &before), 0);
+
+    library->setSession(session.get());
+    library->deleteBoard(board.id);
+    EXPECT_NE(session->workingBoardId(), board.id);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(assetPath(session->workingBoardId(), name)).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(QFileInfo::exists(assetDir(board.id)));
+}
+
+} // namespace
