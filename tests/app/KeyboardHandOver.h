@@ -58,6 +58,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -133,11 +134,23 @@ inline void pressKey(const QString& key) { xdotool({QStringLiteral("key"), key})
 
 // The middle of `widget` on the screen, once the window manager has placed
 // its window and Qt has heard where.
-inline QPoint centreOf(QWidget* widget)
+// its window and Qt has heard where; none when the widget went meanwhile.
+inline std::optional<QPoint> centreOfIfStill(QWidget* widget)
 {
+    const QPointer<QWidget> guard(widget);
     waitForWindowManager();
     waitPastPostedEvents();
-    return widget->mapToGlobal(widget->rect().center());
+    if (!guard)
+        return std::nullopt;
+    return guard->mapToGlobal(guard->rect().center());
+}
+
+inline QPoint centreOf(QWidget* widget)
+{
+    const std::optional<QPoint> at = centreOfIfStill(widget);
+    if (!at)
+        ADD_FAILURE() << "the widget went before it could be reached";
+    return at.value_or(QPoint());
 }
 
 inline void click(QWidget* widget, int button = 1)
@@ -146,7 +159,10 @@ inline void click(QWidget* widget, int button = 1)
         ADD_FAILURE() << "nothing there to click";
         return;
     }
-    clickAt(centreOf(widget), button);
+    if (const std::optional<QPoint> at = centreOfIfStill(widget))
+        clickAt(*at, button);
+    else
+        ADD_FAILURE() << "what was to be clicked went first";
 }
 
 // The close button the window manager draws at the right end of a framed
@@ -399,6 +415,10 @@ public:
     {
         m_steps.append({what, std::move(ready), std::move(act)});
     }
+    // Once this holds the case has failed for good (keys of ours reached
+    // a foreign program): waiting on for the next step would only cost
+    // the whole patience.
+    void abandonWhen(std::function<bool()> failed) { m_failed = std::move(failed); }
 
     // Runs the steps; true when all were taken before the deadline.
     bool run(int timeoutMs = patienceMs)
@@ -418,6 +438,7 @@ public:
         if (!done && m_stuck.isEmpty())
             m_stuck = m_steps.value(m_next).what;
         m_steps.clear();
+        m_failed = {};
         return done;
     }
     // The step that did not come, after a run that failed.
@@ -439,6 +460,12 @@ private:
         }
         if (m_busy || m_gaveUp)
             return;
+        if (m_failed && m_failed()) {
+            m_stuck = m_steps.at(m_next).what + QStringLiteral(" (abandoned: keys of ours reached the xterm)");
+            m_gaveUp = true;
+            cancelWhatIsOpen();
+            return;
+        }
         m_busy = true;
         if (m_steps.at(m_next).ready()) {
             const std::function<void()> act = m_steps.at(m_next).act;
@@ -461,6 +488,7 @@ private:
 
     QTimer m_timer;
     QList<Step> m_steps;
+    std::function<bool()> m_failed;
     qsizetype m_next = 0;
     bool m_busy = false;
     bool m_gaveUp = false;
@@ -645,7 +673,8 @@ protected:
 
     // Types the marker once every request the program made so far is with
     // the window manager and done, and tells where it arrived: a window of
-    // ours (and the field there), "xterm", or "nowhere seen" when neither
+    // ours (and the field there), "xterm", "nowhere (...)" when the window
+    // that had the keyboard shows no key, or "nowhere seen" when neither
     // got it in time.
     QString whereTheMarkerArrives()
     {
@@ -653,7 +682,20 @@ protected:
         waitForWindowManager();
         const qsizetype mark = arrivals->mark();
         const qsizetype xtermBefore = xterm->bytes().size();
+        const quint64 focusBefore = focusedWindow();
         xdotool({QStringLiteral("key"), QString::fromLatin1(kMarker)});
+        // xdotool has left, so the server has sent the key to the window
+        // that had the focus then. If that was one and the same window
+        // before and after, and it can show nothing (no window of ours, nor
+        // the xterm, nor another window a file watches), the key is lost:
+        // no need to wait for it.
+        const quint64 focusAfter = focusedWindow();
+        if (focusBefore == focusAfter && !isWatched(focusAfter))
+            return QStringLiteral("nowhere (the keyboard is on \"%1\", %2)")
+                .arg(QString::fromUtf8(runTool(QStringLiteral("xdotool"),
+                                               {QStringLiteral("getwindowname"), QString::number(focusAfter)})
+                                           .trimmed()))
+                .arg(focusAfter);
         std::optional<KeyArrivals::Arrival> ours;
         bool inXterm = false;
         waitUntil([&] {
@@ -670,6 +712,22 @@ protected:
     }
     // Another foreign window a file watches; none here.
     virtual QString markerSeenElsewhere() { return {}; }
+    virtual bool watchesElsewhere(quint64) { return false; }
+
+    // A window whose keys a case can see: one of ours, the xterm's, or
+    // another a file watches.
+    bool isWatched(quint64 window)
+    {
+        if (window <= 1)
+            return false;
+        if (isWithin(window, xterm->window().toULongLong()) || watchesElsewhere(window))
+            return true;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowHandle() && top->windowHandle()->handle()
+                && isWithin(window, quint64(top->windowHandle()->winId())))
+                return true;
+        return false;
+    }
 
     // Closes whatever of ours is still open over the xterm, as a user
     // would have to: menus, dialogs, the tools and the picker.
@@ -753,8 +811,14 @@ protected:
             arrived = whereTheMarkerArrives();
         });
         steps.add(QStringLiteral("put away"), [] { return true; }, [&] { putAway(); });
+        const qsizetype xtermBefore = xterm->bytes().size();
+        steps.abandonWhen([&] { return !settled && xterm->bytes().size() > xtermBefore; });
+        std::string holderWhenStuck;
         const bool stepsDone = steps.run();
-        EXPECT_TRUE(settled) << "stuck at: " << steps.stuckAt().toStdString();
+        if (!settled)
+            holderWhenStuck = keyboardHolder();
+        EXPECT_TRUE(settled) << "stuck at: " << steps.stuckAt().toStdString() << "; the keyboard is on "
+                             << holderWhenStuck;
         // A window alone names no field: any field there will do.
         const bool rightPlace = expected.contains(QStringLiteral(" / "))
                                     ? arrived == expected
@@ -762,6 +826,9 @@ protected:
         EXPECT_TRUE(rightPlace) << "the marker arrived in " << arrived.toStdString() << ", not in "
                                 << expected.toStdString();
         putAway();
+        // Windows a case replaced (a board opened anew) go now, out of
+        // every loop, so that the next case cannot find them half gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QByteArray meanwhile = xtermGotMeanwhile();
         const QByteArray xtermExpected = expected == QStringLiteral("xterm") ? kMarker : QByteArray();
         EXPECT_EQ(printable(meanwhile), printable(xtermExpected)) << "the xterm got keys of ours";

@@ -100,14 +100,19 @@ protected:
              [this] { return !snippetEditorOpen(); },
              {{"Escape", key("Escape"), onPicker},
               {"its Cancel button", [this] { click(findNamed(snippetEditor(), QStringLiteral("Cancel"))); }, onPicker},
-              {"its Save button",
-               [this] {
-                   // A new snippet is saved only with a name.
-                   if (auto* name = findNamed<QLineEdit>(snippetEditor(), QStringLiteral("Snippet name")))
-                       name->setText(QStringLiteral("Greeting"));
+              {"its Save button", [this] {
+                   // A snippet needs a name before it saves.
+                   click(findNamed(snippetEditor(), QStringLiteral("Snippet name")));
+                   xdotool({QStringLiteral("type"), QStringLiteral("Kept")});
+                   waitUntil([this] { return findNamed<QLineEdit>(snippetEditor(), QStringLiteral("Snippet name"))->text() == QStringLiteral("Kept"); });
                    click(findNamed(snippetEditor(), QStringLiteral("Save Snippet")));
-               },
-               onPicker}}},
+               }, onPicker},
+              {"a click beside its card", [this] {
+                   waitForWindowManager();
+                   waitPastPostedEvents();
+                   QWidget* editor = snippetEditor();
+                   clickAt(editor->mapToGlobal(QPoint(6, editor->height() - 6)));
+               }, onPicker}}},
             // These two take the picker's place: closed, they leave the
             // keyboard to the program the picker was opened over.
             {"the settings from the picker",
@@ -149,8 +154,9 @@ protected:
                           [&window, pickerStays, this] { return window.isGone() || (pickerStays && !pickerShows()); }, {});
                 runCase(name, steps, closing.expected, [&] {
                     EXPECT_TRUE(window.isGone()) << "it is still open";
-                    if (pickerStays)
+                    if (pickerStays) {
                         EXPECT_TRUE(pickerShows()) << "the picker closed with it";
+                    }
                 });
             }
         }

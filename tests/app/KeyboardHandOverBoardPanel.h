@@ -6,7 +6,9 @@
 // window open behind or not. The panel floats beside the xterm without
 // its keyboard: what closes over a field of the panel gives the keyboard
 // back to that field; what closes over the panel itself gives it back to
-// the xterm, which then gets the marker and nothing else of ours.
+// the xterm, which then gets the marker and nothing else of ours. The
+// table is run in parts, a file each, so that they run side by side.
+#pragma once
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardInlineEditor.h"
 #include "boards/panel/BoardItemRow.h"
@@ -29,10 +31,7 @@
 // Last: it brings Xlib's macros.
 #include "KeyboardHandOver.h"
 
-using namespace quorvane;
-using namespace quorvane::test;
-
-namespace {
+namespace quorvane::test {
 
 struct Closing {
     const char* how;
@@ -51,9 +50,9 @@ struct PanelWindow {
     QString expected;
 };
 
-const QString kInXterm = QStringLiteral("xterm");
+inline const QString kInXterm = QStringLiteral("xterm");
 
-class KeyboardHandOverBoardPanel : public KeyboardHandOverTest {
+class BoardPanelHandOverTest : public KeyboardHandOverTest {
 protected:
     void SetUp() override
     {
@@ -61,6 +60,9 @@ protected:
         if (HasFatalFailure())
             return;
         defaults.set(BoardItemListView::hintSeenKey, true);
+        // The session outlives a test's program: an unsaved board left by
+        // the one before would open in place of this one's.
+        BoardSession::shared().clear();
         m_board.name = QStringLiteral("Replies");
         m_board.createdAt = m_board.updatedAt = QDateTime::currentDateTimeUtc();
         for (const char* text : {"first reply", "second reply", "third reply"}) {
@@ -86,6 +88,13 @@ protected:
     // The saved board in the panel, or an unsaved one of the same items.
     void openPanel(bool saved)
     {
+        // Opened afresh: a board switched in a panel already on screen is
+        // not what the table tries.
+        if (panel() && panel()->isVisible()) {
+            BoardOverlayWindow::shared().close();
+            ASSERT_TRUE(waitUntil([&] { return !panel() || !panel()->isVisible(); }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         ASSERT_TRUE(xterm->activate());
         if (saved) {
             app->openBoard(m_board);
@@ -119,13 +128,11 @@ protected:
         panelView()->saveFlow().dismissConfirm();
         // A case that saved the unsaved board, or opened another: the
         // panel shows the board the table works on again.
+        // (Items a case added stay: the rows the table uses come first.)
         const bool sameBoard = m_savedBoard ? BoardSession::shared().loadedBoardId() == m_board.id
                                             : !BoardSession::shared().loadedBoardId();
-        if (!sameBoard || BoardSession::shared().items().size() != m_board.items.size()) {
-            // The case's own edits are dropped: reopening then asks nothing.
-            BoardSession::shared().setHasUnsavedChanges(false);
+        if (!sameBoard)
             openPanel(m_savedBoard);
-        }
     }
 
     BoardItemRow* row(int index) const { return panelView()->itemList()->rows().value(index); }
@@ -165,13 +172,14 @@ protected:
         pressKey(QStringLiteral("Return"));
     }
 
-    // A click on a card's dimmed backdrop, away from the card and from the
+    // A click on a card's dimmed backdrop, below the card, away from the
     // top strip that moves the panel.
-    static void clickBackdrop(QWidget* layer)
+    static void clickBackdrop(QWidget* layer, const QWidget* card)
     {
         waitForWindowManager();
         waitPastPostedEvents();
-        clickAt(layer->mapToGlobal(QPoint(12, layer->height() - 12)));
+        const QRect onLayer(card->mapTo(layer, QPoint(0, 0)), card->size());
+        clickAt(layer->mapToGlobal(QPoint(layer->width() / 2, (onLayer.bottom() + layer->height()) / 2)));
     }
 
     // A double click on the text of row `index` opens its in-place editor.
@@ -229,7 +237,7 @@ protected:
                    waitUntil([this] { return addText()->text() == QStringLiteral("added"); });
                    click(addText()->addButton());
                }},
-              {"a click on its backdrop", [this] { clickBackdrop(addText()); }}},
+              {"a click on its backdrop", [this] { clickBackdrop(addText(), addText()->card()); }}},
              kInXterm},
             {"Add Text's Load from file\u2026 dialog",
              [this](Steps& steps) {
@@ -281,7 +289,7 @@ protected:
               escape,
               {"its Cancel button", [this] { click(panelView()->labelEditor()->cancelButton()); }},
               {"its Save button", [this] { click(panelView()->labelEditor()->saveButton()); }},
-              {"a click on its backdrop", [this] { clickBackdrop(panelView()->labelEditor()); }}},
+              {"a click on its backdrop", [this] { clickBackdrop(panelView()->labelEditor(), panelView()->labelEditor()->card()); }}},
              kInXterm},
             {"a row's menu",
              [this](Steps& steps) { openRowMenu(steps, 0); },
@@ -362,9 +370,12 @@ protected:
         };
     }
 
-    void runTable(const QList<PanelWindow>& table, bool settingsOpen)
+    // The rows of `table` whose window is named in `only`.
+    void runTable(const QList<PanelWindow>& table, bool settingsOpen, const QStringList& only)
     {
         for (const PanelWindow& window : table) {
+            if (!only.contains(QString::fromUtf8(window.name)))
+                continue;
             for (const Closing& closing : window.closings) {
                 const std::string name = std::string(window.name) + " closed by " + closing.how
                                        + (settingsOpen ? ", settings open" : ", settings closed");
@@ -377,13 +388,21 @@ protected:
         }
     }
 
-    void runTables(bool settingsOpen)
+    void runTables(bool settingsOpen, const QStringList& only)
     {
         setSettingsOpen(settingsOpen);
-        openPanel(true);
-        runTable(savedBoardTable(), settingsOpen);
-        openPanel(false);
-        runTable(unsavedBoardTable(), settingsOpen);
+        const auto any = [&only](const QList<PanelWindow>& table) {
+            return std::any_of(table.begin(), table.end(),
+                               [&only](const PanelWindow& w) { return only.contains(QString::fromUtf8(w.name)); });
+        };
+        if (any(savedBoardTable())) {
+            openPanel(true);
+            runTable(savedBoardTable(), settingsOpen, only);
+        }
+        if (any(unsavedBoardTable())) {
+            openPanel(false);
+            runTable(unsavedBoardTable(), settingsOpen, only);
+        }
     }
 
     Board m_board;
@@ -393,56 +412,4 @@ protected:
     QString m_picture;
 };
 
-TEST_F(KeyboardHandOverBoardPanel, WithoutTheSettingsWindow)
-{
-    runTables(false);
-}
-
-TEST_F(KeyboardHandOverBoardPanel, WithTheSettingsWindowOpenBehind)
-{
-    runTables(true);
-}
-
-// A field of the panel that the user left for the xterm takes the keyboard
-// again when clicked, as any text field does: typing goes on there, and
-// the xterm, whose half-typed command Return would run, gets none of it.
-TEST_F(KeyboardHandOverBoardPanel, AFieldClickedAgainAfterTheXtermTakesTheKeyboardBack)
-{
-    openPanel(true);
-    struct Field {
-        const char* name;
-        std::function<void(Steps&)> open;
-        std::function<QWidget*()> field;
-    };
-    const QList<Field> fields = {
-        {"the search field",
-         [this](Steps& steps) {
-             steps.add(QStringLiteral("the panel"), [this] { return panelView()->itemList()->searchField()->isVisible(); },
-                       [this] { click(panelView()->itemList()->searchField()); });
-         },
-         [this] { return panelView()->itemList()->searchField(); }},
-        {"Add Text", [this](Steps& steps) { openAddText(steps); }, [this] { return addText()->editor(); }},
-        {"a row's label editor",
-         [this](Steps& steps) { chooseFromRowMenu(steps, 0, QStringLiteral("Add label\u2026")); },
-         [this] { return panelView()->labelEditor() ? panelView()->labelEditor()->field() : nullptr; }},
-    };
-    for (const Field& f : fields) {
-        const std::string name = std::string(f.name) + " clicked again after a click in the xterm";
-        Steps steps;
-        f.open(steps);
-        steps.add(QStringLiteral("the field has the keyboard"), [&] { return panelHasKeyboardIn(f.field()); },
-                 [] { xdotool({QStringLiteral("type"), QStringLiteral("hello")}); });
-        steps.add(QStringLiteral("the xterm is clicked"), [] { return true; }, [this] {
-            const QByteArray geometry = runTool(QStringLiteral("xdotool"),
-                                                {QStringLiteral("getwindowgeometry"), QString::fromLatin1(xterm->window())});
-            const auto match = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(QString::fromUtf8(geometry));
-            ASSERT_TRUE(match.hasMatch()) << geometry.constData();
-            clickAt(QPoint(match.captured(1).toInt() + 40, match.captured(2).toInt() + 40));
-        });
-        steps.add(QStringLiteral("the xterm has the keyboard"), [this] { return xterm->focused(); },
-                 [&] { click(f.field()); });
-        runCase(name, steps, QStringLiteral("board panel / ") + (f.field() ? f.field()->accessibleName() : QString()));
-    }
-}
-
-} // namespace
+} // namespace quorvane::test
