@@ -236,6 +236,7 @@ void KeyboardOwner::release(QWidget* window)
     Q_EMIT holderChanged();
     if (!held)
         return;
+    m_lastWent.start();
     if (m_handOver && m_handOver->window == window)
         finishHandOver(false, true);
     // Whatever the manager did as the window went (it may have put the
@@ -253,8 +254,19 @@ void KeyboardOwner::gone(QObject* object)
     Q_EMIT holderChanged();
     if (handingOver)
         finishHandOver(false, true);
-    if (held)
+    if (held) {
+        m_lastWent.start();
         handOverToTop();
+    }
+}
+
+bool KeyboardOwner::windowJustWent() const
+{
+    if (m_handOver && m_handOver->afterGoing)
+        return true;
+    // The manager's choice comes within a moment of the window going.
+    constexpr qint64 momentMs = 1000;
+    return m_lastWent.isValid() && m_lastWent.elapsed() < momentMs;
 }
 
 bool KeyboardOwner::eventFilter(QObject* watched, QEvent* event)

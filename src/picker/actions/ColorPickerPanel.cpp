@@ -88,6 +88,11 @@ bool ColorPickerPanel::eventFilter(QObject* watched, QEvent* event)
         static_cast<QWidget*>(watched)->close();
         return true;
     }
+    // Its keyboard goes back before the window hides, whichever way it
+    // closes: keys typed meanwhile reach what had it before, never a
+    // window the manager falls back on.
+    if (event->type() == QEvent::Close && watched->isWidgetType() && m_services.keyboard)
+        m_services.keyboard->release(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
 }
 
