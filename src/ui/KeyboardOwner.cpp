@@ -237,6 +237,7 @@ void KeyboardOwner::release(QWidget* window)
     if (!held)
         return;
     m_lastWent.start();
+    m_lastWentWindow = window;
     if (m_handOver && m_handOver->window == window)
         finishHandOver(false, true);
     // Whatever the manager did as the window went (it may have put the
@@ -256,14 +257,15 @@ void KeyboardOwner::gone(QObject* object)
         finishHandOver(false, true);
     if (held) {
         m_lastWent.start();
+        m_lastWentWindow = object;
         handOverToTop();
     }
 }
 
-bool KeyboardOwner::windowJustWent() const
+bool KeyboardOwner::windowJustWent(const QWidget* besides) const
 {
-    if (m_handOver && m_handOver->afterGoing)
-        return true;
+    if (besides && m_lastWentWindow == static_cast<const void*>(besides))
+        return false;
     // The manager's choice comes within a moment of the window going.
     constexpr qint64 momentMs = 1000;
     return m_lastWent.isValid() && m_lastWent.elapsed() < momentMs;
