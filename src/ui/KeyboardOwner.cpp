@@ -236,8 +236,6 @@ void KeyboardOwner::release(QWidget* window)
     Q_EMIT holderChanged();
     if (!held)
         return;
-    m_lastWent.start();
-    m_lastWentWindow = window;
     if (m_handOver && m_handOver->window == window)
         finishHandOver(false, true);
     // Whatever the manager did as the window went (it may have put the
@@ -255,20 +253,8 @@ void KeyboardOwner::gone(QObject* object)
     Q_EMIT holderChanged();
     if (handingOver)
         finishHandOver(false, true);
-    if (held) {
-        m_lastWent.start();
-        m_lastWentWindow = object;
+    if (held)
         handOverToTop();
-    }
-}
-
-bool KeyboardOwner::windowJustWent(const QWidget* besides) const
-{
-    if (besides && m_lastWentWindow == static_cast<const void*>(besides))
-        return false;
-    // The manager's choice comes within a moment of the window going.
-    constexpr qint64 momentMs = 1000;
-    return m_lastWent.isValid() && m_lastWent.elapsed() < momentMs;
 }
 
 bool KeyboardOwner::eventFilter(QObject* watched, QEvent* event)

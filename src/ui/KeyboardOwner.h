@@ -120,11 +120,6 @@ public:
     void whenProgramHolds(const FrontApp& program, std::function<void(bool)> then);
 
     bool isHandingOver() const { return m_handOver.has_value(); }
-    // A window of ours other than `besides` that held the keyboard went
-    // moments ago: the window manager's own choice of a next window (which
-    // may come a little late, and look like the user's) is no choice of
-    // the user's.
-    bool windowJustWent(const QWidget* besides = nullptr) const;
 
     // An enabled, editable widget with a paste() slot (QLineEdit, QTextEdit,
     // QPlainTextEdit and their kin).
@@ -187,8 +182,6 @@ private:
     FrontApplication* m_front = nullptr;
     QPointer<WindowFocusOffers> m_offers;
     Timings m_timings;
-    QElapsedTimer m_lastWent; // since a window of ours that held the keyboard went
-    const void* m_lastWentWindow = nullptr; // which (only its address is compared)
     Log m_log;
     QList<Entry> m_stack; // bottom first
     std::optional<FrontApp> m_program;

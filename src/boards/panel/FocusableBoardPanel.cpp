@@ -72,10 +72,6 @@ void FocusableBoardPanel::acceptOffer(quint64 windowId)
 {
     if (!internalWinId() || quint64(internalWinId()) != windowId || !isVisible() || !m_allowsKey || m_holdsKeyboard)
         return;
-    // A window of ours over the panel just went: the manager fell back on
-    // the panel, and the keyboard goes on beneath it instead.
-    if (m_owner && m_owner->windowJustWent(this))
-        return;
     // Come by the keyboard: the control it lands on shows its ring, as
     // after a Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
