@@ -103,7 +103,7 @@ private:
 
 AppDelegate::AppDelegate(const Services& services, const Parts& parts, QObject* parent)
     : QObject(parent), m_services(services), m_launchedAt(QDateTime::currentDateTimeUtc())
-    , m_statusMenuBuilder(parts.statusMenu), m_settingsOpener(parts.settingsOpener)
+    , m_statusMenuBuilder(parts.statusMenu), m_settingsOpener(parts.settingsOpener), m_keyboard(parts.keyboard)
 {
     m_accessibilityCheckTimer.setInterval(m_services.accessibilityPollMs);
     if (!m_services.notifyUser)
@@ -403,6 +403,8 @@ void AppDelegate::startKeyboardMonitor()
     s.boardSession = &BoardSession::shared();
     s.dialogState = &PickerDialogState::shared();
     s.pickerWindowVisible = &PickerWindow::isActuallyVisible;
+    s.keyboardOwner = m_keyboard;
+    s.showProblem = [](const QString& text) { Toast::show(text, Toast::Style::problem); };
     m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
     m_keyMonitor->setBoardPanelWindow(BoardOverlayWindow::shared().window());
     if (m_popoverWindow)
@@ -736,7 +738,7 @@ void AppDelegate::showWelcome(bool startAtReady)
     m_welcomeWindow.reset();
     m_welcomeWindow = std::make_unique<WelcomeWindow>(*m_onboardingShell, m_services.defaults, startAtReady);
     connect(m_welcomeWindow.get(), &WelcomeWindow::closed, this, &AppDelegate::handleWelcomeClosed);
-    presentCentredOnPointerScreen(m_welcomeWindow.get());
+    presentCentredOnPointerScreen(m_welcomeWindow.get(), m_keyboard);
 }
 
 // Why the hold of Ctrl+V cannot reach the practice now; empty when it can.
@@ -838,7 +840,7 @@ void AppDelegate::showQuickGuide()
             }
         });
     }
-    m_guideWindow->present();
+    m_guideWindow->present(m_keyboard);
 }
 
 void AppDelegate::openBugReport()
@@ -881,7 +883,7 @@ void AppDelegate::openBugReport()
 
     auto* window = new BugReportWindow(s, m_services.defaults);
     m_bugReportWindow = window;
-    window->present();
+    window->present(m_keyboard);
 }
 
 void AppDelegate::releaseBoardArchives()

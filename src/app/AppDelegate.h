@@ -48,6 +48,7 @@ class SettingsWindow;
 class SurroundingTextReader;
 struct SettingsServices;
 class KeyboardMonitor;
+class KeyboardOwner;
 class PickerWindow;
 class PointerWatcher;
 class QuickWipeShortcut;
@@ -155,6 +156,9 @@ public:
     struct Parts {
         StatusMenu* statusMenu = nullptr;
         SettingsOpener* settingsOpener = nullptr;
+        // Who holds the keyboard: every window takes it and gives it back
+        // there, and pastes ask it where the user types.
+        KeyboardOwner* keyboard = nullptr;
     };
 
     AppDelegate(const Services& services, const Parts& parts, QObject* parent = nullptr);
@@ -189,6 +193,7 @@ public:
     // into its first-run flow.
     void handleRerunOnboarding();
     SettingsOpener* settingsOpener() const { return m_settingsOpener; }
+    KeyboardOwner* keyboardOwner() const { return m_keyboard; }
 
     QDateTime launchedAt() const { return m_launchedAt; }
     KeyboardMonitor* keyMonitor() const { return m_keyMonitor.get(); }
@@ -298,6 +303,7 @@ private:
     std::unique_ptr<SecureInputWatchdog> m_secureInputWatchdog;
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
     SettingsOpener* m_settingsOpener = nullptr;
+    KeyboardOwner* m_keyboard = nullptr;
     QList<std::function<void()>> m_pendingWrites;
     std::unique_ptr<StorageNotices> m_storageNotices;
     std::unique_ptr<OnboardingShell> m_onboardingShell;

@@ -37,6 +37,7 @@
 #include "store/DiagnosticLogger.h"
 #include "ui/AppNotifications.h"
 #include "ui/FileChooser.h"
+#include "ui/KeyboardOwner.h"
 #include "ui/Toast.h"
 
 #include <QApplication>
@@ -96,6 +97,12 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
 {
     if (!m_ports.notifyUser)
         m_ports.notifyUser = &UserNotice::show;
+    // One owner of the keyboard for every window: made first, gone last.
+    m_keyboard = std::make_unique<KeyboardOwner>(m_ports.frontApplication);
+    m_keyboard->setFocusOffers(m_ports.focusOffers);
+    m_keyboard->setLog([](const QString& event, const QMap<QString, QString>& details) {
+        DiagnosticLogger::shared().log(event, details);
+    });
     m_statusMenu = std::make_unique<StatusMenu>();
     // The settings window is made when first asked for, from the services
     // made with the store; asked for earlier, there is none to show.
@@ -105,8 +112,9 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
                 return nullptr;
             return std::make_unique<SettingsWindow>(m_settings);
         },
-        m_ports.windowDesktops, m_ports.frontApplication);
-    m_delegate = std::make_unique<AppDelegate>(m_ports, AppDelegate::Parts{m_statusMenu.get(), m_settingsOpener.get()});
+        m_ports.windowDesktops, m_ports.frontApplication, m_keyboard.get());
+    m_delegate = std::make_unique<AppDelegate>(
+        m_ports, AppDelegate::Parts{m_statusMenu.get(), m_settingsOpener.get(), m_keyboard.get()});
     connect(m_delegate.get(), &AppDelegate::storeCreated, this, [this](ClipboardManager* store) {
         buildAroundStore(*store);
     }, Qt::DirectConnection);
@@ -245,6 +253,7 @@ void AppWiring::makeItemTools(ClipboardManager& store)
     tools.folders = m_ports.userFolders;
     tools.notesAndReminders = m_ports.notesAndReminders;
     tools.contentEditor = true; // "Edit…" opens the picker's content editor
+    tools.keyboard = m_keyboard.get();
     QPointer<AppDelegate> delegate(m_delegate.get());
     // A picker fading out is on its way out: nothing is placed over it, and
     // no keyboard is handed back to it.
@@ -265,6 +274,7 @@ void AppWiring::wirePanel(ClipboardManager& store)
     BoardOverlayWindow::Services panel;
     panel.defaults = m_ports.defaults;
     panel.frontApplication = m_ports.frontApplication;
+    panel.keyboard = m_keyboard.get();
     panel.focusOffers = m_ports.focusOffers;
     panel.store = &store;
     BoardSession* session = &BoardSession::shared();
@@ -302,6 +312,7 @@ PickerWindow::Services AppWiring::pickerServices(ClipboardManager& store) const
     s.store = &store;
     s.dialogState = &PickerDialogState::shared();
     s.frontApplication = m_ports.frontApplication;
+    s.keyboard = m_keyboard.get();
     s.pointerWatcher = m_ports.pointerWatcher;
     s.compositor = m_ports.compositor;
     s.desktops = m_ports.windowDesktops;

@@ -15,6 +15,7 @@ class BoardTranslator;
 class ClipboardManager;
 class ItemAiRequests;
 class ItemTools;
+class KeyboardOwner;
 class LLMClassifier;
 class PasteQueue;
 class SettingsOpener;
@@ -44,6 +45,7 @@ public:
 
     // The services made with the store; null before.
     ItemTools* itemTools() const { return m_itemTools.get(); }
+    KeyboardOwner& keyboard() const { return *m_keyboard; }
     Translator* translator() const { return m_translator.get(); }
     BoardTranslator* boardTranslator() const { return m_boardTranslator.get(); }
     const SettingsServices& settingsServices() const { return m_settings; }
@@ -63,6 +65,7 @@ private:
     AppDelegate::Services m_ports;
     PasteQueue* m_pasteQueue = nullptr; // owned by the store it writes to
     SettingsServices m_settings;
+    std::unique_ptr<KeyboardOwner> m_keyboard;
     std::unique_ptr<StatusMenu> m_statusMenu;
     std::unique_ptr<SettingsOpener> m_settingsOpener;
     std::unique_ptr<LLMClassifier> m_model;

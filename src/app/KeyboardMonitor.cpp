@@ -62,7 +62,8 @@ KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
       m_services(services),
       m_keyboard(*services.keyboard),
       m_paste(*services.keyboard, services.frontApplication,
-              services.clipboardManager ? &services.clipboardManager->pasteboard() : nullptr)
+              services.clipboardManager ? &services.clipboardManager->pasteboard() : nullptr, services.keyboardOwner,
+              services.showProblem)
 {
     m_paste.setRefusedHandler([this](const QString& notice) {
         if (onPasteRefused)

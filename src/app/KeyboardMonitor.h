@@ -65,6 +65,10 @@ public:
     struct Services {
         GlobalKeyboard* keyboard = nullptr;             // required; outlives the monitor
         FrontApplication* frontApplication = nullptr;   // terminals get their own paste key
+        // Where the user types, which a paste asks; none: the front window.
+        KeyboardOwner* keyboardOwner = nullptr;
+        // Tells the user of a paste that found no window to go to.
+        std::function<void(const QString&)> showProblem;
         // The plain-text paste; its clipboard's text is what xterm-like
         // terminals are offered as PRIMARY.
         ClipboardManager* clipboardManager = nullptr;

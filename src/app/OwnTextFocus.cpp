@@ -1,5 +1,7 @@
 #include "app/OwnTextFocus.h"
 
+#include "ui/KeyboardOwner.h"
+
 #include <QApplication>
 #include <QMetaObject>
 #include <QWidget>
@@ -20,12 +22,7 @@ QWidget* OwnTextFocus::pasteTarget()
     return acceptsPaste(focused) ? focused : nullptr;
 }
 
-bool OwnTextFocus::acceptsPaste(const QWidget* widget)
-{
-    if (!widget || !widget->isEnabled() || widget->property("readOnly").toBool())
-        return false;
-    return widget->metaObject()->indexOfMethod("paste()") >= 0;
-}
+bool OwnTextFocus::acceptsPaste(const QWidget* widget) { return KeyboardOwner::takesPaste(widget); }
 
 void OwnTextFocus::setBoardPanelWindow(QWidget* window)
 {

@@ -36,11 +36,9 @@ bool askModally(const QString& message, const QString& informative)
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     // The picker and board panels stay on top; the question must show above
-    // them, and the newest of such windows is the topmost.
+    // them, and the newest of such windows is the topmost. Modal, it takes
+    // the keyboard as it shows, and gives it back when answered.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.show();
-    box.raise();
-    box.activateWindow();
     box.exec();
     return box.clickedButton() == static_cast<QAbstractButton*>(clear);
 }

@@ -2,14 +2,16 @@
 
 #include "platform/WindowDesktops.h"
 #include "settings/SettingsWindow.h"
+#include "ui/KeyboardOwner.h"
 #include "ui/WorkScreen.h"
 
 #include <QScreen>
 
 namespace quorvane {
 
-SettingsOpener::SettingsOpener(Factory factory, WindowDesktops* desktops, FrontApplication* front, QObject* parent)
-    : QObject(parent), m_factory(std::move(factory)), m_desktops(desktops), m_front(front)
+SettingsOpener::SettingsOpener(Factory factory, WindowDesktops* desktops, FrontApplication* front,
+                               KeyboardOwner* keyboard, QObject* parent)
+    : QObject(parent), m_factory(std::move(factory)), m_desktops(desktops), m_front(front), m_keyboard(keyboard)
 {
 }
 
@@ -34,6 +36,10 @@ void SettingsOpener::openSettings()
     // Left open on another desktop, it would stay out of sight there.
     if (m_desktops)
         m_desktops->moveToCurrentDesktop(window->winId());
+    if (m_keyboard) {
+        m_keyboard->take(window);
+        return;
+    }
     window->raise();
     window->activateWindow();
 }

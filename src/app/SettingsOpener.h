@@ -10,6 +10,7 @@
 namespace quorvane {
 
 class FrontApplication;
+class KeyboardOwner;
 class SettingsWindow;
 class WindowDesktops;
 
@@ -25,8 +26,9 @@ public:
     // With `desktops`, the window comes to the desktop the user is on each
     // time it is asked for; with `front`, to the screen of the window the
     // user works in (else the pointer's).
+    // The keyboard is taken through `keyboard` when given.
     explicit SettingsOpener(Factory factory, WindowDesktops* desktops = nullptr, FrontApplication* front = nullptr,
-                            QObject* parent = nullptr);
+                            KeyboardOwner* keyboard = nullptr, QObject* parent = nullptr);
     ~SettingsOpener() override;
 
     // Makes the window when needed, brings it to the current desktop,
@@ -45,6 +47,7 @@ private:
     Factory m_factory;
     WindowDesktops* m_desktops = nullptr;
     FrontApplication* m_front = nullptr;
+    KeyboardOwner* m_keyboard = nullptr;
     std::unique_ptr<SettingsWindow> m_window;
     std::optional<SettingsTab> m_pendingTab;
 };

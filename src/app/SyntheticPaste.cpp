@@ -10,9 +10,19 @@
 
 namespace quorvane {
 
-SyntheticPaste::SyntheticPaste(GlobalKeyboard& keyboard, FrontApplication* frontApplication, Pasteboard* pasteboard)
-    : m_keyboard(keyboard), m_frontApplication(frontApplication), m_pasteboard(pasteboard)
+SyntheticPaste::SyntheticPaste(GlobalKeyboard& keyboard, FrontApplication* frontApplication, Pasteboard* pasteboard,
+                               KeyboardOwner* owner, std::function<void(const QString&)> showProblem)
+    : m_keyboard(keyboard)
+    , m_frontApplication(frontApplication)
+    , m_pasteboard(pasteboard)
+    , m_owner(owner)
+    , m_showProblem(std::move(showProblem))
 {
+}
+
+QString SyntheticPaste::withheldNotice()
+{
+    return QStringLiteral("Nothing was pasted: the window you were working in has gone. The item is on the clipboard.");
 }
 
 void SyntheticPaste::setBoardPanelWindow(QWidget* window) { m_boardPanel = window; }
@@ -84,6 +94,8 @@ QString SyntheticPaste::routeName(Route route)
         return QStringLiteral("overlay-field");
     case Route::WindowField:
         return QStringLiteral("window-field");
+    case Route::Withheld:
+        return QStringLiteral("none");
     case Route::External:
         break;
     }
@@ -92,13 +104,63 @@ QString SyntheticPaste::routeName(Route route)
 
 SyntheticPaste::Route SyntheticPaste::post(bool forceExternal)
 {
+    const Route external = forceExternal ? Route::ExternalForced : Route::External;
     if (!forceExternal) {
+        // A pick goes where the user was typing when the picker opened.
+        if (const std::optional<KeyboardOwner::Place> expected = m_owner ? m_owner->takeExpectedPaste() : std::nullopt)
+            if (const std::optional<Route> route = pasteInto(*expected, external))
+                return *route;
         if (const std::optional<Route> route = pasteIntoOwnField())
             return *route;
     }
-    const Route route = forceExternal ? Route::ExternalForced : Route::External;
-    typeStroke(strokeForFrontWindow(), {{QStringLiteral("route"), routeName(route)}});
-    return route;
+    // A board key's item never goes into the panel's own fields.
+    if (m_owner)
+        if (const std::optional<Route> route = pasteInto(m_owner->whereTyping(forceExternal ? m_boardPanel.data() : nullptr), external))
+            return *route;
+    typeStroke(strokeForFrontWindow(), {{QStringLiteral("route"), routeName(external)}});
+    return external;
+}
+
+std::optional<SyntheticPaste::Route> SyntheticPaste::pasteInto(const KeyboardOwner::Place& place, Route external)
+{
+    using Kind = KeyboardOwner::Place::Kind;
+    switch (place.kind) {
+    case Kind::ownField:
+        if (place.widget)
+            return pasteIntoField(place.widget);
+        return std::nullopt;
+    case Kind::programGone:
+        withhold(QStringLiteral("window-gone"));
+        return Route::Withheld;
+    case Kind::program: {
+        const FrontApp program = *place.program;
+        const PasteStroke stroke = strokeForWindowClass(program.bundleId);
+        const std::weak_ptr<bool> alive = m_alive;
+        // Typed once that program has the keyboard: the hand-over may still
+        // be on its way, or the window manager may have dropped it.
+        m_owner->whenProgramHolds(program, [this, alive, stroke, external](bool holds) {
+            if (alive.expired())
+                return;
+            if (holds)
+                typeStroke(stroke, {{QStringLiteral("route"), routeName(external)}});
+            else
+                withhold(QStringLiteral("window-not-taken"));
+        });
+        return external;
+    }
+    case Kind::ownWindow:
+    case Kind::nowhere:
+        break;
+    }
+    return std::nullopt;
+}
+
+void SyntheticPaste::withhold(const QString& reason)
+{
+    DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), {{QStringLiteral("route"), routeName(Route::Withheld)},
+                                                                   {QStringLiteral("reason"), reason}});
+    if (m_showProblem)
+        m_showProblem(withheldNotice());
 }
 
 SyntheticPaste::Route SyntheticPaste::postTap()
@@ -134,19 +196,53 @@ std::optional<SyntheticPaste::Route> SyntheticPaste::pasteIntoOwnField()
     return route;
 }
 
+SyntheticPaste::Route SyntheticPaste::pasteIntoField(QWidget* field)
+{
+    const Route route = m_boardPanel && field->window() == m_boardPanel ? Route::OverlayField : Route::WindowField;
+    DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), {{QStringLiteral("route"), routeName(route)}});
+    // The field the user typed in, whether or not its window has the
+    // keyboard back yet.
+    QPointer<QWidget> target(field);
+    QMetaObject::invokeMethod(
+        field,
+        [target] {
+            if (target && KeyboardOwner::takesPaste(target))
+                QMetaObject::invokeMethod(target, "paste");
+        },
+        Qt::QueuedConnection);
+    return route;
+}
+
 void SyntheticPaste::typeStroke(PasteStroke stroke, LogDetails details)
 {
     details.insert(QStringLiteral("stroke"), strokeName(stroke));
-    bool typed = false;
-    if (stroke != PasteStroke::ShiftInsert || offerClipboardAsPrimary(details)) {
-        typed = m_keyboard.postPaste(stroke);
-    } else if (m_refused && m_pasteboard) {
-        // Nothing would land, and without a word the user could not tell.
-        m_refused(textOnlyNotice(m_pasteboard->contents(),
-                                 m_frontApplication ? m_frontApplication->frontmost() : std::nullopt));
+    if (stroke != PasteStroke::ShiftInsert) {
+        typeNow(stroke, std::move(details));
+        return;
     }
-    details.insert(QStringLiteral("typed"), typed ? QStringLiteral("yes") : QStringLiteral("no"));
-    DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), details);
+    // Shift+Insert pastes whatever PRIMARY holds: without the clipboard's
+    // text to put there, it would paste some older selection instead.
+    const std::optional<QString> text = m_pasteboard ? m_pasteboard->contents().text : std::nullopt;
+    if (!text || text->isEmpty()) {
+        details.insert(QStringLiteral("reason"), QStringLiteral("no-text"));
+        details.insert(QStringLiteral("typed"), QStringLiteral("no"));
+        DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), details);
+        // Nothing would land, and without a word the user could not tell.
+        if (m_refused && m_pasteboard)
+            m_refused(textOnlyNotice(m_pasteboard->contents(),
+                                     m_frontApplication ? m_frontApplication->frontmost() : std::nullopt));
+        return;
+    }
+    // Lent for this paste only: the user's own selection comes back once
+    // the terminal has read it.
+    const std::weak_ptr<bool> alive = m_alive;
+    m_pasteboard->lendPrimarySelection(*text, [this, alive, stroke, details](bool ready) mutable {
+        if (alive.expired())
+            return;
+        if (!ready)
+            details.insert(QStringLiteral("primary"), QStringLiteral("pending"));
+        typeNow(stroke, std::move(details));
+    });
 }
 
 QString SyntheticPaste::textOnlyNotice(const PasteboardContents& contents, const std::optional<FrontApp>& window)
@@ -159,18 +255,11 @@ QString SyntheticPaste::textOnlyNotice(const PasteboardContents& contents, const
          + QStringLiteral(" takes text only");
 }
 
-bool SyntheticPaste::offerClipboardAsPrimary(LogDetails& details)
+void SyntheticPaste::typeNow(PasteStroke stroke, LogDetails details)
 {
-    // Shift+Insert pastes whatever PRIMARY holds: without the clipboard's
-    // text to put there, it would paste some older selection instead.
-    const std::optional<QString> text = m_pasteboard ? m_pasteboard->contents().text : std::nullopt;
-    if (!text || text->isEmpty()) {
-        details.insert(QStringLiteral("reason"), QStringLiteral("no-text"));
-        return false;
-    }
-    if (!m_pasteboard->offerPrimarySelection(*text))
-        details.insert(QStringLiteral("primary"), QStringLiteral("pending"));
-    return true;
+    const bool typed = m_keyboard.postPaste(stroke);
+    details.insert(QStringLiteral("typed"), typed ? QStringLiteral("yes") : QStringLiteral("no"));
+    DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), details);
 }
 
 } // namespace quorvane

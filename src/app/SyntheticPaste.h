@@ -4,11 +4,13 @@
 #include "platform/GlobalKeyboard.h"
 #include "platform/Pasteboard.h"
 #include "store/DiagnosticLogger.h"
+#include "ui/KeyboardOwner.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -16,12 +18,16 @@ class QWidget;
 namespace quorvane {
 
 
-// Makes what is on the clipboard land where the user is typing: in one of
-// our own text fields when it has the focus, else in the front window by a
-// typed Ctrl+V, or by the key that pastes the clipboard in a terminal
-// (Ctrl+Shift+V; Shift+Insert for xterm and its kin, with the clipboard's
-// text offered as the PRIMARY selection they paste). Main thread only,
-// but for typeTap().
+// Makes what is on the clipboard land where the user is typing, as the
+// keyboard's owner tells: in one of our own text fields, else in the
+// program the user works in by a typed Ctrl+V, or by the key that pastes
+// the clipboard in a terminal (Ctrl+Shift+V; Shift+Insert for xterm and its
+// kin, with the clipboard's text offered as the PRIMARY selection they
+// paste). A pick goes where the user typed when the picker opened. The
+// stroke waits until that program holds the keyboard; when its window has
+// gone, or never gets the keyboard, nothing is typed anywhere: the item
+// stays on the clipboard and the user is told. Main thread only, but for
+// typeTap().
 //
 // The terminal keys are for our own pastes (a pick, a queue step, a board
 // key). A Ctrl+V the user tapped is typed on as Ctrl+V: in a terminal it
@@ -34,11 +40,18 @@ public:
         OverlayField,   // a field of the board panel
         WindowField,    // a field of another window of ours
         External,       // the front window, by a typed stroke
+        Withheld,       // nowhere: the window to paste into has gone
     };
 
     // Without a pasteboard, nothing is typed into terminals that paste
-    // the PRIMARY selection.
-    SyntheticPaste(GlobalKeyboard& keyboard, FrontApplication* frontApplication, Pasteboard* pasteboard);
+    // the PRIMARY selection; without a keyboard owner, pastes go to
+    // whatever window is in front. `showProblem` tells the user of a paste
+    // withheld.
+    SyntheticPaste(GlobalKeyboard& keyboard, FrontApplication* frontApplication, Pasteboard* pasteboard,
+                   KeyboardOwner* owner = nullptr, std::function<void(const QString&)> showProblem = {});
+
+    // What the user is told when a paste found no window to go to.
+    static QString withheldNotice();
 
     // The board panel, whose fields are told apart in the log.
     void setBoardPanelWindow(QWidget* window);
@@ -70,16 +83,25 @@ public:
 private:
     // Pastes into our own focused field; empty when none has the focus.
     std::optional<Route> pasteIntoOwnField();
-    // Types `stroke` into the front window and logs it with `details`.
+    // Pastes into `place`: a field of ours, or the program once it holds
+    // the keyboard; `external` is the route of a stroke typed.
+    std::optional<Route> pasteInto(const KeyboardOwner::Place& place, Route external);
+    Route pasteIntoField(QWidget* field);
+    void withhold(const QString& reason);
+    // Types `stroke` into the front window and logs it with `details`;
+    // Shift+Insert once the clipboard's text is lent as PRIMARY.
     void typeStroke(PasteStroke stroke, LogDetails details);
-    // False when the clipboard holds no text to offer.
-    bool offerClipboardAsPrimary(LogDetails& details);
+    void typeNow(PasteStroke stroke, LogDetails details);
 
     GlobalKeyboard& m_keyboard;
     FrontApplication* m_frontApplication;
     Pasteboard* m_pasteboard;
+    KeyboardOwner* m_owner;
+    std::function<void(const QString&)> m_showProblem;
     QPointer<QWidget> m_boardPanel;
     std::function<void(const QString&)> m_refused;
+    // Held by the strokes that wait for a program to take the keyboard.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorvane

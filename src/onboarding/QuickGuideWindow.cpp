@@ -35,9 +35,9 @@ void QuickGuideWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void QuickGuideWindow::present()
+void QuickGuideWindow::present(KeyboardOwner* keyboard)
 {
-    presentCentredOnPointerScreen(this);
+    presentCentredOnPointerScreen(this, keyboard);
 }
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 
 namespace quorvane {
 
+class KeyboardOwner;
 class QuickGuideView;
 
 // "How to Use Quorvane": the quick guide in a window of its own, above
@@ -17,8 +18,9 @@ public:
     explicit QuickGuideWindow(std::function<void()> onDismiss, QWidget* parent = nullptr);
     QuickGuideView* view() const { return m_view; }
 
-    // Centred on the screen with the pointer, in front, with the focus.
-    void present();
+    // Centred on the screen with the pointer, in front, with the keyboard
+    // (taken through `keyboard` when given).
+    void present(KeyboardOwner* keyboard = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

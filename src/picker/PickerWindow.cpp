@@ -2,6 +2,7 @@
 
 #include "ui/AppNotifications.h"
 #include "ui/FocusLoop.h"
+#include "ui/KeyboardOwner.h"
 #include "ui/Motion.h"
 #include "ui/PanelShadow.h"
 #include "ui/TimingCurves.h"
@@ -31,6 +32,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -156,6 +158,8 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
             m_navState->setSelectedIndex(0);
     });
     observeToolNotifications();
+    if (m_services.keyboard)
+        connect(m_services.keyboard, &KeyboardOwner::holderChanged, this, &PickerWindow::publishWindowOver);
 }
 
 void PickerWindow::observeToolNotifications()
@@ -179,8 +183,10 @@ PickerWindow::~PickerWindow()
     setActuallyVisible(false);
     delete m_view;
     delete m_model;
-    if (m_services.dialogState)
+    if (m_services.dialogState) {
         m_services.dialogState->setQuestionShown(false);
+        m_services.dialogState->setWindowOver(false);
+    }
 }
 
 PickerView* PickerWindow::view() const
@@ -365,8 +371,12 @@ void PickerWindow::showPicker()
     // Over whichever virtual desktop the user is on.
     if (m_services.desktops)
         m_services.desktops->showOnAllDesktops(quint64(m_window->winId()));
-    m_window->raise();
-    m_window->activateWindow();
+    if (m_services.keyboard) {
+        m_services.keyboard->take(m_window.get());
+    } else {
+        m_window->raise();
+        m_window->activateWindow();
+    }
     setActuallyVisible(true);
     // The list takes the keyboard: no control that takes typing is
     // focused, so the keys belong to the list, and a screen reader follows
@@ -380,10 +390,46 @@ void PickerWindow::showPicker()
     m_model->appeared();
 }
 
+void PickerWindow::giveKeyboardBack()
+{
+    if (m_services.keyboard)
+        m_services.keyboard->release(m_window.get());
+}
+
+void PickerWindow::publishWindowOver()
+{
+    if (m_services.dialogState)
+        m_services.dialogState->setWindowOver(m_services.keyboard && m_window->isVisible()
+                                              && m_services.keyboard->isOver(m_services.keyboard->holder(), m_window.get()));
+}
+
+bool PickerWindow::closeWindowOver()
+{
+    KeyboardOwner* keyboard = m_services.keyboard;
+    QWidget* over = keyboard ? keyboard->holder() : nullptr;
+    // The picker has the keyboard itself: Escape is its own.
+    if (!over || !keyboard->isOver(over, m_window.get()) || m_window->isActiveWindow())
+        return false;
+    // The preview has a close of its own, which also removes its file.
+    if (m_services.isPreviewShowing && m_services.isPreviewShowing() && m_services.closePreviews
+        && !qobject_cast<QDialog*>(over)) {
+        m_services.closePreviews();
+        if (!over->isVisible())
+            return true;
+    }
+    // As its Cancel or its close button would: a dialog says no, a window closes.
+    if (auto* dialog = qobject_cast<QDialog*>(over))
+        dialog->reject();
+    else
+        over->close();
+    return true;
+}
+
 void PickerWindow::hidePicker()
 {
     removeMonitors();
     setActuallyVisible(false);
+    giveKeyboardBack();
     // Its previews go with it, whoever closes it: left behind, one would
     // stand alone over another program, with its temporary file.
     if (m_services.closePreviews)
@@ -421,6 +467,10 @@ void PickerWindow::dismissDialogs()
 void PickerWindow::handleEscape()
 {
     if (!m_monitorsInstalled)
+        return;
+    // Escape belongs to the window of ours over the picker that has the
+    // keyboard: it closes that window, and the picker stays.
+    if (closeWindowOver())
         return;
     PickerKeyContext context = keyContext();
     // Another window of ours has the keyboard (the preview): what the
@@ -534,6 +584,9 @@ void PickerWindow::handleOutsidePress(int button, QPoint globalPos, quint64 serv
         return;
     if (isOwnWorkingWindow(globalPos) || QApplication::activeModalWidget())
         return;
+    // The program clicked into keeps the keyboard the click gave it.
+    if (m_services.keyboard)
+        m_services.keyboard->userWentElsewhere();
     dismiss(QStringLiteral("click-outside"));
 }
 
@@ -648,10 +701,19 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
 
 // --- Hand-offs ---------------------------------------------------------------
 
-bool PickerWindow::handOffClose()
+bool PickerWindow::handOffClose(bool forPaste)
 {
+    // Where the user was typing when the picker opened: told before the
+    // picker goes and the keyboard with it.
+    std::optional<KeyboardOwner::Place> place;
+    if (m_services.keyboard) {
+        place = m_services.keyboard->whereTypingBeneath(m_window.get());
+        if (forPaste)
+            m_services.keyboard->expectPaste(*place);
+    }
     removeMonitors();
     setActuallyVisible(false);
+    giveKeyboardBack();
     // A preview would stay on top of the window the paste goes to.
     if (m_services.closePreviews)
         m_services.closePreviews();
@@ -663,6 +725,8 @@ bool PickerWindow::handOffClose()
     if (onDismiss)
         onDismiss();
     const std::optional<FrontApp> previous = std::exchange(m_previousApp, std::nullopt);
+    if (place)
+        return place->kind != KeyboardOwner::Place::Kind::nowhere;
     if (!previous || !m_services.frontApplication)
         return false;
     m_services.frontApplication->activate(previous->windowId);
@@ -684,7 +748,7 @@ void PickerWindow::selectItem(const ClipboardItem& item)
     logClose(QStringLiteral("select"));
     // With no window to go back to, a paste would land wherever the focus
     // happens to be: the item waits on the clipboard instead.
-    if (handOffClose())
+    if (handOffClose(true))
         schedulePaste();
 }
 
@@ -695,7 +759,7 @@ void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
     if (!m_services.store->pasteMultiple(items))
         return;
     logClose(QStringLiteral("select-multi"));
-    if (handOffClose())
+    if (handOffClose(true))
         schedulePaste();
 }
 
@@ -723,7 +787,7 @@ void PickerWindow::startQueue(const QList<ClipboardItem>& items)
         return;
     if (m_services.startPasteQueue)
         m_services.startPasteQueue(items);
-    handOffClose();
+    handOffClose(false);
     // No paste of our own: each Ctrl+V of the user takes the next item.
     if (m_services.showQueueBadge)
         m_services.showQueueBadge();
@@ -745,7 +809,7 @@ void PickerWindow::startBoardSession(const QList<ClipboardItem>& items)
     }
     if (board.start)
         board.start();
-    handOffClose();
+    handOffClose(false);
     if (board.showPanel)
         board.showPanel();
     if (skipped > 0 && problem)

@@ -27,6 +27,7 @@ class PickerDialogState;
 class BoardsTabLibrary;
 class ClipboardManager;
 class CompositorProbe;
+class KeyboardOwner;
 class OwnPointerPresses;
 class PickerKeyFilter;
 class PickerNavState;
@@ -73,7 +74,10 @@ public:
         // Where the keyboard thread learns that an inline dialog is open, so
         // that Escape closes the dialog; not published without one.
         PickerDialogState* dialogState = nullptr;
-        FrontApplication* frontApplication = nullptr;  // where a pick is pasted
+        FrontApplication* frontApplication = nullptr;  // the window it opens over, for its screen
+        // Who holds the keyboard: the picker takes it from there and gives
+        // it back there, and a pick goes where the user was typing.
+        KeyboardOwner* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;      // clicks outside close the picker
         CompositorProbe* compositor = nullptr;         // fades only where they show
         WindowDesktops* desktops = nullptr;            // on every virtual desktop
@@ -178,9 +182,18 @@ private:
     void fadeTo(qreal opacity, std::function<void()> done);
     void sizePanel(bool composited);
     void shapeWindow(bool composited);
-    // Closes the picker and goes back to the window it was opened over;
-    // false when no such window is known.
-    bool handOffClose();
+    // Closes the picker at once, the keyboard going back where it was
+    // before; with `forPaste`, the place of the paste to come is told to
+    // the keyboard's owner first. False when no such place is known.
+    bool handOffClose(bool forPaste);
+    // Gives the keyboard back as the picker goes (not at the end of its
+    // fade, which keys would not wait for).
+    void giveKeyboardBack();
+    // Tells the keyboard thread whether a window of ours lies over the
+    // picker with the keyboard (a file dialog, an alert, the colour picker).
+    void publishWindowOver();
+    // Closes that window, as Escape in it would; false when none lies over.
+    bool closeWindowOver();
     void schedulePaste();
     void handleOutsidePress(int button, QPoint globalPos, quint64 serverTime);
     // The panel on the screen, without the shadow's room around it.

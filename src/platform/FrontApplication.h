@@ -27,8 +27,15 @@ public:
     virtual std::optional<FrontApp> frontmost() = 0;
     // Title of the window (_NET_WM_NAME, else WM_NAME).
     virtual std::optional<QString> windowTitle(quint64 windowId) = 0;
-    // Brings the window to the front and gives it the keyboard.
+    // Brings the window to the front and gives it the keyboard. The
+    // window manager may take its time, or drop the request: activeWindow()
+    // tells when it is done.
     virtual bool activate(quint64 windowId) = 0;
+    // The window that holds the keyboard now, as the display server says
+    // (ours included); 0 when none does; nothing when it cannot tell.
+    virtual std::optional<quint64> activeWindow() = 0;
+    // Whether the window still exists and shows.
+    virtual bool isShowing(quint64 windowId) = 0;
 
     // Where another program's copy came from. Both answers leave out our
     // own windows and the window manager's, which never make the copies

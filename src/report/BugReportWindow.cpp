@@ -38,20 +38,17 @@ BugReportWindow::BugReportWindow(const BugReportForm::Services& services, UserDe
 
 BugReportWindow::~BugReportWindow() = default;
 
-void BugReportWindow::present()
+void BugReportWindow::present(KeyboardOwner* keyboard)
 {
     bool placed = false;
     if (m_defaults) {
         if (const std::optional<QString> saved = m_defaults->stringValue(frameKey()))
             placed = restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
     }
-    if (placed) {
-        show();
-        raise();
-        activateWindow();
-    } else {
-        presentCentredOnPointerScreen(this);
-    }
+    if (placed)
+        bringForward(this, keyboard);
+    else
+        presentCentredOnPointerScreen(this, keyboard);
 }
 
 void BugReportWindow::discard()

@@ -6,6 +6,7 @@
 
 namespace quorvane {
 
+class KeyboardOwner;
 class UserDefaults;
 
 // "Report a Problem": the report form in a window of its own, resizable,
@@ -21,8 +22,8 @@ public:
 
     BugReportForm* form() const { return m_form; }
     // Where it was last left, else centred on the screen with the pointer;
-    // in front, with the focus.
-    void present();
+    // in front, with the keyboard (taken through `keyboard` when given).
+    void present(KeyboardOwner* keyboard = nullptr);
     // Closes without keeping the frame (an earlier report window replaced).
     void discard();
 

@@ -61,10 +61,7 @@ ApplicationChooser::ApplicationChooser(const QList<DesktopEntry>& applications, 
 void ApplicationChooser::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // Asked for by a click in our own window: the keyboard comes along, so
-    // typing filters at once.
-    raise();
-    activateWindow();
+    // Modal, it takes the keyboard as it shows: typing filters at once.
     m_search->setFocus();
 }
 

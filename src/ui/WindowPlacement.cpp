@@ -1,5 +1,6 @@
 #include "ui/WindowPlacement.h"
 
+#include "ui/KeyboardOwner.h"
 #include "ui/WorkScreen.h"
 
 #include <QScreen>
@@ -7,12 +8,21 @@
 
 namespace quorvane {
 
-void presentCentredOnPointerScreen(QWidget* window)
+void presentCentredOnPointerScreen(QWidget* window, KeyboardOwner* keyboard)
 {
     // No window to follow: the pointer's screen, else the primary one.
     if (QScreen* screen = WorkScreen::of(QRect()))
         window->move(WorkScreen::centred(QRect(QPoint(), window->size()), screen->availableGeometry()).topLeft());
+    bringForward(window, keyboard);
+}
+
+void bringForward(QWidget* window, KeyboardOwner* keyboard)
+{
     window->show();
+    if (keyboard) {
+        keyboard->take(window);
+        return;
+    }
     window->raise();
     window->activateWindow();
 }

@@ -4,8 +4,13 @@ class QWidget;
 
 namespace quorvane {
 
+class KeyboardOwner;
+
 // Centres `window` on the screen under the pointer (else the primary
-// screen), where the user is looking, and brings it forward with the focus.
-void presentCentredOnPointerScreen(QWidget* window);
+// screen), where the user is looking, and brings it forward with the
+// keyboard, taken through `keyboard` when given.
+void presentCentredOnPointerScreen(QWidget* window, KeyboardOwner* keyboard);
+// Brings `window` forward with the keyboard, through `keyboard` when given.
+void bringForward(QWidget* window, KeyboardOwner* keyboard);
 
 } // namespace quorvane

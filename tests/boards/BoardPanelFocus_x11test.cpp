@@ -4,7 +4,7 @@
 // line edit, or to a window of our own that had it. A file dialog opened
 // from the panel lends the keyboard to the panel's field again when done.
 // A window of ours that closes while the panel shows (the picker) leaves
-// the keyboard to the line edit, though the manager falls back on the panel.
+// the keyboard to the line edit, not to the panel.
 // A row's in-place editor takes the keyboard while it is open.
 #include "BoardFixture.h"
 #include "PasteTarget.h"
@@ -18,6 +18,7 @@
 #include "boards/panel/FocusableBoardPanel.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11WindowFocusOffers.h"
+#include "ui/KeyboardOwner.h"
 #include "ui/LineClampedLabel.h"
 
 #include "store/PasteboardWriter.h"
@@ -87,7 +88,7 @@ protected:
         defaults.set(BoardItemListView::hintSeenKey, true);
         session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
         session->start();
-        panel.setFrontApplication(&front);
+        panel.setKeyboardOwner(&owner(front));
         // The window switcher's offers are heard, so that a click is seen
         // to leave the keyboard alone with them too.
         panel.setFocusOffers(&offers);
@@ -110,7 +111,23 @@ protected:
         return view;
     }
 
+    // The program's one owner of the keyboard, made on first use.
+    KeyboardOwner& owner(X11FrontApplication& front)
+    {
+        if (!keyboard) {
+            keyboard = std::make_unique<KeyboardOwner>(&front);
+            keyboard->setFocusOffers(&offers);
+        }
+        return *keyboard;
+    }
+    void TearDown() override
+    {
+        keyboard.reset();
+        BoardFixture::TearDown();
+    }
+
     X11WindowFocusOffers offers;
+    std::unique_ptr<KeyboardOwner> keyboard;
 };
 
 TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIsClicked)
@@ -221,14 +238,14 @@ TEST_F(BoardPanelFocus, AWindowOfOursClosingLeavesTheKeyboardToTheProgramNotTheP
     picker.setWindowTitle(QStringLiteral("Picker"));
     picker.setGeometry(100, 100, 300, 40);
     picker.show();
-    picker.activateWindow();
+    owner(front).take(&picker);
     ASSERT_TRUE(waitUntil([&] { return focusedWindow() == quint64(picker.winId()); }, 60000));
     FocusableBoardPanel panel;
     BoardOverlayView* view = showPanel(panel, front);
     ASSERT_EQ(focusedWindow(), quint64(picker.winId())) << keyboardReport(panel);
 
-    // It closes: the manager falls back on the panel, which passes the
-    // keyboard on to the line edit.
+    // It closes: the keyboard goes back to the line edit, not to the panel
+    // the manager would fall back on.
     picker.hide();
     ASSERT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
     EXPECT_FALSE(panel.holdsKeyboard());
@@ -293,6 +310,7 @@ TEST_F(BoardPanelFocus, TheInPlaceEditorHasTheKeyboardUntilReturnSavesOrEscapeCa
 
 TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
 {
+    X11FrontApplication front;
     // A window of this program (as the settings window is) has the keyboard.
     QLineEdit own;
     own.setWindowTitle(QStringLiteral("Own Window"));
@@ -302,7 +320,6 @@ TEST_F(BoardPanelFocus, TheKeyboardGoesBackToAWindowOfOursThatHadIt)
     ASSERT_TRUE(waitUntil([&] { return own.hasFocus() && focusedWindow() != 0; }, 60000));
     const quint64 ownWindow = focusedWindow();
 
-    X11FrontApplication front;
     FocusableBoardPanel panel;
     BoardOverlayView* view = showPanel(panel, front);
     EXPECT_EQ(focusedWindow(), ownWindow) << keyboardReport(panel);

@@ -35,6 +35,7 @@ protected:
     {
         session->addItems(items);
         panel->setFocusOffers(&offers);
+        keyboard->setFocusOffers(&offers);
         panel->setAllowsKey(true); // as showing the panel does
         showPanel();
         offerKeyboard();
@@ -85,6 +86,7 @@ TEST_F(BoardPanelKeyboard, TheManagersFallbackPassesTheKeyboardToTheProgramInFro
     front.setFrontmost(editor);
     session->addItems({"alpha", "beta", "gamma", "delta", "epsilon"});
     panel->setFocusOffers(&offers);
+    keyboard->setFocusOffers(&offers);
     panel->setAllowsKey(true);
     showPanel();
     // Offscreen, a window shown is made active: it is not, on a desktop.

@@ -11,6 +11,7 @@
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/panel/FocusableBoardPanel.h"
+#include "ui/KeyboardOwner.h"
 #include "ui/Motion.h"
 
 #include <QTest>
@@ -24,13 +25,15 @@ protected:
     {
         Motion::setAnimationsOff(true);
         defaults.set(BoardItemListView::hintSeenKey, true);
+        keyboard = std::make_unique<KeyboardOwner>(&front);
         panel = std::make_unique<FocusableBoardPanel>();
-        panel->setFrontApplication(&front);
+        panel->setKeyboardOwner(keyboard.get());
         panel->resize(520, 600);
     }
     void TearDown() override
     {
         panel.reset();
+        keyboard.reset();
         Motion::setAnimationsOff(false);
     }
 
@@ -70,6 +73,7 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
     }
 
+    std::unique_ptr<KeyboardOwner> keyboard;
     std::unique_ptr<FocusableBoardPanel> panel;
     BoardOverlayView* view = nullptr;
     int closes = 0;

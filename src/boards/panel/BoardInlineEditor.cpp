@@ -1,6 +1,8 @@
 #include "boards/panel/BoardInlineEditor.h"
 
 #include "boards/PasteSplit.h"
+#include "boards/panel/BoardPanelControls.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/PlainTextDocuments.h"
 #include "ui/Theme.h"
@@ -136,8 +138,20 @@ void BoardInlineEditor::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
     // A menu or a tooltip taking the keyboard for a moment is not leaving.
-    if (event->reason() != Qt::PopupFocusReason)
-        Q_EMIT focusLost();
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    // Nor is another window of ours taking it over the panel (the picker,
+    // whose pick comes back here): the field is left once the panel gives
+    // the keyboard up, as it does when the user has gone to another program.
+    if (FocusableBoardPanel* panel = boardPanelOf(this);
+        event->reason() == Qt::ActiveWindowFocusReason && panel && panel->holdsKeyboard()) {
+        connect(panel, &FocusableBoardPanel::keyboardLetGo, this, [this] {
+            if (!hasFocus())
+                Q_EMIT focusLost();
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    Q_EMIT focusLost();
 }
 
 void BoardInlineEditor::applyLook()

@@ -1,13 +1,12 @@
 #include "boards/panel/FocusableBoardPanel.h"
 
-#include "platform/FrontApplication.h"
 #include "platform/WindowFocusOffers.h"
+#include "ui/KeyboardOwner.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -27,10 +26,6 @@ FocusableBoardPanel::FocusableBoardPanel(QWidget* parent)
     // to the items): a control that shows for a moment must never widen it
     // past the screen's edge, as a layout's minimum size would.
     content->setSizeConstraint(QLayout::SetNoConstraint);
-    m_leaveTimeout = new QTimer(this);
-    m_leaveTimeout->setSingleShot(true);
-    m_leaveTimeout->setInterval(1000);
-    connect(m_leaveTimeout, &QTimer::timeout, this, &FocusableBoardPanel::endLeaving);
 }
 
 void FocusableBoardPanel::setAllowsKey(bool allows)
@@ -43,12 +38,23 @@ void FocusableBoardPanel::setAllowsKey(bool allows)
 
 void FocusableBoardPanel::applyFocusFlag()
 {
-    // Only showing the panel allows the keyboard in the window-manager
-    // hints when a field asked for it; otherwise the hint says "never
-    // focus me", so a click into the panel leaves the keyboard where it is.
+    // Only a field that asked lets the window manager give the panel the
+    // keyboard; otherwise the hint says "never focus me", so a click into
+    // the panel leaves the keyboard where it is.
     const bool refuse = !m_holdsKeyboard;
     if (QWindow* handle = windowHandle())
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+}
+
+void FocusableBoardPanel::setKeyboardOwner(KeyboardOwner* owner)
+{
+    if (m_owner == owner)
+        return;
+    if (m_owner)
+        disconnect(m_owner, nullptr, this, nullptr);
+    m_owner = owner;
+    if (owner)
+        connect(owner, &KeyboardOwner::holderChanged, this, &FocusableBoardPanel::followOwner);
 }
 
 void FocusableBoardPanel::setFocusOffers(WindowFocusOffers* offers)
@@ -58,10 +64,8 @@ void FocusableBoardPanel::setFocusOffers(WindowFocusOffers* offers)
     if (m_offers)
         disconnect(m_offers, nullptr, this, nullptr);
     m_offers = offers;
-    if (offers) {
+    if (offers)
         connect(offers, &WindowFocusOffers::offered, this, &FocusableBoardPanel::acceptOffer);
-        connect(offers, &WindowFocusOffers::fellBackTo, this, &FocusableBoardPanel::passFallbackOn);
-    }
 }
 
 void FocusableBoardPanel::acceptOffer(quint64 windowId)
@@ -74,179 +78,62 @@ void FocusableBoardPanel::acceptOffer(quint64 windowId)
     takeKeyboard(m_keyboardEntry ? m_keyboardEntry() : nullptr);
 }
 
-void FocusableBoardPanel::passFallbackOn(quint64 windowId)
-{
-    if (!internalWinId() || quint64(internalWinId()) != windowId || m_holdsKeyboard || !m_front)
-        return;
-    // Nobody chose the panel: the keyboard belongs to the program in front
-    // before our windows, as if the panel were not there.
-    if (const std::optional<FrontApp> app = m_front->lastForeign(); app && app->windowId != 0)
-        m_front->activate(app->windowId);
-}
-
 void FocusableBoardPanel::takeKeyboard(QWidget* field)
 {
     m_pendingField = field;
-    if (!m_holdsKeyboard) {
-        // Remember who had the keyboard: another program's window, or one
-        // of ours (the settings window the panel was opened from).
-        m_previousWindow.reset();
-        m_previousOwnWindow.clear();
-        if (m_front) {
-            if (const auto front = m_front->frontmost()) {
-                QWidget* ours = nullptr;
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (top->internalWinId() && quint64(top->internalWinId()) == front->windowId)
-                        ours = top;
-                if (ours && ours != this)
-                    m_previousOwnWindow = ours;
-                else if (!ours && front->windowId != 0)
-                    m_previousWindow = front->windowId;
-            }
-        }
-    }
     m_allowsKey = true;
     m_holdsKeyboard = true;
     applyFocusFlag();
-    // Just given back, the keyboard is on its way to the other window and
-    // Qt still counts the panel active until the server's word of it
-    // arrives: asking now would be asking an active window. The request
-    // waits for that word.
-    if (m_leaving)
-        return;
-    activateForField();
-}
-
-void FocusableBoardPanel::activateForField()
-{
-    if (isActiveWindow()) {
-        if (m_pendingField)
-            m_pendingField->setFocus(Qt::OtherFocusReason);
-        m_pendingField.clear();
-        return;
-    }
-    if (QWindow* handle = windowHandle()) {
+    if (m_owner) {
+        m_taking = true;
+        m_owner->take(this, field);
+        m_taking = false;
+    } else {
         raise();
-        handle->requestActivate();
+        activateWindow();
     }
-}
-
-void FocusableBoardPanel::endLeaving()
-{
-    if (!m_leaving)
-        return;
-    m_leaving = false;
-    m_leaveTimeout->stop();
-    if (m_holdsKeyboard)
-        activateForField();
+    if (isActiveWindow() && m_pendingField) {
+        m_pendingField->setFocus(Qt::OtherFocusReason);
+        m_pendingField.clear();
+    }
 }
 
 void FocusableBoardPanel::giveKeyboardBack()
 {
     m_pendingField.clear();
-    stopWatchingDialog();
     if (!m_holdsKeyboard)
         return;
+    letGo();
+    if (m_owner)
+        m_owner->release(this);
+}
+
+void FocusableBoardPanel::letGo()
+{
     m_holdsKeyboard = false;
-    const bool wasActive = isActiveWindow();
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     applyFocusFlag();
-    bool handedOn = false;
-    if (m_front && m_previousWindow) {
-        handedOn = m_front->activate(*m_previousWindow);
-    } else if (m_previousOwnWindow && m_previousOwnWindow->isVisible()) { // a closed picker is not brought back
-        m_previousOwnWindow->activateWindow();
-        handedOn = true;
-    }
-    // Until Qt hears that the panel is no longer active (or, should the
-    // manager keep the keyboard here, a while), a field that asks for the
-    // keyboard again waits.
-    m_leaving = wasActive && handedOn;
-    if (m_leaving)
-        m_leaveTimeout->start();
-    m_previousWindow.reset();
-    m_previousOwnWindow.clear();
+    Q_EMIT keyboardLetGo();
+}
+
+void FocusableBoardPanel::followOwner()
+{
+    if (m_taking || !m_holdsKeyboard || !m_owner || m_owner->holds(this))
+        return;
+    // The user went to another program: it keeps the keyboard, and the
+    // panel goes back to never taking it.
+    m_pendingField.clear();
+    letGo();
 }
 
 bool FocusableBoardPanel::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::WindowActivate:
-        m_leaving = false;
-        m_leaveTimeout->stop();
-        if (m_pendingField) {
-            m_pendingField->setFocus(Qt::OtherFocusReason);
-            m_pendingField.clear();
-        }
-        break;
-    case QEvent::WindowDeactivate:
-        if (m_leaving) {
-            // The keyboard given back has left: a field that asked for it
-            // since gets it now.
-            endLeaving();
-            break;
-        }
-        if (m_holdsKeyboard) {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog && dialog != this) {
-                holdThrough(dialog);
-                break;
-            }
-            // The user went to another window: it keeps the keyboard, and
-            // the panel goes back to never taking it.
-            m_holdsKeyboard = false;
-            m_previousWindow.reset();
-            m_previousOwnWindow.clear();
-            if (QWidget* focused = focusWidget())
-                focused->clearFocus();
-            applyFocusFlag();
-        }
-        break;
-    default:
-        break;
+    if (event->type() == QEvent::WindowActivate && m_pendingField && m_holdsKeyboard) {
+        m_pendingField->setFocus(Qt::OtherFocusReason);
+        m_pendingField.clear();
     }
     return QWidget::event(event);
-}
-
-bool FocusableBoardPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_dialog && event->type() == QEvent::Hide) {
-        stopWatchingDialog();
-        // On the next turn: the code that ran the dialog may open another.
-        QTimer::singleShot(0, this, &FocusableBoardPanel::resumeAfterDialog);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void FocusableBoardPanel::holdThrough(QWidget* dialog)
-{
-    if (!m_pendingField)
-        m_pendingField = focusWidget();
-    if (m_dialog == dialog)
-        return;
-    stopWatchingDialog();
-    m_dialog = dialog;
-    dialog->installEventFilter(this);
-}
-
-void FocusableBoardPanel::resumeAfterDialog()
-{
-    if (!m_holdsKeyboard || m_dialog)
-        return;
-    if (QWidget* next = QApplication::activeModalWidget(); next && next != this) {
-        holdThrough(next);
-        return;
-    }
-    if (isVisible())
-        takeKeyboard(m_pendingField);
-}
-
-void FocusableBoardPanel::stopWatchingDialog()
-{
-    if (m_dialog)
-        m_dialog->removeEventFilter(this);
-    m_dialog.clear();
 }
 
 void FocusableBoardPanel::moveEvent(QMoveEvent* event)

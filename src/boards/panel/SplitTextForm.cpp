@@ -1,5 +1,6 @@
 #include "boards/panel/SplitTextForm.h"
 
+#include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/PanelDialogSurfaces.h"
@@ -24,6 +25,9 @@ SplitTextForm::SplitTextForm(const QString& question, const QString& singleChoic
     areaLayout->addWidget(m_editor);
     column->addWidget(area, 1);
     m_editor->installEventFilter(this);
+    // A click into the text takes the keyboard back, after the user typed
+    // in another program meanwhile.
+    makeKeyboardField(m_editor);
 
     m_choiceSection = new QWidget(card);
     auto* sectionLayout = new QVBoxLayout(m_choiceSection);

@@ -61,7 +61,7 @@ void BoardOverlayWindow::show()
         // Nothing remembered: on the screen of the window the user works in.
         panel->setGeometry(BoardPanelFrame::initialFrame(defaults(), screenFrames(),
                                                          workArea(WorkScreen::current(m_services.frontApplication))));
-        panel->setFrontApplication(m_services.frontApplication);
+        panel->setKeyboardOwner(m_services.keyboard);
         panel->setFocusOffers(m_services.focusOffers);
         // Every move and resize is remembered, so the next panel opens there.
         panel->setFrameObserver([this](const QRect& frame) {

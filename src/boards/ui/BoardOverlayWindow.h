@@ -18,6 +18,7 @@ class BoardStore;
 class ClipboardManager;
 class FocusableBoardPanel;
 class FrontApplication;
+class KeyboardOwner;
 class UserDefaults;
 class WindowFocusOffers;
 
@@ -30,7 +31,8 @@ class BoardOverlayWindow : public QObject {
 public:
     struct Services {
         UserDefaults* defaults = nullptr;           // the remembered frame
-        FrontApplication* frontApplication = nullptr; // who gets the keyboard back
+        FrontApplication* frontApplication = nullptr; // the screen the user works on
+        KeyboardOwner* keyboard = nullptr;          // where the keyboard comes from and goes back to
         WindowFocusOffers* focusOffers = nullptr;   // the window switcher's way in
         ClipboardManager* store = nullptr;          // the appearance setting
         BoardSession* session = nullptr;            // the open board

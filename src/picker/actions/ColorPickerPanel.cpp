@@ -6,9 +6,11 @@
 #include "picker/actions/ItemImageSource.h"
 #include "store/DiagnosticLogger.h"
 #include "ui/AppNotifications.h"
+#include "ui/KeyboardOwner.h"
 
 #include <QGuiApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -64,8 +66,12 @@ void ColorPickerPanel::show(const ClipboardItem& item)
     window->setGeometry(frame);
     window->installEventFilter(this);
     window->show();
-    window->raise();
-    window->activateWindow();
+    if (m_services.keyboard) {
+        m_services.keyboard->take(window);
+    } else {
+        window->raise();
+        window->activateWindow();
+    }
     m_panel = window;
 }
 
@@ -76,12 +82,17 @@ QWindow* ColorPickerPanel::pickerWindow() const
 
 bool ColorPickerPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    // Asked for before the window goes, whether a pick or its close button
-    // closes it.
-    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isVisible()) {
-        if (QWindow* picker = pickerWindow())
-            picker->requestActivate();
+    // Escape closes it, as its close button does.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        static_cast<QWidget*>(watched)->close();
+        return true;
     }
+    // Its keyboard goes back before the window hides, whichever way it
+    // closes: keys typed meanwhile reach what had it before, never a
+    // window the manager falls back on.
+    if (event->type() == QEvent::Close && watched->isWidgetType() && m_services.keyboard)
+        m_services.keyboard->release(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
 }
 

@@ -16,6 +16,7 @@ namespace quorvane {
 
 class ActionResults;
 class ColorPickerImageView;
+class KeyboardOwner;
 
 // The colour picker: a small window over the picker that shows an image
 // item; a click on the picture copies the colour under the pointer as a
@@ -35,6 +36,9 @@ public:
         std::function<void()> closePreview;
         // The picker's window while it is on screen and not on its way out.
         std::function<QWindow*()> pickerWindow;
+        // Takes the keyboard for the window and gives it back to what had
+        // it when the window closes.
+        KeyboardOwner* keyboard = nullptr;
     };
 
     ColorPickerPanel(ActionResults& results, Services services, QObject* parent = nullptr);

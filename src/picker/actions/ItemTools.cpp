@@ -21,7 +21,8 @@ ItemTools::ItemTools(const Services& services, QObject* parent)
 {
     const ToolTempFiles temp(services.tempDir);
     m_preview = std::make_unique<PreviewWindowController>(
-        PreviewWindowController::Services{temp, services.opener, services.pickerWindow, services.frontApplication});
+        PreviewWindowController::Services{temp, services.opener, services.pickerWindow, services.frontApplication,
+                                          services.keyboard});
     if (services.textRecognizer)
         m_ocr = std::make_unique<OCRHelper>(*services.textRecognizer, *m_results);
     if (services.barcodeReader)
@@ -36,6 +37,7 @@ ItemTools::ItemTools(const Services& services, QObject* parent)
     ColorPickerPanel::Services colour;
     colour.closePreview = [this] { m_preview->dismiss(); };
     colour.pickerWindow = services.pickerWindow;
+    colour.keyboard = services.keyboard;
     m_colorPicker = std::make_unique<ColorPickerPanel>(*m_results, colour);
 
     ItemActions::Services actions;

@@ -30,6 +30,7 @@ class UrlOpener;
 class UserFolders;
 class ItemActions;
 class ItemContextMenu;
+class KeyboardOwner;
 class MailComposer;
 class OCRHelper;
 class PreviewWindowController;
@@ -64,6 +65,9 @@ public:
         // keyboard back when they close.
         std::function<QWindow*()> pickerWindow;
         FrontApplication* frontApplication = nullptr; // where a board item's preview opens
+        // The preview and the colour picker take the keyboard from it, and
+        // give it back there when they close.
+        KeyboardOwner* keyboard = nullptr;
     };
 
     explicit ItemTools(const Services& services, QObject* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "store/DiagnosticLogger.h"
 #include "ui/AppNotifications.h"
+#include "ui/KeyboardOwner.h"
 #include "ui/WorkScreen.h"
 
 #include <QBuffer>
@@ -121,7 +122,6 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, con
 
     PreviewWindow& window = ensureWindow();
     QWindow* picker = overPicker && m_services.pickerWindow ? m_services.pickerWindow() : nullptr;
-    m_overPicker = picker;
     const QScreen* screen =
         picker && picker->screen() ? picker->screen() : WorkScreen::current(m_services.frontApplication);
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
@@ -138,8 +138,12 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, con
     window.winId(); // the native window, to name its owner
     window.windowHandle()->setTransientParent(picker);
     window.show();
-    window.raise();
-    window.activateWindow();
+    if (m_services.keyboard) {
+        m_services.keyboard->take(&window);
+    } else {
+        window.raise();
+        window.activateWindow();
+    }
 }
 
 PreviewWindow& PreviewWindowController::ensureWindow()
@@ -162,13 +166,12 @@ PreviewWindow& PreviewWindowController::ensureWindow()
 void PreviewWindowController::dismiss()
 {
     m_currentItemId.reset();
-    const QPointer<QWindow> picker = std::exchange(m_overPicker, nullptr);
+    // Its keyboard goes back to what had it before, and before the window
+    // hides: keys typed meanwhile reach that window, never a window the
+    // manager falls back on.
     if (m_window && m_window->isVisible()) {
-        // Asked for before the window goes, so that the window manager
-        // never picks another program to give the keyboard to. Only while
-        // the picker stays: a closing picker takes its preview with it.
-        if (picker && m_services.pickerWindow && m_services.pickerWindow() == picker)
-            picker->requestActivate();
+        if (m_services.keyboard)
+            m_services.keyboard->release(m_window);
         m_window->hide();
     }
     cleanupTemp();

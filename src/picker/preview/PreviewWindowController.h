@@ -18,6 +18,7 @@ namespace quorvane {
 
 class ApplicationOpener;
 class FrontApplication;
+class KeyboardOwner;
 class PreviewWindow;
 
 // A board item as the preview reads it.
@@ -50,6 +51,9 @@ public:
         // Away from the picker (a board item), the preview opens on the
         // screen of the window the user works in; none: the pointer's.
         FrontApplication* frontApplication = nullptr;
+        // Takes the keyboard for the preview and gives it back to what had
+        // it when the preview closes, however it closes.
+        KeyboardOwner* keyboard = nullptr;
     };
 
     explicit PreviewWindowController(Services services, QObject* parent = nullptr);
@@ -100,8 +104,6 @@ private:
     std::optional<QUuid> m_currentItemId;
     bool m_isShowing = false;
     QPointer<PreviewWindow> m_window;
-    // The picker the preview lies over, to hand the keyboard back to.
-    QPointer<QWindow> m_overPicker;
 };
 
 } // namespace quorvane

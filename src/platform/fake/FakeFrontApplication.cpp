@@ -14,19 +14,26 @@ void FakeFrontApplication::removeWindow(quint64 windowId)
 {
     m_titles.remove(windowId);
     m_windows.remove(windowId);
+    m_gone.insert(windowId);
     if (m_front && m_front->windowId == windowId)
         m_front.reset();
+    if (m_active == windowId)
+        m_active = 0;
 }
 
 bool FakeFrontApplication::activate(quint64 windowId)
 {
     m_activationRequests.append(windowId);
-    if (m_windows.isEmpty())
-        return true;
-    const auto it = m_windows.constFind(windowId);
-    if (it == m_windows.constEnd())
+    if (m_gone.contains(windowId) || (!m_windows.isEmpty() && !m_windows.contains(windowId)))
         return false;
-    m_front = *it;
+    if (m_dropActivations > 0) {
+        --m_dropActivations;
+        return true;
+    }
+    if (m_active)
+        m_active = windowId;
+    if (const auto it = m_windows.constFind(windowId); it != m_windows.constEnd())
+        m_front = *it;
     return true;
 }
 

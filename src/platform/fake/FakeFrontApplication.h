@@ -4,12 +4,16 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <utility>
 
 namespace quorvane {
 
 // A front application set by the test; activate() calls are recorded and
 // make the activated window's application the front one when it is known.
+// Which window holds the keyboard is unknown until the test says; from
+// then on an activation moves it, unless the test has the next few
+// activations dropped, as a busy window manager may.
 //
 // A copy's source is what the test declares: an application for an owner
 // window, and the foreign application active from a server time on;
@@ -19,6 +23,14 @@ public:
     std::optional<FrontApp> frontmost() override { return m_front; }
     std::optional<QString> windowTitle(quint64 windowId) override;
     bool activate(quint64 windowId) override;
+    std::optional<quint64> activeWindow() override { return m_active; }
+    // Without windows added, every window shows that was not removed.
+    bool isShowing(quint64 windowId) override
+    {
+        if (windowId == 0 || m_gone.contains(windowId))
+            return false;
+        return m_windows.isEmpty() || m_windows.contains(windowId);
+    }
     std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;
@@ -43,6 +55,10 @@ public:
     void recordForeignActivation(quint64 time, const FrontApp& app) { m_activations.append({time, app}); }
 
     QList<quint64> activations() const { return m_activationRequests; }
+    // The window that holds the keyboard (0: none), as the server would say.
+    void setActiveWindow(quint64 windowId) { m_active = windowId; }
+    // The next `count` activations are asked for but never happen.
+    void dropActivations(int count) { m_dropActivations = count; }
 
 private:
     std::optional<FrontApp> m_front;
@@ -52,6 +68,9 @@ private:
     QHash<qint64, FrontApp> m_processes;
     QList<std::pair<quint64, FrontApp>> m_activations;
     QList<quint64> m_activationRequests;
+    std::optional<quint64> m_active;
+    QSet<quint64> m_gone;
+    int m_dropActivations = 0;
 };
 
 } // namespace quorvane

@@ -8,10 +8,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <xcb/xcb.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <deque>
 
 namespace quorvane {
@@ -186,7 +189,7 @@ void X11FrontApplication::handleEvent(XEvent* event)
     // change queued once the read is done means the value read is that
     // change's, at its time, and it is noted when that event is handled.
     // Looking for one before reading would miss a change made in between.
-    const Window window = activeWindow();
+    const Window window = currentActiveWindow();
     ActiveChangeSearch search{DefaultRootWindow(m_display), m_activeAtom};
     XEvent unused;
     XCheckIfEvent(m_display, &unused, findActiveChange, reinterpret_cast<XPointer>(&search));
@@ -200,7 +203,7 @@ void X11FrontApplication::takeInReportedActivations()
     m_connection->drainQueued();
 }
 
-void X11FrontApplication::noteActiveWindow(quint64 time) { noteActivation(activeWindow(), time); }
+void X11FrontApplication::noteActiveWindow(quint64 time) { noteActivation(currentActiveWindow(), time); }
 
 void X11FrontApplication::noteActivation(unsigned long window, quint64 time)
 {
@@ -262,7 +265,7 @@ bool X11FrontApplication::isForeign(unsigned long window)
 
 bool X11FrontApplication::hasEwmhWindowManager() { return windowManagerCheckWindow() != None; }
 
-unsigned long X11FrontApplication::activeWindow()
+unsigned long X11FrontApplication::currentActiveWindow()
 {
     if (hasEwmhWindowManager()) {
         const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
@@ -340,7 +343,7 @@ std::optional<FrontApp> X11FrontApplication::frontmost()
     // be about to bring one of our windows forward (the picker does), and
     // the window it leaves must be on record by then.
     takeInReportedActivations();
-    const Window window = activeWindow();
+    const Window window = currentActiveWindow();
     if (window == None)
         return std::nullopt;
     return describe(window);
@@ -403,10 +406,26 @@ std::optional<QString> X11FrontApplication::windowTitle(quint64 windowId)
     return title;
 }
 
+namespace {
+
+// What our own windows asked of the server on Qt's connection (a window
+// shown, told it may now take the focus) is done before anything this
+// connection sends: the manager must see a window that accepts the
+// keyboard before it is asked to give it one.
+void syncQtConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+} // namespace
+
 bool X11FrontApplication::activate(quint64 windowId)
 {
     if (!m_display || !windowExists(m_display, Window(windowId)))
         return false;
+    syncQtConnection();
     const Window window = Window(windowId);
     const Window root = DefaultRootWindow(m_display);
     X11ErrorTrap trap(m_display);
@@ -425,6 +444,19 @@ bool X11FrontApplication::activate(quint64 windowId)
         XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
     }
     return trap.sync() == 0;
+}
+
+std::optional<quint64> X11FrontApplication::activeWindow()
+{
+    if (!m_display)
+        return std::nullopt;
+    XSync(m_display, False);
+    return quint64(currentActiveWindow());
+}
+
+bool X11FrontApplication::isShowing(quint64 windowId)
+{
+    return m_display && windowId != 0 && isViewable(m_display, Window(windowId));
 }
 
 } // namespace quorvane
@@ -465,7 +497,7 @@ std::optional<FrontApp> X11FrontApplication::lastForeign()
 
 std::optional<FrontApp> X11FrontApplication::foreignNow()
 {
-    const Window window = activeWindow();
+    const Window window = currentActiveWindow();
     if (window == None || !isForeign(window))
         return std::nullopt;
     return describe(window);

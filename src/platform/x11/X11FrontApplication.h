@@ -42,6 +42,8 @@ public:
     std::optional<FrontApp> frontmost() override;
     std::optional<QString> windowTitle(quint64 windowId) override;
     bool activate(quint64 windowId) override;
+    std::optional<quint64> activeWindow() override;
+    bool isShowing(quint64 windowId) override;
     std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;
     std::optional<FrontApp> lastForeign() override;
@@ -66,7 +68,7 @@ private:
     bool isForeign(unsigned long window);
     unsigned long windowManagerCheckWindow();
     bool hasEwmhWindowManager();
-    unsigned long activeWindow();
+    unsigned long currentActiveWindow();
     unsigned long clientWindowOf(unsigned long window);
     unsigned long clientOfOwner(unsigned long owner, std::optional<qint64> ownerPid);
     QList<unsigned long> topLevelClients();

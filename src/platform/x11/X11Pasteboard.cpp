@@ -8,18 +8,62 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ErrorTrap.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <unistd.h>
+
+#include <algorithm>
+#include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
 namespace quorvane {
+
+namespace {
+
+// Tells of every request for the data of the PRIMARY selection that Qt
+// serves for us (a program pasting it), other than for its list of targets.
+class PrimaryReads : public QAbstractNativeEventFilter {
+public:
+    PrimaryReads(unsigned long targets, unsigned long timestamp, std::function<void()> read)
+        : m_targets(targets), m_timestamp(timestamp), m_read(std::move(read))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PrimaryReads() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+        if (request->selection == XCB_ATOM_PRIMARY && request->target != m_targets && request->target != m_timestamp)
+            m_read();
+        return false;
+    }
+
+private:
+    unsigned long m_targets;
+    unsigned long m_timestamp;
+    std::function<void()> m_read;
+};
+
+} // namespace
 
 class X11Pasteboard::Private {
 public:
@@ -72,6 +116,19 @@ public:
     // clipboard hundreds of times a second costs one look per turn of the
     // event loop, at the newest owner, not a round trip for each.
     std::optional<XFixesSelectionNotifyEvent> pendingOwnerChange;
+
+    // A lent PRIMARY selection, and the user's own one to put back.
+    void lendPrimary(const QString& text, std::function<void(bool)> ready);
+    void claimPrimary(const QString& text, const std::function<void(bool)>& ready);
+    void primaryRead();
+    void putPrimaryBack();
+    Window primaryWindow = None; // reads the user's selection, apart from the clipboard's reads
+    std::unique_ptr<X11ClipboardReader> primaryReader;
+    std::unique_ptr<PrimaryReads> primaryReads;
+    bool lendingPrimary = false;
+    std::optional<QString> primaryBefore;
+    QTimer primaryBack;
+    QTimer primaryBackAtLatest;
 };
 
 X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& options)
@@ -101,6 +158,21 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& op
     reader = std::make_unique<X11ClipboardReader>(*connection, window, clipboardAtom);
     reader->setTimeout(options.targetTimeoutMs);
     reader->setMaxBytes(options.maxTargetBytes);
+    primaryWindow = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(dpy, primaryWindow, PropertyChangeMask);
+    primaryReader = std::make_unique<X11ClipboardReader>(*connection, primaryWindow, XA_PRIMARY);
+    // A selection the user made is short: one that is slow or huge is not
+    // worth holding a paste for.
+    primaryReader->setTimeout(std::min(options.targetTimeoutMs, 1000));
+    primaryReader->setMaxBytes(std::min(options.maxTargetBytes, qint64(4) << 20));
+    primaryReads = std::make_unique<PrimaryReads>(connection->internAtom("TARGETS"), connection->internAtom("TIMESTAMP"),
+                                                  [this] { primaryRead(); });
+    primaryBack.setSingleShot(true);
+    primaryBack.setInterval(options.primaryBackAfterReadMs);
+    QObject::connect(&primaryBack, &QTimer::timeout, q, [this] { putPrimaryBack(); });
+    primaryBackAtLatest.setSingleShot(true);
+    primaryBackAtLatest.setInterval(options.primaryBackAtLatestMs);
+    QObject::connect(&primaryBackAtLatest, &QTimer::timeout, q, [this] { putPrimaryBack(); });
     keeper = std::make_unique<X11ClipboardKeeper>(*connection, window, xfixesEventBase);
     keeper->setSaveHandler([this](std::function<void()> reply) { onSaveRequest(std::move(reply)); });
     connection->setEventHandler([this](XEvent* event) { handleEvent(event); });
@@ -126,8 +198,11 @@ X11Pasteboard::Private::~Private()
     answerPendingSaves();
     keeper.reset(); // lets go of CLIPBOARD_MANAGER, answering what is left
     reader.reset();
+    primaryReads.reset();
+    primaryReader.reset();
     writer.reset();
     primaryWriter.reset();
+    XDestroyWindow(connection->display(), primaryWindow);
     XDestroyWindow(connection->display(), window);
     XSync(connection->display(), False);
 }
@@ -160,7 +235,83 @@ void X11Pasteboard::Private::handleEvent(XEvent* event)
     }
     if (keeper->handleEvent(event))
         return;
+    if (primaryReader->handleEvent(event))
+        return;
     reader->handleEvent(event);
+}
+
+void X11Pasteboard::Private::lendPrimary(const QString& text, std::function<void(bool)> ready)
+{
+    if (!available) {
+        claimPrimary(text, ready);
+        return;
+    }
+    // Lent already and not yet read: what goes back stays the user's.
+    if (lendingPrimary || primaryReader->isReading()) {
+        primaryReader->abort();
+        claimPrimary(text, ready);
+        return;
+    }
+    const Window owner = XGetSelectionOwner(connection->display(), XA_PRIMARY);
+    if (owner == None) {
+        primaryBefore.reset();
+        claimPrimary(text, ready);
+        return;
+    }
+    if (QGuiApplication::clipboard()->ownsSelection()) {
+        // Ours (a selection in one of our fields): Qt answers at once.
+        const QString own = QGuiApplication::clipboard()->text(QClipboard::Selection);
+        primaryBefore = own.isEmpty() ? std::nullopt : std::optional<QString>(own);
+        claimPrimary(text, ready);
+        return;
+    }
+    primaryReader->start(CurrentTime, readMarked, [this, text, ready](const PasteboardContents& before) {
+        primaryBefore = before.text && !before.text->isEmpty() ? before.text : std::nullopt;
+        claimPrimary(text, ready);
+    });
+}
+
+void X11Pasteboard::Private::claimPrimary(const QString& text, const std::function<void(bool)>& ready)
+{
+    const QByteArray utf8 = text.toUtf8();
+    PasteboardPayload payload;
+    payload.set(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    payload.set(QStringLiteral("text/plain"), utf8);
+    const bool held = primaryWriter->write(payload);
+    if (available) {
+        lendingPrimary = true;
+        primaryBack.stop();
+        primaryBackAtLatest.start();
+    }
+    ready(held);
+}
+
+void X11Pasteboard::Private::primaryRead()
+{
+    // Put back a moment after the last request: a long text comes in parts.
+    if (lendingPrimary)
+        primaryBack.start();
+}
+
+void X11Pasteboard::Private::putPrimaryBack()
+{
+    if (!std::exchange(lendingPrimary, false))
+        return;
+    primaryBack.stop();
+    primaryBackAtLatest.stop();
+    const std::optional<QString> before = std::exchange(primaryBefore, std::nullopt);
+    // The user selected something else meanwhile: that stays.
+    if (primaryWriter->isPending() || !QGuiApplication::clipboard()->ownsSelection())
+        return;
+    if (!before) {
+        QGuiApplication::clipboard()->clear(QClipboard::Selection);
+        return;
+    }
+    const QByteArray utf8 = before->toUtf8();
+    PasteboardPayload payload;
+    payload.set(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    payload.set(QStringLiteral("text/plain"), utf8);
+    primaryWriter->write(payload);
 }
 
 void X11Pasteboard::Private::noteOwnerChange(const XFixesSelectionNotifyEvent& e)
@@ -359,13 +510,9 @@ PasteboardContents X11Pasteboard::contents() const { return d->contents; }
 
 qint64 X11Pasteboard::write(const PasteboardPayload& payload) { return d->write(payload); }
 
-bool X11Pasteboard::offerPrimarySelection(const QString& text)
+void X11Pasteboard::lendPrimarySelection(const QString& text, std::function<void(bool)> ready)
 {
-    const QByteArray utf8 = text.toUtf8();
-    PasteboardPayload payload;
-    payload.set(QStringLiteral("text/plain;charset=utf-8"), utf8);
-    payload.set(QStringLiteral("text/plain"), utf8);
-    return d->primaryWriter->write(payload);
+    d->lendPrimary(text, std::move(ready));
 }
 
 void X11Pasteboard::setReadMarkedContents(bool read)

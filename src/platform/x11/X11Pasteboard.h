@@ -16,6 +16,11 @@ struct X11PasteboardOptions {
     int targetTimeoutMs = 1500;
     // A target larger than this is left out.
     qint64 maxTargetBytes = qint64(256) << 20;
+    // The user's PRIMARY selection, put back after a lent one was read:
+    // this long after the last read, or this long after the lending at the
+    // latest.
+    int primaryBackAfterReadMs = 300;
+    int primaryBackAtLatestMs = 10000;
 };
 
 // The CLIPBOARD selection of the X11 session.
@@ -39,7 +44,7 @@ public:
     qint64 changeCount() const override;
     PasteboardContents contents() const override;
     qint64 write(const PasteboardPayload& payload) override;
-    bool offerPrimarySelection(const QString& text) override;
+    void lendPrimarySelection(const QString& text, std::function<void(bool)> ready) override;
     void setReadMarkedContents(bool read) override;
     bool isAvailable() const override;
     // XFixes reports every owner change while the clipboard is watched.
