@@ -265,7 +265,8 @@ void X11Pasteboard::Private::lendPrimary(const QString& text, std::function<void
         claimPrimary(text, ready);
         return;
     }
-    primaryReader->start(CurrentTime, readMarked, [this, text, ready](const PasteboardContents& before) {
+    primaryReader->start(CurrentTime, readMarked, [this, text, ready](const X11ClipboardReader::Read& read) {
+        const PasteboardContents& before = read.contents;
         primaryBefore = before.text && !before.text->isEmpty() ? before.text : std::nullopt;
         claimPrimary(text, ready);
     });
