@@ -56,6 +56,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -217,6 +218,33 @@ inline QMessageBox* openAlert()
 {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     return box && box->isVisible() ? box : nullptr;
+}
+
+// A file dialog, or an alert, that has the keyboard.
+inline bool fileDialogHasKeyboard()
+{
+    QFileDialog* dialog = openFileDialog();
+    return dialog && dialog->isActiveWindow() && hasKeyboard(dialog);
+}
+inline bool alertHasKeyboard()
+{
+    QMessageBox* alert = openAlert();
+    return alert && alert->isActiveWindow() && hasKeyboard(alert);
+}
+
+// Types a path into the open file dialog's name field and presses Return.
+inline void chooseInFileDialog(const QString& path)
+{
+    QFileDialog* dialog = openFileDialog();
+    ASSERT_TRUE(dialog);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    if (!name->hasFocus())
+        click(name);
+    pressKey(QStringLiteral("ctrl+a"));
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), path});
+    waitUntil([&] { return name->text() == path; });
+    pressKey(QStringLiteral("Return"));
 }
 
 inline QMenu* openMenu()

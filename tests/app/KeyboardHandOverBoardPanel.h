@@ -148,30 +148,6 @@ protected:
         return QStringLiteral("board panel / ") + field->accessibleName();
     }
 
-    static bool fileDialogHasKeyboard()
-    {
-        QFileDialog* dialog = openFileDialog();
-        return dialog && dialog->isActiveWindow() && hasKeyboard(dialog);
-    }
-    static bool alertHasKeyboard()
-    {
-        QMessageBox* alert = openAlert();
-        return alert && alert->isActiveWindow() && hasKeyboard(alert);
-    }
-    static void chooseInFileDialog(const QString& path)
-    {
-        QFileDialog* dialog = openFileDialog();
-        ASSERT_TRUE(dialog);
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        if (!name->hasFocus())
-            click(name);
-        pressKey(QStringLiteral("ctrl+a"));
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), path});
-        waitUntil([&] { return name->text() == path; });
-        pressKey(QStringLiteral("Return"));
-    }
-
     // A click on a card's dimmed backdrop, below the card, away from the
     // top strip that moves the panel.
     static void clickBackdrop(QWidget* layer, const QWidget* card)

@@ -78,33 +78,6 @@ protected:
         return boardsTab() && !boardsTab()->boardRows().isEmpty() ? boardsTab()->boardRows().first() : nullptr;
     }
 
-    // A file dialog that has the keyboard.
-    static bool fileDialogHasKeyboard()
-    {
-        QFileDialog* dialog = openFileDialog();
-        return dialog && dialog->isActiveWindow() && hasKeyboard(dialog);
-    }
-    static bool alertHasKeyboard()
-    {
-        QMessageBox* alert = openAlert();
-        return alert && alert->isActiveWindow() && hasKeyboard(alert);
-    }
-
-    // Types a path into the open file dialog's name field and presses Return.
-    static void chooseInFileDialog(const QString& path)
-    {
-        QFileDialog* dialog = openFileDialog();
-        ASSERT_TRUE(dialog);
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        if (!name->hasFocus())
-            click(name);
-        pressKey(QStringLiteral("ctrl+a"));
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), path});
-        waitUntil([&] { return name->text() == path; });
-        pressKey(QStringLiteral("Return"));
-    }
-
     // The board's menu, from a right click on its row.
     void openBoardMenu(Steps& steps)
     {
