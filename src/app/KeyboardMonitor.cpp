@@ -78,8 +78,15 @@ KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
     }
     connect(&m_keyboard, &GlobalKeyboard::grabsReestablished, this, &KeyboardMonitor::onGrabsReestablished,
             Qt::QueuedConnection);
-    if (m_services.pasteQueue)
+    if (m_services.pasteQueue) {
         connect(m_services.pasteQueue, &PasteQueue::activeChanged, this, &KeyboardMonitor::refreshGrabs);
+        // A step of an earlier queue still settling holds back no Ctrl+V
+        // of the new one.
+        connect(m_services.pasteQueue, &PasteQueue::started, this, [this] {
+            std::lock_guard lock(m_lock);
+            m_queueAdvancePending = false;
+        });
+    }
     if (m_services.boardSession)
         connect(m_services.boardSession, &BoardSession::activeChanged, this, &KeyboardMonitor::refreshGrabs);
 }
@@ -829,13 +836,18 @@ void KeyboardMonitor::plainTextPaste()
 void KeyboardMonitor::queueStep()
 {
     postSyntheticPaste(false);
-    m_services.startTimer(m_services.timings.queueAdvance, [this] {
+    PasteQueue* queue = m_services.pasteQueue;
+    const quint64 run = queue ? queue->run() : 0;
+    m_services.startTimer(m_services.timings.queueAdvance, [this, queue, run] {
+        // The queue was stopped or another began meanwhile: that one is
+        // not this step's to move on.
+        if (!queue || queue->run() != run)
+            return;
         {
             std::lock_guard lock(m_lock);
             m_queueAdvancePending = false;
         }
-        PasteQueue* queue = m_services.pasteQueue;
-        if (!queue || !queue->isActiveThreadSafe())
+        if (!queue->isActiveThreadSafe())
             return;
         if (queue->advance())
             call(onQueueAdvanced);

@@ -57,8 +57,10 @@ void PasteQueue::setCurrentIndex(int index)
 void PasteQueue::start(const QList<ClipboardItem>& items)
 {
     m_items = items;
+    ++m_run;
     setCurrentIndex(0);
     setActive(true);
+    Q_EMIT started();
     DiagnosticLogger::shared().log(QStringLiteral("PASTE_QUEUE_START"),
                                    {{QStringLiteral("count"), QString::number(items.size())}});
     // No stroke: the user's next Ctrl+V pastes it.
@@ -85,6 +87,7 @@ bool PasteQueue::advance()
 void PasteQueue::stop()
 {
     m_items.clear();
+    ++m_run;
     setCurrentIndex(0);
     setActive(false);
     DiagnosticLogger::shared().log(QStringLiteral("PASTE_QUEUE_STOP"));

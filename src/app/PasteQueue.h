@@ -38,6 +38,10 @@ public:
     bool advance();
     void stop();
 
+    // Changes with every start and stop: a step timed for one queue never
+    // moves the next one on.
+    quint64 run() const { return m_run; }
+
     bool isActive() const { return isActiveThreadSafe(); }
     bool isActiveThreadSafe() const;
     const QList<ClipboardItem>& items() const { return m_items; }
@@ -45,6 +49,8 @@ public:
 
 Q_SIGNALS:
     void activeChanged(bool active);
+    // A queue began, maybe in place of one still running.
+    void started();
     void currentIndexChanged(int index);
 
 private:
@@ -53,6 +59,7 @@ private:
     ClipboardManager& m_store;
     QList<ClipboardItem> m_items;
     int m_currentIndex = 0;
+    quint64 m_run = 0;
     mutable std::mutex m_lock; // guards m_isActive
     bool m_isActive = false;
 };

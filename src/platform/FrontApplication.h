@@ -7,8 +7,9 @@
 
 namespace quorvane {
 
-// The application whose window is active. On X11: _NET_ACTIVE_WINDOW when a
-// valid EWMH window manager runs, else the input focus.
+// The application whose window is active. On X11: the managed client window
+// with the input focus, else _NET_ACTIVE_WINDOW when a valid EWMH window
+// manager runs, else whatever window holds the input focus.
 struct FrontApp {
     quint64 windowId = 0;
     QString name;      // display name: from the matching .desktop file, else the class
@@ -36,6 +37,9 @@ public:
     virtual std::optional<quint64> activeWindow() = 0;
     // Whether the window still exists and shows.
     virtual bool isShowing(quint64 windowId) = 0;
+    // The application of a client window, described as frontmost() would
+    // describe it; none when the window is gone.
+    virtual std::optional<FrontApp> applicationOf(quint64 windowId) = 0;
 
     // Where another program's copy came from. Both answers leave out our
     // own windows and the window manager's, which never make the copies

@@ -159,7 +159,10 @@ void KeyboardOwner::noteProgramInFront(const QWidget* taking)
 
 void KeyboardOwner::leaveToProgram(quint64 windowId)
 {
-    std::optional<FrontApp> program = m_front ? m_front->frontmost() : std::nullopt;
+    // Described by its own window: what is in front may have changed since
+    // `windowId` was read, and a program known only by its window would be
+    // pasted into without the stroke its kind needs.
+    std::optional<FrontApp> program = m_front ? m_front->applicationOf(windowId) : std::nullopt;
     if (!program || program->windowId != windowId) {
         program = FrontApp{};
         program->windowId = windowId;
@@ -358,6 +361,18 @@ void KeyboardOwner::checkHandOver()
         }
         finishHandOver(true);
         return;
+    }
+    // The program held the keyboard, and now another program has it: the
+    // user went there (Alt+Tab, a pager) as soon as the paste landed. A
+    // fallback of the manager's for the window we hid comes before our
+    // request, and is no reason to pull the user back.
+    if (!m_handOver->window && m_handOver->heldOnce) {
+        const std::optional<quint64> active = activeWindow();
+        if (active && *active != 0 && !isOurs(*active)) {
+            finishHandOver(false);
+            userMovedToAnotherProgram();
+            return;
+        }
     }
     m_handOver->heldOnce = false;
     if (m_handOver->clock.elapsed() >= m_timings.giveUpMs) {

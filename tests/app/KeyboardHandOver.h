@@ -569,7 +569,7 @@ protected:
         xterm = std::make_unique<RawXterm>();
         ASSERT_TRUE(xterm->activate());
         xdotool({QStringLiteral("type"), QString::fromLatin1(kCommand)});
-        ASSERT_TRUE(xterm->waitBytes(kCommand)) << xterm->bytes().constData();
+        ASSERT_TRUE(xterm->waitBytes(kCommand)) << xterm->describeFocus().constData();
         m_checkpoint = xterm->bytes().size();
     }
 

@@ -691,6 +691,29 @@ TEST_F(KeyboardMonitorTest, EachCtrlVOfTheQueuePastesThenMovesOn)
     EXPECT_EQ(taps, 1);
 }
 
+// The user stops a queue right after a step and starts another: the new
+// queue's first item is neither skipped by the old step's timer nor is its
+// first Ctrl+V swallowed as a second press of that step.
+TEST_F(KeyboardMonitorTest, AStepOfAStoppedQueueLeavesTheNextQueueAlone)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    queue->start({textItem(QStringLiteral("old one")), textItem(QStringLiteral("old two"))});
+    press(kCtrlV);
+    release(kCtrlV);
+    ASSERT_EQ(keyboard.postedStrokes().size(), 1);
+    queue->stop();
+    queue->start({textItem(QStringLiteral("new one")), textItem(QStringLiteral("new two"))});
+
+    press(kCtrlV);
+    release(kCtrlV);
+    EXPECT_EQ(keyboard.postedStrokes().size(), 2) << "the new queue's first Ctrl+V pastes";
+    waitForTimers();
+    EXPECT_EQ(queueAdvanced, 1) << "moved on once, by the new queue's own step";
+    EXPECT_EQ(queue->currentIndex(), 1);
+    EXPECT_EQ(QString::fromUtf8(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()).value_or(QByteArray())),
+              QStringLiteral("new two"));
+}
+
 TEST_F(KeyboardMonitorTest, PlainTextPasteInTheQueueDoesNotMoveItOn)
 {
     ASSERT_TRUE(monitor->startMonitoring());

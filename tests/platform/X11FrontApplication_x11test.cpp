@@ -312,6 +312,74 @@ TEST_F(X11FrontApplicationTest, WithoutAWindowManagerTheInputFocusDecides)
     XCloseDisplay(dpy);
 }
 
+// Right after a switch the manager still names the window left until it
+// has handled the focus change: keys pressed then go where the focus is,
+// and so does the front. Played on a server of the test's own, with the
+// manager's part done by hand.
+TEST_F(X11FrontApplicationTest, WhileTheManagerLagsTheFocusedClientIsInFront)
+{
+    const QByteArray mainDisplay = qgetenv("DISPLAY");
+    XvfbServer bare;
+    ASSERT_TRUE(bare.start(/*withWindowManager=*/false));
+    const QByteArray bareDisplay = bare.display().toLatin1();
+    qputenv("DISPLAY", mainDisplay);
+
+    Display* dpy = XOpenDisplay(bareDisplay.constData());
+    ASSERT_TRUE(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    const auto setWindowProperty = [&](Window on, const char* name, Window value) {
+        const long id = long(value);
+        XChangeProperty(dpy, on, XInternAtom(dpy, name, False), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&id), 1);
+    };
+    const Window check = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+    setWindowProperty(check, "_NET_SUPPORTING_WM_CHECK", check);
+    setWindowProperty(root, "_NET_SUPPORTING_WM_CHECK", check);
+    // A window of the manager's, such as a menu: neither managed nor in front.
+    const Window menu = XCreateSimpleWindow(dpy, root, 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(dpy, menu);
+    XSync(dpy, False);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), bare.display());
+    X11FrontApplication front(m_index, bareDisplay);
+    ASSERT_TRUE(front.isAvailable());
+    ForeignWindow left(QStringLiteral("left"), QStringLiteral("QvLeft"), env);
+    ForeignWindow clicked(QStringLiteral("clicked"), QStringLiteral("QvClicked"), env);
+    ASSERT_NE(left.id(), 0u);
+    ASSERT_NE(clicked.id(), 0u);
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    for (const Window managed : {Window(left.id()), Window(clicked.id())}) {
+        ASSERT_TRUE(waitUntil([&] {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(dpy, managed, &attributes) && attributes.map_state == IsViewable;
+        }, 60000));
+        const long state[2] = {1 /* NormalState */, long(None)};
+        XChangeProperty(dpy, managed, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(state), 2);
+    }
+    setWindowProperty(root, "_NET_ACTIVE_WINDOW", Window(left.id()));
+
+    const struct {
+        const char* what;
+        Window focus;
+        quint64 inFront;
+    } cases[] = {
+        {"the focus moved on, the manager's word not yet", Window(clicked.id()), clicked.id()},
+        {"the focus in a window of the manager's", menu, left.id()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XSetInputFocus(dpy, c.focus, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        const auto app = front.frontmost();
+        ASSERT_TRUE(app);
+        EXPECT_EQ(app->windowId, c.inFront);
+        EXPECT_EQ(front.activeWindow(), std::optional<quint64>(c.inFront));
+    }
+    XCloseDisplay(dpy);
+}
+
 // --- Where a copy came from -----------------------------------------------
 
 TEST_F(X11FrontApplicationTest, AnOwnersHiddenWindowIsTracedToItsApplication)

@@ -258,6 +258,31 @@ TEST_F(KeyboardOwnerTest, AFallbackJustAfterTheHandOverLandedIsUndone)
     EXPECT_EQ(owner->holder(), &picker.window);
 }
 
+// Once the program beneath held the keyboard, the user moving on to
+// another program right away (Alt+Tab, a pager) is the user's choice: the
+// program is not brought back over it.
+TEST_F(KeyboardOwnerTest, AProgramTheUserMovesToJustAfterTheHandOverLandedKeepsTheKeyboard)
+{
+    OwnWindow picker(QStringLiteral("picker"));
+    owner->setTimings({10, 40, 2000, 1000});
+    show(picker);
+    serverFollowsActivations();
+    front.setActiveWindow(quint64(picker.window.winId()));
+    picker.window.hide();
+    ASSERT_EQ(front.activations(), QList<quint64>{xterm.windowId});
+    ASSERT_EQ(front.activeWindow(), xterm.windowId);
+    // The first check finds the xterm holding the keyboard; then the user
+    // moves to the editor.
+    QTest::qWait(60);
+    front.setFrontmost(editor);
+    front.setActiveWindow(editor.windowId);
+    EXPECT_TRUE(waitUntil([&] { return !owner->isHandingOver(); }));
+    EXPECT_EQ(front.activations(), QList<quint64>{xterm.windowId}) << "the xterm was brought back";
+    EXPECT_EQ(front.activeWindow(), editor.windowId);
+    EXPECT_EQ(owner->userProgram()->windowId, editor.windowId);
+    EXPECT_EQ(owner->userProgram()->bundleId, editor.bundleId);
+}
+
 TEST_F(KeyboardOwnerTest, APasteWaitsUntilTheProgramHoldsTheKeyboard)
 {
     serverFollowsActivations();

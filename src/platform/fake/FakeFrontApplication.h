@@ -31,6 +31,17 @@ public:
             return false;
         return m_windows.isEmpty() || m_windows.contains(windowId);
     }
+    // A window added, else the front application when it is that window.
+    std::optional<FrontApp> applicationOf(quint64 windowId) override
+    {
+        if (!isShowing(windowId))
+            return std::nullopt;
+        if (m_windows.contains(windowId))
+            return m_windows.value(windowId);
+        if (m_front && m_front->windowId == windowId)
+            return m_front;
+        return std::nullopt;
+    }
     std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> processOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;

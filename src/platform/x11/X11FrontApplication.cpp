@@ -275,6 +275,11 @@ unsigned long X11FrontApplication::currentActiveWindow()
         // Until the first activation after the manager started the
         // property is absent: the focus tells as much.
     }
+    return focusedClient();
+}
+
+unsigned long X11FrontApplication::focusedClient()
+{
     Window focus = None;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
@@ -291,6 +296,23 @@ unsigned long X11FrontApplication::currentActiveWindow()
     if (focus == None || focus == root)
         return None;
     return clientWindowOf(focus);
+}
+
+unsigned long X11FrontApplication::windowWithKeyboard()
+{
+    // The manager names the window it gave the focus only once it has
+    // handled that window's FocusIn, so right after a switch (the user
+    // clicks a window and presses Ctrl+V at once, on a busy machine) the
+    // property still names the window left. Keys go where the focus is:
+    // a managed client holding it is the one in front. Anything else with
+    // the focus (the manager's own window, a menu, nothing) leaves the
+    // manager's word.
+    if (hasEwmhWindowManager()) {
+        const Window focused = focusedClient();
+        if (focused != None && hasProperty(focused, XInternAtom(m_display, "WM_STATE", False)))
+            return focused;
+    }
+    return currentActiveWindow();
 }
 
 bool X11FrontApplication::hasProperty(unsigned long window, unsigned long property)
@@ -343,7 +365,7 @@ std::optional<FrontApp> X11FrontApplication::frontmost()
     // be about to bring one of our windows forward (the picker does), and
     // the window it leaves must be on record by then.
     takeInReportedActivations();
-    const Window window = currentActiveWindow();
+    const Window window = windowWithKeyboard();
     if (window == None)
         return std::nullopt;
     return describe(window);
@@ -451,12 +473,19 @@ std::optional<quint64> X11FrontApplication::activeWindow()
     if (!m_display)
         return std::nullopt;
     XSync(m_display, False);
-    return quint64(currentActiveWindow());
+    return quint64(windowWithKeyboard());
 }
 
 bool X11FrontApplication::isShowing(quint64 windowId)
 {
     return m_display && windowId != 0 && isViewable(m_display, Window(windowId));
+}
+
+std::optional<FrontApp> X11FrontApplication::applicationOf(quint64 windowId)
+{
+    if (!m_display || windowId == 0)
+        return std::nullopt;
+    return describe(Window(windowId));
 }
 
 } // namespace quorvane
@@ -497,7 +526,7 @@ std::optional<FrontApp> X11FrontApplication::lastForeign()
 
 std::optional<FrontApp> X11FrontApplication::foreignNow()
 {
-    const Window window = currentActiveWindow();
+    const Window window = windowWithKeyboard();
     if (window == None || !isForeign(window))
         return std::nullopt;
     return describe(window);

@@ -44,6 +44,7 @@ public:
     bool activate(quint64 windowId) override;
     std::optional<quint64> activeWindow() override;
     bool isShowing(quint64 windowId) override;
+    std::optional<FrontApp> applicationOf(quint64 windowId) override;
     std::optional<FrontApp> applicationOfOwner(quint64 ownerWindow, std::optional<qint64> ownerPid) override;
     std::optional<FrontApp> foreignFrontAt(std::optional<quint64> time) override;
     std::optional<FrontApp> lastForeign() override;
@@ -69,6 +70,8 @@ private:
     unsigned long windowManagerCheckWindow();
     bool hasEwmhWindowManager();
     unsigned long currentActiveWindow();
+    unsigned long focusedClient();
+    unsigned long windowWithKeyboard();
     unsigned long clientWindowOf(unsigned long window);
     unsigned long clientOfOwner(unsigned long owner, std::optional<qint64> ownerPid);
     QList<unsigned long> topLevelClients();
