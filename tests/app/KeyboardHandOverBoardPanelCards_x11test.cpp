@@ -30,18 +30,7 @@ class KeyboardHandOverBoardPanelCards : public BoardPanelHandOverTest {};
 
 TEST_F(KeyboardHandOverBoardPanelCards, WithoutTheSettingsWindow)
 {
-    QStringList cards = kCards;
-    cards.removeOne(QStringLiteral("the Add Image/File dialog"));
-    runTables(false, cards);
-}
-
-// Fails today, so it does not run in the suite: once the dialog has given
-// the keyboard back to the xterm, the window manager's late offer of it to
-// the panel is taken for the user's own switch, and the marker lands in
-// the panel. Run it with --gtest_also_run_disabled_tests.
-TEST_F(KeyboardHandOverBoardPanelCards, DISABLED_TheAddImageFileDialogWithoutTheSettingsWindow)
-{
-    runTables(false, {QStringLiteral("the Add Image/File dialog")});
+    runTables(false, kCards);
 }
 
 TEST_F(KeyboardHandOverBoardPanelCards, WithTheSettingsWindowOpenBehind)

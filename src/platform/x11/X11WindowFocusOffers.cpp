@@ -71,6 +71,7 @@ X11WindowFocusOffers::X11WindowFocusOffers(QObject* parent)
     m_protocols = atom(connection, "WM_PROTOCOLS");
     m_takeFocus = atom(connection, "WM_TAKE_FOCUS");
     m_wmState = atom(connection, "WM_STATE");
+    m_activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
     m_xinput = xinputOpcode(connection);
     if (m_protocols == XCB_ATOM_NONE || m_takeFocus == XCB_ATOM_NONE)
         return;
@@ -114,6 +115,14 @@ bool X11WindowFocusOffers::nativeEventFilter(const QByteArray& eventType, void* 
         m_decide->start(clickGraceMs);
         break;
     }
+    case XCB_PROPERTY_NOTIFY: {
+        // Qt follows the root's properties: the manager's changes of the
+        // active window come here too.
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if (change->atom == m_activeWindow && m_activeWindow != XCB_ATOM_NONE)
+            m_lastActiveChange = change->time;
+        break;
+    }
     case XCB_BUTTON_PRESS:
         notePress(static_cast<const xcb_button_press_event_t*>(message)->time);
         break;
@@ -145,7 +154,12 @@ void X11WindowFocusOffers::decide()
     const std::optional<Pending> pending = std::exchange(m_pending, std::nullopt);
     if (!pending)
         return;
-    if (pending->fallback)
+    // A program got the keyboard only after the manager made the offer (the
+    // one beneath a window of ours that went, handed it back): when the
+    // offer was made no program held it, and the manager was falling back.
+    const bool programCameAfter = m_lastActiveChange && pending->time != XCB_CURRENT_TIME
+                                  && qint32(*m_lastActiveChange - pending->time) > 0 && programHoldsKeyboard();
+    if (pending->fallback || programCameAfter)
         Q_EMIT fellBackTo(pending->window);
     else
         Q_EMIT offered(pending->window);

@@ -22,7 +22,9 @@ namespace quorvane {
 // A message that comes while the keyboard is with no program's window
 // (the focus on the root, on none, or on the manager's own window) is the
 // manager's fallback after the focused window went, not the switcher: the
-// switcher moves the keyboard from the window that has it.
+// switcher moves the keyboard from the window that has it. The message may
+// come just before the one beneath that went is handed the keyboard back;
+// a change of the active window after the message's time tells it so.
 class X11WindowFocusOffers : public WindowFocusOffers, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -40,6 +42,9 @@ private:
     quint32 m_protocols = 0;
     quint32 m_takeFocus = 0;
     quint32 m_wmState = 0;
+    quint32 m_activeWindow = 0;
+    // The server time the manager last named another window active.
+    std::optional<quint32> m_lastActiveChange;
     quint8 m_xinput = 0;
     // Whether the input focus lies in a program's window (one the manager
     // manages, marked with WM_STATE, or inside one).
