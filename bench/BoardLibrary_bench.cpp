@@ -7,8 +7,8 @@
 #include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
 #include "support/OffscreenBenchMain.h"
+#include "support/Screenshots.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -34,11 +34,7 @@ QByteArray picture(int seed)
         p.fillRect(QRect(random.bounded(800), random.bounded(500), random.bounded(10, 300), random.bounded(10, 200)),
                    QColor::fromRgb(random.generate()));
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return bench::png(image);
 }
 
 // One library on disk shared by the library benchmarks.

@@ -9,17 +9,12 @@
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/panel/FocusableBoardPanel.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
-#include "store/ClipboardManager.h"
-#include "store/DiagnosticLogger.h"
 
 #include "support/OffscreenBenchMain.h"
-#include <QBuffer>
+#include "support/QuietStore.h"
+#include "support/Screenshots.h"
 #include <QLineEdit>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
@@ -27,40 +22,14 @@ using namespace quorvane;
 
 namespace {
 
-QByteArray screenshotPng(int seed)
-{
-    QImage img(1280, 800, QImage::Format_RGB32);
-    img.fill(QColor::fromHsv(seed * 7 % 360, 90, 200));
-    QPainter p(&img);
-    for (int i = 0; i < 20; ++i)
-        p.fillRect((seed * 31 + i * 57) % 1200, (i * 41) % 760, 80, 40, QColor::fromHsv(i * 17 % 360, 200, 120));
-    p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return png;
-}
-
-struct Fixture {
-    QTemporaryDir dir;
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
-    std::unique_ptr<ClipboardManager> store;
+struct Fixture : bench::QuietStore {
     std::unique_ptr<BoardStore> library;
     std::unique_ptr<BoardSession> session;
 
     explicit Fixture(int count = 200)
     {
-        DiagnosticLogger::shared().setLogDirectory(dir.path());
-        ClipboardManager::Timings t;
-        t.pollMs = 3600 * 1000;
-        t.saveDelayMs = 3600 * 1000;
-        store = std::make_unique<ClipboardManager>(
-            ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, dir.path(), t});
         library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"));
-        session = std::make_unique<BoardSession>(store.get());
+        session = std::make_unique<BoardSession>(&store);
         session->setBoardStore(library.get());
         defaults.set(BoardItemListView::hintSeenKey, true);
 
@@ -68,7 +37,8 @@ struct Fixture {
         for (int i = 0; i < count; ++i) {
             BoardItem item;
             if (i % 4 == 3 && i < 200) {
-                const auto saved = library->saveAssetData(session->workingBoardId(), screenshotPng(i), QStringLiteral("png"));
+                const auto saved = library->saveAssetData(session->workingBoardId(),
+                                                          bench::png(bench::windowScreenshot(i)), QStringLiteral("png"));
                 item.type = BoardItemType::image;
                 item.label = QStringLiteral("Screenshot %1").arg(i);
                 item.assetFilename = saved ? saved->filename : QString();
@@ -95,7 +65,7 @@ struct Fixture {
         BoardOverlayView::Services s;
         s.session = session.get();
         s.library = library.get();
-        s.store = store.get();
+        s.store = &store;
         s.defaults = &defaults;
         s.thumbnails = &BoardAssetThumbnail::shared();
         layout->addWidget(new BoardOverlayView(s, panel.get()));
@@ -105,9 +75,9 @@ struct Fixture {
     }
 };
 
-void BM_OpenBoardPanel(benchmark::State& state)
+void openPanel(benchmark::State& state, int count)
 {
-    Fixture f;
+    Fixture f(count);
     for (auto _ : state) {
         auto panel = f.open();
         benchmark::DoNotOptimize(panel->findChild<BoardItemListView*>()->rows().size());
@@ -117,20 +87,11 @@ void BM_OpenBoardPanel(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_OpenBoardPanel(benchmark::State& state) { openPanel(state, 200); }
 BENCHMARK(BM_OpenBoardPanel)->Unit(benchmark::kMillisecond);
 
-void BM_OpenLargeBoardPanel(benchmark::State& state)
-{
-    Fixture f(10000);
-    for (auto _ : state) {
-        auto panel = f.open();
-        benchmark::DoNotOptimize(panel->findChild<BoardItemListView*>()->rows().size());
-        state.PauseTiming();
-        panel.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
+void BM_OpenLargeBoardPanel(benchmark::State& state) { openPanel(state, 10000); }
 BENCHMARK(BM_OpenLargeBoardPanel)->Unit(benchmark::kMillisecond);
 
 // The same, up to the first frame: the visible rows painted.

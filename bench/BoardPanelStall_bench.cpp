@@ -13,13 +13,9 @@
 #include "boards/BoardStore.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/HighlightedTextEditor.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
-#include "store/ClipboardManager.h"
-#include "store/DiagnosticLogger.h"
 
 #include "support/OffscreenBenchMain.h"
+#include "support/QuietStore.h"
 #include "support/StallMeter.h"
 
 #include <QFile>
@@ -103,22 +99,14 @@ BENCHMARK(BM_AddText1MBAfterCancelled9MB)->Iterations(1)->Unit(benchmark::kMilli
 // (sparse), its copy in the board's folder is whole.
 void BM_AddLargeFileToBoard(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    DiagnosticLogger::shared().setLogDirectory(dir.path());
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
-    ClipboardManager::Timings timings;
-    timings.pollMs = 3600 * 1000;
-    timings.saveDelayMs = 3600 * 1000;
-    ClipboardManager store({&pasteboard, &front, &defaults, nullptr, dir.path(), timings});
-    BoardStore library(dir.path() + QStringLiteral("/Boards"));
-    BoardSession session(&store);
+    bench::QuietStore quiet;
+    BoardStore library(quiet.dir.path() + QStringLiteral("/Boards"));
+    BoardSession session(&quiet.store);
     session.setBoardStore(&library);
     session.start();
 
     const qint64 size = qint64(1536) * 1024 * 1024;
-    const QString video = dir.filePath(QStringLiteral("holiday.mp4"));
+    const QString video = quiet.dir.filePath(QStringLiteral("holiday.mp4"));
     {
         QFile file(video);
         if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {

@@ -4,20 +4,14 @@
 // The clipboard is the in-memory one, so only our own work is measured (the
 // X11 transfer is measured by the clipboard benchmark).
 #include "support/OffscreenBenchMain.h"
-#include "platform/Clock.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
-#include "store/ClipboardManager.h"
-#include "store/DiagnosticLogger.h"
+#include "support/QuietStore.h"
+#include "support/Screenshots.h"
 #include "store/StoreSettings.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -26,35 +20,30 @@ using namespace quorvane;
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir dir;
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
-    std::unique_ptr<ClipboardManager> store;
-
-    explicit Fixture(int maxRemember = 50)
-    {
-        DiagnosticLogger::shared().setLogDirectory(dir.path());
+bench::QuietStore::Options keeping(int maxRemember)
+{
+    bench::QuietStore::Options options;
+    options.presets = [maxRemember](UserDefaults& defaults) {
         StoreSettings s;
         s.saveHistoryToDisk = false; // the file is measured on its own
         s.maxRemember = maxRemember;
         s.save(defaults);
-        ClipboardManager::Timings t;
-        t.pollMs = 3600 * 1000;
-        store = std::make_unique<ClipboardManager>(
-            ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, dir.path(), t});
-    }
+    };
+    return options;
+}
+
+struct Fixture : bench::QuietStore {
+    explicit Fixture(int maxRemember = 50) : QuietStore(keeping(maxRemember)) {}
 
     void captureOnce(const PasteboardContents& c)
     {
         pasteboard.simulateCopy(c);
-        store->checkClipboard();
+        store.checkClipboard();
         // The insert lands one turn later, a picture's once it is decoded
         // on a worker: the wall time counts, not only this thread's.
         do
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        while (store->hasCapturesInProgress());
+        while (store.hasCapturesInProgress());
     }
 };
 
@@ -68,18 +57,14 @@ QByteArray screenshotPng()
         p.fillRect(rng->bounded(3800), rng->bounded(2100), rng->bounded(600), rng->bounded(300),
                    QColor::fromRgb(rng->generate()));
     p.end();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
+    return bench::png(img);
 }
 
 void BM_PollWithoutChange(benchmark::State& state)
 {
     Fixture f;
     for (auto _ : state)
-        f.store->checkClipboard();
+        f.store.checkClipboard();
 }
 BENCHMARK(BM_PollWithoutChange);
 
@@ -111,7 +96,7 @@ void BM_CaptureTextWithLongHistory(benchmark::State& state)
     for (int i = 0; i < size; ++i)
         history.append(ClipboardItem::makeText(
             QStringLiteral("Earlier copy %1: meeting notes, an address, a bit of code { return %1; }").arg(i)));
-    f.store->setItems(history);
+    f.store.setItems(history);
     int n = 0;
     for (auto _ : state) {
         PasteboardContents c;
@@ -126,13 +111,10 @@ void BM_Capture4kImage(benchmark::State& state)
 {
     Fixture f;
     const QByteArray a = screenshotPng();
-    QByteArray b = a;
     // Two different pictures of one size, so that each capture is new.
     QImage other(3840, 2160, QImage::Format_RGB32);
     other.fill(Qt::white);
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    other.save(&buf, "PNG");
+    const QByteArray b = bench::png(other);
     bool flip = false;
     const std::clock_t cpuBefore = std::clock();
     for (auto _ : state) {

@@ -4,7 +4,6 @@
 #include "platform/x11/X11Pasteboard.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -15,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "support/Screenshots.h"
 #include "support/X11BenchDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -64,11 +64,7 @@ QByteArray screenshotPng()
         for (int x = 200; x < 1400; ++x)
             line[x] = rng->generate() | 0xff000000u;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return quorvane::bench::png(image);
 }
 
 void BM_PollWhenNothingChanged(benchmark::State& state)

@@ -5,6 +5,7 @@
 // refused or read; and the cipher alone over a large archive, streamed in
 // chunks, so that its memory stays flat whatever the archive's size.
 #include "support/OffscreenBenchMain.h"
+#include "support/Screenshots.h"
 #include "support/StallMeter.h"
 #include "CraftedZip.h"
 #include "QuietStoreTimings.h"
@@ -20,7 +21,6 @@
 #include "store/DiagnosticLogger.h"
 #include "store/PersistentClipboardItem.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,6 +38,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <optional>
 
 using namespace quorvane;
 
@@ -57,11 +60,7 @@ QByteArray screenshotPng(int seed)
         painter.drawText(random.bounded(3800), random.bounded(2160), QStringLiteral("Build %1 passed").arg(i));
     }
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return bench::png(image);
 }
 
 HistoryExportRequest thousandItems(const QString& tempDir, const QString& destination)
@@ -223,6 +222,25 @@ struct ImportTarget {
         settings.maxRemember = 1000;
         store->setSettings(settings);
     }
+    // Merges what was read as the import does on the main thread, and turns
+    // the loop until its pictures are the history's own. `callMs`: how long
+    // the merge call itself held the main thread; `started` runs on.
+    struct Merge {
+        qint64 callMs = 0;
+        QElapsedTimer started;
+    };
+    Merge mergeAndAdopt(const HistoryImportPayload& payload, bench::StallMeter& meter)
+    {
+        Merge merge;
+        merge.started.start();
+        bool adopted = false;
+        store->mergeImportedHistory(
+            {payload.items, payload.pins, payload.snippets, payload.leftOutItemIds, payload.index},
+            [&] { adopted = true; });
+        merge.callMs = merge.started.elapsed();
+        meter.runUntil([&] { return adopted; });
+        return merge;
+    }
     bool thumbnailsShown() const
     {
         const QList<ClipboardItem> items = store->items();
@@ -234,6 +252,20 @@ struct ImportTarget {
     UserDefaults defaults;
     std::unique_ptr<ClipboardManager> store;
 };
+
+using ReadOutcome = std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>;
+
+// Reads a backup on a worker thread while the meter keeps the main thread's
+// loop turning, as the import does; none when the read failed.
+std::optional<HistoryImportPayload> readOnWorker(bench::StallMeter& meter, std::function<ReadOutcome()> read)
+{
+    QFuture<ReadOutcome> reading = QtConcurrent::run(std::move(read));
+    meter.runUntil([&] { return reading.isFinished(); });
+    ReadOutcome outcome = reading.takeResult();
+    if (auto* payload = std::get_if<HistoryImportPayload>(&outcome))
+        return std::move(*payload);
+    return std::nullopt;
+}
 
 // The whole import as the user meets it: the read on a worker thread, the
 // merge on the main thread, the pictures made the history's own and synced,
@@ -260,35 +292,25 @@ void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
         whole.start();
         // The program's own watch of its GUI thread, over the whole path.
         bench::StallMeter meter;
-        QFuture<std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>> read = QtConcurrent::run([&] {
+        std::optional<HistoryImportPayload> payload = readOnWorker(meter, [&] {
             return HistoryArchive::read(backup.dir.filePath("bench.qvhistory"), QStringLiteral("benchmark password"),
                                         backup.dir.filePath("tmp"), nullptr, limits);
         });
-        meter.runUntil([&] { return read.isFinished(); });
         readMs += double(whole.elapsed());
-        auto outcome = read.result();
-        auto* payload = std::get_if<HistoryImportPayload>(&outcome);
         if (!payload) {
             state.SkipWithError("read failed");
             return;
         }
-        QElapsedTimer merge;
-        merge.start();
-        bool adopted = false;
-        target.store->mergeImportedHistory(
-            {payload->items, payload->pins, payload->snippets, payload->leftOutItemIds, payload->index},
-            [&] { adopted = true; });
-        const qint64 mergeTook = merge.elapsed();
-        meter.runUntil([&] { return adopted; });
-        adoptedMs += double(merge.elapsed());
+        const ImportTarget::Merge merge = target.mergeAndAdopt(*payload, meter);
+        adoptedMs += double(merge.started.elapsed());
         const bench::StallMeter::Result stall = meter.runUntil([&] { return target.thumbnailsShown(); });
-        thumbnailsMs += double(merge.elapsed());
+        thumbnailsMs += double(merge.started.elapsed());
         payload->cleanup();
         target.store->flushPendingSave();
         const double seconds = double(whole.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         importMs += seconds * 1000;
-        mergeMs += double(mergeTook);
+        mergeMs += double(merge.callMs);
         stallMs += stall.longestMs;
         longestStep = stall.step;
         if (target.store->items().size() != 1000)
@@ -450,27 +472,17 @@ void BM_ImportOneLargeText(benchmark::State& state)
         QElapsedTimer whole;
         whole.start();
         bench::StallMeter meter;
-        QFuture<std::variant<HistoryImportPayload, HistoryArchive::ArchiveError>> read = QtConcurrent::run([&] {
-            return HistoryArchive::read(backup, QString(), dir.filePath("tmp"));
-        });
-        meter.runUntil([&] { return read.isFinished(); });
-        readMs = double(whole.elapsed());
-        readPeak = procStatusMiB("VmHWM:") - before;
         {
-            auto outcome = read.takeResult();
-            auto* payload = std::get_if<HistoryImportPayload>(&outcome);
+            std::optional<HistoryImportPayload> payload = readOnWorker(meter, [&] {
+                return HistoryArchive::read(backup, QString(), dir.filePath("tmp"));
+            });
+            readMs = double(whole.elapsed());
+            readPeak = procStatusMiB("VmHWM:") - before;
             if (!payload) {
                 state.SkipWithError("read failed");
                 return;
             }
-            QElapsedTimer merge;
-            merge.start();
-            bool adopted = false;
-            target.store->mergeImportedHistory({payload->items, payload->pins, payload->snippets,
-                                                payload->leftOutItemIds, payload->index},
-                                               [&] { adopted = true; });
-            mergeMs = double(merge.elapsed());
-            meter.runUntil([&] { return adopted; });
+            mergeMs = double(target.mergeAndAdopt(*payload, meter).callMs);
             payload->cleanup();
         }
         // The save runs on the writer's thread; the meter keeps the main

@@ -3,17 +3,11 @@
 // off the main thread. A timer ticking every 5 ms on the main thread
 // records the longest gap between its ticks while saves follow each other.
 #include "support/OffscreenBenchMain.h"
-#include "platform/Clock.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
-#include "store/ClipboardManager.h"
-#include "store/DiagnosticLogger.h"
+#include "support/QuietStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -23,16 +17,12 @@ namespace {
 
 void BM_MainThreadStallWhileSavingA200MBText(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    DiagnosticLogger::shared().setLogDirectory(dir.path());
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
     ManualClock clock;
-    ClipboardManager::Timings timings;
-    timings.pollMs = 3600 * 1000;
-    timings.screenshotScanMs = 0;
-    ClipboardManager store({&pasteboard, &front, &defaults, &clock, dir.path(), timings});
+    bench::QuietStore::Options options;
+    options.clock = &clock;
+    options.delayedSaves = true;
+    bench::QuietStore quiet(options);
+    ClipboardManager& store = quiet.store;
 
     ClipboardItem large = ClipboardItem::makeText(QStringLiteral("0123456789").repeated(20 * 1000 * 1000));
     store.setItems({large});

@@ -3,13 +3,9 @@
 // should wait in their files, not in memory, either way (goal: within
 // 1.3x). Each side runs in a process of its own, so that neither inherits
 // the other's heap.
+#include "support/QuietStore.h"
 #include "support/Screenshots.h"
 #include "platform/HeapPolicy.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
-#include "store/ClipboardManager.h"
-#include "store/DiagnosticLogger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,12 +25,16 @@ namespace {
 
 constexpr int screenshotCount = 50;
 
-ClipboardManager::Timings timings()
+// The history of a user who keeps more than the screenshots, saved as
+// each copy comes in.
+bench::QuietStore::Options storeIn(const QString& supportDir, const Clock* clock)
 {
-    ClipboardManager::Timings t;
-    t.pollMs = 3600 * 1000;
-    t.screenshotScanMs = 0;
-    return t;
+    bench::QuietStore::Options options;
+    options.clock = clock;
+    options.supportDir = supportDir;
+    options.delayedSaves = true;
+    options.presets = [](UserDefaults& defaults) { defaults.set(QStringLiteral("maxRemember"), 100); };
+    return options;
 }
 
 // Lets queued work and the history's own thread finish.
@@ -51,13 +51,10 @@ void settle(ClipboardManager& store)
 int captureScreenshots(const QString& supportDir)
 {
     const QString shots = bench::screenshotFolder(screenshotCount);
-    DiagnosticLogger::shared().setLogDirectory(supportDir);
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
-    defaults.set(QStringLiteral("maxRemember"), 100);
     ManualClock clock;
-    ClipboardManager store({&pasteboard, &front, &defaults, &clock, supportDir, timings()});
+    bench::QuietStore quiet(storeIn(supportDir, &clock));
+    ClipboardManager& store = quiet.store;
+    FakePasteboard& pasteboard = quiet.pasteboard;
     for (int i = 0; i < screenshotCount; ++i) {
         QFile file(QDir(shots).filePath(QStringLiteral("shot-%1.png").arg(i)));
         if (!file.open(QIODevice::ReadOnly))
@@ -92,12 +89,8 @@ int captureScreenshots(const QString& supportDir)
 
 int reloadHistory(const QString& supportDir)
 {
-    DiagnosticLogger::shared().setLogDirectory(supportDir);
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
-    defaults.set(QStringLiteral("maxRemember"), 100);
-    ClipboardManager store({&pasteboard, &front, &defaults, nullptr, supportDir, timings()});
+    bench::QuietStore quiet(storeIn(supportDir, nullptr));
+    ClipboardManager& store = quiet.store;
     settle(store);
     std::printf("items %lld\nRSS_MiB %.1f\n", static_cast<long long>(store.items().size()), bench::residentMiB());
     return 0;

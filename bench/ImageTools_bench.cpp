@@ -1,17 +1,12 @@
 // Text recognition and barcode reading of a full-screen screenshot of text,
 // and how long the GUI thread is held when "Extract Text" starts (the
 // reading itself runs on a worker thread).
-#include "QuietStoreTimings.h"
 #include "picker/actions/ActionResults.h"
 #include "picker/actions/OCRHelper.h"
-#include "platform/Clock.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
 #include "platform/zxing/ZxingBarcodeReader.h"
-#include "store/ClipboardManager.h"
 #include "support/OffscreenBenchMain.h"
+#include "support/QuietStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -76,14 +71,12 @@ BENCHMARK(BM_DecodeBarcodesScreenshot)->Unit(benchmark::kMillisecond)->Iteration
 // timing.
 void BM_ExtractTextActionOnGuiThread(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
-    ClipboardManager store(ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, dir.path(),
-                                                      test::quietStoreTimings()});
-    ActionResults results(store);
+    bench::QuietStore::Options options;
+    options.clock = &clock;
+    options.delayedSaves = true;
+    bench::QuietStore quiet(options);
+    ActionResults results(quiet.store);
     TesseractTextRecognizer engine;
     OCRHelper ocr(engine, results);
     const ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromImage(screenshot()));

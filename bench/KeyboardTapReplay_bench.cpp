@@ -40,6 +40,62 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// When another thread last did something, waited for by the benchmark's
+// thread one time at a time, without an event loop.
+class TimeMarks {
+public:
+    void mark(Clock::time_point at)
+    {
+        std::lock_guard lock(m_mutex);
+        m_at = at;
+        ++m_marks;
+        m_done.notify_one();
+    }
+
+    // Waits for the next mark and returns its time.
+    bool waitForNext(Clock::time_point* at)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_done.wait_for(lock, std::chrono::seconds(2), [&] { return m_marks > m_seen; }))
+            return false;
+        m_seen = m_marks;
+        *at = m_at;
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    Clock::time_point m_at;
+    int m_marks = 0;
+    int m_seen = 0;
+};
+
+// Taps Ctrl+V through XTest once an iteration, from a connection of its own
+// as a keyboard would, and times each from the release of V to the next of
+// `answers`.
+void timeTaps(benchmark::State& state, TimeMarks& answers, const char* missed)
+{
+    Display* typist = XOpenDisplay(nullptr);
+    const KeyCode ctrl = XKeysymToKeycode(typist, XK_Control_L);
+    const KeyCode v = XKeysymToKeycode(typist, XK_v);
+    for (auto _ : state) {
+        XTestFakeKeyEvent(typist, ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(typist, v, True, CurrentTime);
+        XSync(typist, False);
+        const Clock::time_point released = Clock::now();
+        XTestFakeKeyEvent(typist, v, False, CurrentTime);
+        XTestFakeKeyEvent(typist, ctrl, False, CurrentTime);
+        XFlush(typist);
+        Clock::time_point answered;
+        if (!answers.waitForNext(&answered)) {
+            state.SkipWithError(missed);
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(answered - released).count());
+    }
+    XCloseDisplay(typist);
+}
 
 // The part of the gesture that a tap takes: a release of V soon after its
 // press is replayed as Ctrl+V, on the keyboard thread.
@@ -50,16 +106,7 @@ public:
         keyboard.setEventHandler([this](const KeyEvent& e) { handle(e); });
     }
 
-    // Waits for the next replay and returns when it was posted.
-    bool waitForReplay(Clock::time_point* postedAt)
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_done.wait_for(lock, std::chrono::seconds(2), [&] { return m_replays > m_seen; }))
-            return false;
-        m_seen = m_replays;
-        *postedAt = m_postedAt;
-        return true;
-    }
+    TimeMarks posted; // each replay, once posted
 
 private:
     void handle(const KeyEvent& e)
@@ -74,20 +121,11 @@ private:
         if (e.receivedAt - m_pressedAt >= std::chrono::milliseconds(300))
             return;
         m_keyboard.postPaste(PasteStroke::CtrlV);
-        const Clock::time_point posted = Clock::now();
-        std::lock_guard lock(m_mutex);
-        m_postedAt = posted;
-        ++m_replays;
-        m_done.notify_one();
+        posted.mark(Clock::now());
     }
 
     GlobalKeyboard& m_keyboard;
     Clock::time_point m_pressedAt;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    Clock::time_point m_postedAt;
-    int m_replays = 0;
-    int m_seen = 0;
 };
 
 QList<KeyChord> grabsOfAnOpenBoard()
@@ -115,26 +153,7 @@ void BM_TapReplay(benchmark::State& state)
         }
         keyboard.setGrabs(state.range(0) > 1 ? grabsOfAnOpenBoard() : QList<KeyChord>{Qt::CTRL | Qt::Key_V});
         TapReplayer replayer(keyboard);
-
-        Display* typist = XOpenDisplay(nullptr);
-        const KeyCode ctrl = XKeysymToKeycode(typist, XK_Control_L);
-        const KeyCode v = XKeysymToKeycode(typist, XK_v);
-        for (auto _ : state) {
-            XTestFakeKeyEvent(typist, ctrl, True, CurrentTime);
-            XTestFakeKeyEvent(typist, v, True, CurrentTime);
-            XSync(typist, False);
-            const Clock::time_point released = Clock::now();
-            XTestFakeKeyEvent(typist, v, False, CurrentTime);
-            XTestFakeKeyEvent(typist, ctrl, False, CurrentTime);
-            XFlush(typist);
-            Clock::time_point posted;
-            if (!replayer.waitForReplay(&posted)) {
-                state.SkipWithError("the tap was not replayed");
-                break;
-            }
-            state.SetIterationTime(std::chrono::duration<double>(posted - released).count());
-        }
-        XCloseDisplay(typist);
+        timeTaps(state, replayer.posted, "the tap was not replayed");
     }
 }
 
@@ -153,33 +172,15 @@ public:
     Qt::KeyboardModifiers heldModifiers() override { return m_keyboard.heldModifiers(); }
     bool postStroke(const KeyChord& chord) override
     {
-        const bool typed = m_keyboard.postStroke(chord);
-        const Clock::time_point now = Clock::now();
-        std::lock_guard lock(m_mutex);
-        m_typedAt = now;
-        ++m_strokes;
-        m_done.notify_one();
-        return typed;
+        const bool wasTyped = m_keyboard.postStroke(chord);
+        typed.mark(Clock::now());
+        return wasTyped;
     }
 
-    // Waits, without running the event loop, for the next stroke.
-    bool waitForStroke(Clock::time_point* typedAt)
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_done.wait_for(lock, std::chrono::seconds(2), [&] { return m_strokes > m_seen; }))
-            return false;
-        m_seen = m_strokes;
-        *typedAt = m_typedAt;
-        return true;
-    }
+    TimeMarks typed; // each stroke, once typed
 
 private:
     GlobalKeyboard& m_keyboard;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    Clock::time_point m_typedAt;
-    int m_strokes = 0;
-    int m_seen = 0;
 };
 
 void BM_TapWhileTheMainThreadIsBusy(benchmark::State& state)
@@ -205,26 +206,7 @@ void BM_TapWhileTheMainThreadIsBusy(benchmark::State& state)
             state.SkipWithError(monitor.startFailureMessage().toStdString().c_str());
             return;
         }
-
-        Display* typist = XOpenDisplay(nullptr);
-        const KeyCode ctrl = XKeysymToKeycode(typist, XK_Control_L);
-        const KeyCode v = XKeysymToKeycode(typist, XK_v);
-        for (auto _ : state) {
-            XTestFakeKeyEvent(typist, ctrl, True, CurrentTime);
-            XTestFakeKeyEvent(typist, v, True, CurrentTime);
-            XSync(typist, False);
-            const Clock::time_point released = Clock::now();
-            XTestFakeKeyEvent(typist, v, False, CurrentTime);
-            XTestFakeKeyEvent(typist, ctrl, False, CurrentTime);
-            XFlush(typist);
-            Clock::time_point typed;
-            if (!keyboard.waitForStroke(&typed)) {
-                state.SkipWithError("the tap was not typed while the main thread was busy");
-                break;
-            }
-            state.SetIterationTime(std::chrono::duration<double>(typed - released).count());
-        }
-        XCloseDisplay(typist);
+        timeTaps(state, keyboard.typed, "the tap was not typed while the main thread was busy");
         monitor.stopMonitoring();
     }
     DiagnosticLogger::shared().flush();

@@ -2,23 +2,14 @@
 // keystroke in the search field up to the redrawn window, and opening the
 // picker up to its first painted frame. The offscreen platform, so only our
 // own work is measured. A frame is 16 ms.
-#include "ScratchBoardLibrary.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerView.h"
-#include "picker/PickerWindow.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeCompositorProbe.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakePointerWatcher.h"
-#include "store/ClipboardManager.h"
-#include "store/DiagnosticLogger.h"
 
 #include "support/OffscreenBenchMain.h"
+#include "support/QuietPicker.h"
 #include <QLineEdit>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace quorvane;
@@ -45,26 +36,11 @@ QString historyText(int i)
     return text;
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    FakePointerWatcher pointer;
-    FakeCompositorProbe compositor{false};
-    UserDefaults defaults;
-    std::unique_ptr<ClipboardManager> store;
-    test::ScratchBoardLibrary boards;
-    std::unique_ptr<PickerWindow> picker;
+struct Fixture : bench::QuietPicker {
     QImage frame{PickerGeometry::width, PickerGeometry::maximumHeight, QImage::Format_ARGB32_Premultiplied};
 
     explicit Fixture(int count)
     {
-        DiagnosticLogger::shared().setLogDirectory(dir.path());
-        ClipboardManager::Timings t;
-        t.pollMs = 3600 * 1000;
-        t.saveDelayMs = 3600 * 1000;
-        store = std::make_unique<ClipboardManager>(
-            ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, dir.path(), t});
         QList<ClipboardItem> items;
         items.reserve(count);
         for (int i = 0; i < count; ++i) {
@@ -74,16 +50,8 @@ struct Fixture {
             item.foldForSearch();
             items.append(item);
         }
-        store->setItems(items);
-        front.setFrontmost(FrontApp{42, QStringLiteral("Editor"), QStringLiteral("Editor"), QStringLiteral("editor"), 4242});
-        PickerWindow::Services services;
-        services.store = store.get();
-        services.frontApplication = &front;
-        services.pointerWatcher = &pointer;
-        services.compositor = &compositor;
-        services.defaults = &defaults;
-        services.boards.library = boards.get();
-        picker = std::make_unique<PickerWindow>(services);
+        store.setItems(items);
+        makePicker();
     }
 
     void paint()

@@ -2,20 +2,15 @@
 // over a settings file with a great many excluded applications (as another
 // tool may write it), and while the user scrolls through the list.
 #include "platform/LoginItem.h"
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
 #include "settings/ExcludedAppRows.h"
 #include "settings/PrivacyTab.h"
 #include "settings/SettingsServices.h"
-#include "store/ClipboardManager.h"
-#include "store/DiagnosticLogger.h"
 #include "support/OffscreenBenchMain.h"
+#include "support/QuietStore.h"
 #include "support/StallMeter.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,25 +19,13 @@ using namespace quorvane;
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir dir;
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
-    std::unique_ptr<ClipboardManager> store;
-
+struct Fixture : bench::QuietStore {
     explicit Fixture(int excluded)
     {
-        DiagnosticLogger::shared().setLogDirectory(dir.path());
-        ClipboardManager::Timings t;
-        t.pollMs = 3600 * 1000;
-        t.saveDelayMs = 3600 * 1000;
-        store = std::make_unique<ClipboardManager>(
-            ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, dir.path(), t});
-        StoreSettings settings = store->settings();
+        StoreSettings settings = store.settings();
         for (int i = 0; i < excluded; ++i)
             settings.customExcludedBundleIDs.append(QStringLiteral("org.example.tool%1").arg(i));
-        store->setSettings(settings);
+        store.setSettings(settings);
     }
 };
 
@@ -51,7 +34,7 @@ void BM_PrivacyTabOpens(benchmark::State& state)
 {
     Fixture f(int(state.range(0)));
     SettingsServices services;
-    services.store = f.store.get();
+    services.store = &f.store;
     bench::StallMeter::Result result;
     for (auto _ : state) {
         bench::StallMeter meter;
@@ -74,7 +57,7 @@ void BM_PrivacyTabScrolls(benchmark::State& state)
 {
     Fixture f(int(state.range(0)));
     SettingsServices services;
-    services.store = f.store.get();
+    services.store = &f.store;
     bench::StallMeter::Result result;
     for (auto _ : state) {
         QScrollArea area;

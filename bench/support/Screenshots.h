@@ -3,6 +3,8 @@
 // Screenshot-like 4K pictures for the benchmarks: gradients, blocks and
 // noise, so that PNG has real work to do and the files have a realistic
 // size. They take a while to encode, so they are kept between runs.
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,28 @@
 #include <QString>
 
 namespace quorvane::bench {
+
+// The picture as PNG bytes, as a program offers it on the clipboard.
+inline QByteArray png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A window-sized picture with a few blocks on a plain ground: cheap to make,
+// for lists that show many of them.
+inline QImage windowScreenshot(int seed)
+{
+    QImage image(1280, 800, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(seed * 7 % 360, 90, 200));
+    QPainter p(&image);
+    for (int i = 0; i < 20; ++i)
+        p.fillRect((seed * 31 + i * 57) % 1200, (i * 41) % 760, 80, 40, QColor::fromHsv(i * 17 % 360, 200, 120));
+    return image;
+}
 
 inline QImage screenshot(int seed)
 {
