@@ -3,6 +3,7 @@
 // costs: pictures stay encoded on disk, only thumbnails are decoded.
 // A load takes the pictures on trust (their thumbnails are stored beside
 // them), so it should cost little more than a history of texts alone.
+#include "support/OffscreenBenchMain.h"
 #include "support/Screenshots.h"
 #include "store/DiagnosticLogger.h"
 #include "store/HistoryFile.h"
@@ -163,10 +164,5 @@ BENCHMARK(BM_ResidentMemoryOfLoadedList)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvane::bench::runBenchmarks(argc, argv);
 }

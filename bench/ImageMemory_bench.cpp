@@ -3,6 +3,7 @@
 // should wait in their files, not in memory, either way (goal: within
 // 1.3x). Each side runs in a process of its own, so that neither inherits
 // the other's heap.
+#include "support/OffscreenBenchMain.h"
 #include "support/QuietStore.h"
 #include "support/Screenshots.h"
 #include "platform/HeapPolicy.h"
@@ -145,10 +146,5 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--phase"))
         return args[2] == QLatin1String("capture") ? captureScreenshots(args[3]) : reloadHistory(args[3]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -8,6 +8,18 @@
 
 namespace quorvane::bench {
 
+// The benchmarks chosen on the command line, once the application is made;
+// an argument none of them knows fails the run rather than being ignored.
+inline int runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 inline int runOffscreen(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
