@@ -2,14 +2,30 @@
 // 200 MB text in it: each save rewrites more than 200 MB, which must happen
 // off the main thread. A timer ticking every 5 ms on the main thread
 // records the longest gap between its ticks while saves follow each other.
+//
+// And what one save of the history file costs beyond the items it writes:
+// the peak of resident memory above what was resident before it (the
+// kernel's high-water mark, reset just before the save), and its time, for
+// one 250 MB text and for 10,000 ordinary items.
 #include "support/OffscreenBenchMain.h"
 #include "support/QuietStore.h"
+#include "support/Screenshots.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "store/HistoryFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 using namespace quorvane;
 
@@ -65,6 +81,71 @@ void BM_MainThreadStallWhileSavingA200MBText(benchmark::State& state)
     state.counters["copies"] = saves;
 }
 BENCHMARK(BM_MainThreadStallWhileSavingA200MBText)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The highest resident size since the last reset, in MiB.
+double peakResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Starts the high-water mark again from the present resident size.
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+QList<ClipboardItem> historyToSave(int kind)
+{
+    QList<ClipboardItem> items;
+    if (kind == 0) {
+        items.append(ClipboardItem::makeText(QStringLiteral("0123456789").repeated(25 * 1000 * 1000)));
+        return items;
+    }
+    for (int i = 0; i < 10000; ++i) {
+        ClipboardItem item = ClipboardItem::makeText(
+            QStringLiteral("Copied text %1: the quick brown fox jumps over the lazy dog. ").arg(i).repeated(1 + i % 4));
+        item.sourceApp = QStringLiteral("Editor");
+        item.sourceWindowTitle = QStringLiteral("Document %1 \u2014 Editor").arg(i % 13);
+        items.append(item);
+    }
+    return items;
+}
+
+// Argument 0: one 250 MB text; 1: 10,000 ordinary texts.
+void BM_HistoryFileSavePeak(benchmark::State& state)
+{
+    QTemporaryDir root;
+    DiagnosticLogger::shared().setLogDirectory(root.filePath(QStringLiteral("log")));
+    HistoryFile file(root.filePath(QStringLiteral("ClipboardHistory")));
+    const QList<ClipboardItem> items = historyToSave(int(state.range(0)));
+    double extraMiB = 0;
+    double saveMs = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = quorvane::bench::residentMiB();
+        resetPeakResident();
+        QElapsedTimer saving;
+        saving.start();
+        const HistoryFile::SaveResult result = file.save(items);
+        saveMs = double(saving.nsecsElapsed()) / 1e6;
+        extraMiB = peakResidentMiB() - before;
+        if (!result.historyWritten)
+            state.SkipWithError("the history was not written");
+    }
+    state.counters["peak_extra_MiB"] = extraMiB;
+    state.counters["save_ms"] = saveMs;
+    state.counters["file_MiB"] = double(QFileInfo(file.historyPath()).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_HistoryFileSavePeak)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

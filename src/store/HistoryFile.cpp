@@ -6,6 +6,7 @@
 #include "platform/ImageHandle.h"
 #include "platform/PrivateFolder.h"
 #include "store/DiagnosticLogger.h"
+#include "store/JsonArrayStream.h"
 #include "store/PersistentClipboardItem.h"
 
 #include <QDir>
@@ -177,6 +178,74 @@ std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, const std
         arrays.append(*array);
     }
     return arrays;
+}
+
+// An item to write, and the name of its picture in the images folder.
+struct RecordToWrite {
+    const ClipboardItem* item;
+    std::optional<QString> imageName;
+};
+
+// Takes every text longer than `longerThan` out of the record, leaving it
+// empty, for the stream to write straight from the text: the record's JSON
+// then holds no copy of a long text.
+QList<JsonArrayStream::LongMember> takeLongTexts(PersistentClipboardItem& r, qsizetype longerThan)
+{
+    QList<JsonArrayStream::LongMember> taken;
+    const auto take = [&](const char* key, QString& text) {
+        if (text.size() > longerThan)
+            taken.append({QLatin1String(key), std::exchange(text, QStringLiteral(""))});
+    };
+    const auto takeOptional = [&](const char* key, std::optional<QString>& text) {
+        if (text)
+            take(key, *text);
+    };
+    // Every text member toJson writes, by the same key.
+    take("content", r.content);
+    take("preview", r.preview);
+    takeOptional("sourceApp", r.sourceApp);
+    takeOptional("detectedLanguage", r.detectedLanguage);
+    takeOptional("filePath", r.filePath);
+    takeOptional("fileName", r.fileName);
+    takeOptional("imageFileName", r.imageFileName);
+    takeOptional("rtfBase64", r.rtfBase64);
+    takeOptional("htmlBase64", r.htmlBase64);
+    takeOptional("category", r.category);
+    takeOptional("translation", r.translation);
+    takeOptional("translationTargetLanguage", r.translationTargetLanguage);
+    takeOptional("translationSourceLanguage", r.translationSourceLanguage);
+    takeOptional("sourceWindowTitle", r.sourceWindowTitle);
+    takeOptional("sourceContextBefore", r.sourceContextBefore);
+    takeOptional("sourceContextAfter", r.sourceContextAfter);
+    takeOptional("customLabel", r.customLabel);
+    return taken;
+}
+
+// Texts longer than this go from the item straight to the file.
+constexpr qsizetype longTextUnits = 16 * 1024;
+
+// The records are encoded and written one at a time: the save holds one
+// record encoded, never the whole history (a copy of every text), and a
+// long text not even once.
+bool writeRecords(const QString& path, const QList<RecordToWrite>& records, QString* error)
+{
+    const auto produce = [&records](QIODevice& out, QString* reason) {
+        JsonArrayStream stream(out);
+        for (const RecordToWrite& toWrite : records) {
+            PersistentClipboardItem record = PersistentClipboardItem::fromItem(*toWrite.item, toWrite.imageName);
+            const QList<JsonArrayStream::LongMember> longTexts = takeLongTexts(record, longTextUnits);
+            if (!stream.append(record.toJson(DateStyle::ReferenceSeconds), longTexts)) {
+                *reason = stream.error();
+                return false;
+            }
+        }
+        if (!stream.finish()) {
+            *reason = stream.error();
+            return false;
+        }
+        return true;
+    };
+    return AtomicFileWriter::writeStreamed(path, produce, error);
 }
 
 // What became of one record at load.
@@ -630,7 +699,8 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
     SaveResult result;
     const QString images = imagesDir();
     recheckUnreadable();
-    QJsonArray records;
+    QList<RecordToWrite> records;
+    records.reserve(items.size());
     QSet<QString> validNames;
 
     for (const ClipboardItem& item : items) {
@@ -681,7 +751,7 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
             validNames.insert(*imageName);
             validNames.insert(thumbnailFileNameFor(*imageName));
         }
-        records.append(PersistentClipboardItem::fromItem(item, imageName).toJson(DateStyle::ReferenceSeconds));
+        records.append({&item, imageName});
     }
 
     logPicturesGone(result.picturesGone, records.size());
@@ -696,7 +766,7 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
             error = QStringLiteral("no copy of the damaged history could be kept (%1)").arg(error);
     }
     if (error.isEmpty())
-        result.historyWritten = AtomicFileWriter::write(historyPath(), QJsonDocument(records).toJson(QJsonDocument::Compact), &error);
+        result.historyWritten = writeRecords(historyPath(), records, &error);
     if (!result.historyWritten) {
         result.error = error;
         DiagnosticLogger::shared().logError(QStringLiteral("history_write"), error);

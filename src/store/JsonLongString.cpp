@@ -1,8 +1,13 @@
 #include "store/JsonLongString.h"
 
+#include "platform/AtomicFileWriter.h"
+
+#include <QIODevice>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quorvane::JsonLongString {
 
@@ -65,7 +70,104 @@ int hexValue(char c)
     return c - 'A' + 10;
 }
 
+char hexDigit(unsigned value) { return char(value < 10 ? '0' + value : 'a' + value - 10); }
+
+// The UTF-16 units of `text` from `from` to `to` (which splits no pair
+// that is whole), encoded without quotes, at `out`, which has room for six
+// bytes a unit. Returns past the last byte written.
+char* encodeUnits(QStringView text, qsizetype from, qsizetype to, char* out)
+{
+    const char16_t* units = text.utf16();
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\') {
+            *out++ = char(u);
+        } else if (u < 0x80) {
+            *out++ = '\\';
+            switch (u) {
+            case u'"': *out++ = '"'; break;
+            case u'\\': *out++ = '\\'; break;
+            case u'\b': *out++ = 'b'; break;
+            case u'\f': *out++ = 'f'; break;
+            case u'\n': *out++ = 'n'; break;
+            case u'\r': *out++ = 'r'; break;
+            case u'\t': *out++ = 't'; break;
+            default:
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = hexDigit(u >> 4);
+                *out++ = hexDigit(u & 0xf);
+            }
+        } else if (u < 0x800) {
+            *out++ = char(0xc0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xe0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t c = QChar::surrogateToUcs4(u, units[++i]);
+            *out++ = char(0xf0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3f));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else {
+            // A surrogate without its other half has no UTF-8 form.
+            *out++ = '\\';
+            *out++ = 'u';
+            *out++ = hexDigit(u >> 12);
+            *out++ = hexDigit((u >> 8) & 0xf);
+            *out++ = hexDigit((u >> 4) & 0xf);
+            *out++ = hexDigit(u & 0xf);
+        }
+    }
+    return out;
+}
+
+// Each UTF-16 unit takes six bytes at most (an escape; a pair takes four).
+constexpr qsizetype maxBytesPerUnit = 6;
+// The units encoded at once when writing: a few hundred kilobytes held.
+constexpr qsizetype unitsPerPiece = 64 * 1024;
+
 } // namespace
+
+void encode(QStringView text, QByteArray& out)
+{
+    const qsizetype start = out.size();
+    out.resize(start + 2 + text.size() * maxBytesPerUnit);
+    char* p = out.data() + start;
+    *p++ = '"';
+    p = encodeUnits(text, 0, text.size(), p);
+    *p++ = '"';
+    out.truncate(p - out.constData());
+}
+
+bool write(QIODevice& out, QStringView text, QString* error, qint64* written)
+{
+    QByteArray piece((unitsPerPiece + 1) * maxBytesPerUnit + 2, Qt::Uninitialized);
+    qsizetype at = 0;
+    bool first = true;
+    do {
+        qsizetype to = std::min(text.size(), at + unitsPerPiece);
+        // A pair stays whole within one piece.
+        if (to < text.size() && QChar::isHighSurrogate(text[to - 1].unicode()))
+            ++to;
+        char* p = piece.data();
+        if (std::exchange(first, false))
+            *p++ = '"';
+        p = encodeUnits(text, at, to, p);
+        if (to == text.size())
+            *p++ = '"';
+        at = to;
+        const qsizetype size = p - piece.constData();
+        if (!AtomicFileWriter::writeAll(out, QByteArray::fromRawData(piece.constData(), size), error))
+            return false;
+        if (written)
+            *written += size;
+    } while (at < text.size());
+    return true;
+}
 
 std::optional<std::pair<qsizetype, qsizetype>> findMember(QByteArrayView object, QByteArrayView key)
 {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <utility>
+
+class QIODevice;
 
 namespace quorvane {
 
@@ -23,6 +27,17 @@ std::optional<std::pair<qsizetype, qsizetype>> findMember(QByteArrayView object,
 // The text of a quoted JSON string of good grammar, decoded as Qt's parser
 // decodes it; none when Qt would refuse it (its UTF-8 is broken).
 std::optional<QString> decode(QByteArrayView quoted);
+
+// Appends `text` to `out` as a quoted JSON string, byte for byte as
+// QJsonDocument writes it: UTF-8, with quotes, backslashes and control
+// characters escaped, and a lone surrogate as a \u escape.
+void encode(QStringView text, QByteArray& out);
+
+// The same, written to `out` a piece at a time, so that no more than a
+// piece of a long text is held encoded at once. False, with the reason in
+// `error`, when the device takes no more. Adds the bytes written to
+// `written`.
+bool write(QIODevice& out, QStringView text, QString* error, qint64* written = nullptr);
 
 } // namespace JsonLongString
 

@@ -175,6 +175,112 @@ TEST_F(HistoryFileTest, AHistoryReadAndWrittenBackIsTheSameFile)
     EXPECT_EQ(readFile(dir + QStringLiteral("/history.json")), saved);
 }
 
+namespace {
+
+// Items of every kind, with every member the record writes, some of them
+// long enough to be written straight from the text.
+QList<ClipboardItem> itemsOfEveryKind(const QString& filePath)
+{
+    const QString pair = QStringLiteral("\U0001F44D");
+    const QString awkward = QStringLiteral("\"quoted\" back\\slash\n\ttab \x01 caf\u00e9 \u4e2d ") + pair + pair[0]
+                            + QStringLiteral(" lone half");
+    const auto longText = [&](const QString& what) { return (what + awkward).repeated(400); };
+
+    ClipboardItem rich = ClipboardItem::makeText(QStringLiteral("rich text"));
+    rich.rtfData = QByteArray("{\\rtf1 bold}");
+    rich.htmlData = QByteArray("<b>bold</b> \xc3\xa9");
+    rich.isCode = true;
+    rich.detectedLanguage = QStringLiteral("cpp");
+    rich.category = ItemCategory::code;
+    rich.isMerged = true;
+    rich.mergedCount = 3;
+
+    ClipboardItem labelled = ClipboardItem::makeText(awkward);
+    labelled.customLabel = QStringLiteral("Sch\u00f6n \u2014 ") + pair;
+    labelled.customLabelColor = BoardAccentColor::teal;
+    labelled.isMarkdown = true;
+    labelled.suggestUseCount = 4;
+    labelled.suggestFirstUseAt = QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 678), Qt::UTC);
+    labelled.suggestLastUseAt = QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    labelled.translation = QStringLiteral("beautiful");
+    labelled.translationTargetLanguage = QStringLiteral("en");
+    labelled.translationSourceLanguage = QStringLiteral("de");
+    labelled.sourceContextBefore = QStringLiteral("before ");
+    labelled.sourceContextAfter = QStringLiteral(" after");
+
+    ClipboardItem allLong = ClipboardItem::makeText(longText(QStringLiteral("content ")));
+    allLong.preview = longText(QStringLiteral("preview "));
+    allLong.sourceApp = longText(QStringLiteral("app "));
+    allLong.sourceWindowTitle = longText(QStringLiteral("title "));
+    allLong.sourceContextBefore = longText(QStringLiteral("before "));
+    allLong.sourceContextAfter = longText(QStringLiteral("after "));
+    allLong.customLabel = longText(QStringLiteral("label "));
+    allLong.detectedLanguage = longText(QStringLiteral("language "));
+    allLong.translation = longText(QStringLiteral("translation "));
+    allLong.translationTargetLanguage = longText(QStringLiteral("target "));
+    allLong.translationSourceLanguage = longText(QStringLiteral("source "));
+    allLong.rtfData = QByteArray("{\\rtf1 ").repeated(20000);
+    allLong.htmlData = QByteArray("<p>").repeated(20000);
+    allLong.fileName = longText(QStringLiteral("name "));
+
+    ClipboardItem file = ClipboardItem::makeFile(QUrl::fromLocalFile(filePath));
+    ClipboardItem picture = imageItem();
+    for (ClipboardItem* item : {&rich, &labelled, &file, &picture}) {
+        item->sourceApp = QStringLiteral("Editor");
+        item->sourceWindowTitle = QStringLiteral("Document \u2014 Editor");
+    }
+    return {rich, labelled, allLong, file, picture, ClipboardItem::makeText(QString())};
+}
+
+} // namespace
+
+// The history file is written record by record, and is byte for byte what
+// writing the whole list as one JSON document gives.
+TEST_F(HistoryFileTest, SavedFileIsTheWholeListAsOneCompactDocument)
+{
+    QTemporaryDir files;
+    const QString filePath = files.filePath(QStringLiteral("n\u00f6tes \"1\".txt"));
+    writeFile(filePath, "1234567");
+    const QList<ClipboardItem> items = itemsOfEveryKind(filePath);
+    const QList<QList<ClipboardItem>> histories{{}, items.mid(0, 1), items};
+    for (const QList<ClipboardItem>& history : histories) {
+        HistoryFile file(dir, clock);
+        ASSERT_TRUE(file.save(history).historyWritten);
+        QJsonArray records;
+        for (const ClipboardItem& item : history) {
+            const std::optional<QString> imageName =
+                item.isImage ? std::optional(HistoryFile::imageFileNameFor(item)) : std::nullopt;
+            records.append(PersistentClipboardItem::fromItem(item, imageName).toJson(DateStyle::ReferenceSeconds));
+        }
+        EXPECT_EQ(readFile(file.historyPath()), QJsonDocument(records).toJson(QJsonDocument::Compact))
+            << history.size() << " items";
+    }
+}
+
+// Long texts come back from the file as they went in, escapes, pairs and
+// lone halves included.
+TEST_F(HistoryFileTest, LongTextsLoadBackWhole)
+{
+    QTemporaryDir files;
+    const QString filePath = files.filePath(QStringLiteral("notes.txt"));
+    writeFile(filePath, "1234567");
+    const QList<ClipboardItem> items = itemsOfEveryKind(filePath);
+    ASSERT_TRUE(HistoryFile(dir, clock).save(items).historyWritten);
+
+    const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
+    EXPECT_EQ(loaded.droppedRecords, 0);
+    ASSERT_EQ(loaded.items.size(), items.size());
+    const ClipboardItem& allLong = items[2];
+    const ClipboardItem& back = loaded.items[2];
+    EXPECT_EQ(back.content, allLong.content);
+    EXPECT_EQ(back.translation, allLong.translation);
+    EXPECT_EQ(back.sourceContextBefore, allLong.sourceContextBefore);
+    EXPECT_EQ(back.customLabel, allLong.customLabel);
+    EXPECT_EQ(back.rtfData, allLong.rtfData);
+    EXPECT_EQ(loaded.items[1].content, items[1].content);
+    EXPECT_EQ(loaded.items[1].customLabel, items[1].customLabel);
+}
+
 TEST_F(HistoryFileTest, ImagesAreWrittenOnceAndAdoptedByTheItem)
 {
     HistoryFile history(dir, clock);
@@ -412,6 +518,26 @@ TEST_F(HistoryFileTest, FullDiskFailsTheSaveAndKeepsThePreviousHistory)
     {
         test::FileSizeLimit limit(4096);
         saved = history.save({ClipboardItem::makeText(QStringLiteral("x").repeated(10000)),
+                              ClipboardItem::makeText(QStringLiteral("before"))});
+    }
+    EXPECT_FALSE(saved.historyWritten);
+    EXPECT_FALSE(saved.error.isEmpty());
+    EXPECT_EQ(readFile(history.historyPath()), before);
+    EXPECT_EQ(contents(HistoryFile(dir, clock).load().items), QStringList{QStringLiteral("before")});
+}
+
+// The disk fills while a long text is being written into the file: the
+// file as it was stays, and the save says why.
+TEST_F(HistoryFileTest, DiskFullInsideALongTextKeepsThePreviousHistory)
+{
+    HistoryFile history(dir, clock);
+    ASSERT_TRUE(history.save({ClipboardItem::makeText(QStringLiteral("before"))}).historyWritten);
+    const QByteArray before = readFile(history.historyPath());
+
+    HistoryFile::SaveResult saved;
+    {
+        test::FileSizeLimit limit(256 * 1024);
+        saved = history.save({ClipboardItem::makeText(QStringLiteral("\u00e9x").repeated(400000)),
                               ClipboardItem::makeText(QStringLiteral("before"))});
     }
     EXPECT_FALSE(saved.historyWritten);
