@@ -80,7 +80,7 @@ QString ContentEditorDialog::draft() const
 
 bool ContentEditorDialog::canSave() const
 {
-    return !m_editor->isLoadingText() && !PlainTextContent::isBlank(m_editor->document());
+    return !m_editor->isLoadingText() && !m_editor->isBlank();
 }
 
 void ContentEditorDialog::save()

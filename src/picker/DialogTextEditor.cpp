@@ -1,6 +1,7 @@
 #include "picker/DialogTextEditor.h"
 
 #include "ui/BackgroundPlainText.h"
+#include "ui/BlankTextWatch.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/Theme.h"
 
@@ -73,6 +74,13 @@ void DialogTextEditor::setText(const QString& text)
 bool DialogTextEditor::isLoadingText() const
 {
     return BackgroundPlainText::isLoading(this);
+}
+
+bool DialogTextEditor::isBlank() const
+{
+    if (!m_blank || m_blank->parent() != document())
+        m_blank = BlankTextWatch::attach(document());
+    return m_blank->isBlank();
 }
 
 int DialogTextEditor::contentHeight() const

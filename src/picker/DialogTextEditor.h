@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace quorvane {
+
+class BlankTextWatch;
 
 // The multi-line text editor of the editor cards: plain text on a softly
 // rounded inset, with room around the text. It grows with its text between
@@ -21,6 +24,9 @@ public:
     // it is in.
     void setText(const QString& text);
     bool isLoadingText() const;
+    // Nothing but blanks and line breaks; cheap enough for every keystroke
+    // whatever the length of the text.
+    bool isBlank() const;
 
 Q_SIGNALS:
     void textShown();
@@ -36,6 +42,8 @@ private:
     int m_minimumHeight;
     int m_maximumHeight;
     int m_lastHint = -1;
+    // On the document shown; a long text brings a document of its own.
+    mutable QPointer<BlankTextWatch> m_blank;
 };
 
 } // namespace quorvane

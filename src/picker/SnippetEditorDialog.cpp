@@ -193,7 +193,7 @@ void SnippetEditorDialog::contentEdited()
 {
     // Without a required name an incomplete form cannot be saved at all;
     // with one, a click shows what is missing.
-    m_save->setEnabled(m_requiresTitle || !PlainTextContent::isBlank(m_content->document()));
+    m_save->setEnabled(m_requiresTitle || !m_content->isBlank());
 }
 
 void SnippetEditorDialog::showEvent(QShowEvent* event)

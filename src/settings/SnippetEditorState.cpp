@@ -29,10 +29,26 @@ QString SnippetEditorState::deletedElsewhereNotice()
     return QStringLiteral("This snippet was deleted elsewhere. Add it to keep your text as a new snippet.");
 }
 
+QString SnippetEditorState::content() const
+{
+    if (m_contentEdited) {
+        m_content = m_contentSource();
+        m_contentEdited = false;
+    }
+    return m_content;
+}
+
+void SnippetEditorState::setContent(const QString& content)
+{
+    m_content = content;
+    m_contentEdited = false;
+    ++m_contentLoads;
+}
+
 void SnippetEditorState::beginAdding()
 {
     m_title.clear();
-    m_content.clear();
+    setContent(QString());
     m_notice.clear();
     m_editingId.reset();
     m_adding = true;
@@ -41,7 +57,7 @@ void SnippetEditorState::beginAdding()
 void SnippetEditorState::beginEditing(const PinnedSnippet& snippet)
 {
     m_title = snippet.title;
-    m_content = snippet.content;
+    setContent(snippet.content);
     m_notice.clear();
     m_adding = false;
     m_editingId = snippet.id;
@@ -54,11 +70,11 @@ void SnippetEditorState::cancel()
     m_notice.clear();
 }
 
-bool SnippetEditorState::canConfirm() const { return !m_content.trimmed().isEmpty(); }
+bool SnippetEditorState::canConfirm() const { return !content().trimmed().isEmpty(); }
 
 SnippetEditorState::Outcome SnippetEditorState::confirm(ClipboardManager& store)
 {
-    const QString content = m_content.trimmed();
+    const QString content = this->content().trimmed();
     if (!isOpen() || content.isEmpty())
         return Outcome::nothing;
     QString title = m_title.trimmed();

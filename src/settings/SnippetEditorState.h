@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -13,6 +14,8 @@ struct PinnedSnippet;
 // The inline snippet editor of the Snippets tab: closed, adding a new
 // snippet, or editing one. Its texts are what the user typed; they are
 // never thrown away by a save that cannot be carried out.
+// The content may live in the editor's document while the user types: it
+// is then read from there once, when it is wanted, never per keystroke.
 class SnippetEditorState {
 public:
     enum class Mode { closed, adding, editing };
@@ -21,12 +24,19 @@ public:
     bool isOpen() const { return mode() != Mode::closed; }
     std::optional<QUuid> editingId() const { return m_editingId; }
     QString title() const { return m_title; }
-    QString content() const { return m_content; }
+    QString content() const;
     // A notice for the user above the editor's fields; empty for none.
     QString notice() const { return m_notice; }
 
     void setTitle(const QString& title) { m_title = title; }
-    void setContent(const QString& content) { m_content = content; }
+    void setContent(const QString& content);
+    // Where the typed content is read from once it has been edited.
+    void setContentSource(std::function<QString()> source) { m_contentSource = std::move(source); }
+    // The user changed the content in its source; nothing is read yet.
+    void contentEdited() { m_contentEdited = bool(m_contentSource); }
+    // Counts the times the content was set from outside the source (a
+    // load, an add, setContent): the source shows it anew when this moves.
+    int contentLoads() const { return m_contentLoads; }
 
     // Opens an empty editor for a new snippet.
     void beginAdding();
@@ -59,7 +69,10 @@ private:
     std::optional<QUuid> m_editingId;
     bool m_adding = false;
     QString m_title;
-    QString m_content;
+    mutable QString m_content;
+    mutable bool m_contentEdited = false;
+    std::function<QString()> m_contentSource;
+    int m_contentLoads = 0;
     QString m_notice;
 };
 

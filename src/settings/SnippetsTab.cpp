@@ -1,6 +1,7 @@
 #include "settings/SnippetsTab.h"
 
 #include "settings/SettingsControls.h"
+#include "ui/BlankTextWatch.h"
 #include "store/ClipboardManager.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/AccessibleAlert.h"
@@ -362,11 +363,16 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
         if (!m_loadingEditor)
             m_editor.setTitle(text);
     });
+    // A keystroke reads nothing of the whole text, which may be megabytes:
+    // the content is read once it is wanted, and the Add/Save button
+    // follows a watch that looks only at what changed.
+    m_editor.setContentSource([this] { return PlainTextContent::of(m_content->document()); });
+    m_contentBlank = BlankTextWatch::attach(m_content->document());
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loadingEditor)
             return;
-        m_editor.setContent(PlainTextContent::of(m_content->document()));
-        m_confirm->setEnabled(m_editor.canConfirm());
+        m_editor.contentEdited();
+        m_confirm->setEnabled(!m_contentBlank->isBlank());
     });
 
     // The empty state.
@@ -485,10 +491,12 @@ void SnippetsTab::showEditor()
     m_loadingEditor = true;
     if (m_name->text() != m_editor.title())
         m_name->setText(m_editor.title());
-    if (PlainTextContent::of(m_content->document()) != m_editor.content())
+    if (m_shownContentLoad != m_editor.contentLoads()) {
         m_content->setPlainText(m_editor.content());
+        m_shownContentLoad = m_editor.contentLoads();
+    }
     m_loadingEditor = false;
-    m_confirm->setEnabled(m_editor.canConfirm());
+    m_confirm->setEnabled(!m_contentBlank->isBlank());
 }
 
 void SnippetsTab::showSnippets()

@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class BlankTextWatch;
 class PillButton;
 class SettingsToggleRow;
 class ThemedLabel;
@@ -69,6 +70,9 @@ private:
     QWidget* m_empty;
     SnippetListView* m_list;
     PillButton* m_add;
+    BlankTextWatch* m_contentBlank = nullptr;
+    // The load of the editor's content that the content field shows.
+    int m_shownContentLoad = -1;
     bool m_loadingEditor = false;
 };
 

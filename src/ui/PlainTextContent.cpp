@@ -1,32 +1,27 @@
 #include "ui/PlainTextContent.h"
 
-#include <QTextBlock>
 #include <QTextDocument>
 
+#include <atomic>
+
 namespace quorvane::PlainTextContent {
+
+namespace {
+std::atomic<quint64> s_wholeTextReads{0};
+}
+
+quint64 wholeTextReads() { return s_wholeTextReads.load(std::memory_order_relaxed); }
 
 QString of(const QTextDocument* document)
 {
     if (!document)
         return {};
+    s_wholeTextReads.fetch_add(1, std::memory_order_relaxed);
     // The document keeps its paragraphs apart with U+2029; those are the
     // line feeds of the text. Everything else stays as it was typed.
     QString text = document->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
-}
-
-bool isBlank(const QTextDocument* document)
-{
-    if (!document)
-        return true;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const QString line = block.text();
-        for (const QChar c : line)
-            if (!c.isSpace())
-                return false;
-    }
-    return true;
 }
 
 } // namespace quorvane::PlainTextContent

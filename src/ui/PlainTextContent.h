@@ -12,9 +12,8 @@ namespace quorvane::PlainTextContent {
 // unchanged would still come back altered.
 QString of(const QTextDocument* document);
 
-// The document holds nothing but blanks and line breaks. Read from the
-// start only as far as the first other character, so that asking after
-// each keystroke costs nothing on a text of megabytes.
-bool isBlank(const QTextDocument* document);
+// How many times of() has read a whole document since the program began:
+// editors must not do so on each keystroke, and this lets that be seen.
+quint64 wholeTextReads();
 
 } // namespace quorvane::PlainTextContent

@@ -167,18 +167,21 @@ TEST_F(EditorDialogsTest, ALongTextComesIntoItsEditorAfterTheCardIsUp)
         std::function<EditorDialogFrame*(QWidget* host)> build;
         std::function<DialogTextEditor*(EditorDialogFrame*)> editor;
         std::function<QString(EditorDialogFrame*)> draft;
+        std::function<DialogButton*(EditorDialogFrame*)> save;
     };
     const Case cases[] = {
         {"content editor", [&](QWidget* host) { return new ContentEditorDialog(text, host); },
          [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->editor(); },
-         [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->draft(); }},
+         [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->draft(); },
+         [](EditorDialogFrame* d) { return static_cast<ContentEditorDialog*>(d)->saveButton(); }},
         {"snippet editor",
          [&](QWidget* host) {
              return new SnippetEditorDialog(SnippetEditorDialog::editSnippet(QStringLiteral("Log"), text, std::nullopt),
                                             host);
          },
          [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->contentEditor(); },
-         [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->contentDraft(); }},
+         [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->contentDraft(); },
+         [](EditorDialogFrame* d) { return static_cast<SnippetEditorDialog*>(d)->saveButton(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +200,14 @@ TEST_F(EditorDialogsTest, ALongTextComesIntoItsEditorAfterTheCardIsUp)
         editor->setFocus();
         QTest::keyClicks(editor, QStringLiteral("new "));
         EXPECT_EQ(c.draft(dialog), QStringLiteral("new ") + text);
+        // Save follows the text that came in, not the editor's first one.
+        EXPECT_TRUE(c.save(dialog)->isEnabled());
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        EXPECT_FALSE(c.save(dialog)->isEnabled()) << "nothing left to save";
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(c.draft(dialog), QStringLiteral("new ") + text);
+        EXPECT_TRUE(c.save(dialog)->isEnabled());
         delete dialog;
     }
     // The content editor offers Save once its text is in.

@@ -15,6 +15,7 @@
 #include "picker/state/PickerNavState.h"
 #include "picker/rows/InlineSnippetAddForm.h"
 #include "ui/AppNotifications.h"
+#include "ui/PlainTextContent.h"
 
 #include <QDrag>
 #include <QDropEvent>
@@ -51,6 +52,32 @@ TEST(InlineSnippetAddFormRule, SavesTrimmedTextsAndNamesAnUnnamedSnippetAfterIts
     };
     for (const auto& c : cases)
         EXPECT_EQ(InlineSnippetAddForm::saved(c.name, c.content), c.saved) << c.what;
+}
+
+// Save follows the content while the user types into a long text, and a
+// keystroke reads nothing of the whole text (a count of whole reads stays).
+TEST(InlineSnippetAddFormKeys, SaveFollowsTheContentWithoutReadingTheWholeTextPerKey)
+{
+    InlineSnippetAddForm form;
+    QPlainTextEdit* content = form.contentEditor();
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    content->setPlainText(QStringLiteral("  \n").repeated(20000));
+    EXPECT_FALSE(form.saveButton()->isEnabled()) << "blank lines are no content";
+    content->moveCursor(QTextCursor::End);
+    const quint64 before = PlainTextContent::wholeTextReads();
+    QTest::keyClicks(content, QStringLiteral("ok"));
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+    QTest::keyClick(content, Qt::Key_Backspace);
+    QTest::keyClick(content, Qt::Key_Backspace);
+    EXPECT_FALSE(form.saveButton()->isEnabled());
+    QTest::keyClick(content, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(form.saveButton()->isEnabled());
+    EXPECT_EQ(PlainTextContent::wholeTextReads(), before) << "a keystroke read the whole text";
+
+    QSignalSpy saved(&form, &InlineSnippetAddForm::saveRequested);
+    form.saveButton()->click();
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.first().at(1).toString(), content->toPlainText().trimmed());
 }
 
 class SnippetsTabTest : public ::testing::Test, protected PickerViewFixture {

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 
+#include "ui/PlainTextContent.h"
 #include "ui/Theme.h"
 
 using namespace quorvane;
@@ -188,6 +189,77 @@ TEST_F(SnippetsTabTest, ASnippetDeletedElsewhereWhileEditedKeepsTheTypedText)
     click(t.confirmButton());
     ASSERT_EQ(store->pinnedItems().size(), 1);
     EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("Main Street 12, second floor"));
+    EXPECT_FALSE(t.editorCard()->isVisible());
+}
+
+// The Add/Save button follows the content through typing, erasing, undo
+// and redo: enabled while anything besides white space is there.
+TEST_F(SnippetsTabTest, TheConfirmButtonFollowsEditsUndoAndRedo)
+{
+    store->addSnippet(QStringLiteral("Hi"), QStringLiteral("hello"), std::nullopt);
+    SnippetsTab& t = tab();
+    QPlainTextEdit* content = t.contentField();
+    const auto key = [&](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(content, Qt::Key(k), mods); };
+
+    click(t.addButton());
+    content->setFocus();
+    EXPECT_FALSE(t.confirmButton()->isEnabled());
+    QTest::keyClicks(content, QStringLiteral("  "));
+    EXPECT_FALSE(t.confirmButton()->isEnabled()) << "white space is no content";
+    QTest::keyClicks(content, QStringLiteral("x"));
+    EXPECT_TRUE(t.confirmButton()->isEnabled());
+    key(Qt::Key_Backspace);
+    EXPECT_FALSE(t.confirmButton()->isEnabled()) << "the only letter went";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(t.confirmButton()->isEnabled()) << "undo brings the letter back";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(content->toPlainText().trimmed().isEmpty());
+    EXPECT_FALSE(t.confirmButton()->isEnabled()) << "undone back to the empty form";
+    content->redo();
+    ASSERT_TRUE(content->toPlainText().contains(QLatin1Char('x')));
+    EXPECT_TRUE(t.confirmButton()->isEnabled()) << "redo";
+    click(t.cancelButton());
+
+    // Editing: erase the saved text, then undo back to it.
+    click(rowButton(t, 0, QStringLiteral("Edit")));
+    EXPECT_TRUE(t.confirmButton()->isEnabled());
+    content->selectAll();
+    key(Qt::Key_Backspace);
+    EXPECT_FALSE(t.confirmButton()->isEnabled());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(content->toPlainText(), QStringLiteral("hello"));
+    EXPECT_TRUE(t.confirmButton()->isEnabled());
+    click(t.confirmButton());
+    EXPECT_EQ(store->pinnedItems().first().content, QStringLiteral("hello"));
+}
+
+// A keystroke in a long snippet reads nothing of the whole text (a count of
+// whole reads stays put); Save stores exactly what was typed.
+TEST_F(SnippetsTabTest, TypingInALongSnippetReadsTheWholeTextOnlyOnSave)
+{
+    const QString saved = QStringLiteral("line of a long snippet\n").repeated(20000) + QStringLiteral("last");
+    store->addSnippet(QStringLiteral("Long"), saved, std::nullopt);
+    SnippetsTab& t = tab();
+    click(rowButton(t, 0, QStringLiteral("Edit")));
+    QPlainTextEdit* content = t.contentField();
+    ASSERT_TRUE(waitUntil([&] { return content->hasFocus(); }));
+    content->moveCursor(QTextCursor::End);
+
+    const quint64 before = PlainTextContent::wholeTextReads();
+    QTest::keyClicks(content, QStringLiteral(" line"));
+    QTest::keyClick(content, Qt::Key_Backspace);
+    QTest::keyClick(content, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(content, QStringLiteral("end"));
+    QTest::keyClick(content, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClicks(content, QStringLiteral("END"));
+    EXPECT_EQ(PlainTextContent::wholeTextReads(), before) << "a keystroke read the whole text";
+    EXPECT_TRUE(t.confirmButton()->isEnabled());
+    const QString typed = content->toPlainText();
+    ASSERT_TRUE(typed.startsWith(saved + QStringLiteral(" lin\n")) && typed.endsWith(QStringLiteral("END")));
+
+    click(t.confirmButton());
+    ASSERT_EQ(store->pinnedItems().size(), 1);
+    EXPECT_EQ(store->pinnedItems().first().content, typed);
     EXPECT_FALSE(t.editorCard()->isVisible());
 }
 

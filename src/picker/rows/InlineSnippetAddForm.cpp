@@ -1,5 +1,6 @@
 #include "picker/rows/InlineSnippetAddForm.h"
 
+#include "ui/BlankTextWatch.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/Theme.h"
 #include "ui/DialogButton.h"
@@ -70,6 +71,7 @@ InlineSnippetAddForm::InlineSnippetAddForm(QWidget* parent)
     , m_content(new ContentEditor(this))
     , m_cancel(new DialogButton(QStringLiteral("Cancel"), DialogButton::Look::plain, DialogButton::Size::small, this))
     , m_save(new DialogButton(QStringLiteral("Save"), DialogButton::Look::prominent, DialogButton::Size::small, this))
+    , m_contentBlank(BlankTextWatch::attach(m_content->document()))
 {
     setObjectName(QStringLiteral("InlineSnippetAddForm"));
     setAccessibleName(QStringLiteral("New snippet"));
@@ -111,7 +113,8 @@ std::optional<std::pair<QString, QString>> InlineSnippetAddForm::saved(const QSt
 
 void InlineSnippetAddForm::updateSaveEnabled()
 {
-    m_save->setEnabled(!PlainTextContent::of(m_content->document()).trimmed().isEmpty());
+    // Per keystroke: the watch looks only at what changed, not the whole text.
+    m_save->setEnabled(!m_contentBlank->isBlank());
 }
 
 void InlineSnippetAddForm::save()

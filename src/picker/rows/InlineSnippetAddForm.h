@@ -10,6 +10,7 @@ class QPlainTextEdit;
 
 namespace quorvane {
 
+class BlankTextWatch;
 class DialogButton;
 class DialogTextField;
 
@@ -54,6 +55,7 @@ private:
     QPlainTextEdit* m_content;
     DialogButton* m_cancel;
     DialogButton* m_save;
+    BlankTextWatch* m_contentBlank;
 };
 
 } // namespace quorvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+class QTextDocument;
+
+namespace quorvane {
+
+// Whether a document holds nothing but blanks and line breaks, kept up to
+// date from the range of each change. It remembers where the first other
+// character is, so a keystroke after it costs nothing and one before it
+// looks only at what was typed: an editor can enable its save button on
+// every keystroke whatever the length of its text.
+class BlankTextWatch : public QObject {
+    Q_OBJECT
+public:
+    // Watches `document` for as long as both live; the watch is a child of
+    // the document.
+    static BlankTextWatch* attach(QTextDocument* document);
+
+    bool isBlank() const { return m_firstNonBlank < 0; }
+
+Q_SIGNALS:
+    // After any change of the document, once the answer is up to date.
+    void changed();
+
+private:
+    explicit BlankTextWatch(QTextDocument* document);
+    void contentsChanged(int position, int removed, int added);
+    // The first character at or after `from` and before `to` (-1: to the
+    // end) that is not blank, or -1.
+    int firstNonBlank(int from, int to) const;
+
+    QTextDocument* m_document;
+    int m_firstNonBlank = -1;
+};
+
+} // namespace quorvane
