@@ -297,9 +297,22 @@ TEST_F(X11FrontApplicationTest, WithoutAWindowManagerTheInputFocusDecides)
     env.insert(QStringLiteral("DISPLAY"), bare.display());
     X11FrontApplication front(m_index, bareDisplay);
     ASSERT_TRUE(front.isAvailable());
+    // Without a manager nobody else moves the focus: it is put in each
+    // window as the user's click would (a window's own request can lose to
+    // the other's later one on a busy machine).
+    const auto focusOnceShown = [&](quint64 window) {
+        waitUntil([&] {
+            XWindowAttributes attributes{};
+            return XGetWindowAttributes(dpy, Window(window), &attributes) && attributes.map_state == IsViewable;
+        }, 60000);
+        XSetInputFocus(dpy, Window(window), RevertToParent, CurrentTime);
+        XSync(dpy, False);
+    };
     ForeignWindow first(QStringLiteral("erste"), QStringLiteral("QvBareOne"), env);
+    focusOnceShown(first.id());
     ASSERT_TRUE(waitForFront(front, first.id()));
     ForeignWindow second(QStringLiteral("zweite"), QStringLiteral("QvBareTwo"), env);
+    focusOnceShown(second.id());
     ASSERT_TRUE(waitForFront(front, second.id()));
     const auto app = front.frontmost();
     ASSERT_TRUE(app);
