@@ -5,15 +5,22 @@
 // hold an address, a phone number, a date and a link (5.5 MB), a list of
 // links (6.2 MB) and a log of dated lines (5.7 MB). An Extract entry then
 // runs its finder over the whole text, on a worker.
+//
+// As the menu opens, the picker's list loses the keyboard and repaints its
+// rows: BM_RowsRepaint paints a screen of history rows, the large text's
+// among short ones, as the list does then.
 #include "support/OffscreenBenchMain.h"
 #include "ai/Translator.h"
+#include "picker/HistoryRowStamp.h"
 #include "picker/actions/ItemContextMenu.h"
 #include "picker/actions/ItemMenuModel.h"
 #include "picker/actions/TextTools.h"
 #include "platform/cld2/Cld2LanguageRecognizer.h"
 #include "store/ClipboardItem.h"
 
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -107,6 +114,35 @@ void BM_MenuWidgets(benchmark::State& state)
     label(state, item.content);
 }
 BENCHMARK(BM_MenuWidgets)->Apply(sizes);
+
+// One repaint of ten rows, the large text's on top and keyboard-lit, each
+// row painted through the list's one stamp.
+void BM_RowsRepaint(benchmark::State& state)
+{
+    QList<ClipboardItem> items{ClipboardItem::makeText(text(Shape(state.range(0)), state.range(1)))};
+    for (int i = 0; i < 9; ++i)
+        items.append(ClipboardItem::makeText(QStringLiteral("short note %1 about the weekly review").arg(i)));
+    HistoryRowStamp stamp;
+    const int width = 560;
+    QImage canvas(width, 80 * items.size(), QImage::Format_ARGB32_Premultiplied);
+    auto paintAll = [&] {
+        QPainter painter(&canvas);
+        int y = 0;
+        for (int i = 0; i < items.size(); ++i) {
+            ClipboardItemRowState row;
+            row.index = i;
+            row.isKeyboardHighlighted = i == 0;
+            const int height = stamp.height(items[i], row, {}, width);
+            stamp.paint(painter, QRect(0, y, width, height), items[i], row, {}, false);
+            y += height;
+        }
+    };
+    paintAll();
+    for (auto _ : state)
+        paintAll();
+    label(state, items.first().content);
+}
+BENCHMARK(BM_RowsRepaint)->Args({mixed, 5500 * 1000})->Args({links, 6200 * 1000})->Unit(benchmark::kMillisecond);
 
 // What an Extract entry runs over the whole text once chosen.
 void BM_Extract(benchmark::State& state)

@@ -11,65 +11,115 @@
 #include "ui/LabelChipView.h"
 #include "picker/rows/StatusLineView.h"
 #include "platform/Clock.h"
-#include "store/RelativeTime.h"
 
 #include <QLayout>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quorvane {
 
 HistoryRowStamp::HistoryRowStamp()
-    : m_row(std::make_unique<ClipboardItemRowView>(ClipboardItem(), ClipboardItemRowState(),
-                                                   PickerFeatures()))
+    : m_spare(makeRow())
+    , m_row(m_spare.get())
 {
-    // Shown, but never on screen: a visible row lays out its nested parts
-    // at once when resized, which a hidden one postpones until shown.
-    m_row->setAttribute(Qt::WA_DontShowOnScreen);
-    RowStampPainting::hideFromScreenReaders(*m_row);
-    m_row->setBarFadeEnabled(false);
-    m_row->setActiveTranslationSource([] {
-        ItemAiRequests* ai = ItemAiRequests::shared();
-        return ai ? ai->activeTranslationItemID() : std::nullopt;
-    });
-    m_row->show();
-    RowStampPainting::takeAnySize(*m_row);
 }
 
 HistoryRowStamp::~HistoryRowStamp() = default;
 
+std::unique_ptr<ClipboardItemRowView> HistoryRowStamp::makeRow()
+{
+    auto row = std::make_unique<ClipboardItemRowView>(ClipboardItem(), ClipboardItemRowState(), PickerFeatures());
+    // Shown, but never on screen: a visible row lays out its nested parts
+    // at once when resized, which a hidden one postpones until shown.
+    row->setAttribute(Qt::WA_DontShowOnScreen);
+    RowStampPainting::hideFromScreenReaders(*row);
+    row->setBarFadeEnabled(false);
+    row->setActiveTranslationSource([] {
+        ItemAiRequests* ai = ItemAiRequests::shared();
+        return ai ? ai->activeTranslationItemID() : std::nullopt;
+    });
+    row->show();
+    RowStampPainting::takeAnySize(*row);
+    return row;
+}
+
+HistoryRowStamp::Kept& HistoryRowStamp::keptFor(const QUuid& id, bool& fresh)
+{
+    auto found = std::find_if(m_kept.begin(), m_kept.end(), [&](const Kept& kept) { return kept.id == id; });
+    fresh = found == m_kept.end();
+    Kept* kept = fresh ? nullptr : &*found;
+    if (fresh && m_spare) {
+        kept = &m_kept.emplace_back(Kept{id, std::move(m_spare), 0});
+    } else if (fresh && m_kept.size() < size_t(keptRows)) {
+        kept = &m_kept.emplace_back(Kept{id, makeRow(), 0});
+        kept->row->setClock(m_clock);
+    } else if (fresh) {
+        // The row used longest ago draws this item from now on.
+        kept = &*std::min_element(m_kept.begin(), m_kept.end(),
+                                  [](const Kept& a, const Kept& b) { return a.lastUse < b.lastUse; });
+        kept->id = id;
+    }
+    kept->lastUse = ++m_uses;
+    m_row = kept->row.get();
+    return *kept;
+}
+
+void HistoryRowStamp::invalidate()
+{
+    m_heights.clear();
+    // Every kept row shows an item as it was. Only the one last stamped
+    // stays, to be built again for the next item, so that no item gone
+    // from the history is held by a row.
+    for (Kept& kept : m_kept)
+        if (kept.row.get() == m_row)
+            m_spare = std::move(kept.row);
+    m_kept.clear();
+}
+
 void HistoryRowStamp::setClock(const Clock* clock)
 {
     m_clock = clock;
-    m_row->setClock(clock);
+    for (Kept& kept : m_kept)
+        kept.row->setClock(clock);
+    if (m_spare)
+        m_spare->setClock(clock);
 }
 
 void HistoryRowStamp::prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
                               const PickerFeatures& features, bool hovered)
 {
-    // The same item keeps its built content: hover and keyboard moves only
-    // change the state.
-    const QString age = relativeTime(item.timestamp, m_clock ? *m_clock : Clock::system());
-    if (m_stale || m_row->item().id != item.id || age != m_builtAge) {
-        m_row->setItem(item);
-        m_builtAge = age;
-        m_stale = false;
+    // A kept item's row keeps its built content: hover and keyboard moves
+    // only change the state.
+    bool fresh = false;
+    ClipboardItemRowView& row = *keptFor(item.id, fresh).row;
+    if (fresh) {
+        row.setItem(item);
+        ++m_builds;
         // The sizes the layouts remember for parts that stayed belong to
         // the row drawn before.
-        for (QWidget* part : m_row->findChildren<QWidget*>())
+        for (QWidget* part : row.findChildren<QWidget*>())
             part->updateGeometry();
+    } else if (ItemContentColumn* column = row.contentColumn()) {
+        // A row stamped again a minute later must not keep saying "20s";
+        // a translation or transform may have started or ended since.
+        column->refreshAge();
+        for (StatusLineView* line : {column->translationLine(), column->transformLine()})
+            if (line)
+                line->refresh();
     }
-    m_row->setFeatures(features);
-    m_row->setState(state);
-    m_row->setHovered(hovered);
-    if (m_row->size() != size)
-        m_row->resize(size);
+    row.setFeatures(features);
+    row.setState(state);
+    row.setHovered(hovered);
+    if (row.size() != size)
+        row.resize(size);
     // Parts just built have their layouts requested, not yet done; the
     // row is rendered at once, so every layout runs now, outer ones first.
-    if (QLayout* layout = m_row->layout()) {
+    if (QLayout* layout = row.layout()) {
         layout->invalidate();
         layout->activate();
     }
-    for (QWidget* part : m_row->findChildren<QWidget*>())
+    for (QWidget* part : row.findChildren<QWidget*>())
         if (QLayout* layout = part->layout())
             layout->activate();
 }
@@ -153,7 +203,7 @@ void HistoryRowStamp::lightButtonAt(const QPoint& rowPoint)
         return;
     for (const RowBarEntry& entry : bar->entries())
         if (ActionButtonView* button = entry.button ? bar->button(entry.button->button) : nullptr)
-            button->showHoverNow(QRect(button->mapTo(m_row.get(), QPoint(0, 0)), button->size()).contains(rowPoint));
+            button->showHoverNow(QRect(button->mapTo(m_row, QPoint(0, 0)), button->size()).contains(rowPoint));
 }
 
 bool HistoryRowStamp::showsRunningClock() const
@@ -177,7 +227,7 @@ HistoryRowStamp::Part HistoryRowStamp::partAt(const QRect& rect, const Clipboard
 {
     prepare(rect.size(), item, state, features, true);
     const RowButtonBar* bar = m_row->actionBar();
-    for (QWidget* part = childAt(rect, pos); part && part != m_row.get(); part = part->parentWidget()) {
+    for (QWidget* part = childAt(rect, pos); part && part != m_row; part = part->parentWidget()) {
         if (qobject_cast<LabelChipView*>(part))
             return {Part::Kind::labelChip, std::nullopt};
         // The one text button a row has: the translation error's way to the
@@ -205,7 +255,7 @@ std::optional<QRect> HistoryRowStamp::partRect(const QRect& rect, const Clipboar
         part = m_row->findChild<AccentTextButton*>();
     if (!part || !part->isVisible())
         return std::nullopt;
-    return QRect(part->mapTo(m_row.get(), QPoint(0, 0)) + rect.topLeft(), part->size());
+    return QRect(part->mapTo(m_row, QPoint(0, 0)) + rect.topLeft(), part->size());
 }
 
 std::optional<QString> HistoryRowStamp::toolTipAt(const QRect& rect, const ClipboardItem& item,
@@ -213,7 +263,7 @@ std::optional<QString> HistoryRowStamp::toolTipAt(const QRect& rect, const Clipb
                                                   const PickerFeatures& features, const QPoint& pos)
 {
     prepare(rect.size(), item, state, features, true);
-    for (QWidget* part = childAt(rect, pos); part && part != m_row.get(); part = part->parentWidget())
+    for (QWidget* part = childAt(rect, pos); part && part != m_row; part = part->parentWidget())
         if (!part->toolTip().isEmpty())
             return part->toolTip();
     return std::nullopt;
@@ -229,7 +279,7 @@ std::optional<QRect> HistoryRowStamp::buttonRect(const QRect& rect, const Clipbo
     const ActionButtonView* shown = bar ? bar->button(button) : nullptr;
     if (!shown)
         return std::nullopt;
-    return QRect(shown->mapTo(m_row.get(), QPoint(0, 0)) + rect.topLeft(), shown->size());
+    return QRect(shown->mapTo(m_row, QPoint(0, 0)) + rect.topLeft(), shown->size());
 }
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 class QPainter;
@@ -15,15 +16,21 @@ namespace quorvane {
 
 class Clock;
 
-// Lays out and paints the history rows of a list through one offscreen
-// ClipboardItemRowView, so a list of hundreds of items draws exactly what
-// the row widget draws without keeping a widget per item. The row is
-// rebuilt only when another item is stamped; heights are remembered per
+// Lays out and paints the history rows of a list through offscreen
+// ClipboardItemRowViews, so a list of hundreds of items draws exactly what
+// the row widget draws without keeping a widget per item. The rows last
+// stamped are kept built, one per item (at most keptRows), so that a
+// repaint of the rows on screen (a highlight moving, a menu taking the
+// keyboard) only changes their state, and a minute passing only its age: a
+// row is built again only when the history changed. Heights are remembered per
 // item and width until forgotten. Measuring builds the row, so a long list
 // measures only the rows it shows and estimates the others from the first
 // measured row of the same kind.
 class HistoryRowStamp {
 public:
+    // More than a screen of rows: a repaint of the visible ones builds none.
+    static constexpr int keptRows = 32;
+
     HistoryRowStamp();
     ~HistoryRowStamp();
 
@@ -80,13 +87,12 @@ public:
 
     // Items changed: every row is built and measured again, even that of
     // an item stamped just before.
-    void invalidate()
-    {
-        m_heights.clear();
-        m_stale = true;
-    }
+    void invalidate();
 
+    // The row last stamped.
     ClipboardItemRowView& row() const { return *m_row; }
+    // How many times a row was built for an item; for tests.
+    int buildCount() const { return m_builds; }
 
 private:
     void prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
@@ -96,14 +102,27 @@ private:
     QPixmap picture(const QSize& size, qreal ratio) const;
     QWidget* childAt(const QRect& rect, const QPoint& pos) const;
 
-    std::unique_ptr<ClipboardItemRowView> m_row;
+    // A row kept built for one item.
+    struct Kept {
+        QUuid id;
+        std::unique_ptr<ClipboardItemRowView> row;
+        quint64 lastUse = 0;
+    };
+    static std::unique_ptr<ClipboardItemRowView> makeRow();
+    // The kept row for `id`, made (or taken from the spare, or from the
+    // row used longest ago) when there is none; `fresh` tells that it does
+    // not show the item yet.
+    Kept& keptFor(const QUuid& id, bool& fresh);
+
+    std::vector<Kept> m_kept;
+    // A built row that belongs to no item.
+    std::unique_ptr<ClipboardItemRowView> m_spare;
+    ClipboardItemRowView* m_row = nullptr;
+    quint64 m_uses = 0;
+    int m_builds = 0;
     const Clock* m_clock = nullptr;
     QHash<QPair<QUuid, int>, int> m_heights;
     QHash<int, int> m_firstHeightOfKind;
-    bool m_stale = false;
-    // The age the row was built with: a row stamped again a minute later
-    // must not keep saying "20s".
-    QString m_builtAge;
 };
 
 } // namespace quorvane

@@ -85,6 +85,8 @@ public:
             m_stamp.invalidate();
         m_listStamp.invalidate();
     }
+    // The stamp the history rows are drawn with; for tests.
+    const HistoryRowStamp& historyStamp() const { return m_stamp; }
     // Measures history row `row` when it only has an estimated height;
     // true when its height changed (the list lays out again).
     bool measureRow(int row) const;

@@ -13,7 +13,9 @@
 #include "picker/rows/ItemContentColumn.h"
 #include "picker/rows/MetadataLineView.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -317,6 +319,96 @@ TEST_F(PickerHistoryRowsTest, AnItemChangedBetweenKeystrokesIsMeasuredAgain)
     const int row = rowOf(QStringLiteral("alpha note\nsecond line"));
     ASSERT_GE(row, 0);
     EXPECT_GT(list().entryRect(row).height(), oneLine);
+}
+
+// A menu taking the keyboard from the list repaints its rows: each row on
+// screen is drawn in its new state from the row already built for it, never
+// built again (a huge text's row would lay its preview out anew each time).
+TEST_F(PickerHistoryRowsTest, OpeningTheItemMenuBuildsNoRowAgain)
+{
+    int menus = 0;
+    services.showItemMenu = [&](const ClipboardItem&, const QPoint& at) {
+        auto* menu = new QMenu(picker->window());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("Edit\u2026"));
+        menu->popup(at);
+        ++menus;
+    };
+    makePicker();
+    store->setItems(texts(6));
+    open();
+    key(Qt::Key_Down);
+    list().viewport()->repaint();
+    const HistoryRowStamp& stamp = list().rowDelegate().historyStamp();
+    const int built = stamp.buildCount();
+    ASSERT_GE(built, 6) << "every row on screen was built once";
+
+    key(Qt::Key_Menu);
+    ASSERT_TRUE(waitUntil([&] { return menus == 1 && QApplication::activePopupWidget(); }, 60000));
+    list().viewport()->repaint();
+    EXPECT_EQ(stamp.buildCount(), built);
+    QApplication::activePopupWidget()->close();
+    list().viewport()->repaint();
+    EXPECT_EQ(stamp.buildCount(), built);
+}
+
+// Rows kept built and drawn again in another state look exactly as rows
+// built afresh in that state; a change of the history builds them again.
+TEST(HistoryRowStampTest, KeptRowsDrawAsRowsBuiltAfresh)
+{
+    // The ages stay put: an age that reads differently builds its row again.
+    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC));
+    QList<ClipboardItem> items;
+    for (const QString& text : {QStringLiteral("first note"), QStringLiteral("https://example.com/a"),
+                                QStringLiteral("a = 1\nb = 2"), QStringLiteral("last note with `code` in it")}) {
+        items.append(ClipboardItem::makeText(text));
+        items.last().isCode = text.startsWith(QLatin1Char('a'));
+        items.last().timestamp = clock.now().addSecs(-90);
+    }
+    PickerFeatures features;
+    features.preview = true;
+    const int width = 560;
+    const int height = 70;
+    auto screen = [&](HistoryRowStamp& stamp, int lit, int hovered) {
+        QImage canvas(width, height * int(items.size()), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        for (int i = 0; i < items.size(); ++i) {
+            ClipboardItemRowState state;
+            state.index = i;
+            state.isKeyboardHighlighted = i == lit;
+            stamp.paint(painter, QRect(0, i * height, width, height), items[i], state, features, i == hovered,
+                        QPoint(width - 20, i * height + 20));
+        }
+        return canvas;
+    };
+
+    HistoryRowStamp kept;
+    kept.setClock(&clock);
+    screen(kept, 0, -1);
+    const int built = kept.buildCount();
+    EXPECT_EQ(built, int(items.size()));
+    const std::pair<int, int> looks[] = {{1, -1}, {-1, 2}, {3, 0}, {0, -1}};
+    for (const auto& [lit, hovered] : looks) {
+        HistoryRowStamp fresh;
+        fresh.setClock(&clock);
+        EXPECT_EQ(screen(kept, lit, hovered), screen(fresh, lit, hovered)) << "lit " << lit << ", hovered " << hovered;
+    }
+    EXPECT_EQ(kept.buildCount(), built) << "a new state builds no row";
+
+    clock.advance(60 * 1000);
+    HistoryRowStamp later;
+    later.setClock(&clock);
+    EXPECT_EQ(screen(kept, 0, -1), screen(later, 0, -1)) << "the ages read \"2 min\" now";
+    EXPECT_EQ(kept.buildCount(), built) << "nor does a minute passing";
+
+    items[1] = ClipboardItem::makeText(QStringLiteral("https://example.com/b"));
+    items[1].timestamp = clock.now();
+    kept.invalidate();
+    HistoryRowStamp fresh;
+    fresh.setClock(&clock);
+    EXPECT_EQ(screen(kept, 0, -1), screen(fresh, 0, -1));
+    EXPECT_EQ(kept.buildCount(), built + int(items.size()));
 }
 
 // The list draws a row without its bar until the pointer comes, and then

@@ -112,6 +112,9 @@ void ClipboardItemRowView::setState(const ClipboardItemRowState& state)
 
 void ClipboardItemRowView::setFeatures(const PickerFeatures& features)
 {
+    // Told on every stamp of the row: the same tools keep the bar built.
+    if (features == m_features)
+        return;
     m_features = features;
     if (m_actionBar) {
         delete m_actionBar;

@@ -15,6 +15,7 @@
 #include "picker/rows/StyledTextLabel.h"
 #include "picker/rows/ThumbnailView.h"
 #include "platform/Clock.h"
+#include "store/RelativeTime.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,6 +165,19 @@ void ItemContentColumn::buildText()
         m_contextLine = new ContextLineView(m_item, this);
         column->addWidget(m_contextLine);
     }
+}
+
+bool ItemContentColumn::refreshAge()
+{
+    if (!m_metadata)
+        return false;
+    MetadataLine line = m_metadata->line();
+    const QString age = relativeTime(m_item.timestamp, *m_context.clock);
+    if (age == line.age)
+        return false;
+    line.age = age;
+    m_metadata->setLine(line, m_metadata->appIcon());
+    return true;
 }
 
 void ItemContentColumn::setActive(bool active)

@@ -52,6 +52,9 @@ public:
 
     // Active rows brighten the application name and light up a link line.
     void setActive(bool active);
+    // The item's age as the clock tells it now, changed in place; true when
+    // it reads differently. A minute passing builds nothing again.
+    bool refreshAge();
 
 Q_SIGNALS:
     void labelEditRequested();

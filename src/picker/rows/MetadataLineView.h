@@ -24,6 +24,7 @@ public:
     void setLine(const MetadataLine& line, const std::optional<QPixmap>& appIcon);
     const MetadataLine& line() const { return m_line; }
     bool hasAppIcon() const { return m_icon.has_value(); }
+    const std::optional<QPixmap>& appIcon() const { return m_icon; }
 
     void setEmphasized(bool emphasized);
     bool isEmphasized() const { return m_emphasized; }

@@ -19,6 +19,8 @@ struct PickerFeatures {
     bool pickColor = false;      // the colour picker on an image
     bool removeBackground = false; // cutting an image's subject out
     bool snippetEditor = false;  // the dialog that edits a snippet
+
+    bool operator==(const PickerFeatures&) const = default;
 };
 
 // The hover buttons of the list rows: history items, quick pins and
