@@ -166,7 +166,12 @@ public:
     bool isAvailable() const override { return m_keyboard.isAvailable(); }
     QString unavailableReason() const override { return m_keyboard.unavailableReason(); }
     void setEventHandler(EventHandler handler) override { m_keyboard.setEventHandler(std::move(handler)); }
-    QList<GrabResult> setGrabs(const QList<KeyChord>& chords) override { return m_keyboard.setGrabs(chords); }
+    using GlobalKeyboard::setGrabs;
+    QList<GrabResult> setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys) override
+    {
+        return m_keyboard.setGrabs(chords, holdingKeys);
+    }
+    void letGoOfKeys(quint64 keysHeld) override { m_keyboard.letGoOfKeys(keysHeld); }
     QList<GrabResult> grabs() const override { return m_keyboard.grabs(); }
     std::optional<bool> otherWindowHoldsKeyboardGrab() override { return m_keyboard.otherWindowHoldsKeyboardGrab(); }
     Qt::KeyboardModifiers heldModifiers() override { return m_keyboard.heldModifiers(); }

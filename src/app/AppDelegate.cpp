@@ -244,13 +244,6 @@ void AppDelegate::finishLaunching()
     connect(m_clipboardManager, &ClipboardManager::historySaveFailed, this, [this](const QString& error) {
         m_storageNotices->historyNotSaved(error, m_clipboardManager->clipboardHistoryDir());
     });
-    // A board item on the clipboard is pasted into the front window, like a
-    // pick; the board has already waited its moment.
-    connect(&BoardSession::shared(), &BoardSession::pasteRequested, this, [this] {
-        if (m_keyMonitor)
-            m_keyMonitor->postSyntheticPaste(true);
-    });
-
     connect(&BoardOverlayWindow::shared(), &BoardOverlayWindow::windowChanged, this, [this](QWidget* window) {
         if (m_keyMonitor)
             m_keyMonitor->setBoardPanelWindow(window);

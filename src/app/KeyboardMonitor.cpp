@@ -87,8 +87,30 @@ KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
             m_queueAdvancePending = false;
         });
     }
-    if (m_services.boardSession)
-        connect(m_services.boardSession, &BoardSession::activeChanged, this, &KeyboardMonitor::refreshGrabs);
+    m_keysBehind = std::make_unique<KeysBehindPastes>(
+        [this](quint64 keysHeld) {
+            --m_pastesOnTheirWay;
+            if (keysHeld)
+                m_keyboard.letGoOfKeys(keysHeld);
+        },
+        m_services.startTimer,
+        KeysBehindPastes::Limits{m_services.timings.pasteLanding, m_services.timings.pasteRead});
+    if (m_services.clipboardManager)
+        connect(&m_services.clipboardManager->pasteboard(), &Pasteboard::readByAnotherProgram, this, [this] {
+            // Told as the request comes in: the keys behind the paste go
+            // after the answer, on a later turn of the event loop.
+            QTimer::singleShot(0, this, [this] { m_keysBehind->clipboardRead(); });
+        });
+    if (BoardSession* board = m_services.boardSession) {
+        connect(board, &BoardSession::activeChanged, this, &KeyboardMonitor::refreshGrabs);
+        // A board item on the clipboard is pasted into the front window,
+        // like a pick; the board has already waited its moment.
+        connect(board, &BoardSession::pasteRequested, this, [this] { postSyntheticPaste(true, takeBoardLanding()); });
+        connect(board, &BoardSession::pasteFailed, this, [this] {
+            if (const SyntheticPaste::Landed landed = takeBoardLanding())
+                landed(false);
+        });
+    }
 }
 
 KeyboardMonitor::~KeyboardMonitor() { stopMonitoring(); }
@@ -123,6 +145,7 @@ bool KeyboardMonitor::startMonitoring()
     });
     m_monitoring = true;
     m_grabbedChords.clear();
+    m_holdingChords.clear();
     refreshGrabs();
     if (!m_monitoring)
         return false; // refreshGrabs() found Ctrl+V taken and stopped again
@@ -165,6 +188,7 @@ void KeyboardMonitor::stopMonitoring()
     if (m_monitoring || !m_grabbedChords.isEmpty())
         m_keyboard.setGrabs({});
     m_grabbedChords.clear();
+    m_holdingChords.clear();
     m_monitoring = false;
 }
 
@@ -237,15 +261,29 @@ void KeyboardMonitor::requestGrabRefresh()
     onMain([this] { refreshGrabs(); });
 }
 
+// The chords whose press asks for a paste of ours: what is typed right
+// after them waits for that paste.
+QList<KeyChord> KeyboardMonitor::holdingChords() const
+{
+    QList<KeyChord> chords;
+    if (queueActive())
+        chords.append(kCtrlV);
+    if (boardActive())
+        chords.append(boardChords());
+    return chords;
+}
+
 void KeyboardMonitor::refreshGrabs()
 {
     if (!m_monitoring)
         return;
     const QList<KeyChord> wanted = wantedChords();
-    if (wanted == m_grabbedChords)
+    const QList<KeyChord> holding = holdingChords();
+    if (wanted == m_grabbedChords && holding == m_holdingChords)
         return;
     m_grabbedChords = wanted;
-    reportGrabs(m_keyboard.setGrabs(wanted));
+    m_holdingChords = holding;
+    reportGrabs(m_keyboard.setGrabs(wanted, holding));
 }
 
 void KeyboardMonitor::reportGrabs(const QList<GrabResult>& results)
@@ -529,10 +567,38 @@ void KeyboardMonitor::handle(const KeyEvent& event)
     else if (event.isRelease() && (event.endedByStroke || event.key == m_heldBy))
         m_heldBy = Qt::Key_unknown;
 
+    m_unclaimedHold = event.keysHeld;
     if (event.isRelease())
         handleRelease(event);
     else
         handlePress(event);
+    // The press asked for no paste after all: what follows it need not wait.
+    if (const quint64 keysHeld = std::exchange(m_unclaimedHold, 0))
+        m_keyboard.letGoOfKeys(keysHeld);
+}
+
+void KeyboardMonitor::pasteInOrder(std::function<void(SyntheticPaste::Landed)> paste)
+{
+    const quint64 keysHeld = std::exchange(m_unclaimedHold, 0);
+    ++m_pastesOnTheirWay;
+    onMain([this, keysHeld, paste = std::move(paste)] { paste(m_keysBehind->pasteOnItsWay(keysHeld)); });
+}
+
+void KeyboardMonitor::typeOnInOrder(std::function<void()> type)
+{
+    if (m_pastesOnTheirWay.load() > 0)
+        onMain([this, type = std::move(type)]() mutable { m_keysBehind->typeOn(std::move(type)); });
+    else
+        type();
+}
+
+SyntheticPaste::Landed KeyboardMonitor::takeBoardLanding()
+{
+    if (m_boardLandings.empty())
+        return {};
+    SyntheticPaste::Landed landed = std::move(m_boardLandings.front());
+    m_boardLandings.pop_front();
+    return landed;
 }
 
 // Lets a key through after all. Only a grabbed press needs typing again:
@@ -540,8 +606,10 @@ void KeyboardMonitor::handle(const KeyEvent& event)
 // the focused window's to begin with.
 void KeyboardMonitor::pass(const KeyEvent& event)
 {
-    if (m_eventReachedOnlyUs && !event.isAutoRepeat)
-        m_keyboard.postStroke(event.chord());
+    // A modifier pressed while the keys are held goes with the key it
+    // modifies; typed alone it could open a menu bar.
+    if (m_eventReachedOnlyUs && !event.isAutoRepeat && !isModifierKey(event.key))
+        typeOnInOrder([this, chord = event.chord()] { m_keyboard.postStroke(chord); });
 }
 
 bool KeyboardMonitor::isModifierKey(Qt::Key key)
@@ -583,7 +651,7 @@ void KeyboardMonitor::typeOnDuringHold(const KeyEvent& event)
         giveTapBack([this, chord] { m_keyboard.postStroke(chord); });
         return;
     }
-    onMain([this, chord] { m_keyboard.postStroke(chord); });
+    onMain([this, chord] { m_keysBehind->typeOn([this, chord] { m_keyboard.postStroke(chord); }); });
 }
 
 // The tap's Ctrl+V, then `then` (a key typed during the tap). Typed here on
@@ -593,12 +661,15 @@ void KeyboardMonitor::typeOnDuringHold(const KeyEvent& event)
 // keys typed after the tap go to that same thread's window, after it.
 void KeyboardMonitor::giveTapBack(std::function<void()> then)
 {
-    if (ownTextInputHasFocus()) {
-        onMain([this, then = std::move(then)] {
-            m_paste.postTap();
-            if (then)
-                then();
-            call(onCmdVTap);
+    // Behind a paste of ours still on its way, the tap waits its turn.
+    if (ownTextInputHasFocus() || m_pastesOnTheirWay.load() > 0) {
+        onMain([this, then = std::move(then)]() mutable {
+            m_keysBehind->typeOn([this, then = std::move(then)] {
+                m_paste.postTap();
+                if (then)
+                    then();
+                call(onCmdVTap);
+            });
         });
         return;
     }
@@ -696,9 +767,12 @@ void KeyboardMonitor::handlePress(const KeyEvent& event)
             if (event.isAutoRepeat)
                 return;
             logDecision(QStringLiteral("board"));
-            onMain([this, index = *index] {
-                if (m_services.boardSession)
-                    m_services.boardSession->paste(index);
+            pasteInOrder([this, index = *index](SyntheticPaste::Landed landed) {
+                if (!m_services.boardSession || !m_services.boardSession->paste(index)) {
+                    landed(false);
+                    return;
+                }
+                m_boardLandings.push_back(std::move(landed));
             });
             return;
         }
@@ -798,7 +872,7 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
             m_suppressForQueue = true;
         }
         logDecision(QStringLiteral("queue"));
-        onMain([this] { queueStep(); });
+        pasteInOrder([this](SyntheticPaste::Landed landed) { queueStep(std::move(landed)); });
         return;
     }
     if (event.isAutoRepeat)
@@ -833,9 +907,9 @@ void KeyboardMonitor::plainTextPaste()
     schedulePendingPaste(std::chrono::milliseconds(0));
 }
 
-void KeyboardMonitor::queueStep()
+void KeyboardMonitor::queueStep(SyntheticPaste::Landed landed)
 {
-    postSyntheticPaste(false);
+    postSyntheticPaste(false, std::move(landed));
     PasteQueue* queue = m_services.pasteQueue;
     const quint64 run = queue ? queue->run() : 0;
     m_services.startTimer(m_services.timings.queueAdvance, [this, queue, run] {
@@ -856,13 +930,13 @@ void KeyboardMonitor::queueStep()
     });
 }
 
-void KeyboardMonitor::postSyntheticPaste(bool forceExternal)
+void KeyboardMonitor::postSyntheticPaste(bool forceExternal, SyntheticPaste::Landed landed)
 {
     if (QThread::currentThread() != thread()) {
-        onMain([this, forceExternal] { postSyntheticPaste(forceExternal); });
+        onMain([this, forceExternal, landed = std::move(landed)] { postSyntheticPaste(forceExternal, landed); });
         return;
     }
-    m_paste.post(forceExternal);
+    m_paste.post(forceExternal, std::move(landed));
 }
 
 std::function<void(std::chrono::milliseconds)> KeyboardMonitor::pasteScheduler()

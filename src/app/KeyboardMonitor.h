@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KeysBehindPastes.h"
 #include "app/OwnTextFocus.h"
 #include "app/SyntheticPaste.h"
 #include "platform/GlobalKeyboard.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,7 +44,10 @@ class PickerDialogState;
 // on from that thread at once, ahead of the keys typed after it, unless a
 // field of ours has the keyboard. Everything that touches windows, the
 // clipboard, the queue or the board is handed to the main thread, in the
-// order the keys came, and all callbacks run there. Only the chords the
+// order the keys came, and all callbacks run there. A board key or a queue
+// step holds the keys typed after it until its paste has landed, and they
+// are typed on then, in order: the item comes first, as the user typed it,
+// however long the main thread took. Only the chords the
 // routing needs are grabbed: Escape only while the queue runs or the picker
 // is open, the board chords only while a board is open, the quick-wipe
 // chord only while its setting is on.
@@ -60,6 +65,12 @@ public:
         // be let go, looking this often, and at most this long.
         std::chrono::milliseconds modifiersUpPoll{15};
         std::chrono::milliseconds modifiersUpLimit{1500};
+        // Keys typed after a board key or a queue step wait for its paste:
+        // after its stroke, for the program's read of the clipboard at most
+        // this long, and for the whole paste at most as long as the
+        // keyboard holds them.
+        std::chrono::milliseconds pasteRead{400};
+        std::chrono::milliseconds pasteLanding{GlobalKeyboard::keysHeldLimit};
     };
 
     struct Services {
@@ -147,8 +158,9 @@ public:
 
     // Pastes what is on the clipboard: into our own focused text field, or
     // by a typed stroke into the front window (always so when forced).
-    // Callable from any thread; the paste happens on the main thread.
-    void postSyntheticPaste(bool forceExternal = false);
+    // Callable from any thread; the paste happens on the main thread, and
+    // `landed` is told there how it ended.
+    void postSyntheticPaste(bool forceExternal = false, SyntheticPaste::Landed landed = {});
     // Pastes after `delay` unless another schedule or a cancel comes first.
     // Every schedule and every cancel supersedes what was scheduled before.
     // The paste then waits until Ctrl, Shift, Alt and Super are up (within
@@ -212,9 +224,17 @@ private:
     // `waited` reaches the limit; nothing when a later schedule or a cancel
     // came first.
     void firePendingPaste(quint64 generation, std::chrono::milliseconds waited);
-    void queueStep();
+    void queueStep(SyntheticPaste::Landed landed);
+
+    // Keyboard thread: a paste decided by the event being handled; the keys
+    // it held, and every key typed on after it, wait until it has landed.
+    void pasteInOrder(std::function<void(SyntheticPaste::Landed)> paste);
+    // Keyboard thread: types a key on now, or after the pastes on their way.
+    void typeOnInOrder(std::function<void()> type);
+    SyntheticPaste::Landed takeBoardLanding();
 
     QList<KeyChord> wantedChords() const;
+    QList<KeyChord> holdingChords() const;
     void refreshGrabs();
     void requestGrabRefresh();
     void reportGrabs(const QList<GrabResult>& results);
@@ -233,9 +253,17 @@ private:
     // Written on the main thread, read on the keyboard thread.
     std::atomic<bool> m_quickWipeWatched{false};
 
+    // Pastes asked for on the keyboard thread and not yet landed; the main
+    // thread counts them down as they land.
+    std::atomic<int> m_pastesOnTheirWay{0};
+
     // Main thread.
     bool m_monitoring = false;
     QList<KeyChord> m_grabbedChords;
+    QList<KeyChord> m_holdingChords;
+    std::unique_ptr<KeysBehindPastes> m_keysBehind;
+    // Board keys' pastes waiting for the board to write their item.
+    std::deque<SyntheticPaste::Landed> m_boardLandings;
     StartFailure m_startFailure = StartFailure::None;
     QString m_startFailureMessage;
 
@@ -243,6 +271,9 @@ private:
     // Keys pressed meanwhile come to us only because of that hold.
     Qt::Key m_heldBy = Qt::Key_unknown;
     bool m_eventReachedOnlyUs = false;
+    // The hold of every key that the event being handled began, until a
+    // paste claims it; let go of at once when none does.
+    quint64 m_unclaimedHold = 0;
 
     // The gesture, shared by both threads. The lock is held only to read
     // and write these, never while calling out.

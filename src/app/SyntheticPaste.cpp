@@ -102,35 +102,37 @@ QString SyntheticPaste::routeName(Route route)
     return QStringLiteral("external");
 }
 
-SyntheticPaste::Route SyntheticPaste::post(bool forceExternal)
+SyntheticPaste::Route SyntheticPaste::post(bool forceExternal, Landed landed)
 {
     const Route external = forceExternal ? Route::ExternalForced : Route::External;
     if (!forceExternal) {
         // A pick goes where the user was typing when the picker opened.
         if (const std::optional<KeyboardOwner::Place> expected = m_owner ? m_owner->takeExpectedPaste() : std::nullopt)
-            if (const std::optional<Route> route = pasteInto(*expected, external))
+            if (const std::optional<Route> route = pasteInto(*expected, external, landed))
                 return *route;
-        if (const std::optional<Route> route = pasteIntoOwnField())
+        if (const std::optional<Route> route = pasteIntoOwnField(landed))
             return *route;
     }
     // A board key's item never goes into the panel's own fields.
     if (m_owner)
-        if (const std::optional<Route> route = pasteInto(m_owner->whereTyping(forceExternal ? m_boardPanel.data() : nullptr), external))
+        if (const std::optional<Route> route =
+                pasteInto(m_owner->whereTyping(forceExternal ? m_boardPanel.data() : nullptr), external, landed))
             return *route;
-    typeStroke(strokeForFrontWindow(), {{QStringLiteral("route"), routeName(external)}});
+    typeStroke(strokeForFrontWindow(), {{QStringLiteral("route"), routeName(external)}}, std::move(landed));
     return external;
 }
 
-std::optional<SyntheticPaste::Route> SyntheticPaste::pasteInto(const KeyboardOwner::Place& place, Route external)
+std::optional<SyntheticPaste::Route> SyntheticPaste::pasteInto(const KeyboardOwner::Place& place, Route external,
+                                                               const Landed& landed)
 {
     using Kind = KeyboardOwner::Place::Kind;
     switch (place.kind) {
     case Kind::ownField:
         if (place.widget)
-            return pasteIntoField(place.widget);
+            return pasteIntoField(place.widget, landed);
         return std::nullopt;
     case Kind::programGone:
-        withhold(QStringLiteral("window-gone"));
+        withhold(QStringLiteral("window-gone"), landed);
         return Route::Withheld;
     case Kind::program: {
         const FrontApp program = *place.program;
@@ -138,13 +140,16 @@ std::optional<SyntheticPaste::Route> SyntheticPaste::pasteInto(const KeyboardOwn
         const std::weak_ptr<bool> alive = m_alive;
         // Typed once that program has the keyboard: the hand-over may still
         // be on its way, or the window manager may have dropped it.
-        m_owner->whenProgramHolds(program, [this, alive, stroke, external](bool holds) {
-            if (alive.expired())
+        m_owner->whenProgramHolds(program, [this, alive, stroke, external, landed](bool holds) {
+            if (alive.expired()) {
+                if (landed)
+                    landed(false);
                 return;
+            }
             if (holds)
-                typeStroke(stroke, {{QStringLiteral("route"), routeName(external)}});
+                typeStroke(stroke, {{QStringLiteral("route"), routeName(external)}}, landed);
             else
-                withhold(QStringLiteral("window-not-taken"));
+                withhold(QStringLiteral("window-not-taken"), landed);
         });
         return external;
     }
@@ -155,17 +160,19 @@ std::optional<SyntheticPaste::Route> SyntheticPaste::pasteInto(const KeyboardOwn
     return std::nullopt;
 }
 
-void SyntheticPaste::withhold(const QString& reason)
+void SyntheticPaste::withhold(const QString& reason, const Landed& landed)
 {
     DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), {{QStringLiteral("route"), routeName(Route::Withheld)},
                                                                    {QStringLiteral("reason"), reason}});
     if (m_showProblem)
         m_showProblem(withheldNotice());
+    if (landed)
+        landed(false);
 }
 
 SyntheticPaste::Route SyntheticPaste::postTap()
 {
-    if (const std::optional<Route> route = pasteIntoOwnField())
+    if (const std::optional<Route> route = pasteIntoOwnField({}))
         return *route;
     typeTap();
     return Route::External;
@@ -177,7 +184,7 @@ void SyntheticPaste::typeTap()
                {{QStringLiteral("route"), routeName(Route::External)}, {QStringLiteral("origin"), QStringLiteral("tap")}});
 }
 
-std::optional<SyntheticPaste::Route> SyntheticPaste::pasteIntoOwnField()
+std::optional<SyntheticPaste::Route> SyntheticPaste::pasteIntoOwnField(const Landed& landed)
 {
     QWidget* field = OwnTextFocus::pasteTarget();
     if (!field)
@@ -193,10 +200,14 @@ std::optional<SyntheticPaste::Route> SyntheticPaste::pasteIntoOwnField()
                 QMetaObject::invokeMethod(now, "paste");
         },
         Qt::QueuedConnection);
+    // Keys typed on after it reach the field through the display server,
+    // after this queued paste.
+    if (landed)
+        landed(false);
     return route;
 }
 
-SyntheticPaste::Route SyntheticPaste::pasteIntoField(QWidget* field)
+SyntheticPaste::Route SyntheticPaste::pasteIntoField(QWidget* field, const Landed& landed)
 {
     const Route route = m_boardPanel && field->window() == m_boardPanel ? Route::OverlayField : Route::WindowField;
     DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), {{QStringLiteral("route"), routeName(route)}});
@@ -210,14 +221,16 @@ SyntheticPaste::Route SyntheticPaste::pasteIntoField(QWidget* field)
                 QMetaObject::invokeMethod(target, "paste");
         },
         Qt::QueuedConnection);
+    if (landed)
+        landed(false);
     return route;
 }
 
-void SyntheticPaste::typeStroke(PasteStroke stroke, LogDetails details)
+void SyntheticPaste::typeStroke(PasteStroke stroke, LogDetails details, Landed landed)
 {
     details.insert(QStringLiteral("stroke"), strokeName(stroke));
     if (stroke != PasteStroke::ShiftInsert) {
-        typeNow(stroke, std::move(details));
+        typeNow(stroke, std::move(details), landed);
         return;
     }
     // Shift+Insert pastes whatever PRIMARY holds: without the clipboard's
@@ -231,17 +244,22 @@ void SyntheticPaste::typeStroke(PasteStroke stroke, LogDetails details)
         if (m_refused && m_pasteboard)
             m_refused(textOnlyNotice(m_pasteboard->contents(),
                                      m_frontApplication ? m_frontApplication->frontmost() : std::nullopt));
+        if (landed)
+            landed(false);
         return;
     }
     // Lent for this paste only: the user's own selection comes back once
     // the terminal has read it.
     const std::weak_ptr<bool> alive = m_alive;
-    m_pasteboard->lendPrimarySelection(*text, [this, alive, stroke, details](bool ready) mutable {
-        if (alive.expired())
+    m_pasteboard->lendPrimarySelection(*text, [this, alive, stroke, details, landed](bool ready) mutable {
+        if (alive.expired()) {
+            if (landed)
+                landed(false);
             return;
+        }
         if (!ready)
             details.insert(QStringLiteral("primary"), QStringLiteral("pending"));
-        typeNow(stroke, std::move(details));
+        typeNow(stroke, std::move(details), landed);
     });
 }
 
@@ -255,11 +273,13 @@ QString SyntheticPaste::textOnlyNotice(const PasteboardContents& contents, const
          + QStringLiteral(" takes text only");
 }
 
-void SyntheticPaste::typeNow(PasteStroke stroke, LogDetails details)
+void SyntheticPaste::typeNow(PasteStroke stroke, LogDetails details, const Landed& landed)
 {
     const bool typed = m_keyboard.postPaste(stroke);
     details.insert(QStringLiteral("typed"), typed ? QStringLiteral("yes") : QStringLiteral("no"));
     DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), details);
+    if (landed)
+        landed(typed);
 }
 
 } // namespace quorvane

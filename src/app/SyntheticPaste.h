@@ -63,7 +63,12 @@ public:
     // pasted into the text-only window `window`.
     static QString textOnlyNotice(const PasteboardContents& contents, const std::optional<FrontApp>& window);
 
-    Route post(bool forceExternal);
+    // Told once how a paste ended: true when its stroke was typed into
+    // another program (which reads the clipboard after it), false when it
+    // went into a field of ours or nowhere.
+    using Landed = std::function<void(bool typedIntoProgram)>;
+
+    Route post(bool forceExternal, Landed landed = {});
     // The user's quick Ctrl+V, given back: a focused field of ours pastes,
     // any other window gets Ctrl+V itself, whatever its class.
     Route postTap();
@@ -82,16 +87,16 @@ public:
 
 private:
     // Pastes into our own focused field; empty when none has the focus.
-    std::optional<Route> pasteIntoOwnField();
+    std::optional<Route> pasteIntoOwnField(const Landed& landed);
     // Pastes into `place`: a field of ours, or the program once it holds
     // the keyboard; `external` is the route of a stroke typed.
-    std::optional<Route> pasteInto(const KeyboardOwner::Place& place, Route external);
-    Route pasteIntoField(QWidget* field);
-    void withhold(const QString& reason);
+    std::optional<Route> pasteInto(const KeyboardOwner::Place& place, Route external, const Landed& landed);
+    Route pasteIntoField(QWidget* field, const Landed& landed);
+    void withhold(const QString& reason, const Landed& landed);
     // Types `stroke` into the front window and logs it with `details`;
     // Shift+Insert once the clipboard's text is lent as PRIMARY.
-    void typeStroke(PasteStroke stroke, LogDetails details);
-    void typeNow(PasteStroke stroke, LogDetails details);
+    void typeStroke(PasteStroke stroke, LogDetails details, Landed landed = {});
+    void typeNow(PasteStroke stroke, LogDetails details, const Landed& landed);
 
     GlobalKeyboard& m_keyboard;
     FrontApplication* m_frontApplication;

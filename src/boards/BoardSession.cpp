@@ -203,16 +203,16 @@ void BoardSession::discardChanges()
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_DISCARD"), {{QStringLiteral("count"), number(saved->items.size())}});
 }
 
-void BoardSession::paste(int index)
+bool BoardSession::paste(int index)
 {
     if (index < 0 || index >= m_items.size())
-        return;
+        return false;
     // Measured on the monotonic clock: a wall clock set back would hold the
     // item back until it caught up again.
     const qint64 now = m_clock->monotonicMs();
     if (m_lastPasteStartedMs && m_lastPasteStartedIndex == index && now - *m_lastPasteStartedMs < m_timings.debounceMs) {
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_DEBOUNCED"));
-        return;
+        return false;
     }
     m_lastPasteStartedMs = now;
     m_lastPasteStartedIndex = index;
@@ -222,6 +222,7 @@ void BoardSession::paste(int index)
                                    {{QStringLiteral("index"), number(index + 1) + QLatin1Char('/') + number(m_items.size())},
                                     {QStringLiteral("type"), rawValue(item.type)}});
     Q_EMIT pasteStarted(index);
+    return true;
 }
 
 void BoardSession::writeAndPaste(const BoardItem& item, int index)

@@ -96,8 +96,9 @@ public:
     // end is ignored; the same index again within the debounce time is
     // dropped, so a bouncing key pastes once. When the item could not be
     // written (its file is missing, the clipboard is unavailable) no paste
-    // is asked for and pasteFailed() says why.
-    void paste(int index);
+    // is asked for and pasteFailed() says why. False when the index was
+    // ignored or dropped: neither signal will follow.
+    bool paste(int index);
     // Highlights a row for a moment.
     void flashIndex(int index);
     // Asks the board panel to bring this item into view and highlight it

@@ -58,6 +58,11 @@ struct KeyEvent {
     // that wraps (0 for endedByStroke).
     quint64 serverTime = 0;
     std::chrono::steady_clock::time_point receivedAt;
+    // Non-zero on the press of a chord grabbed as holding the keys: every
+    // key pressed after it comes to the handler too, past this chord's
+    // release, until letGoOfKeys(keysHeld) or keysHeldLimit. Whoever reads
+    // the press lets go of it exactly once.
+    quint64 keysHeld = 0;
 
     bool isPress() const { return type == Type::Press; }
     bool isRelease() const { return type == Type::Release; }
@@ -94,12 +99,18 @@ public:
     virtual bool isAvailable() const = 0;
     virtual QString unavailableReason() const = 0;
 
+    // Without a handler (none given), no key is held: holds end.
     virtual void setEventHandler(EventHandler handler) = 0;
 
     // Replaces the grabbed chords with `chords` (an empty list releases
     // them all). A chord is grabbed in every Caps Lock and Num Lock state, or
     // not at all. Results come in the order of `chords`.
-    virtual QList<GrabResult> setGrabs(const QList<KeyChord>& chords) = 0;
+    //
+    // A press of a chord also in `holdingKeys` holds the keys (see
+    // KeyEvent::keysHeld): what the user types right after it waits for
+    // what that press asked for, however long the main thread takes.
+    virtual QList<GrabResult> setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys) = 0;
+    QList<GrabResult> setGrabs(const QList<KeyChord>& chords) { return setGrabs(chords, {}); }
     virtual QList<GrabResult> grabs() const = 0;
 
     // Types `chord` into the focused window. Modifiers the user holds that
@@ -110,6 +121,16 @@ public:
     // endedByStroke release. False when nothing could be typed.
     virtual bool postStroke(const KeyChord& chord) = 0;
     bool postPaste(PasteStroke stroke) { return postStroke(chordFor(stroke)); }
+
+    // Ends the hold begun by the press that carried `keysHeld`; keys go to
+    // the focused window again once no hold is left. Strokes typed during a
+    // hold still reach the focused window, and the hold goes on after them.
+    // Keys still down then get an endedByStroke release. Any thread; a hold
+    // already ended does nothing.
+    virtual void letGoOfKeys(quint64 keysHeld) = 0;
+    // The longest a hold lasts when nobody lets go of it: the keyboard is
+    // never kept from the user for longer, whatever our main thread does.
+    static constexpr std::chrono::milliseconds keysHeldLimit{2500};
 
     // Whether another program holds the whole keyboard (a password prompt,
     // a menu, a screen locker), as far as it kept a grabbed chord from us:

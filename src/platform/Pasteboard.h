@@ -114,6 +114,9 @@ Q_SIGNALS:
     // A new change is ready to be read through contents(). Emitted as soon
     // as it is, so that capture need not wait for a poll.
     void changed();
+    // Another program asked for the data of what we put on the clipboard
+    // (or lent as PRIMARY): a paste of ours is being read.
+    void readByAnotherProgram();
 
 protected:
     bool mayRead(const PasteboardOrigin& origin) const { return !m_readGate || m_readGate(origin); }

@@ -59,6 +59,23 @@ public:
         if (m_direct)
             m_direct(event);
     }
+    // The user types `chord` while the main thread is busy: it comes to us
+    // while the keys are held, else the focused window gets it as it is.
+    void typeWhileBusy(const KeyChord& chord)
+    {
+        if (!press(chord))
+            windowGot.append(chord);
+        release(chord);
+    }
+    bool postStroke(const KeyChord& chord) override
+    {
+        windowGot.append(chord);
+        return FakeGlobalKeyboard::postStroke(chord);
+    }
+    // What the focused window received, keys typed past us and our
+    // strokes, in the order it received them.
+    QList<KeyChord> windowGot;
+
     void deliverRelease(const KeyChord& chord, bool endedByStroke)
     {
         KeyEvent event;
@@ -177,7 +194,12 @@ protected:
         services.boardSession = board.get();
         services.dialogState = &dialog;
         services.pickerWindowVisible = [this] { return pickerWindowVisible.load(); };
-        services.timings = {.hold = kHold, .queueAdvance = kHold, .healAfter = 500ms, .recentActivity = 2000ms};
+        services.timings = {.hold = kHold,
+                            .queueAdvance = kHold,
+                            .healAfter = 500ms,
+                            .recentActivity = 2000ms,
+                            .pasteRead = 20ms,
+                            .pasteLanding = 60ms};
         services.clock = [this] { return keyboard.now(); };
         services.startTimer = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
             timers.start(delay, std::move(fire));
@@ -599,12 +621,6 @@ protected:
         board->setItems({boardText(QStringLiteral("first")), boardText(QStringLiteral("second")),
                          boardText(QStringLiteral("third"))});
         ASSERT_TRUE(monitor->startMonitoring());
-        pasteWhenTheBoardAsks();
-    }
-    void pasteWhenTheBoardAsks()
-    {
-        QObject::connect(board.get(), &BoardSession::pasteRequested, monitor.get(),
-                         [this] { monitor->postSyntheticPaste(true); });
     }
     QString clipboardText() const
     {
@@ -1111,8 +1127,6 @@ TEST_P(PasteInTerminal, OurOwnPastesTypeTheTerminalsPasteKey)
 
     // A board key.
     keyboard.clearPostedStrokes();
-    QObject::connect(board.get(), &BoardSession::pasteRequested, monitor.get(),
-                     [this] { monitor->postSyntheticPaste(true); });
     board->setItems({boardText(QStringLiteral("from the board"))});
     board->start();
     press(Qt::META | Qt::ALT | Qt::Key_1);
@@ -1133,6 +1147,110 @@ INSTANTIATE_TEST_SUITE_P(FrontWindow, PasteInTerminal,
                              name.replace(QLatin1Char('-'), QLatin1Char('_'));
                              return name.toStdString();
                          });
+
+// ---------------------------------------------------------------------------
+// Keys typed right after a paste of ours asked for
+
+struct PasteOrderCase {
+    const char* name;
+    bool queueStep = false;  // Ctrl+V of a running queue, else Super+Alt+1 of the board
+    int boardItems = 1;      // the board key asks for item 1: none when 0
+    bool programReads = true; // the window reads the clipboard after the stroke
+    QList<KeyChord> windowGets;
+};
+
+std::ostream& operator<<(std::ostream& os, const PasteOrderCase& c) { return os << c.name; }
+
+class KeysAfterAPaste : public KeyboardMonitorTest, public ::testing::WithParamInterface<PasteOrderCase> {};
+
+// The paste is asked for while the main thread is busy, and the user types
+// on at once: the window gets the item first, then the keys, in order, and
+// the keyboard is the window's again afterwards.
+TEST_P(KeysAfterAPaste, ReachTheWindowAfterThePasteInTheOrderTyped)
+{
+    const PasteOrderCase& c = GetParam();
+    const KeyChord kA = KeyChord(Qt::Key_A);
+    const KeyChord kShiftB = Qt::SHIFT | Qt::Key_B;
+    ASSERT_TRUE(monitor->startMonitoring());
+    if (c.queueStep) {
+        queue->start({textItem(QStringLiteral("one")), textItem(QStringLiteral("two"))});
+    } else {
+        QList<BoardItem> items;
+        for (int i = 0; i < c.boardItems; ++i)
+            items.append(boardText(QStringLiteral("item %1").arg(i + 1)));
+        board->setItems(items);
+        board->start();
+    }
+    settle();
+    const KeyChord asked = c.queueStep ? kCtrlV : KeyChord(Qt::META | Qt::ALT | Qt::Key_1);
+    ASSERT_TRUE(keyboard.holdingChords().contains(asked));
+
+    keyboard.typeWhileBusy(asked);
+    keyboard.typeWhileBusy(kA);
+    keyboard.typeWhileBusy(kShiftB);
+    keyboard.typeWhileBusy(Qt::Key_Return);
+    EXPECT_EQ(keyboard.windowGot, QList<KeyChord>{}) << "nothing may reach the window before the main thread pastes";
+
+    settle();
+    if (c.programReads)
+        Q_EMIT pasteboard.readByAnotherProgram();
+    waitForTimers();
+    EXPECT_EQ(keyboard.windowGot, c.windowGets);
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty());
+    EXPECT_FALSE(keyboard.isHoldingKeyboard());
+
+    // With the paste landed, keys go their own way again.
+    keyboard.windowGot.clear();
+    keyboard.typeWhileBusy(kA);
+    EXPECT_EQ(keyboard.windowGot, QList<KeyChord>{kA});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paste, KeysAfterAPaste,
+    ::testing::Values(
+        PasteOrderCase{.name = "BoardKeyTheWindowReads",
+                       .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}},
+        PasteOrderCase{.name = "BoardKeyTheWindowNeverReads", .programReads = false,
+                       .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}},
+        PasteOrderCase{.name = "BoardKeyWithoutItsItem", .boardItems = 0, .programReads = false,
+                       .windowGets = {KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}},
+        PasteOrderCase{.name = "QueueStep", .queueStep = true,
+                       .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}}),
+    [](const ::testing::TestParamInfo<PasteOrderCase>& info) { return std::string(info.param.name); });
+
+// A paste that never lands (the main thread stuck) keeps the keys from the
+// user no longer than the keyboard's limit: they are typed on then.
+TEST_F(KeyboardMonitorTest, KeysHeldForAPasteThatNeverLandsGoOnByTheLimit)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    board->setItems({boardText(QStringLiteral("item"))});
+    board->start();
+    settle();
+    keyboard.typeWhileBusy(Qt::META | Qt::ALT | Qt::Key_1);
+    keyboard.typeWhileBusy(KeyChord(Qt::Key_A));
+    EXPECT_FALSE(keyboard.keysHeld().isEmpty());
+    keyboard.advance(GlobalKeyboard::keysHeldLimit);
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty());
+    EXPECT_FALSE(keyboard.isHoldingKeyboard());
+}
+
+// A board key held down until it repeats asks for one paste and holds the
+// keys once.
+TEST_F(KeyboardMonitorTest, ARepeatingBoardKeyHoldsTheKeysOnce)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    board->setItems({boardText(QStringLiteral("item"))});
+    board->start();
+    settle();
+    keyboard.press(Qt::META | Qt::ALT | Qt::Key_1);
+    keyboard.press(Qt::META | Qt::ALT | Qt::Key_1); // a repeat asks for nothing
+    keyboard.release(Qt::META | Qt::ALT | Qt::Key_1);
+    EXPECT_EQ(keyboard.keysHeld().size(), 1);
+    settle();
+    Q_EMIT pasteboard.readByAnotherProgram();
+    waitForTimers();
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty());
+}
 
 // ---------------------------------------------------------------------------
 // The delayed paste and its generations

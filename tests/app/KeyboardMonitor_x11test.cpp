@@ -233,7 +233,6 @@ TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
     services.clipboardManager = &store;
     services.boardSession = &board;
     makeMonitor();
-    QObject::connect(&board, &BoardSession::pasteRequested, monitor.get(), [this] { monitor->postSyntheticPaste(true); });
     monitor->setQuickWipeWatched(true);
     ASSERT_TRUE(monitor->startMonitoring());
 
@@ -289,7 +288,6 @@ TEST_F(KeyboardMonitorX11Test, InAnXtermATapStaysCtrlVWhileQueueStepsAndBoardKey
     int queueSteps = 0;
     monitor->onQueueAdvanced = [&] { ++queueSteps; };
     monitor->onQueueCompleted = [&] { ++queueSteps; };
-    QObject::connect(&board, &BoardSession::pasteRequested, monitor.get(), [this] { monitor->postSyntheticPaste(true); });
     ASSERT_TRUE(monitor->startMonitoring());
     store.paste(ClipboardItem::makeText(QStringLiteral("on the clipboard")));
 
@@ -345,6 +343,63 @@ TEST_F(KeyboardMonitorX11Test, TapWhileTheMainThreadIsBusyReachesAnXtermBeforeTh
         << xterm.describeFocus().constData() << '\n' << qPrintable(loggedText());
     EXPECT_EQ(xterm.bytes(), QByteArray("\x16" "abc")) << xterm.bytes().toHex(' ').constData();
     EXPECT_TRUE(waitUntil([&] { return taps == 1; }, kWaitMs));
+}
+
+// A board key or a queue step, then more keys, while the main thread is
+// busy: the keys wait for the item, so the terminal reads them after it, as
+// they were typed.
+TEST_F(KeyboardMonitorX11Test, PasteAskedForWhileTheMainThreadIsBusyLandsBeforeTheKeysTypedAfterIt)
+{
+    X11Pasteboard pasteboard;
+    UserDefaults defaults(m_dir.filePath(QStringLiteral("settings.json")));
+    ClipboardManager::Timings storeTimings;
+    storeTimings.pollMs = 3600 * 1000;
+    storeTimings.screenshotScanMs = 0;
+    ClipboardManager store({&pasteboard, &front, &defaults, nullptr, m_dir.path(), storeTimings});
+    PasteQueue queue(store);
+    BoardSession board(&store);
+    board.setItems({boardText(QStringLiteral("[board]"))});
+    services.clipboardManager = &store;
+    services.pasteQueue = &queue;
+    services.boardSession = &board;
+    services.timings.hold = std::chrono::minutes(1);
+    makeMonitor();
+    ASSERT_TRUE(monitor->startMonitoring());
+
+    RawXterm xterm;
+    ASSERT_TRUE(xterm.waitFocused());
+    struct Case {
+        const char* keys;
+        QByteArray item;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"super+alt+1", "[board]", [&] { board.start(); }},
+        {"ctrl+v", "[one]",
+         [&] {
+             board.setActive(false);
+             queue.start({ClipboardItem::makeText(QStringLiteral("[one]")),
+                          ClipboardItem::makeText(QStringLiteral("[two]"))});
+         }},
+    };
+    QByteArray expected;
+    for (const Case& c : cases) {
+        c.before();
+        holdTheMainThreadFor([&] {
+            xdotool({QStringLiteral("key"), QString::fromLatin1(c.keys)});
+            xdotool({QStringLiteral("type"), QStringLiteral("abc")});
+            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        });
+        expected += c.item + "abc\r";
+        EXPECT_TRUE(waitUntil([&] { return xterm.bytes().size() >= expected.size(); }, kWaitMs))
+            << c.keys << ' ' << xterm.bytes().toHex(' ').constData() << '\n' << qPrintable(loggedText());
+        EXPECT_EQ(xterm.bytes(), expected) << c.keys << ' ' << xterm.bytes().toHex(' ').constData();
+
+        // Then the keyboard is the terminal's again.
+        xdotool({QStringLiteral("type"), QStringLiteral("d")});
+        expected += "d";
+        EXPECT_TRUE(xterm.waitBytes(expected)) << c.keys << ' ' << xterm.bytes().toHex(' ').constData();
+    }
 }
 
 // A hold while the main thread is busy: the picker opens once that thread

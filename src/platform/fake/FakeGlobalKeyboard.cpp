@@ -2,10 +2,14 @@
 
 namespace quorvane {
 
-QList<GrabResult> FakeGlobalKeyboard::setGrabs(const QList<KeyChord>& chords)
+QList<GrabResult> FakeGlobalKeyboard::setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys)
 {
     ++m_setGrabsCalls;
     m_grabs.clear();
+    m_holdingChords.clear();
+    for (const KeyChord& chord : holdingKeys)
+        if (chords.contains(chord))
+            m_holdingChords.append(chord);
     for (const KeyChord& chord : chords) {
         const GrabStatus status = !isAvailable() ? GrabStatus::Unavailable
                                                  : m_outcomes.value(chord.toCombined(), GrabStatus::Grabbed);
@@ -20,7 +24,7 @@ void FakeGlobalKeyboard::changeLayout()
     for (const GrabResult& g : std::as_const(m_grabs))
         chords.append(g.chord);
     const int calls = m_setGrabsCalls;
-    const QList<GrabResult> results = setGrabs(chords);
+    const QList<GrabResult> results = setGrabs(chords, m_holdingChords);
     m_setGrabsCalls = calls;
     Q_EMIT grabsReestablished(results);
 }
@@ -74,6 +78,10 @@ bool FakeGlobalKeyboard::press(const KeyChord& chord)
     KeyEvent event = stamped(KeyEvent::Type::Press, chord);
     event.isAutoRepeat = m_keysDown.contains(chord.key());
     m_keysDown.insert(chord.key());
+    if (!event.isAutoRepeat && isGrabbed(chord) && m_holdingChords.contains(chord)) {
+        event.keysHeld = ++m_lastHold;
+        m_holds.emplace(event.keysHeld, m_now + keysHeldLimit);
+    }
     deliver(std::move(event));
     return true;
 }
@@ -85,7 +93,8 @@ bool FakeGlobalKeyboard::release(const KeyChord& chord)
     m_keysDown.remove(chord.key());
     if (chord.key() == m_holdingKey) {
         m_holdingKey = Qt::Key_unknown;
-        m_keysDown.clear();
+        if (m_holds.empty())
+            m_keysDown.clear();
     }
     deliver(stamped(KeyEvent::Type::Release, chord));
     return true;
@@ -96,20 +105,54 @@ bool FakeGlobalKeyboard::postStroke(const KeyChord& chord)
     if (!isAvailable())
         return false;
     m_strokes.append(chord);
-    if (isHoldingKeyboard()) {
-        for (int key : std::as_const(m_keysDown)) {
-            KeyEvent event = stamped(KeyEvent::Type::Release, KeyChord(m_lastModifiers, Qt::Key(key)));
-            event.endedByStroke = true;
-            event.serverTime = 0;
-            m_queue.push_back(std::move(event));
-        }
-        m_holdingKey = Qt::Key_unknown;
-        m_keysDown.clear();
-        // Inside the handler they wait until it returns; outside it, the
-        // keyboard thread would report them right away.
-        flush();
-    }
+    if (isHoldingKeyboard())
+        endedByStroke();
     return m_strokesSucceed;
+}
+
+void FakeGlobalKeyboard::endedByStroke()
+{
+    for (int key : std::as_const(m_keysDown)) {
+        KeyEvent event = stamped(KeyEvent::Type::Release, KeyChord(m_lastModifiers, Qt::Key(key)));
+        event.endedByStroke = true;
+        event.serverTime = 0;
+        m_queue.push_back(std::move(event));
+    }
+    m_holdingKey = Qt::Key_unknown;
+    m_keysDown.clear();
+    // Inside the handler they wait until it returns; outside it, the
+    // keyboard thread would report them right away.
+    flush();
+}
+
+void FakeGlobalKeyboard::setEventHandler(EventHandler handler)
+{
+    m_handler = std::move(handler);
+    if (!m_handler && !m_holds.empty()) {
+        m_holds.clear();
+        endedByStroke();
+    }
+}
+
+void FakeGlobalKeyboard::letGoOfKeys(quint64 keysHeld)
+{
+    if (m_holds.erase(keysHeld) && m_holds.empty())
+        endedByStroke();
+}
+
+void FakeGlobalKeyboard::advance(std::chrono::milliseconds by)
+{
+    m_now += by;
+    if (std::erase_if(m_holds, [&](const auto& hold) { return hold.second <= m_now; }) && m_holds.empty())
+        endedByStroke();
+}
+
+QList<quint64> FakeGlobalKeyboard::keysHeld() const
+{
+    QList<quint64> out;
+    for (const auto& [id, until] : m_holds)
+        out.append(id);
+    return out;
 }
 
 void FakeGlobalKeyboard::deliver(KeyEvent event)

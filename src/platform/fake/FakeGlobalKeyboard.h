@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <deque>
+#include <map>
 
 namespace quorvane {
 
@@ -16,6 +17,8 @@ namespace quorvane {
 // A key pressed again while down is an auto-repeat. postStroke() is
 // recorded, and like the real one ends such a hold with endedByStroke
 // releases, delivered after the handler that asked for the stroke returns.
+// A press of a holding chord holds every key until letGoOfKeys() or until
+// advance() passes keysHeldLimit.
 class FakeGlobalKeyboard : public GlobalKeyboard {
     Q_OBJECT
 public:
@@ -23,10 +26,12 @@ public:
 
     bool isAvailable() const override { return m_reason.isEmpty(); }
     QString unavailableReason() const override { return m_reason; }
-    void setEventHandler(EventHandler handler) override { m_handler = std::move(handler); }
-    QList<GrabResult> setGrabs(const QList<KeyChord>& chords) override;
+    void setEventHandler(EventHandler handler) override;
+    using GlobalKeyboard::setGrabs;
+    QList<GrabResult> setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys) override;
     QList<GrabResult> grabs() const override { return m_grabs; }
     bool postStroke(const KeyChord& chord) override;
+    void letGoOfKeys(quint64 keysHeld) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
     Qt::KeyboardModifiers heldModifiers() override { return m_heldModifiers; }
 
@@ -49,7 +54,7 @@ public:
     bool release(const KeyChord& chord);
     bool tap(const KeyChord& chord) { return press(chord) && release(chord); }
     // Events are stamped with this time; serverTime counts the same ms.
-    void advance(std::chrono::milliseconds by) { m_now += by; }
+    void advance(std::chrono::milliseconds by);
     std::chrono::steady_clock::time_point now() const { return m_now; }
 
     // What was asked of it.
@@ -58,7 +63,10 @@ public:
     int setGrabsCalls() const { return m_setGrabsCalls; }
     QList<KeyChord> postedStrokes() const { return m_strokes; }
     void clearPostedStrokes() { m_strokes.clear(); }
-    bool isHoldingKeyboard() const { return m_holdingKey != Qt::Key_unknown; }
+    bool isHoldingKeyboard() const { return m_holdingKey != Qt::Key_unknown || !m_holds.empty(); }
+    QList<KeyChord> holdingChords() const { return m_holdingChords; }
+    // The holds begun and not yet let go of.
+    QList<quint64> keysHeld() const;
 
 private:
     void deliver(KeyEvent event);
@@ -75,6 +83,11 @@ private:
     int m_setGrabsCalls = 0;
     QList<KeyChord> m_strokes;
 
+    void endedByStroke();
+
+    QList<KeyChord> m_holdingChords;
+    std::map<quint64, std::chrono::steady_clock::time_point> m_holds; // id, until
+    quint64 m_lastHold = 0;
     Qt::Key m_holdingKey = Qt::Key_unknown;
     QSet<int> m_keysDown;
     Qt::KeyboardModifiers m_lastModifiers;

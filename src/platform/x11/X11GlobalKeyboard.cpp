@@ -7,12 +7,14 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <pthread.h>
@@ -33,6 +35,10 @@ struct Grab {
     GrabStatus status = GrabStatus::Unavailable;
     unsigned keycode = 0;
     unsigned mask = 0;
+    // Its press holds every key (see KeyEvent::keysHeld). Grabbed in the
+    // server's sync mode: the press freezes the keyboard until we have
+    // taken it whole, so no key typed right after it slips past the hold.
+    bool holdsKeys = false;
 };
 
 KeysDown queryKeysDown(Display* dpy)
@@ -70,6 +76,14 @@ public:
     void lookUp(Grab& g) const;
     bool remapGrabs();
     KeysDown releaseHeldKeys();
+    void postEndedReleases();
+    bool holding() const { return holdingKeycode != 0 || !holds.empty(); }
+    bool pressHoldsKeys(unsigned keycode, unsigned state) const;
+    quint64 beginHold();
+    bool takeKeyboardForHolds();
+    void endHolds();
+    // Ends the holds past keysHeldLimit; when the next one ends, if any.
+    std::optional<std::chrono::steady_clock::time_point> expireHolds();
     void typeStroke(const KeyStrokePlan& plan);
     QList<GrabResult> results() const;
     bool matchesGrab(unsigned keycode, unsigned state) const;
@@ -93,6 +107,14 @@ public:
     unsigned holdingKeycode = 0;
     KeysDown keysDown;
     Qt::KeyboardModifiers lastModifiers;
+    // Holds of every key begun by presses of holding chords: the keyboard
+    // is ours (an active grab) while any is left.
+    struct Hold {
+        quint64 id = 0;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::vector<Hold> holds;
+    quint64 lastHoldId = 0;
 
     // Another client's hold of the keyboard, seen without taking it: the
     // server reports every key to raw-event listeners whoever else holds
@@ -202,6 +224,7 @@ void X11GlobalKeyboard::Private::run()
     for (;;) {
         QList<GrabResult> regrabbed;
         bool remapped = false;
+        int timeoutMs = -1;
         {
             std::lock_guard lock(xMutex);
             if (stopping || lost)
@@ -228,6 +251,10 @@ void X11GlobalKeyboard::Private::run()
             // that no longer show on the socket.
             if (QLength(dpy) > 0 || mappingChanged)
                 continue;
+            if (const auto next = expireHolds()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - std::chrono::steady_clock::now());
+                timeoutMs = int(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
+            }
         }
         {
             std::lock_guard lock(deliveryMutex);
@@ -235,7 +262,7 @@ void X11GlobalKeyboard::Private::run()
                 continue;
         }
         pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+        if (poll(fds, 2, timeoutMs) < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN) {
             uint64_t count;
@@ -255,6 +282,11 @@ bool X11GlobalKeyboard::Private::readEvents()
         case KeyPress:
         case KeyRelease:
             translate(ev.xkey);
+            // A holding chord's press froze the keyboard; by now it is held
+            // whole (or could not be), so let the keys move again. Without
+            // a freeze of ours this does nothing.
+            if (ev.type == KeyPress)
+                XAllowEvents(dpy, AsyncKeyboard, CurrentTime);
             break;
         case MappingNotify:
             if (ev.xmapping.request != MappingPointer) {
@@ -345,7 +377,7 @@ void X11GlobalKeyboard::Private::noteRawKey(const XIRawEvent& raw, bool press)
     rawDown.set(code);
     // Presses during our own hold, and our own strokes (typed while their
     // grabs are lifted), never come through the grab.
-    if (!repeat && !typingOurStroke && holdingKeycode == 0 && matchesGrab(code, state))
+    if (!repeat && !typingOurStroke && !holding() && matchesGrab(code, state))
         unansweredPress = code;
 }
 
@@ -367,7 +399,7 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
     // or a modifier let go before the chord's key (and that key itself)
     // would stay down in rawDown, and every later press that another
     // program keeps from us would be read with them and go unnoticed.
-    if (holdingKeycode != 0) {
+    if (holding()) {
         if (event.isPress())
             rawDown.set(code);
         else
@@ -376,23 +408,26 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
     if (event.isPress()) {
         // Only a grabbed chord starts a hold of the keyboard; a stray key
         // that came during our own brief grab probe does not.
-        if (holdingKeycode == 0 && matchesGrab(code, ev.state)) {
+        if (!holding() && matchesGrab(code, ev.state)) {
             holdingKeycode = code;
             keysDown.reset();
             // It reached us, so nobody else holds the keyboard.
             unansweredPress = 0;
             pressWasKeptFromUs = false;
         }
-        event.isAutoRepeat = holdingKeycode != 0 && keysDown.test(code);
-        if (holdingKeycode != 0)
+        event.isAutoRepeat = holding() && keysDown.test(code);
+        if (holding())
             keysDown.set(code);
+        if (!event.isAutoRepeat && pressHoldsKeys(code, ev.state))
+            event.keysHeld = beginHold();
     } else {
         keysDown.reset(code);
-        // The server ends the hold with this release: later releases of
-        // keys still down go to the focused window.
+        // The server ends the chord's hold with this release, unless we
+        // hold every key: then later releases of keys still down come here.
         if (code == holdingKeycode) {
             holdingKeycode = 0;
-            keysDown.reset();
+            if (holds.empty())
+                keysDown.reset();
         }
     }
     post(std::move(event));
@@ -475,7 +510,8 @@ void X11GlobalKeyboard::Private::grab(const QList<Grab*>& wanted)
             continue;
         traps.emplace_back(g, std::make_unique<X11ErrorTrap>(dpy));
         for (unsigned locks : keyMap.lockVariants())
-            XGrabKey(dpy, int(g->keycode), g->mask | locks, root, False, GrabModeAsync, GrabModeAsync);
+            XGrabKey(dpy, int(g->keycode), g->mask | locks, root, False, GrabModeAsync,
+                     g->holdsKeys ? GrabModeSync : GrabModeAsync);
     }
     if (traps.empty())
         return;
@@ -525,9 +561,15 @@ KeysDown X11GlobalKeyboard::Private::releaseHeldKeys()
     XUngrabKeyboard(dpy, CurrentTime);
     XSync(dpy, False);
     readEvents(); // a release already on its way ends the hold by itself
-    if (holdingKeycode == 0)
+    if (!holding())
         return {};
     const KeysDown held = keysDown;
+    postEndedReleases();
+    return held;
+}
+
+void X11GlobalKeyboard::Private::postEndedReleases()
+{
     for (unsigned code = 0; code < keysDown.size(); ++code) {
         if (!keysDown.test(code))
             continue;
@@ -542,7 +584,58 @@ KeysDown X11GlobalKeyboard::Private::releaseHeldKeys()
     }
     holdingKeycode = 0;
     keysDown.reset();
-    return held;
+}
+
+bool X11GlobalKeyboard::Private::pressHoldsKeys(unsigned keycode, unsigned state) const
+{
+    const unsigned held = state & 0xff & ~keyMap.lockMasks();
+    for (const Grab& g : grabList)
+        if (g.holdsKeys && g.status == GrabStatus::Grabbed && g.keycode == keycode && g.mask == held)
+            return true;
+    return false;
+}
+
+// Turns the chord's hold into one of the whole keyboard that its release
+// does not end. 0 when the keyboard cannot be had (another program took it
+// meanwhile): the keys then go where they would have gone.
+quint64 X11GlobalKeyboard::Private::beginHold()
+{
+    if (holds.empty() && !takeKeyboardForHolds())
+        return 0;
+    holds.push_back({++lastHoldId, std::chrono::steady_clock::now() + keysHeldLimit});
+    return lastHoldId;
+}
+
+bool X11GlobalKeyboard::Private::takeKeyboardForHolds()
+{
+    return XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+}
+
+// The last hold ended: the keyboard goes back to the focused window, and
+// keys still down will come up there.
+void X11GlobalKeyboard::Private::endHolds()
+{
+    holds.clear();
+    XUngrabKeyboard(dpy, CurrentTime);
+    XSync(dpy, False);
+    readEvents(); // may begin a new hold, which keeps the keys it has
+    if (holds.empty() && holding())
+        postEndedReleases();
+}
+
+std::optional<std::chrono::steady_clock::time_point> X11GlobalKeyboard::Private::expireHolds()
+{
+    if (holds.empty())
+        return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(holds, [&](const Hold& h) { return h.until <= now; });
+    if (holds.empty()) {
+        endHolds();
+        if (holds.empty())
+            return std::nullopt;
+    }
+    return std::min_element(holds.cbegin(), holds.cend(), [](const Hold& a, const Hold& b) { return a.until < b.until; })
+        ->until;
 }
 
 void X11GlobalKeyboard::Private::typeStroke(const KeyStrokePlan& plan)
@@ -593,11 +686,25 @@ QString X11GlobalKeyboard::unavailableReason() const
 
 void X11GlobalKeyboard::setEventHandler(EventHandler handler)
 {
-    std::lock_guard lock(d->deliveryMutex);
-    d->handler = std::move(handler);
+    const bool none = !handler;
+    {
+        std::lock_guard lock(d->deliveryMutex);
+        d->handler = std::move(handler);
+    }
+    // Nobody is left to let go of the keys held: they go to the focused
+    // window again at once.
+    if (none) {
+        {
+            std::lock_guard lock(d->xMutex);
+            if (!d->usable() || d->holds.empty())
+                return;
+            d->endHolds();
+        }
+        d->wake();
+    }
 }
 
-QList<GrabResult> X11GlobalKeyboard::setGrabs(const QList<KeyChord>& chords)
+QList<GrabResult> X11GlobalKeyboard::setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys)
 {
     QList<GrabResult> out;
     {
@@ -610,11 +717,13 @@ QList<GrabResult> X11GlobalKeyboard::setGrabs(const QList<KeyChord>& chords)
         QList<Grab> next;
         for (const KeyChord& chord : chords) {
             Grab g{chord};
+            g.holdsKeys = holdingKeys.contains(chord);
             d->lookUp(g);
             next.append(g);
         }
         const auto sameKeys = [](const Grab& a, const Grab& b) {
-            return a.status == GrabStatus::Grabbed && a.keycode == b.keycode && a.mask == b.mask;
+            return a.status == GrabStatus::Grabbed && a.keycode == b.keycode && a.mask == b.mask
+                && a.holdsKeys == b.holdsKeys;
         };
         // Chords kept stay grabbed throughout, so none of them slips through
         // to the focused window while the set changes.
@@ -664,10 +773,18 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
             return false;
 
         const KeysDown chordKeys = d->releaseHeldKeys();
+        // Holds go on after the stroke; the keyboard is let go of only for
+        // it (a hold may have begun while the events above were read).
+        const bool holdingKeys = !d->holds.empty();
+        if (holdingKeys)
+            XUngrabKeyboard(d->dpy, CurrentTime);
         const std::optional<KeyStrokePlan> plan =
             KeyStrokePlan::make(d->keyMap, keycode, *mask, queryKeysDown(d->dpy), chordKeys);
-        if (!plan)
+        if (!plan) {
+            if (holdingKeys && !d->takeKeyboardForHolds())
+                d->holds.clear();
             return false;
+        }
 
         // Our own grabs must not catch the stroke. A grab is set off only by
         // a press of its key, so only the grabs on keys the stroke presses
@@ -692,6 +809,8 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         typed = trap.sync() == 0;
 
         d->grab(lifted);
+        if (holdingKeys && !d->takeKeyboardForHolds())
+            d->holds.clear(); // another program took the keyboard meanwhile
         // The stroke's raw events are in by now (the server handled it
         // before answering the round trips); none of them counts as a press
         // kept from us.
@@ -708,6 +827,21 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
     if (lostGrabs)
         Q_EMIT grabsReestablished(regrabbed);
     return typed;
+}
+
+void X11GlobalKeyboard::letGoOfKeys(quint64 keysHeld)
+{
+    {
+        std::lock_guard lock(d->xMutex);
+        if (!d->usable() || keysHeld == 0)
+            return;
+        const auto before = d->holds.size();
+        std::erase_if(d->holds, [&](const Private::Hold& h) { return h.id == keysHeld; });
+        if (d->holds.size() == before || !d->holds.empty())
+            return;
+        d->endHolds();
+    }
+    d->wake();
 }
 
 Qt::KeyboardModifiers X11GlobalKeyboard::heldModifiers()

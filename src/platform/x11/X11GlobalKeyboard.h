@@ -26,9 +26,11 @@ public:
     bool isAvailable() const override;
     QString unavailableReason() const override;
     void setEventHandler(EventHandler handler) override;
-    QList<GrabResult> setGrabs(const QList<KeyChord>& chords) override;
+    using GlobalKeyboard::setGrabs;
+    QList<GrabResult> setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys) override;
     QList<GrabResult> grabs() const override;
     bool postStroke(const KeyChord& chord) override;
+    void letGoOfKeys(quint64 keysHeld) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
     Qt::KeyboardModifiers heldModifiers() override;
 

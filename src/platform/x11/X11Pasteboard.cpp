@@ -29,16 +29,16 @@ namespace quorvane {
 
 namespace {
 
-// Tells of every request for the data of the PRIMARY selection that Qt
-// serves for us (a program pasting it), other than for its list of targets.
-class PrimaryReads : public QAbstractNativeEventFilter {
+// Tells of every request for the data of a selection that Qt serves for us
+// (a program pasting it), other than for its list of targets.
+class SelectionReads : public QAbstractNativeEventFilter {
 public:
-    PrimaryReads(unsigned long targets, unsigned long timestamp, std::function<void()> read)
+    SelectionReads(unsigned long targets, unsigned long timestamp, std::function<void(unsigned long selection)> read)
         : m_targets(targets), m_timestamp(timestamp), m_read(std::move(read))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~PrimaryReads() override
+    ~SelectionReads() override
     {
         if (QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
@@ -52,15 +52,15 @@ public:
         if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
             return false;
         const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
-        if (request->selection == XCB_ATOM_PRIMARY && request->target != m_targets && request->target != m_timestamp)
-            m_read();
+        if (request->target != m_targets && request->target != m_timestamp)
+            m_read(request->selection);
         return false;
     }
 
 private:
     unsigned long m_targets;
     unsigned long m_timestamp;
-    std::function<void()> m_read;
+    std::function<void(unsigned long selection)> m_read;
 };
 
 } // namespace
@@ -124,7 +124,7 @@ public:
     void putPrimaryBack();
     Window primaryWindow = None; // reads the user's selection, apart from the clipboard's reads
     std::unique_ptr<X11ClipboardReader> primaryReader;
-    std::unique_ptr<PrimaryReads> primaryReads;
+    std::unique_ptr<SelectionReads> selectionReads;
     bool lendingPrimary = false;
     std::optional<QString> primaryBefore;
     QTimer primaryBack;
@@ -165,8 +165,13 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& op
     // worth holding a paste for.
     primaryReader->setTimeout(std::min(options.targetTimeoutMs, 1000));
     primaryReader->setMaxBytes(std::min(options.maxTargetBytes, qint64(4) << 20));
-    primaryReads = std::make_unique<PrimaryReads>(connection->internAtom("TARGETS"), connection->internAtom("TIMESTAMP"),
-                                                  [this] { primaryRead(); });
+    selectionReads = std::make_unique<SelectionReads>(
+        connection->internAtom("TARGETS"), connection->internAtom("TIMESTAMP"), [this](unsigned long selection) {
+            if (selection == XA_PRIMARY)
+                primaryRead();
+            if (selection == clipboardAtom || (selection == XA_PRIMARY && lendingPrimary))
+                Q_EMIT this->q->readByAnotherProgram();
+        });
     primaryBack.setSingleShot(true);
     primaryBack.setInterval(options.primaryBackAfterReadMs);
     QObject::connect(&primaryBack, &QTimer::timeout, q, [this] { putPrimaryBack(); });
@@ -198,7 +203,7 @@ X11Pasteboard::Private::~Private()
     answerPendingSaves();
     keeper.reset(); // lets go of CLIPBOARD_MANAGER, answering what is left
     reader.reset();
-    primaryReads.reset();
+    selectionReads.reset();
     primaryReader.reset();
     writer.reset();
     primaryWriter.reset();
