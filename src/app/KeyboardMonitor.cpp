@@ -265,7 +265,7 @@ void KeyboardMonitor::requestGrabRefresh()
 // after them waits for that paste.
 QList<KeyChord> KeyboardMonitor::holdingChords() const
 {
-    QList<KeyChord> chords;
+    QList<KeyChord> chords = {kCtrlShiftV};
     if (queueActive())
         chords.append(kCtrlV);
     if (boardActive())
@@ -855,7 +855,7 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
             return;
         logDecision(QStringLiteral("shift-strip"));
         stamp();
-        onMain([this] { plainTextPaste(); });
+        pasteInOrder([this](SyntheticPaste::Landed landed) { plainTextPaste(std::move(landed)); });
         return;
     }
     if (!isPlainCtrl(event)) {
@@ -888,7 +888,7 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
 // ---------------------------------------------------------------------------
 // Work on the main thread
 
-void KeyboardMonitor::plainTextPaste()
+void KeyboardMonitor::plainTextPaste(SyntheticPaste::Landed landed)
 {
     if (ClipboardManager* store = m_services.clipboardManager) {
         Pasteboard& pasteboard = store->pasteboard();
@@ -904,7 +904,7 @@ void KeyboardMonitor::plainTextPaste()
     // As a pick from the picker: the user's Ctrl and Shift are let go of
     // before the stroke is typed, so that their release never lands in the
     // middle of it.
-    schedulePendingPaste(std::chrono::milliseconds(0));
+    schedulePendingPaste(std::chrono::milliseconds(0), std::move(landed));
 }
 
 void KeyboardMonitor::queueStep(SyntheticPaste::Landed landed)
@@ -950,8 +950,13 @@ std::function<void(std::chrono::milliseconds)> KeyboardMonitor::pasteScheduler()
 
 void KeyboardMonitor::schedulePendingPaste(std::chrono::milliseconds delay)
 {
+    schedulePendingPaste(delay, {});
+}
+
+void KeyboardMonitor::schedulePendingPaste(std::chrono::milliseconds delay, SyntheticPaste::Landed landed)
+{
     if (QThread::currentThread() != thread()) {
-        onMain([this, delay] { schedulePendingPaste(delay); });
+        onMain([this, delay, landed = std::move(landed)] { schedulePendingPaste(delay, landed); });
         return;
     }
     quint64 generation;
@@ -959,6 +964,11 @@ void KeyboardMonitor::schedulePendingPaste(std::chrono::milliseconds delay)
         std::lock_guard lock(m_lock);
         generation = ++m_pasteGeneration;
     }
+    // The paste this one supersedes will never be made.
+    if (const SyntheticPaste::Landed superseded = std::exchange(m_pendingLanded, {}))
+        superseded(false);
+    m_pendingLanded = std::move(landed);
+    m_pendingLandedGeneration = generation;
     DiagnosticLogger::shared().log(
         QStringLiteral("PASTE_SCHEDULE"),
         {{QStringLiteral("gen"), QString::number(generation)},
@@ -977,6 +987,8 @@ void KeyboardMonitor::firePendingPaste(quint64 generation, std::chrono::millisec
         DiagnosticLogger::shared().log(QStringLiteral("PASTE_SKIP"),
                                        {{QStringLiteral("gen"), QString::number(generation)},
                                         {QStringLiteral("reason"), QStringLiteral("superseded")}});
+        if (const SyntheticPaste::Landed cancelled = takePendingLanded(generation))
+            cancelled(false);
         return;
     }
     const Timings& timings = m_services.timings;
@@ -992,7 +1004,14 @@ void KeyboardMonitor::firePendingPaste(quint64 generation, std::chrono::millisec
     if (held)
         details.insert(QStringLiteral("stillHeld"), QStringLiteral("1"));
     DiagnosticLogger::shared().log(QStringLiteral("PASTE_FIRE"), details);
-    postSyntheticPaste(false);
+    postSyntheticPaste(false, takePendingLanded(generation));
+}
+
+SyntheticPaste::Landed KeyboardMonitor::takePendingLanded(quint64 generation)
+{
+    if (generation != m_pendingLandedGeneration)
+        return {};
+    return std::exchange(m_pendingLanded, {});
 }
 
 void KeyboardMonitor::cancelPendingPaste()

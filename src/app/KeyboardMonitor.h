@@ -44,8 +44,9 @@ class PickerDialogState;
 // on from that thread at once, ahead of the keys typed after it, unless a
 // field of ours has the keyboard. Everything that touches windows, the
 // clipboard, the queue or the board is handed to the main thread, in the
-// order the keys came, and all callbacks run there. A board key or a queue
-// step holds the keys typed after it until its paste has landed, and they
+// order the keys came, and all callbacks run there. A board key, a queue
+// step or the plain-text paste holds the keys typed after it until its
+// paste has landed, and they
 // are typed on then, in order: the item comes first, as the user typed it,
 // however long the main thread took. Only the chords the
 // routing needs are grabbed: Escape only while the queue runs or the picker
@@ -219,7 +220,10 @@ private:
     bool boardActive() const;
     bool ownTextInputHasFocus() const { return m_focus.hasFocus(); }
 
-    void plainTextPaste();
+    void plainTextPaste(SyntheticPaste::Landed landed);
+    void schedulePendingPaste(std::chrono::milliseconds delay, SyntheticPaste::Landed landed);
+    // What tells that the scheduled paste of `generation` landed, once.
+    SyntheticPaste::Landed takePendingLanded(quint64 generation);
     // The scheduled paste of `generation`, once no modifier is held or
     // `waited` reaches the limit; nothing when a later schedule or a cancel
     // came first.
@@ -264,6 +268,9 @@ private:
     std::unique_ptr<KeysBehindPastes> m_keysBehind;
     // Board keys' pastes waiting for the board to write their item.
     std::deque<SyntheticPaste::Landed> m_boardLandings;
+    // The scheduled paste's, when a key asked for it.
+    SyntheticPaste::Landed m_pendingLanded;
+    quint64 m_pendingLandedGeneration = 0;
     StartFailure m_startFailure = StartFailure::None;
     QString m_startFailureMessage;
 

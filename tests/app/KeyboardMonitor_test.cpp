@@ -1154,6 +1154,7 @@ INSTANTIATE_TEST_SUITE_P(FrontWindow, PasteInTerminal,
 struct PasteOrderCase {
     const char* name;
     bool queueStep = false;  // Ctrl+V of a running queue, else Super+Alt+1 of the board
+    bool plainText = false;  // else Ctrl+Shift+V
     int boardItems = 1;      // the board key asks for item 1: none when 0
     bool programReads = true; // the window reads the clipboard after the stroke
     QList<KeyChord> windowGets;
@@ -1182,7 +1183,7 @@ TEST_P(KeysAfterAPaste, ReachTheWindowAfterThePasteInTheOrderTyped)
         board->start();
     }
     settle();
-    const KeyChord asked = c.queueStep ? kCtrlV : KeyChord(Qt::META | Qt::ALT | Qt::Key_1);
+    const KeyChord asked = c.plainText ? kCtrlShiftV : c.queueStep ? kCtrlV : KeyChord(Qt::META | Qt::ALT | Qt::Key_1);
     ASSERT_TRUE(keyboard.holdingChords().contains(asked));
 
     keyboard.typeWhileBusy(asked);
@@ -1214,6 +1215,8 @@ INSTANTIATE_TEST_SUITE_P(
                        .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}},
         PasteOrderCase{.name = "BoardKeyWithoutItsItem", .boardItems = 0, .programReads = false,
                        .windowGets = {KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}},
+        PasteOrderCase{.name = "PlainTextPaste", .plainText = true,
+                       .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}},
         PasteOrderCase{.name = "QueueStep", .queueStep = true,
                        .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}}),
     [](const ::testing::TestParamInfo<PasteOrderCase>& info) { return std::string(info.param.name); });

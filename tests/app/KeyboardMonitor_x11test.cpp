@@ -345,9 +345,9 @@ TEST_F(KeyboardMonitorX11Test, TapWhileTheMainThreadIsBusyReachesAnXtermBeforeTh
     EXPECT_TRUE(waitUntil([&] { return taps == 1; }, kWaitMs));
 }
 
-// A board key or a queue step, then more keys, while the main thread is
-// busy: the keys wait for the item, so the terminal reads them after it, as
-// they were typed.
+// A board key, a queue step or the plain-text paste, then more keys, while
+// the main thread is busy: the keys wait for the item, so the terminal reads
+// them after it, as they were typed.
 TEST_F(KeyboardMonitorX11Test, PasteAskedForWhileTheMainThreadIsBusyLandsBeforeTheKeysTypedAfterIt)
 {
     X11Pasteboard pasteboard;
@@ -380,6 +380,11 @@ TEST_F(KeyboardMonitorX11Test, PasteAskedForWhileTheMainThreadIsBusyLandsBeforeT
              board.setActive(false);
              queue.start({ClipboardItem::makeText(QStringLiteral("[one]")),
                           ClipboardItem::makeText(QStringLiteral("[two]"))});
+         }},
+        {"ctrl+shift+v", "[plain]",
+         [&] {
+             queue.stop();
+             store.paste(ClipboardItem::makeText(QStringLiteral("[plain]")));
          }},
     };
     QByteArray expected;
