@@ -47,23 +47,30 @@ void BM_SuggestionMarkPerRowState(benchmark::State& state)
     store.addSnippet(QStringLiteral("Other"), QStringLiteral("another snippet"), std::nullopt);
     const ClipboardItem shown = store.items().first();
 
+    // The first ask apart: it may work out what later asks reuse.
+    double firstMs = -1;
     double longestMs = 0;
     double totalMs = 0;
     int asks = 0;
     bool suggested = false;
     for (auto _ : state) {
         QElapsedTimer timer;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 51; ++i) {
             timer.start();
             suggested = store.isSuggestedSnippet(shown);
             const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (firstMs < 0) {
+                firstMs = ms;
+                continue;
+            }
             longestMs = std::max(longestMs, ms);
             totalMs += ms;
             ++asks;
         }
     }
+    state.counters["first_ms"] = firstMs;
     state.counters["per_row_state_ms"] = totalMs / std::max(asks, 1);
-    state.counters["longest_ms"] = longestMs;
+    state.counters["longest_later_ms"] = longestMs;
     state.counters["suggested"] = suggested ? 1 : 0;
     state.SetLabel(QStringLiteral("%1 KB").arg(state.range(0) / 1000).toStdString());
 }
