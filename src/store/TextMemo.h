@@ -19,6 +19,14 @@ namespace quorvane {
 template <typename Facts>
 class TextMemo {
 public:
+    // A sweep comes after as many lookups as there are entries, and at
+    // least `sweepInterval`: a memo of few, long texts sweeps at each.
+    explicit TextMemo(qsizetype sweepInterval = 256)
+        : m_minimumSweep(std::max<qsizetype>(1, sweepInterval))
+        , m_sweepAfter(m_minimumSweep)
+    {
+    }
+
     // The facts of `text`, made by `make(text)` the first time it is asked
     // about. The reference holds until the next call.
     template <typename Make>
@@ -48,21 +56,21 @@ private:
         Facts facts;
     };
 
-    // Every so many lookups as there are entries: a text let go by its
-    // owner is not held for long, and the sweeps cost little per lookup.
+    // A text let go by its owner is not held for long, and the sweeps cost
+    // little per lookup.
     void sweep()
     {
         for (auto it = m_entries.begin(); it != m_entries.end();)
             it = it->text.isDetached() ? m_entries.erase(it) : std::next(it);
         m_lookups = 0;
-        m_sweepAfter = std::max<qsizetype>(minimumSweepInterval, m_entries.size());
+        m_sweepAfter = std::max(m_minimumSweep, m_entries.size());
     }
 
-    static constexpr qsizetype minimumSweepInterval = 256;
     QHash<Key, Entry> m_entries;
     Facts m_unkept{};
+    qsizetype m_minimumSweep;
     qsizetype m_lookups = 0;
-    qsizetype m_sweepAfter = minimumSweepInterval;
+    qsizetype m_sweepAfter;
 };
 
 } // namespace quorvane

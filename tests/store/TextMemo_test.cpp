@@ -49,6 +49,12 @@ TEST(TextMemo, LetsGoOfTextsNoOneElseHolds)
     int made = 0;
     memo.of(kept, [&](const QString&) { return ++made; });
     EXPECT_EQ(made, 0);
+
+    // A memo of a few long texts lets go at the next lookup.
+    TextMemo<int> eager(1);
+    eager.of(ownCopy(QStringLiteral("deleted item")), [](const QString&) { return 0; });
+    eager.of(kept, [](const QString&) { return 1; });
+    EXPECT_EQ(eager.size(), 1);
 }
 
 } // namespace

@@ -184,7 +184,8 @@ bool ItemMenuModel::hasLineBreak(const QString& text)
     if (text.size() <= scanLimit)
         return false;
     // Menus are built on the thread that shows them; each keeps its own.
-    thread_local TextMemo<bool> rest;
+    // Few texts get here, and a deleted one is let go at the next menu.
+    thread_local TextMemo<bool> rest(1);
     return rest.of(text, [](const QString& whole) { return QStringView(whole).sliced(scanLimit).contains(u'\n'); });
 }
 
