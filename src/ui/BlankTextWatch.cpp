@@ -69,7 +69,7 @@ int BlankTextWatch::textEnd() const
     return m_document->characterCount() - 1;
 }
 
-// Character by character through the document's own pieces: a block's
+// Character by character through the document's own fragments: a block's
 // text() would copy a whole paragraph, which may be all of a long text.
 int BlankTextWatch::firstNonBlank(int from, int to) const
 {
