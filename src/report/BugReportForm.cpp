@@ -5,7 +5,9 @@
 #include "report/core/ReportAttachments.h"
 #include "report/core/ReportValidation.h"
 #include "report/core/ScreenshotLoader.h"
+#include "ui/BlankTextWatch.h"
 #include "ui/LineFeedOnShiftReturn.h"
+#include "ui/PlainTextContent.h"
 #include "ui/AccessibleAlert.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -214,6 +216,10 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
         update();
     });
 
+    // A keystroke reads nothing of the description, which may be pasted
+    // megabytes: its trimmed length follows from the range of each change,
+    // and the text is read only to be sent.
+    m_descriptionSpan = BlankTextWatch::attach(m_description->document());
     connect(m_description, &QPlainTextEdit::textChanged, this, &BugReportForm::refresh);
     connect(m_email, &QLineEdit::textChanged, this, &BugReportForm::refresh);
     connect(m_email, &QLineEdit::returnPressed, this, &BugReportForm::sendReport);
@@ -246,16 +252,16 @@ BugReportForm::~BugReportForm() = default;
 
 bool BugReportForm::canSend() const
 {
-    return ReportValidation::canSend(m_description->toPlainText(), m_email->text(), m_sending);
+    return ReportValidation::canSend(m_descriptionSpan->trimmedLength(), m_email->text(), m_sending);
 }
 
 void BugReportForm::refresh()
 {
-    const QString description = m_description->toPlainText();
-    const bool tooLong = ReportValidation::descriptionTooLong(description);
+    const qsizetype length = m_descriptionSpan->trimmedLength();
+    const bool tooLong = ReportValidation::descriptionTooLong(length);
     m_lengthWarning->setVisible(tooLong);
     if (tooLong)
-        m_lengthWarning->setText(lengthWarningText(ReportValidation::descriptionLength(description)));
+        m_lengthWarning->setText(lengthWarningText(length));
     m_emailWarning->setVisible(!ReportValidation::emailAcceptable(m_email->text()));
     m_showLog->setToolTip(m_includeLog->isChecked()
                               ? QStringLiteral("Opens the exact file that would be sent \u2014 event names, app names, "
@@ -280,7 +286,7 @@ void BugReportForm::sendReport()
     m_mailtoOpened = false;
     refresh();
     ReportDelivery::Request request;
-    request.description = m_description->toPlainText();
+    request.description = PlainTextContent::asPlainText(m_description->document());
     request.email = m_email->text();
     request.includeLog = m_includeLog->isChecked();
     for (const ReportAttachment& attachment : m_attachments->items())
@@ -290,8 +296,8 @@ void BugReportForm::sendReport()
 
 void BugReportForm::openMailDraft()
 {
-    const QUrl url = ReportMail::url(m_description->toPlainText(), m_email->text(), m_attachments->count(),
-                                    m_includeLog->isChecked(), m_services.mailFacts);
+    const QUrl url = ReportMail::url(PlainTextContent::asPlainText(m_description->document()), m_email->text(),
+                                    m_attachments->count(), m_includeLog->isChecked(), m_services.mailFacts);
     if (!url.isValid() || !m_services.mail) {
         m_mailtoFailed = true;
         refresh();

@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace quorvane {
 
+class BlankTextWatch;
 class MailComposer;
 class ReportAttachments;
 class ScreenshotLoader;
@@ -94,6 +95,7 @@ private:
     bool m_mailtoFailed = false;
 
     QPlainTextEdit* m_description;
+    BlankTextWatch* m_descriptionSpan;
     QLabel* m_lengthWarning;
     QLineEdit* m_email;
     QLabel* m_emailWarning;

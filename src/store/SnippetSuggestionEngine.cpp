@@ -7,6 +7,8 @@
 
 #include <QCryptographicHash>
 
+#include <atomic>
+
 namespace quorvane {
 
 namespace SnippetSuggestionEngine {
@@ -18,12 +20,17 @@ constexpr qint64 kMinimumSpanSeconds = 86400;
 constexpr int kMinimumLength = 12;
 constexpr int kReusesWithoutPin = 3;
 
+std::atomic<quint64> s_wholeTextWorks{0};
+
 } // namespace
+
+quint64 wholeTextWorks() { return s_wholeTextWorks.load(std::memory_order_relaxed); }
 
 QString normalizedKey(const QString& text)
 {
     // The history index keeps a key for every text: held as a part of the
     // canonical text (itself the text, mostly), it costs no copy.
+    s_wholeTextWorks.fetch_add(1, std::memory_order_relaxed);
     const QString canonical = text.normalized(QString::NormalizationForm_C);
     const QStringView whole(canonical.constData(), canonical.size()); // a null text too has an address here
     const QStringView key = keyPart(whole);
@@ -39,14 +46,16 @@ QStringView keyPart(QStringView canonical)
     return key;
 }
 
-QString hash(const QString& text)
+QString hash(const QString& text) { return hashOfKey(normalizedKey(text)); }
+
+QString hashOfKey(const QString& key)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(normalizedKey(text).toUtf8(), QCryptographicHash::Sha256).toHex());
+    s_wholeTextWorks.fetch_add(1, std::memory_order_relaxed);
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 bool qualifies(const ClipboardItem& item, const std::function<bool()>& isAlreadySnippet,
-               const std::function<bool()>& isPinned, const std::function<bool(const QString& hash)>& isDismissed)
+               const std::function<bool()>& isPinned, const std::function<bool()>& isDismissed)
 {
     if (item.isImage || item.isFile || item.suggestUseCount < 1)
         return false;
@@ -64,7 +73,7 @@ bool qualifies(const ClipboardItem& item, const std::function<bool()>& isAlready
         return false;
     if (isAlreadySnippet())
         return false;
-    return !isDismissed(hash(item.content));
+    return !isDismissed();
 }
 
 } // namespace SnippetSuggestionEngine

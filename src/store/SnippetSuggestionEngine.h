@@ -25,12 +25,19 @@ QStringView keyPart(QStringView canonical);
 // The SHA-256 of the normalized key's UTF-8 bytes in lowercase hex: what
 // the list of dismissed suggestions stores instead of the text itself.
 QString hash(const QString& text);
+// The same of a key already normalized.
+QString hashOfKey(const QString& key);
+
+// How many times a whole text has been put in canonical form or hashed
+// here since the program began: a row drawn again must not do either, and
+// this lets that be seen.
+quint64 wholeTextWorks();
 
 // Whether `item` qualifies. The predicates are asked at most once each, and
 // only when the rule gets to them, since they scan snippets, pins or the
-// dismissed list.
+// dismissed list (whether the item's hash is in it) and read the whole text.
 bool qualifies(const ClipboardItem& item, const std::function<bool()>& isAlreadySnippet,
-               const std::function<bool()>& isPinned, const std::function<bool(const QString& hash)>& isDismissed);
+               const std::function<bool()>& isPinned, const std::function<bool()>& isDismissed);
 
 } // namespace SnippetSuggestionEngine
 

@@ -5,7 +5,6 @@
 #include "store/StoreSettings.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace quorvane {
 
@@ -20,42 +19,47 @@ SnippetSuggestions::SnippetSuggestions(UserDefaults& defaults, const StoreSettin
 {
 }
 
+SnippetSuggestions::Key& SnippetSuggestions::keyOf(const QString& text) const
+{
+    return m_keys.of(text, [](const QString& t) { return Key{SnippetSuggestionEngine::normalizedKey(t), {}}; });
+}
+
 bool SnippetSuggestions::isSuggested(const ClipboardItem& item) const
 {
     if (!m_settings.suggestSnippets)
         return false;
-    // The key is computed only when the rule reaches a scan that needs it.
-    std::optional<QString> key;
-    auto itemKey = [&] {
-        if (!key)
-            key = SnippetSuggestionEngine::normalizedKey(item.content);
-        return *key;
-    };
+    // The keys are worked out only when the rule reaches a scan that needs
+    // them, and each text's only once.
     const QList<PinnedSnippet>& snippets = m_snippets.snippets();
     const QList<QuickPin>& pins = m_pins.pins();
     return SnippetSuggestionEngine::qualifies(
         item,
         [&] {
-            return std::any_of(snippets.cbegin(), snippets.cend(), [&](const PinnedSnippet& s) {
-                return SnippetSuggestionEngine::normalizedKey(s.content) == itemKey();
-            });
+            const QString key = keyTextOf(item.content);
+            return std::any_of(snippets.cbegin(), snippets.cend(),
+                               [&](const PinnedSnippet& s) { return keyTextOf(s.content) == key; });
         },
         [&] {
-            return std::any_of(pins.cbegin(), pins.cend(), [&](const QuickPin& p) {
-                return SnippetSuggestionEngine::normalizedKey(p.content) == itemKey();
-            });
+            const QString key = keyTextOf(item.content);
+            return std::any_of(pins.cbegin(), pins.cend(),
+                               [&](const QuickPin& p) { return keyTextOf(p.content) == key; });
         },
-        [&](const QString& hash) { return m_dismissed.contains(hash); });
+        [&] {
+            Key& key = keyOf(item.content);
+            if (!key.digest)
+                key.digest = SnippetSuggestionEngine::hashOfKey(key.key);
+            return m_dismissed.contains(*key.digest);
+        });
 }
 
 bool SnippetSuggestions::isSuggestedText(const QString& text) const
 {
     if (!m_settings.suggestSnippets)
         return false;
-    const QString key = SnippetSuggestionEngine::normalizedKey(text);
+    const QString key = keyTextOf(text);
     // Only the newest reused copy speaks for the text.
     for (const ClipboardItem& item : m_history)
-        if (item.suggestUseCount > 0 && item.isText() && SnippetSuggestionEngine::normalizedKey(item.content) == key)
+        if (item.suggestUseCount > 0 && item.isText() && keyTextOf(item.content) == key)
             return isSuggested(item);
     return false;
 }

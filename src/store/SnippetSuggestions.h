@@ -2,9 +2,12 @@
 
 #include "store/ClipboardItem.h"
 #include "store/SnippetSuggestionEngine.h"
+#include "store/TextMemo.h"
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace quorvane {
 
@@ -31,7 +34,18 @@ public:
     void dismiss(const QString& content);
 
 private:
+    // A text's suggestion key, and the hash of it once asked for.
+    struct Key {
+        QString key;
+        std::optional<QString> digest;
+    };
+    // The key of `text`, worked out once for as long as the text lives: the
+    // picker asks for every row it draws, and a text may run to megabytes.
+    Key& keyOf(const QString& text) const;
+    QString keyTextOf(const QString& text) const { return keyOf(text).key; }
+
     DismissedSuggestions m_dismissed;
+    mutable TextMemo<Key> m_keys;
     const StoreSettings& m_settings;
     const QList<ClipboardItem>& m_history;
     const QuickPinList& m_pins;

@@ -24,4 +24,12 @@ QString of(const QTextDocument* document)
     return text;
 }
 
+QString asPlainText(const QTextDocument* document)
+{
+    if (!document)
+        return {};
+    s_wholeTextReads.fetch_add(1, std::memory_order_relaxed);
+    return document->toPlainText();
+}
+
 } // namespace quorvane::PlainTextContent

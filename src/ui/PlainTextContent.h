@@ -12,7 +12,12 @@ namespace quorvane::PlainTextContent {
 // unchanged would still come back altered.
 QString of(const QTextDocument* document);
 
-// How many times of() has read a whole document since the program began:
+// The document's text as QTextDocument::toPlainText() gives it (no-break
+// spaces as spaces, line separators as line feeds), for a form whose text
+// is sent on rather than kept. Counted as a whole read, as of() is.
+QString asPlainText(const QTextDocument* document);
+
+// How many times of() or asPlainText() has read a whole document since the program began:
 // editors must not do so on each keystroke, and this lets that be seen.
 quint64 wholeTextReads();
 

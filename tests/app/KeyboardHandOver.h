@@ -655,6 +655,31 @@ protected:
         return std::nullopt;
     }
 
+    // Every way of closing every window of `table` (each with its name and
+    // closings), each from a picker opened anew over the xterm, with the
+    // settings window open behind or not: `runOne(window, closing, name)`
+    // opens the window, closes it and types the marker. A picker that does
+    // not open fails that case alone.
+    template <typename Window, typename RunOne>
+    void forEachClosing(const QList<Window>& table, bool settingsOpen, RunOne runOne)
+    {
+        setSettingsOpen(settingsOpen);
+        for (const Window& window : table) {
+            for (const auto& closing : window.closings) {
+                const std::string name = std::string(window.name) + " closed by " + closing.how
+                                       + (settingsOpen ? ", settings open" : ", settings closed");
+                if (const std::optional<std::string> failed = openPicker()) {
+                    ADD_FAILURE() << name << ": " << *failed;
+                    reportCase(name, "FAILS: " + *failed);
+                    putAway();
+                    xtermGotMeanwhile();
+                    continue;
+                }
+                runOne(window, closing, name);
+            }
+        }
+    }
+
     // A button of a history row's bar, pressed with the pointer.
     void pressRowButton(const ClipboardItem& item, RowButton button)
     {

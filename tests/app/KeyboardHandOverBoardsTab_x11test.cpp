@@ -132,32 +132,21 @@ protected:
 
     void runTable(bool settingsOpen)
     {
-        setSettingsOpen(settingsOpen);
-        for (const TabWindow& window : table()) {
-            for (const Closing& closing : window.closings) {
-                const std::string name = std::string(window.name) + " closed by " + closing.how
-                                       + (settingsOpen ? ", settings open" : ", settings closed");
-                if (const std::optional<std::string> failed = openPicker()) {
-                    ADD_FAILURE() << name << ": " << *failed;
-                    reportCase(name, "FAILS: " + *failed);
-                    putAway();
-                    xtermGotMeanwhile();
-                    continue;
-                }
-                showBoardsTab();
-                Steps steps;
-                window.open(steps);
-                steps.add(QStringLiteral("it is open with the keyboard"), window.isOpen, closing.close);
-                const auto gone = [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); };
-                // Or the picker went instead: the marker then shows where
-                // the keyboard went.
-                steps.add(QStringLiteral("it is gone"), [this, gone] { return gone() || !pickerShows(); }, {});
-                runCase(name, steps, QStringLiteral("picker"), [this, gone] {
-                    EXPECT_TRUE(gone()) << "it is still open";
-                    EXPECT_TRUE(pickerShows()) << "the picker closed with it";
-                });
-            }
-        }
+        const auto runOne = [this](const TabWindow& window, const Closing& closing, const std::string& name) {
+            showBoardsTab();
+            Steps steps;
+            window.open(steps);
+            steps.add(QStringLiteral("it is open with the keyboard"), window.isOpen, closing.close);
+            const auto gone = [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); };
+            // Or the picker went instead: the marker then shows where
+            // the keyboard went.
+            steps.add(QStringLiteral("it is gone"), [this, gone] { return gone() || !pickerShows(); }, {});
+            runCase(name, steps, QStringLiteral("picker"), [this, gone] {
+                EXPECT_TRUE(gone()) << "it is still open";
+                EXPECT_TRUE(pickerShows()) << "the picker closed with it";
+            });
+        };
+        forEachClosing(table(), settingsOpen, runOne);
     }
 
     Board m_board;

@@ -132,34 +132,23 @@ protected:
 
     void runTable(bool settingsOpen)
     {
-        setSettingsOpen(settingsOpen);
-        for (const ToolWindow& window : table()) {
-            for (const Closing& closing : window.closings) {
-                const std::string name = std::string(window.name) + " closed by " + closing.how
-                                       + (settingsOpen ? ", settings open" : ", settings closed");
-                if (const std::optional<std::string> failed = openPicker()) {
-                    ADD_FAILURE() << name << ": " << *failed;
-                    reportCase(name, "FAILS: " + *failed);
-                    putAway();
-                    xtermGotMeanwhile();
-                    continue;
+        const auto runOne = [this](const ToolWindow& window, const Closing& closing, const std::string& name) {
+            Steps steps;
+            steps.add(QStringLiteral("the picker shows"), [this] { return pickerShows(); }, window.open);
+            steps.add(QStringLiteral("it is open with the keyboard"), window.isOpen, closing.close);
+            const bool pickerStays = closing.expected == QStringLiteral("picker");
+            // Gone with the picker, when it takes the picker along: the
+            // marker then shows where the keyboard went.
+            steps.add(QStringLiteral("it is gone"),
+                      [&window, pickerStays, this] { return window.isGone() || (pickerStays && !pickerShows()); }, {});
+            runCase(name, steps, closing.expected, [&] {
+                EXPECT_TRUE(window.isGone()) << "it is still open";
+                if (pickerStays) {
+                    EXPECT_TRUE(pickerShows()) << "the picker closed with it";
                 }
-                Steps steps;
-                steps.add(QStringLiteral("the picker shows"), [this] { return pickerShows(); }, window.open);
-                steps.add(QStringLiteral("it is open with the keyboard"), window.isOpen, closing.close);
-                const bool pickerStays = closing.expected == QStringLiteral("picker");
-                // Gone with the picker, when it takes the picker along: the
-                // marker then shows where the keyboard went.
-                steps.add(QStringLiteral("it is gone"),
-                          [&window, pickerStays, this] { return window.isGone() || (pickerStays && !pickerShows()); }, {});
-                runCase(name, steps, closing.expected, [&] {
-                    EXPECT_TRUE(window.isGone()) << "it is still open";
-                    if (pickerStays) {
-                        EXPECT_TRUE(pickerShows()) << "the picker closed with it";
-                    }
-                });
-            }
-        }
+            });
+        };
+        forEachClosing(table(), settingsOpen, runOne);
     }
 };
 

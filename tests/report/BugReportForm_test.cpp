@@ -9,6 +9,7 @@
 #include "report/core/ReportMail.h"
 #include "report/core/ReportAttachments.h"
 #include "report/core/ReportValidation.h"
+#include "ui/PlainTextContent.h"
 #include "ui/Theme.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -252,6 +254,57 @@ TEST_F(BugReportFormTest, WarningsFollowTheFields)
     form->emailEdit()->setText(QStringLiteral("me@example.org"));
     EXPECT_FALSE(form->emailWarning()->isVisible());
     EXPECT_TRUE(form->sendButton()->isEnabled());
+}
+
+// The limit counts the trimmed text as before, but a keystroke reads none
+// of it: the description may be pasted megabytes.
+TEST_F(BugReportFormTest, TypingFollowsTheLimitWithoutReadingTheDescription)
+{
+    struct Case {
+        const char* name;
+        QString start;
+        int caret; // -1: at the end
+        QString typed;
+        int erased; // backspaces after typing
+        qsizetype length;
+    };
+    const QString limit(ReportValidation::maxDescriptionLength, QLatin1Char('a'));
+    const Case cases[] = {
+        {"one letter short, then at the limit", limit.left(4999) + QStringLiteral("\n  "), 4999, QStringLiteral("b"), 0,
+         5000},
+        {"one past the limit", limit, -1, QStringLiteral("b"), 0, 5001},
+        {"blanks after the limit do not count", limit, -1, QStringLiteral("   "), 0, 5000},
+        {"nor blanks before it", limit, 0, QStringLiteral("  "), 0, 5000},
+        {"erased back to the limit", limit + QStringLiteral("b  "), 5001, QString(), 1, 5000},
+        {"blanks only", QStringLiteral("  \n "), 2, QStringLiteral(" "), 1, 0},
+        {"a megabyte typed into", QStringLiteral("012345678\n").repeated(100 * 1000), 500000, QStringLiteral("yz"), 1,
+         1000000},
+    };
+    auto form = make(QUrl());
+    form->show();
+    QPlainTextEdit* edit = form->descriptionEdit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->setPlainText(c.start);
+        QTextCursor caret(edit->document());
+        caret.setPosition(c.caret < 0 ? edit->document()->characterCount() - 1 : c.caret);
+        edit->setTextCursor(caret);
+
+        const quint64 before = PlainTextContent::wholeTextReads();
+        QTest::keyClicks(edit, c.typed);
+        for (int i = 0; i < c.erased; ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(PlainTextContent::wholeTextReads(), before) << "a keystroke read the whole description";
+
+        const QString text = edit->toPlainText();
+        ASSERT_EQ(ReportValidation::descriptionLength(text), c.length);
+        const bool tooLong = ReportValidation::descriptionTooLong(text);
+        EXPECT_EQ(form->lengthWarning()->isVisible(), tooLong);
+        if (tooLong)
+            EXPECT_EQ(form->lengthWarning()->text(), BugReportForm::lengthWarningText(c.length));
+        EXPECT_EQ(form->sendButton()->isEnabled(), ReportValidation::canSend(text, QString(), false));
+        EXPECT_EQ(form->canSend(), c.length >= 1 && c.length <= ReportValidation::maxDescriptionLength);
+    }
 }
 
 // The mail program's exit status decides: 0 opened a draft, anything else

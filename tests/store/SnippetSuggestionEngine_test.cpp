@@ -73,7 +73,7 @@ TEST(SnippetSuggestionEngineTest, TheRuleNeedsReusesOverMoreThanADayOfALongEnoug
     };
     for (const Case& c : cases) {
         const bool result = SnippetSuggestionEngine::qualifies(
-            c.item, [] { return false; }, [&] { return c.pinned; }, [](const QString&) { return false; });
+            c.item, [] { return false; }, [&] { return c.pinned; }, [] { return false; });
         EXPECT_EQ(result, c.expected) << c.what;
     }
 }
@@ -84,7 +84,7 @@ TEST(SnippetSuggestionEngineTest, PredicatesAreAskedOnlyWhenTheRuleReachesThem)
     auto ask = [&](const ClipboardItem& item) {
         return SnippetSuggestionEngine::qualifies(
             item, [&] { return ++snippetAsks, false; }, [&] { return ++pinAsks, false; },
-            [&](const QString&) { return ++dismissAsks, false; });
+            [&] { return ++dismissAsks, false; });
     };
     ask(reused(QStringLiteral("short"), 3, 90000));
     EXPECT_EQ(snippetAsks + pinAsks + dismissAsks, 0);

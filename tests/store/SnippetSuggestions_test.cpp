@@ -122,3 +122,50 @@ TEST_F(SnippetSuggestionsTest, ADamagedDismissedListCountsAsEmpty)
 }
 
 } // namespace
+
+namespace {
+
+// A copy of `text` with storage of its own, as a text read anew would have.
+QString freshCopy(const QString& text) { return QString(text.constData(), text.size()); }
+
+} // namespace
+
+// The picker asks for every row it draws: a long text is put in canonical
+// form and hashed once, not each time, and the answers still follow the
+// snippets, pins and dismissals as they change.
+TEST_F(SnippetSuggestionsTest, ALongTextIsWorkedOutOnceHoweverOftenItsRowIsDrawn)
+{
+    auto store = makeStore();
+    const QString longText = freshCopy(QStringLiteral("Kind regards from all of us, Sam. ").repeated(150 * 1000));
+    store->setItems({reused(longText, 3)});
+    // Texts read from the settings have storage of their own, as these.
+    const QString pinned = freshCopy(QStringLiteral("a pinned text of its own"));
+    store->setQuickPins({pin(pinned)});
+    store->addSnippet(QStringLiteral("Other"), freshCopy(QStringLiteral("another snippet entirely")), std::nullopt);
+    const ClipboardItem shown = store->items().first();
+    ASSERT_TRUE(store->isSuggestedSnippet(shown));
+    ASSERT_FALSE(store->isSuggestedContent(pinned));
+
+    const quint64 before = SnippetSuggestionEngine::wholeTextWorks();
+    for (int row = 0; row < 20; ++row) {
+        EXPECT_TRUE(store->isSuggestedSnippet(shown));
+        EXPECT_TRUE(store->hasActiveSnippetSuggestion());
+        EXPECT_FALSE(store->isSuggestedContent(pinned));
+    }
+    EXPECT_EQ(SnippetSuggestionEngine::wholeTextWorks(), before) << "a row drawn again read the long text";
+
+    // The same characters as a snippet of their own: no longer suggested.
+    store->addSnippet(QStringLiteral("Long"), freshCopy(longText), std::nullopt);
+    EXPECT_FALSE(store->isSuggestedSnippet(shown));
+    for (const PinnedSnippet& s : store->pinnedItems())
+        if (s.title == QStringLiteral("Long"))
+            store->removeSnippet(s.id);
+    EXPECT_TRUE(store->isSuggestedSnippet(shown));
+    store->dismissSuggestion(freshCopy(longText));
+    EXPECT_FALSE(store->isSuggestedSnippet(shown));
+
+    // A text set anew under the same id is judged by its new characters.
+    ClipboardItem changed = shown;
+    changed.content = freshCopy(signature);
+    EXPECT_TRUE(store->isSuggestedSnippet(changed));
+}

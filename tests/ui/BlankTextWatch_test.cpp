@@ -18,6 +18,11 @@ bool blankByReading(const QTextDocument* document)
     return PlainTextContent::of(document).trimmed().isEmpty();
 }
 
+int trimmedLengthByReading(const QTextDocument* document)
+{
+    return int(PlainTextContent::of(document).trimmed().size());
+}
+
 void replace(QTextDocument* document, int at, int removing, const QString& text)
 {
     QTextCursor cursor(document);
@@ -51,6 +56,10 @@ TEST(BlankTextWatch, FollowsEditsBeforeAtAndAfterTheFirstCharacterThatCounts)
          {{1, 5, QString(), true}, {0, 0, QStringLiteral("\t"), true}, {1, 0, QStringLiteral("c"), false}}},
         {"a replacement before it that brings its own text", QStringLiteral("  z"),
          {{0, 1, QStringLiteral("y "), false}, {0, 3, QString(), false}, {0, 1, QString(), true}}},
+        {"text typed after the last character, then the last character goes", QStringLiteral("a  b \n"),
+         {{6, 0, QStringLiteral("c "), false}, {6, 1, QString(), false}, {3, 4, QStringLiteral("\t"), false}}},
+        {"a deletion that spans the last character only", QStringLiteral("xy \n z"),
+         {{4, 2, QString(), false}, {1, 0, QStringLiteral(" "), false}, {0, 4, QString(), true}}},
         {"no-break space and line separator are blank", QString(),
          {{0, 0, QString(QChar::Nbsp) + QChar::LineSeparator, true}, {1, 0, QStringLiteral("."), false}}},
     };
@@ -60,10 +69,12 @@ TEST(BlankTextWatch, FollowsEditsBeforeAtAndAfterTheFirstCharacterThatCounts)
         document.setPlainText(c.start);
         BlankTextWatch* watch = BlankTextWatch::attach(&document);
         EXPECT_EQ(watch->isBlank(), blankByReading(&document));
+        EXPECT_EQ(watch->trimmedLength(), trimmedLengthByReading(&document));
         for (const Step& step : c.steps) {
             replace(&document, step.at, step.removing, step.text);
             EXPECT_EQ(watch->isBlank(), step.blank) << "after editing at " << step.at;
             EXPECT_EQ(watch->isBlank(), blankByReading(&document));
+            EXPECT_EQ(watch->trimmedLength(), trimmedLengthByReading(&document)) << "after editing at " << step.at;
         }
     }
 }
@@ -97,6 +108,7 @@ TEST(BlankTextWatch, AgreesWithTheWholeTextThroughRandomEditsUndoAndRedo)
             replace(document, at, removing, text);
         }
         ASSERT_EQ(watch->isBlank(), blankByReading(document)) << "step " << i;
+        ASSERT_EQ(watch->trimmedLength(), trimmedLengthByReading(document)) << "step " << i;
     }
     EXPECT_GT(changes, 0);
 }

@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -25,6 +26,16 @@ namespace {
 constexpr int padX = 7;
 constexpr int padY = 5;
 constexpr qreal cornerRadius = 6;
+
+// The first `limit` characters of `block`, read without the rest: on each
+// keystroke, and one paragraph may be all of a long text.
+QString blockStart(const QTextBlock& block, int limit)
+{
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + std::min(block.length() - 1, limit), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
 } // namespace
 
 BoardInlineEditor::BoardInlineEditor(QWidget* parent)
@@ -82,7 +93,7 @@ BoardInlineEditor::Measure BoardInlineEditor::measure() const
     qreal height = 0;
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid() && lines < maxLines; block = block.next()) {
-        QTextLayout layout(block.text().left(longest), font());
+        QTextLayout layout(blockStart(block, longest), font());
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid() && lines < maxLines; line = layout.createLine()) {

@@ -5,8 +5,11 @@
 #include "picker/actions/LinkTools.h"
 #include "picker/actions/TextTools.h"
 #include "store/ClipboardItem.h"
+#include "store/TextMemo.h"
 
 #include <QUrl>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -173,12 +176,25 @@ QString ItemMenuModel::startOf(const QString& text, qsizetype limit)
     return text.first(text[limit - 1].isHighSurrogate() ? limit - 1 : limit);
 }
 
+bool ItemMenuModel::hasLineBreak(const QString& text)
+{
+    const QStringView start = QStringView(text).first(std::min(text.size(), scanLimit));
+    if (start.contains(u'\n'))
+        return true;
+    if (text.size() <= scanLimit)
+        return false;
+    // Menus are built on the thread that shows them; each keeps its own.
+    // Few texts get here, and a deleted one is let go at the next menu.
+    thread_local TextMemo<bool> rest(1);
+    return rest.of(text, [](const QString& whole) { return QStringView(whole).sliced(scanLimit).contains(u'\n'); });
+}
+
 ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
 {
     QList<ItemMenuEntry> children;
     children.append(entry(QStringLiteral("Clean Up Formatting"), QStringLiteral("wand.and.sparkles"),
                           QStringLiteral("Clean Up Formatting"), ItemAction::cleanUpFormatting));
-    if (item.content.contains(u'\n'))
+    if (hasLineBreak(item.content))
         children.append(entry(QStringLiteral("Remove Line Breaks"), QStringLiteral("text.alignleft"),
                               QStringLiteral("Remove Line Breaks"), ItemAction::removeLineBreaks));
     children.append(submenu(QStringLiteral("Change Case"), QStringLiteral("textformat.size"),

@@ -40,7 +40,7 @@ qsizetype ReportValidation::descriptionLength(const QString& description)
 
 bool ReportValidation::descriptionTooLong(const QString& description)
 {
-    return descriptionLength(description) > maxDescriptionLength;
+    return descriptionTooLong(descriptionLength(description));
 }
 
 bool ReportValidation::emailAcceptable(const QString& email)
@@ -57,8 +57,12 @@ bool ReportValidation::emailAcceptable(const QString& email)
 
 bool ReportValidation::canSend(const QString& description, const QString& email, bool isSending)
 {
-    const qsizetype length = descriptionLength(description);
-    return length >= 1 && length <= maxDescriptionLength && emailAcceptable(email) && !isSending;
+    return canSend(descriptionLength(description), email, isSending);
+}
+
+bool ReportValidation::canSend(qsizetype descriptionLength, const QString& email, bool isSending)
+{
+    return descriptionLength >= 1 && descriptionLength <= maxDescriptionLength && emailAcceptable(email) && !isSending;
 }
 
 } // namespace quorvane

@@ -15,9 +15,13 @@ public:
     // line breaks, in UTF-16 code units.
     static qsizetype descriptionLength(const QString& description);
     static bool descriptionTooLong(const QString& description);
+    static bool descriptionTooLong(qsizetype descriptionLength) { return descriptionLength > maxDescriptionLength; }
     // Empty (or spaces and tabs only) is acceptable: the field is optional.
     static bool emailAcceptable(const QString& email);
     static bool canSend(const QString& description, const QString& email, bool isSending);
+    // The same for a description whose length (as descriptionLength()
+    // counts it) is known: a form follows it without reading the text.
+    static bool canSend(qsizetype descriptionLength, const QString& email, bool isSending);
 };
 
 } // namespace quorvane

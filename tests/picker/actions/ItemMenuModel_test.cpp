@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -369,3 +370,43 @@ TEST(ItemMenuModel, OnlyALinkTextOffersAQRCode)
         EXPECT_EQ(lines.contains(QStringLiteral("Generate QR Code")), c.offered);
     }
 }
+
+namespace {
+
+bool offersRemoveLineBreaks(const QString& text)
+{
+    const ItemMenuEntry transform = ItemMenuModel::transformMenu(ClipboardItem::makeText(text));
+    return std::any_of(transform.children.cbegin(), transform.children.cend(),
+                       [](const ItemMenuEntry& e) { return e.title == QStringLiteral("Remove Line Breaks"); });
+}
+
+// Only the start of a text is looked through each time a menu opens, but a
+// line feed anywhere in it still offers "Remove Line Breaks".
+TEST(ItemMenuModelTest, RemoveLineBreaksIsOfferedForALineFeedAnywhere)
+{
+    const qsizetype limit = ItemMenuModel::scanLimit;
+    const QString words(limit - 1, QLatin1Char('w'));
+    const QString huge = QStringLiteral("five megabytes ").repeated(350 * 1000);
+    const struct {
+        const char* name;
+        QString text;
+        bool offered;
+    } cases[] = {
+        {"one line", QStringLiteral("one line"), false},
+        {"a carriage return alone", QStringLiteral("a\rb"), false},
+        {"two lines", QStringLiteral("a\nb"), true},
+        {"the last character looked at first", words + QStringLiteral("\n"), true},
+        {"the first one not looked at first", words + QStringLiteral("w\n"), true},
+        {"as long as the part looked at", words + QStringLiteral("w"), false},
+        {"megabytes on one line", huge, false},
+        {"megabytes with one line feed at their end", huge + QStringLiteral("\n"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ItemMenuModel::hasLineBreak(c.text), c.offered);
+        EXPECT_EQ(offersRemoveLineBreaks(c.text), c.offered);
+        EXPECT_EQ(offersRemoveLineBreaks(c.text), c.offered) << "asked again";
+    }
+}
+
+} // namespace

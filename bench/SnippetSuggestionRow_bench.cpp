@@ -1,0 +1,86 @@
+// What the snippet-suggestion mark costs a row each time the picker asks
+// for its state, on a history text of 10 KB, 1 MB and 5 MB that the rule
+// picks (reused over days, with a quick pin and a snippet to compare).
+#include "platform/UserDefaults.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "platform/fake/FakePasteboard.h"
+#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
+#include "support/OffscreenBenchMain.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace quorvane;
+
+namespace {
+
+void BM_SuggestionMarkPerRowState(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    DiagnosticLogger::shared().setLogDirectory(dir.path());
+    FakePasteboard pasteboard;
+    FakeFrontApplication front;
+    UserDefaults defaults;
+    ClipboardManager::Timings t;
+    t.pollMs = 3600 * 1000;
+    t.saveDelayMs = 3600 * 1000;
+    ClipboardManager store(ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, dir.path(), t});
+
+    const QString line = QStringLiteral("Kind regards from all of us at the office, Sam.\n");
+    QString content;
+    content.reserve(state.range(0) + line.size());
+    while (content.size() < state.range(0))
+        content += line;
+    ClipboardItem item = ClipboardItem::makeText(content);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    item.timestamp = now.addDays(-3);
+    item.suggestUseCount = 3;
+    item.suggestFirstUseAt = item.timestamp;
+    item.suggestLastUseAt = now;
+    store.setItems({item});
+    store.setQuickPins({QuickPin{QUuid::createUuid(), QStringLiteral("a pinned text"), now}});
+    store.addSnippet(QStringLiteral("Other"), QStringLiteral("another snippet"), std::nullopt);
+    const ClipboardItem shown = store.items().first();
+
+    // The first ask apart: it may work out what later asks reuse.
+    double firstMs = -1;
+    double longestMs = 0;
+    double totalMs = 0;
+    int asks = 0;
+    bool suggested = false;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        for (int i = 0; i < 51; ++i) {
+            timer.start();
+            suggested = store.isSuggestedSnippet(shown);
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (firstMs < 0) {
+                firstMs = ms;
+                continue;
+            }
+            longestMs = std::max(longestMs, ms);
+            totalMs += ms;
+            ++asks;
+        }
+    }
+    state.counters["first_ms"] = firstMs;
+    state.counters["per_row_state_ms"] = totalMs / std::max(asks, 1);
+    state.counters["longest_later_ms"] = longestMs;
+    state.counters["suggested"] = suggested ? 1 : 0;
+    state.SetLabel(QStringLiteral("%1 KB").arg(state.range(0) / 1000).toStdString());
+}
+BENCHMARK(BM_SuggestionMarkPerRowState)
+    ->Arg(10 * 1000)
+    ->Arg(1000 * 1000)
+    ->Arg(5 * 1000 * 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) { return quorvane::bench::runOffscreen(argc, argv); }
