@@ -10,7 +10,9 @@ namespace quorvane::BoardsTabRules {
 
 namespace {
 
-bool holds(const QString& text, const QString& query) { return text.toLower().contains(query); }
+// Compared in place: a lower-case copy of every item's text on each key
+// typed in the search field would cost as much as the board's texts.
+bool holds(const QString& text, const QString& query) { return text.contains(query, Qt::CaseInsensitive); }
 
 QString plural(int n, const char* word, bool countable = true)
 {
