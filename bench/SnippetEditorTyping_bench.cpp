@@ -8,15 +8,12 @@
 #include "settings/SnippetsTab.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "support/EditorTyping.h"
 #include "support/OffscreenBenchMain.h"
 
-#include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 
 using namespace quorvane;
@@ -38,22 +35,9 @@ struct Fixture {
         t.saveDelayMs = 3600 * 1000;
         store = std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, dir.path(), t});
-        const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog, again and again.\n");
-        QString content;
-        content.reserve(bytes + line.size());
-        while (content.size() < bytes)
-            content += line;
-        store->addSnippet(QStringLiteral("Long"), content, std::nullopt);
+        store->addSnippet(QStringLiteral("Long"), bench::proseOf(bytes), std::nullopt);
     }
 };
-
-void typeKey(QWidget* target, Qt::Key key, const QString& text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &release);
-}
 
 // Typing 40 letters then erasing 10, into the middle of the snippet.
 void BM_SnippetEditorKeystroke(benchmark::State& state)
@@ -65,32 +49,7 @@ void BM_SnippetEditorKeystroke(benchmark::State& state)
     tab.resize(720, 640);
     tab.show();
     tab.editSnippet(f.store->pinnedItems().first().id);
-    QPlainTextEdit* editor = tab.contentField();
-    QTextCursor middle(editor->document());
-    middle.setPosition(editor->document()->characterCount() / 2);
-    editor->setTextCursor(middle);
-    QCoreApplication::processEvents();
-
-    double longestMs = 0;
-    double totalMs = 0;
-    int keys = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        for (int i = 0; i < 50; ++i) {
-            timer.start();
-            if (i < 40)
-                typeKey(editor, Qt::Key_A, QStringLiteral("a"));
-            else
-                typeKey(editor, Qt::Key_Backspace, QString());
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            longestMs = std::max(longestMs, ms);
-            totalMs += ms;
-            ++keys;
-        }
-    }
-    state.counters["per_key_ms"] = totalMs / std::max(keys, 1);
-    state.counters["longest_key_ms"] = longestMs;
-    state.SetLabel(QStringLiteral("%1 KB").arg(state.range(0) / 1000).toStdString());
+    bench::timeKeystrokesInTheMiddle(state, tab.contentField());
 }
 BENCHMARK(BM_SnippetEditorKeystroke)
     ->Arg(10 * 1000)

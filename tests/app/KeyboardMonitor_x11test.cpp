@@ -101,6 +101,38 @@ void holdTheMainThreadFor(Work work)
     waitUntil([&] { return done; }, kWaitMs);
 }
 
+// Our store on the real clipboard, with a paste queue and a board holding
+// one item, for the monitor to paste from.
+struct StoreOnTheClipboard {
+    StoreOnTheClipboard(const QTemporaryDir& dir, FrontApplication& front, const QString& boardItem)
+        : defaults(dir.filePath(QStringLiteral("settings.json")))
+        , store({&pasteboard, &front, &defaults, nullptr, dir.path(), timings()})
+        , queue(store)
+        , board(&store)
+    {
+        board.setItems({boardText(boardItem)});
+    }
+    void serve(KeyboardMonitor::Services& services)
+    {
+        services.clipboardManager = &store;
+        services.pasteQueue = &queue;
+        services.boardSession = &board;
+    }
+    static ClipboardManager::Timings timings()
+    {
+        ClipboardManager::Timings t;
+        t.pollMs = 3600 * 1000;
+        t.screenshotScanMs = 0;
+        return t;
+    }
+
+    X11Pasteboard pasteboard;
+    UserDefaults defaults;
+    ClipboardManager store;
+    PasteQueue queue;
+    BoardSession board;
+};
+
 class KeyboardMonitorX11Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -222,16 +254,10 @@ TEST_F(KeyboardMonitorX11Test, HoldAsksForThePickerAndPastesNothing)
 // Each kind of chord, typed with Caps Lock and Num Lock both on.
 TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
 {
-    X11Pasteboard pasteboard;
-    UserDefaults defaults(m_dir.filePath(QStringLiteral("settings.json")));
-    ClipboardManager::Timings storeTimings;
-    storeTimings.pollMs = 3600 * 1000;
-    storeTimings.screenshotScanMs = 0;
-    ClipboardManager store({&pasteboard, &front, &defaults, nullptr, m_dir.path(), storeTimings});
-    BoardSession board(&store);
-    board.setItems({boardText(QStringLiteral(" and the board"))});
-    services.clipboardManager = &store;
-    services.boardSession = &board;
+    StoreOnTheClipboard clipboard(m_dir, front, QStringLiteral(" and the board"));
+    ClipboardManager& store = clipboard.store;
+    BoardSession& board = clipboard.board;
+    clipboard.serve(services);
     makeMonitor();
     monitor->setQuickWipeWatched(true);
     ASSERT_TRUE(monitor->startMonitoring());
@@ -271,18 +297,11 @@ TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
 // through the xterm's paste key (Shift+Insert, of PRIMARY).
 TEST_F(KeyboardMonitorX11Test, InAnXtermATapStaysCtrlVWhileQueueStepsAndBoardKeysPaste)
 {
-    X11Pasteboard pasteboard;
-    UserDefaults defaults(m_dir.filePath(QStringLiteral("settings.json")));
-    ClipboardManager::Timings storeTimings;
-    storeTimings.pollMs = 3600 * 1000;
-    storeTimings.screenshotScanMs = 0;
-    ClipboardManager store({&pasteboard, &front, &defaults, nullptr, m_dir.path(), storeTimings});
-    PasteQueue queue(store);
-    BoardSession board(&store);
-    board.setItems({boardText(QStringLiteral("[board]"))});
-    services.clipboardManager = &store;
-    services.pasteQueue = &queue;
-    services.boardSession = &board;
+    StoreOnTheClipboard clipboard(m_dir, front, QStringLiteral("[board]"));
+    ClipboardManager& store = clipboard.store;
+    PasteQueue& queue = clipboard.queue;
+    BoardSession& board = clipboard.board;
+    clipboard.serve(services);
     services.timings.hold = std::chrono::minutes(1); // every Ctrl+V here is a tap
     makeMonitor();
     int queueSteps = 0;
@@ -350,18 +369,11 @@ TEST_F(KeyboardMonitorX11Test, TapWhileTheMainThreadIsBusyReachesAnXtermBeforeTh
 // them after it, as they were typed.
 TEST_F(KeyboardMonitorX11Test, PasteAskedForWhileTheMainThreadIsBusyLandsBeforeTheKeysTypedAfterIt)
 {
-    X11Pasteboard pasteboard;
-    UserDefaults defaults(m_dir.filePath(QStringLiteral("settings.json")));
-    ClipboardManager::Timings storeTimings;
-    storeTimings.pollMs = 3600 * 1000;
-    storeTimings.screenshotScanMs = 0;
-    ClipboardManager store({&pasteboard, &front, &defaults, nullptr, m_dir.path(), storeTimings});
-    PasteQueue queue(store);
-    BoardSession board(&store);
-    board.setItems({boardText(QStringLiteral("[board]"))});
-    services.clipboardManager = &store;
-    services.pasteQueue = &queue;
-    services.boardSession = &board;
+    StoreOnTheClipboard clipboard(m_dir, front, QStringLiteral("[board]"));
+    ClipboardManager& store = clipboard.store;
+    PasteQueue& queue = clipboard.queue;
+    BoardSession& board = clipboard.board;
+    clipboard.serve(services);
     services.timings.hold = std::chrono::minutes(1);
     makeMonitor();
     ASSERT_TRUE(monitor->startMonitoring());
