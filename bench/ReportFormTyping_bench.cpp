@@ -26,12 +26,7 @@ void BM_ReportFormKeystroke(benchmark::State& state)
     editor->setPlainText(bench::proseOf(state.range(0)));
     bench::timeKeystrokesInTheMiddle(state, editor);
 }
-BENCHMARK(BM_ReportFormKeystroke)
-    ->Arg(10 * 1000)
-    ->Arg(1000 * 1000)
-    ->Arg(5 * 1000 * 1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_ReportFormKeystroke)->Apply(bench::atTextSizes);
 
 } // namespace
 

@@ -1,15 +1,12 @@
 // What the snippet-suggestion mark costs a row each time the picker asks
 // for its state, on a history text of 10 KB, 1 MB and 5 MB that the rule
 // picks (reused over days, with a quick pin and a snippet to compare).
-#include "platform/UserDefaults.h"
-#include "platform/fake/FakeFrontApplication.h"
-#include "platform/fake/FakePasteboard.h"
 #include "store/ClipboardManager.h"
-#include "store/DiagnosticLogger.h"
+#include "support/LongTexts.h"
 #include "support/OffscreenBenchMain.h"
+#include "support/QuietStore.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,22 +18,10 @@ namespace {
 
 void BM_SuggestionMarkPerRowState(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    DiagnosticLogger::shared().setLogDirectory(dir.path());
-    FakePasteboard pasteboard;
-    FakeFrontApplication front;
-    UserDefaults defaults;
-    ClipboardManager::Timings t;
-    t.pollMs = 3600 * 1000;
-    t.saveDelayMs = 3600 * 1000;
-    ClipboardManager store(ClipboardManager::Services{&pasteboard, &front, &defaults, nullptr, dir.path(), t});
-
-    const QString line = QStringLiteral("Kind regards from all of us at the office, Sam.\n");
-    QString content;
-    content.reserve(state.range(0) + line.size());
-    while (content.size() < state.range(0))
-        content += line;
-    ClipboardItem item = ClipboardItem::makeText(content);
+    bench::QuietStore quiet;
+    ClipboardManager& store = quiet.store;
+    ClipboardItem item = ClipboardItem::makeText(
+        bench::repeatedTo(state.range(0), QStringLiteral("Kind regards from all of us at the office, Sam.\n")));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     item.timestamp = now.addDays(-3);
     item.suggestUseCount = 3;
@@ -74,12 +59,7 @@ void BM_SuggestionMarkPerRowState(benchmark::State& state)
     state.counters["suggested"] = suggested ? 1 : 0;
     state.SetLabel(QStringLiteral("%1 KB").arg(state.range(0) / 1000).toStdString());
 }
-BENCHMARK(BM_SuggestionMarkPerRowState)
-    ->Arg(10 * 1000)
-    ->Arg(1000 * 1000)
-    ->Arg(5 * 1000 * 1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_SuggestionMarkPerRowState)->Apply(bench::atTextSizes);
 
 } // namespace
 

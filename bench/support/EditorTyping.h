@@ -13,18 +13,9 @@
 
 #include <algorithm>
 
-namespace quorvane::bench {
+#include "LongTexts.h"
 
-// Lines of ordinary prose, `chars` characters at least.
-inline QString proseOf(qsizetype chars)
-{
-    const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog, again and again.\n");
-    QString content;
-    content.reserve(chars + line.size());
-    while (content.size() < chars)
-        content += line;
-    return content;
-}
+namespace quorvane::bench {
 
 inline void typeKey(QWidget* target, Qt::Key key, const QString& text)
 {
