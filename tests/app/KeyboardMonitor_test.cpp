@@ -242,6 +242,15 @@ protected:
         settle();
     }
 
+    // Monitoring, with a board of one item open.
+    void startWithABoard()
+    {
+        ASSERT_TRUE(monitor->startMonitoring());
+        board->setItems({boardText(QStringLiteral("item"))});
+        board->start();
+        settle();
+    }
+
     // Hold Ctrl+V until the picker opens, then let go: the picker is open and
     // ready to be closed by a second hold.
     void openPickerByHold()
@@ -1221,30 +1230,26 @@ INSTANTIATE_TEST_SUITE_P(
                        .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}}),
     [](const ::testing::TestParamInfo<PasteOrderCase>& info) { return std::string(info.param.name); });
 
-// A paste that never lands (the main thread stuck) keeps the keys from the
-// user no longer than the keyboard's limit: they are typed on then.
+// A paste that never lands (the main thread stuck) keeps the keyboard from
+// the user no longer than the keyboard's limit.
 TEST_F(KeyboardMonitorTest, KeysHeldForAPasteThatNeverLandsGoOnByTheLimit)
 {
-    ASSERT_TRUE(monitor->startMonitoring());
-    board->setItems({boardText(QStringLiteral("item"))});
-    board->start();
-    settle();
+    startWithABoard();
     keyboard.typeWhileBusy(Qt::META | Qt::ALT | Qt::Key_1);
     keyboard.typeWhileBusy(KeyChord(Qt::Key_A));
     EXPECT_FALSE(keyboard.keysHeld().isEmpty());
     keyboard.advance(GlobalKeyboard::keysHeldLimit);
     EXPECT_TRUE(keyboard.keysHeld().isEmpty());
     EXPECT_FALSE(keyboard.isHoldingKeyboard());
+    keyboard.typeWhileBusy(KeyChord(Qt::Key_B));
+    EXPECT_EQ(keyboard.windowGot, QList<KeyChord>{KeyChord(Qt::Key_B)});
 }
 
 // A board key held down until it repeats asks for one paste and holds the
 // keys once.
 TEST_F(KeyboardMonitorTest, ARepeatingBoardKeyHoldsTheKeysOnce)
 {
-    ASSERT_TRUE(monitor->startMonitoring());
-    board->setItems({boardText(QStringLiteral("item"))});
-    board->start();
-    settle();
+    startWithABoard();
     keyboard.press(Qt::META | Qt::ALT | Qt::Key_1);
     keyboard.press(Qt::META | Qt::ALT | Qt::Key_1); // a repeat asks for nothing
     keyboard.release(Qt::META | Qt::ALT | Qt::Key_1);

@@ -302,8 +302,7 @@ TEST_F(KeyboardMonitorX11Test, InAnXtermATapStaysCtrlVWhileQueueStepsAndBoardKey
     PasteQueue& queue = clipboard.queue;
     BoardSession& board = clipboard.board;
     clipboard.serve(services);
-    services.timings.hold = std::chrono::minutes(1); // every Ctrl+V here is a tap
-    makeMonitor();
+    tapsOnly(); // every Ctrl+V here is a tap
     int queueSteps = 0;
     monitor->onQueueAdvanced = [&] { ++queueSteps; };
     monitor->onQueueCompleted = [&] { ++queueSteps; };
@@ -374,8 +373,7 @@ TEST_F(KeyboardMonitorX11Test, PasteAskedForWhileTheMainThreadIsBusyLandsBeforeT
     PasteQueue& queue = clipboard.queue;
     BoardSession& board = clipboard.board;
     clipboard.serve(services);
-    services.timings.hold = std::chrono::minutes(1);
-    makeMonitor();
+    tapsOnly();
     ASSERT_TRUE(monitor->startMonitoring());
 
     RawXterm xterm;
