@@ -199,9 +199,11 @@ PickerViewModel* PickerWindow::viewModel() const
     return m_model;
 }
 
-void PickerWindow::setPasteScheduler(std::function<void(std::chrono::milliseconds)> schedule)
+quint64 PickerWindow::windowId() const { return quint64(m_window->winId()); }
+
+void PickerWindow::setKeyForwarder(KeysAfterPick::Forward forward)
 {
-    m_schedulePaste = std::move(schedule);
+    m_keysAfterPick = std::make_unique<KeysAfterPick>(m_window.get(), std::move(forward));
 }
 
 void PickerWindow::setupWindow()
@@ -350,6 +352,9 @@ QScreen* PickerWindow::targetScreen() const
 
 void PickerWindow::showPicker()
 {
+    // Keys reaching it from now on are the picker's own.
+    if (m_keysAfterPick)
+        m_keysAfterPick->stop();
     rememberFrontApplication();
     m_navState->resetForShowing();
     buildView();
@@ -701,16 +706,8 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
 
 // --- Hand-offs ---------------------------------------------------------------
 
-bool PickerWindow::handOffClose(bool forPaste)
+void PickerWindow::handOffClose()
 {
-    // Where the user was typing when the picker opened: told before the
-    // picker goes and the keyboard with it.
-    std::optional<KeyboardOwner::Place> place;
-    if (m_services.keyboard) {
-        place = m_services.keyboard->whereTypingBeneath(m_window.get());
-        if (forPaste)
-            m_services.keyboard->expectPaste(*place);
-    }
     removeMonitors();
     setActuallyVisible(false);
     giveKeyboardBack();
@@ -724,43 +721,49 @@ bool PickerWindow::handOffClose(bool forPaste)
     m_window->hide();
     if (onDismiss)
         onDismiss();
-    const std::optional<FrontApp> previous = std::exchange(m_previousApp, std::nullopt);
-    if (place)
-        return place->kind != KeyboardOwner::Place::Kind::nowhere;
-    if (!previous || !m_services.frontApplication)
-        return false;
-    m_services.frontApplication->activate(previous->windowId);
-    return true;
+    m_previousApp.reset();
 }
 
-void PickerWindow::schedulePaste()
+void PickerWindow::pastePick(const PasteboardPayload& payload)
 {
-    if (m_schedulePaste)
-        m_schedulePaste(m_services.timings.pasteDelay);
+    // Where the user was typing when the picker opened: told before the
+    // picker goes and the keyboard with it.
+    KeyboardOwner::Place place;
+    if (m_services.keyboard) {
+        place = m_services.keyboard->whereTypingBeneath(m_window.get());
+    } else if (m_previousApp) {
+        place.kind = KeyboardOwner::Place::Kind::program;
+        place.program = m_previousApp;
+    }
+    // Joined to the paste line while the picker still has the keyboard:
+    // what the user types from here on comes after the pick.
+    if (m_paster)
+        m_paster(payload, place);
+    if (m_keysAfterPick)
+        m_keysAfterPick->start(int(m_services.timings.keysAfterPick.count()));
+    handOffClose();
 }
 
 void PickerWindow::selectItem(const ClipboardItem& item)
 {
     // An item whose file is gone pastes nothing: the picker stays, for
     // another choice, and the store has told the user why.
-    if (!m_services.store->paste(item))
+    const std::optional<PasteboardPayload> payload = m_services.store->payloadToPaste(item);
+    if (!payload)
         return;
     logClose(QStringLiteral("select"));
-    // With no window to go back to, a paste would land wherever the focus
-    // happens to be: the item waits on the clipboard instead.
-    if (handOffClose(true))
-        schedulePaste();
+    pastePick(*payload);
 }
 
 void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
 {
     if (items.isEmpty())
         return;
-    if (!m_services.store->pasteMultiple(items))
+    const std::optional<PasteboardPayload> payload = m_services.store->payloadToPasteMultiple(items);
+    if (!payload)
         return;
     logClose(QStringLiteral("select-multi"));
-    if (handOffClose(true))
-        schedulePaste();
+    pastePick(*payload);
 }
 
 void PickerWindow::mergeSelectedItems(const QList<ClipboardItem>& items)
@@ -787,7 +790,7 @@ void PickerWindow::startQueue(const QList<ClipboardItem>& items)
         return;
     if (m_services.startPasteQueue)
         m_services.startPasteQueue(items);
-    handOffClose(false);
+    handOffClose();
     // No paste of our own: each Ctrl+V of the user takes the next item.
     if (m_services.showQueueBadge)
         m_services.showQueueBadge();
@@ -809,7 +812,7 @@ void PickerWindow::startBoardSession(const QList<ClipboardItem>& items)
     }
     if (board.start)
         board.start();
-    handOffClose(false);
+    handOffClose();
     if (board.showPanel)
         board.showPanel();
     if (skipped > 0 && problem)

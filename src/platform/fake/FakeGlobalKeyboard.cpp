@@ -105,6 +105,8 @@ bool FakeGlobalKeyboard::postStroke(const KeyChord& chord)
     if (!isAvailable())
         return false;
     m_strokes.append(chord);
+    if (m_strokeWatcher)
+        m_strokeWatcher(chord);
     if (isHoldingKeyboard())
         endedByStroke();
     return m_strokesSucceed;
@@ -132,6 +134,14 @@ void FakeGlobalKeyboard::setEventHandler(EventHandler handler)
         m_holds.clear();
         endedByStroke();
     }
+}
+
+quint64 FakeGlobalKeyboard::holdKeys()
+{
+    if (!isAvailable())
+        return 0;
+    m_holds.emplace(++m_lastHold, m_now + keysHeldLimit);
+    return m_lastHold;
 }
 
 void FakeGlobalKeyboard::letGoOfKeys(quint64 keysHeld)

@@ -31,9 +31,11 @@ public:
     QList<GrabResult> setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys) override;
     QList<GrabResult> grabs() const override { return m_grabs; }
     bool postStroke(const KeyChord& chord) override;
+    quint64 holdKeys() override;
     void letGoOfKeys(quint64 keysHeld) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
     Qt::KeyboardModifiers heldModifiers() override { return m_heldModifiers; }
+    std::optional<FocusedWindow> focusedWindow() override { return m_focused; }
 
     // What the desktop does.
     void setUnavailable(const QString& reason) { m_reason = reason; }
@@ -42,6 +44,10 @@ public:
     void setGrabOutcome(const KeyChord& chord, GrabStatus status) { m_outcomes.insert(chord.toCombined(), status); }
     void setOtherWindowHoldsKeyboardGrab(std::optional<bool> held) { m_otherHoldsGrab = held; }
     void setStrokesSucceed(bool succeed) { m_strokesSucceed = succeed; }
+    // The window that has the keyboard focus.
+    void setFocusedWindow(std::optional<FocusedWindow> focused) { m_focused = std::move(focused); }
+    // Told of every stroke typed, as it is typed.
+    void setStrokeWatcher(std::function<void(const KeyChord&)> watcher) { m_strokeWatcher = std::move(watcher); }
     // The modifier keys the user holds down, apart from the chords typed
     // with press() (none unless set).
     void setHeldModifiers(Qt::KeyboardModifiers held) { m_heldModifiers = held; }
@@ -82,6 +88,8 @@ private:
     Qt::KeyboardModifiers m_heldModifiers;
     int m_setGrabsCalls = 0;
     QList<KeyChord> m_strokes;
+    std::optional<FocusedWindow> m_focused = FocusedWindow{};
+    std::function<void(const KeyChord&)> m_strokeWatcher;
 
     void endedByStroke();
 
