@@ -117,6 +117,10 @@ public:
         QString programPath;        // our own binary, for relaunch and autostart
         int accessibilityPollMs = 1000;
         int keyboardRetryStepMs = 1500;   // the n-th retry waits n steps
+        // The paste line runs on a thread of its own, so that no paste waits
+        // for the main thread; tests of in-memory ports, which are not made
+        // for several threads, run it on the main thread.
+        bool pasteLineOnItsOwnThread = true;
         // Shows a message to the user without blocking start-up; tests
         // record it. Defaults to a non-modal message box whose icon fits
         // the kind.

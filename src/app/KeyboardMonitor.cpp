@@ -400,7 +400,7 @@ void KeyboardMonitor::askForPicker()
     }
     PasteRequest gate;
     gate.kind = PasteRequest::Kind::picker;
-    gate.target = PasteTarget::gate();
+    gate.target = PasteDestination::gate();
     gate.keysHeld = hold;
     m_line.add(std::move(gate));
     onMain([this] { showClaimedPicker(); });
@@ -573,16 +573,16 @@ void KeyboardMonitor::handle(const KeyEvent& event)
 // Where the user types now, as the display server says: a field of ours
 // (when it takes the paste), another program's window, or a window of ours
 // that leads elsewhere or nowhere.
-PasteTarget KeyboardMonitor::targetOfKey(bool intoOwnField) const
+PasteDestination KeyboardMonitor::targetOfKey(bool intoOwnField) const
 {
     if (intoOwnField && ownTextInputHasFocus())
-        return PasteTarget::ownField();
+        return PasteDestination::ownField();
     const std::optional<GlobalKeyboard::FocusedWindow> focused = m_keyboard.focusedWindow();
     if (!focused || focused->window == 0)
-        return PasteTarget::nowhere(QStringLiteral("Nothing was pasted: no window has the keyboard."));
+        return PasteDestination::nowhere(QStringLiteral("Nothing was pasted: no window has the keyboard."));
     if (focused->pid == QCoreApplication::applicationPid())
-        return m_services.ownWindowTarget ? m_services.ownWindowTarget(*focused) : PasteTarget::nowhere();
-    return PasteTarget::program(focused->window, focused->windowClass);
+        return m_services.ownWindowTarget ? m_services.ownWindowTarget(*focused) : PasteDestination::nowhere();
+    return PasteDestination::program(focused->window, focused->windowClass);
 }
 
 void KeyboardMonitor::joinLine(PasteRequest request) { m_line.add(std::move(request)); }
@@ -625,23 +625,20 @@ void KeyboardMonitor::giveTapBack()
     PasteRequest tap;
     tap.kind = PasteRequest::Kind::tap;
     if (ownTextInputHasFocus()) {
-        tap.target = PasteTarget::ownField();
+        tap.target = PasteDestination::ownField();
     } else if (const std::optional<GlobalKeyboard::FocusedWindow> focused = m_keyboard.focusedWindow();
                focused && focused->window != 0) {
-        tap.target = PasteTarget::program(focused->window, focused->windowClass);
+        tap.target = PasteDestination::program(focused->window, focused->windowClass);
     } else {
         // Nobody to ask: the stroke goes wherever the keys go.
-        tap.target = PasteTarget::program(0, QString());
+        tap.target = PasteDestination::program(0, QString());
     }
     {
         std::lock_guard lock(m_lock);
         tap.keysHeld = std::exchange(m_gestureHold, 0);
     }
-    tap.ended = [self = QPointer<KeyboardMonitor>(this)](bool) {
-        if (self)
-            call(self->onCmdVTap);
-    };
     joinLine(std::move(tap));
+    onMain([this] { call(onCmdVTap); });
 }
 
 void KeyboardMonitor::handleRelease(const KeyEvent& event)
@@ -850,7 +847,7 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
         step.keysHeld = claimHold();
         // A step that can go nowhere is not taken: the item waits for the
         // next Ctrl+V in a window that takes it.
-        if (step.target.kind != PasteTarget::Kind::nowhere) {
+        if (step.target.kind != PasteDestination::Kind::nowhere) {
             PasteQueue* queue = m_services.pasteQueue;
             const std::optional<PasteQueue::Step> taken = queue->takeStep();
             if (!taken) {

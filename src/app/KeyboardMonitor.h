@@ -70,7 +70,7 @@ public:
         // Where a paste goes that a key asks for while a window of ours
         // without a text field has the keyboard (the board panel's pastes
         // go to the program beneath it); any thread. None: nowhere.
-        std::function<PasteTarget(const GlobalKeyboard::FocusedWindow&)> ownWindowTarget;
+        std::function<PasteDestination(const GlobalKeyboard::FocusedWindow&)> ownWindowTarget;
         Timings timings;
         // The clock of KeyEvent::receivedAt; steady_clock by default.
         std::function<TimePoint()> clock;
@@ -190,7 +190,7 @@ private:
     // began, for the paste it asks for; 0 when it began none.
     quint64 claimHold() { return std::exchange(m_unclaimedHold, 0); }
     // Keyboard thread: where a paste asked for by a key now goes.
-    PasteTarget targetOfKey(bool intoOwnField) const;
+    PasteDestination targetOfKey(bool intoOwnField) const;
     void joinLine(PasteRequest request);
 
     QList<KeyChord> wantedChords() const;

@@ -27,20 +27,20 @@ QString OwnWindowTargets::ownWindowNotice()
 void OwnWindowTargets::update()
 {
     const quint64 panel = m_panel && m_panel->testAttribute(Qt::WA_WState_Created) ? quint64(m_panel->winId()) : 0;
-    std::optional<PasteTarget> beneath;
+    std::optional<PasteDestination> beneath;
     if (const std::optional<FrontApp> program = m_owner.userProgram())
-        beneath = PasteTarget::program(program->windowId, program->bundleId, program->name);
+        beneath = PasteDestination::program(program->windowId, program->bundleId, program->name);
     std::lock_guard lock(m_lock);
     m_panelWindow = panel;
     m_beneath = beneath;
 }
 
-PasteTarget OwnWindowTargets::targetFor(const GlobalKeyboard::FocusedWindow& focused) const
+PasteDestination OwnWindowTargets::targetFor(const GlobalKeyboard::FocusedWindow& focused) const
 {
     std::lock_guard lock(m_lock);
     if (focused.window != 0 && focused.window == m_panelWindow && m_beneath)
         return *m_beneath;
-    return PasteTarget::nowhere(ownWindowNotice());
+    return PasteDestination::nowhere(ownWindowNotice());
 }
 
 } // namespace quorvane

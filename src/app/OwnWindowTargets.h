@@ -28,7 +28,7 @@ public:
     // Main thread: the board panel's window.
     void setBoardPanelWindow(QWidget* window);
     // Any thread.
-    PasteTarget targetFor(const GlobalKeyboard::FocusedWindow& focused) const;
+    PasteDestination targetFor(const GlobalKeyboard::FocusedWindow& focused) const;
 
     static QString ownWindowNotice();
 
@@ -39,7 +39,7 @@ private:
     QPointer<QWidget> m_panel;
     mutable std::mutex m_lock;
     quint64 m_panelWindow = 0;             // guarded
-    std::optional<PasteTarget> m_beneath;  // guarded
+    std::optional<PasteDestination> m_beneath;  // guarded
 };
 
 } // namespace quorvane

@@ -56,9 +56,9 @@ QString textOnlyNotice(const PasteboardPayload& payload, const QString& where)
 
 } // namespace
 
-PasteTarget PasteTarget::program(quint64 window, const QString& windowClass, const QString& name)
+PasteDestination PasteDestination::program(quint64 window, const QString& windowClass, const QString& name)
 {
-    PasteTarget target;
+    PasteDestination target;
     target.kind = Kind::program;
     target.window = window;
     target.windowClass = windowClass;
@@ -66,25 +66,25 @@ PasteTarget PasteTarget::program(quint64 window, const QString& windowClass, con
     return target;
 }
 
-PasteTarget PasteTarget::ownField(QWidget* field)
+PasteDestination PasteDestination::ownField(QWidget* field)
 {
-    PasteTarget target;
+    PasteDestination target;
     target.kind = Kind::ownField;
     target.field = field;
     return target;
 }
 
-PasteTarget PasteTarget::nowhere(const QString& notice)
+PasteDestination PasteDestination::nowhere(const QString& notice)
 {
-    PasteTarget target;
+    PasteDestination target;
     target.kind = Kind::nowhere;
     target.notice = notice;
     return target;
 }
 
-PasteTarget PasteTarget::gate()
+PasteDestination PasteDestination::gate()
 {
-    PasteTarget target;
+    PasteDestination target;
     target.kind = Kind::gate;
     return target;
 }
@@ -104,6 +104,8 @@ PasteLine::PasteLine(const Services& services, QObject* parent)
     }
     if (!m_services.onMain)
         m_services.onMain = [](std::function<void()> f) { f(); };
+    if (!m_services.post)
+        m_services.post = [this](std::function<void()> f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
     // The server tells on its own thread; the line hears it on its own.
     connect(m_services.server, &ClipboardServer::requested, this, [this](quint64 offer) { onRequested(offer); });
     connect(m_services.server, &ClipboardServer::delivered, this, [this](quint64 offer) { onDelivered(offer); });
@@ -182,14 +184,14 @@ void PasteLine::openGate(quint64 window)
         // Only a gate waiting, or on its way, is opened: a later one waits
         // for a later opening.
         const bool queued = std::any_of(m_entries.cbegin(), m_entries.cend(), [](const Entry& e) {
-            return e.paste && e.paste->target.kind == PasteTarget::Kind::gate;
+            return e.paste && e.paste->target.kind == PasteDestination::Kind::gate;
         });
         if (!queued && m_step != Step::gate)
             return;
         m_gateOpened = true;
         m_gateWindow = window;
     }
-    QMetaObject::invokeMethod(this, [this] { onGateOpened(); }, Qt::QueuedConnection);
+    m_services.post([this] { onGateOpened(); });
 }
 
 quint64 PasteLine::schedulePendingPaste()
@@ -234,7 +236,7 @@ void PasteLine::wake()
             return;
         m_woken = true;
     }
-    QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection);
+    m_services.post([this] { run(); });
 }
 
 // The line's thread: types the keys at the front, starts the paste behind
@@ -302,7 +304,7 @@ void PasteLine::begin(PasteRequest& request)
         m_holds.push_back(request.keysHeld);
     }
     switch (request.target.kind) {
-    case PasteTarget::Kind::nowhere:
+    case PasteDestination::Kind::nowhere:
         if (request.target.keepsItem && request.content) {
             const PasteContent content = request.content();
             if (const auto* payload = std::get_if<PasteboardPayload>(&content))
@@ -310,7 +312,7 @@ void PasteLine::begin(PasteRequest& request)
         }
         withhold(QStringLiteral("nowhere"), request.target.notice);
         return;
-    case PasteTarget::Kind::gate:
+    case PasteDestination::Kind::gate:
         {
             std::lock_guard lock(m_mutex);
             m_step = Step::gate;
@@ -318,8 +320,8 @@ void PasteLine::begin(PasteRequest& request)
         after(m_services.timings.mainThreadLimit, [this] { finish(false); });
         onGateOpened(); // it may have opened before its turn
         return;
-    case PasteTarget::Kind::ownField:
-    case PasteTarget::Kind::program:
+    case PasteDestination::Kind::ownField:
+    case PasteDestination::Kind::program:
         break;
     }
     awaitFocus(std::chrono::milliseconds(0));
@@ -359,7 +361,7 @@ void PasteLine::awaitGateWindow(quint64 window, std::chrono::milliseconds waited
 void PasteLine::awaitFocus(std::chrono::milliseconds waited)
 {
     const PasteRequest& request = *m_current;
-    if (request.target.kind == PasteTarget::Kind::ownField) {
+    if (request.target.kind == PasteDestination::Kind::ownField) {
         typeStroke();
         return;
     }
@@ -432,7 +434,7 @@ void PasteLine::typeStroke()
         return;
     }
 
-    if (request.target.kind == PasteTarget::Kind::ownField) {
+    if (request.target.kind == PasteDestination::Kind::ownField) {
         DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"),
                                        {{QStringLiteral("route"), SyntheticPaste::routeName(SyntheticPaste::Route::WindowField)},
                                         {QStringLiteral("kind"), kindName(request.kind)}});
@@ -443,10 +445,10 @@ void PasteLine::typeStroke()
             if (m_services.pasteIntoField)
                 m_services.pasteIntoField(field);
             // Keys typed on after it reach the field after this paste.
-            QMetaObject::invokeMethod(this, [this, step] {
+            m_services.post([this, step] {
                 if (step == m_stepSeq && m_step == Step::field)
                     finish(true);
-            }, Qt::QueuedConnection);
+            });
         });
         after(m_services.timings.mainThreadLimit, [this] { finish(false); });
         return;

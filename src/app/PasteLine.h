@@ -22,7 +22,7 @@ class QWidget;
 namespace quorvane {
 
 // Where one paste goes, fixed when the key that asked for it was pressed.
-struct PasteTarget {
+struct PasteDestination {
     enum class Kind {
         program,  // another program's window, by a typed stroke
         ownField, // a text field of ours, by its paste()
@@ -38,10 +38,10 @@ struct PasteTarget {
     // nowhere: the item still goes on the clipboard, to be pasted by hand.
     bool keepsItem = false;
 
-    static PasteTarget program(quint64 window, const QString& windowClass, const QString& name = {});
-    static PasteTarget ownField(QWidget* field = nullptr);
-    static PasteTarget nowhere(const QString& notice = {});
-    static PasteTarget gate();
+    static PasteDestination program(quint64 window, const QString& windowClass, const QString& name = {});
+    static PasteDestination ownField(QWidget* field = nullptr);
+    static PasteDestination nowhere(const QString& notice = {});
+    static PasteDestination gate();
 };
 
 // What goes on the clipboard for a paste, or why nothing can.
@@ -51,7 +51,7 @@ using PasteContent = std::variant<PasteboardPayload, QString /* a notice for the
 struct PasteRequest {
     enum class Kind { tap, pick, boardKey, panelRow, queueStep, plainText, picker };
     Kind kind = Kind::tap;
-    PasteTarget target;
+    PasteDestination target;
     // Made on the line's thread when its turn comes (a picture is read from
     // its file then): what is written to the clipboard before the stroke.
     // Unset: nothing is written, what the clipboard holds is pasted.
@@ -117,6 +117,9 @@ public:
         ClipboardServer* server = nullptr;      // required
         // Runs a function on the main thread; tests run it at once.
         std::function<void(std::function<void()>)> onMain;
+        // Runs a function in the line's own thread, later; queued to the
+        // line by default. Tests may run it at once.
+        std::function<void(std::function<void()>)> post;
         // Main thread: pastes into `field` (none: the focused one of ours).
         std::function<void(QPointer<QWidget> field)> pasteIntoField;
         // Main thread: tells the user why a paste typed nothing.

@@ -9,7 +9,7 @@
 
 namespace quorvane {
 
-PasteLineHost::PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, QObject* parent)
+PasteLineHost::PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, bool ownThread, QObject* parent)
     : QObject(parent), m_keyboard(keyboard)
 {
     PasteLine::Services services;
@@ -23,9 +23,11 @@ PasteLineHost::PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, Q
     services.pasteIntoField = &SyntheticPaste::pasteIntoField;
     services.showProblem = [](const QString& notice) { Toast::show(notice, Toast::Style::problem); };
     m_line = std::make_unique<PasteLine>(services);
-    m_line->moveToThread(&m_thread);
-    m_thread.setObjectName(QStringLiteral("quorvane-pastes"));
-    m_thread.start(QThread::HighPriority);
+    if (ownThread) {
+        m_line->moveToThread(&m_thread);
+        m_thread.setObjectName(QStringLiteral("quorvane-pastes"));
+        m_thread.start(QThread::HighPriority);
+    }
 
     // The plain-text paste pastes what another program copied last.
     const auto noteText = [this, &pasteboard] { m_line->setForeignText(pasteboard.contents().text); };
@@ -40,23 +42,23 @@ PasteLineHost::~PasteLineHost()
     m_line.reset();
 }
 
-PasteTarget PasteLineHost::targetOf(const KeyboardOwner::Place& place)
+PasteDestination PasteLineHost::targetOf(const KeyboardOwner::Place& place)
 {
     using Kind = KeyboardOwner::Place::Kind;
     switch (place.kind) {
     case Kind::ownField:
-        return PasteTarget::ownField(place.widget);
+        return PasteDestination::ownField(place.widget);
     case Kind::program:
         if (place.program)
-            return PasteTarget::program(place.program->windowId, place.program->bundleId, place.program->name);
+            return PasteDestination::program(place.program->windowId, place.program->bundleId, place.program->name);
         break;
     case Kind::programGone: {
-        PasteTarget gone = PasteTarget::nowhere(PasteLine::withheldNotice());
+        PasteDestination gone = PasteDestination::nowhere(PasteLine::withheldNotice());
         gone.keepsItem = true;
         return gone;
     }
     case Kind::ownWindow: {
-        PasteTarget none = PasteTarget::nowhere(
+        PasteDestination none = PasteDestination::nowhere(
             QStringLiteral("Nothing was pasted: there is no text field to paste into. The item is on the clipboard."));
         none.keepsItem = true;
         return none;
@@ -66,7 +68,7 @@ PasteTarget PasteLineHost::targetOf(const KeyboardOwner::Place& place)
     }
     // With no window to go back to, a paste would land wherever the focus
     // happens to be: the item waits on the clipboard instead.
-    PasteTarget none = PasteTarget::nowhere(QString());
+    PasteDestination none = PasteDestination::nowhere(QString());
     none.keepsItem = true;
     return none;
 }

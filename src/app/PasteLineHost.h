@@ -21,7 +21,8 @@ class PasteLineHost : public QObject {
 public:
     // `pasteboard` tells what another program put on the clipboard; it
     // serves ours through its clipboard server, which the line writes to.
-    PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, QObject* parent = nullptr);
+    // Without a thread of its own the line runs on the main thread.
+    PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, bool ownThread = true, QObject* parent = nullptr);
     // Lets go of what the line still holds once its thread has stopped.
     ~PasteLineHost() override;
 
@@ -33,7 +34,7 @@ public:
 
     // Where a paste goes that was asked for by a key while `place` was
     // where the user typed: a field, a program, or nowhere with why.
-    static PasteTarget targetOf(const KeyboardOwner::Place& place);
+    static PasteDestination targetOf(const KeyboardOwner::Place& place);
 
 private:
     GlobalKeyboard& m_keyboard;

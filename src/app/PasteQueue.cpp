@@ -110,22 +110,6 @@ bool PasteQueue::stepPasted(const Step& step)
     return true;
 }
 
-bool PasteQueue::advance()
-{
-    const int next = m_currentIndex + 1;
-    if (next >= m_items.size()) {
-        DiagnosticLogger::shared().log(QStringLiteral("PASTE_QUEUE_COMPLETE"));
-        stop();
-        return false;
-    }
-    setCurrentIndex(next);
-    m_store.paste(m_items.at(next));
-    DiagnosticLogger::shared().log(
-        QStringLiteral("PASTE_QUEUE_ADVANCE"),
-        {{QStringLiteral("position"), QStringLiteral("%1/%2").arg(next + 1).arg(m_items.size())}});
-    return true;
-}
-
 void PasteQueue::stop()
 {
     m_items.clear();

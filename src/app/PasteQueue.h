@@ -36,9 +36,6 @@ public:
     // Puts the first item on the clipboard and makes the queue active;
     // replaces a queue already running.
     void start(const QList<ClipboardItem>& items);
-    // Puts the next item on the clipboard; false (and the queue stopped)
-    // when the last one was already pasted.
-    bool advance();
     void stop();
 
     // One Ctrl+V's share of the queue.

@@ -721,7 +721,11 @@ void PickerWindow::handOffClose()
     m_window->hide();
     if (onDismiss)
         onDismiss();
-    m_previousApp.reset();
+    const std::optional<FrontApp> previous = std::exchange(m_previousApp, std::nullopt);
+    // Without an owner of the keyboard, the window the user came from is
+    // asked for it directly.
+    if (!m_services.keyboard && previous && m_services.frontApplication)
+        m_services.frontApplication->activate(previous->windowId);
 }
 
 void PickerWindow::pastePick(const PasteboardPayload& payload)

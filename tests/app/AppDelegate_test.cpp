@@ -88,6 +88,7 @@ protected:
         s.programPath = QStringLiteral("/usr/bin/quorvane");
         s.accessibilityPollMs = 10;
         s.keyboard = &keyboard;
+        s.pasteLineOnItsOwnThread = false; // the in-memory keyboard is made for one thread
         s.screenLockWatcher = &lockWatcher;
         s.windowDesktops = &desktops;
         s.keyboardRetryStepMs = 5;

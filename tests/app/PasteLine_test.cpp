@@ -131,7 +131,7 @@ PasteboardPayload textPayload(const QString& text)
 }
 
 class PasteLineTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         focus(kEditor, QStringLiteral("Editor"));
@@ -156,7 +156,7 @@ protected:
     {
         PasteRequest request;
         request.kind = kind;
-        request.target = PasteTarget::program(window, windowClass);
+        request.target = PasteDestination::program(window, windowClass);
         request.content = [item]() -> PasteContent { return textPayload(item); };
         request.keysHeld = keyboard.holdKeys();
         request.ended = [this](bool pasted) { ended.append(pasted); };
@@ -188,6 +188,8 @@ struct OrderCase {
     QString expected;
     Program::Reads reads = Program::Reads::likeGtk;
 };
+
+std::ostream& operator<<(std::ostream& os, const OrderCase& c) { return os << c.name; }
 
 class EveryPasteKind : public PasteLineTest, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -248,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.server.offer(ClipboardServer::Selection::clipboard, textPayload(QStringLiteral("[plain]")));
                       PasteRequest plain;
                       plain.kind = PasteRequest::Kind::plainText;
-                      plain.target = PasteTarget::program(kEditor, QStringLiteral("Editor"));
+                      plain.target = PasteDestination::program(kEditor, QStringLiteral("Editor"));
                       plain.plainText = true;
                       plain.keysHeld = t.keyboard.holdKeys();
                       t.line->add(std::move(plain));
@@ -260,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.server.offer(ClipboardServer::Selection::clipboard, textPayload(QStringLiteral("[ours]")));
                       PasteRequest tap;
                       tap.kind = PasteRequest::Kind::tap;
-                      tap.target = PasteTarget::program(kEditor, QStringLiteral("Editor"));
+                      tap.target = PasteDestination::program(kEditor, QStringLiteral("Editor"));
                       tap.keysHeld = t.keyboard.holdKeys();
                       t.line->add(std::move(tap));
                       t.type(QStringLiteral("ab"));
@@ -270,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PasteLineTest& t) {
                       PasteRequest tap;
                       tap.kind = PasteRequest::Kind::tap;
-                      tap.target = PasteTarget::program(kEditor, QStringLiteral("Editor"));
+                      tap.target = PasteDestination::program(kEditor, QStringLiteral("Editor"));
                       tap.keysHeld = t.keyboard.holdKeys();
                       t.line->add(std::move(tap));
                       t.type(QStringLiteral("ab"));
@@ -299,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"IntoAFieldOfOurs",
                   [](PasteLineTest& t) {
                       PasteRequest step = t.paste(PasteRequest::Kind::queueStep, QStringLiteral("[q1]"));
-                      step.target = PasteTarget::ownField();
+                      step.target = PasteDestination::ownField();
                       t.line->add(std::move(step));
                       t.type(QStringLiteral("ab"));
                   },
@@ -348,7 +350,7 @@ TEST_F(PasteLineTest, NowhereToPasteKeepsThePicksItemOnTheClipboardOnlyWhenAsked
 {
     for (const bool keeps : {false, true}) {
         PasteRequest request = paste(PasteRequest::Kind::pick, QStringLiteral("[kept]"));
-        request.target = PasteTarget::nowhere(QStringLiteral("why"));
+        request.target = PasteDestination::nowhere(QStringLiteral("why"));
         request.target.keepsItem = keeps;
         line->add(std::move(request));
         runOut();
@@ -386,7 +388,7 @@ TEST_F(PasteLineTest, KeysBehindTheGateWaitUntilThePickerHasTheKeyboard)
 {
     PasteRequest gate;
     gate.kind = PasteRequest::Kind::picker;
-    gate.target = PasteTarget::gate();
+    gate.target = PasteDestination::gate();
     gate.keysHeld = keyboard.holdKeys();
     line->add(std::move(gate));
     type(QStringLiteral("ab"));

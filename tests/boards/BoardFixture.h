@@ -59,7 +59,7 @@ protected:
         library = std::make_unique<BoardStore>(libraryDir(), &clock);
         session = std::make_unique<BoardSession>(store.get(), &clock);
         session->setBoardStore(library.get());
-        session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 1500});
+        session->setTimings({.debounceMs = 250, .flashMs = 1500});
     }
 
     // A move or copy to another board, waited for (large files are copied

@@ -216,11 +216,10 @@ TEST_F(BoardPanelKeyboard, ReturnPastesTheFocusedRowAndGivesTheKeyboardBack)
 {
     openWithKeyboard({"one", "two", "three"});
     press(Qt::Key_Down);
-    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    QSignalSpy pasted(session.get(), &BoardSession::pasteStarted);
     press(Qt::Key_Return);
     ASSERT_TRUE(pasted.wait(60000));
-    ASSERT_TRUE(pasteboard.lastWritten());
-    EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("two"));
+    EXPECT_EQ(pasted.first().first().toInt(), 1);
     EXPECT_FALSE(panel->holdsKeyboard());
 }
 

@@ -95,7 +95,7 @@ protected:
         services.defaults = &m_defaults;
         services.boards.library = m_boards.get();
         m_picker = std::make_unique<PickerWindow>(services);
-        m_picker->setPasteScheduler([](std::chrono::milliseconds) {});
+        m_picker->setPaster([](const PasteboardPayload&, const KeyboardOwner::Place&) {});
     }
 
     void TearDown() override

@@ -56,7 +56,7 @@ public:
             s.boards.library = boards.get();
         s.timings = timings;
         picker = std::make_unique<PickerWindow>(s);
-        picker->setPasteScheduler([](std::chrono::milliseconds) {});
+        picker->setPaster([](const PasteboardPayload&, const KeyboardOwner::Place&) {});
     }
 
     void open()

@@ -6,7 +6,7 @@
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
-#include "app/KeyboardMonitor.h"
+#include "app/PasteLineHost.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
 #include "picker/SnippetEditorDialog.h"
@@ -82,11 +82,6 @@ protected:
             items.append(ClipboardItem::makeText(QString::fromUtf8(text)));
         m_store->setItems(items);
 
-        KeyboardMonitor::Services keys;
-        keys.keyboard = &m_keyboard;
-        keys.frontApplication = &m_front;
-        m_monitor = std::make_unique<KeyboardMonitor>(keys);
-
         PickerWindow::Services services;
         services.store = m_store.get();
         services.frontApplication = &m_front;
@@ -96,7 +91,9 @@ protected:
         services.defaults = &m_defaults;
         services.boards.library = m_boards.get();
         m_picker = std::make_unique<PickerWindow>(services);
-        m_picker->setPasteScheduler(m_monitor->pasteScheduler());
+        m_picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place& place) {
+            m_pastes.paste(PasteRequest::Kind::pick, [payload]() -> PasteContent { return payload; }, place);
+        });
         m_picker->onDismiss = [this] { ++m_dismissals; };
     }
 
@@ -144,7 +141,7 @@ protected:
     X11WindowDesktops m_desktops;
     UserDefaults m_defaults;
     std::unique_ptr<ClipboardManager> m_store;
-    std::unique_ptr<KeyboardMonitor> m_monitor;
+    PasteLineHost m_pastes{m_keyboard, m_pasteboard};
     test::ScratchBoardLibrary m_boards;
     std::unique_ptr<PickerWindow> m_picker;
     std::unique_ptr<ForeignClient> m_target;

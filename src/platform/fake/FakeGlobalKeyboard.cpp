@@ -146,14 +146,17 @@ quint64 FakeGlobalKeyboard::holdKeys()
 
 void FakeGlobalKeyboard::letGoOfKeys(quint64 keysHeld)
 {
-    if (m_holds.erase(keysHeld) && m_holds.empty())
+    // While the chord that began it is down, its own grab goes on until its
+    // key comes up.
+    if (m_holds.erase(keysHeld) && m_holds.empty() && m_holdingKey == Qt::Key_unknown)
         endedByStroke();
 }
 
 void FakeGlobalKeyboard::advance(std::chrono::milliseconds by)
 {
     m_now += by;
-    if (std::erase_if(m_holds, [&](const auto& hold) { return hold.second <= m_now; }) && m_holds.empty())
+    if (std::erase_if(m_holds, [&](const auto& hold) { return hold.second <= m_now; }) && m_holds.empty()
+        && m_holdingKey == Qt::Key_unknown)
         endedByStroke();
 }
 

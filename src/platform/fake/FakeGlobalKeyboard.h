@@ -18,7 +18,7 @@ namespace quorvane {
 // recorded, and like the real one ends such a hold with endedByStroke
 // releases, delivered after the handler that asked for the stroke returns.
 // A press of a holding chord holds every key until letGoOfKeys() or until
-// advance() passes keysHeldLimit.
+// advance() passes keysHeldLimit. Made for one thread: the tests' own.
 class FakeGlobalKeyboard : public GlobalKeyboard {
     Q_OBJECT
 public:
@@ -88,7 +88,8 @@ private:
     Qt::KeyboardModifiers m_heldModifiers;
     int m_setGrabsCalls = 0;
     QList<KeyChord> m_strokes;
-    std::optional<FocusedWindow> m_focused = FocusedWindow{};
+    // Another program's window has the keyboard, as it mostly does.
+    std::optional<FocusedWindow> m_focused = FocusedWindow{0x1000, 4242, QStringLiteral("TextEditor")};
     std::function<void(const KeyChord&)> m_strokeWatcher;
 
     void endedByStroke();

@@ -421,12 +421,16 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
             event.keysHeld = beginHold();
     } else {
         keysDown.reset(code);
-        // The server ends the chord's hold with this release, unless we
-        // hold every key: then later releases of keys still down come here.
+        // The server ends the chord's own grab with this release, unless
+        // we hold every key: then later releases of keys still down come
+        // here. A hold of every key ended while the chord was down ends
+        // now too: the whole keyboard was taken, which no release gives up.
         if (code == holdingKeycode) {
             holdingKeycode = 0;
-            if (holds.empty())
+            if (holds.empty()) {
                 keysDown.reset();
+                XUngrabKeyboard(dpy, CurrentTime);
+            }
         }
     }
     post(std::move(event));
@@ -610,10 +614,15 @@ bool X11GlobalKeyboard::Private::takeKeyboardForHolds()
 }
 
 // The last hold ended: the keyboard goes back to the focused window, and
-// keys still down will come up there.
+// keys still down will come up there. While the chord that began a hold is
+// still down, its own grab goes on until its key comes up, as a grabbed
+// chord's does: given up now, each repeat of the key still held would be a
+// fresh press of the chord.
 void X11GlobalKeyboard::Private::endHolds()
 {
     holds.clear();
+    if (holdingKeycode != 0)
+        return;
     XUngrabKeyboard(dpy, CurrentTime);
     XSync(dpy, False);
     readEvents(); // may begin a new hold, which keeps the keys it has

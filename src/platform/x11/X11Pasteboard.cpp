@@ -472,6 +472,8 @@ void X11Pasteboard::setReadMarkedContents(bool read)
 
 bool X11Pasteboard::isAvailable() const { return d->available; }
 
+ClipboardServer* X11Pasteboard::server() { return d->server; }
+
 bool X11Pasteboard::reportsEveryChange() const { return d->available; }
 
 std::optional<qint64> X11Pasteboard::lastOwnerPid() const { return d->lastOwnerPid; }

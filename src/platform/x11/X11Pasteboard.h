@@ -63,6 +63,7 @@ public:
     bool isAvailable() const override;
     // XFixes reports every owner change while the clipboard is watched.
     bool reportsEveryChange() const override;
+    ClipboardServer* server() override;
 
     // Process ID of the program that owned the clipboard at the last change
     // made by another program, when the X server can tell.
