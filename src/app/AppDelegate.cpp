@@ -731,7 +731,7 @@ void AppDelegate::showWelcome(bool startAtReady)
     m_welcomeWindow.reset();
     m_welcomeWindow = std::make_unique<WelcomeWindow>(*m_onboardingShell, m_services.defaults, startAtReady);
     connect(m_welcomeWindow.get(), &WelcomeWindow::closed, this, &AppDelegate::handleWelcomeClosed);
-    presentCentredOnPointerScreen(m_welcomeWindow.get(), m_keyboard);
+    presentCentredOnPointerScreen(m_welcomeWindow.get(), *m_keyboard);
 }
 
 // Why the hold of Ctrl+V cannot reach the practice now; empty when it can.
@@ -833,7 +833,7 @@ void AppDelegate::showQuickGuide()
             }
         });
     }
-    m_guideWindow->present(m_keyboard);
+    m_guideWindow->present(*m_keyboard);
 }
 
 void AppDelegate::openBugReport()
@@ -876,7 +876,7 @@ void AppDelegate::openBugReport()
 
     auto* window = new BugReportWindow(s, m_services.defaults);
     m_bugReportWindow = window;
-    window->present(m_keyboard);
+    window->present(*m_keyboard);
 }
 
 void AppDelegate::releaseBoardArchives()

@@ -112,7 +112,7 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
                 return nullptr;
             return std::make_unique<SettingsWindow>(m_settings);
         },
-        m_ports.windowDesktops, m_ports.frontApplication, m_keyboard.get());
+        *m_keyboard, m_ports.windowDesktops, m_ports.frontApplication);
     m_delegate = std::make_unique<AppDelegate>(
         m_ports, AppDelegate::Parts{m_statusMenu.get(), m_settingsOpener.get(), m_keyboard.get()});
     connect(m_delegate.get(), &AppDelegate::storeCreated, this, [this](ClipboardManager* store) {

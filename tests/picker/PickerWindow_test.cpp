@@ -17,6 +17,7 @@
 #include "platform/fake/FakePointerWatcher.h"
 #include "platform/fake/FakeWindowDesktops.h"
 #include "ui/AppNotifications.h"
+#include "ui/KeyboardOwner.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,6 +62,13 @@ protected:
         queue = std::make_unique<PasteQueue>(*store);
         makePicker();
     }
+    // The picker goes first: its window hands the keyboard back as it
+    // goes, which the recording front would note in a list gone by then.
+    void TearDown() override
+    {
+        recordingFront.onActivate = {};
+        picker.reset();
+    }
 
     void makePicker()
     {
@@ -89,6 +97,7 @@ protected:
         services.showQueueBadge = [this] { events.append(QStringLiteral("badge")); };
         services.boards.library = boards.get();
         services.dialogState = &PickerDialogState::shared();
+        services.keyboard = &keyboard;
         services.closePreviews = [this] { ++previewCloses; };
         services.timings = timings;
         picker = std::make_unique<PickerWindow>(services);
@@ -116,6 +125,7 @@ protected:
     }
 
     RecordingFront recordingFront;
+    KeyboardOwner keyboard{&recordingFront};
     FakePointerWatcher pointer;
     FakeCompositorProbe compositor{false};
     FakeWindowDesktops desktops;
@@ -132,7 +142,9 @@ protected:
 
 // --- Hand-off ---------------------------------------------------------------
 
-TEST_F(PickerWindowTest, APickIsWrittenHiddenDismissedActivatedThenPastedLater)
+// The keyboard goes back to the window the picker was opened over as the
+// picker goes, before the application hears of the close.
+TEST_F(PickerWindowTest, APickIsWrittenHandedBackHiddenDismissedThenPastedLater)
 {
     store->setItems(texts(3));
     picker->showPicker();
@@ -143,7 +155,7 @@ TEST_F(PickerWindowTest, APickIsWrittenHiddenDismissedActivatedThenPastedLater)
     key(Qt::Key_Return);
     QCoreApplication::processEvents(); // the queued Return is handled on the next turn
 
-    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("activate 1001"),
+    EXPECT_EQ(events, (QStringList{QStringLiteral("activate 1001"), QStringLiteral("dismiss visible=0 written=1"),
                                    QStringLiteral("schedule 300ms")}));
     ASSERT_TRUE(pasteboard.lastWritten().has_value());
     EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
@@ -245,7 +257,7 @@ TEST_F(PickerWindowTest, PastingTheSelectionWritesItTogetherAndHandsOff)
     model().toggleSelection(items.at(0).id);
     key(Qt::Key_Return, Qt::ControlModifier);
 
-    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("activate 1001"),
+    EXPECT_EQ(events, (QStringList{QStringLiteral("activate 1001"), QStringLiteral("dismiss visible=0 written=1"),
                                    QStringLiteral("schedule 300ms")}));
     EXPECT_EQ(writtenText(), QStringLiteral("item 2\nitem 0"));
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=select-multi")));
@@ -260,7 +272,7 @@ TEST_F(PickerWindowTest, TheQueueStartsWithTheBadgeAndNoPasteOfItsOwn)
 
     EXPECT_TRUE(queue->isActive());
     EXPECT_EQ(writtenText(), QStringLiteral("item 0"));
-    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("activate 1001"),
+    EXPECT_EQ(events, (QStringList{QStringLiteral("activate 1001"), QStringLiteral("dismiss visible=0 written=1"),
                                    QStringLiteral("badge")}));
 }
 
@@ -277,8 +289,8 @@ TEST_F(PickerWindowTest, BoardsReportTheItemsTheyCouldNotTake)
         boardSkips = c.skipped;
         picker->showPicker();
         picker->startBoardSession(texts(5));
-        EXPECT_EQ(events, (QStringList{QStringLiteral("board start"), QStringLiteral("dismiss visible=0 written=0"),
-                                       QStringLiteral("activate 1001"), QStringLiteral("board panel")}));
+        EXPECT_EQ(events, (QStringList{QStringLiteral("board start"), QStringLiteral("activate 1001"),
+                                       QStringLiteral("dismiss visible=0 written=0"), QStringLiteral("board panel")}));
         EXPECT_EQ(toasts, c.toasts);
     }
 }
@@ -440,15 +452,74 @@ TEST_F(PickerWindowTest, EveryWayThePickerGoesTakesItsPreviewsWithIt)
     }
 }
 
+// The window going by a path the picker did not start (the window
+// manager's close on Alt+F4, a hide from elsewhere, the keyboard going to
+// another program on Alt+Tab) closes the picker as Escape does: the answer
+// the keyboard thread reads says closed, the close is logged once and the
+// application is told once. Left open, the keyboard monitor would go on
+// treating every Ctrl+V as meant for a picker nobody sees.
+TEST_F(PickerWindowTest, EveryOtherWayTheWindowGoesClosesThePickerAsEscapeDoes)
+{
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+        QString reason;
+        bool keyboardBack; // the window the picker was opened over gets the keyboard back
+    };
+    const QList<Way> ways = {
+        {"the window manager's close", [&] { picker->window()->close(); }, QStringLiteral("window-close"), true},
+        {"a hide from elsewhere", [&] { picker->window()->hide(); }, QStringLiteral("hidden"), true},
+        {"the keyboard going to another program",
+         [&] {
+             recordingFront.setActiveWindow(kBrowser.windowId);
+             keyboard.whereTyping(); // as a paste asks, which notices the move
+         },
+         QStringLiteral("keyboard-elsewhere"), false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        picker->showPicker();
+        ASSERT_TRUE(PickerWindow::isOnScreen());
+        ASSERT_TRUE(waitUntil([&] { return !keyboard.isHandingOver(); }));
+        events.clear();
+        const qsizetype logged = log().count(QStringLiteral("PICKER_CLOSE | reason=") + way.reason);
+        way.go();
+        EXPECT_TRUE(waitUntil([&] { return !PickerWindow::isOnScreen(); }));
+        EXPECT_TRUE(waitPastPostedEvents());
+        EXPECT_FALSE(picker->window()->isVisible());
+        EXPECT_FALSE(pointer.isWatching()) << "no clicks are watched while the picker is closed";
+        EXPECT_EQ(events.filter(QStringLiteral("dismiss")), QStringList{QStringLiteral("dismiss visible=0 written=0")});
+        EXPECT_EQ(events.contains(QStringLiteral("activate 1001")), way.keyboardBack);
+        EXPECT_EQ(log().count(QStringLiteral("PICKER_CLOSE | reason=") + way.reason), logged + 1);
+    }
+    // And it opens again as ever.
+    picker->showPicker();
+    EXPECT_TRUE(PickerWindow::isOnScreen());
+    EXPECT_TRUE(picker->window()->isVisible());
+}
+
+// With a compositor the picker fades out: it counts as closed from the
+// moment the window manager asked, not once the fade is over.
+TEST_F(PickerWindowTest, AWindowManagersCloseDuringAFadeCountsAtOnce)
+{
+    compositor.setCompositing(true);
+    picker->showPicker();
+    picker->window()->close();
+    EXPECT_FALSE(PickerWindow::isOnScreen());
+    EXPECT_TRUE(picker->window()->isVisible()) << "still fading out";
+    EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("activate 1001"), QStringLiteral("dismiss visible=1 written=0")}));
+}
+
 TEST_F(PickerWindowTest, EscapeClosesAndLogsIt)
 {
     picker->showPicker();
     key(Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_FALSE(picker->window()->isVisible());
-    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=0")});
+    // The keyboard goes back to the window the picker was opened over.
+    EXPECT_EQ(events, (QStringList{QStringLiteral("activate 1001"), QStringLiteral("dismiss visible=0 written=0")}));
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=esc")));
-    EXPECT_TRUE(recordingFront.activations().isEmpty()) << "only a pick gives the focus back by itself";
 }
 
 TEST_F(PickerWindowTest, EscapeWithADialogOpenClosesTheDialogsOnly)
@@ -656,7 +727,8 @@ TEST_F(PickerWindowTest, WithoutACompositorTheWindowComesAndGoesAtOnce)
     EXPECT_EQ(picker->window()->windowOpacity(), 1.0);
     picker->hidePicker();
     EXPECT_FALSE(picker->window()->isVisible());
-    EXPECT_TRUE(events.isEmpty()) << "hiding neither logs nor reports a dismissal";
+    EXPECT_EQ(events, QStringList{QStringLiteral("activate 1001")}) << "hiding neither logs nor reports a dismissal";
+    EXPECT_FALSE(log().contains(QStringLiteral("PICKER_CLOSE")));
 }
 
 TEST_F(PickerWindowTest, TheSettingsButtonAsksTheApplicationAndLeavesThePickerOpen)
