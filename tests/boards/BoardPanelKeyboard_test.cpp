@@ -320,6 +320,13 @@ TEST_F(BoardPanelKeyboard, ACardGivesBackOnlyTheKeyboardItTook)
         {"Add Text, closed by Escape", [this] { view->presentAddText(); },
          [this] { return view->addTextDialog()->isShowing(); }, [] { press(Qt::Key_Escape); }},
     };
+    // The programs asked to take the keyboard (not the panel itself, which
+    // the owner asks again when a busy machine confirms it late).
+    const auto programActivations = [this] {
+        QList<quint64> programs = front.activations();
+        programs.removeAll(quint64(panel->winId()));
+        return programs;
+    };
     const auto cardHasKeyboard = [&](const auto& card) {
         return card.shows() && panel->holdsKeyboard() && QApplication::focusWidget()
                && FocusableBoardPanel::isInBorrower(QApplication::focusWidget());
@@ -329,13 +336,13 @@ TEST_F(BoardPanelKeyboard, ACardGivesBackOnlyTheKeyboardItTook)
             SCOPED_TRACE(std::string(card.card) + ", the user came to the panel");
             offerKeyboard();
             list()->rows().at(1)->setFocus(Qt::TabFocusReason);
-            const QList<quint64> before = front.activations();
+            const QList<quint64> before = programActivations();
             card.open();
             ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(card); }, 60000));
             card.close();
             ASSERT_TRUE(waitUntil([&] { return !card.shows() && !view->saveLayer()->isVisible(); }, 60000));
             EXPECT_TRUE(panel->holdsKeyboard());
-            EXPECT_EQ(front.activations(), before) << "the program beneath was given the keyboard";
+            EXPECT_EQ(programActivations(), before) << "the program beneath was given the keyboard";
             ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("two"); }, 60000));
             press(Qt::Key_Down);
             EXPECT_EQ(focusedItem(), QStringLiteral("three"));
@@ -345,14 +352,14 @@ TEST_F(BoardPanelKeyboard, ACardGivesBackOnlyTheKeyboardItTook)
         }
         {
             SCOPED_TRACE(std::string(card.card) + ", the panel took the keyboard for the card");
-            const QList<quint64> before = front.activations();
+            const QList<quint64> before = programActivations();
             card.open();
             ASSERT_TRUE(waitUntil([&] { return card.shows() && panel->holdsKeyboard(); }, 60000));
             QApplication::setActiveWindow(panel.get()); // as the window manager would
             ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(card); }, 60000));
             card.close();
             ASSERT_TRUE(waitUntil([&] { return !card.shows() && !panel->holdsKeyboard(); }, 60000));
-            EXPECT_EQ(front.activations(), before + QList<quint64>{editor.windowId});
+            EXPECT_EQ(programActivations(), before + QList<quint64>{editor.windowId});
             QApplication::setActiveWindow(nullptr);
         }
     }

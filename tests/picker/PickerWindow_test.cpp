@@ -32,6 +32,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quorvane;
 using namespace quorvane::test;
 using namespace std::chrono_literals;
@@ -109,7 +111,13 @@ protected:
         picker->setPasteScheduler([this](std::chrono::milliseconds delay) {
             events.append(QStringLiteral("schedule %1ms").arg(delay.count()));
         });
-        recordingFront.onActivate = [this](quint64 id) { events.append(QStringLiteral("activate %1").arg(id)); };
+        // The programs asked to take the keyboard; the owner asking again
+        // for the picker itself (a busy machine confirms it late) is none.
+        recordingFront.onActivate = [this](quint64 id) {
+            const QWindowList ours = QGuiApplication::allWindows();
+            if (std::none_of(ours.begin(), ours.end(), [id](QWindow* w) { return w->handle() && quint64(w->winId()) == id; }))
+                events.append(QStringLiteral("activate %1").arg(id));
+        };
     }
 
     QWindow* window() const { return picker->window()->windowHandle(); }
