@@ -37,8 +37,10 @@ class UserDefaults;
 class WindowDesktops;
 
 // The picker window and its controller: opens the picker over the current
-// application, routes its keys, closes it on Escape or a click elsewhere,
-// and hands a choice back to the application that was in front.
+// application, routes its keys, closes it on Escape, a click elsewhere or
+// the keyboard going to another program (and the one same way whatever
+// else takes its window away), and hands a choice back to the application
+// that was in front.
 //
 // The application creates one and keeps it for the life of the process;
 // every showPicker() builds a fresh view, so search, selection and dialogs

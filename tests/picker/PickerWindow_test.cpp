@@ -115,7 +115,8 @@ protected:
         // for the picker itself (a busy machine confirms it late) is none.
         recordingFront.onActivate = [this](quint64 id) {
             const QWindowList ours = QGuiApplication::allWindows();
-            if (std::none_of(ours.begin(), ours.end(), [id](QWindow* w) { return w->handle() && quint64(w->winId()) == id; }))
+            const auto isOurs = [id](QWindow* w) { return w->handle() && quint64(w->winId()) == id; };
+            if (std::none_of(ours.begin(), ours.end(), isOurs))
                 events.append(QStringLiteral("activate %1").arg(id));
         };
     }
