@@ -405,7 +405,7 @@ void AppDelegate::startKeyboardMonitor()
     s.pasteQueue = &PasteQueue::shared();
     s.boardSession = &BoardSession::shared();
     s.dialogState = &PickerDialogState::shared();
-    s.pickerWindowVisible = &PickerWindow::isActuallyVisible;
+    s.pickerWindowVisible = &PickerWindow::isOnScreen;
     if (OwnWindowTargets* targets = m_ownWindowTargets)
         s.ownWindowTarget = [targets](const GlobalKeyboard::FocusedWindow& focused) { return targets->targetFor(focused); };
     m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
@@ -748,7 +748,7 @@ void AppDelegate::showWelcome(bool startAtReady)
     m_welcomeWindow.reset();
     m_welcomeWindow = std::make_unique<WelcomeWindow>(*m_onboardingShell, m_services.defaults, startAtReady);
     connect(m_welcomeWindow.get(), &WelcomeWindow::closed, this, &AppDelegate::handleWelcomeClosed);
-    presentCentredOnPointerScreen(m_welcomeWindow.get(), m_keyboard);
+    presentCentredOnPointerScreen(m_welcomeWindow.get(), *m_keyboard);
 }
 
 // Why the hold of Ctrl+V cannot reach the practice now; empty when it can.
@@ -850,7 +850,7 @@ void AppDelegate::showQuickGuide()
             }
         });
     }
-    m_guideWindow->present(m_keyboard);
+    m_guideWindow->present(*m_keyboard);
 }
 
 void AppDelegate::openBugReport()
@@ -893,7 +893,7 @@ void AppDelegate::openBugReport()
 
     auto* window = new BugReportWindow(s, m_services.defaults);
     m_bugReportWindow = window;
-    window->present(m_keyboard);
+    window->present(*m_keyboard);
 }
 
 void AppDelegate::releaseBoardArchives()

@@ -114,7 +114,7 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
                 return nullptr;
             return std::make_unique<SettingsWindow>(m_settings);
         },
-        m_ports.windowDesktops, m_ports.frontApplication, m_keyboard.get());
+        *m_keyboard, m_ports.windowDesktops, m_ports.frontApplication);
     // Every paste goes through one line, on a thread of its own.
     if (m_ports.keyboard && m_ports.pasteboard && m_ports.pasteboard->server())
         m_pastes = std::make_unique<PasteLineHost>(*m_ports.keyboard, *m_ports.pasteboard,
@@ -267,7 +267,7 @@ void AppWiring::makeItemTools(ClipboardManager& store)
     // no keyboard is handed back to it.
     tools.pickerWindow = [delegate]() -> QWindow* {
         QWidget* picker = delegate && delegate->pickerWindow() ? delegate->pickerWindow()->window() : nullptr;
-        return picker && picker->isVisible() && PickerWindow::isActuallyVisible() ? picker->windowHandle() : nullptr;
+        return picker && picker->isVisible() && PickerWindow::isOnScreen() ? picker->windowHandle() : nullptr;
     };
     m_itemTools = std::make_unique<ItemTools>(tools);
     // While a preview is up, Escape closes it rather than the picker.

@@ -24,17 +24,9 @@ QWidget* OwnTextFocus::pasteTarget()
 
 bool OwnTextFocus::acceptsPaste(const QWidget* widget) { return KeyboardOwner::takesPaste(widget); }
 
-void OwnTextFocus::setBoardPanelWindow(QWidget* window)
-{
-    m_boardPanel = window;
-    update(QApplication::focusWidget());
-}
-
 void OwnTextFocus::update(QWidget* focused)
 {
-    const bool field = acceptsPaste(focused);
-    m_inBoardPanel.store(field && m_boardPanel && focused->window() == m_boardPanel, std::memory_order_release);
-    m_hasFocus.store(field, std::memory_order_release);
+    m_hasFocus.store(acceptsPaste(focused), std::memory_order_release);
 }
 
 } // namespace quorvane

@@ -22,11 +22,6 @@ public:
 
     // Any thread.
     bool hasFocus() const { return m_hasFocus.load(std::memory_order_acquire); }
-    // That field lies in the board panel's window.
-    bool isInBoardPanel() const { return m_inBoardPanel.load(std::memory_order_acquire); }
-
-    // Main thread: the board panel's window, or none.
-    void setBoardPanelWindow(QWidget* window);
 
     // Main thread: the focused widget of ours that takes a paste, if any.
     static QWidget* pasteTarget();
@@ -38,8 +33,6 @@ private:
     void update(QWidget* focused);
 
     std::atomic<bool> m_hasFocus{false};
-    std::atomic<bool> m_inBoardPanel{false};
-    QPointer<QWidget> m_boardPanel;
 };
 
 } // namespace quorvane

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -35,14 +34,17 @@ class KeyboardOwner;
 class OwnPointerPresses;
 class PickerKeyFilter;
 class PickerNavState;
+class PickerPanelWindow;
 class PickerViewModel;
 class PointerWatcher;
 class UserDefaults;
 class WindowDesktops;
 
 // The picker window and its controller: opens the picker over the current
-// application, routes its keys, closes it on Escape or a click elsewhere,
-// and hands a choice back to the application that was in front.
+// application, routes its keys, closes it on Escape, a click elsewhere or
+// the keyboard going to another program (and the one same way whatever
+// else takes its window away), and hands a choice back to the application
+// that was in front.
 //
 // The application creates one and keeps it for the life of the process;
 // every showPicker() builds a fresh view, so search, selection and dialogs
@@ -80,8 +82,9 @@ public:
         // that Escape closes the dialog; not published without one.
         PickerDialogState* dialogState = nullptr;
         FrontApplication* frontApplication = nullptr;  // the window it opens over, for its screen
-        // Who holds the keyboard: the picker takes it from there and gives
-        // it back there, and a pick goes where the user was typing.
+        // Who holds the keyboard (required): the picker takes it from there
+        // and gives it back there, a pick goes where the user was typing,
+        // and the keyboard going to another program closes the picker.
         KeyboardOwner* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;      // clicks outside close the picker
         CompositorProbe* compositor = nullptr;         // fades only where they show
@@ -140,14 +143,17 @@ public:
     // "view"), logging it when the picker was on screen.
     void dismiss(const QString& reason);
 
-    // True from the moment the window is in front until a close begins.
-    // Read by the keyboard monitor on its own thread.
-    static bool isActuallyVisible() { return s_actuallyVisible.load(std::memory_order_acquire); }
+    // Whether the picker is open: from the moment its window shows until a
+    // close begins, whichever way the window goes (Escape, a pick, a click
+    // or the keyboard going elsewhere, the window manager's close, a hide
+    // from elsewhere). Thread-safe: read by the keyboard monitor on its
+    // own thread.
+    static bool isOnScreen();
     // The picker's own window on the display.
     quint64 windowId() const;
 
     PickerNavState& navState() const { return *m_navState; }
-    QWidget* window() const { return m_window.get(); }
+    QWidget* window() const;
     PickerView* view() const;
     PickerViewModel* viewModel() const;
     std::optional<FrontApp> previousApp() const { return m_previousApp; }
@@ -222,12 +228,13 @@ private:
     void applyKeyDecision(const PickerKeyDecision& decision);
     bool fades() const;
 
-    static void setActuallyVisible(bool visible) { s_actuallyVisible.store(visible, std::memory_order_release); }
-    static std::atomic<bool> s_actuallyVisible;
+    // The keyboard went to another program than the one the picker was
+    // opened over (Alt+Tab, a pager): the picker closes, as on a click there.
+    void followKeyboard();
 
     Services m_services;
     std::unique_ptr<PickerNavState> m_navState;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<PickerPanelWindow> m_window;
     QPointer<PickerView> m_view;
     QPointer<PickerViewModel> m_model;
     std::unique_ptr<BoardsTabLibrary> m_boardsLibrary;

@@ -565,11 +565,6 @@ KeyboardOwner::Place KeyboardOwner::userProgramPlace()
     return programPlace();
 }
 
-std::optional<KeyboardOwner::Place> KeyboardOwner::takeExpectedPaste()
-{
-    return std::exchange(m_expected, std::nullopt);
-}
-
 void KeyboardOwner::whenProgramHolds(const FrontApp& program, std::function<void(bool)> then)
 {
     if (!m_front) {

@@ -110,11 +110,6 @@ public:
     // The program the user works in, whatever window of ours is on top.
     Place userProgramPlace();
 
-    // The place the next paste goes to, chosen before the window the user
-    // chose in (the picker) went; taken by that paste.
-    void expectPaste(const Place& place) { m_expected = place; }
-    std::optional<Place> takeExpectedPaste();
-
     // Runs `then(true)` once `program` holds the keyboard (asked for when
     // it does not), or `then(false)` when it is gone or never gets it.
     void whenProgramHolds(const FrontApp& program, std::function<void(bool)> then);
@@ -187,7 +182,6 @@ private:
     std::optional<FrontApp> m_program;
     std::optional<HandOver> m_handOver;
     QTimer* m_check = nullptr;
-    std::optional<Place> m_expected;
 };
 
 } // namespace quorvane

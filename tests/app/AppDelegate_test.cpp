@@ -504,7 +504,7 @@ TEST_F(AppDelegateTest, ASecondStartOpensThePickerOnceStartUpIsDone)
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     delegate->handleReopen();
     ASSERT_NE(delegate->pickerWindow(), nullptr);
-    EXPECT_TRUE(test::waitUntil([] { return PickerWindow::isActuallyVisible(); }, 30000));
+    EXPECT_TRUE(test::waitUntil([] { return PickerWindow::isOnScreen(); }, 30000));
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
     delegate->hidePicker();
 }

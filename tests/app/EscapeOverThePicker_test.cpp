@@ -80,7 +80,7 @@ public:
     }
     void openPicker()
     {
-        hold([&] { return picker() && picker()->window()->isVisible() && PickerWindow::isActuallyVisible(); });
+        hold([&] { return picker() && picker()->window()->isVisible() && PickerWindow::isOnScreen(); });
     }
     // Escape somewhere on the desktop; true once the monitor's work on the
     // main thread is done.
@@ -153,12 +153,12 @@ TEST_F(EscapeOverThePicker, EscapeClosesWhatLiesOverThePickerAndOnlyThenThePicke
         ASSERT_TRUE(escape());
         EXPECT_FALSE(cover.shown(*this));
         EXPECT_TRUE(picker()->window()->isVisible()) << "the picker stays";
-        EXPECT_TRUE(PickerWindow::isActuallyVisible());
+        EXPECT_TRUE(PickerWindow::isOnScreen());
         EXPECT_EQ(escapeCloses(), 0);
 
         // Nothing over it now: the next Escape is the picker's.
         ASSERT_TRUE(escape());
-        ASSERT_TRUE(test::waitUntil([&] { return !PickerWindow::isActuallyVisible(); }, 30000));
+        ASSERT_TRUE(test::waitUntil([&] { return !PickerWindow::isOnScreen(); }, 30000));
         EXPECT_EQ(escapeCloses(), 1);
         QFile::remove(DiagnosticLogger::shared().logPath());
     }
@@ -173,7 +173,7 @@ TEST_F(EscapeOverThePicker, APickerClosedByTheKeyboardTakesItsPreviewWithIt)
     ASSERT_EQ(previewFolders().size(), 1);
 
     // A second hold closes the picker.
-    hold([&] { return !PickerWindow::isActuallyVisible(); });
+    hold([&] { return !PickerWindow::isOnScreen(); });
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("PICKER_CLOSE | reason=second-cmdv")));
     EXPECT_FALSE(preview().isShowing());
     EXPECT_FALSE(preview().window()->isVisible()) << "no preview left alone over another program";
@@ -188,7 +188,7 @@ TEST_F(EscapeOverThePicker, APickerClosedByTheKeyboardTakesItsPreviewWithIt)
     ASSERT_TRUE(test::waitUntil([&] { return picker()->window()->isActiveWindow(); }, 30000));
     picker()->view()->searchField()->setFocus();
     ASSERT_TRUE(escape());
-    ASSERT_TRUE(test::waitUntil([&] { return !PickerWindow::isActuallyVisible(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !PickerWindow::isOnScreen(); }, 30000));
     EXPECT_FALSE(preview().isShowing());
     EXPECT_TRUE(previewFolders().isEmpty());
 }

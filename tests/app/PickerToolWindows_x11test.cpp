@@ -106,7 +106,7 @@ protected:
     {
         ASSERT_TRUE(xterm.activate());
         xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-        const bool shown = waitUntil([&] { return picker() && PickerWindow::isActuallyVisible(); }, 60000);
+        const bool shown = waitUntil([&] { return picker() && PickerWindow::isOnScreen(); }, 60000);
         xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
         ASSERT_TRUE(shown);
         ASSERT_TRUE(picker()->previousApp());
@@ -202,13 +202,13 @@ TEST_F(PickerToolWindowsX11Test, AClosedPreviewLeavesTheKeyboardWithThePickerNot
         EXPECT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000))
             << "active: " << activeWindow() << ", picker: " << picker()->window()->winId()
             << ", xterm: " << xterm.window().constData();
-        EXPECT_TRUE(PickerWindow::isActuallyVisible());
+        EXPECT_TRUE(PickerWindow::isOnScreen());
 
         // Keys still move the picker's highlight.
         xdotool({QStringLiteral("key"), QStringLiteral("Down")});
         EXPECT_TRUE(waitUntil([&] { return picker()->navState().isUsingKeyboard(); }, 60000));
         xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        ASSERT_TRUE(waitUntil([&] { return !PickerWindow::isActuallyVisible(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !PickerWindow::isOnScreen(); }, 60000));
     }
 
     // The digit picks: the xterm gets the half-typed command and the pick,

@@ -164,7 +164,7 @@ TEST_F(WindowOpenersTest, RequestsFromOtherWindowsReachTheSettings)
     settings()->close();
     Q_EMIT delegate->pickerWindow()->openSettingsRequested();
     EXPECT_TRUE(settings()->isVisible());
-    EXPECT_TRUE(test::waitUntil([&] { return !PickerWindow::isActuallyVisible(); }))
+    EXPECT_TRUE(test::waitUntil([&] { return !PickerWindow::isOnScreen(); }))
         << "opening the settings dismisses the picker";
 }
 

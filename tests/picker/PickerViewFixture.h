@@ -12,6 +12,7 @@
 #include "picker/PickerBanners.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
+#include "ui/KeyboardOwner.h"
 #include "picker/PickerWindow.h"
 #include "platform/fake/FakeCompositorProbe.h"
 #include "platform/fake/FakePointerWatcher.h"
@@ -52,6 +53,7 @@ public:
         s.compositor = &compositor;
         s.defaults = &defaults;
         s.dialogState = &PickerDialogState::shared();
+        s.keyboard = &keyboard;
         if (!s.boards.library)
             s.boards.library = boards.get();
         s.timings = timings;
@@ -143,6 +145,7 @@ public:
 
     FakePointerWatcher pointer;
     FakeCompositorProbe compositor{false};
+    KeyboardOwner keyboard{&front};
     PickerWindow::Services services;
     PickerWindow::Timings timings;
     ScratchBoardLibrary boards;

@@ -12,6 +12,7 @@
 #include "picker/SnippetEditorDialog.h"
 #include "picker/state/PickerNavState.h"
 #include "picker/PickerWindow.h"
+#include "ui/KeyboardOwner.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11CompositorProbe.h"
@@ -90,6 +91,7 @@ protected:
         services.desktops = &m_desktops;
         services.defaults = &m_defaults;
         services.boards.library = m_boards.get();
+        services.keyboard = &m_keyboardOwner;
         m_picker = std::make_unique<PickerWindow>(services);
         m_picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place& place) {
             m_pastes.paste(PasteRequest::Kind::pick, [payload]() -> PasteContent { return payload; }, place);
@@ -135,6 +137,7 @@ protected:
     QTemporaryDir m_dir;
     X11Pasteboard m_pasteboard;
     X11FrontApplication m_front;
+    KeyboardOwner m_keyboardOwner{&m_front};
     X11GlobalKeyboard m_keyboard;
     X11PointerWatcher m_pointer;
     X11CompositorProbe m_compositor;
