@@ -304,14 +304,18 @@ void PasteLine::begin(PasteRequest& request)
         m_holds.push_back(request.keysHeld);
     }
     switch (request.target.kind) {
-    case PasteDestination::Kind::nowhere:
+    case PasteDestination::Kind::nowhere: {
+        QString notice = request.target.notice;
         if (request.target.keepsItem && request.content) {
             const PasteContent content = request.content();
             if (const auto* payload = std::get_if<PasteboardPayload>(&content))
                 m_services.server->offer(ClipboardServer::Selection::clipboard, *payload);
+            else
+                notice = std::get<QString>(content); // not even the item could be had
         }
-        withhold(QStringLiteral("nowhere"), request.target.notice);
+        withhold(QStringLiteral("nowhere"), notice);
         return;
+    }
     case PasteDestination::Kind::gate:
         {
             std::lock_guard lock(m_mutex);

@@ -58,7 +58,9 @@ public:
             s.boards.library = boards.get();
         s.timings = timings;
         picker = std::make_unique<PickerWindow>(s);
-        picker->setPaster([](const PasteboardPayload&, const KeyboardOwner::Place&) {});
+        // What the paste line does first with a pick: its item goes on the
+        // clipboard.
+        picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place&) { pasteboard.write(payload); });
     }
 
     void open()
