@@ -117,7 +117,7 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
         *m_keyboard, m_ports.windowDesktops, m_ports.frontApplication);
     // Every paste goes through one line, on a thread of its own.
     if (m_ports.keyboard && m_ports.pasteboard && m_ports.pasteboard->server())
-        m_pastes = std::make_unique<PasteLineHost>(*m_ports.keyboard, *m_ports.pasteboard,
+        m_pastes = std::make_unique<PasteLineHost>(*m_ports.keyboard, *m_ports.pasteboard, m_keyboard.get(),
                                                    m_ports.pasteLineOnItsOwnThread);
     m_ownWindowTargets = std::make_unique<OwnWindowTargets>(*m_keyboard);
     m_delegate = std::make_unique<AppDelegate>(

@@ -420,7 +420,10 @@ void KeyboardMonitor::showClaimedPicker()
     }
     refreshGrabs();
     call(onShowPicker);
-    // From here on the window tells whether the picker is open.
+    // From here on the window tells whether the picker is open; without
+    // one to ask, the monitor's own mark stands until the picker closes.
+    if (!m_services.pickerWindowVisible)
+        return;
     std::lock_guard lock(m_lock);
     m_pickerAskedFor = false;
 }
@@ -570,14 +573,26 @@ void KeyboardMonitor::handle(const KeyEvent& event)
     m_line.letGoWhenDone(claimHold());
 }
 
+KeyboardMonitor::KeyPlace KeyboardMonitor::placeOfKeys() const
+{
+    KeyPlace place;
+    place.focused = m_keyboard.focusedWindow();
+    const bool ours = place.focused && place.focused->window != 0
+                      && place.focused->pid == QCoreApplication::applicationPid();
+    // A field of ours counts only while a window of ours has the keyboard:
+    // gone to another program, Qt may not have heard of it yet.
+    place.ownField = ownTextInputHasFocus() && (!place.focused || ours);
+    return place;
+}
+
 // Where the user types now, as the display server says: a field of ours
 // (when it takes the paste), another program's window, or a window of ours
 // that leads elsewhere or nowhere.
-PasteDestination KeyboardMonitor::targetOfKey(bool intoOwnField) const
+PasteDestination KeyboardMonitor::targetOfKey(const KeyPlace& place, bool intoOwnField) const
 {
-    if (intoOwnField && ownTextInputHasFocus())
+    if (intoOwnField && place.ownField)
         return PasteDestination::ownField();
-    const std::optional<GlobalKeyboard::FocusedWindow> focused = m_keyboard.focusedWindow();
+    const std::optional<GlobalKeyboard::FocusedWindow>& focused = place.focused;
     if (!focused || focused->window == 0)
         return PasteDestination::nowhere(QStringLiteral("Nothing was pasted: no window has the keyboard."));
     if (focused->pid == QCoreApplication::applicationPid())
@@ -624,9 +639,10 @@ void KeyboardMonitor::giveTapBack()
     m_line.cancelPendingPaste();
     PasteRequest tap;
     tap.kind = PasteRequest::Kind::tap;
-    if (ownTextInputHasFocus()) {
+    const KeyPlace place = placeOfKeys();
+    if (place.ownField) {
         tap.target = PasteDestination::ownField();
-    } else if (const std::optional<GlobalKeyboard::FocusedWindow> focused = m_keyboard.focusedWindow();
+    } else if (const std::optional<GlobalKeyboard::FocusedWindow>& focused = place.focused;
                focused && focused->window != 0) {
         tap.target = PasteDestination::program(focused->window, focused->windowClass);
     } else {
@@ -745,10 +761,13 @@ void KeyboardMonitor::handlePress(const KeyEvent& event)
 // the keyboard; in a field it is that field's key, typed on as it is.
 bool KeyboardMonitor::handleBoardKey(const KeyEvent& event)
 {
-    if (!boardActive() || ownTextInputHasFocus())
+    if (!boardActive())
         return false;
     const std::optional<int> index = boardItemIndex(event.key, event.modifiers);
     if (!index)
+        return false;
+    const KeyPlace place = placeOfKeys();
+    if (place.ownField)
         return false;
     if (event.isAutoRepeat)
         return true;
@@ -759,7 +778,7 @@ bool KeyboardMonitor::handleBoardKey(const KeyEvent& event)
     logDecision(QStringLiteral("board"));
     PasteRequest paste;
     paste.kind = PasteRequest::Kind::boardKey;
-    paste.target = targetOfKey(false);
+    paste.target = targetOfKey(place, false);
     paste.content = [item = *item]() -> PasteContent { return BoardSession::contentFor(item); };
     paste.keysHeld = claimHold();
     paste.ended = [board, index = *index](bool pasted) { board->hotkeyPasteEnded(index, pasted); };
@@ -822,7 +841,7 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
         stamp();
         PasteRequest plain;
         plain.kind = PasteRequest::Kind::plainText;
-        plain.target = targetOfKey(true);
+        plain.target = targetOfKey(placeOfKeys(), true);
         plain.plainText = true;
         plain.keysHeld = claimHold();
         joinLine(std::move(plain));
@@ -843,7 +862,7 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
         logDecision(QStringLiteral("queue"));
         PasteRequest step;
         step.kind = PasteRequest::Kind::queueStep;
-        step.target = targetOfKey(true);
+        step.target = targetOfKey(placeOfKeys(), true);
         step.keysHeld = claimHold();
         // A step that can go nowhere is not taken: the item waits for the
         // next Ctrl+V in a window that takes it.

@@ -65,7 +65,8 @@ public:
         PasteQueue* pasteQueue = nullptr;
         BoardSession* boardSession = nullptr;
         const PickerDialogState* dialogState = nullptr;
-        // The picker window's own visibility, read on the keyboard thread.
+        // The picker window's own visibility, read on the keyboard thread;
+        // without it the monitor's own mark of a picker shown stands.
         std::function<bool()> pickerWindowVisible;
         // Where a paste goes that a key asks for while a window of ours
         // without a text field has the keyboard (the board panel's pastes
@@ -189,8 +190,15 @@ private:
     // Keyboard thread: the hold of every key that the event being handled
     // began, for the paste it asks for; 0 when it began none.
     quint64 claimHold() { return std::exchange(m_unclaimedHold, 0); }
-    // Keyboard thread: where a paste asked for by a key now goes.
-    PasteDestination targetOfKey(bool intoOwnField) const;
+    // Keyboard thread: where the keys go now, as the display server says.
+    struct KeyPlace {
+        std::optional<GlobalKeyboard::FocusedWindow> focused;
+        bool ownField = false; // a text field of ours has the keyboard
+    };
+    KeyPlace placeOfKeys() const;
+    // Keyboard thread: where a paste asked for by a key pressed at `place`
+    // goes.
+    PasteDestination targetOfKey(const KeyPlace& place, bool intoOwnField) const;
     void joinLine(PasteRequest request);
 
     QList<KeyChord> wantedChords() const;

@@ -537,6 +537,8 @@ void PasteLine::onDelivered(quint64 offer)
 void PasteLine::landed()
 {
     PasteRequest& request = *m_current;
+    if (m_services.landedIn && request.target.kind == PasteDestination::Kind::program)
+        m_services.onMain([this, window = request.target.window] { m_services.landedIn(window); });
     if (m_lent)
         m_services.server->giveBackPrimary(m_lent);
     if (request.afterwards)

@@ -124,6 +124,9 @@ public:
         std::function<void(QPointer<QWidget> field)> pasteIntoField;
         // Main thread: tells the user why a paste typed nothing.
         std::function<void(const QString& notice)> showProblem;
+        // Main thread: a paste landed in another program's `window`, which
+        // held the keyboard for it.
+        std::function<void(quint64 window)> landedIn;
         Timings timings;
         // Runs `fire` in the line's thread once `delay` has passed; tests
         // put in timers they move by hand.

@@ -9,7 +9,8 @@
 
 namespace quorvane {
 
-PasteLineHost::PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, bool ownThread, QObject* parent)
+PasteLineHost::PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, KeyboardOwner* owner, bool ownThread,
+                             QObject* parent)
     : QObject(parent), m_keyboard(keyboard)
 {
     PasteLine::Services services;
@@ -22,6 +23,13 @@ PasteLineHost::PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, b
     };
     services.pasteIntoField = &SyntheticPaste::pasteIntoField;
     services.showProblem = [](const QString& notice) { Toast::show(notice, Toast::Style::problem); };
+    if (owner) {
+        QPointer<KeyboardOwner> keyboardOwner(owner);
+        services.landedIn = [keyboardOwner](quint64 window) {
+            if (keyboardOwner)
+                keyboardOwner->programHeld(window);
+        };
+    }
     m_line = std::make_unique<PasteLine>(services);
     if (ownThread) {
         m_line->moveToThread(&m_thread);

@@ -21,8 +21,10 @@ class PasteLineHost : public QObject {
 public:
     // `pasteboard` tells what another program put on the clipboard; it
     // serves ours through its clipboard server, which the line writes to.
-    // Without a thread of its own the line runs on the main thread.
-    PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, bool ownThread = true, QObject* parent = nullptr);
+    // Without a thread of its own the line runs on the main thread. The
+    // keyboard's `owner`, when given, hears where each paste landed.
+    PasteLineHost(GlobalKeyboard& keyboard, Pasteboard& pasteboard, KeyboardOwner* owner = nullptr,
+                  bool ownThread = true, QObject* parent = nullptr);
     // Lets go of what the line still holds once its thread has stopped.
     ~PasteLineHost() override;
 

@@ -332,6 +332,12 @@ void KeyboardOwner::startHandOver(QWidget* window, quint64 program, bool afterGo
     m_check->start(m_timings.firstCheckMs);
 }
 
+void KeyboardOwner::programHeld(quint64 window)
+{
+    if (m_handOver && !m_handOver->window && m_handOver->program == window)
+        finishHandOver(true);
+}
+
 bool KeyboardOwner::handOverConfirmed() const
 {
     const std::optional<quint64> active = activeWindow();

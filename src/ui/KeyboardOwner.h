@@ -89,6 +89,10 @@ public:
     // A click into another program is closing our windows: that program
     // keeps the keyboard, and what our windows held is over.
     void userWentElsewhere();
+    // A paste of ours landed in `window`, which therefore held the keyboard:
+    // a hand-over to it is done, whatever it has seen since (the user may
+    // have gone on to another program before it looked).
+    void programHeld(quint64 window);
 
     // Our window on top of the stack; none while the user's program holds
     // the keyboard.

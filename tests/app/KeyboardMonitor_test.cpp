@@ -900,6 +900,9 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
         QGuiApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+        // The display server says so too: our window has the keyboard.
+        keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{quint64(window.winId()), QCoreApplication::applicationPid(),
+                                                                QStringLiteral("quorvane")});
     }
     void focusField()
     {

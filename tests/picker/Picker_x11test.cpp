@@ -144,7 +144,7 @@ protected:
     X11WindowDesktops m_desktops;
     UserDefaults m_defaults;
     std::unique_ptr<ClipboardManager> m_store;
-    PasteLineHost m_pastes{m_keyboard, m_pasteboard};
+    PasteLineHost m_pastes{m_keyboard, m_pasteboard, &m_keyboardOwner};
     test::ScratchBoardLibrary m_boards;
     std::unique_ptr<PickerWindow> m_picker;
     std::unique_ptr<ForeignClient> m_target;
