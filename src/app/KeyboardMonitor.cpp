@@ -758,7 +758,8 @@ void KeyboardMonitor::handlePress(const KeyEvent& event)
 }
 
 // A board key pastes an item of the open board while no field of ours has
-// the keyboard; in a field it is that field's key, typed on as it is.
+// the keyboard. In a field of ours it pastes nothing, and types nothing
+// either: typed on, the chord would put its digit or letter in the text.
 bool KeyboardMonitor::handleBoardKey(const KeyEvent& event)
 {
     if (!boardActive())
@@ -768,7 +769,7 @@ bool KeyboardMonitor::handleBoardKey(const KeyEvent& event)
         return false;
     const KeyPlace place = placeOfKeys();
     if (place.ownField)
-        return false;
+        return true;
     if (event.isAutoRepeat)
         return true;
     BoardSession* board = m_services.boardSession;

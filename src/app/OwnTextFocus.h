@@ -25,6 +25,9 @@ public:
 
     // Main thread: the focused widget of ours that takes a paste, if any.
     static QWidget* pasteTarget();
+    // Main thread: the field of ours that last had the focus and takes a
+    // paste, though its window may have lost the keyboard since.
+    static QWidget* lastField();
     // An enabled, editable widget with a paste() slot (QLineEdit, QTextEdit,
     // QPlainTextEdit and their kin).
     static bool acceptsPaste(const QWidget* widget);

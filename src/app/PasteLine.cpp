@@ -445,13 +445,18 @@ void PasteLine::typeStroke()
         m_step = Step::field;
         const quint64 step = m_stepSeq;
         QPointer<QWidget> field = request.target.field;
-        m_services.onMain([this, field, step] {
+        // Our own clipboard's text goes in as it is; another program's is
+        // read by the field.
+        std::optional<QString> text;
+        if (const auto offer = server.current(ClipboardServer::Selection::clipboard))
+            text = PasteboardFormats::contentsFromPayload(offer->payload).text;
+        m_services.onMain([this, field, text, step] {
             if (m_services.pasteIntoField)
-                m_services.pasteIntoField(field);
+                m_services.pasteIntoField(field, text);
             // Keys typed on after it reach the field after this paste.
             m_services.post([this, step] {
                 if (step == m_stepSeq && m_step == Step::field)
-                    finish(true);
+                    landed();
             });
         });
         after(m_services.timings.mainThreadLimit, [this] { finish(false); });

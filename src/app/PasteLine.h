@@ -120,8 +120,10 @@ public:
         // Runs a function in the line's own thread, later; queued to the
         // line by default. Tests may run it at once.
         std::function<void(std::function<void()>)> post;
-        // Main thread: pastes into `field` (none: the focused one of ours).
-        std::function<void(QPointer<QWidget> field)> pasteIntoField;
+        // Main thread: pastes into `field` (none: the focused one of ours)
+        // `text`, the text of our own clipboard; none: what the clipboard
+        // holds, another program's.
+        std::function<void(QPointer<QWidget> field, const std::optional<QString>& text)> pasteIntoField;
         // Main thread: tells the user why a paste typed nothing.
         std::function<void(const QString& notice)> showProblem;
         // Main thread: a paste landed in another program's `window`, which

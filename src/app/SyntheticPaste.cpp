@@ -5,6 +5,9 @@
 
 #include <QMetaObject>
 #include <QStringList>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace quorvane {
@@ -76,12 +79,31 @@ QString SyntheticPaste::routeName(Route route)
     return QStringLiteral("external");
 }
 
-void SyntheticPaste::pasteIntoField(QPointer<QWidget> field)
+void SyntheticPaste::pasteIntoField(QPointer<QWidget> field, const std::optional<QString>& text)
 {
     // The field the user typed in, whether or not its window has the
-    // keyboard back yet; else the one that has the focus now.
-    QWidget* target = field ? field.data() : OwnTextFocus::pasteTarget();
-    if (target && KeyboardOwner::takesPaste(target))
+    // keyboard back yet (our own hold of the keyboard makes Qt think its
+    // windows lost it); else the one that has the focus now.
+    QWidget* target = field ? field.data() : OwnTextFocus::lastField();
+    if (!target || !KeyboardOwner::takesPaste(target))
+        return;
+    if (!text) {
+        QMetaObject::invokeMethod(target, "paste");
+        return;
+    }
+    // A field that puts in pasted text its own way (line ends, a long text
+    // shown in parts) says so with insertPasted().
+    if (target->metaObject()->indexOfMethod("insertPasted(QString)") >= 0) {
+        QMetaObject::invokeMethod(target, "insertPasted", Q_ARG(QString, *text));
+        return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(target))
+        line->insert(*text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(target))
+        plain->insertPlainText(*text);
+    else if (auto* rich = qobject_cast<QTextEdit*>(target))
+        rich->insertPlainText(*text);
+    else
         QMetaObject::invokeMethod(target, "paste");
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace quorvane {
@@ -36,8 +38,11 @@ QString routeName(Route route);
 QString strokeName(PasteStroke stroke);
 
 // Main thread: pastes into `field`, or, when none is given, into the field
-// of ours that has the focus; nothing when it no longer takes a paste.
-void pasteIntoField(QPointer<QWidget> field);
+// of ours that had the focus last; nothing when it no longer takes a
+// paste. A text known to be on the clipboard (`text`, ours) is put in as
+// the field puts in a pasted text, without reading the clipboard back
+// through the display server; else the field pastes the clipboard.
+void pasteIntoField(QPointer<QWidget> field, const std::optional<QString>& text);
 
 } // namespace SyntheticPaste
 

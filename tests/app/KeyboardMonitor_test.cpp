@@ -955,9 +955,9 @@ TEST_F(OwnTextField, WithPickerOpenAndFieldFocusedCtrlVGoesToTheField)
     EXPECT_EQ(hides, 0);
 }
 
-// In a field of ours, the board panel's included, a board key is the
-// field's own key: typed on as it is, nothing pasted.
-TEST_F(OwnTextField, BoardKeysInAFieldOfOursAreTheFieldsOwnKeys)
+// In a field of ours, the board panel's included, a board key pastes
+// nothing and types nothing: the field would take its digit for text.
+TEST_F(OwnTextField, BoardKeysInAFieldOfOursDoNothing)
 {
     ASSERT_TRUE(monitor->startMonitoring());
     board->setItems({boardText(QStringLiteral("a")), boardText(QStringLiteral("b")), boardText(QStringLiteral("c"))});
@@ -967,7 +967,9 @@ TEST_F(OwnTextField, BoardKeysInAFieldOfOursAreTheFieldsOwnKeys)
     release(kSuperAlt3);
     waitForTimers();
     EXPECT_TRUE(server.offers(ClipboardServer::Selection::clipboard).isEmpty());
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kSuperAlt3});
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty());
 }
 
 // ---------------------------------------------------------------------------

@@ -138,7 +138,9 @@ public:
         PasteLine::Services services;
         services.keyboard = &keyboard;
         services.server = &server;
-        services.pasteIntoField = [this](QPointer<QWidget>) { program.text += QStringLiteral("{field}"); };
+        services.pasteIntoField = [this](QPointer<QWidget>, const std::optional<QString>& text) {
+            program.text += QStringLiteral("{") + text.value_or(QStringLiteral("?")) + QStringLiteral("}");
+        };
         services.showProblem = [this](const QString& notice) { notices.append(notice); };
         services.startTimer = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
             timers.start(delay, std::move(fire));
@@ -305,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.line->add(std::move(step));
                       t.type(QStringLiteral("ab"));
                   },
-                  QStringLiteral("{field}ab")}),
+                  QStringLiteral("{[q1]}ab")}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PasteLineTest, EachPasteWritesItsOwnItemWhenItsTurnComes)
