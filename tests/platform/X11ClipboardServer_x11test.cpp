@@ -726,8 +726,10 @@ struct LendCase {
 
 TEST_F(X11ClipboardServerTest, LentPrimaryGivesTheUsersSelectionBack)
 {
+    const QByteArray longSelection = longText(1 << 20).toUtf8(); // sent in chunks
     const LendCase cases[] = {
         {"another program's selection", QByteArray("the user's words ✓"), 1, std::nullopt, QByteArray("the user's words ✓")},
+        {"a long selection", longSelection, 1, std::nullopt, longSelection},
         {"lent twice", QByteArray("the user's words"), 2, std::nullopt, QByteArray("the user's words")},
         {"nobody's", std::nullopt, 1, std::nullopt, std::nullopt},
         {"selected anew meanwhile", QByteArray("older"), 1, QByteArray("newer"), QByteArray("newer")},
