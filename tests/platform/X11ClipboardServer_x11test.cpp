@@ -548,7 +548,7 @@ TEST_F(X11ClipboardServerTest, LargeContentGoesInChunksAndIsDeliveredOnceWhole)
     EXPECT_EQ(m_server->transfersInProgress(), 0);
 }
 
-// The moment the lead's paste waits for: once `delivered` is told, whatever
+// The moment a paste waits for: once `delivered` is told, whatever
 // another connection of ours sends the program reaches it after the last
 // byte, small answer or chunked.
 TEST_F(X11ClipboardServerTest, DeliveredOnlyOnceTheProgramHasEveryByte)
@@ -648,7 +648,9 @@ TEST_F(X11ClipboardServerTest, AnotherOwnerTakingTheClipboardEndsTheOffer)
     ASSERT_TRUE(waitUntil([&] { return told().wasLost(id); }));
     EXPECT_FALSE(m_server->current(Selection::clipboard).has_value());
 
-    // A request that reaches us all the same is refused.
+    // A request that reaches us all the same is refused. (Reads while
+    // xclip was taking over may have reached us before.)
+    const int deliveredBefore = told().delivered(id);
     XEvent request{};
     request.xselectionrequest.type = SelectionRequest;
     request.xselectionrequest.owner = ourWindow;
@@ -660,7 +662,8 @@ TEST_F(X11ClipboardServerTest, AnotherOwnerTakingTheClipboardEndsTheOffer)
     XSendEvent(requestor.display(), ourWindow, False, NoEventMask, &request);
     XFlush(requestor.display());
     ASSERT_TRUE(requestor.pumpUntil([&] { return requestor.logIndex("refused UTF8_STRING") >= 0; }));
-    EXPECT_EQ(told().delivered(id), 0);
+    EXPECT_EQ(requestor.logIndex("whole UTF8_STRING"), -1);
+    EXPECT_EQ(told().delivered(id), deliveredBefore);
 }
 
 TEST_F(X11ClipboardServerTest, AnOfferEndsWhenReplacedOrWithdrawnAndAnEmptyOneClears)
@@ -723,8 +726,10 @@ struct LendCase {
 
 TEST_F(X11ClipboardServerTest, LentPrimaryGivesTheUsersSelectionBack)
 {
+    const QByteArray longSelection = longText(1 << 20).toUtf8(); // sent in chunks
     const LendCase cases[] = {
         {"another program's selection", QByteArray("the user's words ✓"), 1, std::nullopt, QByteArray("the user's words ✓")},
+        {"a long selection", longSelection, 1, std::nullopt, longSelection},
         {"lent twice", QByteArray("the user's words"), 2, std::nullopt, QByteArray("the user's words")},
         {"nobody's", std::nullopt, 1, std::nullopt, std::nullopt},
         {"selected anew meanwhile", QByteArray("older"), 1, QByteArray("newer"), QByteArray("newer")},

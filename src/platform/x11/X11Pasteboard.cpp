@@ -11,12 +11,12 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSet>
 #include <QTimer>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <X11/Xatom.h>
@@ -47,6 +47,7 @@ public:
     void readInitialContents();
     // Puts `payload` on the clipboard through the server.
     void offerClipboard(const PasteboardPayload& payload);
+    void rememberOffer(quint64 id);
     void onDelivered(quint64 offer);
     void onLost(quint64 offer);
 
@@ -56,9 +57,11 @@ public:
     // it never asks us, going away, to keep what it held.
     std::unique_ptr<X11ClipboardServer> ownServer;
     ClipboardServer* server = nullptr;
-    // Offers we made (writes, keeping, lent PRIMARY) that still hold their
-    // selection: their deliveries are reads of ours.
-    QSet<quint64> ourOffers;
+    // The latest offers we made (writes, keeping, lent PRIMARY): their
+    // deliveries are reads of ours, also when a newer offer came while
+    // one was still being sent.
+    std::set<quint64> ourOffers;
+    static constexpr std::size_t offersRemembered = 16;
     std::unique_ptr<X11Connection> connection;
     std::unique_ptr<X11ClipboardReader> reader;
     std::unique_ptr<X11ClipboardKeeper> keeper;
@@ -210,7 +213,7 @@ void X11Pasteboard::Private::lendPrimary(const QString& text, std::function<void
     primaryBack.stop();
     primaryBackAtLatest.stop();
     if (id) {
-        ourOffers.insert(id);
+        rememberOffer(id);
         primaryBackAtLatest.start();
     }
     ready(id != 0);
@@ -227,7 +230,14 @@ void X11Pasteboard::Private::putPrimaryBack()
 void X11Pasteboard::Private::offerClipboard(const PasteboardPayload& payload)
 {
     if (const quint64 id = server->offer(ClipboardServer::Selection::clipboard, payload))
-        ourOffers.insert(id);
+        rememberOffer(id);
+}
+
+void X11Pasteboard::Private::rememberOffer(quint64 id)
+{
+    ourOffers.insert(id);
+    if (ourOffers.size() > offersRemembered)
+        ourOffers.erase(ourOffers.begin()); // the oldest
 }
 
 void X11Pasteboard::Private::onDelivered(quint64 offer)
@@ -243,7 +253,6 @@ void X11Pasteboard::Private::onDelivered(quint64 offer)
 
 void X11Pasteboard::Private::onLost(quint64 offer)
 {
-    ourOffers.remove(offer);
     if (offer == lentPrimary) {
         // Another program took PRIMARY: there is nothing to put back.
         lentPrimary = 0;
