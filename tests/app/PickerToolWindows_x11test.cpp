@@ -115,23 +115,33 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return picker()->window()->frameGeometry().height() > 100; }, 60000));
     }
 
-    // A button of the image row's bar, pressed with the pointer.
-    void pressImageButton(RowButton button)
+    // Where a button of the image row's bar is on the screen now.
+    std::optional<QPoint> imageButton(RowButton button) const
     {
         PickerListView* list = picker()->view()->listView();
-        int row = -1;
-        for (int i = 0; i < list->listModel().rowCount() && row < 0; ++i) {
+        for (int i = 0; i < list->listModel().rowCount(); ++i) {
             const PickerListEntry* entry = list->listModel().entry(i);
-            if (entry->row && entry->row->item() && entry->row->item()->id == image.id)
-                row = i;
+            if (!entry->row || !entry->row->item() || entry->row->item()->id != image.id)
+                continue;
+            const std::optional<QRect> at = list->rowDelegate().buttonRect(*entry, list->entryRect(i), button);
+            return at ? std::optional<QPoint>(list->viewport()->mapToGlobal(at->center())) : std::nullopt;
         }
-        ASSERT_GE(row, 0);
-        const QRect entryRect = list->entryRect(row);
-        pointerTo(list->viewport()->mapToGlobal(entryRect.center()));
-        const std::optional<QRect> at =
-            list->rowDelegate().buttonRect(*list->listModel().entry(row), entryRect, button);
-        ASSERT_TRUE(at);
-        pointerTo(list->viewport()->mapToGlobal(at->center()));
+        return std::nullopt;
+    }
+    // A button of the image row's bar, pressed with the pointer, once the
+    // list has measured its rows: a row measured as it is first drawn
+    // moves those below it.
+    void pressImageButton(RowButton button)
+    {
+        std::optional<QPoint> at;
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<QPoint> now = imageButton(button);
+            const bool still = now && now == at;
+            at = now;
+            if (now)
+                pointerTo(*now);
+            return still;
+        }, 60000));
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
     void pressEyeButton()
