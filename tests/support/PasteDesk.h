@@ -113,9 +113,7 @@ public:
     }
 
     qint64 appPid() const { return m_app.pid(); }
-    ProgramUnderTest& app() { return m_app; }
     XtermTextTarget& xterm() { return m_xterm; }
-    Mousepad& mousepad() { return m_mousepad; }
     LineEditTextTarget& lineEdit() { return m_lineEdit; }
     QList<TextTarget*> targets() { return {&m_xterm, &m_mousepad, &m_lineEdit}; }
 
