@@ -292,6 +292,8 @@ bool KeyboardMonitor::isPickerMarkedVisible() const
         std::lock_guard lock(m_lock);
         if (m_pickerAskedFor)
             return true;
+        if (m_pickerLetGo)
+            return false;
     }
     // The window itself: however it went (Escape, a pick, the window
     // manager's close, a click elsewhere), it is no longer open.
@@ -321,6 +323,7 @@ void KeyboardMonitor::resetPickerState()
         m_pickerAskedFor = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;
+        m_pickerKeyboardWindow = 0;
         m_pendingAction = 0;
     }
     stamp();
@@ -337,6 +340,10 @@ void KeyboardMonitor::dismissPicker(const QString& reason)
         m_pickerAskedFor = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;
+        m_pickerKeyboardWindow = 0;
+        // Until the main thread has hidden it, the window says nothing of
+        // whether the picker is open: this says it is not.
+        m_pickerLetGo = wasVisible && wasShown;
     }
     stamp();
     m_line.openGate(0);
@@ -348,10 +355,21 @@ void KeyboardMonitor::dismissPicker(const QString& reason)
     // the show still on its way finds the picker closed and does nothing,
     // so there is nothing to hide either.
     if (wasShown)
-        onMain([this] { call(onHidePicker); });
+        onMain([this] {
+            call(onHidePicker);
+            std::lock_guard lock(m_lock);
+            m_pickerLetGo = false;
+        });
 }
 
-void KeyboardMonitor::pickerHoldsKeyboard(quint64 window) { m_line.openGate(window); }
+void KeyboardMonitor::pickerHoldsKeyboard(quint64 window)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_pickerKeyboardWindow = window;
+    }
+    m_line.openGate(window);
+}
 
 bool KeyboardMonitor::claimQuickTapPaste()
 {
@@ -376,6 +394,8 @@ bool KeyboardMonitor::claimHoldFire(quint64 token)
     m_pickerAskedFor = true;
     m_pickerReadyToClose = false;
     m_pickerShownAt.reset();
+    m_pickerKeyboardWindow = 0;
+    m_pickerLetGo = false;
     return true;
 }
 
@@ -787,6 +807,17 @@ bool KeyboardMonitor::handleBoardKey(const KeyEvent& event)
     return true;
 }
 
+// The picker held the keyboard, and now another program's window has it.
+bool KeyboardMonitor::pickerLostKeyboard(const KeyPlace& place) const
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pickerKeyboardWindow == 0)
+            return false;
+    }
+    return place.focused && place.focused->window != 0 && place.focused->pid != QCoreApplication::applicationPid();
+}
+
 void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event)
 {
     if (healIfPickerStateIsStale()) {
@@ -794,6 +825,15 @@ void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event)
             return;
         logIfRecent(QStringLiteral("down"), QStringLiteral("heal"), true, false, false);
         pass(event);
+        return;
+    }
+    const KeyPlace place = placeOfKeys();
+    if (pickerLostKeyboard(place)) {
+        // The window switcher or a click took the keyboard to another
+        // program before the picker heard of it: this Ctrl+V is that
+        // program's, not the picker's.
+        dismissPicker(QStringLiteral("keyboard-elsewhere"));
+        handleVPress(event);
         return;
     }
     const bool textFocus = ownTextInputHasFocus();

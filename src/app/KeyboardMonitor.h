@@ -196,6 +196,7 @@ private:
         bool ownField = false; // a text field of ours has the keyboard
     };
     KeyPlace placeOfKeys() const;
+    bool pickerLostKeyboard(const KeyPlace& place) const;
     // Keyboard thread: where a paste asked for by a key pressed at `place`
     // goes.
     PasteDestination targetOfKey(const KeyPlace& place, bool intoOwnField) const;
@@ -254,6 +255,10 @@ private:
     // When the main thread showed the picker the last hold asked for; none
     // while that show is still on its way.
     std::optional<TimePoint> m_pickerShownAt;
+    // The picker's window once it held the keyboard; 0 before, and once it
+    // was dismissed here ahead of the main thread hiding it.
+    quint64 m_pickerKeyboardWindow = 0;
+    bool m_pickerLetGo = false; // dismissed here; the window may still be on its way out
 };
 
 } // namespace quorvane

@@ -81,6 +81,12 @@ public:
     void openPicker()
     {
         hold([&] { return picker() && picker()->window()->isVisible() && PickerWindow::isOnScreen(); });
+        // As the display server would say once the picker took the keyboard.
+        keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{picker()->windowId(), QCoreApplication::applicationPid(),
+                                                                QStringLiteral("quorvane")});
+        // The keys held while it was asked for are typed into it, and the
+        // keyboard goes back to the user.
+        ASSERT_TRUE(test::waitUntil([&] { return !keyboard.isHoldingKeyboard(); }, 30000));
     }
     // Escape somewhere on the desktop; true once the monitor's work on the
     // main thread is done.

@@ -245,7 +245,8 @@ protected:
         monitor->onShowPicker = [this] {
             ++shows;
             pickerWindowVisible = true;
-            keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{kPickerWindow, 1, QStringLiteral("quorvane")});
+            keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{kPickerWindow, QCoreApplication::applicationPid(),
+                                                                    QStringLiteral("quorvane")});
             monitor->pickerHoldsKeyboard(kPickerWindow);
         };
         monitor->onHidePicker = [this] {
@@ -859,6 +860,24 @@ TEST_F(KeyboardMonitorTest, ThePickerIsOpenForAsLongAsItsWindowIs)
     release(kEscape);
     waitForTimers();
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kEscape});
+}
+
+// The window switcher took the keyboard to another program, and the main
+// thread has not yet heard of it: the picker's window is still up.
+TEST_F(KeyboardMonitorTest, CtrlVInTheProgramThatTookTheKeyboardFromThePickerPastesThere)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    openPickerByHold();
+    focusProgram(QStringLiteral("TextEditor"));
+    ASSERT_TRUE(pickerWindowVisible.load());
+
+    press(kCtrlV);
+    release(kCtrlV);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(monitor->isPickerMarkedVisible());
 }
 
 TEST_F(KeyboardMonitorTest, OurOwnStrokeDuringAHoldAbandonsItWithoutAPaste)

@@ -67,7 +67,11 @@ public:
     bool activate() override
     {
         const QList<quint64> own = windows();
-        return !own.isEmpty() && activateWindow(own.first(), [this] { return focused(); });
+        if (own.isEmpty()) {
+            std::fprintf(stderr, "set-up: Mousepad shows no window\n");
+            return false;
+        }
+        return activateWindow(own.first(), [this] { return focused(); });
     }
 
     // Its window is the active one and the document, not a menu or a bar,

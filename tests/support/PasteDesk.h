@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 // The desktop that paste tables and benchmarks run on: the built program,
 // started with a short history and a saved board of five texts, beside the
 // three windows a user types in (an xterm, Mousepad, a Qt line edit); and
@@ -119,6 +121,13 @@ public:
 
     // A text of ours on the clipboard and on top of the history: copied by
     // a foreign program that then quits, handing the clipboard to us.
+    // Says which step of a row's set-up failed, for the row's report.
+    static bool setUpFailed(const char* step)
+    {
+        std::fprintf(stderr, "set-up: %s\n", step);
+        return false;
+    }
+
     bool copyAsOurs(const QString& text)
     {
         const int captured = logged(QStringLiteral("CLIPBOARD_CAPTURE"));
@@ -127,18 +136,18 @@ public:
                                 /*keepInputOpen=*/true);
             QByteArray said;
             if (!readOutputUntil(owner.process(), said, "ready"))
-                return false;
+                return setUpFailed("the copying program did not start");
             if (!waitUntil([&] { return logged(QStringLiteral("CLIPBOARD_CAPTURE")) > captured; }))
-                return false;
+                return setUpFailed("the copy was not taken into the history");
             owner.process().write("exit\n");
             owner.process().closeWriteChannel();
             if (!waitUntil([&] { return !owner.running(); }))
-                return false;
+                return setUpFailed("the copying program did not end");
         }
         return waitUntil([&] {
             return runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                                      QStringLiteral("clipboard")}) == text.toUtf8();
-        });
+        }) || setUpFailed("the clipboard did not come to hold the copy");
     }
 
     // The tab the picker opens on: the last one the user chose, as the
@@ -158,8 +167,10 @@ public:
         runXdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
         const bool open = waitUntil([&] { return logged(QStringLiteral("PICKER_OPEN")) > opened; });
         runXdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
-        if (!open || !waitUntil([this] { return activeWindowPid() == appPid(); }))
-            return false;
+        if (!open)
+            return setUpFailed("holding Ctrl+V opened no picker");
+        if (!waitUntil([this] { return activeWindowPid() == appPid(); }))
+            return setUpFailed("the picker did not get the keyboard");
         const int tabs = (int(tab) - int(lastPickerTab()) + 3) % 3;
         for (int i = 0; i < tabs; ++i)
             runXdotool({QStringLiteral("key"), QStringLiteral("Tab")});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 // A foreign window the user types in, as a table of paste cases meets it:
 // brought to the front, asked whether it has the keyboard, emptied, and read
 // back whole, whatever program it is. The xterm's raw reader and the Qt line
@@ -68,7 +70,10 @@ bool activateWindow(quint64 window, Has has)
     if (has())
         return true;
     runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
-    return waitUntil(has);
+    if (waitUntil(has))
+        return true;
+    std::fprintf(stderr, "set-up: window %llu did not take the keyboard\n", static_cast<unsigned long long>(window));
+    return false;
 }
 
 // The xterm whose raw reader writes down each byte as it reads it. Nothing
