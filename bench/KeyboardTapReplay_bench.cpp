@@ -10,12 +10,15 @@
 // that thread. There is no event loop at all here: what the monitor hands
 // to the main thread never runs.
 #include "app/KeyboardMonitor.h"
+#include "app/PasteLine.h"
+#include "platform/fake/FakeClipboardServer.h"
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "store/DiagnosticLogger.h"
 
 #include "XvfbServer.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -171,10 +174,12 @@ public:
     {
         return m_keyboard.setGrabs(chords, holdingKeys);
     }
+    quint64 holdKeys() override { return m_keyboard.holdKeys(); }
     void letGoOfKeys(quint64 keysHeld) override { m_keyboard.letGoOfKeys(keysHeld); }
     QList<GrabResult> grabs() const override { return m_keyboard.grabs(); }
     std::optional<bool> otherWindowHoldsKeyboardGrab() override { return m_keyboard.otherWindowHoldsKeyboardGrab(); }
     Qt::KeyboardModifiers heldModifiers() override { return m_keyboard.heldModifiers(); }
+    std::optional<FocusedWindow> focusedWindow() override { return m_keyboard.focusedWindow(); }
     bool postStroke(const KeyChord& chord) override
     {
         const bool wasTyped = m_keyboard.postStroke(chord);
@@ -204,15 +209,30 @@ void BM_TapWhileTheMainThreadIsBusy(benchmark::State& state)
             return;
         }
         StrokeClock keyboard(x11);
+        // The taps paste another program's clipboard: nothing of ours is
+        // served. The line runs on a thread of its own, as in the program.
+        FakeClipboardServer clipboard;
+        PasteLine::Services lineServices;
+        lineServices.keyboard = &keyboard;
+        lineServices.server = &clipboard;
+        PasteLine line(lineServices);
+        QThread lineThread;
+        line.moveToThread(&lineThread);
+        lineThread.start();
         KeyboardMonitor::Services services;
         services.keyboard = &keyboard;
+        services.pasteLine = &line;
         KeyboardMonitor monitor(services);
         if (!monitor.startMonitoring()) {
             state.SkipWithError(monitor.startFailureMessage().toStdString().c_str());
+            lineThread.quit();
+            lineThread.wait();
             return;
         }
         timeTaps(state, keyboard.typed, "the tap was not typed while the main thread was busy");
         monitor.stopMonitoring();
+        lineThread.quit();
+        lineThread.wait();
     }
     DiagnosticLogger::shared().flush();
 }

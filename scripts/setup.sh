@@ -33,8 +33,8 @@ PACKAGES=(
   # greeting), Chinese, Japanese and Korean, and Devanagari (language names, copied text)
   fonts-noto-color-emoji fonts-noto-cjk fonts-lohit-deva
   # X11 test tools (xterm: a terminal that pastes with Shift+Insert, as a paste target;
-  # xrandr: one screen split into two monitors)
-  xvfb xauth openbox trayer xclip xdotool x11-utils x11-xserver-utils dbus-x11 fonts-dejavu-core xterm
+  # xrandr: one screen split into two monitors; mousepad: a GTK 3 editor as a paste target)
+  xvfb xauth openbox trayer xclip xdotool x11-utils x11-xserver-utils dbus-x11 fonts-dejavu-core xterm mousepad
 )
 
 missing=()

@@ -8,6 +8,8 @@
 #include "ui/AppNotifications.h"
 #include "ui/WindowPlacement.h"
 #include "app/KeyboardMonitor.h"
+#include "app/OwnWindowTargets.h"
+#include "app/PasteLineHost.h"
 #include "app/PasteQueue.h"
 #include "picker/PickerDialogState.h"
 #include "app/QueueBadgeWindow.h"
@@ -104,6 +106,7 @@ private:
 AppDelegate::AppDelegate(const Services& services, const Parts& parts, QObject* parent)
     : QObject(parent), m_services(services), m_launchedAt(QDateTime::currentDateTimeUtc())
     , m_statusMenuBuilder(parts.statusMenu), m_settingsOpener(parts.settingsOpener), m_keyboard(parts.keyboard)
+    , m_pastes(parts.pastes), m_ownWindowTargets(parts.ownWindowTargets)
 {
     m_accessibilityCheckTimer.setInterval(m_services.accessibilityPollMs);
     if (!m_services.notifyUser)
@@ -245,9 +248,17 @@ void AppDelegate::finishLaunching()
         m_storageNotices->historyNotSaved(error, m_clipboardManager->clipboardHistoryDir());
     });
     connect(&BoardOverlayWindow::shared(), &BoardOverlayWindow::windowChanged, this, [this](QWidget* window) {
-        if (m_keyMonitor)
-            m_keyMonitor->setBoardPanelWindow(window);
+        if (m_ownWindowTargets)
+            m_ownWindowTargets->setBoardPanelWindow(window);
     });
+    // A row of the board panel pastes into the program the user works in
+    // beneath it, through the same line as every other paste.
+    if (m_pastes) {
+        BoardSession::shared().setPaster([this](const BoardSession::HotkeyPaste& paste) {
+            const KeyboardOwner::Place place = m_keyboard ? m_keyboard->userProgramPlace() : KeyboardOwner::Place();
+            m_pastes->paste(PasteRequest::Kind::panelRow, [paste] { return BoardSession::contentFor(paste); }, place);
+        });
+    }
 
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.
@@ -381,7 +392,7 @@ void AppDelegate::checkAccessibilityAndStart()
 void AppDelegate::startKeyboardMonitor()
 {
     Q_EMIT inputControlGranted();
-    if (!m_services.keyboard)
+    if (!m_services.keyboard || !m_pastes)
         return;
     if (m_keyMonitor) {
         m_keyMonitor->stopMonitoring();
@@ -390,18 +401,16 @@ void AppDelegate::startKeyboardMonitor()
 
     KeyboardMonitor::Services s;
     s.keyboard = m_services.keyboard;
-    s.frontApplication = m_services.frontApplication;
-    s.clipboardManager = m_clipboardManager;
+    s.pasteLine = &m_pastes->line();
     s.pasteQueue = &PasteQueue::shared();
     s.boardSession = &BoardSession::shared();
     s.dialogState = &PickerDialogState::shared();
-    s.pickerWindowVisible = &PickerWindow::isActuallyVisible;
-    s.keyboardOwner = m_keyboard;
-    s.showProblem = [](const QString& text) { Toast::show(text, Toast::Style::problem); };
+    s.pickerWindowVisible = &PickerWindow::isOnScreen;
+    if (OwnWindowTargets* targets = m_ownWindowTargets)
+        s.ownWindowTarget = [targets](const GlobalKeyboard::FocusedWindow& focused) { return targets->targetFor(focused); };
     m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
-    m_keyMonitor->setBoardPanelWindow(BoardOverlayWindow::shared().window());
-    if (m_popoverWindow)
-        m_popoverWindow->setPasteScheduler(m_keyMonitor->pasteScheduler());
+    if (m_ownWindowTargets)
+        m_ownWindowTargets->setBoardPanelWindow(BoardOverlayWindow::shared().window());
 
     QPointer<AppDelegate> self(this);
     m_keyMonitor->onShowPicker = [self] {
@@ -431,7 +440,6 @@ void AppDelegate::startKeyboardMonitor()
     m_keyMonitor->onQueueAdvanced = [] { QueueBadgeWindow::shared().update(); };
     m_keyMonitor->onQueueCompleted = [] { QueueBadgeWindow::shared().showDone(); };
     m_keyMonitor->onQueueStopped = [] { QueueBadgeWindow::shared().dismiss(); };
-    m_keyMonitor->onPasteRefused = [](const QString& notice) { Toast::show(notice, Toast::Style::problem); };
     m_keyMonitor->onAccessibilityRevoked = [self] {
         if (!self)
             return;
@@ -495,8 +503,13 @@ void AppDelegate::showPicker()
         if (!m_pickerServices)
             return;
         m_popoverWindow = std::make_unique<PickerWindow>(*m_pickerServices);
-        if (m_keyMonitor)
-            m_popoverWindow->setPasteScheduler(m_keyMonitor->pasteScheduler());
+        if (PasteLineHost* pastes = m_pastes) {
+            m_popoverWindow->setPaster([pastes](const PasteboardPayload& payload, const KeyboardOwner::Place& place) {
+                pastes->paste(PasteRequest::Kind::pick, [payload]() -> PasteContent { return payload; }, place);
+            });
+            m_popoverWindow->setKeyForwarder(
+                [pastes](QKeyCombination key, quint64 serverTime) { pastes->line().typeOn(key, serverTime); });
+        }
         QPointer<AppDelegate> self(this);
         m_popoverWindow->onDismiss = [self] {
             if (self && self->m_keyMonitor)
@@ -509,6 +522,10 @@ void AppDelegate::showPicker()
         });
     }
     m_popoverWindow->showPicker();
+    // The keys typed while the picker was being asked for go into it once
+    // it has the keyboard.
+    if (m_keyMonitor)
+        m_keyMonitor->pickerHoldsKeyboard(m_popoverWindow->windowId());
 }
 
 void AppDelegate::setPickerParts(const PickerWindow::Services& services, ItemTools* itemTools)
@@ -731,7 +748,7 @@ void AppDelegate::showWelcome(bool startAtReady)
     m_welcomeWindow.reset();
     m_welcomeWindow = std::make_unique<WelcomeWindow>(*m_onboardingShell, m_services.defaults, startAtReady);
     connect(m_welcomeWindow.get(), &WelcomeWindow::closed, this, &AppDelegate::handleWelcomeClosed);
-    presentCentredOnPointerScreen(m_welcomeWindow.get(), m_keyboard);
+    presentCentredOnPointerScreen(m_welcomeWindow.get(), *m_keyboard);
 }
 
 // Why the hold of Ctrl+V cannot reach the practice now; empty when it can.
@@ -833,7 +850,7 @@ void AppDelegate::showQuickGuide()
             }
         });
     }
-    m_guideWindow->present(m_keyboard);
+    m_guideWindow->present(*m_keyboard);
 }
 
 void AppDelegate::openBugReport()
@@ -876,7 +893,7 @@ void AppDelegate::openBugReport()
 
     auto* window = new BugReportWindow(s, m_services.defaults);
     m_bugReportWindow = window;
-    window->present(m_keyboard);
+    window->present(*m_keyboard);
 }
 
 void AppDelegate::releaseBoardArchives()

@@ -48,6 +48,8 @@ class SettingsWindow;
 class SurroundingTextReader;
 struct SettingsServices;
 class KeyboardMonitor;
+class OwnWindowTargets;
+class PasteLineHost;
 class KeyboardOwner;
 class PickerWindow;
 class PointerWatcher;
@@ -115,6 +117,10 @@ public:
         QString programPath;        // our own binary, for relaunch and autostart
         int accessibilityPollMs = 1000;
         int keyboardRetryStepMs = 1500;   // the n-th retry waits n steps
+        // The paste line runs on a thread of its own, so that no paste waits
+        // for the main thread; tests of in-memory ports, which are not made
+        // for several threads, run it on the main thread.
+        bool pasteLineOnItsOwnThread = true;
         // Shows a message to the user without blocking start-up; tests
         // record it. Defaults to a non-modal message box whose icon fits
         // the kind.
@@ -159,6 +165,11 @@ public:
         // Who holds the keyboard: every window takes it and gives it back
         // there, and pastes ask it where the user types.
         KeyboardOwner* keyboard = nullptr;
+        // The one line every paste goes through; none without a keyboard
+        // or a clipboard to paste with.
+        PasteLineHost* pastes = nullptr;
+        // Where a key's paste goes from a window of ours.
+        OwnWindowTargets* ownWindowTargets = nullptr;
     };
 
     AppDelegate(const Services& services, const Parts& parts, QObject* parent = nullptr);
@@ -304,6 +315,8 @@ private:
     std::unique_ptr<QuickWipeShortcut> m_quickWipe;
     SettingsOpener* m_settingsOpener = nullptr;
     KeyboardOwner* m_keyboard = nullptr;
+    PasteLineHost* m_pastes = nullptr;
+    OwnWindowTargets* m_ownWindowTargets = nullptr;
     QList<std::function<void()>> m_pendingWrites;
     std::unique_ptr<StorageNotices> m_storageNotices;
     std::unique_ptr<OnboardingShell> m_onboardingShell;

@@ -38,6 +38,8 @@
 #include "ui/AppNotifications.h"
 #include "ui/FileChooser.h"
 #include "ui/KeyboardOwner.h"
+#include "app/OwnWindowTargets.h"
+#include "app/PasteLineHost.h"
 #include "ui/Toast.h"
 
 #include <QApplication>
@@ -112,9 +114,15 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
                 return nullptr;
             return std::make_unique<SettingsWindow>(m_settings);
         },
-        m_ports.windowDesktops, m_ports.frontApplication, m_keyboard.get());
+        *m_keyboard, m_ports.windowDesktops, m_ports.frontApplication);
+    // Every paste goes through one line, on a thread of its own.
+    if (m_ports.keyboard && m_ports.pasteboard && m_ports.pasteboard->server())
+        m_pastes = std::make_unique<PasteLineHost>(*m_ports.keyboard, *m_ports.pasteboard, m_keyboard.get(),
+                                                   m_ports.pasteLineOnItsOwnThread);
+    m_ownWindowTargets = std::make_unique<OwnWindowTargets>(*m_keyboard);
     m_delegate = std::make_unique<AppDelegate>(
-        m_ports, AppDelegate::Parts{m_statusMenu.get(), m_settingsOpener.get(), m_keyboard.get()});
+        m_ports, AppDelegate::Parts{m_statusMenu.get(), m_settingsOpener.get(), m_keyboard.get(), m_pastes.get(),
+                                    m_ownWindowTargets.get()});
     connect(m_delegate.get(), &AppDelegate::storeCreated, this, [this](ClipboardManager* store) {
         buildAroundStore(*store);
     }, Qt::DirectConnection);
@@ -259,7 +267,7 @@ void AppWiring::makeItemTools(ClipboardManager& store)
     // no keyboard is handed back to it.
     tools.pickerWindow = [delegate]() -> QWindow* {
         QWidget* picker = delegate && delegate->pickerWindow() ? delegate->pickerWindow()->window() : nullptr;
-        return picker && picker->isVisible() && PickerWindow::isActuallyVisible() ? picker->windowHandle() : nullptr;
+        return picker && picker->isVisible() && PickerWindow::isOnScreen() ? picker->windowHandle() : nullptr;
     };
     m_itemTools = std::make_unique<ItemTools>(tools);
     // While a preview is up, Escape closes it rather than the picker.
@@ -297,9 +305,6 @@ void AppWiring::wirePanel(ClipboardManager& store)
         tools->preview().show(BoardPreviewItem{item.id, item.content, item.assetFilename, item.customLabel, item.label}, folder);
     };
     BoardOverlayWindow::shared().setServices(panel);
-    // A board item that could not go to the clipboard is not pasted; the
-    // user hears why instead of finding nothing pasted.
-    connect(session, &BoardSession::pasteFailed, this, [](const QString& notice) { showProblem(notice); });
     // A file the board could not take (its copy failed, perhaps long after
     // it was dropped, or the panel closed meanwhile) is told wherever the
     // user is.

@@ -16,6 +16,8 @@ class ClipboardManager;
 class ItemAiRequests;
 class ItemTools;
 class KeyboardOwner;
+class OwnWindowTargets;
+class PasteLineHost;
 class LLMClassifier;
 class PasteQueue;
 class SettingsOpener;
@@ -66,6 +68,8 @@ private:
     PasteQueue* m_pasteQueue = nullptr; // owned by the store it writes to
     SettingsServices m_settings;
     std::unique_ptr<KeyboardOwner> m_keyboard;
+    std::unique_ptr<OwnWindowTargets> m_ownWindowTargets;
+    std::unique_ptr<PasteLineHost> m_pastes;
     std::unique_ptr<StatusMenu> m_statusMenu;
     std::unique_ptr<SettingsOpener> m_settingsOpener;
     std::unique_ptr<LLMClassifier> m_model;

@@ -1,16 +1,14 @@
 #include "app/KeyboardMonitor.h"
 
 #include "app/PasteQueue.h"
-#include "picker/PickerDialogState.h"
 #include "app/QuickWipeShortcut.h"
 #include "boards/BoardSession.h"
-#include "platform/Pasteboard.h"
-#include "store/ClipboardManager.h"
+#include "picker/PickerDialogState.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 #include <QPointer>
 #include <QTimer>
 
@@ -61,14 +59,8 @@ KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
     : QObject(parent),
       m_services(services),
       m_keyboard(*services.keyboard),
-      m_paste(*services.keyboard, services.frontApplication,
-              services.clipboardManager ? &services.clipboardManager->pasteboard() : nullptr, services.keyboardOwner,
-              services.showProblem)
+      m_line(*services.pasteLine)
 {
-    m_paste.setRefusedHandler([this](const QString& notice) {
-        if (onPasteRefused)
-            onPasteRefused(notice);
-    });
     if (!m_services.clock)
         m_services.clock = [] { return std::chrono::steady_clock::now(); };
     if (!m_services.startTimer) {
@@ -78,39 +70,10 @@ KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
     }
     connect(&m_keyboard, &GlobalKeyboard::grabsReestablished, this, &KeyboardMonitor::onGrabsReestablished,
             Qt::QueuedConnection);
-    if (m_services.pasteQueue) {
+    if (m_services.pasteQueue)
         connect(m_services.pasteQueue, &PasteQueue::activeChanged, this, &KeyboardMonitor::refreshGrabs);
-        // A step of an earlier queue still settling holds back no Ctrl+V
-        // of the new one.
-        connect(m_services.pasteQueue, &PasteQueue::started, this, [this] {
-            std::lock_guard lock(m_lock);
-            m_queueAdvancePending = false;
-        });
-    }
-    m_keysBehind = std::make_unique<KeysBehindPastes>(
-        [this](quint64 keysHeld) {
-            --m_pastesOnTheirWay;
-            if (keysHeld)
-                m_keyboard.letGoOfKeys(keysHeld);
-        },
-        m_services.startTimer,
-        KeysBehindPastes::Limits{m_services.timings.pasteLanding, m_services.timings.pasteRead});
-    if (m_services.clipboardManager)
-        connect(&m_services.clipboardManager->pasteboard(), &Pasteboard::readByAnotherProgram, this, [this] {
-            // Told as the request comes in: the keys behind the paste go
-            // after the answer, on a later turn of the event loop.
-            QTimer::singleShot(0, this, [this] { m_keysBehind->clipboardRead(); });
-        });
-    if (BoardSession* board = m_services.boardSession) {
+    if (BoardSession* board = m_services.boardSession)
         connect(board, &BoardSession::activeChanged, this, &KeyboardMonitor::refreshGrabs);
-        // A board item on the clipboard is pasted into the front window,
-        // like a pick; the board has already waited its moment.
-        connect(board, &BoardSession::pasteRequested, this, [this] { postSyntheticPaste(true, takeBoardLanding()); });
-        connect(board, &BoardSession::pasteFailed, this, [this] {
-            if (const SyntheticPaste::Landed landed = takeBoardLanding())
-                landed(false);
-        });
-    }
 }
 
 KeyboardMonitor::~KeyboardMonitor() { stopMonitoring(); }
@@ -261,13 +224,12 @@ void KeyboardMonitor::requestGrabRefresh()
     onMain([this] { refreshGrabs(); });
 }
 
-// The chords whose press asks for a paste of ours: what is typed right
-// after them waits for that paste.
+// The chords whose press may ask for a paste of ours, or for the picker:
+// what is typed right after them waits for it. A plain tap of Ctrl+V is
+// one: the window must get its paste before the keys typed after it.
 QList<KeyChord> KeyboardMonitor::holdingChords() const
 {
-    QList<KeyChord> chords = {kCtrlShiftV};
-    if (queueActive())
-        chords.append(kCtrlV);
+    QList<KeyChord> chords = {kCtrlV, kCtrlShiftV};
     if (boardActive())
         chords.append(boardChords());
     return chords;
@@ -326,8 +288,16 @@ void KeyboardMonitor::onGrabsReestablished(const QList<GrabResult>& results)
 
 bool KeyboardMonitor::isPickerMarkedVisible() const
 {
-    std::lock_guard lock(m_lock);
-    return m_pickerVisible;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pickerAskedFor)
+            return true;
+        if (m_pickerLetGo)
+            return false;
+    }
+    // The window itself: however it went (Escape, a pick, the window
+    // manager's close, a click elsewhere), it is no longer open.
+    return m_services.pickerWindowVisible && m_services.pickerWindowVisible();
 }
 
 void KeyboardMonitor::stamp()
@@ -346,11 +316,14 @@ bool KeyboardMonitor::gestureRecentlyActive()
 
 void KeyboardMonitor::resetPickerState()
 {
+    // Keys typed while it was being asked for go wherever the keyboard is.
+    m_line.openGate(0);
     {
         std::lock_guard lock(m_lock);
-        m_pickerVisible = false;
+        m_pickerAskedFor = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;
+        m_pickerKeyboardWindow = 0;
         m_pendingAction = 0;
     }
     stamp();
@@ -359,17 +332,21 @@ void KeyboardMonitor::resetPickerState()
 
 void KeyboardMonitor::dismissPicker(const QString& reason)
 {
-    bool wasVisible;
+    const bool wasVisible = isPickerMarkedVisible();
     bool wasShown;
     {
         std::lock_guard lock(m_lock);
-        wasVisible = m_pickerVisible;
         wasShown = m_pickerShownAt.has_value();
-        m_pickerVisible = false;
+        m_pickerAskedFor = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;
+        m_pickerKeyboardWindow = 0;
+        // Until the main thread has hidden it, the window says nothing of
+        // whether the picker is open: this says it is not.
+        m_pickerLetGo = wasVisible && wasShown;
     }
     stamp();
+    m_line.openGate(0);
     if (!wasVisible)
         return;
     DiagnosticLogger::shared().log(QStringLiteral("PICKER_CLOSE"), {{QStringLiteral("reason"), reason}});
@@ -378,13 +355,28 @@ void KeyboardMonitor::dismissPicker(const QString& reason)
     // the show still on its way finds the picker closed and does nothing,
     // so there is nothing to hide either.
     if (wasShown)
-        onMain([this] { call(onHidePicker); });
+        onMain([this] {
+            call(onHidePicker);
+            std::lock_guard lock(m_lock);
+            m_pickerLetGo = false;
+        });
+}
+
+void KeyboardMonitor::pickerHoldsKeyboard(quint64 window)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_pickerKeyboardWindow = window;
+    }
+    m_line.openGate(window);
 }
 
 bool KeyboardMonitor::claimQuickTapPaste()
 {
+    if (isPickerMarkedVisible())
+        return false;
     std::lock_guard lock(m_lock);
-    if (!m_suppressingV || m_pickerVisible || m_suppressForQueue)
+    if (!m_suppressingV || m_suppressForQueue)
         return false;
     m_suppressingV = false;
     m_pendingAction = 0;
@@ -393,13 +385,17 @@ bool KeyboardMonitor::claimQuickTapPaste()
 
 bool KeyboardMonitor::claimHoldFire(quint64 token)
 {
+    if (isPickerMarkedVisible())
+        return false;
     std::lock_guard lock(m_lock);
-    if (!m_suppressingV || m_pendingAction != token || m_pickerVisible)
+    if (!m_suppressingV || m_pendingAction != token)
         return false;
     m_pendingAction = 0;
-    m_pickerVisible = true;
+    m_pickerAskedFor = true;
     m_pickerReadyToClose = false;
     m_pickerShownAt.reset();
+    m_pickerKeyboardWindow = 0;
+    m_pickerLetGo = false;
     return true;
 }
 
@@ -412,6 +408,24 @@ bool KeyboardMonitor::claimCloseFire(quint64 token)
     return true;
 }
 
+// Any thread, once a hold was claimed: the keys typed from Ctrl+V's press
+// on wait at the line's gate until the picker has the keyboard, and are
+// typed into it then. The picker itself is shown on the main thread.
+void KeyboardMonitor::askForPicker()
+{
+    quint64 hold;
+    {
+        std::lock_guard lock(m_lock);
+        hold = std::exchange(m_gestureHold, 0);
+    }
+    PasteRequest gate;
+    gate.kind = PasteRequest::Kind::picker;
+    gate.target = PasteDestination::gate();
+    gate.keysHeld = hold;
+    m_line.add(std::move(gate));
+    onMain([this] { showClaimedPicker(); });
+}
+
 // Main thread, once a hold was claimed (here or on the keyboard thread).
 // A second hold that closed the picker again before the main thread got
 // here leaves nothing to show.
@@ -420,37 +434,45 @@ void KeyboardMonitor::showClaimedPicker()
     {
         const TimePoint now = m_services.clock();
         std::lock_guard lock(m_lock);
-        if (!m_pickerVisible || m_pickerShownAt)
+        if (!m_pickerAskedFor || m_pickerShownAt)
             return;
         m_pickerShownAt = now;
     }
     refreshGrabs();
     call(onShowPicker);
+    // From here on the window tells whether the picker is open; without
+    // one to ask, the monitor's own mark stands until the picker closes.
+    if (!m_services.pickerWindowVisible)
+        return;
+    std::lock_guard lock(m_lock);
+    m_pickerAskedFor = false;
 }
 
 // Our own stroke took the keyboard while V was held, so its release will not
 // come: a hold not yet decided is dropped rather than read as a quick tap.
 bool KeyboardMonitor::abandonHold()
 {
+    if (isPickerMarkedVisible())
+        return false;
     std::lock_guard lock(m_lock);
-    if (!m_suppressingV || m_pickerVisible)
+    if (!m_suppressingV)
         return false;
     m_suppressingV = false;
     m_pendingAction = 0;
     return true;
 }
 
+// The picker was asked for and never came on screen (its show was lost):
+// the next Ctrl+V starts afresh rather than being swallowed for good.
 bool KeyboardMonitor::healIfPickerStateIsStale()
 {
     {
-        // Counted from the show: until the main thread has shown the
-        // picker, its window cannot be visible yet.
         const TimePoint now = m_services.clock();
         std::lock_guard lock(m_lock);
-        if (!m_pickerVisible || !m_pickerShownAt || now - *m_pickerShownAt <= m_services.timings.healAfter)
+        if (!m_pickerAskedFor || !m_pickerShownAt || now - *m_pickerShownAt <= m_services.timings.healAfter)
             return false;
     }
-    if (!m_services.pickerWindowVisible || m_services.pickerWindowVisible())
+    if (m_services.pickerWindowVisible && m_services.pickerWindowVisible())
         return false;
     resetPickerState();
     DiagnosticLogger::shared().log(QStringLiteral("PICKER_STATE_SELFHEAL"));
@@ -498,7 +520,7 @@ void KeyboardMonitor::fireAction(Action action, quint64 token)
 {
     if (action == Action::Hold) {
         if (claimHoldFire(token))
-            showClaimedPicker();
+            askForPicker();
         return;
     }
     if (claimCloseFire(token))
@@ -534,13 +556,7 @@ void KeyboardMonitor::settleDueAction(const KeyEvent& event)
         token = m_pendingAction;
         action = m_pendingKind;
     }
-    if (action == Action::Hold) {
-        if (claimHoldFire(token))
-            onMain([this] { showClaimedPicker(); });
-        return;
-    }
-    if (claimCloseFire(token))
-        dismissPicker(QStringLiteral("second-cmdv"));
+    fireAction(action, token);
 }
 
 bool KeyboardMonitor::queueActive() const
@@ -572,110 +588,92 @@ void KeyboardMonitor::handle(const KeyEvent& event)
         handleRelease(event);
     else
         handlePress(event);
-    // The press asked for no paste after all: what follows it need not wait.
-    if (const quint64 keysHeld = std::exchange(m_unclaimedHold, 0))
-        m_keyboard.letGoOfKeys(keysHeld);
+    // The press asked for nothing after all: what follows it need not wait,
+    // once the keys already on their way have been typed.
+    m_line.letGoWhenDone(claimHold());
 }
 
-void KeyboardMonitor::pasteInOrder(std::function<void(SyntheticPaste::Landed)> paste)
+KeyboardMonitor::KeyPlace KeyboardMonitor::placeOfKeys() const
 {
-    const quint64 keysHeld = std::exchange(m_unclaimedHold, 0);
-    ++m_pastesOnTheirWay;
-    onMain([this, keysHeld, paste = std::move(paste)] { paste(m_keysBehind->pasteOnItsWay(keysHeld)); });
+    KeyPlace place;
+    place.focused = m_keyboard.focusedWindow();
+    const bool ours = place.focused && place.focused->window != 0
+                      && place.focused->pid == QCoreApplication::applicationPid();
+    // A field of ours counts only while a window of ours has the keyboard:
+    // gone to another program, Qt may not have heard of it yet.
+    place.ownField = ownTextInputHasFocus() && (!place.focused || ours);
+    return place;
 }
 
-void KeyboardMonitor::typeOnInOrder(std::function<void()> type)
+// Where the user types now, as the display server says: a field of ours
+// (when it takes the paste), another program's window, or a window of ours
+// that leads elsewhere or nowhere.
+PasteDestination KeyboardMonitor::targetOfKey(const KeyPlace& place, bool intoOwnField) const
 {
-    if (m_pastesOnTheirWay.load() > 0)
-        onMain([this, type = std::move(type)]() mutable { m_keysBehind->typeOn(std::move(type)); });
-    else
-        type();
+    if (intoOwnField && place.ownField)
+        return PasteDestination::ownField();
+    const std::optional<GlobalKeyboard::FocusedWindow>& focused = place.focused;
+    if (!focused || focused->window == 0)
+        return PasteDestination::nowhere(QStringLiteral("Nothing was pasted: no window has the keyboard."));
+    if (focused->pid == QCoreApplication::applicationPid())
+        return m_services.ownWindowTarget ? m_services.ownWindowTarget(*focused) : PasteDestination::nowhere();
+    return PasteDestination::program(focused->window, focused->windowClass);
 }
 
-SyntheticPaste::Landed KeyboardMonitor::takeBoardLanding()
-{
-    if (m_boardLandings.empty())
-        return {};
-    SyntheticPaste::Landed landed = std::move(m_boardLandings.front());
-    m_boardLandings.pop_front();
-    return landed;
-}
+void KeyboardMonitor::joinLine(PasteRequest request) { m_line.add(std::move(request)); }
 
 // Lets a key through after all. Only a grabbed press needs typing again:
 // keys that came during another key's hold, and all releases, were never
 // the focused window's to begin with.
 void KeyboardMonitor::pass(const KeyEvent& event)
 {
-    // A modifier pressed while the keys are held goes with the key it
-    // modifies; typed alone it could open a menu bar.
-    if (m_eventReachedOnlyUs && !event.isAutoRepeat && !isModifierKey(event.key))
-        typeOnInOrder([this, chord = event.chord()] { m_keyboard.postStroke(chord); });
+    if (m_eventReachedOnlyUs && !event.isAutoRepeat)
+        m_line.typeOn(event.chord(), event.serverTime);
 }
 
-bool KeyboardMonitor::isModifierKey(Qt::Key key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A key pressed while another key still holds the keyboard for us (V, or a
-// board chord) would be lost to the focused window: fast typists often press
-// the next key before letting go of V. During an undecided hold the user has
-// evidently typed on, so the Ctrl+V was a tap: it is pasted first, then the
-// key is typed, in that order. Other keys held for us follow the work
-// already handed to the main thread (the picker's show, a queue step).
+// A key pressed while another key still holds the keyboard for us (V, a
+// board chord, or the hold of a paste) would be lost to the focused window:
+// fast typists often press the next key before letting go of V. During an
+// undecided hold the user has evidently typed on, so the Ctrl+V was a tap:
+// it is pasted first, then the key is typed, in that order. Other keys
+// follow the pastes and the picker already asked for, through the line.
 void KeyboardMonitor::typeOnDuringHold(const KeyEvent& event)
 {
-    if (isModifierKey(event.key) || event.isAutoRepeat)
+    if (event.isAutoRepeat)
         return;
-    const KeyChord chord = event.chord();
-    if (claimQuickTapPaste()) {
+    if (!isModifierKey(event.key) && claimQuickTapPaste()) {
         logDecision(QStringLiteral("quick-tap-rollover"));
         stamp();
-        cancelPendingPaste();
-        giveTapBack([this, chord] { m_keyboard.postStroke(chord); });
-        return;
+        giveTapBack();
     }
-    onMain([this, chord] { m_keysBehind->typeOn([this, chord] { m_keyboard.postStroke(chord); }); });
+    m_line.typeOn(event.chord(), event.serverTime);
 }
 
-// The tap's Ctrl+V, then `then` (a key typed during the tap). Typed here on
-// the keyboard thread, at once: keys the user types after the tap go
-// straight to their window, and a main thread busy for seconds must not let
-// them overtake it. Only a field of ours pastes on the main thread; the
-// keys typed after the tap go to that same thread's window, after it.
-void KeyboardMonitor::giveTapBack(std::function<void()> then)
+// The tap's Ctrl+V joins the line at once, ahead of the keys typed after
+// it, which the keyboard holds from the press: a main thread busy for
+// seconds cannot let them overtake it. A field of ours pastes; any other
+// window gets Ctrl+V itself, whatever its class.
+void KeyboardMonitor::giveTapBack()
 {
-    // Behind a paste of ours still on its way, the tap waits its turn.
-    if (ownTextInputHasFocus() || m_pastesOnTheirWay.load() > 0) {
-        onMain([this, then = std::move(then)]() mutable {
-            m_keysBehind->typeOn([this, then = std::move(then)] {
-                m_paste.postTap();
-                if (then)
-                    then();
-                call(onCmdVTap);
-            });
-        });
-        return;
+    // A pick still waiting for its turn would paste the same item again.
+    m_line.cancelPendingPaste();
+    PasteRequest tap;
+    tap.kind = PasteRequest::Kind::tap;
+    const KeyPlace place = placeOfKeys();
+    if (place.ownField) {
+        tap.target = PasteDestination::ownField();
+    } else if (const std::optional<GlobalKeyboard::FocusedWindow>& focused = place.focused;
+               focused && focused->window != 0) {
+        tap.target = PasteDestination::program(focused->window, focused->windowClass);
+    } else {
+        // Nobody to ask: the stroke goes wherever the keys go.
+        tap.target = PasteDestination::program(0, QString());
     }
-    m_paste.typeTap();
-    if (then)
-        then();
+    {
+        std::lock_guard lock(m_lock);
+        tap.keysHeld = std::exchange(m_gestureHold, 0);
+    }
+    joinLine(std::move(tap));
     onMain([this] { call(onCmdVTap); });
 }
 
@@ -691,26 +689,16 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
             return;
         }
     }
-    if (queueActive()) {
-        {
-            std::lock_guard lock(m_lock);
-            if (m_suppressingV) {
-                m_suppressingV = false;
-                return;
-            }
-        }
-        logIfRecent(QStringLiteral("up"), QStringLiteral("queue-plain"), false, false, false);
-        return;
-    }
     if (event.endedByStroke && abandonHold()) {
         DiagnosticLogger::shared().log(QStringLiteral("GESTURE_ABANDONED"),
                                        {{QStringLiteral("reason"), QStringLiteral("stroke")}});
+        std::lock_guard lock(m_lock);
+        m_unclaimedHold = std::exchange(m_gestureHold, 0);
         return;
     }
     if (claimQuickTapPaste()) {
         logDecision(QStringLiteral("quick-tap"));
         stamp();
-        cancelPendingPaste();
         giveTapBack();
         return;
     }
@@ -758,26 +746,8 @@ void KeyboardMonitor::handlePress(const KeyEvent& event)
             return;
         }
     }
-
-    // A field of the board panel is no place for a board key's character:
-    // the item goes to the program the user works in (the panel hands the
-    // keyboard back as the paste starts). Other fields of ours type it.
-    if (boardActive() && (!ownTextInputHasFocus() || m_focus.isInBoardPanel())) {
-        if (const std::optional<int> index = boardItemIndex(event.key, event.modifiers)) {
-            if (event.isAutoRepeat)
-                return;
-            logDecision(QStringLiteral("board"));
-            pasteInOrder([this, index = *index](SyntheticPaste::Landed landed) {
-                if (!m_services.boardSession || !m_services.boardSession->paste(index)) {
-                    landed(false);
-                    return;
-                }
-                m_boardLandings.push_back(std::move(landed));
-            });
-            return;
-        }
-    }
-
+    if (handleBoardKey(event))
+        return;
     if (event.key != Qt::Key_V) {
         if (m_eventReachedOnlyUs)
             pass(event);
@@ -789,17 +759,63 @@ void KeyboardMonitor::handlePress(const KeyEvent& event)
         // A fresh grabbed press means every key of the last hold went up,
         // so a gesture still waiting for its release lost it: start over
         // rather than swallow V for good.
-        std::lock_guard lock(m_lock);
-        if (m_suppressingV) {
-            m_suppressingV = false;
-            m_suppressForQueue = false;
-            m_pendingAction = 0;
+        quint64 lost = 0;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_suppressingV) {
+                m_suppressingV = false;
+                m_suppressForQueue = false;
+                m_pendingAction = 0;
+                lost = std::exchange(m_gestureHold, 0);
+            }
         }
+        m_line.letGoWhenDone(lost);
     }
     if (isPickerMarkedVisible())
         handleVPressWithPickerOpen(event);
     else
         handleVPress(event);
+}
+
+// A board key pastes an item of the open board while no field of ours has
+// the keyboard. In a field of ours it pastes nothing, and types nothing
+// either: typed on, the chord would put its digit or letter in the text.
+bool KeyboardMonitor::handleBoardKey(const KeyEvent& event)
+{
+    if (!boardActive())
+        return false;
+    const std::optional<int> index = boardItemIndex(event.key, event.modifiers);
+    if (!index)
+        return false;
+    const KeyPlace place = placeOfKeys();
+    if (place.ownField)
+        return true;
+    if (event.isAutoRepeat)
+        return true;
+    BoardSession* board = m_services.boardSession;
+    const std::optional<BoardSession::HotkeyPaste> item = board->takeForHotkey(*index);
+    if (!item)
+        return true; // past the end, or a bouncing key
+    logDecision(QStringLiteral("board"));
+    PasteRequest paste;
+    paste.kind = PasteRequest::Kind::boardKey;
+    paste.target = targetOfKey(place, false);
+    paste.content = [item = *item]() -> PasteContent { return BoardSession::contentFor(item); };
+    paste.keysHeld = claimHold();
+    paste.ended = [board, index = *index](bool pasted) { board->hotkeyPasteEnded(index, pasted); };
+    joinLine(std::move(paste));
+    return true;
+}
+
+// The picker held the keyboard, and now another program's window has it.
+bool KeyboardMonitor::pickerLostKeyboard(const KeyPlace& place) const
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_pickerKeyboardWindow == 0)
+            return false;
+    }
+    return place.focused && place.focused->window != 0 && place.focused->pid != QCoreApplication::applicationPid();
 }
 
 void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event)
@@ -809,6 +825,15 @@ void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event)
             return;
         logIfRecent(QStringLiteral("down"), QStringLiteral("heal"), true, false, false);
         pass(event);
+        return;
+    }
+    const KeyPlace place = placeOfKeys();
+    if (pickerLostKeyboard(place)) {
+        // The window switcher or a click took the keyboard to another
+        // program before the picker heard of it: this Ctrl+V is that
+        // program's, not the picker's.
+        dismissPicker(QStringLiteral("keyboard-elsewhere"));
+        handleVPress(event);
         return;
     }
     const bool textFocus = ownTextInputHasFocus();
@@ -855,7 +880,12 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
             return;
         logDecision(QStringLiteral("shift-strip"));
         stamp();
-        pasteInOrder([this](SyntheticPaste::Landed landed) { plainTextPaste(std::move(landed)); });
+        PasteRequest plain;
+        plain.kind = PasteRequest::Kind::plainText;
+        plain.target = targetOfKey(placeOfKeys(), true);
+        plain.plainText = true;
+        plain.keysHeld = claimHold();
+        joinLine(std::move(plain));
         return;
     }
     if (!isPlainCtrl(event)) {
@@ -863,16 +893,39 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
         return;
     }
     if (queueActive()) {
+        if (event.isAutoRepeat)
+            return;
         {
             std::lock_guard lock(m_lock);
-            if (m_queueAdvancePending)
-                return;
-            m_queueAdvancePending = true;
             m_suppressingV = true;
             m_suppressForQueue = true;
         }
         logDecision(QStringLiteral("queue"));
-        pasteInOrder([this](SyntheticPaste::Landed landed) { queueStep(std::move(landed)); });
+        PasteRequest step;
+        step.kind = PasteRequest::Kind::queueStep;
+        step.target = targetOfKey(placeOfKeys(), true);
+        step.keysHeld = claimHold();
+        // A step that can go nowhere is not taken: the item waits for the
+        // next Ctrl+V in a window that takes it.
+        if (step.target.kind != PasteDestination::Kind::nowhere) {
+            PasteQueue* queue = m_services.pasteQueue;
+            const std::optional<PasteQueue::Step> taken = queue->takeStep();
+            if (!taken) {
+                m_line.letGoWhenDone(step.keysHeld);
+                return;
+            }
+            step.content = [item = taken->item]() -> PasteContent { return PasteboardWriter().payloadFor(item); };
+            if (taken->next)
+                step.afterwards = [item = *taken->next]() -> std::optional<PasteboardPayload> {
+                    return PasteboardWriter().payloadFor(item);
+                };
+            step.ended = [self = QPointer<KeyboardMonitor>(this), queue, step = *taken](bool) {
+                const bool more = queue->stepPasted(step);
+                if (self)
+                    call(more ? self->onQueueAdvanced : self->onQueueCompleted);
+            };
+        }
+        joinLine(std::move(step));
         return;
     }
     if (event.isAutoRepeat)
@@ -880,148 +933,10 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
     {
         std::lock_guard lock(m_lock);
         m_suppressingV = true;
+        m_gestureHold = std::exchange(m_unclaimedHold, 0);
     }
     stamp();
     scheduleAction(Action::Hold, event);
-}
-
-// ---------------------------------------------------------------------------
-// Work on the main thread
-
-void KeyboardMonitor::plainTextPaste(SyntheticPaste::Landed landed)
-{
-    if (ClipboardManager* store = m_services.clipboardManager) {
-        Pasteboard& pasteboard = store->pasteboard();
-        if (const std::optional<QString> text = pasteboard.contents().text) {
-            const QByteArray utf8 = text->toUtf8();
-            PasteboardPayload payload;
-            payload.set(PasteboardWriter::plainTextUtf8Type(), utf8);
-            payload.set(PasteboardWriter::plainTextType(), utf8);
-            // Our own write: the poll must not take the rewrite for a copy.
-            store->writeOwn(payload);
-        }
-    }
-    // As a pick from the picker: the user's Ctrl and Shift are let go of
-    // before the stroke is typed, so that their release never lands in the
-    // middle of it.
-    schedulePendingPaste(std::chrono::milliseconds(0), std::move(landed));
-}
-
-void KeyboardMonitor::queueStep(SyntheticPaste::Landed landed)
-{
-    postSyntheticPaste(false, std::move(landed));
-    PasteQueue* queue = m_services.pasteQueue;
-    const quint64 run = queue ? queue->run() : 0;
-    m_services.startTimer(m_services.timings.queueAdvance, [this, queue, run] {
-        // The queue was stopped or another began meanwhile: that one is
-        // not this step's to move on.
-        if (!queue || queue->run() != run)
-            return;
-        {
-            std::lock_guard lock(m_lock);
-            m_queueAdvancePending = false;
-        }
-        if (!queue->isActiveThreadSafe())
-            return;
-        if (queue->advance())
-            call(onQueueAdvanced);
-        else
-            call(onQueueCompleted);
-    });
-}
-
-void KeyboardMonitor::postSyntheticPaste(bool forceExternal, SyntheticPaste::Landed landed)
-{
-    if (QThread::currentThread() != thread()) {
-        onMain([this, forceExternal, landed = std::move(landed)] { postSyntheticPaste(forceExternal, landed); });
-        return;
-    }
-    m_paste.post(forceExternal, std::move(landed));
-}
-
-std::function<void(std::chrono::milliseconds)> KeyboardMonitor::pasteScheduler()
-{
-    QPointer<KeyboardMonitor> guarded(this);
-    return [guarded](std::chrono::milliseconds delay) {
-        if (guarded)
-            guarded->schedulePendingPaste(delay);
-    };
-}
-
-void KeyboardMonitor::schedulePendingPaste(std::chrono::milliseconds delay)
-{
-    schedulePendingPaste(delay, {});
-}
-
-void KeyboardMonitor::schedulePendingPaste(std::chrono::milliseconds delay, SyntheticPaste::Landed landed)
-{
-    if (QThread::currentThread() != thread()) {
-        onMain([this, delay, landed = std::move(landed)] { schedulePendingPaste(delay, landed); });
-        return;
-    }
-    quint64 generation;
-    {
-        std::lock_guard lock(m_lock);
-        generation = ++m_pasteGeneration;
-    }
-    // The paste this one supersedes will never be made.
-    if (const SyntheticPaste::Landed superseded = std::exchange(m_pendingLanded, {}))
-        superseded(false);
-    m_pendingLanded = std::move(landed);
-    m_pendingLandedGeneration = generation;
-    DiagnosticLogger::shared().log(
-        QStringLiteral("PASTE_SCHEDULE"),
-        {{QStringLiteral("gen"), QString::number(generation)},
-         {QStringLiteral("delay"), QString::asprintf("%.2f", std::chrono::duration<double>(delay).count())}});
-    m_services.startTimer(delay, [this, generation] { firePendingPaste(generation, std::chrono::milliseconds(0)); });
-}
-
-void KeyboardMonitor::firePendingPaste(quint64 generation, std::chrono::milliseconds waited)
-{
-    bool current;
-    {
-        std::lock_guard lock(m_lock);
-        current = m_pasteGeneration == generation;
-    }
-    if (!current) {
-        DiagnosticLogger::shared().log(QStringLiteral("PASTE_SKIP"),
-                                       {{QStringLiteral("gen"), QString::number(generation)},
-                                        {QStringLiteral("reason"), QStringLiteral("superseded")}});
-        if (const SyntheticPaste::Landed cancelled = takePendingLanded(generation))
-            cancelled(false);
-        return;
-    }
-    const Timings& timings = m_services.timings;
-    const Qt::KeyboardModifiers held = m_keyboard.heldModifiers() & kHeldModifiers;
-    if (held && waited < timings.modifiersUpLimit) {
-        const std::chrono::milliseconds next = waited + timings.modifiersUpPoll;
-        m_services.startTimer(timings.modifiersUpPoll, [this, generation, next] { firePendingPaste(generation, next); });
-        return;
-    }
-    LogDetails details{{QStringLiteral("gen"), QString::number(generation)}};
-    if (waited.count() > 0)
-        details.insert(QStringLiteral("keysUpAfterMs"), QString::number(waited.count()));
-    if (held)
-        details.insert(QStringLiteral("stillHeld"), QStringLiteral("1"));
-    DiagnosticLogger::shared().log(QStringLiteral("PASTE_FIRE"), details);
-    postSyntheticPaste(false, takePendingLanded(generation));
-}
-
-SyntheticPaste::Landed KeyboardMonitor::takePendingLanded(quint64 generation)
-{
-    if (generation != m_pendingLandedGeneration)
-        return {};
-    return std::exchange(m_pendingLanded, {});
-}
-
-void KeyboardMonitor::cancelPendingPaste()
-{
-    quint64 generation;
-    {
-        std::lock_guard lock(m_lock);
-        generation = ++m_pasteGeneration;
-    }
-    DiagnosticLogger::shared().log(QStringLiteral("PASTE_CANCEL"), {{QStringLiteral("gen"), QString::number(generation)}});
 }
 
 } // namespace quorvane

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/KeysBehindPastes.h"
 #include "app/OwnTextFocus.h"
-#include "app/SyntheticPaste.h"
+#include "app/PasteLine.h"
 #include "platform/GlobalKeyboard.h"
 
 #include <QList>
@@ -22,8 +21,6 @@ class QWidget;
 namespace quorvane {
 
 class BoardSession;
-class ClipboardManager;
-class FrontApplication;
 class PasteQueue;
 class PickerDialogState;
 
@@ -31,27 +28,26 @@ class PickerDialogState;
 //
 // Holding Ctrl+V for 0.3 s asks for the picker, a shorter Ctrl+V is typed
 // on as the very Ctrl+V it was (whatever the window makes of it), and while
-// the picker is open a second 0.3 s hold closes it. Ctrl+Shift+V pastes the clipboard's text without its
-// formatting; Ctrl+V while the paste queue runs pastes the next queued
-// item; Escape stops the queue, else closes an open picker dialog, else the
-// picker; Super+Alt with 1-9, 0 or A-Z pastes an item of the open board;
+// the picker is open a second 0.3 s hold closes it. Ctrl+Shift+V pastes the
+// clipboard's text without its formatting; Ctrl+V while the paste queue
+// runs pastes the next queued item; Escape stops the queue, else closes an
+// open picker dialog, else the picker; Super+Alt with 1-9, 0 or A-Z pastes
+// an item of the open board while no text field of ours has the keyboard;
 // Ctrl+Alt+Shift+Backspace asks for the quick wipe while that is on.
 //
 // Keys arrive on the keyboard's own thread and are decided there, from
 // flags kept under one lock and from the keys' own times, so a busy main
 // thread changes no decision: a release 0.3 s after its press is a hold
-// even when the main thread could not run the hold's timer. A tap is typed
-// on from that thread at once, ahead of the keys typed after it, unless a
-// field of ours has the keyboard. Everything that touches windows, the
-// clipboard, the queue or the board is handed to the main thread, in the
-// order the keys came, and all callbacks run there. A board key, a queue
-// step or the plain-text paste holds the keys typed after it until its
-// paste has landed, and they
-// are typed on then, in order: the item comes first, as the user typed it,
-// however long the main thread took. Only the chords the
-// routing needs are grabbed: Escape only while the queue runs or the picker
-// is open, the board chords only while a board is open, the quick-wipe
-// chord only while its setting is on.
+// even when the main thread could not run the hold's timer. Every paste a
+// key asks for (a tap given back, a board key, a queue step, the
+// plain-text paste) joins the paste line as its key is pressed, with its
+// item and the window it goes to fixed then, and the keys typed after it
+// follow it through the line: the keyboard holds them from the chord's
+// press. Only windows, the queue's badge and the picker's show are left to
+// the main thread, in the order the keys came. Only the chords the routing
+// needs are grabbed: Escape only while the queue runs or the picker is
+// open, the board chords only while a board is open, the quick-wipe chord
+// only while its setting is on.
 class KeyboardMonitor : public QObject {
     Q_OBJECT
 public:
@@ -59,37 +55,23 @@ public:
 
     struct Timings {
         std::chrono::milliseconds hold{300};          // hold that opens (or closes) the picker
-        std::chrono::milliseconds queueAdvance{300};  // from a queued paste to the next item
         std::chrono::milliseconds healAfter{500};     // a picker flag this old may be stale
         std::chrono::milliseconds recentActivity{2000}; // pass-through lines are logged this long
-        // A paste waits for the modifiers of the chord that asked for it to
-        // be let go, looking this often, and at most this long.
-        std::chrono::milliseconds modifiersUpPoll{15};
-        std::chrono::milliseconds modifiersUpLimit{1500};
-        // Keys typed after a board key or a queue step wait for its paste:
-        // after its stroke, for the program's read of the clipboard at most
-        // this long, and for the whole paste at most as long as the
-        // keyboard holds them.
-        std::chrono::milliseconds pasteRead{400};
-        std::chrono::milliseconds pasteLanding{GlobalKeyboard::keysHeldLimit};
     };
 
     struct Services {
         GlobalKeyboard* keyboard = nullptr;             // required; outlives the monitor
-        FrontApplication* frontApplication = nullptr;   // terminals get their own paste key
-        // Where the user types, which a paste asks; none: the front window.
-        KeyboardOwner* keyboardOwner = nullptr;
-        // Tells the user of a paste that found no window to go to.
-        std::function<void(const QString&)> showProblem;
-        // The plain-text paste; its clipboard's text is what xterm-like
-        // terminals are offered as PRIMARY.
-        ClipboardManager* clipboardManager = nullptr;
+        PasteLine* pasteLine = nullptr;                 // required; outlives the monitor
         PasteQueue* pasteQueue = nullptr;
         BoardSession* boardSession = nullptr;
         const PickerDialogState* dialogState = nullptr;
-        // The picker window's own visibility flag, read on the keyboard
-        // thread; without it the monitor's own flag is trusted.
+        // The picker window's own visibility, read on the keyboard thread;
+        // without it the monitor's own mark of a picker shown stands.
         std::function<bool()> pickerWindowVisible;
+        // Where a paste goes that a key asks for while a window of ours
+        // without a text field has the keyboard (the board panel's pastes
+        // go to the program beneath it); any thread. None: nowhere.
+        std::function<PasteDestination(const GlobalKeyboard::FocusedWindow&)> ownWindowTarget;
         Timings timings;
         // The clock of KeyEvent::receivedAt; steady_clock by default.
         std::function<TimePoint()> clock;
@@ -115,11 +97,9 @@ public:
     std::function<void()> onAccessibilityRevoked;
     std::function<void()> onCmdVTap;      // a quick tap was pasted
     std::function<void()> onDismissDialogs; // Escape while a picker dialog is open
-    std::function<void()> onQueueAdvanced;  // the next queued item is on the clipboard
+    std::function<void()> onQueueAdvanced;  // a queued item was pasted and the next waits
     std::function<void()> onQueueCompleted; // the last queued item was pasted
     std::function<void()> onQueueStopped;   // Escape stopped the queue
-    // A paste of ours could not reach the front window; `notice` says why.
-    std::function<void(const QString& notice)> onPasteRefused;
     // Another program holds Ctrl+V: a sentence to show the user. Called when
     // starting fails for that reason, or when the grab is lost later.
     std::function<void(const QString& message)> onShortcutTaken;
@@ -155,28 +135,12 @@ public:
     // Closes the picker the gesture opened; does nothing more when the
     // monitor did not think it open.
     void dismissPicker(const QString& reason);
+    // Whether the picker is open: its window says so, or a hold has just
+    // asked for it and the main thread is yet to show it.
     bool isPickerMarkedVisible() const;
-
-    // Pastes what is on the clipboard: into our own focused text field, or
-    // by a typed stroke into the front window (always so when forced).
-    // Callable from any thread; the paste happens on the main thread, and
-    // `landed` is told there how it ended.
-    void postSyntheticPaste(bool forceExternal = false, SyntheticPaste::Landed landed = {});
-    // Pastes after `delay` unless another schedule or a cancel comes first.
-    // Every schedule and every cancel supersedes what was scheduled before.
-    // The paste then waits until Ctrl, Shift, Alt and Super are up (within
-    // modifiersUpLimit): a modifier the user lets go of in the middle of
-    // the typed stroke would turn its Ctrl+V into a bare V.
-    void schedulePendingPaste(std::chrono::milliseconds delay);
-    // schedulePendingPaste as a function that outlives this monitor safely.
-    std::function<void(std::chrono::milliseconds)> pasteScheduler();
-    void cancelPendingPaste();
-
-    void setBoardPanelWindow(QWidget* window)
-    {
-        m_paste.setBoardPanelWindow(window);
-        m_focus.setBoardPanelWindow(window);
-    }
+    // Main thread: the picker has the keyboard (its window `window`): the
+    // keys typed while it was being asked for are typed into it now.
+    void pickerHoldsKeyboard(quint64 window);
 
     // Board item (0-35) of Super+Alt with 1-9, 0, A-Z.
     static std::optional<int> boardItemIndex(Qt::Key key, Qt::KeyboardModifiers modifiers);
@@ -196,17 +160,20 @@ private:
     void handle(const KeyEvent& event);
     void handleRelease(const KeyEvent& event);
     void handlePress(const KeyEvent& event);
+    bool handleBoardKey(const KeyEvent& event);
     void handleVPressWithPickerOpen(const KeyEvent& event);
     void handleVPress(const KeyEvent& event);
     void pass(const KeyEvent& event);
     void typeOnDuringHold(const KeyEvent& event);
-    void giveTapBack(std::function<void()> then = {});
+    void giveTapBack();
     void settleDueAction(const KeyEvent& event);
-    static bool isModifierKey(Qt::Key key);
 
     bool claimQuickTapPaste();
     bool claimHoldFire(quint64 token);
     bool claimCloseFire(quint64 token);
+    // Keyboard thread: the picker was asked for; keys typed from now on
+    // wait at the line's gate until it has the keyboard.
+    void askForPicker();
     void showClaimedPicker();
     bool abandonHold();
     bool healIfPickerStateIsStale();
@@ -220,22 +187,20 @@ private:
     bool boardActive() const;
     bool ownTextInputHasFocus() const { return m_focus.hasFocus(); }
 
-    void plainTextPaste(SyntheticPaste::Landed landed);
-    void schedulePendingPaste(std::chrono::milliseconds delay, SyntheticPaste::Landed landed);
-    // What tells that the scheduled paste of `generation` landed, once.
-    SyntheticPaste::Landed takePendingLanded(quint64 generation);
-    // The scheduled paste of `generation`, once no modifier is held or
-    // `waited` reaches the limit; nothing when a later schedule or a cancel
-    // came first.
-    void firePendingPaste(quint64 generation, std::chrono::milliseconds waited);
-    void queueStep(SyntheticPaste::Landed landed);
-
-    // Keyboard thread: a paste decided by the event being handled; the keys
-    // it held, and every key typed on after it, wait until it has landed.
-    void pasteInOrder(std::function<void(SyntheticPaste::Landed)> paste);
-    // Keyboard thread: types a key on now, or after the pastes on their way.
-    void typeOnInOrder(std::function<void()> type);
-    SyntheticPaste::Landed takeBoardLanding();
+    // Keyboard thread: the hold of every key that the event being handled
+    // began, for the paste it asks for; 0 when it began none.
+    quint64 claimHold() { return std::exchange(m_unclaimedHold, 0); }
+    // Keyboard thread: where the keys go now, as the display server says.
+    struct KeyPlace {
+        std::optional<GlobalKeyboard::FocusedWindow> focused;
+        bool ownField = false; // a text field of ours has the keyboard
+    };
+    KeyPlace placeOfKeys() const;
+    bool pickerLostKeyboard(const KeyPlace& place) const;
+    // Keyboard thread: where a paste asked for by a key pressed at `place`
+    // goes.
+    PasteDestination targetOfKey(const KeyPlace& place, bool intoOwnField) const;
+    void joinLine(PasteRequest request);
 
     QList<KeyChord> wantedChords() const;
     QList<KeyChord> holdingChords() const;
@@ -250,27 +215,17 @@ private:
 
     Services m_services;
     GlobalKeyboard& m_keyboard;
+    PasteLine& m_line;
     OwnTextFocus m_focus;
-    SyntheticPaste m_paste;
     std::shared_ptr<HandlerGuard> m_guard;
 
     // Written on the main thread, read on the keyboard thread.
     std::atomic<bool> m_quickWipeWatched{false};
 
-    // Pastes asked for on the keyboard thread and not yet landed; the main
-    // thread counts them down as they land.
-    std::atomic<int> m_pastesOnTheirWay{0};
-
     // Main thread.
     bool m_monitoring = false;
     QList<KeyChord> m_grabbedChords;
     QList<KeyChord> m_holdingChords;
-    std::unique_ptr<KeysBehindPastes> m_keysBehind;
-    // Board keys' pastes waiting for the board to write their item.
-    std::deque<SyntheticPaste::Landed> m_boardLandings;
-    // The scheduled paste's, when a key asked for it.
-    SyntheticPaste::Landed m_pendingLanded;
-    quint64 m_pendingLandedGeneration = 0;
     StartFailure m_startFailure = StartFailure::None;
     QString m_startFailureMessage;
 
@@ -281,11 +236,14 @@ private:
     // The hold of every key that the event being handled began, until a
     // paste claims it; let go of at once when none does.
     quint64 m_unclaimedHold = 0;
+    // The hold Ctrl+V's press began, kept until the gesture is decided: a
+    // tap pastes behind it, a hold opens the picker behind it.
+    quint64 m_gestureHold = 0;
 
     // The gesture, shared by both threads. The lock is held only to read
     // and write these, never while calling out.
     mutable std::mutex m_lock;
-    bool m_pickerVisible = false;
+    bool m_pickerAskedFor = false;   // a hold asked for the picker, and its window has not yet shown
     bool m_suppressingV = false;     // this V's press was swallowed; its repeats and release are the gesture's
     quint64 m_pendingAction = 0;     // token of the hold or close action waiting to fire, 0 for none
     Action m_pendingKind = Action::Hold;
@@ -294,11 +252,13 @@ private:
     bool m_pickerReadyToClose = false; // V went up after the picker opened
     std::optional<TimePoint> m_lastGestureActivityAt;
     bool m_suppressForQueue = false;   // a queue step took this V; its release is swallowed
-    bool m_queueAdvancePending = false;
-    quint64 m_pasteGeneration = 0;
     // When the main thread showed the picker the last hold asked for; none
     // while that show is still on its way.
     std::optional<TimePoint> m_pickerShownAt;
+    // The picker's window once it held the keyboard; 0 before, and once it
+    // was dismissed here ahead of the main thread hiding it.
+    quint64 m_pickerKeyboardWindow = 0;
+    bool m_pickerLetGo = false; // dismissed here; the window may still be on its way out
 };
 
 } // namespace quorvane

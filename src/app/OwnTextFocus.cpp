@@ -8,6 +8,15 @@
 
 namespace quorvane {
 
+namespace {
+// Followed on the main thread, as Qt moves the focus.
+QPointer<QWidget>& lastFocusedField()
+{
+    static QPointer<QWidget> field;
+    return field;
+}
+} // namespace
+
 OwnTextFocus::OwnTextFocus(QObject* parent) : QObject(parent)
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -24,17 +33,17 @@ QWidget* OwnTextFocus::pasteTarget()
 
 bool OwnTextFocus::acceptsPaste(const QWidget* widget) { return KeyboardOwner::takesPaste(widget); }
 
-void OwnTextFocus::setBoardPanelWindow(QWidget* window)
+QWidget* OwnTextFocus::lastField()
 {
-    m_boardPanel = window;
-    update(QApplication::focusWidget());
+    QWidget* field = lastFocusedField();
+    return field && field->isVisible() && acceptsPaste(field) ? field : nullptr;
 }
 
 void OwnTextFocus::update(QWidget* focused)
 {
-    const bool field = acceptsPaste(focused);
-    m_inBoardPanel.store(field && m_boardPanel && focused->window() == m_boardPanel, std::memory_order_release);
-    m_hasFocus.store(field, std::memory_order_release);
+    if (focused)
+        lastFocusedField() = acceptsPaste(focused) ? focused : nullptr;
+    m_hasFocus.store(acceptsPaste(focused), std::memory_order_release);
 }
 
 } // namespace quorvane

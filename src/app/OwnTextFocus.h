@@ -22,14 +22,12 @@ public:
 
     // Any thread.
     bool hasFocus() const { return m_hasFocus.load(std::memory_order_acquire); }
-    // That field lies in the board panel's window.
-    bool isInBoardPanel() const { return m_inBoardPanel.load(std::memory_order_acquire); }
-
-    // Main thread: the board panel's window, or none.
-    void setBoardPanelWindow(QWidget* window);
 
     // Main thread: the focused widget of ours that takes a paste, if any.
     static QWidget* pasteTarget();
+    // Main thread: the field of ours that last had the focus and takes a
+    // paste, though its window may have lost the keyboard since.
+    static QWidget* lastField();
     // An enabled, editable widget with a paste() slot (QLineEdit, QTextEdit,
     // QPlainTextEdit and their kin).
     static bool acceptsPaste(const QWidget* widget);
@@ -38,8 +36,6 @@ private:
     void update(QWidget* focused);
 
     std::atomic<bool> m_hasFocus{false};
-    std::atomic<bool> m_inBoardPanel{false};
-    QPointer<QWidget> m_boardPanel;
 };
 
 } // namespace quorvane

@@ -29,10 +29,16 @@ PasteQueue& PasteQueue::shared()
 
 void PasteQueue::setShared(PasteQueue* queue) { sharedInstance() = queue; }
 
-bool PasteQueue::isActiveThreadSafe() const
+bool PasteQueue::isActive() const
 {
     std::lock_guard lock(m_lock);
     return m_isActive;
+}
+
+bool PasteQueue::isActiveThreadSafe() const
+{
+    std::lock_guard lock(m_lock);
+    return m_isActive && m_nextStep < m_steps.size();
 }
 
 void PasteQueue::setActive(bool active)
@@ -57,7 +63,12 @@ void PasteQueue::setCurrentIndex(int index)
 void PasteQueue::start(const QList<ClipboardItem>& items)
 {
     m_items = items;
-    ++m_run;
+    {
+        std::lock_guard lock(m_lock);
+        m_steps = items;
+        m_nextStep = 0;
+        ++m_run;
+    }
     setCurrentIndex(0);
     setActive(true);
     Q_EMIT started();
@@ -68,26 +79,46 @@ void PasteQueue::start(const QList<ClipboardItem>& items)
         m_store.paste(m_items.first());
 }
 
-bool PasteQueue::advance()
+std::optional<PasteQueue::Step> PasteQueue::takeStep()
 {
-    const int next = m_currentIndex + 1;
-    if (next >= m_items.size()) {
+    std::lock_guard lock(m_lock);
+    if (!m_isActive || m_nextStep >= m_steps.size())
+        return std::nullopt;
+    Step step;
+    step.index = m_nextStep++;
+    step.item = m_steps.at(step.index);
+    if (m_nextStep < m_steps.size())
+        step.next = m_steps.at(m_nextStep);
+    step.run = m_run;
+    return step;
+}
+
+bool PasteQueue::stepPasted(const Step& step)
+{
+    // A queue stopped or started anew since has nothing of this step.
+    if (step.run != run())
+        return false;
+    if (!step.next) {
         DiagnosticLogger::shared().log(QStringLiteral("PASTE_QUEUE_COMPLETE"));
         stop();
         return false;
     }
-    setCurrentIndex(next);
-    m_store.paste(m_items.at(next));
+    setCurrentIndex(step.index + 1);
     DiagnosticLogger::shared().log(
         QStringLiteral("PASTE_QUEUE_ADVANCE"),
-        {{QStringLiteral("position"), QStringLiteral("%1/%2").arg(next + 1).arg(m_items.size())}});
+        {{QStringLiteral("position"), QStringLiteral("%1/%2").arg(step.index + 2).arg(m_items.size())}});
     return true;
 }
 
 void PasteQueue::stop()
 {
     m_items.clear();
-    ++m_run;
+    {
+        std::lock_guard lock(m_lock);
+        m_steps.clear();
+        m_nextStep = 0;
+        ++m_run;
+    }
     setCurrentIndex(0);
     setActive(false);
     DiagnosticLogger::shared().log(QStringLiteral("PASTE_QUEUE_STOP"));

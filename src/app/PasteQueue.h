@@ -6,17 +6,20 @@
 #include <QObject>
 
 #include <mutex>
+#include <optional>
 
 namespace quorvane {
 
 class ClipboardManager;
 
 // Several history items pasted one after another with plain Ctrl+V presses:
-// the current item waits on the clipboard, and the keyboard monitor moves
-// the queue on after each paste until the last one is pasted.
+// the current item waits on the clipboard, and each Ctrl+V takes the next
+// step as it is pressed, however fast the presses come, until the last one
+// is taken. The queue shows its position moving on as each step's paste
+// lands.
 //
-// Everything runs on the main thread except isActiveThreadSafe(), which the
-// keyboard thread reads for every Ctrl+V.
+// Everything runs on the main thread except isActiveThreadSafe() and
+// takeStep(), which the keyboard thread calls for every Ctrl+V.
 class PasteQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive NOTIFY activeChanged)
@@ -33,16 +36,34 @@ public:
     // Puts the first item on the clipboard and makes the queue active;
     // replaces a queue already running.
     void start(const QList<ClipboardItem>& items);
-    // Puts the next item on the clipboard; false (and the queue stopped)
-    // when the last one was already pasted.
-    bool advance();
     void stop();
+
+    // One Ctrl+V's share of the queue.
+    struct Step {
+        ClipboardItem item;
+        std::optional<ClipboardItem> next; // left on the clipboard after it
+        int index = 0;
+        quint64 run = 0;
+    };
+    // Any thread: the item the next Ctrl+V pastes, taken now, so that the
+    // Ctrl+V after it takes the one after; none when every item has been
+    // taken (the queue is no longer active from then on).
+    std::optional<Step> takeStep();
+    // Main thread, once the step's paste has ended: the position moves on.
+    // False when that was the last item: the queue has stopped.
+    bool stepPasted(const Step& step);
 
     // Changes with every start and stop: a step timed for one queue never
     // moves the next one on.
-    quint64 run() const { return m_run; }
+    quint64 run() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_run;
+    }
 
-    bool isActive() const { return isActiveThreadSafe(); }
+    bool isActive() const;
+    // Whether a Ctrl+V now takes a step: the queue runs and has an item
+    // not yet taken. Any thread.
     bool isActiveThreadSafe() const;
     const QList<ClipboardItem>& items() const { return m_items; }
     int currentIndex() const { return m_currentIndex; }
@@ -60,8 +81,10 @@ private:
     QList<ClipboardItem> m_items;
     int m_currentIndex = 0;
     quint64 m_run = 0;
-    mutable std::mutex m_lock; // guards m_isActive
+    mutable std::mutex m_lock; // guards m_isActive and the steps
     bool m_isActive = false;
+    QList<ClipboardItem> m_steps; // the items, for takeStep()
+    int m_nextStep = 0;
 };
 
 } // namespace quorvane

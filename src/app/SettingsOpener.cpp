@@ -9,8 +9,8 @@
 
 namespace quorvane {
 
-SettingsOpener::SettingsOpener(Factory factory, WindowDesktops* desktops, FrontApplication* front,
-                               KeyboardOwner* keyboard, QObject* parent)
+SettingsOpener::SettingsOpener(Factory factory, KeyboardOwner& keyboard, WindowDesktops* desktops,
+                               FrontApplication* front, QObject* parent)
     : QObject(parent), m_factory(std::move(factory)), m_desktops(desktops), m_front(front), m_keyboard(keyboard)
 {
 }
@@ -36,12 +36,7 @@ void SettingsOpener::openSettings()
     // Left open on another desktop, it would stay out of sight there.
     if (m_desktops)
         m_desktops->moveToCurrentDesktop(window->winId());
-    if (m_keyboard) {
-        m_keyboard->take(window);
-        return;
-    }
-    window->raise();
-    window->activateWindow();
+    m_keyboard.take(window);
 }
 
 void SettingsOpener::requestTab(SettingsTab tab)

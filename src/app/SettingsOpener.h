@@ -23,12 +23,12 @@ class SettingsOpener : public QObject {
 public:
     using Factory = std::function<std::unique_ptr<SettingsWindow>()>;
 
-    // With `desktops`, the window comes to the desktop the user is on each
-    // time it is asked for; with `front`, to the screen of the window the
-    // user works in (else the pointer's).
-    // The keyboard is taken through `keyboard` when given.
-    explicit SettingsOpener(Factory factory, WindowDesktops* desktops = nullptr, FrontApplication* front = nullptr,
-                            KeyboardOwner* keyboard = nullptr, QObject* parent = nullptr);
+    // The keyboard is taken through `keyboard`. With `desktops`, the window
+    // comes to the desktop the user is on each time it is asked for; with
+    // `front`, to the screen of the window the user works in (else the
+    // pointer's).
+    SettingsOpener(Factory factory, KeyboardOwner& keyboard, WindowDesktops* desktops = nullptr,
+                   FrontApplication* front = nullptr, QObject* parent = nullptr);
     ~SettingsOpener() override;
 
     // Makes the window when needed, brings it to the current desktop,
@@ -47,7 +47,7 @@ private:
     Factory m_factory;
     WindowDesktops* m_desktops = nullptr;
     FrontApplication* m_front = nullptr;
-    KeyboardOwner* m_keyboard = nullptr;
+    KeyboardOwner& m_keyboard;
     std::unique_ptr<SettingsWindow> m_window;
     std::optional<SettingsTab> m_pendingTab;
 };

@@ -26,6 +26,7 @@
 #include "platform/qrencode/QrencodeEncoder.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
 #include "platform/x11/X11CompositorProbe.h"
+#include "platform/x11/X11ClipboardServer.h"
 #include "platform/x11/X11ConnectionLoss.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11GlobalKeyboard.h"
@@ -129,7 +130,10 @@ int main(int argc, char** argv)
     PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
     ToolTempFiles::sweep(paths.tempDir());
 
-    X11Pasteboard pasteboard;
+    // Serves our clipboard on a thread of its own; the pasteboard writes
+    // through it, and goes before it.
+    X11ClipboardServer clipboardServer;
+    X11Pasteboard pasteboard(clipboardServer);
     X11FrontApplication frontApplication;
     X11GlobalKeyboard keyboard;
     X11PointerWatcher pointerWatcher;

@@ -1,9 +1,8 @@
 #include "boards/BoardPasteWriter.h"
 
 #include "platform/ImageHandle.h"
-#include "platform/Pasteboard.h"
 #include "store/ClipboardItem.h"
-#include "store/ClipboardManager.h"
+#include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
 
 #include <QFileInfo>
@@ -11,23 +10,16 @@
 
 namespace quorvane {
 
-BoardPasteWriter::Result BoardPasteWriter::write(const BoardItem& item, const std::optional<QString>& assetPath)
+std::variant<PasteboardPayload, BoardPasteWriter::Result> BoardPasteWriter::payloadFor(
+    const BoardItem& item, const std::optional<QString>& assetPath)
 {
-    Pasteboard& pasteboard = m_store.pasteboard();
-    if (!pasteboard.isAvailable())
-        return Result::clipboardUnavailable;
-
     if (item.type == BoardItemType::text) {
         // A passing record: pasted, never added to the history.
         ClipboardItem transient;
         transient.content = item.content;
-        transient.preview = ClipboardItem::textPreview(item.content);
-        transient.timestamp = m_store.clock().now();
-        transient.sourceApp = QStringLiteral("Quorvane Board");
-        m_store.paste(transient);
-        return Result::written;
+        DiagnosticLogger::shared().logPaste(QStringLiteral("text"), 1);
+        return PasteboardWriter().payloadFor(transient);
     }
-
     PasteboardPayload payload;
     if (item.type == BoardItemType::image) {
         if (!assetPath)
@@ -40,8 +32,8 @@ BoardPasteWriter::Result BoardPasteWriter::write(const BoardItem& item, const st
         return Result::fileAssetMissing;
     }
     PasteboardWriter::addFileList(payload, {QUrl::fromLocalFile(*assetPath)});
-    m_store.writeOwn(payload);
-    return Result::written;
+    DiagnosticLogger::shared().logPaste(item.type == BoardItemType::image ? QStringLiteral("image") : QStringLiteral("file"), 1);
+    return payload;
 }
 
 QString BoardPasteWriter::reason(Result result)
@@ -51,10 +43,6 @@ QString BoardPasteWriter::reason(Result result)
         return QStringLiteral("image asset missing");
     case Result::fileAssetMissing:
         return QStringLiteral("file asset missing");
-    case Result::clipboardUnavailable:
-        return QStringLiteral("clipboard unavailable");
-    case Result::written:
-        break;
     }
     return QString();
 }
@@ -67,10 +55,6 @@ QString BoardPasteWriter::notice(Result result, const BoardItem& item)
     case Result::imageAssetMissing:
     case Result::fileAssetMissing:
         return what + QStringLiteral("its file is missing from the board");
-    case Result::clipboardUnavailable:
-        return what + QStringLiteral("the clipboard can't be written");
-    case Result::written:
-        break;
     }
     return QString();
 }

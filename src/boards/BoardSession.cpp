@@ -1,5 +1,6 @@
 #include "boards/BoardSession.h"
 
+#include "boards/AssetName.h"
 #include "boards/Board.h"
 #include "boards/BoardFileTypes.h"
 #include "boards/BoardPasteWriter.h"
@@ -66,8 +67,12 @@ BoardSession& BoardSession::shared()
 void BoardSession::setBoardStore(BoardStore* library)
 {
     m_library = library;
-    if (library)
+    if (library) {
         library->setSession(this);
+        const QString folder = library->assetDirectoryPath(m_workingBoardId);
+        std::lock_guard lock(m_lock);
+        m_hotkeyAssetFolder = folder;
+    }
 }
 
 ClipboardManager& BoardSession::store() const
@@ -89,6 +94,11 @@ void BoardSession::setItems(const QList<BoardItem>& items) { setItemsAndNotify(i
 void BoardSession::setItemsAndNotify(QList<BoardItem> items)
 {
     m_items = std::move(items);
+    {
+        // Shared, not copied: the hotkeys read the same list.
+        std::lock_guard lock(m_lock);
+        m_hotkeyItems = m_items;
+    }
     Q_EMIT itemsChanged();
 }
 
@@ -114,6 +124,11 @@ void BoardSession::setWorkingBoardId(const QUuid& id)
         return;
     m_workingBoardId = id;
     ++m_epoch;
+    if (m_library) {
+        const QString folder = m_library->assetDirectoryPath(id);
+        std::lock_guard lock(m_lock);
+        m_hotkeyAssetFolder = folder;
+    }
     Q_EMIT workingBoardIdChanged();
 }
 
@@ -203,44 +218,71 @@ void BoardSession::discardChanges()
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_DISCARD"), {{QStringLiteral("count"), number(saved->items.size())}});
 }
 
-bool BoardSession::paste(int index)
+std::optional<BoardSession::HotkeyPaste> BoardSession::takeForHotkey(int index)
 {
-    if (index < 0 || index >= m_items.size())
-        return false;
-    // Measured on the monotonic clock: a wall clock set back would hold the
-    // item back until it caught up again.
-    const qint64 now = m_clock->monotonicMs();
-    if (m_lastPasteStartedMs && m_lastPasteStartedIndex == index && now - *m_lastPasteStartedMs < m_timings.debounceMs) {
-        DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_DEBOUNCED"));
-        return false;
+    HotkeyPaste paste;
+    {
+        std::lock_guard lock(m_lock);
+        if (index < 0 || index >= m_hotkeyItems.size())
+            return std::nullopt;
+        // Measured on the monotonic clock: a wall clock set back would hold
+        // the item back until it caught up again.
+        const qint64 now = m_clock->monotonicMs();
+        if (m_lastPasteStartedMs && m_lastPasteStartedIndex == index
+            && now - *m_lastPasteStartedMs < m_timings.debounceMs) {
+            DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_DEBOUNCED"));
+            return std::nullopt;
+        }
+        m_lastPasteStartedMs = now;
+        m_lastPasteStartedIndex = index;
+        paste.item = m_hotkeyItems.at(index);
+        paste.index = index;
+        paste.count = int(m_hotkeyItems.size());
+        paste.assetFolder = m_hotkeyAssetFolder;
     }
-    m_lastPasteStartedMs = now;
-    m_lastPasteStartedIndex = index;
-    const BoardItem item = m_items.at(index);
-    QMetaObject::invokeMethod(this, [this, item, index] { writeAndPaste(item, index); }, Qt::QueuedConnection);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE"),
-                                   {{QStringLiteral("index"), number(index + 1) + QLatin1Char('/') + number(m_items.size())},
-                                    {QStringLiteral("type"), rawValue(item.type)}});
-    Q_EMIT pasteStarted(index);
-    return true;
+                                   {{QStringLiteral("index"), number(index + 1) + QLatin1Char('/') + number(paste.count)},
+                                    {QStringLiteral("type"), rawValue(paste.item.type)}});
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+            setLastPastedIndex(index);
+            Q_EMIT pasteStarted(index);
+        },
+        Qt::QueuedConnection);
+    return paste;
 }
 
-void BoardSession::writeAndPaste(const BoardItem& item, int index)
+BoardSession::Content BoardSession::contentFor(const HotkeyPaste& paste)
 {
     std::optional<QString> path;
-    if (item.assetFilename)
-        path = library().assetFilePath(m_workingBoardId, *item.assetFilename, QStringLiteral("paste"));
-    const BoardPasteWriter::Result result = BoardPasteWriter(store()).write(item, path);
-    if (result == BoardPasteWriter::Result::written) {
-        QTimer::singleShot(m_timings.pasteDelayMs, this, [this] { Q_EMIT pasteRequested(); });
-    } else {
+    if (paste.item.assetFilename)
+        path = AssetName::pathIn(paste.assetFolder, *paste.item.assetFilename, QStringLiteral("paste"));
+    auto payload = BoardPasteWriter::payloadFor(paste.item, path);
+    if (const auto* result = std::get_if<BoardPasteWriter::Result>(&payload)) {
         // Pasting now would hand the front program whatever the clipboard
         // held before.
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE_FAILED"),
-                                       {{QStringLiteral("reason"), BoardPasteWriter::reason(result)}});
-        Q_EMIT pasteFailed(BoardPasteWriter::notice(result, item));
+                                       {{QStringLiteral("reason"), BoardPasteWriter::reason(*result)}});
+        return BoardPasteWriter::notice(*result, paste.item);
     }
+    return std::get<PasteboardPayload>(std::move(payload));
+}
+
+void BoardSession::hotkeyPasteEnded(int index, bool pasted)
+{
+    Q_UNUSED(pasted);
     setLastPastedIndex(index);
+}
+
+bool BoardSession::paste(int index)
+{
+    const std::optional<HotkeyPaste> taken = takeForHotkey(index);
+    if (!taken)
+        return false;
+    if (m_paster)
+        m_paster(*taken);
+    return true;
 }
 
 void BoardSession::flashIndex(int index)

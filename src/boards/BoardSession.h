@@ -4,6 +4,7 @@
 #include "boards/BoardStore.h"
 #include "boards/PasteSplit.h"
 #include "store/ClipboardItem.h"
+#include "platform/Pasteboard.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QDateTime>
@@ -13,7 +14,10 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
+
 #include <mutex>
+#include <variant>
 #include <optional>
 #include <utility>
 
@@ -27,10 +31,10 @@ class Clock;
 // The open board: its items, whether it is a saved board or a new one,
 // whether it has unsaved changes, and which row was pasted last. While the
 // session is active the board hotkeys (Super+Alt with 1-9, 0, A-Z) paste
-// its items: the item goes to the clipboard, and a moment later the paste
-// is asked for. The keyboard monitor reads the active flag on its keyboard
-// thread for every key, so that flag is kept under a lock; everything else
-// belongs to the main thread.
+// its items. The keyboard monitor reads the active flag and takes the item
+// a hotkey asks for on its keyboard thread, as the key is pressed, so both
+// are kept under a lock with a copy of the items; everything else belongs
+// to the main thread.
 //
 // The asset files of the open board live in the library's asset folder
 // named by workingBoardId(): the saved board's own folder, or a fresh one
@@ -42,9 +46,21 @@ class BoardSession : public QObject {
 public:
     struct Timings {
         int debounceMs = 250;   // the same item asked for again this soon is dropped
-        int pasteDelayMs = 100; // from writing the item to asking for the paste
         int flashMs = 1500;     // a flashed row stays highlighted this long
     };
+
+    // One item's paste, taken as its key was pressed.
+    struct HotkeyPaste {
+        BoardItem item;
+        int index = 0;
+        int count = 0;
+        QString assetFolder; // where the item's file lies
+    };
+    // What goes on the clipboard for it, or what the user is told instead.
+    using Content = std::variant<PasteboardPayload, QString>;
+    // How a paste taken in the panel (a row's click or Return) is carried
+    // out: set by whoever put the program together.
+    using Paster = std::function<void(const HotkeyPaste& paste)>;
 
     // Items go to the clipboard through `store`; asset files live in the
     // library that setBoardStore() names. Both are given before the session
@@ -91,13 +107,18 @@ public:
     // saved is cleared.
     void discardChanges();
 
-    // Puts item `index` on the clipboard on the next turn of the event loop
-    // and, pasteDelayMs later, asks for it to be pasted. An index past the
-    // end is ignored; the same index again within the debounce time is
-    // dropped, so a bouncing key pastes once. When the item could not be
-    // written (its file is missing, the clipboard is unavailable) no paste
-    // is asked for and pasteFailed() says why. False when the index was
-    // ignored or dropped: neither signal will follow.
+    // Any thread: takes item `index` for a paste. None for an index past
+    // the end, or the same index again within the debounce time (a
+    // bouncing key pastes once). pasteStarted() follows on the main thread.
+    std::optional<HotkeyPaste> takeForHotkey(int index);
+    // Any thread: the clipboard's content for a taken item (a picture is
+    // read from its file), or the notice when its file is missing.
+    static Content contentFor(const HotkeyPaste& paste);
+    // Main thread: the paste of a taken item has ended.
+    void hotkeyPasteEnded(int index, bool pasted);
+    void setPaster(Paster paster) { m_paster = std::move(paster); }
+    // A row's paste: takes the item and hands it to the paster. False when
+    // the index was ignored or dropped.
     bool paste(int index);
     // Highlights a row for a moment.
     void flashIndex(int index);
@@ -192,13 +213,9 @@ public:
 
 Q_SIGNALS:
     void activeChanged(bool active);
-    // An item's paste begins (not a debounced repeat): the clipboard is
-    // written on the next turn, the paste asked for after that.
+    // An item's paste begins (not a debounced repeat): it is on its way to
+    // the program the user works in.
     void pasteStarted(int index);
-    // The item is on the clipboard: paste it into the front window.
-    void pasteRequested();
-    // The item could not be put on the clipboard; `notice` tells the user.
-    void pasteFailed(const QString& notice);
     void itemsChanged();
     void lastPastedIndexChanged();
     void loadedBoardChanged();
@@ -216,7 +233,6 @@ private:
     void setWorkingBoardId(const QUuid& id);
     void setLoadedBoard(const std::optional<QUuid>& id, const std::optional<QString>& name);
     void deleteRemovedAssets(const QList<BoardItem>& removed);
-    void writeAndPaste(const BoardItem& item, int index);
     // Copies a file into the working board's folder, then `then` (unless
     // another board was opened meanwhile, or the copy failed: told).
     // `name` is the item's, for the progress and the notice; a failure is
@@ -231,8 +247,7 @@ private:
     Timings m_timings;
     QList<BoardItem> m_items;
     std::optional<int> m_lastPastedIndex;
-    std::optional<int> m_lastPasteStartedIndex;
-    std::optional<qint64> m_lastPasteStartedMs; // on the clock's monotonic time
+    Paster m_paster;
     std::optional<QString> m_loadedBoardName;
     std::optional<QUuid> m_loadedBoardId;
     QUuid m_workingBoardId = QUuid::createUuid();
@@ -241,8 +256,14 @@ private:
     quint64 m_epoch = 0;
     bool m_hasUnsavedChanges = false;
     std::optional<QUuid> m_pendingFocusItem;
-    mutable std::mutex m_lock; // guards m_isActive
+    // Guards the active flag, the hotkeys' copy of the items and the
+    // debounce, read on the keyboard thread.
+    mutable std::mutex m_lock;
     bool m_isActive = false;
+    QList<BoardItem> m_hotkeyItems;
+    QString m_hotkeyAssetFolder;
+    std::optional<int> m_lastPasteStartedIndex;
+    std::optional<qint64> m_lastPasteStartedMs; // on the clock's monotonic time
 };
 
 } // namespace quorvane

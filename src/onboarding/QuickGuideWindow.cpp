@@ -35,7 +35,7 @@ void QuickGuideWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void QuickGuideWindow::present(KeyboardOwner* keyboard)
+void QuickGuideWindow::present(KeyboardOwner& keyboard)
 {
     presentCentredOnPointerScreen(this, keyboard);
 }

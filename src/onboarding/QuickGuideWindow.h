@@ -19,8 +19,8 @@ public:
     QuickGuideView* view() const { return m_view; }
 
     // Centred on the screen with the pointer, in front, with the keyboard
-    // (taken through `keyboard` when given).
-    void present(KeyboardOwner* keyboard = nullptr);
+    // (taken through `keyboard`).
+    void present(KeyboardOwner& keyboard);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -14,6 +14,7 @@
 #include "picker/PickerGeometry.h"
 #include "picker/state/PickerNavState.h"
 #include "picker/OwnPointerPresses.h"
+#include "picker/PickerPanelWindow.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
 #include "platform/CompositorProbe.h"
@@ -41,8 +42,6 @@
 #include <algorithm>
 
 namespace quorvane {
-
-std::atomic<bool> PickerWindow::s_actuallyVisible{false};
 
 // The picker's key monitor: sees every key event of the picker window
 // before any of its widgets does, and keeps those the routing takes.
@@ -76,43 +75,6 @@ namespace {
 
 const QString kPickerClose = QStringLiteral("PICKER_CLOSE");
 
-// The picker's window: the panel (the view) and, where a compositor blends
-// windows, the panel's soft shadow in the room around it.
-class PickerPanelWindow : public QWidget {
-public:
-    PickerPanelWindow()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    {
-    }
-
-    void setShadowShown(bool shown)
-    {
-        m_shadowShown = shown;
-        layout()->setContentsMargins(shadowRoom());
-        update();
-    }
-    QMargins shadowRoom() const { return m_shadowShown ? m_shadow.room() : QMargins(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!m_shadowShown)
-            return;
-        QPainter painter(this);
-        m_shadow.paint(painter, rect().marginsRemoved(shadowRoom()));
-    }
-
-private:
-    // Black at 15 %, blurred by 20, 8 down.
-    PanelShadow m_shadow{PickerView::cornerRadius, QColor(0, 0, 0, 38), 20, QPoint(0, 8)};
-    bool m_shadowShown = false;
-};
-
-PickerPanelWindow* panelWindow(const std::unique_ptr<QWidget>& window)
-{
-    return static_cast<PickerPanelWindow*>(window.get());
-}
-
 void logClose(const QString& reason)
 {
     DiagnosticLogger::shared().log(kPickerClose, {{QStringLiteral("reason"), reason}});
@@ -139,7 +101,7 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
     , m_keyFilter(std::make_unique<PickerKeyFilter>(*this))
     , m_ownPresses(std::make_unique<OwnPointerPresses>())
 {
-    Q_ASSERT(m_services.store && m_services.defaults);
+    Q_ASSERT(m_services.store && m_services.defaults && m_services.keyboard);
     setupWindow();
     if (m_services.pointerWatcher)
         m_pointerConnection = connect(m_services.pointerWatcher, &PointerWatcher::buttonPressed, this,
@@ -158,8 +120,11 @@ PickerWindow::PickerWindow(const Services& services, QObject* parent)
             m_navState->setSelectedIndex(0);
     });
     observeToolNotifications();
-    if (m_services.keyboard)
-        connect(m_services.keyboard, &KeyboardOwner::holderChanged, this, &PickerWindow::publishWindowOver);
+    connect(m_services.keyboard, &KeyboardOwner::holderChanged, this, &PickerWindow::publishWindowOver);
+    // Looked at on the next turn: the owner tells of a change in the middle
+    // of one (the picker taking the keyboard, a click outside closing it).
+    connect(m_services.keyboard, &KeyboardOwner::holderChanged, this,
+            [this] { QTimer::singleShot(0, this, &PickerWindow::followKeyboard); });
 }
 
 void PickerWindow::observeToolNotifications()
@@ -180,13 +145,25 @@ void PickerWindow::observeToolNotifications()
 PickerWindow::~PickerWindow()
 {
     removeMonitors();
-    setActuallyVisible(false);
+    m_window->markClosing();
+    m_window->onCloseAsked = {};
+    m_window->onHiddenWhileOpen = {};
     delete m_view;
     delete m_model;
     if (m_services.dialogState) {
         m_services.dialogState->setQuestionShown(false);
         m_services.dialogState->setWindowOver(false);
     }
+}
+
+bool PickerWindow::isOnScreen()
+{
+    return PickerPanelWindow::isOpen();
+}
+
+QWidget* PickerWindow::window() const
+{
+    return m_window.get();
 }
 
 PickerView* PickerWindow::view() const
@@ -199,9 +176,11 @@ PickerViewModel* PickerWindow::viewModel() const
     return m_model;
 }
 
-void PickerWindow::setPasteScheduler(std::function<void(std::chrono::milliseconds)> schedule)
+quint64 PickerWindow::windowId() const { return quint64(m_window->winId()); }
+
+void PickerWindow::setKeyForwarder(KeysAfterPick::Forward forward)
 {
-    m_schedulePaste = std::move(schedule);
+    m_keysAfterPick = std::make_unique<KeysAfterPick>(m_window.get(), std::move(forward));
 }
 
 void PickerWindow::setupWindow()
@@ -222,6 +201,11 @@ void PickerWindow::setupWindow()
     sizePanel(false);
     m_window->winId(); // the native window exists from now on, for the key filter
     m_window->windowHandle()->installEventFilter(m_keyFilter.get());
+    // Closed by the window manager (Alt+F4, its close button) or close(),
+    // the picker goes as on Escape; hidden from elsewhere, what goes with
+    // it goes too, and the keyboard monitor is told.
+    m_window->onCloseAsked = [this] { dismiss(QStringLiteral("window-close")); };
+    m_window->onHiddenWhileOpen = [this] { dismiss(QStringLiteral("hidden")); };
 }
 
 void PickerWindow::buildBoardsTab()
@@ -317,7 +301,7 @@ bool PickerWindow::fades() const
 void PickerWindow::sizePanel(bool composited)
 {
     // The panel keeps its size limits; the shadow's room comes on top.
-    PickerPanelWindow* window = panelWindow(m_window);
+    PickerPanelWindow* window = m_window.get();
     window->setShadowShown(composited);
     const QMargins room = window->shadowRoom();
     const QSize around(room.left() + room.right(), room.top() + room.bottom());
@@ -350,6 +334,9 @@ QScreen* PickerWindow::targetScreen() const
 
 void PickerWindow::showPicker()
 {
+    // Keys reaching it from now on are the picker's own.
+    if (m_keysAfterPick)
+        m_keysAfterPick->stop();
     rememberFrontApplication();
     m_navState->resetForShowing();
     buildView();
@@ -359,7 +346,7 @@ void PickerWindow::showPicker()
     if (QScreen* screen = targetScreen())
         m_window->setGeometry(
             PickerGeometry::frameFor(screen->availableGeometry(), int(m_services.store->items().size()))
-                .marginsAdded(panelWindow(m_window)->shadowRoom()));
+                .marginsAdded(m_window->shadowRoom()));
 
     shapeWindow(composited);
 
@@ -368,16 +355,12 @@ void PickerWindow::showPicker()
     const bool fade = fades();
     m_window->setWindowOpacity(fade ? 0.0 : 1.0);
     m_window->show();
+    // Shown again during its fade-out, it brings no show event of its own.
+    m_window->markOpen();
     // Over whichever virtual desktop the user is on.
     if (m_services.desktops)
         m_services.desktops->showOnAllDesktops(quint64(m_window->winId()));
-    if (m_services.keyboard) {
-        m_services.keyboard->take(m_window.get());
-    } else {
-        m_window->raise();
-        m_window->activateWindow();
-    }
-    setActuallyVisible(true);
+    m_services.keyboard->take(m_window.get());
     // The list takes the keyboard: no control that takes typing is
     // focused, so the keys belong to the list, and a screen reader follows
     // them through its rows.
@@ -392,21 +375,30 @@ void PickerWindow::showPicker()
 
 void PickerWindow::giveKeyboardBack()
 {
-    if (m_services.keyboard)
-        m_services.keyboard->release(m_window.get());
+    m_services.keyboard->release(m_window.get());
+}
+
+void PickerWindow::followKeyboard()
+{
+    // Open and on the owner's stack no more: the owner saw the keyboard go
+    // to another program (the window switcher, a pager, the program's own
+    // request). That program keeps it, as after a click there.
+    if (!m_monitorsInstalled || !isOnScreen() || m_services.keyboard->holds(m_window.get()))
+        return;
+    dismiss(QStringLiteral("keyboard-elsewhere"));
 }
 
 void PickerWindow::publishWindowOver()
 {
     if (m_services.dialogState)
-        m_services.dialogState->setWindowOver(m_services.keyboard && m_window->isVisible()
+        m_services.dialogState->setWindowOver(m_window->isVisible()
                                               && m_services.keyboard->isOver(m_services.keyboard->holder(), m_window.get()));
 }
 
 bool PickerWindow::closeWindowOver()
 {
     KeyboardOwner* keyboard = m_services.keyboard;
-    QWidget* over = keyboard ? keyboard->holder() : nullptr;
+    QWidget* over = keyboard->holder();
     // The picker has the keyboard itself: Escape is its own.
     if (!over || !keyboard->isOver(over, m_window.get()) || m_window->isActiveWindow())
         return false;
@@ -428,7 +420,7 @@ bool PickerWindow::closeWindowOver()
 void PickerWindow::hidePicker()
 {
     removeMonitors();
-    setActuallyVisible(false);
+    m_window->markClosing();
     giveKeyboardBack();
     // Its previews go with it, whoever closes it: left behind, one would
     // stand alone over another program, with its temporary file.
@@ -444,14 +436,14 @@ void PickerWindow::hidePicker()
     }
     // Shown again during the fade: the window stays.
     fadeTo(0.0, [this] {
-        if (!isActuallyVisible())
+        if (!isOnScreen())
             m_window->hide();
     });
 }
 
 void PickerWindow::dismiss(const QString& reason)
 {
-    if (isActuallyVisible())
+    if (isOnScreen())
         logClose(reason);
     hidePicker();
     if (onDismiss)
@@ -545,7 +537,7 @@ void PickerWindow::removeMonitors()
 
 QRect PickerWindow::panelGeometry() const
 {
-    return m_window->frameGeometry().marginsRemoved(panelWindow(m_window)->shadowRoom());
+    return m_window->frameGeometry().marginsRemoved(m_window->shadowRoom());
 }
 
 bool PickerWindow::isOwnWorkingWindow(const QPoint& globalPos) const
@@ -585,8 +577,7 @@ void PickerWindow::handleOutsidePress(int button, QPoint globalPos, quint64 serv
     if (isOwnWorkingWindow(globalPos) || QApplication::activeModalWidget())
         return;
     // The program clicked into keeps the keyboard the click gave it.
-    if (m_services.keyboard)
-        m_services.keyboard->userWentElsewhere();
+    m_services.keyboard->userWentElsewhere();
     dismiss(QStringLiteral("click-outside"));
 }
 
@@ -701,18 +692,10 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
 
 // --- Hand-offs ---------------------------------------------------------------
 
-bool PickerWindow::handOffClose(bool forPaste)
+void PickerWindow::handOffClose()
 {
-    // Where the user was typing when the picker opened: told before the
-    // picker goes and the keyboard with it.
-    std::optional<KeyboardOwner::Place> place;
-    if (m_services.keyboard) {
-        place = m_services.keyboard->whereTypingBeneath(m_window.get());
-        if (forPaste)
-            m_services.keyboard->expectPaste(*place);
-    }
     removeMonitors();
-    setActuallyVisible(false);
+    m_window->markClosing();
     giveKeyboardBack();
     // A preview would stay on top of the window the paste goes to.
     if (m_services.closePreviews)
@@ -724,43 +707,43 @@ bool PickerWindow::handOffClose(bool forPaste)
     m_window->hide();
     if (onDismiss)
         onDismiss();
-    const std::optional<FrontApp> previous = std::exchange(m_previousApp, std::nullopt);
-    if (place)
-        return place->kind != KeyboardOwner::Place::Kind::nowhere;
-    if (!previous || !m_services.frontApplication)
-        return false;
-    m_services.frontApplication->activate(previous->windowId);
-    return true;
+    m_previousApp.reset();
 }
 
-void PickerWindow::schedulePaste()
+void PickerWindow::pastePick(const PasteboardPayload& payload)
 {
-    if (m_schedulePaste)
-        m_schedulePaste(m_services.timings.pasteDelay);
+    // Where the user was typing when the picker opened: told before the
+    // picker goes and the keyboard with it.
+    const KeyboardOwner::Place place = m_services.keyboard->whereTypingBeneath(m_window.get());
+    // Joined to the paste line while the picker still has the keyboard:
+    // what the user types from here on comes after the pick.
+    if (m_paster)
+        m_paster(payload, place);
+    if (m_keysAfterPick)
+        m_keysAfterPick->start(int(m_services.timings.keysAfterPick.count()));
+    handOffClose();
 }
 
 void PickerWindow::selectItem(const ClipboardItem& item)
 {
     // An item whose file is gone pastes nothing: the picker stays, for
     // another choice, and the store has told the user why.
-    if (!m_services.store->paste(item))
+    const std::optional<PasteboardPayload> payload = m_services.store->payloadToPaste(item);
+    if (!payload)
         return;
     logClose(QStringLiteral("select"));
-    // With no window to go back to, a paste would land wherever the focus
-    // happens to be: the item waits on the clipboard instead.
-    if (handOffClose(true))
-        schedulePaste();
+    pastePick(*payload);
 }
 
 void PickerWindow::selectMultipleItems(const QList<ClipboardItem>& items)
 {
     if (items.isEmpty())
         return;
-    if (!m_services.store->pasteMultiple(items))
+    const std::optional<PasteboardPayload> payload = m_services.store->payloadToPasteMultiple(items);
+    if (!payload)
         return;
     logClose(QStringLiteral("select-multi"));
-    if (handOffClose(true))
-        schedulePaste();
+    pastePick(*payload);
 }
 
 void PickerWindow::mergeSelectedItems(const QList<ClipboardItem>& items)
@@ -787,7 +770,7 @@ void PickerWindow::startQueue(const QList<ClipboardItem>& items)
         return;
     if (m_services.startPasteQueue)
         m_services.startPasteQueue(items);
-    handOffClose(false);
+    handOffClose();
     // No paste of our own: each Ctrl+V of the user takes the next item.
     if (m_services.showQueueBadge)
         m_services.showQueueBadge();
@@ -809,7 +792,7 @@ void PickerWindow::startBoardSession(const QList<ClipboardItem>& items)
     }
     if (board.start)
         board.start();
-    handOffClose(false);
+    handOffClose();
     if (board.showPanel)
         board.showPanel();
     if (skipped > 0 && problem)

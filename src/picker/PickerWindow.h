@@ -1,16 +1,19 @@
 #pragma once
 
+#include "picker/KeysAfterPick.h"
+
 #include "picker/PickerBoardsWiring.h"
 #include "picker/PickerKeyMapper.h"
 #include "picker/PickerView.h"
 #include "platform/FrontApplication.h"
+#include "platform/Pasteboard.h"
 #include "store/ClipboardItem.h"
+#include "ui/KeyboardOwner.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,14 +34,17 @@ class KeyboardOwner;
 class OwnPointerPresses;
 class PickerKeyFilter;
 class PickerNavState;
+class PickerPanelWindow;
 class PickerViewModel;
 class PointerWatcher;
 class UserDefaults;
 class WindowDesktops;
 
 // The picker window and its controller: opens the picker over the current
-// application, routes its keys, closes it on Escape or a click elsewhere,
-// and hands a choice back to the application that was in front.
+// application, routes its keys, closes it on Escape, a click elsewhere or
+// the keyboard going to another program (and the one same way whatever
+// else takes its window away), and hands a choice back to the application
+// that was in front.
 //
 // The application creates one and keeps it for the life of the process;
 // every showPicker() builds a fresh view, so search, selection and dialogs
@@ -46,14 +52,15 @@ class WindowDesktops;
 //
 // A pick is handed off in a fixed order: the store writes the clipboard,
 // the window and its previews disappear at once, onDismiss runs, the
-// previous window is activated, and the keyboard monitor types Ctrl+V into
-// it 0.3 s later.
+// keyboard goes back to the window the user came from, and the pick is
+// pasted there as soon as that window has it.
 class PickerWindow : public QObject {
     Q_OBJECT
 public:
     struct Timings {
         std::chrono::milliseconds fade{80};
-        std::chrono::milliseconds pasteDelay{300};
+        // Keys reaching the picker this long after a pick are the pick's.
+        std::chrono::milliseconds keysAfterPick{1000};
         std::chrono::milliseconds mergeConfirmDelay{100};
         std::chrono::milliseconds snippetSavedFlash{1500};
         std::chrono::milliseconds actionHighlight{2000};
@@ -75,8 +82,9 @@ public:
         // that Escape closes the dialog; not published without one.
         PickerDialogState* dialogState = nullptr;
         FrontApplication* frontApplication = nullptr;  // the window it opens over, for its screen
-        // Who holds the keyboard: the picker takes it from there and gives
-        // it back there, and a pick goes where the user was typing.
+        // Who holds the keyboard (required): the picker takes it from there
+        // and gives it back there, a pick goes where the user was typing,
+        // and the keyboard going to another program closes the picker.
         KeyboardOwner* keyboard = nullptr;
         PointerWatcher* pointerWatcher = nullptr;      // clicks outside close the picker
         CompositorProbe* compositor = nullptr;         // fades only where they show
@@ -115,8 +123,14 @@ public:
     explicit PickerWindow(const Services& services, QObject* parent = nullptr);
     ~PickerWindow() override;
 
-    // Types the delayed paste after a pick (the keyboard monitor's).
-    void setPasteScheduler(std::function<void(std::chrono::milliseconds)> schedule);
+    // How a pick is pasted: its clipboard content and the place it goes
+    // to, where the user typed before the picker came. Called before the
+    // picker goes, so that the keys typed from then on wait for the paste.
+    using Paster = std::function<void(const PasteboardPayload& payload, const KeyboardOwner::Place& place)>;
+    void setPaster(Paster paster) { m_paster = std::move(paster); }
+    // Where the keys that reach the picker right after a pick are handed
+    // on, to be typed after the pick's paste.
+    void setKeyForwarder(KeysAfterPick::Forward forward);
     // Called after every close of the picker, whatever its reason.
     std::function<void()> onDismiss;
 
@@ -129,12 +143,17 @@ public:
     // "view"), logging it when the picker was on screen.
     void dismiss(const QString& reason);
 
-    // True from the moment the window is in front until a close begins.
-    // Read by the keyboard monitor on its own thread.
-    static bool isActuallyVisible() { return s_actuallyVisible.load(std::memory_order_acquire); }
+    // Whether the picker is open: from the moment its window shows until a
+    // close begins, whichever way the window goes (Escape, a pick, a click
+    // or the keyboard going elsewhere, the window manager's close, a hide
+    // from elsewhere). Thread-safe: read by the keyboard monitor on its
+    // own thread.
+    static bool isOnScreen();
+    // The picker's own window on the display.
+    quint64 windowId() const;
 
     PickerNavState& navState() const { return *m_navState; }
-    QWidget* window() const { return m_window.get(); }
+    QWidget* window() const;
     PickerView* view() const;
     PickerViewModel* viewModel() const;
     std::optional<FrontApp> previousApp() const { return m_previousApp; }
@@ -185,7 +204,11 @@ private:
     // Closes the picker at once, the keyboard going back where it was
     // before; with `forPaste`, the place of the paste to come is told to
     // the keyboard's owner first. False when no such place is known.
-    bool handOffClose(bool forPaste);
+    // The picker goes without a fade, and the keyboard goes back to where
+    // it was before the picker came.
+    void handOffClose();
+    // A pick of `payload`: pasted where the user typed before the picker.
+    void pastePick(const PasteboardPayload& payload);
     // Gives the keyboard back as the picker goes (not at the end of its
     // fade, which keys would not wait for).
     void giveKeyboardBack();
@@ -194,7 +217,6 @@ private:
     void publishWindowOver();
     // Closes that window, as Escape in it would; false when none lies over.
     bool closeWindowOver();
-    void schedulePaste();
     void handleOutsidePress(int button, QPoint globalPos, quint64 serverTime);
     // The panel on the screen, without the shadow's room around it.
     QRect panelGeometry() const;
@@ -206,12 +228,13 @@ private:
     void applyKeyDecision(const PickerKeyDecision& decision);
     bool fades() const;
 
-    static void setActuallyVisible(bool visible) { s_actuallyVisible.store(visible, std::memory_order_release); }
-    static std::atomic<bool> s_actuallyVisible;
+    // The keyboard went to another program than the one the picker was
+    // opened over (Alt+Tab, a pager): the picker closes, as on a click there.
+    void followKeyboard();
 
     Services m_services;
     std::unique_ptr<PickerNavState> m_navState;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<PickerPanelWindow> m_window;
     QPointer<PickerView> m_view;
     QPointer<PickerViewModel> m_model;
     std::unique_ptr<BoardsTabLibrary> m_boardsLibrary;
@@ -222,7 +245,8 @@ private:
     QMetaObject::Connection m_pointerConnection;
     bool m_monitorsInstalled = false;
     std::optional<FrontApp> m_previousApp;
-    std::function<void(std::chrono::milliseconds)> m_schedulePaste;
+    Paster m_paster;
+    std::unique_ptr<KeysAfterPick> m_keysAfterPick;
     struct BusyMark {
         QUuid itemId;
         QString label; // empty: the usual text

@@ -37,9 +37,10 @@ public:
     virtual bool isAvailable() const = 0;
 
     // Takes `selection` for `payload` now and serves it until another
-    // program takes the selection or the offer is withdrawn. An empty
-    // payload gives the selection up. Returns the offer's number (rising,
-    // never 0); 0 when the selection could not be taken.
+    // program takes the selection, a newer offer replaces it or it is
+    // withdrawn. Returns the offer's number (rising, never 0); 0 when the
+    // selection could not be taken. An empty payload gives the selection
+    // up, whoever holds it, and returns 0.
     virtual quint64 offer(Selection selection, const PasteboardPayload& payload) = 0;
 
     // The offer that holds `selection` now; none while another program
@@ -55,13 +56,15 @@ public:
     // giveBackPrimary() can put it back. Returns the offer's number, 0 when
     // PRIMARY could not be taken.
     virtual quint64 lendPrimary(const QString& text) = 0;
-    // Puts the user's own selection back as it was before the lend `id`,
-    // unless another program took PRIMARY since.
+    // Puts the user's own selection back as it was before the lend `id`
+    // (we then hold PRIMARY with it; when there was none, PRIMARY is given
+    // up), unless another program took PRIMARY since.
     virtual void giveBackPrimary(quint64 id) = 0;
 
 Q_SIGNALS:
     // A program asked offer `offer` for `target` (an X target name such as
-    // "TARGETS", "UTF8_STRING" or "text/html"), whether or not we have it.
+    // "TARGETS", "UTF8_STRING" or "text/html"), whether or not we have it;
+    // for MULTIPLE, once for it and once for each target it names.
     void requested(quint64 offer, const QString& target);
     // A program was sent, in full, a type of content of offer `offer`
     // (never for TARGETS, TIMESTAMP, MULTIPLE itself or a type refused).
@@ -70,7 +73,8 @@ Q_SIGNALS:
     // reaches it after the content.
     void delivered(quint64 offer, const QString& target);
     // Offer `offer` no longer holds its selection: another program took it,
-    // or it was withdrawn.
+    // a newer offer replaced it, or it was withdrawn. A transfer of it still
+    // going on is finished all the same, and told with `delivered`.
     void lost(quint64 offer);
 };
 

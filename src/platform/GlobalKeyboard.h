@@ -108,7 +108,12 @@ public:
     //
     // A press of a chord also in `holdingKeys` holds the keys (see
     // KeyEvent::keysHeld): what the user types right after it waits for
-    // what that press asked for, however long the main thread takes.
+    // what that press asked for. The hold is taken on the keyboard thread
+    // as the press is read, while the chord's own grab still has every key
+    // (a hand holds a key 50 ms or more), so nothing typed after it slips
+    // past. No key of the desktop waits for our process to take it: while
+    // we are not running, the chord's own grab ends with its key's release
+    // and every other key goes where it would have gone.
     virtual QList<GrabResult> setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys) = 0;
     QList<GrabResult> setGrabs(const QList<KeyChord>& chords) { return setGrabs(chords, {}); }
     virtual QList<GrabResult> grabs() const = 0;
@@ -121,6 +126,13 @@ public:
     // endedByStroke release. False when nothing could be typed.
     virtual bool postStroke(const KeyChord& chord) = 0;
     bool postPaste(PasteStroke stroke) { return postStroke(chordFor(stroke)); }
+
+    // Holds the keys now, as a press of a holding chord does, for a paste
+    // asked for by other means (a pick in one of our windows): every key
+    // pressed from now on comes to the handler, with keysHeld 0, until
+    // letGoOfKeys() of the number returned or keysHeldLimit. 0 when the
+    // keyboard cannot be had (another program holds it). Any thread.
+    virtual quint64 holdKeys() = 0;
 
     // Ends the hold begun by the press that carried `keysHeld`; keys go to
     // the focused window again once no hold is left. Strokes typed during a
@@ -145,6 +157,17 @@ public:
     // window has the focus; none when it cannot be told.
     virtual Qt::KeyboardModifiers heldModifiers() = 0;
 
+    // The window our strokes go to now: the one that holds the keyboard
+    // focus, traced to its application's top-level window. Any thread.
+    struct FocusedWindow {
+        quint64 window = 0;         // 0: no window has the focus
+        std::optional<qint64> pid;  // its client's process, when known
+        QString windowClass;        // WM_CLASS class name, which picks the paste key
+        friend bool operator==(const FocusedWindow&, const FocusedWindow&) = default;
+    };
+    // Nothing when it cannot be told (no display).
+    virtual std::optional<FocusedWindow> focusedWindow() = 0;
+
 Q_SIGNALS:
     // The keyboard layout changed and keys of our chords sit on other key
     // codes now, so the chords were grabbed again. Emitted from the
@@ -154,6 +177,10 @@ Q_SIGNALS:
 
 // Readable name of a chord for the event log, "Ctrl+Shift+V".
 QString chordName(const KeyChord& chord);
+
+// Shift, Ctrl, Alt, AltGr, Super, Hyper and the lock keys: keys that change
+// what other keys do, and type nothing of their own.
+bool isModifierKey(Qt::Key key);
 
 } // namespace quorvane
 

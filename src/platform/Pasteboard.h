@@ -12,6 +12,8 @@
 
 namespace quorvane {
 
+class ClipboardServer;
+
 // Who made a change of the clipboard, as the display server told when the
 // change happened (not when it was read).
 struct PasteboardOrigin {
@@ -105,6 +107,10 @@ public:
 
     // False when the backend cannot watch the clipboard (no X11 display).
     virtual bool isAvailable() const = 0;
+
+    // What serves our writes to other programs, and tells when a paste of
+    // ours has been read: writes of the paste line go there directly.
+    virtual ClipboardServer* server() = 0;
 
     // True when changed() is emitted for every change, so that nobody need
     // poll changeCount() (polling wakes the process for nothing).

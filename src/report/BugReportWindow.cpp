@@ -38,7 +38,7 @@ BugReportWindow::BugReportWindow(const BugReportForm::Services& services, UserDe
 
 BugReportWindow::~BugReportWindow() = default;
 
-void BugReportWindow::present(KeyboardOwner* keyboard)
+void BugReportWindow::present(KeyboardOwner& keyboard)
 {
     bool placed = false;
     if (m_defaults) {

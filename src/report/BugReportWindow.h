@@ -22,8 +22,8 @@ public:
 
     BugReportForm* form() const { return m_form; }
     // Where it was last left, else centred on the screen with the pointer;
-    // in front, with the keyboard (taken through `keyboard` when given).
-    void present(KeyboardOwner* keyboard = nullptr);
+    // in front, with the keyboard (taken through `keyboard`).
+    void present(KeyboardOwner& keyboard);
     // Closes without keeping the frame (an earlier report window replaced).
     void discard();
 

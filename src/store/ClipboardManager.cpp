@@ -541,19 +541,27 @@ const ClipboardItem* ClipboardManager::itemById(const QUuid& id) const
 
 bool ClipboardManager::paste(const ClipboardItem& item)
 {
+    const std::optional<PasteboardPayload> payload = payloadToPaste(item);
+    if (!payload)
+        return false;
+    writeOwn(*payload);
+    return true;
+}
+
+std::optional<PasteboardPayload> ClipboardManager::payloadToPaste(const ClipboardItem& item)
+{
     if (PasteboardWriter::lacksItsFile(item)) {
         refusePaste({item});
-        return false;
+        return std::nullopt;
     }
     DiagnosticLogger::shared().logPaste(PasteboardWriter::logType(item), 1);
-    writeOwn(m_writer.payloadFor(item));
     if (item.isText() && !(m_pasteQueueActive && m_pasteQueueActive())) {
         const QUuid id = item.id;
         const QString content = item.content;
         QMetaObject::invokeMethod(this, [this, id, content] { recordSuggestionUse(id, content); },
                                   Qt::QueuedConnection);
     }
-    return true;
+    return m_writer.payloadFor(item);
 }
 
 void ClipboardManager::refusePaste(const QList<ClipboardItem>& missing)
@@ -589,16 +597,24 @@ void ClipboardManager::insertToolResult(const ClipboardItem& item, const Pastebo
 
 bool ClipboardManager::pasteMultiple(const QList<ClipboardItem>& items)
 {
+    const std::optional<PasteboardPayload> payload = payloadToPasteMultiple(items);
+    if (!payload)
+        return false;
+    writeOwn(*payload);
+    return true;
+}
+
+std::optional<PasteboardPayload> ClipboardManager::payloadToPasteMultiple(const QList<ClipboardItem>& items)
+{
     QList<ClipboardItem> kept, missing;
     for (const ClipboardItem& item : items)
         (PasteboardWriter::lacksItsFile(item) ? missing : kept).append(item);
     if (!missing.isEmpty())
         refusePaste(missing);
     if (kept.isEmpty() && !missing.isEmpty())
-        return false;
+        return std::nullopt;
     DiagnosticLogger::shared().logPaste(PasteboardWriter::logType(kept), static_cast<int>(kept.size()));
-    writeOwn(m_writer.payloadFor(kept));
-    return true;
+    return m_writer.payloadFor(kept);
 }
 
 void ClipboardManager::recordSuggestionUse(const QUuid& itemId, const std::optional<QString>& contentFallback)

@@ -221,12 +221,16 @@ public:
     // nothing: it is not written, the clipboard keeps what it held,
     // pasteRefused() tells the user why and the result is false.
     bool paste(const ClipboardItem& item);
+    // As paste(), but the payload is handed back for a paste of its own
+    // rather than written: none when the item cannot be pasted (told).
+    std::optional<PasteboardPayload> payloadToPaste(const ClipboardItem& item);
     // Items the paste queue hands out are not counted as reuses; the queue
     // lives in the application layer, so it tells the store how to ask.
     void setPasteQueueActiveCheck(std::function<bool()> isActive) { m_pasteQueueActive = std::move(isActive); }
     // Of several items, those whose file is gone are left out and told of;
     // false when none is left to write.
     bool pasteMultiple(const QList<ClipboardItem>& items);
+    std::optional<PasteboardPayload> payloadToPasteMultiple(const QList<ClipboardItem>& items);
     // What the user is told when these items could not be pasted because
     // their files are gone.
     static QString missingFileNotice(const QList<ClipboardItem>& missing);

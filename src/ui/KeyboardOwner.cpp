@@ -332,6 +332,12 @@ void KeyboardOwner::startHandOver(QWidget* window, quint64 program, bool afterGo
     m_check->start(m_timings.firstCheckMs);
 }
 
+void KeyboardOwner::programHeld(quint64 window)
+{
+    if (m_handOver && !m_handOver->window && m_handOver->program == window)
+        finishHandOver(true);
+}
+
 bool KeyboardOwner::handOverConfirmed() const
 {
     const std::optional<quint64> active = activeWindow();
@@ -563,11 +569,6 @@ KeyboardOwner::Place KeyboardOwner::userProgramPlace()
         if (std::optional<FrontApp> last = m_front->lastForeign(); last && last->windowId != 0)
             m_program = std::move(last);
     return programPlace();
-}
-
-std::optional<KeyboardOwner::Place> KeyboardOwner::takeExpectedPaste()
-{
-    return std::exchange(m_expected, std::nullopt);
 }
 
 void KeyboardOwner::whenProgramHolds(const FrontApp& program, std::function<void(bool)> then)

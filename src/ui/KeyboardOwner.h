@@ -89,6 +89,10 @@ public:
     // A click into another program is closing our windows: that program
     // keeps the keyboard, and what our windows held is over.
     void userWentElsewhere();
+    // A paste of ours landed in `window`, which therefore held the keyboard:
+    // a hand-over to it is done, whatever it has seen since (the user may
+    // have gone on to another program before it looked).
+    void programHeld(quint64 window);
 
     // Our window on top of the stack; none while the user's program holds
     // the keyboard.
@@ -109,11 +113,6 @@ public:
     Place whereTypingBeneath(const QWidget* leaving);
     // The program the user works in, whatever window of ours is on top.
     Place userProgramPlace();
-
-    // The place the next paste goes to, chosen before the window the user
-    // chose in (the picker) went; taken by that paste.
-    void expectPaste(const Place& place) { m_expected = place; }
-    std::optional<Place> takeExpectedPaste();
 
     // Runs `then(true)` once `program` holds the keyboard (asked for when
     // it does not), or `then(false)` when it is gone or never gets it.
@@ -187,7 +186,6 @@ private:
     std::optional<FrontApp> m_program;
     std::optional<HandOver> m_handOver;
     QTimer* m_check = nullptr;
-    std::optional<Place> m_expected;
 };
 
 } // namespace quorvane

@@ -8,7 +8,7 @@
 
 namespace quorvane {
 
-void presentCentredOnPointerScreen(QWidget* window, KeyboardOwner* keyboard)
+void presentCentredOnPointerScreen(QWidget* window, KeyboardOwner& keyboard)
 {
     // No window to follow: the pointer's screen, else the primary one.
     if (QScreen* screen = WorkScreen::of(QRect()))
@@ -16,15 +16,10 @@ void presentCentredOnPointerScreen(QWidget* window, KeyboardOwner* keyboard)
     bringForward(window, keyboard);
 }
 
-void bringForward(QWidget* window, KeyboardOwner* keyboard)
+void bringForward(QWidget* window, KeyboardOwner& keyboard)
 {
     window->show();
-    if (keyboard) {
-        keyboard->take(window);
-        return;
-    }
-    window->raise();
-    window->activateWindow();
+    keyboard.take(window);
 }
 
 } // namespace quorvane

@@ -38,8 +38,10 @@
 #include "picker/state/PickerNavState.h"
 #include "picker/actions/ItemActions.h"
 #include "picker/actions/ItemContextMenu.h"
+#include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeLanguageRecognizer.h"
 #include "platform/fake/FakeProcessRunner.h"
+#include "ui/KeyboardOwner.h"
 #include "platform/http/OpenAiChatClient.h"
 #include "report/BugReportWindow.h"
 #include "settings/ApplicationChooser.h"
@@ -953,6 +955,8 @@ protected:
     }
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
+    FakeFrontApplication front;
+    KeyboardOwner keyboard{&front};
 };
 
 TEST_F(LoneWindowWalk, TheFirstRunWindowOnEachStep)
@@ -972,7 +976,7 @@ TEST_F(LoneWindowWalk, TheFirstRunWindowOnEachStep)
 TEST_F(LoneWindowWalk, TheQuickGuideReadsTheKeysToHold)
 {
     QuickGuideWindow guide([] {});
-    guide.present();
+    guide.present(keyboard);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&guide, 60000));
     const QList<AccessibleNode> tree = readTree();
     EXPECT_TRUTHFUL(tree, "quick guide");
@@ -986,7 +990,7 @@ TEST_F(LoneWindowWalk, TheReportForm)
     services.showToast = [](const QString&) {};
     services.chooseFiles = [] { return QStringList(); };
     BugReportWindow window(services, &defaults);
-    window.present();
+    window.present(keyboard);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     EXPECT_TRUTHFUL(readTree(), "report form");
 }

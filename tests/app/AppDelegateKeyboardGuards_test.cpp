@@ -60,6 +60,7 @@ protected:
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
+        s.pasteLineOnItsOwnThread = false; // the in-memory keyboard is made for one thread
         s.defaults = &defaults;
         s.session = &session;
         s.loginItem = &loginItem;

@@ -7,6 +7,7 @@
 #include "ComposedApp.h"
 #include "ComposedApp.h"
 #include "app/AppDelegate.h"
+#include "platform/ClipboardServer.h"
 #include "boards/BoardArchive.h"
 #include "boards/BoardStore.h"
 #include "platform/LoginItem.h"
@@ -88,6 +89,7 @@ protected:
         s.programPath = QStringLiteral("/usr/bin/quorvane");
         s.accessibilityPollMs = 10;
         s.keyboard = &keyboard;
+        s.pasteLineOnItsOwnThread = false; // the in-memory keyboard is made for one thread
         s.screenLockWatcher = &lockWatcher;
         s.windowDesktops = &desktops;
         s.keyboardRetryStepMs = 5;
@@ -323,9 +325,9 @@ TEST_F(AppDelegateTest, ABoardChordPastesTheBoardItemIntoTheFrontWindow)
     ASSERT_TRUE(keyboard.tap(Qt::META | Qt::ALT | Qt::Key_2));
     EXPECT_TRUE(quorvane::test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 30000));
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
-    const auto written = pasteboard.lastWritten();
+    const auto written = pasteboard.server()->current(ClipboardServer::Selection::clipboard);
     ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(written->value(PasteboardWriter::plainTextType()), QByteArray("second"));
+    EXPECT_EQ(written->payload.value(PasteboardWriter::plainTextType()), QByteArray("second"));
 
     board.setActive(false);
     board.setItems({});
@@ -359,18 +361,23 @@ TEST_F(AppDelegateTest, APickFromThePickerTheHoldOpensIsWrittenAndPastedIntoTheF
     EXPECT_EQ(desktops.asked(), QList<quint64>{quint64(picker->window()->winId())});
     keyboard.clearPostedStrokes();
 
+    // The window manager gives the editor the keyboard back as the picker goes.
+    keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{editor.windowId, editor.pid, editor.bundleId});
     QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
     QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Down);
     QTest::keyClick(picker->window()->windowHandle(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 30000))
-        << "the keyboard monitor types the paste";
+        << "the paste line types the paste";
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
-    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("an older one")) << "written by the program's store";
+    const auto written = pasteboard.server()->current(ClipboardServer::Selection::clipboard);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->payload.plainText, QStringLiteral("an older one")) << "the item the user chose";
     EXPECT_EQ(front.activations(), QList<quint64>{editor.windowId});
     EXPECT_FALSE(picker->window()->isVisible());
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral("PICKER_CLOSE | reason=select")));
-    EXPECT_LT(text.indexOf(QStringLiteral("PICKER_CLOSE | reason=select")), text.indexOf(QStringLiteral("PASTE_FIRE")));
+    EXPECT_LT(text.indexOf(QStringLiteral("PICKER_CLOSE | reason=select")),
+              text.indexOf(QStringLiteral("SYNTH_PASTE | kind=pick")));
 }
 
 TEST_F(AppDelegateTest, ShortcutTakenIsReportedRetriedAndEndsInARestartOffer)
@@ -503,7 +510,7 @@ TEST_F(AppDelegateTest, ASecondStartOpensThePickerOnceStartUpIsDone)
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     delegate->handleReopen();
     ASSERT_NE(delegate->pickerWindow(), nullptr);
-    EXPECT_TRUE(test::waitUntil([] { return PickerWindow::isActuallyVisible(); }, 30000));
+    EXPECT_TRUE(test::waitUntil([] { return PickerWindow::isOnScreen(); }, 30000));
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_OPEN | items=0")));
     delegate->hidePicker();
 }

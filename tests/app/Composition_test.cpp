@@ -90,6 +90,7 @@ protected:
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
+        s.pasteLineOnItsOwnThread = false; // the in-memory keyboard is made for one thread
         s.pointerWatcher = &pointer;
         s.compositor = &compositor;
         s.windowDesktops = &desktops;

@@ -51,6 +51,7 @@ public:
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
+        s.pasteLineOnItsOwnThread = false; // the in-memory keyboard is made for one thread
         s.defaults = &defaults;
         s.session = &session;
         s.loginItem = &loginItem;
@@ -79,7 +80,13 @@ public:
     }
     void openPicker()
     {
-        hold([&] { return picker() && picker()->window()->isVisible() && PickerWindow::isActuallyVisible(); });
+        hold([&] { return picker() && picker()->window()->isVisible() && PickerWindow::isOnScreen(); });
+        // As the display server would say once the picker took the keyboard.
+        keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{picker()->windowId(), QCoreApplication::applicationPid(),
+                                                                QStringLiteral("quorvane")});
+        // The keys held while it was asked for are typed into it, and the
+        // keyboard goes back to the user.
+        ASSERT_TRUE(test::waitUntil([&] { return !keyboard.isHoldingKeyboard(); }, 30000));
     }
     // Escape somewhere on the desktop; true once the monitor's work on the
     // main thread is done.
@@ -152,12 +159,12 @@ TEST_F(EscapeOverThePicker, EscapeClosesWhatLiesOverThePickerAndOnlyThenThePicke
         ASSERT_TRUE(escape());
         EXPECT_FALSE(cover.shown(*this));
         EXPECT_TRUE(picker()->window()->isVisible()) << "the picker stays";
-        EXPECT_TRUE(PickerWindow::isActuallyVisible());
+        EXPECT_TRUE(PickerWindow::isOnScreen());
         EXPECT_EQ(escapeCloses(), 0);
 
         // Nothing over it now: the next Escape is the picker's.
         ASSERT_TRUE(escape());
-        ASSERT_TRUE(test::waitUntil([&] { return !PickerWindow::isActuallyVisible(); }, 30000));
+        ASSERT_TRUE(test::waitUntil([&] { return !PickerWindow::isOnScreen(); }, 30000));
         EXPECT_EQ(escapeCloses(), 1);
         QFile::remove(DiagnosticLogger::shared().logPath());
     }
@@ -172,7 +179,7 @@ TEST_F(EscapeOverThePicker, APickerClosedByTheKeyboardTakesItsPreviewWithIt)
     ASSERT_EQ(previewFolders().size(), 1);
 
     // A second hold closes the picker.
-    hold([&] { return !PickerWindow::isActuallyVisible(); });
+    hold([&] { return !PickerWindow::isOnScreen(); });
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("PICKER_CLOSE | reason=second-cmdv")));
     EXPECT_FALSE(preview().isShowing());
     EXPECT_FALSE(preview().window()->isVisible()) << "no preview left alone over another program";
@@ -187,7 +194,7 @@ TEST_F(EscapeOverThePicker, APickerClosedByTheKeyboardTakesItsPreviewWithIt)
     ASSERT_TRUE(test::waitUntil([&] { return picker()->window()->isActiveWindow(); }, 30000));
     picker()->view()->searchField()->setFocus();
     ASSERT_TRUE(escape());
-    ASSERT_TRUE(test::waitUntil([&] { return !PickerWindow::isActuallyVisible(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !PickerWindow::isOnScreen(); }, 30000));
     EXPECT_FALSE(preview().isShowing());
     EXPECT_TRUE(previewFolders().isEmpty());
 }

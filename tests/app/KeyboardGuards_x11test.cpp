@@ -1,12 +1,14 @@
 // Against a real X server: the quick-wipe chord grabbed for the whole
 // desktop, and another client's keyboard grab seen by the watchdog's probe.
 #include "app/KeyboardMonitor.h"
+#include "platform/fake/FakeClipboardServer.h"
 #include "app/SecureInputWatchdog.h"
 #include "platform/Clock.h"
 #include "platform/x11/X11FrontApplication.h"
 #include "platform/x11/X11GlobalKeyboard.h"
 #include "store/DiagnosticLogger.h"
 
+#include "LineOnItsThread.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
 #include "Xdotool.h"
@@ -56,14 +58,15 @@ protected:
         ASSERT_TRUE(keyboard.isAvailable()) << qPrintable(keyboard.unavailableReason());
         KeyboardMonitor::Services services;
         services.keyboard = &keyboard;
-        services.frontApplication = &front;
+        services.pasteLine = &pastes.line();
         monitor = std::make_unique<KeyboardMonitor>(services);
         monitor->onQuickWipe = [this] { ++wipes; };
     }
 
     QTemporaryDir m_dir;
     X11GlobalKeyboard keyboard;
-    X11FrontApplication front;
+    FakeClipboardServer clipboard;
+    LineOnItsThread pastes{keyboard, clipboard};
     std::unique_ptr<KeyboardMonitor> monitor;
     int wipes = 0;
 };

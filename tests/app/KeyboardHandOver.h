@@ -61,6 +61,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -89,6 +90,9 @@ inline const QByteArray kMarker = "k";
 // Typed into the xterm once the case is over: what came before it is what
 // the xterm got during the case.
 inline const QByteArray kSentinel = ".";
+// What the xterm reads for a quick Ctrl+V and an Escape typed after the
+// marker.
+inline const QByteArray kKeysAfter = "\x16\x1b";
 
 // The X window that has the input focus; 0 when none (or the root).
 inline quint64 focusedWindow()
@@ -303,6 +307,31 @@ inline bool isWithin(quint64 window, quint64 ancestor)
     }
     XCloseDisplay(dpy);
     return within;
+}
+
+// The window manager's close of `window` (its close button, a pager, its
+// Alt+F4): the WM_DELETE_WINDOW message it sends the window.
+inline void windowManagersClose(const QWidget* window)
+{
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    Display* dpy = handle && handle->handle() ? XOpenDisplay(nullptr) : nullptr;
+    if (!dpy) {
+        ADD_FAILURE() << "no window to close";
+        return;
+    }
+    {
+        X11ErrorTrap trap(dpy);
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = Window(handle->winId());
+        message.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        message.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, message.xclient.window, False, NoEventMask, &message);
+        XSync(dpy, False);
+    }
+    XCloseDisplay(dpy);
 }
 
 // While it lives, a foreign window tells the window manager it cannot take
@@ -591,7 +620,7 @@ protected:
     QWidget* settingsWindow() const { return app->settingsOpener()->window(); }
     FocusableBoardPanel* panel() const { return BoardOverlayWindow::shared().window(); }
     BoardOverlayView* panelView() const { return BoardOverlayWindow::shared().view(); }
-    bool pickerShows() const { return picker() && PickerWindow::isActuallyVisible() && pickerWindow()->isVisible(); }
+    bool pickerShows() const { return picker() && PickerWindow::isOnScreen() && pickerWindow()->isVisible(); }
 
     // What a window of ours is called in a case's outcome.
     QString nameOf(QWindow* window) const
@@ -715,6 +744,18 @@ protected:
         return {};
     }
 
+    // A place inside the xterm's window, away from its edges.
+    QPoint xtermPoint()
+    {
+        const QByteArray geometry = runTool(QStringLiteral("xdotool"),
+                                            {QStringLiteral("getwindowgeometry"), QString::fromLatin1(xterm->window())});
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(QString::fromUtf8(geometry));
+        if (!match.hasMatch())
+            ADD_FAILURE() << "no place for the xterm: " << geometry.constData();
+        return QPoint(match.captured(1).toInt() + 40, match.captured(2).toInt() + 40);
+    }
+
     // A place on the picker that does nothing when clicked: the footer.
     QPoint quietPlaceOnPicker()
     {
@@ -763,6 +804,19 @@ protected:
         const QString elsewhere = markerSeenElsewhere();
         return elsewhere.isEmpty() ? QStringLiteral("nowhere seen") : elsewhere;
     }
+    // A quick Ctrl+V, then Escape, into the xterm that has the keyboard,
+    // each once the one before has arrived; what the xterm read meanwhile.
+    QByteArray typeCtrlVAndEscapeIntoXterm()
+    {
+        const qsizetype from = xterm->bytes().size();
+        const auto got = [&] { return xterm->bytes().mid(from); };
+        pressKey(QStringLiteral("ctrl+v"));
+        waitUntil([&] { return got().contains('\x16'); });
+        pressKey(QStringLiteral("Escape"));
+        waitUntil([&] { return got().contains('\x1b'); });
+        return got();
+    }
+
     // Another foreign window a file watches; none here.
     virtual QString markerSeenElsewhere() { return {}; }
     virtual bool watchesElsewhere(quint64) { return false; }
@@ -857,11 +911,18 @@ protected:
         // waiting in its loop until it closes.
         bool settled = false;
         QString arrived = QStringLiteral("(not typed)");
+        const bool toXterm = expected == QStringLiteral("xterm");
+        std::optional<QByteArray> keysAfter;
         steps.add(QStringLiteral("the marker"), [] { return true; }, [&] {
             settled = true;
             if (whileOpen)
                 whileOpen();
             arrived = whereTheMarkerArrives();
+            // Back in the xterm, the user's keys are the xterm's again: a
+            // quick Ctrl+V is typed on as the xterm's ^V, and Escape is not
+            // kept for a window of ours that went.
+            if (toXterm && arrived == expected)
+                keysAfter = typeCtrlVAndEscapeIntoXterm();
         });
         steps.add(QStringLiteral("put away"), [] { return true; }, [&] { putAway(); });
         const qsizetype xtermBefore = xterm->bytes().size();
@@ -883,8 +944,10 @@ protected:
         // every loop, so that the next case cannot find them half gone.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QByteArray meanwhile = xtermGotMeanwhile();
-        const QByteArray xtermExpected = expected == QStringLiteral("xterm") ? kMarker : QByteArray();
-        EXPECT_EQ(printable(meanwhile), printable(xtermExpected)) << "the xterm got keys of ours";
+        const QByteArray xtermExpected = toXterm ? kMarker + (keysAfter ? kKeysAfter : QByteArray()) : QByteArray();
+        EXPECT_EQ(printable(meanwhile), printable(xtermExpected)) << "the xterm got keys of ours, or lost its own";
+        if (keysAfter)
+            EXPECT_EQ(printable(*keysAfter), printable(kKeysAfter)) << "Ctrl+V and Escape did not reach the xterm";
         const bool held = settled && stepsDone && rightPlace && meanwhile == xtermExpected;
         reportCase(name, (held ? "ok" : "FAILS") + std::string(": marker in ") + arrived.toStdString()
                              + ", xterm got " + printable(meanwhile)

@@ -36,6 +36,8 @@ namespace quorvane::test {
 struct Closing {
     const char* how;
     std::function<void()> close;
+    // What must hold once it closed, before the marker.
+    std::function<void()> afterwards = {};
 };
 
 // A window or card over the panel: the steps that open it, when it is open
@@ -51,6 +53,8 @@ struct PanelWindow {
 };
 
 inline const QString kInXterm = QStringLiteral("xterm");
+// The board panel, whichever of its controls has the keyboard.
+inline const QString kInPanel = QStringLiteral("board panel");
 
 class BoardPanelHandOverTest : public KeyboardHandOverTest {
 protected:
@@ -126,6 +130,10 @@ protected:
         panelView()->saveFlow().dismissOpenDialog();
         panelView()->saveFlow().dismissSaveDialog();
         panelView()->saveFlow().dismissConfirm();
+        // A case changed the saved board: the next finds it as it was.
+        BoardSession& session = BoardSession::shared();
+        if (m_savedBoard && session.loadedBoardId() && session.hasUnsavedChanges())
+            session.discardChanges();
         // A case that saved the unsaved board, or opened another: the
         // panel shows the board the table works on again.
         // (Items a case added stay: the rows the table uses come first.)
@@ -184,6 +192,64 @@ protected:
         steps.add(QStringLiteral("the row's menu"), [entry] { return menuEntry(openMenu(), entry) != nullptr; },
                   [entry] { clickMenuEntry(openMenu(), entry); });
     }
+    // The panel on screen, opened again when a case before closed it.
+    void ensurePanel(Steps& steps)
+    {
+        steps.add(QStringLiteral("the panel"), [] { return true; }, [this] {
+            if (!panel() || !panel()->isVisible())
+                openPanel(m_savedBoard);
+        });
+    }
+    // The user comes to the panel with the keyboard, as the window
+    // switcher brings it (here a pager's request, which the manager
+    // carries out the same way): the panel takes the keyboard.
+    void comeToPanel(Steps& steps)
+    {
+        ensurePanel(steps);
+        steps.add(QStringLiteral("the panel shows"), [this] { return panel() && panel()->isVisible(); }, [this] {
+            xdotool({QStringLiteral("windowactivate"), QString::number(quint64(panel()->windowHandle()->winId()))});
+        });
+        steps.add(QStringLiteral("the panel has the keyboard"),
+                  [this] { return panel()->holdsKeyboard() && hasKeyboard(panel()) && QApplication::focusWidget(); }, {});
+    }
+    // Come to the panel, the user changes the board (up to the first row,
+    // whichever had the keyboard, and Alt+Down moves its item down), then
+    // asks for `question` with `ask`.
+    void changeThenAsk(Steps& steps, BoardSaveFlow::Step question, std::function<void()> ask)
+    {
+        comeToPanel(steps);
+        steps.add(QStringLiteral("the keyboard on a row"), [] { return true; }, [] {
+            for (const char* key : {"Up", "Up", "alt+Down"})
+                pressKey(QString::fromLatin1(key));
+        });
+        steps.add(QStringLiteral("the board changed"), [] { return BoardSession::shared().hasUnsavedChanges(); },
+                  std::move(ask));
+        steps.add(QStringLiteral("the question"), [this, question] { return questionHasKeyboard(question); }, {});
+    }
+    bool questionHasKeyboard(BoardSaveFlow::Step question) const
+    {
+        return panelView() && panelView()->saveFlow().step() == question && panelView()->saveLayer()->isVisible()
+               && hasKeyboard(panel()) && QApplication::focusWidget()
+               && panelView()->saveLayer()->isAncestorOf(QApplication::focusWidget());
+    }
+    bool questionGone() const
+    {
+        return !panelView() || (panelView()->saveFlow().step() == BoardSaveFlow::Step::idle
+                                && !panelView()->saveLayer()->isVisible());
+    }
+    // The panel stays, with its board keys; or it went, and they with it.
+    void expectPanelStays() const
+    {
+        EXPECT_TRUE(panel() && panel()->isVisible()) << "the panel went";
+        EXPECT_TRUE(BoardSession::shared().isActive()) << "the board keys ended";
+    }
+    void expectPanelGone() const
+    {
+        EXPECT_FALSE(panel() && panel()->isVisible()) << "the panel stayed";
+        EXPECT_FALSE(BoardSession::shared().isActive()) << "the board keys outlive the panel";
+    }
+    void clickOnQuestion(const QString& button) { click(findNamed(panelView()->saveLayer(), button)); }
+
     void openAddText(Steps& steps)
     {
         steps.add(QStringLiteral("the panel"), [this] { return findNamed(panel(), QStringLiteral("Add Text")); },
@@ -309,6 +375,50 @@ protected:
              {{"its Cancel button", [this] { click(findNamed(app->bugReportWindow(), QStringLiteral("Cancel"))); }},
               {"its close button", [this] { clickTitleBarClose(app->bugReportWindow()); }}},
              kInXterm},
+            // The user came to the panel: what closes over it leaves the
+            // keyboard in the panel, and the xterm gets none of it.
+            {"the question before closing, come to the panel and changed",
+             [this](Steps& steps) {
+                 changeThenAsk(steps, BoardSaveFlow::Step::closeConfirm, [] { pressKey(QStringLiteral("Escape")); });
+             },
+             [this] { return questionHasKeyboard(BoardSaveFlow::Step::closeConfirm); },
+             [this] { return questionGone(); },
+             {escape, {"its Cancel button", [this] { clickOnQuestion(QStringLiteral("Cancel")); }}},
+             kInPanel},
+            {"the question before opening another board, come to the panel and changed",
+             [this](Steps& steps) {
+                 changeThenAsk(steps, BoardSaveFlow::Step::openConfirm, [this] { click(findNamed(panel(), QStringLiteral("Open"))); });
+             },
+             [this] { return questionHasKeyboard(BoardSaveFlow::Step::openConfirm); },
+             [this] { return questionGone(); },
+             {escape, {"its Cancel button", [this] { clickOnQuestion(QStringLiteral("Cancel")); }}},
+             kInPanel},
+            {"Add Text, come to the panel",
+             [this](Steps& steps) {
+                 comeToPanel(steps);
+                 openAddText(steps);
+             },
+             [this] { return panelHasKeyboardIn(addText()->editor()); },
+             addTextGone,
+             {escape, {"its Cancel button", [this] { click(findNamed(addText()->card(), QStringLiteral("Cancel"))); }}},
+             kInPanel},
+            // The panel itself, by the window manager's ways: gone, it
+            // takes the board keys with it.
+            {"the panel",
+             [this](Steps& steps) { ensurePanel(steps); },
+             [this] { return panel() && panel()->isVisible(); },
+             [this] { return !panel(); },
+             {{"the window manager's close", [this] { windowManagersClose(panel()); }, [this] { expectPanelGone(); }},
+              {"its close button", [this] { click(findNamed(panel(), QStringLiteral("Close board"))); },
+               [this] { expectPanelGone(); }}},
+             kInXterm},
+            {"the panel come to",
+             [this](Steps& steps) { comeToPanel(steps); },
+             [this] { return panel() && hasKeyboard(panel()); },
+             [this] { return !panel(); },
+             {{"Alt+F4", key("alt+F4"), [this] { expectPanelGone(); }},
+              {"Escape", escape.close, [this] { expectPanelGone(); }}},
+             kInXterm},
         };
     }
 
@@ -343,6 +453,31 @@ protected:
              {escape,
               {"its Cancel button", [this] { click(findNamed(panelView()->saveLayer(), QStringLiteral("Cancel"))); }}},
              kInXterm},
+            // The window manager's close asks as the close button does:
+            // Cancel keeps the panel and its board keys, Discard ends both.
+            {"the question the window manager's close asks",
+             [this](Steps& steps) {
+                 ensurePanel(steps);
+                 steps.add(QStringLiteral("the panel shows"), [this] { return panel() && panel()->isVisible(); },
+                           [this] { windowManagersClose(panel()); });
+             },
+             [this] { return panelView() && panelView()->saveFlow().step() == BoardSaveFlow::Step::closeConfirm
+                             && panelView()->saveLayer()->isVisible(); },
+             [this] { return questionGone(); },
+             {{"its Cancel button", [this] { clickOnQuestion(QStringLiteral("Cancel")); }, [this] { expectPanelStays(); }},
+              {"its Discard button", [this] { clickOnQuestion(QStringLiteral("Discard")); }, [this] { expectPanelGone(); }}},
+             kInXterm},
+            {"the question Alt+F4 asks, come to the panel",
+             [this](Steps& steps) {
+                 comeToPanel(steps);
+                 steps.add(QStringLiteral("the panel has the keyboard"), [] { return true; },
+                           [] { pressKey(QStringLiteral("alt+F4")); });
+             },
+             [this] { return questionHasKeyboard(BoardSaveFlow::Step::closeConfirm); },
+             [this] { return questionGone(); },
+             {{"Escape", escape.close, [this] { expectPanelStays(); }},
+              {"its Cancel button", [this] { clickOnQuestion(QStringLiteral("Cancel")); }, [this] { expectPanelStays(); }}},
+             kInPanel},
         };
     }
 
@@ -359,7 +494,7 @@ protected:
                 window.open(steps);
                 steps.add(QStringLiteral("it is open"), window.isOpen, closing.close);
                 steps.add(QStringLiteral("it is gone"), window.isGone, {});
-                runCase(name, steps, window.expected);
+                runCase(name, steps, window.expected, closing.afterwards);
             }
         }
     }

@@ -13,8 +13,8 @@ class KeyboardHandOverPanelPastes : public PastesHandOverTest {};
 
 // A field of the board panel has the keyboard, taken from the line edit:
 // a pick, a tap and a queue step paste into the field; a board key pastes
-// into the line edit, the program the user works in.
-TEST_F(KeyboardHandOverPanelPastes, APanelFieldGetsThePastesTypedThereAndBoardKeysGoToTheProgram)
+// nothing and types nothing there, and the keys after it stay in the field.
+TEST_F(KeyboardHandOverPanelPastes, APanelFieldGetsThePastesTypedThereAndBoardKeysDoNothing)
 {
     openPanel();
     for (const PanelField& field : panelFields()) {
@@ -32,9 +32,14 @@ TEST_F(KeyboardHandOverPanelPastes, APanelFieldGetsThePastesTypedThereAndBoardKe
             }
             prepare(paste);
             perform(paste);
-            const Landing expected = paste == Paste::boardKey ? Landing{{}, content(paste), {}}
-                                                              : Landing{{}, {}, content(paste)};
-            expectLanding(name, land(paste, content(paste).toLatin1(), field.text), expected);
+            if (paste == Paste::boardKey) {
+                // A key typed after it shows where the keyboard is, and
+                // that nothing came before it.
+                pressKey(QStringLiteral("k"));
+                expectLanding(name, land(QStringLiteral("k"), "k", field.text), Landing{{}, {}, QStringLiteral("k")});
+                continue;
+            }
+            expectLanding(name, land(paste, content(paste).toLatin1(), field.text), Landing{{}, {}, content(paste)});
         }
     }
 }

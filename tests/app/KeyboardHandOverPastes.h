@@ -287,7 +287,10 @@ protected:
     // anywhere, then reads what every place got.
     Landing land(Paste paste, const QByteArray& xtermBytes, const std::function<QString()>& fieldText)
     {
-        const QString wanted = content(paste);
+        return land(content(paste), xtermBytes, fieldText);
+    }
+    Landing land(const QString& wanted, const QByteArray& xtermBytes, const std::function<QString()>& fieldText)
+    {
         // From the last checkpoint: the paste may have come before this
         // looks.
         const qsizetype xtermFrom = m_checkpoint;

@@ -1,7 +1,8 @@
-// The windows that open over the picker from its rows (the preview, the
-// colour panel, the item menu, the share menu, the snippet editor) and
-// those that take its place (the settings, the report form), each closed
-// in every way it closes, with the settings window open behind or not:
+// The picker itself, the windows that open over it from its rows (the
+// preview, the colour panel, the item menu, the share menu, the snippet
+// editor) and those that take its place (the settings, the report form),
+// each closed in every way it closes, with the settings window open
+// behind or not:
 // the keyboard goes back to the picker when the picker stays, to the
 // xterm the user works in when it went, and the xterm gets no key of ours.
 #include "picker/PickerDialogOverlay.h"
@@ -63,6 +64,17 @@ protected:
         const QString onPicker = QStringLiteral("picker");
         const QString inXterm = QStringLiteral("xterm");
         return {
+            // The picker itself, however it goes: the keyboard, and with it
+            // the user's own Ctrl+V and Escape, is the xterm's again.
+            {"the picker",
+             [] {},
+             [this] { return pickerShows() && hasKeyboard(pickerWindow()); },
+             [this] { return !pickerShows() && !pickerWindow()->isVisible(); },
+             {{"Escape", key("Escape"), inXterm},
+              {"a click on the xterm", [this] { clickAt(xtermPoint()); }, inXterm},
+              {"Alt+F4", key("alt+F4"), inXterm},
+              {"the window manager's close", [this] { windowManagersClose(pickerWindow()); }, inXterm},
+              {"Alt+Tab to the xterm", key("alt+Tab"), inXterm}}},
             {"the preview",
              [this] { pressRowButton(image, RowButton::preview); },
              [this] { return previewHasKeyboard(); },

@@ -1,13 +1,17 @@
 // The keyboard gesture and key routing, driven through the in-memory
-// keyboard: what each sequence of keys does, which chords are grabbed when,
-// the delayed paste's generations, and where a synthetic paste goes.
+// keyboard and clipboard server: what each sequence of keys does, which
+// chords are grabbed when, and where the pastes the keys ask for go.
 #include "TestEnvironment.h"
 #include "app/KeyboardMonitor.h"
+#include "app/OwnWindowTargets.h"
+#include "app/PasteLine.h"
 #include "app/PasteQueue.h"
+#include "app/SyntheticPaste.h"
 #include "picker/PickerDialogState.h"
 #include "boards/BoardSession.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "platform/fake/FakeClipboardServer.h"
 #include "platform/fake/FakeFrontApplication.h"
 #include "platform/fake/FakeGlobalKeyboard.h"
 #include "platform/fake/FakePasteboard.h"
@@ -41,6 +45,10 @@ const KeyChord kEscape = KeyChord(Qt::Key_Escape);
 const KeyChord kSuperAlt3 = Qt::META | Qt::ALT | Qt::Key_3;
 const KeyChord kSuperAltShift3 = Qt::META | Qt::ALT | Qt::SHIFT | Qt::Key_3;
 
+// The windows of the desktop: the program the user types in, and ours.
+constexpr quint64 kEditor = 7;
+constexpr quint64 kPickerWindow = 5;
+
 // The in-memory keyboard, plus a way to hand the monitor an event the real
 // grabs would never produce, to show what the routing itself decides.
 class TestKeyboard : public FakeGlobalKeyboard {
@@ -50,15 +58,18 @@ public:
         m_direct = handler;
         FakeGlobalKeyboard::setEventHandler(std::move(handler));
     }
-    void deliverPress(const KeyChord& chord)
+    void deliverPress(const KeyChord& chord, bool autoRepeat = false)
     {
         KeyEvent event;
         event.key = chord.key();
         event.modifiers = chord.keyboardModifiers();
+        event.isAutoRepeat = autoRepeat;
         event.receivedAt = now();
         if (m_direct)
             m_direct(event);
     }
+    // The key held down repeats (our stroke may have let go of its hold).
+    void deliverRepeat(const KeyChord& chord) { deliverPress(chord, true); }
     // The user types `chord` while the main thread is busy: it comes to us
     // while the keys are held, else the focused window gets it as it is.
     void typeWhileBusy(const KeyChord& chord)
@@ -169,14 +180,40 @@ protected:
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), storeTimings});
         queue = std::make_unique<PasteQueue>(*store);
         board = std::make_unique<BoardSession>(store.get(), &clock);
-        board->setTimings({.debounceMs = 250, .pasteDelayMs = 0});
-        front.setFrontmost(FrontApp{7, QStringLiteral("Editor"), QStringLiteral("TextEditor"), QStringLiteral("texteditor"), 70});
+        board->setTimings({.debounceMs = 250});
+        focusProgram(QStringLiteral("TextEditor"));
+        makeLine();
         makeMonitor();
+    }
+
+    // The program of this class has the keyboard.
+    void focusProgram(const QString& windowClass)
+    {
+        keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{kEditor, 70, windowClass});
+    }
+
+    void makeLine()
+    {
+        PasteLine::Services services;
+        services.keyboard = &keyboard;
+        services.server = &server;
+        // The line's own thread never waits for the main thread: here it
+        // runs at once, as the keys come.
+        services.post = [](std::function<void()> work) { work(); };
+        services.pasteIntoField = &SyntheticPaste::pasteIntoField;
+        services.showProblem = [this](const QString& notice) { notices.append(notice); };
+        services.timings = {.focusWait = 40ms, .focusPoll = 5ms, .readWait = 20ms, .deliveryLimit = 40ms,
+                            .settle = 1ms, .foreignWait = 10ms, .mainThreadLimit = 60ms};
+        services.startTimer = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
+            timers.start(delay, std::move(fire));
+        };
+        line = std::make_unique<PasteLine>(services);
     }
 
     void TearDown() override
     {
         monitor.reset();
+        line.reset();
         timers.clear();
         // Nothing may still be writing into the folder about to go.
         DiagnosticLogger::shared().flush();
@@ -188,26 +225,34 @@ protected:
     {
         KeyboardMonitor::Services services;
         services.keyboard = &keyboard;
-        services.frontApplication = &front;
-        services.clipboardManager = store.get();
+        services.pasteLine = line.get();
         services.pasteQueue = queue.get();
         services.boardSession = board.get();
         services.dialogState = &dialog;
         services.pickerWindowVisible = [this] { return pickerWindowVisible.load(); };
-        services.timings = {.hold = kHold,
-                            .queueAdvance = kHold,
-                            .healAfter = 500ms,
-                            .recentActivity = 2000ms,
-                            .pasteRead = 20ms,
-                            .pasteLanding = 60ms};
+        services.ownWindowTarget = [](const GlobalKeyboard::FocusedWindow&) {
+            return PasteDestination::nowhere(OwnWindowTargets::ownWindowNotice());
+        };
+        services.timings = {.hold = kHold, .healAfter = 500ms, .recentActivity = 2000ms};
         services.clock = [this] { return keyboard.now(); };
         services.startTimer = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
             timers.start(delay, std::move(fire));
         };
         timers.clear();
         monitor = std::make_unique<KeyboardMonitor>(services);
-        monitor->onShowPicker = [this] { ++shows; };
-        monitor->onHidePicker = [this] { ++hides; };
+        // The picker's window is on screen once the main thread has shown
+        // it, and takes the keyboard.
+        monitor->onShowPicker = [this] {
+            ++shows;
+            pickerWindowVisible = true;
+            keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{kPickerWindow, QCoreApplication::applicationPid(),
+                                                                    QStringLiteral("quorvane")});
+            monitor->pickerHoldsKeyboard(kPickerWindow);
+        };
+        monitor->onHidePicker = [this] {
+            ++hides;
+            pickerWindowVisible = false;
+        };
         monitor->onCmdVTap = [this] { ++taps; };
         monitor->onDismissDialogs = [this] { ++dismissedDialogs; };
         monitor->onQueueAdvanced = [this] { ++queueAdvanced; };
@@ -273,15 +318,18 @@ protected:
     TestKeyboard keyboard;
     FakeFrontApplication front;
     FakePasteboard pasteboard;
+    FakeClipboardServer server;
     UserDefaults defaults;
     ManualClock clock;
     std::unique_ptr<ClipboardManager> store;
     std::unique_ptr<PasteQueue> queue;
     std::unique_ptr<BoardSession> board;
     PickerDialogState dialog;
-    std::atomic<bool> pickerWindowVisible{true};
+    std::atomic<bool> pickerWindowVisible{false};
     ManualTimers timers;
+    std::unique_ptr<PasteLine> line;
     std::unique_ptr<KeyboardMonitor> monitor;
+    QStringList notices;
 
     int shows = 0, hides = 0, taps = 0, dismissedDialogs = 0;
     int queueAdvanced = 0, queueCompleted = 0, queueStopped = 0, revoked = 0;
@@ -292,10 +340,11 @@ protected:
 // The decision table
 
 struct Step {
-    enum Kind { Down, Up, Wait } kind;
+    enum Kind { Down, Repeat, Up, Wait } kind;
     KeyChord chord = {};
 };
 Step down(KeyChord c) { return {Step::Down, c}; }
+Step repeat(KeyChord c) { return {Step::Repeat, c}; }
 Step up(KeyChord c) { return {Step::Up, c}; }
 Step wait() { return {Step::Wait}; }
 
@@ -335,6 +384,9 @@ TEST_P(KeyRouting, DecidesAsTheGestureRulesSay)
         case Step::Down:
             // Not settled: a repeat comes before the main thread acts.
             keyboard.press(step.chord);
+            break;
+        case Step::Repeat:
+            keyboard.deliverRepeat(step.chord);
             break;
         case Step::Up:
             release(step.chord);
@@ -402,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .steps = {down(kCtrlShiftV), wait(), up(kCtrlShiftV)},
                     .strokes = {kCtrlV}},
         RoutingCase{.name = "CtrlShiftVRepeatPastesOnce",
-                    .steps = {down(kCtrlShiftV), down(kCtrlShiftV), up(kCtrlShiftV)},
+                    .steps = {down(kCtrlShiftV), repeat(kCtrlShiftV), up(kCtrlShiftV)},
                     .strokes = {kCtrlV}},
         RoutingCase{.name = "CtrlShiftVWithThePickerOpenIsKeptFromOtherWindows", .pickerOpen = true,
                     .steps = {down(kCtrlShiftV), wait(), up(kCtrlShiftV)},
@@ -443,24 +495,7 @@ struct BusyCase {
 
 std::ostream& operator<<(std::ostream& os, const BusyCase& c) { return os << c.name; }
 
-class BusyMainThread : public KeyboardMonitorTest, public ::testing::WithParamInterface<BusyCase> {
-protected:
-    void SetUp() override
-    {
-        KeyboardMonitorTest::SetUp();
-        // The picker's window is on screen only once the main thread has
-        // shown it.
-        pickerWindowVisible = false;
-        monitor->onShowPicker = [this] {
-            ++shows;
-            pickerWindowVisible = true;
-        };
-        monitor->onHidePicker = [this] {
-            ++hides;
-            pickerWindowVisible = false;
-        };
-    }
-};
+class BusyMainThread : public KeyboardMonitorTest, public ::testing::WithParamInterface<BusyCase> {};
 
 TEST_P(BusyMainThread, KeysMeanWhatTheirTimesSayAndATapIsTypedAtOnce)
 {
@@ -503,9 +538,10 @@ INSTANTIATE_TEST_SUITE_P(
         BusyCase{.name = "ReleaseAtTheHoldTimeOpensThePickerAndPastesNothing",
                  .steps = {busyDown(kCtrlV), later(kHoldTime), busyUp(kCtrlV)},
                  .shows = 1, .pickerOpenAfter = true},
+        // The key waits for the tap's paste to land, not for the main thread.
         BusyCase{.name = "KeyTypedBeforeVIsReleasedFollowsTheTap",
                  .steps = {busyDown(kCtrlV), later(1ms), busyDown(Qt::CTRL | Qt::Key_A), busyUp(kCtrlV)},
-                 .typedWhileBusy = {kCtrlV, Qt::CTRL | Qt::Key_A}, .strokes = {kCtrlV, Qt::CTRL | Qt::Key_A},
+                 .typedWhileBusy = {kCtrlV}, .strokes = {kCtrlV, Qt::CTRL | Qt::Key_A},
                  .taps = 1},
         BusyCase{.name = "KeyTypedAfterTheHoldTimeWaitsForThePicker",
                  .steps = {busyDown(kCtrlV), later(kHoldTime), busyDown(Qt::CTRL | Qt::Key_Down),
@@ -575,6 +611,7 @@ TEST_F(KeyboardMonitorTest, EscapeIsGrabbedOnlyWhileThePickerIsOpenOrTheQueueRun
 
     openPickerByHold();
     EXPECT_TRUE(keyboard.isGrabbed(kEscape));
+    pickerWindowVisible = false;
     monitor->resetPickerState(); // the picker closed by itself
     settle();
     EXPECT_FALSE(keyboard.isGrabbed(kEscape));
@@ -633,10 +670,10 @@ protected:
     }
     QString clipboardText() const
     {
-        const auto written = pasteboard.lastWritten();
-        return written ? QString::fromUtf8(written->value(PasteboardWriter::plainTextType()).value_or(QByteArray()))
-                       : QString();
+        const auto offer = server.current(ClipboardServer::Selection::clipboard);
+        return offer ? offer->payload.plainText.value_or(QString()) : QString();
     }
+    qsizetype writeCount() const { return server.offers(ClipboardServer::Selection::clipboard).size(); }
 };
 
 TEST_F(BoardHotkeys, SuperAltDigitPastesThatItemOfTheOpenBoard)
@@ -647,9 +684,8 @@ TEST_F(BoardHotkeys, SuperAltDigitPastesThatItemOfTheOpenBoard)
     release(kSuperAlt3);
     waitForTimers();
     EXPECT_EQ(clipboardText(), QStringLiteral("third"));
-    EXPECT_EQ(pasteboard.writeCount(), 1);
+    EXPECT_EQ(writeCount(), 1);
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
-    EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
 }
 
 TEST_F(BoardHotkeys, WithoutAnOpenBoardOrWithShiftTheKeysAreNotOurs)
@@ -658,7 +694,7 @@ TEST_F(BoardHotkeys, WithoutAnOpenBoardOrWithShiftTheKeysAreNotOurs)
     board->start();
     EXPECT_FALSE(keyboard.press(kSuperAltShift3));
     waitForTimers();
-    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_EQ(writeCount(), 0);
     EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
 }
 
@@ -668,41 +704,51 @@ TEST_F(BoardHotkeys, AnItemPastAnEmptySlotIsIgnored)
     press(Qt::META | Qt::ALT | Qt::Key_Z);
     release(Qt::META | Qt::ALT | Qt::Key_Z);
     waitForTimers();
-    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_EQ(writeCount(), 0);
     EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+}
+
+// A board key pressed while a window of ours without a text field has the
+// keyboard (the picker's list, the settings) pastes nowhere: the user's
+// clipboard stays, nothing is typed, the user is told, and the keys typed
+// after it reach that window.
+TEST_F(BoardHotkeys, FromAWindowOfOursWithoutAFieldNothingIsPastedAndTheUserIsTold)
+{
+    board->start();
+    keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{kPickerWindow, QCoreApplication::applicationPid(),
+                                                            QStringLiteral("quorvane")});
+    keyboard.typeWhileBusy(kSuperAlt3);
+    keyboard.typeWhileBusy(KeyChord(Qt::Key_A));
+    waitForTimers();
+    EXPECT_EQ(writeCount(), 0);
+    EXPECT_EQ(keyboard.windowGot, QList<KeyChord>{KeyChord(Qt::Key_A)});
+    EXPECT_EQ(notices, QStringList{OwnWindowTargets::ownWindowNotice()});
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty());
 }
 
 // ---------------------------------------------------------------------------
 // Paste queue steps
 
-TEST_F(KeyboardMonitorTest, EachCtrlVOfTheQueuePastesThenMovesOn)
+// Each Ctrl+V takes the next item as it is pressed, however soon after the
+// one before: presses a few milliseconds apart paste every item once, in
+// order, and none is lost while the one before it lands.
+TEST_F(KeyboardMonitorTest, EachCtrlVOfTheQueuePastesTheNextItemHoweverFastTheyCome)
 {
     ASSERT_TRUE(monitor->startMonitoring());
     queue->start({textItem(QStringLiteral("one")), textItem(QStringLiteral("two")), textItem(QStringLiteral("three"))});
-    const auto onClipboard = [this] {
-        return QString::fromUtf8(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()).value_or(QByteArray()));
-    };
-    ASSERT_EQ(onClipboard(), QStringLiteral("one"));
-
-    press(kCtrlV);
-    EXPECT_EQ(keyboard.postedStrokes().size(), 1);
-    // Another Ctrl+V before the queue moved on is swallowed.
-    press(kCtrlV);
-    release(kCtrlV);
-    EXPECT_EQ(keyboard.postedStrokes().size(), 1);
+    QStringList pasted;
+    keyboard.setStrokeWatcher([&](const KeyChord& chord) {
+        if (chord == kCtrlV)
+            if (const auto offer = server.current(ClipboardServer::Selection::clipboard))
+                pasted.append(offer->payload.plainText.value_or(QString()));
+    });
+    for (int i = 0; i < 3; ++i) {
+        keyboard.press(kCtrlV);
+        keyboard.release(kCtrlV);
+        keyboard.advance(2ms);
+    }
     waitForTimers();
-    EXPECT_EQ(onClipboard(), QStringLiteral("two"));
-    EXPECT_EQ(queueAdvanced, 1);
-
-    press(kCtrlV);
-    release(kCtrlV);
-    waitForTimers();
-    EXPECT_EQ(onClipboard(), QStringLiteral("three"));
-
-    press(kCtrlV);
-    release(kCtrlV);
-    waitForTimers();
-    EXPECT_EQ(keyboard.postedStrokes(), (QList<KeyChord>{kCtrlV, kCtrlV, kCtrlV}));
+    EXPECT_EQ(pasted, (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
     EXPECT_EQ(queueAdvanced, 2);
     EXPECT_EQ(queueCompleted, 1);
     EXPECT_FALSE(queue->isActiveThreadSafe());
@@ -713,6 +759,7 @@ TEST_F(KeyboardMonitorTest, EachCtrlVOfTheQueuePastesThenMovesOn)
     keyboard.clearPostedStrokes();
     press(kCtrlV);
     release(kCtrlV);
+    waitForTimers();
     EXPECT_EQ(taps, 1);
 }
 
@@ -731,12 +778,11 @@ TEST_F(KeyboardMonitorTest, AStepOfAStoppedQueueLeavesTheNextQueueAlone)
 
     press(kCtrlV);
     release(kCtrlV);
-    EXPECT_EQ(keyboard.postedStrokes().size(), 2) << "the new queue's first Ctrl+V pastes";
     waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes().size(), 2) << "the new queue's first Ctrl+V pastes";
     EXPECT_EQ(queueAdvanced, 1) << "moved on once, by the new queue's own step";
     EXPECT_EQ(queue->currentIndex(), 1);
-    EXPECT_EQ(QString::fromUtf8(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()).value_or(QByteArray())),
-              QStringLiteral("new two"));
+    EXPECT_EQ(server.current(ClipboardServer::Selection::clipboard)->payload.plainText, QStringLiteral("new two"));
 }
 
 TEST_F(KeyboardMonitorTest, PlainTextPasteInTheQueueDoesNotMoveItOn)
@@ -757,17 +803,16 @@ TEST_F(KeyboardMonitorTest, PlainTextPasteInTheQueueDoesNotMoveItOn)
 TEST_F(KeyboardMonitorTest, CtrlShiftVLeavesOnlyThePlainTextOnTheClipboard)
 {
     ASSERT_TRUE(monitor->startMonitoring());
-    pasteboard.simulateCopy(richCopy(QStringLiteral("styled words")));
+    // Another program's copy, with its formatting.
+    line->setForeignText(richCopy(QStringLiteral("styled words")).text);
     press(kCtrlShiftV);
     release(kCtrlShiftV);
 
-    ASSERT_TRUE(pasteboard.lastWritten());
-    EXPECT_EQ(pasteboard.lastWritten()->types(),
+    const auto offer = server.current(ClipboardServer::Selection::clipboard);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->payload.types(),
               (QStringList{PasteboardWriter::plainTextUtf8Type(), PasteboardWriter::plainTextType()}));
-    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("styled words"));
-    EXPECT_FALSE(pasteboard.contents().html);
-    // Our own rewrite is not captured as a new copy.
-    EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
+    EXPECT_EQ(offer->payload.plainText, QStringLiteral("styled words"));
     waitForTimers();
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
 }
@@ -780,105 +825,77 @@ TEST_F(KeyboardMonitorTest, CtrlShiftVWithoutTextStillPastes)
     image.image = QByteArray("png");
     image.imageType = QStringLiteral("image/png");
     pasteboard.simulateCopy(image);
+    line->setForeignText(std::nullopt);
     press(kCtrlShiftV);
     release(kCtrlShiftV);
-    EXPECT_EQ(pasteboard.writeCount(), 0);
+    EXPECT_TRUE(server.offers(ClipboardServer::Selection::clipboard).isEmpty());
     waitForTimers();
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
-}
-
-// Under load the stroke used to be typed while the user let go of Ctrl and
-// Shift, and a release in the middle of it turned Ctrl+V into a bare V. The
-// paste waits until every modifier is up, as a pick from the picker does,
-// and pastes anyway once the wait is over.
-TEST_F(KeyboardMonitorTest, CtrlShiftVPastesOnceItsModifiersAreUp)
-{
-    ASSERT_TRUE(monitor->startMonitoring());
-    const auto poll = KeyboardMonitor::Timings().modifiersUpPoll;
-    const auto limit = KeyboardMonitor::Timings().modifiersUpLimit;
-    pasteboard.simulateCopy(richCopy(QStringLiteral("styled words")));
-    keyboard.setHeldModifiers(Qt::ControlModifier | Qt::ShiftModifier);
-    press(kCtrlShiftV);
-    release(kCtrlShiftV);
-    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("styled words")) << "the clipboard is plain at once";
-    EXPECT_FALSE(pasteboard.contents().html);
-    timers.advance(5 * poll, [] { settle(); });
-    EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "Ctrl and Shift still down";
-    keyboard.setHeldModifiers(Qt::ShiftModifier);
-    timers.advance(5 * poll, [] { settle(); });
-    EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "Shift still down";
-    keyboard.setHeldModifiers({});
-    timers.advance(poll, [] { settle(); });
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
-    EXPECT_TRUE(log().contains(QStringLiteral("keysUpAfterMs="))) << qPrintable(log());
-
-    // A modifier that never comes up holds the paste back only so long.
-    keyboard.clearPostedStrokes();
-    keyboard.setHeldModifiers(Qt::MetaModifier);
-    press(kCtrlShiftV);
-    release(kCtrlShiftV);
-    timers.advance(limit - poll, [] { settle(); });
-    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
-    timers.advance(2 * poll, [] { settle(); });
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
-    EXPECT_TRUE(log().contains(QStringLiteral("stillHeld=1"))) << qPrintable(log());
-    timers.advance(limit, [] { settle(); });
-    EXPECT_EQ(keyboard.postedStrokes().size(), 1) << "pasted once";
-}
-
-// A pick from the picker waits the same way, and a later schedule or a
-// cancel still supersedes a paste that waits for the keys.
-TEST_F(KeyboardMonitorTest, AScheduledPasteWaitsForTheModifiersAndCanBeSuperseded)
-{
-    ASSERT_TRUE(monitor->startMonitoring());
-    const auto poll = KeyboardMonitor::Timings().modifiersUpPoll;
-    keyboard.setHeldModifiers(Qt::ControlModifier);
-    monitor->schedulePendingPaste(10ms);
-    timers.advance(10ms + 3 * poll, [] { settle(); });
-    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
-    monitor->cancelPendingPaste();
-    keyboard.setHeldModifiers({});
-    timers.advance(3 * poll, [] { settle(); });
-    EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "cancelled while it waited";
-
-    keyboard.setHeldModifiers(Qt::ControlModifier);
-    monitor->schedulePendingPaste(10ms);
-    timers.advance(10ms + poll, [] { settle(); });
-    keyboard.setHeldModifiers({});
-    timers.advance(poll, [] { settle(); });
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
 }
 
 // ---------------------------------------------------------------------------
 // Picker state healing and abandoned gestures
 
-TEST_F(KeyboardMonitorTest, StalePickerFlagHealsAndLetsThatCtrlVThrough)
+// The picker's window tells whether it is open: gone by a way the monitor
+// never hears of (the window manager closed it), Ctrl+V is a tap again at
+// once, and Escape reaches the program the user works in.
+TEST_F(KeyboardMonitorTest, ThePickerIsOpenForAsLongAsItsWindowIs)
 {
     ASSERT_TRUE(monitor->startMonitoring());
     openPickerByHold();
-    pickerWindowVisible = false; // the window went away without telling us
+    focusProgram(QStringLiteral("TextEditor"));
+    pickerWindowVisible = false;
+    EXPECT_FALSE(monitor->isPickerMarkedVisible());
 
-    // Too soon after the hold: still treated as open (a second hold closes).
-    keyboard.advance(100ms);
     press(kCtrlV);
     release(kCtrlV);
-    EXPECT_TRUE(monitor->isPickerMarkedVisible());
-    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
-
-    keyboard.advance(600ms);
-    press(kCtrlV);
-    EXPECT_FALSE(monitor->isPickerMarkedVisible());
+    waitForTimers();
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
-    EXPECT_TRUE(log().contains(QStringLiteral("PICKER_STATE_SELFHEAL")));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(hides, 0);
+
+    // Escape was still grabbed for the picker: it is typed on.
+    keyboard.clearPostedStrokes();
+    press(kEscape);
+    release(kEscape);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kEscape});
+}
+
+// The window switcher took the keyboard to another program, and the main
+// thread has not yet heard of it: the picker's window is still up.
+TEST_F(KeyboardMonitorTest, CtrlVInTheProgramThatTookTheKeyboardFromThePickerPastesThere)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    openPickerByHold();
+    focusProgram(QStringLiteral("TextEditor"));
+    ASSERT_TRUE(pickerWindowVisible.load());
+
+    press(kCtrlV);
+    release(kCtrlV);
+    waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(monitor->isPickerMarkedVisible());
 }
 
 TEST_F(KeyboardMonitorTest, OurOwnStrokeDuringAHoldAbandonsItWithoutAPaste)
 {
     ASSERT_TRUE(monitor->startMonitoring());
     press(kCtrlV);
-    monitor->postSyntheticPaste(true); // a board paste lands while V is down
+    // A paste of ours (a row of the board panel, say) lands while V is down.
+    PasteRequest row;
+    row.kind = PasteRequest::Kind::panelRow;
+    row.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
+    row.content = []() -> PasteContent {
+        PasteboardPayload payload;
+        payload.setPlainText(QStringLiteral("row"));
+        return payload;
+    };
+    line->add(std::move(row));
     waitForTimers();
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV}); // only the forced one
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV}); // only the row's
     EXPECT_EQ(shows, 0);
     EXPECT_EQ(taps, 0);
 
@@ -902,6 +919,9 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
         QGuiApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+        // The display server says so too: our window has the keyboard.
+        keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{quint64(window.winId()), QCoreApplication::applicationPid(),
+                                                                QStringLiteral("quorvane")});
     }
     void focusField()
     {
@@ -916,13 +936,7 @@ protected:
 TEST_F(OwnTextField, FocusedFieldGetsThePasteInsteadOfAStroke)
 {
     focusField();
-    monitor->postSyntheticPaste(false);
-    ASSERT_TRUE(test::waitUntil([&] { return !field.text().isEmpty(); }));
-    EXPECT_EQ(field.text(), QStringLiteral("from the clipboard"));
-    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
-
-    // The user's quick tap pastes there too, as Ctrl+V does in a field.
-    field.clear();
+    // The user's quick tap pastes there, as Ctrl+V does in a field.
     ASSERT_TRUE(monitor->startMonitoring());
     press(kCtrlV);
     release(kCtrlV);
@@ -932,17 +946,16 @@ TEST_F(OwnTextField, FocusedFieldGetsThePasteInsteadOfAStroke)
     EXPECT_EQ(taps, 1);
 }
 
-TEST_F(OwnTextField, ForcedOrReadOnlyTypesTheStroke)
+TEST_F(OwnTextField, AReadOnlyFieldGetsTheStroke)
 {
-    focusField();
-    monitor->postSyntheticPaste(true);
-    settle();
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
-
-    keyboard.clearPostedStrokes();
+    // Read-only when it takes the focus.
+    field.clearFocus();
     field.setReadOnly(true);
-    monitor->postSyntheticPaste(false);
-    settle();
+    focusField();
+    ASSERT_TRUE(monitor->startMonitoring());
+    press(kCtrlV);
+    release(kCtrlV);
+    waitForTimers();
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
     EXPECT_TRUE(field.text().isEmpty());
 }
@@ -961,33 +974,21 @@ TEST_F(OwnTextField, WithPickerOpenAndFieldFocusedCtrlVGoesToTheField)
     EXPECT_EQ(hides, 0);
 }
 
-TEST_F(OwnTextField, BoardKeysTypeIntoAFocusedFieldOfOursButPasteFromTheBoardPanels)
+// In a field of ours, the board panel's included, a board key pastes
+// nothing and types nothing: the field would take its digit for text.
+TEST_F(OwnTextField, BoardKeysInAFieldOfOursDoNothing)
 {
     ASSERT_TRUE(monitor->startMonitoring());
     board->setItems({boardText(QStringLiteral("a")), boardText(QStringLiteral("b")), boardText(QStringLiteral("c"))});
     board->start();
     focusField();
-    {
-        SCOPED_TRACE("a field of another window of ours");
-        press(kSuperAlt3);
-        release(kSuperAlt3);
-        waitForTimers();
-        EXPECT_EQ(pasteboard.writeCount(), 0);
-        EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kSuperAlt3});
-    }
-    {
-        // The field's window is the board panel now: its search, say.
-        SCOPED_TRACE("a field of the board panel");
-        keyboard.clearPostedStrokes();
-        monitor->setBoardPanelWindow(&window);
-        press(kSuperAlt3);
-        release(kSuperAlt3);
-        waitForTimers();
-        EXPECT_EQ(pasteboard.writeCount(), 1);
-        EXPECT_TRUE(field.text().isEmpty());
-        EXPECT_FALSE(keyboard.postedStrokes().contains(kSuperAlt3));
-        monitor->setBoardPanelWindow(nullptr);
-    }
+    press(kSuperAlt3);
+    release(kSuperAlt3);
+    waitForTimers();
+    EXPECT_TRUE(server.offers(ClipboardServer::Selection::clipboard).isEmpty());
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -998,6 +999,13 @@ struct FrontCase {
     KeyChord stroke;
 };
 
+PasteboardPayload plainPayload(const QString& text)
+{
+    PasteboardPayload payload;
+    payload.setPlainText(text);
+    return payload;
+}
+
 std::ostream& operator<<(std::ostream& os, const FrontCase& c) { return os << (c.wmClass ? c.wmClass : "none"); }
 
 class PasteStrokeByWindow : public KeyboardMonitorTest, public ::testing::WithParamInterface<FrontCase> {};
@@ -1005,18 +1013,16 @@ class PasteStrokeByWindow : public KeyboardMonitorTest, public ::testing::WithPa
 TEST_P(PasteStrokeByWindow, EachWindowGetsTheKeyThatPastesTheClipboardThere)
 {
     const FrontCase& c = GetParam();
-    PasteboardPayload picked;
-    picked.set(QStringLiteral("text/plain"), "picked text");
-    pasteboard.write(picked);
-    if (c.wmClass)
-        front.setFrontmost(FrontApp{9, QString(), QString::fromLatin1(c.wmClass), QString(), std::nullopt});
-    else
-        front.setFrontmost(std::nullopt);
-    monitor->postSyntheticPaste(false);
+    ASSERT_TRUE(monitor->startMonitoring());
+    server.offer(ClipboardServer::Selection::clipboard, plainPayload(QStringLiteral("picked text")));
+    focusProgram(QString::fromLatin1(c.wmClass));
+    press(kCtrlShiftV);
+    release(kCtrlShiftV);
+    waitForTimers();
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{c.stroke});
     // Only Shift+Insert pastes PRIMARY, so only for it is the text put there.
-    EXPECT_EQ(pasteboard.primarySelection(),
-              c.stroke == kShiftInsert ? std::optional<QString>(QStringLiteral("picked text")) : std::nullopt);
+    const QList<ClipboardServer::Offer> lent = server.offers(ClipboardServer::Selection::primary);
+    EXPECT_EQ(!lent.isEmpty() && lent.first().payload.plainText == QStringLiteral("picked text"), c.stroke == kShiftInsert);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1028,9 +1034,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FrontCase{"kitty", kCtrlShiftV}, FrontCase{"xfce4-terminal", kCtrlShiftV},
                       FrontCase{"st-256color", kCtrlShiftV}, FrontCase{"firefox", kCtrlV},
                       FrontCase{"qvpastetarget", kCtrlV}, FrontCase{"Konsole-like", kCtrlV},
-                      FrontCase{nullptr, kCtrlV}),
+                      FrontCase{"", kCtrlV}),
     [](const ::testing::TestParamInfo<FrontCase>& info) {
-        QString name = info.param.wmClass ? QString::fromLatin1(info.param.wmClass) : QStringLiteral("NoFrontWindow");
+        QString name = *info.param.wmClass ? QString::fromLatin1(info.param.wmClass) : QStringLiteral("NoClass");
         name.replace(QLatin1Char('-'), QLatin1Char('_'));
         return name.toStdString();
     });
@@ -1038,21 +1044,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyboardMonitorTest, WithoutTextOnTheClipboardNothingIsTypedIntoXterm)
 {
     // Shift+Insert would paste whatever was selected last, not the clipboard.
-    PasteboardContents picture;
-    picture.types = {QStringLiteral("image/png")};
-    picture.image = QByteArray("png");
-    picture.imageType = QStringLiteral("image/png");
-    pasteboard.simulateCopy(picture);
-    front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QStringLiteral("XTerm"), QStringLiteral("xterm"), 1});
-    QStringList told;
-    monitor->onPasteRefused = [&](const QString& notice) { told << notice; };
-    monitor->postSyntheticPaste(false);
+    PasteboardPayload picture;
+    picture.set(QStringLiteral("image/png"), QByteArray("png"));
+    ASSERT_TRUE(monitor->startMonitoring());
+    server.offer(ClipboardServer::Selection::clipboard, picture);
+    focusProgram(QStringLiteral("XTerm"));
+    press(kCtrlShiftV);
+    release(kCtrlShiftV);
+    waitForTimers();
     EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
-    EXPECT_FALSE(pasteboard.primarySelection());
-    EXPECT_TRUE(log().contains(QStringLiteral("SYNTH_PASTE | reason=no-text route=external stroke=shift-insert typed=no")))
+    EXPECT_TRUE(server.offers(ClipboardServer::Selection::primary).isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("SYNTH_PASTE | kind=plain reason=no-text route=external stroke=shift-insert typed=no")))
         << log().toStdString();
-    // A board key or a pick would otherwise do nothing without a word.
-    EXPECT_EQ(told, QStringList{QStringLiteral("Couldn't paste the picture \u2014 Terminal takes text only")});
+    // Otherwise nothing would happen without a word.
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Couldn't paste the picture \u2014 This terminal takes text only")});
 }
 
 // In a terminal, Ctrl+V is the program's own key: vim's block select, the
@@ -1072,17 +1077,18 @@ protected:
     {
         KeyboardMonitorTest::SetUp();
         ASSERT_TRUE(monitor->startMonitoring());
-        front.setFrontmost(FrontApp{9, QStringLiteral("Terminal"), QString::fromLatin1(GetParam().wmClass),
-                                    QStringLiteral("terminal"), 1});
+        focusProgram(QString::fromLatin1(GetParam().wmClass));
         // Another program's copy, which we never wrote.
-        PasteboardContents copy;
-        copy.types = {QStringLiteral("text/plain")};
-        copy.text = QStringLiteral("copied elsewhere");
-        pasteboard.simulateCopy(copy);
+        line->setForeignText(QStringLiteral("copied elsewhere"));
     }
-    QString primaryAfterOwnPaste() const
+    // What our pastes lent as PRIMARY, in order.
+    QStringList lent() const
     {
-        return GetParam().ownPaste == kShiftInsert ? QStringLiteral("copied elsewhere") : QString();
+        QStringList texts;
+        for (const ClipboardServer::Offer& offer : server.offers(ClipboardServer::Selection::primary))
+            if (offer.id != 0)
+                texts.append(offer.payload.plainText.value_or(QString()));
+        return texts;
     }
 };
 
@@ -1101,9 +1107,9 @@ TEST_P(PasteInTerminal, AQuickTapIsTypedOnAsTheCtrlVItWas)
     EXPECT_EQ(taps, 3);
     EXPECT_EQ(shows, 0);
     // The user's own selection is left alone: nothing of ours was pasted.
-    EXPECT_FALSE(pasteboard.primarySelection());
-    EXPECT_EQ(pasteboard.writeCount(), 0);
-    EXPECT_TRUE(log().contains(QStringLiteral("SYNTH_PASTE | origin=tap route=external stroke=ctrl-v typed=yes")))
+    EXPECT_TRUE(lent().isEmpty());
+    EXPECT_TRUE(server.offers(ClipboardServer::Selection::clipboard).isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("SYNTH_PASTE | kind=tap route=external stroke=ctrl-v typed=yes")))
         << qPrintable(log());
 }
 
@@ -1112,10 +1118,14 @@ TEST_P(PasteInTerminal, OurOwnPastesTypeTheTerminalsPasteKey)
     const KeyChord key = GetParam().ownPaste;
 
     // A pick from the picker.
-    monitor->schedulePendingPaste(1ms);
+    PasteRequest pick;
+    pick.kind = PasteRequest::Kind::pick;
+    pick.target = PasteDestination::program(kEditor, QString::fromLatin1(GetParam().wmClass));
+    pick.content = []() -> PasteContent { return plainPayload(QStringLiteral("picked")); };
+    pick.generation = line->schedulePendingPaste();
+    line->add(std::move(pick));
     waitForTimers();
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{key});
-    EXPECT_EQ(pasteboard.primarySelection().value_or(QString()), primaryAfterOwnPaste());
 
     // The plain-text paste.
     keyboard.clearPostedStrokes();
@@ -1142,8 +1152,13 @@ TEST_P(PasteInTerminal, OurOwnPastesTypeTheTerminalsPasteKey)
     release(Qt::META | Qt::ALT | Qt::Key_1);
     waitForTimers();
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{key});
+    // PRIMARY is lent for the pastes that need it, each its own text.
     if (key == kShiftInsert)
-        EXPECT_EQ(pasteboard.primarySelection(), QStringLiteral("from the board"));
+        // The plain-text paste pastes what the pick left on the clipboard.
+        EXPECT_EQ(lent(), (QStringList{QStringLiteral("picked"), QStringLiteral("picked"),
+                                       QStringLiteral("queued one"), QStringLiteral("from the board")}));
+    else
+        EXPECT_TRUE(lent().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(FrontWindow, PasteInTerminal,
@@ -1199,11 +1214,12 @@ TEST_P(KeysAfterAPaste, ReachTheWindowAfterThePasteInTheOrderTyped)
     keyboard.typeWhileBusy(kA);
     keyboard.typeWhileBusy(kShiftB);
     keyboard.typeWhileBusy(Qt::Key_Return);
-    EXPECT_EQ(keyboard.windowGot, QList<KeyChord>{}) << "nothing may reach the window before the main thread pastes";
+    // The paste goes at once, main thread or not; the keys wait for it
+    // (when no paste was asked for, they were never held).
+    EXPECT_EQ(keyboard.windowGot, c.boardItems == 0 ? c.windowGets : c.windowGets.mid(0, 1));
 
-    settle();
     if (c.programReads)
-        Q_EMIT pasteboard.readByAnotherProgram();
+        server.deliver(QStringLiteral("UTF8_STRING"));
     waitForTimers();
     EXPECT_EQ(keyboard.windowGot, c.windowGets);
     EXPECT_TRUE(keyboard.keysHeld().isEmpty());
@@ -1224,91 +1240,23 @@ INSTANTIATE_TEST_SUITE_P(
                        .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}},
         PasteOrderCase{.name = "BoardKeyWithoutItsItem", .boardItems = 0, .programReads = false,
                        .windowGets = {KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}},
-        PasteOrderCase{.name = "PlainTextPaste", .plainText = true,
+        PasteOrderCase{.name = "PlainTextPaste", .plainText = true, .programReads = false,
                        .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}},
         PasteOrderCase{.name = "QueueStep", .queueStep = true,
                        .windowGets = {kCtrlV, KeyChord(Qt::Key_A), Qt::SHIFT | Qt::Key_B, KeyChord(Qt::Key_Return)}}),
     [](const ::testing::TestParamInfo<PasteOrderCase>& info) { return std::string(info.param.name); });
 
-// A paste that never lands (the main thread stuck) keeps the keyboard from
-// the user no longer than the keyboard's limit.
-TEST_F(KeyboardMonitorTest, KeysHeldForAPasteThatNeverLandsGoOnByTheLimit)
-{
-    startWithABoard();
-    keyboard.typeWhileBusy(Qt::META | Qt::ALT | Qt::Key_1);
-    keyboard.typeWhileBusy(KeyChord(Qt::Key_A));
-    EXPECT_FALSE(keyboard.keysHeld().isEmpty());
-    keyboard.advance(GlobalKeyboard::keysHeldLimit);
-    EXPECT_TRUE(keyboard.keysHeld().isEmpty());
-    EXPECT_FALSE(keyboard.isHoldingKeyboard());
-    keyboard.typeWhileBusy(KeyChord(Qt::Key_B));
-    EXPECT_EQ(keyboard.windowGot, QList<KeyChord>{KeyChord(Qt::Key_B)});
-}
-
-// A board key held down until it repeats asks for one paste and holds the
-// keys once.
-TEST_F(KeyboardMonitorTest, ARepeatingBoardKeyHoldsTheKeysOnce)
+// A board key held down until it repeats asks for one paste.
+TEST_F(KeyboardMonitorTest, ARepeatingBoardKeyPastesOnce)
 {
     startWithABoard();
     keyboard.press(Qt::META | Qt::ALT | Qt::Key_1);
-    keyboard.press(Qt::META | Qt::ALT | Qt::Key_1); // a repeat asks for nothing
+    keyboard.deliverRepeat(Qt::META | Qt::ALT | Qt::Key_1); // a repeat asks for nothing
     keyboard.release(Qt::META | Qt::ALT | Qt::Key_1);
-    EXPECT_EQ(keyboard.keysHeld().size(), 1);
-    settle();
-    Q_EMIT pasteboard.readByAnotherProgram();
+    server.deliver(QStringLiteral("UTF8_STRING"));
     waitForTimers();
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
     EXPECT_TRUE(keyboard.keysHeld().isEmpty());
-}
-
-// ---------------------------------------------------------------------------
-// The delayed paste and its generations
-
-struct GenerationCase {
-    const char* name;
-    const char* ops; // S schedule, C cancel, T quick tap of Ctrl+V
-    int pastes;
-};
-
-std::ostream& operator<<(std::ostream& os, const GenerationCase& c) { return os << c.name; }
-
-class PendingPaste : public KeyboardMonitorTest, public ::testing::WithParamInterface<GenerationCase> {};
-
-TEST_P(PendingPaste, OnlyTheLatestScheduleFires)
-{
-    ASSERT_TRUE(monitor->startMonitoring());
-    for (const char* op = GetParam().ops; *op; ++op) {
-        switch (*op) {
-        case 'S':
-            monitor->schedulePendingPaste(30ms);
-            break;
-        case 'C':
-            monitor->cancelPendingPaste();
-            break;
-        case 'T':
-            press(kCtrlV);
-            release(kCtrlV);
-            break;
-        }
-    }
-    waitForTimers();
-    EXPECT_EQ(keyboard.postedStrokes().size(), GetParam().pastes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Generations, PendingPaste,
-    ::testing::Values(GenerationCase{"OneSchedule", "S", 1}, GenerationCase{"TwoSchedulesPasteOnce", "SS", 1},
-                      GenerationCase{"CancelStopsIt", "SC", 0}, GenerationCase{"RescheduleAfterCancel", "SCS", 1},
-                      GenerationCase{"QuickTapReplacesThePickersPaste", "ST", 1}),
-    [](const ::testing::TestParamInfo<GenerationCase>& info) { return std::string(info.param.name); });
-
-TEST_F(KeyboardMonitorTest, SupersededPasteIsLoggedAsSkipped)
-{
-    monitor->schedulePendingPaste(10ms);
-    monitor->schedulePendingPaste(10ms);
-    waitForTimers();
-    const QString text = log();
-    EXPECT_TRUE(text.contains(QStringLiteral("PASTE_SKIP | gen=1 reason=superseded"))) << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("PASTE_FIRE | gen=2"))) << qPrintable(text);
 }
 
 // ---------------------------------------------------------------------------

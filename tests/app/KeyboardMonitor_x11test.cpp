@@ -1,6 +1,7 @@
 // The gesture against a real X server: keys typed by xdotool, the clipboard
 // owned by xclip, and the paste landing in a Qt line edit of another process.
 #include "app/KeyboardMonitor.h"
+#include "app/PasteLineHost.h"
 #include "app/PasteQueue.h"
 #include "boards/BoardSession.h"
 #include "platform/UserDefaults.h"
@@ -104,7 +105,8 @@ void holdTheMainThreadFor(Work work)
 // Our store on the real clipboard, with a paste queue and a board holding
 // one item, for the monitor to paste from.
 struct StoreOnTheClipboard {
-    StoreOnTheClipboard(const QTemporaryDir& dir, FrontApplication& front, const QString& boardItem)
+    StoreOnTheClipboard(const QTemporaryDir& dir, X11Pasteboard& pasteboard, FrontApplication& front,
+                        const QString& boardItem)
         : defaults(dir.filePath(QStringLiteral("settings.json")))
         , store({&pasteboard, &front, &defaults, nullptr, dir.path(), timings()})
         , queue(store)
@@ -114,7 +116,6 @@ struct StoreOnTheClipboard {
     }
     void serve(KeyboardMonitor::Services& services)
     {
-        services.clipboardManager = &store;
         services.pasteQueue = &queue;
         services.boardSession = &board;
     }
@@ -126,7 +127,6 @@ struct StoreOnTheClipboard {
         return t;
     }
 
-    X11Pasteboard pasteboard;
     UserDefaults defaults;
     ClipboardManager store;
     PasteQueue queue;
@@ -140,7 +140,7 @@ protected:
         DiagnosticLogger::shared().setLogDirectory(m_dir.path());
         ASSERT_TRUE(keyboard.isAvailable()) << qPrintable(keyboard.unavailableReason());
         services.keyboard = &keyboard;
-        services.frontApplication = &front;
+        services.pasteLine = &pastes.line();
         makeMonitor();
     }
 
@@ -200,6 +200,9 @@ protected:
     QTemporaryDir m_dir;
     X11GlobalKeyboard keyboard;
     X11FrontApplication front;
+    // Our clipboard, and the line every paste goes through, as in the program.
+    X11Pasteboard pasteboard;
+    PasteLineHost pastes{keyboard, pasteboard};
     KeyboardMonitor::Services services;
     std::unique_ptr<KeyboardMonitor> monitor;
     int shows = 0, hides = 0, taps = 0, wipes = 0;
@@ -254,7 +257,7 @@ TEST_F(KeyboardMonitorX11Test, HoldAsksForThePickerAndPastesNothing)
 // Each kind of chord, typed with Caps Lock and Num Lock both on.
 TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
 {
-    StoreOnTheClipboard clipboard(m_dir, front, QStringLiteral(" and the board"));
+    StoreOnTheClipboard clipboard(m_dir, pasteboard, front, QStringLiteral(" and the board"));
     ClipboardManager& store = clipboard.store;
     BoardSession& board = clipboard.board;
     clipboard.serve(services);
@@ -297,7 +300,7 @@ TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
 // through the xterm's paste key (Shift+Insert, of PRIMARY).
 TEST_F(KeyboardMonitorX11Test, InAnXtermATapStaysCtrlVWhileQueueStepsAndBoardKeysPaste)
 {
-    StoreOnTheClipboard clipboard(m_dir, front, QStringLiteral("[board]"));
+    StoreOnTheClipboard clipboard(m_dir, pasteboard, front, QStringLiteral("[board]"));
     ClipboardManager& store = clipboard.store;
     PasteQueue& queue = clipboard.queue;
     BoardSession& board = clipboard.board;
@@ -368,7 +371,7 @@ TEST_F(KeyboardMonitorX11Test, TapWhileTheMainThreadIsBusyReachesAnXtermBeforeTh
 // them after it, as they were typed.
 TEST_F(KeyboardMonitorX11Test, PasteAskedForWhileTheMainThreadIsBusyLandsBeforeTheKeysTypedAfterIt)
 {
-    StoreOnTheClipboard clipboard(m_dir, front, QStringLiteral("[board]"));
+    StoreOnTheClipboard clipboard(m_dir, pasteboard, front, QStringLiteral("[board]"));
     ClipboardManager& store = clipboard.store;
     PasteQueue& queue = clipboard.queue;
     BoardSession& board = clipboard.board;

@@ -106,7 +106,7 @@ protected:
     {
         ASSERT_TRUE(xterm.activate());
         xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
-        const bool shown = waitUntil([&] { return picker() && PickerWindow::isActuallyVisible(); }, 60000);
+        const bool shown = waitUntil([&] { return picker() && PickerWindow::isOnScreen(); }, 60000);
         xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
         ASSERT_TRUE(shown);
         ASSERT_TRUE(picker()->previousApp());
@@ -115,23 +115,33 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return picker()->window()->frameGeometry().height() > 100; }, 60000));
     }
 
-    // A button of the image row's bar, pressed with the pointer.
-    void pressImageButton(RowButton button)
+    // Where a button of the image row's bar is on the screen now.
+    std::optional<QPoint> imageButton(RowButton button) const
     {
         PickerListView* list = picker()->view()->listView();
-        int row = -1;
-        for (int i = 0; i < list->listModel().rowCount() && row < 0; ++i) {
+        for (int i = 0; i < list->listModel().rowCount(); ++i) {
             const PickerListEntry* entry = list->listModel().entry(i);
-            if (entry->row && entry->row->item() && entry->row->item()->id == image.id)
-                row = i;
+            if (!entry->row || !entry->row->item() || entry->row->item()->id != image.id)
+                continue;
+            const std::optional<QRect> at = list->rowDelegate().buttonRect(*entry, list->entryRect(i), button);
+            return at ? std::optional<QPoint>(list->viewport()->mapToGlobal(at->center())) : std::nullopt;
         }
-        ASSERT_GE(row, 0);
-        const QRect entryRect = list->entryRect(row);
-        pointerTo(list->viewport()->mapToGlobal(entryRect.center()));
-        const std::optional<QRect> at =
-            list->rowDelegate().buttonRect(*list->listModel().entry(row), entryRect, button);
-        ASSERT_TRUE(at);
-        pointerTo(list->viewport()->mapToGlobal(at->center()));
+        return std::nullopt;
+    }
+    // A button of the image row's bar, pressed with the pointer, once the
+    // list has measured its rows: a row measured as it is first drawn
+    // moves those below it.
+    void pressImageButton(RowButton button)
+    {
+        std::optional<QPoint> at;
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<QPoint> now = imageButton(button);
+            const bool still = now && now == at;
+            at = now;
+            if (now)
+                pointerTo(*now);
+            return still;
+        }, 60000));
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
     void pressEyeButton()
@@ -202,13 +212,13 @@ TEST_F(PickerToolWindowsX11Test, AClosedPreviewLeavesTheKeyboardWithThePickerNot
         EXPECT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000))
             << "active: " << activeWindow() << ", picker: " << picker()->window()->winId()
             << ", xterm: " << xterm.window().constData();
-        EXPECT_TRUE(PickerWindow::isActuallyVisible());
+        EXPECT_TRUE(PickerWindow::isOnScreen());
 
         // Keys still move the picker's highlight.
         xdotool({QStringLiteral("key"), QStringLiteral("Down")});
         EXPECT_TRUE(waitUntil([&] { return picker()->navState().isUsingKeyboard(); }, 60000));
         xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        ASSERT_TRUE(waitUntil([&] { return !PickerWindow::isActuallyVisible(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !PickerWindow::isOnScreen(); }, 60000));
     }
 
     // The digit picks: the xterm gets the half-typed command and the pick,

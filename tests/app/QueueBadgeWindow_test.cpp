@@ -100,10 +100,12 @@ protected:
         return badge().view();
     }
 
-    // A queued paste as the keyboard monitor finishes it.
+    // A queued paste as the keyboard monitor takes it and its paste ends.
     void pasteOne()
     {
-        if (queue->advance())
+        const std::optional<PasteQueue::Step> step = queue->takeStep();
+        ASSERT_TRUE(step);
+        if (queue->stepPasted(*step))
             badge().update();
         else
             badge().showDone();
@@ -167,7 +169,7 @@ TEST_F(QueueBadgeTest, TheViewFollowsTheQueueWithoutAnUpdate)
 {
     QueueBadgeView* view = startQueue(texts(3));
     ASSERT_NE(view, nullptr);
-    queue->advance();
+    queue->stepPasted(*queue->takeStep());
     EXPECT_EQ(view->title(), QStringLiteral("Queue 2/3"));
     EXPECT_EQ(states(view), (QList<State>{State::done, State::current, State::upcoming}));
 }

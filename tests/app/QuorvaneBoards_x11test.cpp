@@ -157,19 +157,22 @@ TEST(BoardsFlow, ABoardOpenedFromThePickerLeavesTheKeyboardWithTheWindowTheUserC
     ASSERT_TRUE(target.waitForText(QStringLiteral("first reply"), 60000))
         << target.lines().join('\n').toStdString() << readLog().toStdString();
 
-    // The window switcher hands the panel the keyboard (into its search);
-    // a board key pastes into the line edit all the same, and types
-    // nothing into the search.
+    // The window switcher hands the panel the keyboard (into its search):
+    // there a board key is the search field's own key, and pastes nothing;
+    // the keyboard stays in the panel.
     xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")});
     ASSERT_TRUE(waitUntil([&] { return focusedWindowPid() == app.pid(); }, 60000));
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+2")});
-    ASSERT_TRUE(target.waitForText(QStringLiteral("first replysecond reply"), 60000))
-        << target.lines().join('\n').toStdString() << readLog().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return focusedWindowPid() == target.pid(); }, 60000));
-    // A key typed last reaches the line edit, not the panel.
-    xdotool({QStringLiteral("key"), QStringLiteral("x")});
+    EXPECT_EQ(focusedWindowPid(), app.pid());
+
+    // Back in the line edit by the switcher, the board key pastes there, and
+    // a key typed last reaches it after the item: had the key in the search
+    // pasted too, the item would be there twice.
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")});
+    ASSERT_TRUE(waitUntil([&] { return focusedWindowPid() == target.pid(); }, 60000));
+    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+2"), QStringLiteral("x")});
     EXPECT_TRUE(target.waitForText(QStringLiteral("first replysecond replyx"), 60000))
-        << target.lines().join('\n').toStdString();
+        << target.lines().join('\n').toStdString() << readLog().toStdString();
 }
 
 TEST(BoardsFlow, AnArchiveOpenedFromASecondStartPastesItsItemsIntoTheFrontWindow)

@@ -67,6 +67,7 @@ protected:
         s.session = &session;
         s.loginItem = &loginItem;
         s.keyboard = &keyboard;
+        s.pasteLineOnItsOwnThread = false; // the in-memory keyboard is made for one thread
         s.windowDesktops = &desktops;
         s.programPath = QStringLiteral("/usr/bin/quorvane");
         app = test::ComposedApp(s);

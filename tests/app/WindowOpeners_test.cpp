@@ -62,6 +62,7 @@ protected:
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
+        s.pasteLineOnItsOwnThread = false; // the in-memory keyboard is made for one thread
         s.defaults = &defaults;
         s.session = &session;
         s.loginItem = &loginItem;
@@ -163,7 +164,7 @@ TEST_F(WindowOpenersTest, RequestsFromOtherWindowsReachTheSettings)
     settings()->close();
     Q_EMIT delegate->pickerWindow()->openSettingsRequested();
     EXPECT_TRUE(settings()->isVisible());
-    EXPECT_TRUE(test::waitUntil([&] { return !PickerWindow::isActuallyVisible(); }))
+    EXPECT_TRUE(test::waitUntil([&] { return !PickerWindow::isOnScreen(); }))
         << "opening the settings dismisses the picker";
 }
 
@@ -204,7 +205,10 @@ TEST_F(WindowOpenersTest, PendingWritesAreCompletedBeforeAnyRelaunch)
     EXPECT_EQ(boardsWritten, 1);
 }
 
-TEST_F(WindowOpenersTest, ThePickerPastesThroughTheMonitorThatRunsNow)
+// The monitor is replaced while the program runs (its grab was lost and
+// the session still allows it): a pick still pastes, once, through the
+// one paste line.
+TEST_F(WindowOpenersTest, APickStillPastesOnceTheMonitorIsReplaced)
 {
     start();
     ClipboardManager::shared().setItems({ClipboardItem::makeText(QStringLiteral("to paste"))});
@@ -213,13 +217,11 @@ TEST_F(WindowOpenersTest, ThePickerPastesThroughTheMonitorThatRunsNow)
     QPointer<KeyboardMonitor> first = delegate->keyMonitor();
     ASSERT_TRUE(first);
 
-    // The monitor is replaced while the program runs (its grab was lost
-    // and the session still allows it).
     const std::function<void()> revoked = first->onAccessibilityRevoked;
     revoked();
     ASSERT_TRUE(delegate->keyMonitor());
     EXPECT_NE(delegate->keyMonitor(), first.data());
-    EXPECT_TRUE(first.isNull()) << "the old monitor is gone, with anything it had scheduled";
+    EXPECT_TRUE(first.isNull()) << "the old monitor is gone";
 
     keyboard.clearPostedStrokes();
     // The paste goes back to the window that was in front.
@@ -228,11 +230,13 @@ TEST_F(WindowOpenersTest, ThePickerPastesThroughTheMonitorThatRunsNow)
     editor.name = QStringLiteral("Editor");
     editor.bundleId = QStringLiteral("editor");
     front.setFrontmost(editor);
+    keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{editor.windowId, 77, editor.bundleId});
     delegate->showPicker();
     delegate->pickerWindow()->selectItem(ClipboardManager::shared().items().first());
     ASSERT_TRUE(test::waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return test::loggedText().contains(QStringLiteral("SYNTH_PASTE | kind=pick")); }));
     EXPECT_EQ(keyboard.postedStrokes().size(), 1);
-    EXPECT_EQ(test::loggedText().count(QStringLiteral("PASTE_FIRE")), 1);
+    EXPECT_EQ(test::loggedText().count(QStringLiteral("SYNTH_PASTE | kind=pick")), 1);
 }
 
 } // namespace

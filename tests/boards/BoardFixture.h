@@ -59,7 +59,14 @@ protected:
         library = std::make_unique<BoardStore>(libraryDir(), &clock);
         session = std::make_unique<BoardSession>(store.get(), &clock);
         session->setBoardStore(library.get());
-        session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 1500});
+        session->setTimings({.debounceMs = 250, .flashMs = 1500});
+        // What the paste line does first with a row's paste: its item goes
+        // on the clipboard.
+        session->setPaster([this](const BoardSession::HotkeyPaste& paste) {
+            const BoardSession::Content content = BoardSession::contentFor(paste);
+            if (const auto* payload = std::get_if<PasteboardPayload>(&content))
+                pasteboard.write(*payload);
+        });
     }
 
     // A move or copy to another board, waited for (large files are copied

@@ -148,11 +148,10 @@ TEST_F(BoardPanelFocus, PanelLeavesTheKeyboardWithTheFrontWindowUntilItsSearchIs
     EXPECT_EQ(focusedWindow(), lineEdit) << keyboardReport(panel);
     QLineEdit* search = view->itemList()->searchField();
     const QPoint row = onScreen(panel, view->itemList()->rows().at(1));
-    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    QSignalSpy pasted(session.get(), &BoardSession::pasteStarted);
     runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1"});
-    ASSERT_TRUE(pasted.wait(60000)); // the row's item is on the clipboard, ready for the front window
-    ASSERT_TRUE(pasteboard.lastWritten());
-    EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("beta"));
+    ASSERT_TRUE(pasted.wait(60000)); // the row's item is on its way to the front window
+    EXPECT_EQ(pasted.first().first().toInt(), 1);
     ASSERT_TRUE(waitForWindowManager());
     EXPECT_EQ(focusedWindow(), lineEdit) << keyboardReport(panel);
 
@@ -212,13 +211,12 @@ TEST_F(BoardPanelFocus, TheWindowSwitcherHandsThePanelTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return view->itemList()->searchField()->hasFocus(); }, 60000)) << keyboardReport(panel);
     EXPECT_EQ(focusedWindow(), quint64(panel.winId())) << keyboardReport(panel);
 
-    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    QSignalSpy pasted(session.get(), &BoardSession::pasteStarted);
     runTool(QStringLiteral("xdotool"), {"key", "Down"});
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<BoardItemRow*>(QApplication::focusWidget()) != nullptr; }, 60000));
     runTool(QStringLiteral("xdotool"), {"key", "Return"});
     ASSERT_TRUE(pasted.wait(60000));
-    ASSERT_TRUE(pasteboard.lastWritten());
-    EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("alpha"));
+    EXPECT_EQ(pasted.first().first().toInt(), 0);
     EXPECT_TRUE(waitUntil([&] { return focusedWindow() == lineEdit; }, 60000)) << keyboardReport(panel);
     EXPECT_FALSE(panel.holdsKeyboard());
 }

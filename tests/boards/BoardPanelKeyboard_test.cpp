@@ -4,7 +4,10 @@
 // the menu, remove and give the keyboard back.
 #include "FocusRingProbe.h"
 #include "PanelViewFixture.h"
+#include "boards/BoardSaveFlow.h"
+#include "boards/panel/AddTextDialog.h"
 #include "boards/panel/BoardAddButton.h"
+#include "boards/panel/BoardSaveLayer.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/ui/BoardItemListView.h"
@@ -216,11 +219,10 @@ TEST_F(BoardPanelKeyboard, ReturnPastesTheFocusedRowAndGivesTheKeyboardBack)
 {
     openWithKeyboard({"one", "two", "three"});
     press(Qt::Key_Down);
-    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    QSignalSpy pasted(session.get(), &BoardSession::pasteStarted);
     press(Qt::Key_Return);
     ASSERT_TRUE(pasted.wait(60000));
-    ASSERT_TRUE(pasteboard.lastWritten());
-    EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("two"));
+    EXPECT_EQ(pasted.first().first().toInt(), 1);
     EXPECT_FALSE(panel->holdsKeyboard());
 }
 
@@ -280,6 +282,86 @@ TEST_F(BoardPanelKeyboard, EscapeFromTheSearchARowOrAButtonClosesThePanel)
     EXPECT_TRUE(list()->searchField()->text().isEmpty());
     EXPECT_FALSE(panel->holdsKeyboard());
     EXPECT_EQ(closes, before);
+}
+
+// A card over the panel gives back exactly the keyboard it took. The user
+// came to the panel (the window switcher) and changed something: the
+// question before closing, or before opening another board, or Add Text,
+// closed with Escape or Cancel, leaves the keyboard in the panel, on the
+// row that had it, and the next Down still walks the rows rather than
+// reaching the program beneath. The panel that took the keyboard only for
+// the card gives it back to that program.
+TEST_F(BoardPanelKeyboard, ACardGivesBackOnlyTheKeyboardItTook)
+{
+    FrontApp editor;
+    editor.windowId = 77;
+    front.setFrontmost(editor);
+    addBoard("Elsewhere", {textItem("far")}); // something the Open sheet offers
+    openWithKeyboard({"one", "two", "three"}); // a new board: unsaved work
+    const auto cancelOnCard = [this] {
+        for (auto* button : view->saveLayer()->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("Cancel"))
+                return button->click();
+        ADD_FAILURE() << "no Cancel on the card";
+    };
+    const struct {
+        const char* card;
+        std::function<void()> open;
+        std::function<bool()> shows;
+        std::function<void()> close;
+    } cards[] = {
+        {"the question before closing, closed by Escape", [this] { view->attemptClose(); },
+         [this] { return view->saveFlow().step() == BoardSaveFlow::Step::closeConfirm; }, [] { press(Qt::Key_Escape); }},
+        {"the question before closing, closed by Cancel", [this] { view->attemptClose(); },
+         [this] { return view->saveFlow().step() == BoardSaveFlow::Step::closeConfirm; }, cancelOnCard},
+        {"the question before opening another board", [this] { view->attemptOpen(); },
+         [this] { return view->saveFlow().step() == BoardSaveFlow::Step::openConfirm; }, [] { press(Qt::Key_Escape); }},
+        {"Add Text, closed by Escape", [this] { view->presentAddText(); },
+         [this] { return view->addTextDialog()->isShowing(); }, [] { press(Qt::Key_Escape); }},
+    };
+    // The programs asked to take the keyboard (not the panel itself, which
+    // the owner asks again when a busy machine confirms it late).
+    const auto programActivations = [this] {
+        QList<quint64> programs = front.activations();
+        programs.removeAll(quint64(panel->winId()));
+        return programs;
+    };
+    const auto cardHasKeyboard = [&](const auto& card) {
+        return card.shows() && panel->holdsKeyboard() && QApplication::focusWidget()
+               && FocusableBoardPanel::isInBorrower(QApplication::focusWidget());
+    };
+    for (const auto& card : cards) {
+        {
+            SCOPED_TRACE(std::string(card.card) + ", the user came to the panel");
+            offerKeyboard();
+            list()->rows().at(1)->setFocus(Qt::TabFocusReason);
+            const QList<quint64> before = programActivations();
+            card.open();
+            ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(card); }, 60000));
+            card.close();
+            ASSERT_TRUE(waitUntil([&] { return !card.shows() && !view->saveLayer()->isVisible(); }, 60000));
+            EXPECT_TRUE(panel->holdsKeyboard());
+            EXPECT_EQ(programActivations(), before) << "the program beneath was given the keyboard";
+            ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("two"); }, 60000));
+            press(Qt::Key_Down);
+            EXPECT_EQ(focusedItem(), QStringLiteral("three"));
+            EXPECT_EQ(closes, 0);
+            panel->giveKeyboardBack();
+            QApplication::setActiveWindow(nullptr);
+        }
+        {
+            SCOPED_TRACE(std::string(card.card) + ", the panel took the keyboard for the card");
+            const QList<quint64> before = programActivations();
+            card.open();
+            ASSERT_TRUE(waitUntil([&] { return card.shows() && panel->holdsKeyboard(); }, 60000));
+            QApplication::setActiveWindow(panel.get()); // as the window manager would
+            ASSERT_TRUE(waitUntil([&] { return cardHasKeyboard(card); }, 60000));
+            card.close();
+            ASSERT_TRUE(waitUntil([&] { return !card.shows() && !panel->holdsKeyboard(); }, 60000));
+            EXPECT_EQ(programActivations(), before + QList<quint64>{editor.windowId});
+            QApplication::setActiveWindow(nullptr);
+        }
+    }
 }
 
 TEST_F(BoardPanelKeyboard, TheMenuKeyOpensTheRowsMenuWithItsEditAndDelete)

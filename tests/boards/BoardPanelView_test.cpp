@@ -139,11 +139,10 @@ TEST_F(PanelView, ClickPastesAndCtrlClickSelectsWithTheBar)
 {
     session->addItems({"a", "b", "c"});
     showPanel();
-    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    QSignalSpy pasted(session.get(), &BoardSession::pasteStarted);
     click(visibleRows().at(1));
     ASSERT_TRUE(pasted.wait(30000));
-    ASSERT_TRUE(pasteboard.lastWritten());
-    EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextType()), QByteArray("b"));
+    EXPECT_EQ(pasted.first().first().toInt(), 1);
 
     click(visibleRows().at(0), Qt::ControlModifier);
     MultiSelectBar* bar = view->selectionBar();
@@ -169,7 +168,7 @@ TEST_F(PanelView, DeselectAllHidesTheBarAndClicksPasteAgain)
     click(visibleRows().at(0), Qt::ControlModifier);
     click(view->selectionBar()->leftButton());
     EXPECT_FALSE(view->selectionBar()->isVisible());
-    QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+    QSignalSpy pasted(session.get(), &BoardSession::pasteStarted);
     click(visibleRows().at(0));
     EXPECT_TRUE(pasted.wait(30000));
 }
@@ -216,10 +215,10 @@ TEST_F(PanelView, APasteGivesTheKeyboardBackBeforeItLands)
         SCOPED_TRACE(c.how);
         const qsizetype before = front.activations().size();
         panel->takeKeyboard(view->itemList()->searchField());
-        QSignalSpy pasted(session.get(), &BoardSession::pasteRequested);
+        QSignalSpy pasted(session.get(), &BoardSession::pasteStarted);
         std::optional<bool> heldAtPaste;
         const QMetaObject::Connection watch = QObject::connect(
-            session.get(), &BoardSession::pasteRequested, [&] { heldAtPaste = panel->holdsKeyboard(); });
+            session.get(), &BoardSession::pasteStarted, [&] { heldAtPaste = panel->holdsKeyboard(); });
         c.paste();
         ASSERT_TRUE(pasted.wait(30000));
         QObject::disconnect(watch);

@@ -1,6 +1,6 @@
 // The open board: hotkey pastes (what goes to the clipboard, the repeat
-// guard, no paste after a failed write), opening and clearing, the row
-// flash, and the Save of an open board.
+// guard, nothing when an item's file is missing), opening and clearing, the
+// row flash, and the Save of an open board.
 #include "BoardFixture.h"
 #include "boards/BoardPasteWriter.h"
 #include "store/PasteboardWriter.h"
@@ -16,13 +16,7 @@ namespace {
 
 class BoardPaste : public BoardFixture {
 protected:
-    QString clipboardText() const
-    {
-        const auto written = pasteboard.lastWritten();
-        return written ? QString::fromUtf8(written->value(PasteboardWriter::plainTextType()).value_or(QByteArray()))
-                       : QString();
-    }
-    // Lets the write queued by paste() run.
+    // Lets what paste() tells the main thread run.
     static void nextTurn() { QCoreApplication::processEvents(); }
 
     // Opens a new board of `items` whose assets live in the session's folder.
@@ -35,40 +29,52 @@ protected:
     {
         return assetItem(session->workingBoardId(), type, extension, bytes);
     }
+    // What a board key asking for item `index` puts on the clipboard.
+    PasteboardPayload taken(int index)
+    {
+        const std::optional<BoardSession::HotkeyPaste> paste = session->takeForHotkey(index);
+        EXPECT_TRUE(paste);
+        if (!paste)
+            return {};
+        BoardSession::Content content = BoardSession::contentFor(*paste);
+        EXPECT_TRUE(std::holds_alternative<PasteboardPayload>(content));
+        return std::holds_alternative<PasteboardPayload>(content) ? std::get<PasteboardPayload>(content)
+                                                                   : PasteboardPayload();
+    }
+    // How many of `presses` board keys took their item.
+    int takes(int index, int presses = 1)
+    {
+        int taken = 0;
+        for (int i = 0; i < presses; ++i)
+            taken += session->takeForHotkey(index).has_value();
+        return taken;
+    }
 };
 
-TEST_F(BoardPaste, TextGoesToTheClipboardThenThePasteIsAskedFor)
+TEST_F(BoardPaste, ATextGoesAsItsTextAndNeverIntoTheHistory)
 {
     open({textItem("zero"), textItem("one")});
-    QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
-    session->paste(1);
-    EXPECT_EQ(pasteboard.writeCount(), 0); // on the next turn
+    QSignalSpy started(session.get(), &BoardSession::pasteStarted);
+    const PasteboardPayload payload = taken(1);
+    EXPECT_EQ(payload.value(PasteboardWriter::plainTextType()), QByteArray("one"));
     nextTurn();
-    EXPECT_EQ(clipboardText(), "one");
-    EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
-    EXPECT_EQ(requested.count(), 0); // not before the clipboard had its moment
-    EXPECT_TRUE(requested.wait(30000));
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started.first().first().toInt(), 1);
     EXPECT_EQ(session->lastPastedIndex(), 1);
-    EXPECT_TRUE(store->items().isEmpty()); // never enters the history
+    EXPECT_TRUE(store->items().isEmpty());
     EXPECT_TRUE(log().contains("BOARD_PASTE | index=2/2 type=text")) << log().toStdString();
 }
 
-TEST_F(BoardPaste, AnImageGoesAsPngWithItsFileAndIsNotCapturedBack)
+TEST_F(BoardPaste, AnImageGoesAsPngWithItsFile)
 {
     const QByteArray png = pngBytes();
     const BoardItem image = sessionAsset(BoardItemType::image, "png", png);
     open({image});
-    QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
-    session->paste(0);
-    ASSERT_TRUE(requested.wait(30000));
-    const PasteboardPayload written = *pasteboard.lastWritten();
+    const PasteboardPayload written = taken(0);
     EXPECT_EQ(written.value(PasteboardWriter::pngType()), png);
     const QString url = QUrl::fromLocalFile(assetPath(session->workingBoardId(), *image.assetFilename)).toString();
     EXPECT_EQ(written.value(PasteboardWriter::uriListType()), (url + "\r\n").toUtf8());
     EXPECT_EQ(written.value(PasteboardWriter::gnomeCopiedFilesType()), ("copy\n" + url).toUtf8());
-    EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
-    store->checkClipboard();
-    EXPECT_TRUE(store->items().isEmpty());
 }
 
 TEST_F(BoardPaste, ANonPngImageIsConvertedToPng)
@@ -80,10 +86,7 @@ TEST_F(BoardPaste, ANonPngImageIsConvertedToPng)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "BMP");
     open({sessionAsset(BoardItemType::image, "bmp", bmp)});
-    QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
-    session->paste(0);
-    ASSERT_TRUE(requested.wait(30000));
-    const QImage pasted = QImage::fromData(*pasteboard.lastWritten()->value(PasteboardWriter::pngType()), "PNG");
+    const QImage pasted = QImage::fromData(*taken(0).value(PasteboardWriter::pngType()), "PNG");
     EXPECT_EQ(pasted.size(), QSize(5, 5));
 }
 
@@ -92,11 +95,8 @@ TEST_F(BoardPaste, FilesAndVideosGoAsOneFileInBothListForms)
     for (BoardItemType type : {BoardItemType::file, BoardItemType::video}) {
         const BoardItem item = sessionAsset(type, "bin", "data");
         open({item});
-        QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
         clock.advance(1000);
-        session->paste(0);
-        ASSERT_TRUE(requested.wait(30000));
-        const PasteboardPayload written = *pasteboard.lastWritten();
+        const PasteboardPayload written = taken(0);
         EXPECT_EQ(written.types(), (QStringList{PasteboardWriter::uriListType(), PasteboardWriter::gnomeCopiedFilesType()}));
         EXPECT_TRUE(written.value(PasteboardWriter::uriListType())->contains(item.assetFilename->toUtf8()));
     }
@@ -110,26 +110,20 @@ struct FailedWrite {
 
 class FailedPasteWrite : public BoardPaste, public ::testing::WithParamInterface<FailedWrite> {
 protected:
-    // Nothing pasted, and the user is told which item and why.
+    // Nothing to paste, and the user is told which item and why.
     void expectNoPaste(const QString& reason, const QString& name)
     {
-        QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
-        QSignalSpy failed(session.get(), &BoardSession::pasteFailed);
-        const int writes = pasteboard.writeCount();
-        session->paste(0);
-        nextTurn();
-        // Past the paste delay: the paste must never come.
-        ASSERT_TRUE(waitPastTimers(60));
-        EXPECT_EQ(requested.count(), 0);
-        EXPECT_EQ(pasteboard.writeCount(), writes);
-        EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=" + reason)) << log().toStdString();
-        ASSERT_EQ(failed.count(), 1);
-        EXPECT_EQ(failed.first().first().toString(),
+        const std::optional<BoardSession::HotkeyPaste> paste = session->takeForHotkey(0);
+        ASSERT_TRUE(paste);
+        const BoardSession::Content content = BoardSession::contentFor(*paste);
+        ASSERT_TRUE(std::holds_alternative<QString>(content));
+        EXPECT_EQ(std::get<QString>(content),
                   "Couldn't paste \u201C" + name + "\u201D \u2014 its file is missing from the board");
+        EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=" + reason)) << log().toStdString();
     }
 };
 
-TEST_P(FailedPasteWrite, AMissingAssetWritesNothingAndSendsNoPaste)
+TEST_P(FailedPasteWrite, AMissingAssetGivesNoContent)
 {
     BoardItem item = sessionAsset(GetParam().type, "png", pngBytes());
     QFile::remove(assetPath(session->workingBoardId(), *item.assetFilename));
@@ -167,36 +161,35 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FailedPasteWrite,
                                            FailedWrite{"Video", BoardItemType::video, "file asset missing"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BoardPaste, AClipboardThatCannotBeWrittenSendsNoPaste)
+TEST_F(BoardPaste, AnIndexPastTheEndTakesNothing)
 {
-    open({textItem("words")});
-    pasteboard.setAvailable(false);
-    QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
-    QSignalSpy failed(session.get(), &BoardSession::pasteFailed);
-    session->paste(0);
-    nextTurn();
-    ASSERT_TRUE(waitPastTimers(60));
-    EXPECT_EQ(requested.count(), 0);
-    EXPECT_EQ(pasteboard.writeCount(), 0);
-    EXPECT_TRUE(log().contains("BOARD_PASTE_FAILED | reason=clipboard unavailable"));
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.first().first().toString(),
-              QStringLiteral("Couldn't paste \u201Cwords\u201D \u2014 the clipboard can't be written"));
+    open({textItem("zero")});
+    EXPECT_EQ(takes(1), 0);
+    EXPECT_EQ(takes(-1), 0);
+}
+
+// A row's click or Return hands the item it takes to the paster, which
+// sends it down the paste line with every other paste.
+TEST_F(BoardPaste, ARowsPasteGoesToThePaster)
+{
+    open({textItem("zero"), textItem("one")});
+    QList<int> handed;
+    session->setPaster([&](const BoardSession::HotkeyPaste& paste) { handed.append(paste.index); });
+    EXPECT_TRUE(session->paste(1));
+    EXPECT_FALSE(session->paste(5));
+    EXPECT_EQ(handed, QList<int>{1});
 }
 
 TEST_F(BoardPaste, TheSameItemWithinAQuarterSecondIsPastedOnce)
 {
     open({textItem("zero"), textItem("one")});
-    QSignalSpy requested(session.get(), &BoardSession::pasteRequested);
-    session->paste(0);
+    EXPECT_EQ(takes(0), 1);
     clock.advance(100);
-    session->paste(0); // a bouncing key: refused, and the first stamp stays
+    EXPECT_EQ(takes(0), 0); // a bouncing key: refused, and the first stamp stays
+    EXPECT_EQ(takes(1), 1); // another item is no bounce
     clock.advance(200);
-    session->paste(0); // 0.3 s after the first accepted one
-    nextTurn();
-    EXPECT_EQ(pasteboard.writeCount(), 2);
+    EXPECT_EQ(takes(0), 1); // 0.3 s after the first accepted one
     EXPECT_EQ(log().count("BOARD_PASTE_DEBOUNCED"), 1);
-    EXPECT_TRUE(waitUntil([&] { return requested.count() == 2; }));
 }
 
 TEST_F(BoardPaste, TheQuarterSecondIsTimedWhateverHappensToTheWallClock)
@@ -213,17 +206,14 @@ TEST_F(BoardPaste, TheQuarterSecondIsTimedWhateverHappensToTheWallClock)
         {"set back an hour, a real second later", -3600 * 1000, 1000, 2},
         {"set forward an hour, a bounce later", 3600 * 1000, 50, 1},
     };
-    int expected = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         clock.advance(10000); // well apart from the case before
-        session->paste(0);
+        int pasted = takes(0);
         clock.advance(c.elapsedMs);
         clock.set(clock.now().addMSecs(c.wallShiftMs));
-        session->paste(0);
-        nextTurn();
-        expected += c.pastes;
-        EXPECT_EQ(pasteboard.writeCount(), expected);
+        pasted += takes(0);
+        EXPECT_EQ(pasted, c.pastes);
         clock.set(start);
     }
 }
@@ -231,21 +221,17 @@ TEST_F(BoardPaste, TheQuarterSecondIsTimedWhateverHappensToTheWallClock)
 TEST_F(BoardPaste, AnotherItemIsNeverHeldBack)
 {
     open({textItem("zero"), textItem("one")});
-    session->paste(0);
+    EXPECT_EQ(takes(0), 1);
     clock.advance(50);
-    session->paste(1);
-    nextTurn();
-    EXPECT_EQ(pasteboard.writeCount(), 2);
-    EXPECT_EQ(clipboardText(), "one"); // in the order asked
+    EXPECT_EQ(takes(1), 1);
 }
 
 TEST_F(BoardPaste, IndexesOutsideTheBoardDoNothingAtAll)
 {
     open({textItem("only")});
     for (int index : {-1, 1, 36})
-        session->paste(index);
+        EXPECT_EQ(takes(index), 0);
     nextTurn();
-    EXPECT_EQ(pasteboard.writeCount(), 0);
     EXPECT_FALSE(log().contains("BOARD_PASTE"));
 }
 
@@ -255,16 +241,16 @@ TEST_F(BoardPaste, ThePasteLineNumbersFromOne)
     for (int i = 0; i < 12; ++i)
         items << textItem(QString::number(i));
     open(items);
-    session->paste(2);
+    EXPECT_EQ(takes(2), 1);
     EXPECT_TRUE(log().contains("index=3/12"));
 }
 
 TEST_F(BoardPaste, AFlashedRowClearsOnlyWhenItsOwnTimeIsUp)
 {
-    session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 80});
+    session->setTimings({.debounceMs = 250, .flashMs = 80});
     open({textItem("0"), textItem("1"), textItem("2"), textItem("3"), textItem("4")});
     session->flashIndex(2);
-    session->setTimings({.debounceMs = 250, .pasteDelayMs = 5, .flashMs = 200});
+    session->setTimings({.debounceMs = 250, .flashMs = 200});
     session->flashIndex(4);
     // Seen between the two flashes' timers: the first has fired, the
     // second not yet.

@@ -7,6 +7,8 @@
 #include "onboarding/QuickGuideView.h"
 #include "onboarding/QuickGuideWindow.h"
 #include "onboarding/WelcomeStepView.h"
+#include "platform/fake/FakeFrontApplication.h"
+#include "ui/KeyboardOwner.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -38,7 +40,9 @@ TEST(OnboardingKeys, ReturnPressesGotItAndEscapeOnlyHidesTheGuide)
 {
     int dismissed = 0;
     QuickGuideWindow guide([&] { ++dismissed; });
-    guide.present();
+    FakeFrontApplication front;
+    KeyboardOwner keyboard(&front);
+    guide.present(keyboard);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&guide));
     GuideDismissButton* gotIt = guide.view()->dismissButton();
     gotIt->setFocus();

@@ -12,6 +12,7 @@
 #include "picker/PickerListView.h"
 #include "picker/PickerView.h"
 #include "picker/PickerWindow.h"
+#include "ui/KeyboardOwner.h"
 #include "platform/Clock.h"
 #include "platform/ImageHandle.h"
 #include "platform/UserDefaults.h"
@@ -94,8 +95,9 @@ protected:
         services.desktops = &m_desktops;
         services.defaults = &m_defaults;
         services.boards.library = m_boards.get();
+        services.keyboard = &m_keyboardOwner;
         m_picker = std::make_unique<PickerWindow>(services);
-        m_picker->setPasteScheduler([](std::chrono::milliseconds) {});
+        m_picker->setPaster([](const PasteboardPayload&, const KeyboardOwner::Place&) {});
     }
 
     void TearDown() override
@@ -180,6 +182,7 @@ protected:
     QTemporaryDir m_dir;
     X11Pasteboard m_pasteboard;
     X11FrontApplication m_front;
+    KeyboardOwner m_keyboardOwner{&m_front};
     X11PointerWatcher m_pointer;
     X11CompositorProbe m_compositor;
     X11WindowDesktops m_desktops;

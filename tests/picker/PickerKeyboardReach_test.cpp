@@ -170,7 +170,7 @@ TEST_F(PickerKeyboardReach, CtrlFAndSlashGoToTheSearchWhereTypingFindsAndReturnP
     key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_EQ(focus(), view().searchField());
     key(Qt::Key_Escape);
-    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+    EXPECT_FALSE(PickerWindow::isOnScreen());
 }
 
 // F6 goes round the places the keyboard can be: the rows, the search field,
@@ -216,7 +216,7 @@ TEST_F(PickerKeyboardReach, F6GoesRoundTheRowsTheSearchAndTheButtons)
     ASSERT_EQ(focus(), header->settingsButton());
     key(Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return settings.count() == 1; })) << "Space presses the gear";
-    EXPECT_TRUE(PickerWindow::isActuallyVisible()) << "the picker does not close by itself";
+    EXPECT_TRUE(PickerWindow::isOnScreen()) << "the picker does not close by itself";
 
     // A menu button opens its menu with the keys on its first entry.
     key(Qt::Key_Left);

@@ -112,7 +112,7 @@ TEST_F(PickerMotionTest, ThePanelFloatsOnASoftShadowWhereACompositorShowsIt)
 
     // A click on the shadow is a click outside the picker.
     pointer.press(1, panel.bottomLeft() + QPoint(panel.width() / 2, 10));
-    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+    EXPECT_FALSE(PickerWindow::isOnScreen());
     EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }, 30000));
 
     // Without a compositor: the window is the panel itself.

@@ -12,6 +12,7 @@
 #include "picker/PickerBanners.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
+#include "ui/KeyboardOwner.h"
 #include "picker/PickerWindow.h"
 #include "platform/fake/FakeCompositorProbe.h"
 #include "platform/fake/FakePointerWatcher.h"
@@ -52,11 +53,14 @@ public:
         s.compositor = &compositor;
         s.defaults = &defaults;
         s.dialogState = &PickerDialogState::shared();
+        s.keyboard = &keyboard;
         if (!s.boards.library)
             s.boards.library = boards.get();
         s.timings = timings;
         picker = std::make_unique<PickerWindow>(s);
-        picker->setPasteScheduler([](std::chrono::milliseconds) {});
+        // What the paste line does first with a pick: its item goes on the
+        // clipboard.
+        picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place&) { pasteboard.write(payload); });
     }
 
     void open()
@@ -143,6 +147,7 @@ public:
 
     FakePointerWatcher pointer;
     FakeCompositorProbe compositor{false};
+    KeyboardOwner keyboard{&front};
     PickerWindow::Services services;
     PickerWindow::Timings timings;
     ScratchBoardLibrary boards;

@@ -17,6 +17,7 @@
 #include "platform/fake/FakePointerWatcher.h"
 #include "platform/fake/FakeWindowDesktops.h"
 #include "ui/AppNotifications.h"
+#include "ui/KeyboardOwner.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -61,6 +64,13 @@ protected:
         queue = std::make_unique<PasteQueue>(*store);
         makePicker();
     }
+    // The picker goes first: its window hands the keyboard back as it
+    // goes, which the recording front would note in a list gone by then.
+    void TearDown() override
+    {
+        recordingFront.onActivate = {};
+        picker.reset();
+    }
 
     void makePicker()
     {
@@ -89,6 +99,7 @@ protected:
         services.showQueueBadge = [this] { events.append(QStringLiteral("badge")); };
         services.boards.library = boards.get();
         services.dialogState = &PickerDialogState::shared();
+        services.keyboard = &keyboard;
         services.closePreviews = [this] { ++previewCloses; };
         services.timings = timings;
         picker = std::make_unique<PickerWindow>(services);
@@ -97,10 +108,19 @@ protected:
                               .arg(picker->window()->isVisible())
                               .arg(pasteboard.writeCount()));
         };
-        picker->setPasteScheduler([this](std::chrono::milliseconds delay) {
-            events.append(QStringLiteral("schedule %1ms").arg(delay.count()));
+        // A pick's paste, as the paste line is handed it: what, and where to.
+        picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place& place) {
+            pasted = QString::fromUtf8(payload.value(QStringLiteral("text/plain;charset=utf-8")).value_or(QByteArray()));
+            events.append(QStringLiteral("paste to %1").arg(placeName(place)));
         });
-        recordingFront.onActivate = [this](quint64 id) { events.append(QStringLiteral("activate %1").arg(id)); };
+        // The programs asked to take the keyboard; the owner asking again
+        // for the picker itself (a busy machine confirms it late) is none.
+        recordingFront.onActivate = [this](quint64 id) {
+            const QWindowList ours = QGuiApplication::allWindows();
+            const auto isOurs = [id](QWindow* w) { return w->handle() && quint64(w->winId()) == id; };
+            if (std::none_of(ours.begin(), ours.end(), isOurs))
+                events.append(QStringLiteral("activate %1").arg(id));
+        };
     }
 
     QWindow* window() const { return picker->window()->windowHandle(); }
@@ -108,6 +128,17 @@ protected:
     PickerViewModel& model() const { return *picker->viewModel(); }
 
     QRect frame() const { return picker->window()->frameGeometry(); }
+    static QString placeName(const KeyboardOwner::Place& place)
+    {
+        switch (place.kind) {
+        case KeyboardOwner::Place::Kind::program:
+            return QString::number(place.program->windowId);
+        case KeyboardOwner::Place::Kind::nowhere:
+            return QStringLiteral("nowhere");
+        default:
+            return QStringLiteral("elsewhere");
+        }
+    }
     QString writtenText() const
     {
         const auto payload = pasteboard.lastWritten();
@@ -116,6 +147,7 @@ protected:
     }
 
     RecordingFront recordingFront;
+    KeyboardOwner keyboard{&recordingFront};
     FakePointerWatcher pointer;
     FakeCompositorProbe compositor{false};
     FakeWindowDesktops desktops;
@@ -124,6 +156,7 @@ protected:
     ScratchBoardLibrary boards;
     std::unique_ptr<PickerWindow> picker;
     QStringList events;
+    QString pasted; // the text of the last pick handed on
     QStringList toasts;
     QList<QList<ClipboardItem>> mergeCalls;
     int boardSkips = 0;
@@ -132,22 +165,24 @@ protected:
 
 // --- Hand-off ---------------------------------------------------------------
 
-TEST_F(PickerWindowTest, APickIsWrittenHiddenDismissedActivatedThenPastedLater)
+// A pick joins the paste line while the picker still has the keyboard,
+// bound for the window the picker was opened over; then the keyboard goes
+// back there as the picker goes, before the application hears of the close.
+TEST_F(PickerWindowTest, APickGoesToTheLineThenTheKeyboardGoesBackAndThePickerGoes)
 {
     store->setItems(texts(3));
     picker->showPicker();
-    ASSERT_TRUE(PickerWindow::isActuallyVisible());
+    ASSERT_TRUE(PickerWindow::isOnScreen());
 
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     key(Qt::Key_Return);
     QCoreApplication::processEvents(); // the queued Return is handled on the next turn
 
-    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("activate 1001"),
-                                   QStringLiteral("schedule 300ms")}));
-    ASSERT_TRUE(pasteboard.lastWritten().has_value());
-    EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
-    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("paste to 1001"), QStringLiteral("activate 1001"),
+                                   QStringLiteral("dismiss visible=0 written=0")}));
+    EXPECT_EQ(pasted, QStringLiteral("item 1"));
+    EXPECT_FALSE(PickerWindow::isOnScreen());
     EXPECT_FALSE(picker->previousApp().has_value()) << "the next opening reads the front window again";
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=select")));
 }
@@ -171,7 +206,7 @@ TEST_F(PickerWindowTest, APickOfAPictureWhoseFileWentLeavesThePickerAndTheClipbo
     key(Qt::Key_Down);
     key(Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(PickerWindow::isActuallyVisible());
+    EXPECT_TRUE(PickerWindow::isOnScreen());
     EXPECT_TRUE(events.isEmpty()) << events.join(u'|').toStdString();
     EXPECT_EQ(pasteboard.writeCount(), writes);
     EXPECT_EQ(told.size(), 1);
@@ -179,50 +214,26 @@ TEST_F(PickerWindowTest, APickOfAPictureWhoseFileWentLeavesThePickerAndTheClipbo
     key(Qt::Key_Down);
     key(Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_EQ(writtenText(), QStringLiteral("words")) << "another choice still pastes";
-    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+    EXPECT_EQ(pasted, QStringLiteral("words")) << "another choice still pastes";
+    EXPECT_FALSE(PickerWindow::isOnScreen());
 }
 
-TEST_F(PickerWindowTest, TwoPicksWithinTheDelayPasteOnceTheLaterOne)
-{
-    FakeGlobalKeyboard keyboard;
-    KeyboardMonitor::Services services;
-    services.keyboard = &keyboard;
-    services.frontApplication = &recordingFront;
-    KeyboardMonitor monitor(services);
-    // Long enough that both picks land within it even on a loaded machine.
-    timings.pasteDelay = 1000ms;
-    makePicker();
-    picker->setPasteScheduler(monitor.pasteScheduler());
-    store->setItems(texts(2));
-
-    picker->showPicker();
-    key(Qt::Key_1);
-    QCoreApplication::processEvents();
-    picker->showPicker();
-    key(Qt::Key_2);
-    QCoreApplication::processEvents();
-
-    ASSERT_TRUE(waitUntil([&] { return !keyboard.postedStrokes().isEmpty(); }, 30000));
-    ASSERT_TRUE(waitPastTimers(200));
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{Qt::CTRL | Qt::Key_V});
-    EXPECT_EQ(writtenText(), QStringLiteral("item 1"));
-}
-
-TEST_F(PickerWindowTest, WithoutAPreviousWindowTheItemIsWrittenButNothingIsPasted)
+// Without a window to go back to, the pick goes nowhere: the line leaves
+// the item on the clipboard and types nothing.
+TEST_F(PickerWindowTest, WithoutAPreviousWindowThePickGoesNowhere)
 {
     recordingFront.setFrontmost(std::nullopt);
     store->setItems(texts(2));
     picker->showPicker();
     picker->selectItem(store->items().first());
-    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=1")});
-    EXPECT_EQ(writtenText(), QStringLiteral("item 0"));
-    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("paste to nowhere"), QStringLiteral("dismiss visible=0 written=0")}));
+    EXPECT_EQ(pasted, QStringLiteral("item 0"));
+    EXPECT_FALSE(PickerWindow::isOnScreen());
 
     events.clear();
     picker->showPicker();
     picker->selectMultipleItems(store->items());
-    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=2")});
+    EXPECT_EQ(events, (QStringList{QStringLiteral("paste to nowhere"), QStringLiteral("dismiss visible=0 written=0")}));
 }
 
 TEST_F(PickerWindowTest, MultiplePasteQueueAndBoardNeedItems)
@@ -232,7 +243,7 @@ TEST_F(PickerWindowTest, MultiplePasteQueueAndBoardNeedItems)
     picker->startQueue({});
     picker->startBoardSession({});
     EXPECT_TRUE(events.isEmpty());
-    EXPECT_TRUE(PickerWindow::isActuallyVisible());
+    EXPECT_TRUE(PickerWindow::isOnScreen());
     EXPECT_EQ(pasteboard.writeCount(), 0);
 }
 
@@ -245,9 +256,9 @@ TEST_F(PickerWindowTest, PastingTheSelectionWritesItTogetherAndHandsOff)
     model().toggleSelection(items.at(0).id);
     key(Qt::Key_Return, Qt::ControlModifier);
 
-    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("activate 1001"),
-                                   QStringLiteral("schedule 300ms")}));
-    EXPECT_EQ(writtenText(), QStringLiteral("item 2\nitem 0"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("paste to 1001"), QStringLiteral("activate 1001"),
+                                   QStringLiteral("dismiss visible=0 written=0")}));
+    EXPECT_EQ(pasted, QStringLiteral("item 2\nitem 0"));
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=select-multi")));
 }
 
@@ -260,7 +271,7 @@ TEST_F(PickerWindowTest, TheQueueStartsWithTheBadgeAndNoPasteOfItsOwn)
 
     EXPECT_TRUE(queue->isActive());
     EXPECT_EQ(writtenText(), QStringLiteral("item 0"));
-    EXPECT_EQ(events, (QStringList{QStringLiteral("dismiss visible=0 written=1"), QStringLiteral("activate 1001"),
+    EXPECT_EQ(events, (QStringList{QStringLiteral("activate 1001"), QStringLiteral("dismiss visible=0 written=1"),
                                    QStringLiteral("badge")}));
 }
 
@@ -277,8 +288,8 @@ TEST_F(PickerWindowTest, BoardsReportTheItemsTheyCouldNotTake)
         boardSkips = c.skipped;
         picker->showPicker();
         picker->startBoardSession(texts(5));
-        EXPECT_EQ(events, (QStringList{QStringLiteral("board start"), QStringLiteral("dismiss visible=0 written=0"),
-                                       QStringLiteral("activate 1001"), QStringLiteral("board panel")}));
+        EXPECT_EQ(events, (QStringList{QStringLiteral("board start"), QStringLiteral("activate 1001"),
+                                       QStringLiteral("dismiss visible=0 written=0"), QStringLiteral("board panel")}));
         EXPECT_EQ(toasts, c.toasts);
     }
 }
@@ -435,9 +446,68 @@ TEST_F(PickerWindowTest, EveryWayThePickerGoesTakesItsPreviewsWithIt)
         previewCloses = 0;
         close();
         QCoreApplication::processEvents();
-        EXPECT_FALSE(PickerWindow::isActuallyVisible());
+        EXPECT_FALSE(PickerWindow::isOnScreen());
         EXPECT_GE(previewCloses, 1);
     }
+}
+
+// The window going by a path the picker did not start (the window
+// manager's close on Alt+F4, a hide from elsewhere, the keyboard going to
+// another program on Alt+Tab) closes the picker as Escape does: the answer
+// the keyboard thread reads says closed, the close is logged once and the
+// application is told once. Left open, the keyboard monitor would go on
+// treating every Ctrl+V as meant for a picker nobody sees.
+TEST_F(PickerWindowTest, EveryOtherWayTheWindowGoesClosesThePickerAsEscapeDoes)
+{
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+        QString reason;
+        bool keyboardBack; // the window the picker was opened over gets the keyboard back
+    };
+    const QList<Way> ways = {
+        {"the window manager's close", [&] { picker->window()->close(); }, QStringLiteral("window-close"), true},
+        {"a hide from elsewhere", [&] { picker->window()->hide(); }, QStringLiteral("hidden"), true},
+        {"the keyboard going to another program",
+         [&] {
+             recordingFront.setActiveWindow(kBrowser.windowId);
+             keyboard.whereTyping(); // as a paste asks, which notices the move
+         },
+         QStringLiteral("keyboard-elsewhere"), false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        picker->showPicker();
+        ASSERT_TRUE(PickerWindow::isOnScreen());
+        ASSERT_TRUE(waitUntil([&] { return !keyboard.isHandingOver(); }));
+        events.clear();
+        const qsizetype logged = log().count(QStringLiteral("PICKER_CLOSE | reason=") + way.reason);
+        way.go();
+        EXPECT_TRUE(waitUntil([&] { return !PickerWindow::isOnScreen(); }));
+        EXPECT_TRUE(waitPastPostedEvents());
+        EXPECT_FALSE(picker->window()->isVisible());
+        EXPECT_FALSE(pointer.isWatching()) << "no clicks are watched while the picker is closed";
+        EXPECT_EQ(events.filter(QStringLiteral("dismiss")), QStringList{QStringLiteral("dismiss visible=0 written=0")});
+        EXPECT_EQ(events.contains(QStringLiteral("activate 1001")), way.keyboardBack);
+        EXPECT_EQ(log().count(QStringLiteral("PICKER_CLOSE | reason=") + way.reason), logged + 1);
+    }
+    // And it opens again as ever.
+    picker->showPicker();
+    EXPECT_TRUE(PickerWindow::isOnScreen());
+    EXPECT_TRUE(picker->window()->isVisible());
+}
+
+// With a compositor the picker fades out: it counts as closed from the
+// moment the window manager asked, not once the fade is over.
+TEST_F(PickerWindowTest, AWindowManagersCloseDuringAFadeCountsAtOnce)
+{
+    compositor.setCompositing(true);
+    picker->showPicker();
+    picker->window()->close();
+    EXPECT_FALSE(PickerWindow::isOnScreen());
+    EXPECT_TRUE(picker->window()->isVisible()) << "still fading out";
+    EXPECT_TRUE(waitUntil([&] { return !picker->window()->isVisible(); }));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("activate 1001"), QStringLiteral("dismiss visible=1 written=0")}));
 }
 
 TEST_F(PickerWindowTest, EscapeClosesAndLogsIt)
@@ -446,9 +516,9 @@ TEST_F(PickerWindowTest, EscapeClosesAndLogsIt)
     key(Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_FALSE(picker->window()->isVisible());
-    EXPECT_EQ(events, QStringList{QStringLiteral("dismiss visible=0 written=0")});
+    // The keyboard goes back to the window the picker was opened over.
+    EXPECT_EQ(events, (QStringList{QStringLiteral("activate 1001"), QStringLiteral("dismiss visible=0 written=0")}));
     EXPECT_TRUE(log().contains(QStringLiteral("PICKER_CLOSE | reason=esc")));
-    EXPECT_TRUE(recordingFront.activations().isEmpty()) << "only a pick gives the focus back by itself";
 }
 
 TEST_F(PickerWindowTest, EscapeWithADialogOpenClosesTheDialogsOnly)
@@ -637,7 +707,7 @@ TEST_F(PickerWindowTest, FadesRunWithACompositorAndAShowDuringTheFadeOutKeepsThe
 
     picker->hidePicker();
     EXPECT_TRUE(picker->window()->isVisible()) << "still fading out";
-    EXPECT_FALSE(PickerWindow::isActuallyVisible());
+    EXPECT_FALSE(PickerWindow::isOnScreen());
     picker->showPicker();
     ASSERT_TRUE(waitPastTimers(200)); // past the cut-off fade's end
     EXPECT_TRUE(picker->window()->isVisible());
@@ -656,7 +726,8 @@ TEST_F(PickerWindowTest, WithoutACompositorTheWindowComesAndGoesAtOnce)
     EXPECT_EQ(picker->window()->windowOpacity(), 1.0);
     picker->hidePicker();
     EXPECT_FALSE(picker->window()->isVisible());
-    EXPECT_TRUE(events.isEmpty()) << "hiding neither logs nor reports a dismissal";
+    EXPECT_EQ(events, QStringList{QStringLiteral("activate 1001")}) << "hiding neither logs nor reports a dismissal";
+    EXPECT_FALSE(log().contains(QStringLiteral("PICKER_CLOSE")));
 }
 
 TEST_F(PickerWindowTest, TheSettingsButtonAsksTheApplicationAndLeavesThePickerOpen)

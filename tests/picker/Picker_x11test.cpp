@@ -6,12 +6,13 @@
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
-#include "app/KeyboardMonitor.h"
+#include "app/PasteLineHost.h"
 #include "picker/PickerView.h"
 #include "picker/PickerViewModel.h"
 #include "picker/SnippetEditorDialog.h"
 #include "picker/state/PickerNavState.h"
 #include "picker/PickerWindow.h"
+#include "ui/KeyboardOwner.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11CompositorProbe.h"
@@ -82,11 +83,6 @@ protected:
             items.append(ClipboardItem::makeText(QString::fromUtf8(text)));
         m_store->setItems(items);
 
-        KeyboardMonitor::Services keys;
-        keys.keyboard = &m_keyboard;
-        keys.frontApplication = &m_front;
-        m_monitor = std::make_unique<KeyboardMonitor>(keys);
-
         PickerWindow::Services services;
         services.store = m_store.get();
         services.frontApplication = &m_front;
@@ -95,8 +91,11 @@ protected:
         services.desktops = &m_desktops;
         services.defaults = &m_defaults;
         services.boards.library = m_boards.get();
+        services.keyboard = &m_keyboardOwner;
         m_picker = std::make_unique<PickerWindow>(services);
-        m_picker->setPasteScheduler(m_monitor->pasteScheduler());
+        m_picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place& place) {
+            m_pastes.paste(PasteRequest::Kind::pick, [payload]() -> PasteContent { return payload; }, place);
+        });
         m_picker->onDismiss = [this] { ++m_dismissals; };
     }
 
@@ -138,13 +137,14 @@ protected:
     QTemporaryDir m_dir;
     X11Pasteboard m_pasteboard;
     X11FrontApplication m_front;
+    KeyboardOwner m_keyboardOwner{&m_front};
     X11GlobalKeyboard m_keyboard;
     X11PointerWatcher m_pointer;
     X11CompositorProbe m_compositor;
     X11WindowDesktops m_desktops;
     UserDefaults m_defaults;
     std::unique_ptr<ClipboardManager> m_store;
-    std::unique_ptr<KeyboardMonitor> m_monitor;
+    PasteLineHost m_pastes{m_keyboard, m_pasteboard, &m_keyboardOwner};
     test::ScratchBoardLibrary m_boards;
     std::unique_ptr<PickerWindow> m_picker;
     std::unique_ptr<ForeignClient> m_target;

@@ -50,11 +50,13 @@ TEST(KeyStrokePlan, LiftsWhatWouldSpoilTheStrokeAndPutsBackTheUsersModifiers)
         KeyStrokePlan expected;
     } cases[] = {
         {"nothing held", Control, {}, {}, {{}, {CtrlL}, V, {}}},
-        {"right Ctrl held is used as it is", Control, keys({CtrlR}), {}, {{}, {}, V, {}}},
+        {"left Ctrl held: the stroke brings the right one of its own", Control, keys({CtrlL}), {}, {{}, {CtrlR}, V, {}}},
+        {"right Ctrl held: the left one", Control, keys({CtrlR}), {}, {{}, {CtrlL}, V, {}}},
+        {"both Ctrls held are used as they are", Control, keys({CtrlL, CtrlR}), {}, {{}, {}, V, {}}},
         {"Shift lifted for Ctrl+V", Control, keys({ShiftL}), {}, {{ShiftL}, {CtrlL}, V, {ShiftL}}},
-        {"held Ctrl+Shift+V: only V lifted, not put back", Control | Shift, keys({CtrlL, ShiftR, V}), keys({V}),
-         {{V}, {}, V, {}}},
-        {"Shift pressed for Ctrl+Shift+V", Control | Shift, keys({CtrlL}), {}, {{}, {ShiftL}, V, {}}},
+        {"held Ctrl+Shift+V: V lifted, not put back; Shift and Ctrl of its own", Control | Shift,
+         keys({CtrlL, ShiftR, V}), keys({V}), {{V}, {ShiftL, CtrlR}, V, {}}},
+        {"Shift pressed for Ctrl+Shift+V", Control | Shift, keys({CtrlL}), {}, {{}, {ShiftL, CtrlR}, V, {}}},
         {"board chord: its key lifted, Super and Alt lifted and put back", Control, keys({SuperL, AltL, Three}),
          keys({SuperL, AltL, Three}), {{Three, AltL, SuperL}, {CtrlL}, V, {AltL, SuperL}}},
         {"a held key of no chord is left alone", Control, keys({Three}), {}, {{}, {CtrlL}, V, {}}},

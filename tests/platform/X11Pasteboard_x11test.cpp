@@ -88,6 +88,7 @@ X11PasteboardOptions patientOptions()
 {
     X11PasteboardOptions options;
     options.targetTimeoutMs = 600000;
+    options.primaryReadTimeoutMs = 600000;
     return options;
 }
 
@@ -581,7 +582,6 @@ TEST_F(X11PasteboardTest, OwnWriteIsCountedOnceAndServedInEveryFormat)
     EXPECT_EQ(clipboardAs(QStringLiteral("UTF8_STRING")), QByteArray("own ✓"));
     EXPECT_EQ(clipboardAs(QStringLiteral("image/png")), png);
     EXPECT_EQ(clipboardAs(QStringLiteral("text/uri-list")), QByteArray("file:///etc/hosts\r\n"));
-    EXPECT_FALSE(clipboardAs(QStringLiteral("image/bmp")).isEmpty()); // converted by Qt from the decoded image
 
     // Events arrive in order: once the next foreign change is in, the
     // notification of our own write has been handled too.

@@ -5,6 +5,7 @@
 #include "SettingsFixture.h"
 #include "ui/AppNotifications.h"
 #include "app/SettingsOpener.h"
+#include "ui/KeyboardOwner.h"
 #include "settings/SettingsSidebar.h"
 
 #include <QAbstractScrollArea>
@@ -25,12 +26,15 @@ protected:
     // An opener that makes this fixture's window and counts the makings.
     std::unique_ptr<SettingsOpener> makeOpener()
     {
-        return std::make_unique<SettingsOpener>([this] {
-            ++windowsMade;
-            return std::make_unique<SettingsWindow>(services);
-        });
+        return std::make_unique<SettingsOpener>(
+            [this] {
+                ++windowsMade;
+                return std::make_unique<SettingsWindow>(services);
+            },
+            keyboard);
     }
     int windowsMade = 0;
+    KeyboardOwner keyboard{&front};
 };
 
 TEST_F(SettingsWindowTest, TheSidebarListsTheTabsThatExistInOrder)

@@ -10,6 +10,7 @@
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/BoardRowAccessible.h"
 #include "boards/panel/BoardRowControls.h"
+#include "boards/panel/FocusableBoardPanel.h"
 #include "ui/ActionButtonView.h"
 #include "ui/LabelChipView.h"
 #include "ui/LineClampedLabel.h"
@@ -306,7 +307,9 @@ void BoardItemRow::rebuildTextContent()
     layout->setSpacing(3);
     if (m_inlineEditing) {
         m_editor = new BoardInlineEditor(holder);
-        // A click into it takes the keyboard, should it have gone meanwhile.
+        // It gives back only the keyboard it took; a click into it takes
+        // the keyboard, should it have gone meanwhile.
+        FocusableBoardPanel::markAsBorrower(m_editor);
         makeKeyboardField(m_editor);
         layout->addWidget(m_editor);
         auto* hint = new QLabel(QStringLiteral("Return save \u00b7 Esc cancel"), holder);

@@ -77,8 +77,9 @@ protected:
 private:
     void release()
     {
+        // A field of a card or an editor gives back only what that took.
         if (FocusableBoardPanel* panel = boardPanelOf(m_field))
-            panel->giveKeyboardBack();
+            FocusableBoardPanel::isInBorrower(m_field) ? panel->returnBorrowedKeyboard() : panel->giveKeyboardBack();
     }
 
     QWidget* m_field;

@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -78,8 +79,36 @@ void FocusableBoardPanel::acceptOffer(quint64 windowId)
     takeKeyboard(m_keyboardEntry ? m_keyboardEntry() : nullptr);
 }
 
+namespace {
+
+const char* const kBorrower = "quorvaneBorrowsKeyboard";
+
+} // namespace
+
+void FocusableBoardPanel::markAsBorrower(QWidget* widget)
+{
+    if (widget)
+        widget->setProperty(kBorrower, true);
+}
+
+bool FocusableBoardPanel::isInBorrower(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (widget->property(kBorrower).toBool())
+            return true;
+    return false;
+}
+
 void FocusableBoardPanel::takeKeyboard(QWidget* field)
 {
+    const bool borrowing = isInBorrower(field);
+    // What the panel held before the first borrower stays noted beneath
+    // every borrower after it.
+    if (!borrowing)
+        m_heldForItself = true;
+    else if (!m_holdsKeyboard)
+        m_heldForItself = false;
+    m_lent = m_lent || borrowing;
     m_pendingField = field;
     m_allowsKey = true;
     m_holdsKeyboard = true;
@@ -88,14 +117,28 @@ void FocusableBoardPanel::takeKeyboard(QWidget* field)
         m_taking = true;
         m_owner->take(this, field);
         m_taking = false;
-    } else {
-        raise();
-        activateWindow();
     }
     if (isActiveWindow() && m_pendingField) {
         m_pendingField->setFocus(Qt::OtherFocusReason);
         m_pendingField.clear();
     }
+}
+
+void FocusableBoardPanel::returnBorrowedKeyboard()
+{
+    if (!m_lent)
+        return;
+    m_lent = false;
+    if (!m_heldForItself) {
+        giveKeyboardBack();
+        return;
+    }
+    // The panel had the keyboard before: it stays, on a control of the
+    // panel rather than on the borrower's, which is going.
+    m_pendingField.clear();
+    QWidget* focus = focusWidget();
+    if ((!focus || !focus->isVisible() || isInBorrower(focus)) && keyboardEntry())
+        keyboardEntry()->setFocus(Qt::OtherFocusReason);
 }
 
 void FocusableBoardPanel::giveKeyboardBack()
@@ -111,6 +154,8 @@ void FocusableBoardPanel::giveKeyboardBack()
 void FocusableBoardPanel::letGo()
 {
     m_holdsKeyboard = false;
+    m_heldForItself = false;
+    m_lent = false;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     applyFocusFlag();
@@ -134,6 +179,32 @@ bool FocusableBoardPanel::event(QEvent* event)
         m_pendingField.clear();
     }
     return QWidget::event(event);
+}
+
+void FocusableBoardPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_onScreen.exchange(true, std::memory_order_acq_rel))
+        Q_EMIT shownChanged(true);
+}
+
+void FocusableBoardPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_onScreen.exchange(false, std::memory_order_acq_rel))
+        Q_EMIT shownChanged(false);
+}
+
+void FocusableBoardPanel::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeHandler || !isVisible()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // The panel stays until its own close says it goes: a question about
+    // unsaved work may keep it.
+    event->ignore();
+    m_closeHandler();
 }
 
 void FocusableBoardPanel::moveEvent(QMoveEvent* event)

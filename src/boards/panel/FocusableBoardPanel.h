@@ -2,6 +2,8 @@
 
 #include <QPointer>
 #include <QWidget>
+
+#include <atomic>
 #include <functional>
 
 namespace quorvane {
@@ -21,6 +23,19 @@ class WindowFocusOffers;
 // keyboard comes back to the field that had it; once the user has moved
 // to another program, the panel holds nothing.
 //
+// A card over the panel (a dialog, a question) or an editor that opens in
+// it borrows the keyboard: marked with markAsBorrower(), it takes the
+// keyboard for a field of its own and, done, gives back exactly what it
+// took with returnBorrowedKeyboard(). The panel keeps the keyboard when it
+// held it before the borrower came (the user had come to the panel);
+// otherwise the keyboard goes back to what had it before the panel.
+//
+// It knows for itself whether it is on screen, an answer any thread may
+// read, flipped by its own show and hide. Asked to close by the window
+// manager (Alt+F4, its close) or close(), it leaves the answer to its
+// close handler: the board's own close, which asks before unsaved work
+// is lost.
+//
 // The focus switch is changed on the native window only: changing the
 // widget's window flags would hide and re-create the window.
 //
@@ -38,8 +53,10 @@ public:
     bool allowsKey() const { return m_allowsKey; }
     void setAllowsKey(bool allows);
 
-    // Who holds the keyboard; without it the keyboard goes back to
-    // whatever window the window manager picks.
+    // Who holds the keyboard: the panel takes it and gives it back only
+    // there. Without one (a panel on its own, pictured in a test) the
+    // panel asks nobody for it: its fields take the focus only while the
+    // panel is the active window already.
     void setKeyboardOwner(KeyboardOwner* owner);
     // Where the window manager's offers of the keyboard come from; none:
     // the panel gets the keyboard only when a field asks for it.
@@ -50,11 +67,29 @@ public:
     QWidget* keyboardEntry() const { return m_keyboardEntry ? m_keyboardEntry() : nullptr; }
 
     // Lets the panel take the keyboard and asks for activation; `field`
-    // gets the focus once the panel is active.
+    // gets the focus once the panel is active. A field of a borrower
+    // borrows it; any other is the panel's own hold.
     void takeKeyboard(QWidget* field = nullptr);
-    // Clears the field's focus and gives up the keyboard.
+    // Clears the field's focus and gives up the keyboard, whoever took it.
     void giveKeyboardBack();
+    // A borrower is done: the panel keeps the keyboard when it held it
+    // before the borrower took it, and gives it back otherwise. Nothing
+    // when nothing was borrowed.
+    void returnBorrowedKeyboard();
     bool holdsKeyboard() const { return m_holdsKeyboard; }
+    // A borrower has the keyboard now.
+    bool lendsKeyboard() const { return m_lent; }
+
+    // `widget` and what lies in it borrow the keyboard (see above).
+    static void markAsBorrower(QWidget* widget);
+    // `widget` lies in a borrower, or is one.
+    static bool isInBorrower(const QWidget* widget);
+
+    // On screen: from its show to its hide. Any thread.
+    bool isOnScreen() const { return m_onScreen.load(std::memory_order_acquire); }
+    // What a close the window manager or close() asks for does instead of
+    // hiding the panel; none: the panel hides.
+    void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
 
     // Told of every move and resize with the new frame.
     void setFrameObserver(std::function<void(const QRect&)> observer) { m_frameObserver = std::move(observer); }
@@ -62,9 +97,14 @@ public:
 Q_SIGNALS:
     // The panel gave its keyboard up, or lost it to another program.
     void keyboardLetGo();
+    // It came on screen, or left it, by whatever path.
+    void shownChanged(bool shown);
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -78,7 +118,12 @@ private:
 
     bool m_allowsKey = false;
     bool m_holdsKeyboard = false;
+    // The panel's own hold, under what a borrower took.
+    bool m_heldForItself = false;
+    bool m_lent = false;
     bool m_taking = false;
+    std::atomic<bool> m_onScreen{false};
+    std::function<void()> m_closeHandler;
     QPointer<KeyboardOwner> m_owner;
     QPointer<WindowFocusOffers> m_offers;
     std::function<QWidget*()> m_keyboardEntry;

@@ -22,6 +22,8 @@ PanelDialogLayer::PanelDialogLayer(QWidget* parent)
 {
     // What it covers is out of a screen reader's reach too.
     markAsCover(this);
+    // Its card gives back the keyboard it took, and no more.
+    FocusableBoardPanel::markAsBorrower(this);
     if (parent)
         parent->installEventFilter(this);
 }
@@ -121,7 +123,7 @@ void PanelDialogLayer::giveKeyboardBack()
 {
     moveKeyboardOffCard();
     if (FocusableBoardPanel* panel = boardPanelOf(this))
-        panel->giveKeyboardBack();
+        panel->returnBorrowedKeyboard();
 }
 
 void PanelDialogLayer::paintEvent(QPaintEvent*)

@@ -42,8 +42,9 @@ protected:
     // meanwhile; then runs `then`. Without a panel the target takes the
     // focus itself.
     void takeKeyboardNextTurn(QWidget* target, std::function<bool()> stillShown, std::function<void()> then = {});
-    // Hands the keyboard back to the window that had it before the panel,
-    // off the card's controls first (moveKeyboardOffCard).
+    // Gives back what the card took, off the card's controls first
+    // (moveKeyboardOffCard): the panel keeps the keyboard when it held it
+    // before the card came, else it goes back to what had it before.
     void giveKeyboardBack();
     // A card on its way out keeps none of its controls with the keyboard:
     // it goes back to the control of the panel that had it when the card

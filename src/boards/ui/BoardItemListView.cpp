@@ -442,6 +442,8 @@ BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
             return;
         if (wanted)
             panel->takeKeyboard(row->inlineEditor() ? static_cast<QWidget*>(row->inlineEditor()) : row);
+        else if (panel->lendsKeyboard())
+            panel->returnBorrowedKeyboard();
         else
             panel->giveKeyboardBack();
     });

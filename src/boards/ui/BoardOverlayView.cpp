@@ -158,7 +158,7 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
             // A dialog that follows takes the keyboard over.
             if (m_state.currentDialog() == BoardPanelState::Dialog::none)
                 if (FocusableBoardPanel* panel = boardPanelOf(this))
-                    panel->giveKeyboardBack();
+                    panel->returnBorrowedKeyboard();
             return;
         }
         // Asked for on the next turn: a dialog before this one that just
@@ -231,11 +231,11 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
         flags.openConfirm = step == BoardSaveFlow::Step::openConfirm;
         m_state.setDialogs(flags);
         layOverlays();
-        // The flow is done: the keyboard goes back unless a dialog that
-        // waited behind it shows now and takes it over.
+        // The flow is done: what its cards took goes back unless a dialog
+        // that waited behind it shows now and takes it over.
         if (step == BoardSaveFlow::Step::idle && m_state.currentDialog() == BoardPanelState::Dialog::none)
             if (FocusableBoardPanel* panel = boardPanelOf(this))
-                panel->giveKeyboardBack();
+                panel->returnBorrowedKeyboard();
     });
     connect(&m_state, &BoardPanelState::dialogChanged, this, &BoardOverlayView::refreshSaveLayerTurn);
 

@@ -38,6 +38,8 @@ std::optional<QRect> workArea(const QScreen* screen)
 
 } // namespace
 
+std::atomic<bool> BoardOverlayWindow::s_panelOnScreen{false};
+
 BoardOverlayWindow& BoardOverlayWindow::shared()
 {
     static BoardOverlayWindow* instance = new BoardOverlayWindow;
@@ -68,6 +70,11 @@ void BoardOverlayWindow::show()
             if (m_services.defaults)
                 BoardPanelFrame::saveFrame(*m_services.defaults, frame);
         });
+        // The window manager's close is the user's close.
+        panel->setCloseHandler([this] { attemptClose(); });
+        connect(panel, &FocusableBoardPanel::shownChanged, this,
+                [this, panel](bool shown) { followPanel(panel, shown); });
+        connect(panel, &QObject::destroyed, this, &BoardOverlayWindow::panelDestroyed);
         m_panel = panel;
     }
 
@@ -121,27 +128,70 @@ void BoardOverlayWindow::release()
     m_view = nullptr;
     if (FocusableBoardPanel* panel = m_panel) {
         m_panel = nullptr;
+        disconnect(panel, nullptr, this, nullptr);
         delete panel;
+        s_panelOnScreen.store(false, std::memory_order_release);
         Q_EMIT windowChanged(nullptr);
     }
 }
 
-void BoardOverlayWindow::close()
+void BoardOverlayWindow::endHotkeys()
 {
     if (BoardSession* session = m_services.session) {
         session->setActive(false);
         session->setLastPastedIndex(std::nullopt);
     }
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_STOP"));
+}
+
+void BoardOverlayWindow::close()
+{
+    endHotkeys();
     if (!m_panel)
         return;
     FocusableBoardPanel* panel = m_panel;
+    m_closing = true;
     panel->giveKeyboardBack();
     panel->setWindowOpacity(0.0);
     panel->hide();
+    m_closing = false;
+    disconnect(panel, nullptr, this, nullptr);
     panel->deleteLater();
     m_panel = nullptr;
     m_view = nullptr;
+    s_panelOnScreen.store(false, std::memory_order_release);
+    Q_EMIT windowChanged(nullptr);
+}
+
+void BoardOverlayWindow::attemptClose()
+{
+    if (m_view)
+        m_view->attemptClose();
+    else
+        close();
+}
+
+void BoardOverlayWindow::followPanel(const FocusableBoardPanel* panel, bool shown)
+{
+    if (panel != m_panel)
+        return;
+    s_panelOnScreen.store(shown, std::memory_order_release);
+    // Hidden by another path than the board's close (the window manager
+    // took it away, a hide from elsewhere): the board's keys would paste
+    // from a panel nobody sees.
+    if (!shown && !m_closing)
+        close();
+}
+
+void BoardOverlayWindow::panelDestroyed(QObject* panel)
+{
+    // Only the panel on screen is followed, and close() and release() stop
+    // following it before it goes: this one went by another hand.
+    Q_UNUSED(panel);
+    m_panel = nullptr;
+    m_view = nullptr;
+    s_panelOnScreen.store(false, std::memory_order_release);
+    endHotkeys();
     Q_EMIT windowChanged(nullptr);
 }
 

@@ -7,6 +7,8 @@
 
 #include <QObject>
 #include <QPointer>
+
+#include <atomic>
 #include <functional>
 
 namespace quorvane {
@@ -25,7 +27,12 @@ class WindowFocusOffers;
 // The board panel's controller: opens the floating panel over the program
 // the user works in (without taking its keyboard), closes it (which ends
 // the board hotkeys), remembers its frame and grows it to fit the items.
-// One per process; main thread only.
+// Every way the panel closes goes through the board's own close: the
+// window manager's close (Alt+F4) asks about unsaved work as the panel's
+// close button does, and a panel gone by any other path (hidden from
+// elsewhere, destroyed) ends the hotkeys too, so they never outlive it.
+// The open board's items stay in the session either way.
+// One per process; main thread only, but for isPanelOnScreen().
 class BoardOverlayWindow : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +67,12 @@ public:
     void show();
     // The close action: the hotkeys stop, the panel goes at once.
     void close();
+    // The user's close: at once when nothing would be lost, else after the
+    // panel's question; Cancel there keeps the panel and the board.
+    void attemptClose();
+    // Whether the board panel is on screen, as the panel's own show and
+    // hide last said. Any thread: read by the keyboard monitor.
+    static bool isPanelOnScreen() { return s_panelOnScreen.load(std::memory_order_acquire); }
     // Grows the panel downwards to show the session's items; never shrinks it.
     void resizeToFitItems();
 
@@ -73,10 +86,21 @@ Q_SIGNALS:
 private:
     BoardOverlayWindow() = default;
     UserDefaults& defaults() const;
+    // The panel came on screen or left it; left by a path other than the
+    // board's close, the board's close follows.
+    void followPanel(const FocusableBoardPanel* panel, bool shown);
+    // The panel is gone without a close of ours (deleted elsewhere).
+    void panelDestroyed(QObject* panel);
+    // The board hotkeys end, and the log says so.
+    void endHotkeys();
+
+    static std::atomic<bool> s_panelOnScreen;
 
     Services m_services;
     QPointer<FocusableBoardPanel> m_panel;
     QPointer<BoardOverlayView> m_view;
+    // close() hides the panel itself: that hide is no reason to close.
+    bool m_closing = false;
 };
 
 } // namespace quorvane

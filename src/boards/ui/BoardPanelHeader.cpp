@@ -127,6 +127,8 @@ BoardPanelHeader::BoardPanelHeader(BoardPanelState& state, QWidget* parent)
     m_titleField->setFrame(false);
     m_titleField->setFont(Theme::font(14));
     m_titleField->hide();
+    // The rename gives back only the keyboard it took.
+    FocusableBoardPanel::markAsBorrower(m_titleField);
     makeKeyboardField(m_titleField, [this] {
         m_state.cancelTitleRename();
     });
@@ -144,7 +146,7 @@ BoardPanelHeader::BoardPanelHeader(BoardPanelState& state, QWidget* parent)
                 return;
             const QWidget* focus = panel->focusWidget();
             if (!focus || !focus->hasFocus() || !focus->testAttribute(Qt::WA_InputMethodEnabled))
-                panel->giveKeyboardBack();
+                panel->returnBorrowedKeyboard();
         });
     });
     row->addWidget(m_titleField);

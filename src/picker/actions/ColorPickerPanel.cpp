@@ -22,6 +22,7 @@ namespace quorvane {
 ColorPickerPanel::ColorPickerPanel(ActionResults& results, Services services, QObject* parent)
     : QObject(parent), m_results(results), m_services(std::move(services))
 {
+    Q_ASSERT(m_services.keyboard);
 }
 
 ColorPickerPanel::~ColorPickerPanel() = default;
@@ -66,12 +67,7 @@ void ColorPickerPanel::show(const ClipboardItem& item)
     window->setGeometry(frame);
     window->installEventFilter(this);
     window->show();
-    if (m_services.keyboard) {
-        m_services.keyboard->take(window);
-    } else {
-        window->raise();
-        window->activateWindow();
-    }
+    m_services.keyboard->take(window);
     m_panel = window;
 }
 

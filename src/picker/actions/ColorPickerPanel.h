@@ -37,7 +37,7 @@ public:
         // The picker's window while it is on screen and not on its way out.
         std::function<QWindow*()> pickerWindow;
         // Takes the keyboard for the window and gives it back to what had
-        // it when the window closes.
+        // it when the window closes (required).
         KeyboardOwner* keyboard = nullptr;
     };
 

@@ -138,12 +138,7 @@ void PreviewWindowController::present(std::optional<PreviewContent> content, con
     window.winId(); // the native window, to name its owner
     window.windowHandle()->setTransientParent(picker);
     window.show();
-    if (m_services.keyboard) {
-        m_services.keyboard->take(&window);
-    } else {
-        window.raise();
-        window.activateWindow();
-    }
+    m_services.keyboard->take(&window);
 }
 
 PreviewWindow& PreviewWindowController::ensureWindow()

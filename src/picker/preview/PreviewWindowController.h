@@ -52,7 +52,7 @@ public:
         // screen of the window the user works in; none: the pointer's.
         FrontApplication* frontApplication = nullptr;
         // Takes the keyboard for the preview and gives it back to what had
-        // it when the preview closes, however it closes.
+        // it when the preview closes, however it closes (required).
         KeyboardOwner* keyboard = nullptr;
     };
 

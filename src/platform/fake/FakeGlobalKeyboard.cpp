@@ -105,6 +105,8 @@ bool FakeGlobalKeyboard::postStroke(const KeyChord& chord)
     if (!isAvailable())
         return false;
     m_strokes.append(chord);
+    if (m_strokeWatcher)
+        m_strokeWatcher(chord);
     if (isHoldingKeyboard())
         endedByStroke();
     return m_strokesSucceed;
@@ -134,16 +136,27 @@ void FakeGlobalKeyboard::setEventHandler(EventHandler handler)
     }
 }
 
+quint64 FakeGlobalKeyboard::holdKeys()
+{
+    if (!isAvailable())
+        return 0;
+    m_holds.emplace(++m_lastHold, m_now + keysHeldLimit);
+    return m_lastHold;
+}
+
 void FakeGlobalKeyboard::letGoOfKeys(quint64 keysHeld)
 {
-    if (m_holds.erase(keysHeld) && m_holds.empty())
+    // While the chord that began it is down, its own grab goes on until its
+    // key comes up.
+    if (m_holds.erase(keysHeld) && m_holds.empty() && m_holdingKey == Qt::Key_unknown)
         endedByStroke();
 }
 
 void FakeGlobalKeyboard::advance(std::chrono::milliseconds by)
 {
     m_now += by;
-    if (std::erase_if(m_holds, [&](const auto& hold) { return hold.second <= m_now; }) && m_holds.empty())
+    if (std::erase_if(m_holds, [&](const auto& hold) { return hold.second <= m_now; }) && m_holds.empty()
+        && m_holdingKey == Qt::Key_unknown)
         endedByStroke();
 }
 

@@ -18,7 +18,7 @@ namespace quorvane {
 // recorded, and like the real one ends such a hold with endedByStroke
 // releases, delivered after the handler that asked for the stroke returns.
 // A press of a holding chord holds every key until letGoOfKeys() or until
-// advance() passes keysHeldLimit.
+// advance() passes keysHeldLimit. Made for one thread: the tests' own.
 class FakeGlobalKeyboard : public GlobalKeyboard {
     Q_OBJECT
 public:
@@ -31,9 +31,11 @@ public:
     QList<GrabResult> setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys) override;
     QList<GrabResult> grabs() const override { return m_grabs; }
     bool postStroke(const KeyChord& chord) override;
+    quint64 holdKeys() override;
     void letGoOfKeys(quint64 keysHeld) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
     Qt::KeyboardModifiers heldModifiers() override { return m_heldModifiers; }
+    std::optional<FocusedWindow> focusedWindow() override { return m_focused; }
 
     // What the desktop does.
     void setUnavailable(const QString& reason) { m_reason = reason; }
@@ -42,6 +44,10 @@ public:
     void setGrabOutcome(const KeyChord& chord, GrabStatus status) { m_outcomes.insert(chord.toCombined(), status); }
     void setOtherWindowHoldsKeyboardGrab(std::optional<bool> held) { m_otherHoldsGrab = held; }
     void setStrokesSucceed(bool succeed) { m_strokesSucceed = succeed; }
+    // The window that has the keyboard focus.
+    void setFocusedWindow(std::optional<FocusedWindow> focused) { m_focused = std::move(focused); }
+    // Told of every stroke typed, as it is typed.
+    void setStrokeWatcher(std::function<void(const KeyChord&)> watcher) { m_strokeWatcher = std::move(watcher); }
     // The modifier keys the user holds down, apart from the chords typed
     // with press() (none unless set).
     void setHeldModifiers(Qt::KeyboardModifiers held) { m_heldModifiers = held; }
@@ -82,6 +88,9 @@ private:
     Qt::KeyboardModifiers m_heldModifiers;
     int m_setGrabsCalls = 0;
     QList<KeyChord> m_strokes;
+    // Another program's window has the keyboard, as it mostly does.
+    std::optional<FocusedWindow> m_focused = FocusedWindow{0x1000, 4242, QStringLiteral("TextEditor")};
+    std::function<void(const KeyChord&)> m_strokeWatcher;
 
     void endedByStroke();
 

@@ -14,11 +14,13 @@ qint64 FakePasteboard::write(const PasteboardPayload& payload)
     m_contents = PasteboardFormats::contentsFromPayload(payload);
     m_lastWritten = payload;
     ++m_writeCount;
+    m_server.offer(ClipboardServer::Selection::clipboard, payload);
     return ++m_changeCount;
 }
 
 void FakePasteboard::simulateCopy(const PasteboardContents& contents)
 {
+    m_server.takeSelection(); // another program holds the clipboard now
     if (contents.origin && !mayRead(*contents.origin)) {
         m_contents = PasteboardContents();
         m_contents.origin = contents.origin;

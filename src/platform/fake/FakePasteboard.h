@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Pasteboard.h"
+#include "platform/fake/FakeClipboardServer.h"
 
 #include <functional>
 #include <optional>
@@ -9,7 +10,8 @@
 namespace quorvane {
 
 // An in-memory clipboard for logic tests. Another program's copy is
-// simulated with simulateCopy(); writes are recorded.
+// simulated with simulateCopy(); writes are recorded, and served by an
+// in-memory clipboard server as the real ones are.
 class FakePasteboard : public Pasteboard {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ public:
     void setReadMarkedContents(bool read) override { m_readMarked = read; }
     bool isAvailable() const override { return m_available; }
     bool reportsEveryChange() const override { return m_reportsEveryChange; }
+    FakeClipboardServer* server() override { return &m_server; }
 
     // Another program copied `contents`: the count rises and changed() is
     // emitted. Like the real clipboard, a change the read gate turns away
@@ -64,6 +67,7 @@ public:
     void simulateUnreportedCopy(const PasteboardContents& contents);
 
 private:
+    FakeClipboardServer m_server;
     qint64 m_changeCount = 0;
     PasteboardContents m_contents;
     std::optional<PasteboardPayload> m_lastWritten;

@@ -37,12 +37,19 @@ std::optional<KeyStrokePlan> KeyStrokePlan::make(const X11KeyMap& map, unsigned 
             continue;
         const std::vector<unsigned>& keys = map.modifierKeys(index);
         if (bit & mask) {
+            // A key of its own, pressed and let go with the stroke: the
+            // user may let go of theirs in the middle of it, and the
+            // stroke would type a bare V.
+            const auto own = std::find_if(keys.begin(), keys.end(),
+                                          [&](unsigned code) { return !isDown(code) && code != keycode; });
+            if (own != keys.end()) {
+                plan.press.push_back(*own);
+                continue;
+            }
+            // Every key of it is held: used as it is.
             if (std::any_of(keys.begin(), keys.end(), isDown))
                 continue;
-            if (keys.empty())
-                return std::nullopt;
-            plan.press.push_back(keys.front());
-            continue;
+            return std::nullopt;
         }
         for (unsigned code : keys) {
             if (isDown(code) && code != keycode && !contains(plan.restore, code)) {

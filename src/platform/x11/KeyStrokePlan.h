@@ -16,9 +16,12 @@ using KeysDown = std::bitset<256>;
 // A program reads the modifiers from the keyboard's state, not from the
 // stroke, so a Shift or Alt still held by the user would turn Ctrl+V into
 // Ctrl+Shift+V or Ctrl+Alt+V, which do not paste. Such modifiers are lifted
-// for the stroke and pressed again after it. A modifier of the stroke that
-// is already held is used as it is: pressing it again and letting it go
-// would release the user's key. The stroke's own key, and the keys of the
+// for the stroke and pressed again after it. A modifier of the stroke comes
+// from a key of its own that the user does not hold (the right Ctrl while
+// the left one is down), pressed and let go with the stroke: the stroke does
+// not lean on the user's key, which may come up in the middle of it, and
+// leaves that key as it was. Only when every key of that modifier is held
+// is the user's used as it is. The stroke's own key, and the keys of the
 // chord that asked for the stroke (`chordKeys`, such as the 3 of Super+Alt+3),
 // are lifted when held and left up: pressing them again, or letting them
 // auto-repeat, would type them or set the chord off anew. Lock bits (Caps

@@ -4,6 +4,7 @@
 #include "platform/x11/X11ClientPid.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ErrorTrap.h"
+#include "platform/x11/X11WindowQueries.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,111 +20,9 @@
 
 namespace quorvane {
 
+using namespace x11;
+
 namespace {
-
-// One property's raw value; absent when the window or property is gone.
-struct Property {
-    Atom type = None;
-    int format = 0;
-    QByteArray data; // format 32 values are native longs
-    unsigned long count = 0;
-};
-
-std::optional<Property> readProperty(Display* dpy, Window window, Atom property, Atom type = AnyPropertyType,
-                                     long maxLongs = 1 << 16)
-{
-    X11ErrorTrap trap(dpy);
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(dpy, window, property, 0, maxLongs, False, type, &actualType, &format,
-                                          &count, &after, &data);
-    std::optional<Property> result;
-    if (status == Success && trap.errorCode() == 0 && actualType != None) {
-        const int unit = format == 32 ? int(sizeof(long)) : format / 8;
-        result = Property{actualType, format, QByteArray(reinterpret_cast<const char*>(data), qsizetype(count) * unit),
-                          count};
-    }
-    if (data)
-        XFree(data);
-    return result;
-}
-
-std::optional<Window> windowProperty(Display* dpy, Window window, Atom property)
-{
-    const auto p = readProperty(dpy, window, property, XA_WINDOW, 1);
-    if (!p || p->format != 32 || p->count < 1)
-        return std::nullopt;
-    return *reinterpret_cast<const Window*>(p->data.constData());
-}
-
-// A text property (UTF8_STRING or STRING); empty when absent.
-QString textProperty(Display* dpy, Window window, const char* name)
-{
-    const auto p = readProperty(dpy, window, XInternAtom(dpy, name, False), AnyPropertyType, 256);
-    if (!p || p->format != 8)
-        return {};
-    return QString::fromUtf8(p->data).section(QLatin1Char('\0'), 0, 0).trimmed();
-}
-
-QList<Window> windowListProperty(Display* dpy, Window window, Atom property)
-{
-    const auto p = readProperty(dpy, window, property, XA_WINDOW);
-    if (!p || p->format != 32)
-        return {};
-    const auto* ids = reinterpret_cast<const Window*>(p->data.constData());
-    return QList<Window>(ids, ids + p->count);
-}
-
-// Where the window lies on the root window; empty when it is gone.
-QRect rootGeometry(Display* dpy, Window window)
-{
-    X11ErrorTrap trap(dpy);
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(dpy, window, &attributes) || trap.errorCode() != 0)
-        return {};
-    int x = 0;
-    int y = 0;
-    Window child = None;
-    if (!XTranslateCoordinates(dpy, window, attributes.root, 0, 0, &x, &y, &child) || trap.errorCode() != 0)
-        return {};
-    return QRect(x, y, attributes.width, attributes.height);
-}
-
-bool windowExists(Display* dpy, Window window)
-{
-    if (window == None)
-        return false;
-    X11ErrorTrap trap(dpy);
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(dpy, window, &attributes) != 0 && trap.errorCode() == 0;
-}
-
-// The window's parent; nothing once the window is gone.
-std::optional<Window> parentOf(Display* dpy, Window window)
-{
-    Window rootReturn = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    X11ErrorTrap trap(dpy);
-    const Status ok = XQueryTree(dpy, window, &rootReturn, &parent, &children, &count);
-    if (children)
-        XFree(children);
-    if (!ok || trap.errorCode() != 0)
-        return std::nullopt;
-    return parent;
-}
-
-bool isViewable(Display* dpy, Window window)
-{
-    X11ErrorTrap trap(dpy);
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(dpy, window, &attributes) != 0 && trap.errorCode() == 0
-        && attributes.map_state == IsViewable;
-}
 
 // Server times are 32-bit milliseconds that wrap round every 49 days.
 bool serverTimeNotAfter(quint64 a, quint64 b)
@@ -226,10 +125,8 @@ void X11FrontApplication::noteActivation(unsigned long window, quint64 time)
 
 std::optional<qint64> X11FrontApplication::pidOf(unsigned long window)
 {
-    const Atom netWmPid = XInternAtom(m_display, "_NET_WM_PID", False);
-    if (const auto pid = readProperty(m_display, window, netWmPid, XA_CARDINAL, 1);
-        pid && pid->format == 32 && pid->count == 1)
-        return qint64(*reinterpret_cast<const unsigned long*>(pid->data.constData()));
+    if (const auto pid = claimedPid(m_display, window))
+        return pid;
     return clientPidOfWindow(m_display, window);
 }
 
@@ -275,27 +172,7 @@ unsigned long X11FrontApplication::currentActiveWindow()
         // Until the first activation after the manager started the
         // property is absent: the focus tells as much.
     }
-    return focusedClient();
-}
-
-unsigned long X11FrontApplication::focusedClient()
-{
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(m_display, &focus, &revert);
-    const Window root = DefaultRootWindow(m_display);
-    if (focus == PointerRoot) {
-        // Keys go to whichever window is under the pointer.
-        Window rootReturn = None;
-        Window child = None;
-        int rootX = 0, rootY = 0, x = 0, y = 0;
-        unsigned int mask = 0;
-        XQueryPointer(m_display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
-        focus = child;
-    }
-    if (focus == None || focus == root)
-        return None;
-    return clientWindowOf(focus);
+    return focusedClient(m_display);
 }
 
 unsigned long X11FrontApplication::windowWithKeyboard()
@@ -308,53 +185,11 @@ unsigned long X11FrontApplication::windowWithKeyboard()
     // the focus (the manager's own window, a menu, nothing) leaves the
     // manager's word.
     if (hasEwmhWindowManager()) {
-        const Window focused = focusedClient();
-        if (focused != None && hasProperty(focused, XInternAtom(m_display, "WM_STATE", False)))
+        const Window focused = focusedClient(m_display);
+        if (focused != None && hasProperty(m_display, focused, XInternAtom(m_display, "WM_STATE", False)))
             return focused;
     }
     return currentActiveWindow();
-}
-
-bool X11FrontApplication::hasProperty(unsigned long window, unsigned long property)
-{
-    return readProperty(m_display, window, property, AnyPropertyType, 1).has_value();
-}
-
-unsigned long X11FrontApplication::clientWindowOf(unsigned long window)
-{
-    // The focus may sit on a child of the application's window, or on the
-    // frame a reparenting manager put around it. The application's own
-    // top-level carries WM_STATE (set by a manager) or at least WM_CLASS.
-    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
-    const Window root = DefaultRootWindow(m_display);
-    Window topLevel = None;
-    for (Window w = window; w != None && w != root;) {
-        if (hasProperty(w, wmState) || hasProperty(w, XA_WM_CLASS))
-            return w;
-        const std::optional<Window> parent = parentOf(m_display, w);
-        if (!parent)
-            return None;
-        topLevel = w;
-        w = *parent;
-    }
-    // A frame: search below it for the client.
-    std::deque<Window> queue{topLevel};
-    while (!queue.empty() && queue.size() < 4096) {
-        const Window w = queue.front();
-        queue.pop_front();
-        if (hasProperty(w, wmState))
-            return w;
-        Window rootReturn = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        X11ErrorTrap trap(m_display);
-        if (XQueryTree(m_display, w, &rootReturn, &parent, &children, &count) && trap.errorCode() == 0)
-            queue.insert(queue.end(), children, children + count);
-        if (children)
-            XFree(children);
-    }
-    return topLevel;
 }
 
 std::optional<FrontApp> X11FrontApplication::frontmost()
@@ -550,9 +385,9 @@ unsigned long X11FrontApplication::clientOfOwner(unsigned long owner, std::optio
     const bool managed = hasEwmhWindowManager();
     const Window root = DefaultRootWindow(m_display);
     for (Window w = owner; w != None && w != root;) {
-        if (hasProperty(w, wmState))
+        if (hasProperty(m_display, w, wmState))
             return w;
-        if (!managed && hasProperty(w, XA_WM_CLASS) && isViewable(m_display, w))
+        if (!managed && hasProperty(m_display, w, XA_WM_CLASS) && isViewable(m_display, w))
             return w;
         const std::optional<Window> parent = parentOf(m_display, w);
         if (!parent)
@@ -604,7 +439,7 @@ QList<unsigned long> X11FrontApplication::topLevelClients()
     if (XQueryTree(m_display, DefaultRootWindow(m_display), &rootReturn, &parent, &children, &count)
         && trap.errorCode() == 0) {
         for (unsigned int i = 0; i < count; ++i)
-            if (isViewable(m_display, children[i]) && hasProperty(children[i], XA_WM_CLASS))
+            if (isViewable(m_display, children[i]) && hasProperty(m_display, children[i], XA_WM_CLASS))
                 clients.append(children[i]);
     }
     if (children)

@@ -70,13 +70,10 @@ private:
     unsigned long windowManagerCheckWindow();
     bool hasEwmhWindowManager();
     unsigned long currentActiveWindow();
-    unsigned long focusedClient();
     unsigned long windowWithKeyboard();
-    unsigned long clientWindowOf(unsigned long window);
     unsigned long clientOfOwner(unsigned long owner, std::optional<qint64> ownerPid);
     QList<unsigned long> topLevelClients();
     unsigned long mostRecentlyActive(const QList<unsigned long>& windows) const;
-    bool hasProperty(unsigned long window, unsigned long property);
 
     std::unique_ptr<X11Connection> m_connection;
     Display* m_display = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/x11/X11ConnectionLoss.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11KeyMap.h"
+#include "platform/x11/X11ClientPid.h"
+#include "platform/x11/X11WindowQueries.h"
 
 #include <QGuiApplication>
 
@@ -35,9 +37,11 @@ struct Grab {
     GrabStatus status = GrabStatus::Unavailable;
     unsigned keycode = 0;
     unsigned mask = 0;
-    // Its press holds every key (see KeyEvent::keysHeld). Grabbed in the
-    // server's sync mode: the press freezes the keyboard until we have
-    // taken it whole, so no key typed right after it slips past the hold.
+    // Its press holds every key (see KeyEvent::keysHeld): the keyboard
+    // thread takes the whole keyboard as it reads the press, while the
+    // chord's own grab still has it. Never the server's sync mode: that
+    // would freeze the desktop's keyboard until our process answers, and
+    // a stopped process never does.
     bool holdsKeys = false;
 };
 
@@ -282,11 +286,6 @@ bool X11GlobalKeyboard::Private::readEvents()
         case KeyPress:
         case KeyRelease:
             translate(ev.xkey);
-            // A holding chord's press froze the keyboard; by now it is held
-            // whole (or could not be), so let the keys move again. Without
-            // a freeze of ours this does nothing.
-            if (ev.type == KeyPress)
-                XAllowEvents(dpy, AsyncKeyboard, CurrentTime);
             break;
         case MappingNotify:
             if (ev.xmapping.request != MappingPointer) {
@@ -422,12 +421,16 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
             event.keysHeld = beginHold();
     } else {
         keysDown.reset(code);
-        // The server ends the chord's hold with this release, unless we
-        // hold every key: then later releases of keys still down come here.
+        // The server ends the chord's own grab with this release, unless
+        // we hold every key: then later releases of keys still down come
+        // here. A hold of every key ended while the chord was down ends
+        // now too: the whole keyboard was taken, which no release gives up.
         if (code == holdingKeycode) {
             holdingKeycode = 0;
-            if (holds.empty())
+            if (holds.empty()) {
                 keysDown.reset();
+                XUngrabKeyboard(dpy, CurrentTime);
+            }
         }
     }
     post(std::move(event));
@@ -510,8 +513,7 @@ void X11GlobalKeyboard::Private::grab(const QList<Grab*>& wanted)
             continue;
         traps.emplace_back(g, std::make_unique<X11ErrorTrap>(dpy));
         for (unsigned locks : keyMap.lockVariants())
-            XGrabKey(dpy, int(g->keycode), g->mask | locks, root, False, GrabModeAsync,
-                     g->holdsKeys ? GrabModeSync : GrabModeAsync);
+            XGrabKey(dpy, int(g->keycode), g->mask | locks, root, False, GrabModeAsync, GrabModeAsync);
     }
     if (traps.empty())
         return;
@@ -612,10 +614,15 @@ bool X11GlobalKeyboard::Private::takeKeyboardForHolds()
 }
 
 // The last hold ended: the keyboard goes back to the focused window, and
-// keys still down will come up there.
+// keys still down will come up there. While the chord that began a hold is
+// still down, its own grab goes on until its key comes up, as a grabbed
+// chord's does: given up now, each repeat of the key still held would be a
+// fresh press of the chord.
 void X11GlobalKeyboard::Private::endHolds()
 {
     holds.clear();
+    if (holdingKeycode != 0)
+        return;
     XUngrabKeyboard(dpy, CurrentTime);
     XSync(dpy, False);
     readEvents(); // may begin a new hold, which keeps the keys it has
@@ -827,6 +834,38 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
     if (lostGrabs)
         Q_EMIT grabsReestablished(regrabbed);
     return typed;
+}
+
+quint64 X11GlobalKeyboard::holdKeys()
+{
+    quint64 hold = 0;
+    {
+        std::lock_guard lock(d->xMutex);
+        if (!d->usable())
+            return 0;
+        hold = d->beginHold();
+        // Keys already on their way are read now, ahead of the hold's.
+        XSync(d->dpy, False);
+        d->readEvents();
+    }
+    d->wake();
+    return hold;
+}
+
+std::optional<GlobalKeyboard::FocusedWindow> X11GlobalKeyboard::focusedWindow()
+{
+    std::lock_guard lock(d->xMutex);
+    if (!d->usable())
+        return std::nullopt;
+    FocusedWindow focused;
+    focused.window = x11::focusedClient(d->dpy);
+    if (focused.window == 0)
+        return focused;
+    focused.pid = x11::claimedPid(d->dpy, focused.window);
+    if (!focused.pid)
+        focused.pid = clientPidOfWindow(d->dpy, focused.window);
+    focused.windowClass = x11::windowClass(d->dpy, focused.window);
+    return focused;
 }
 
 void X11GlobalKeyboard::letGoOfKeys(quint64 keysHeld)

@@ -30,9 +30,11 @@ public:
     QList<GrabResult> setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys) override;
     QList<GrabResult> grabs() const override;
     bool postStroke(const KeyChord& chord) override;
+    quint64 holdKeys() override;
     void letGoOfKeys(quint64 keysHeld) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
     Qt::KeyboardModifiers heldModifiers() override;
+    std::optional<FocusedWindow> focusedWindow() override;
 
 private:
     class Private;

@@ -4,21 +4,19 @@
 #include "platform/x11/X11ClientPid.h"
 #include "platform/x11/X11ClipboardKeeper.h"
 #include "platform/x11/X11ClipboardReader.h"
-#include "platform/x11/X11ClipboardWriter.h"
+#include "platform/x11/X11ClipboardServer.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ErrorTrap.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
 
-#include <xcb/xcb.h>
-
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <X11/Xatom.h>
@@ -27,47 +25,9 @@
 
 namespace quorvane {
 
-namespace {
-
-// Tells of every request for the data of a selection that Qt serves for us
-// (a program pasting it), other than for its list of targets.
-class SelectionReads : public QAbstractNativeEventFilter {
-public:
-    SelectionReads(unsigned long targets, unsigned long timestamp, std::function<void(unsigned long selection)> read)
-        : m_targets(targets), m_timestamp(timestamp), m_read(std::move(read))
-    {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~SelectionReads() override
-    {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
-            return false;
-        const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
-        if (request->target != m_targets && request->target != m_timestamp)
-            m_read(request->selection);
-        return false;
-    }
-
-private:
-    unsigned long m_targets;
-    unsigned long m_timestamp;
-    std::function<void(unsigned long selection)> m_read;
-};
-
-} // namespace
-
 class X11Pasteboard::Private {
 public:
-    Private(X11Pasteboard* q, const X11PasteboardOptions& options);
+    Private(X11Pasteboard* q, ClipboardServer* server, const X11PasteboardOptions& options);
     ~Private();
 
     void handleEvent(XEvent* event);
@@ -85,14 +45,26 @@ public:
     qint64 write(const PasteboardPayload& payload);
     bool ownedByThisProcess(Window owner, const std::optional<qint64>& pid) const;
     void readInitialContents();
+    // Puts `payload` on the clipboard through the server.
+    void offerClipboard(const PasteboardPayload& payload);
+    void rememberOffer(quint64 id);
+    void onDelivered(quint64 offer);
+    void onLost(quint64 offer);
 
     X11Pasteboard* q;
     X11PasteboardOptions options;
+    // Made here when none is handed in; destroyed after the keeper, so that
+    // it never asks us, going away, to keep what it held.
+    std::unique_ptr<X11ClipboardServer> ownServer;
+    ClipboardServer* server = nullptr;
+    // The latest offers we made (writes, keeping, lent PRIMARY): their
+    // deliveries are reads of ours, also when a newer offer came while
+    // one was still being sent.
+    std::set<quint64> ourOffers;
+    static constexpr std::size_t offersRemembered = 16;
     std::unique_ptr<X11Connection> connection;
     std::unique_ptr<X11ClipboardReader> reader;
     std::unique_ptr<X11ClipboardKeeper> keeper;
-    std::unique_ptr<X11ClipboardWriter> writer;
-    std::unique_ptr<X11ClipboardWriter> primaryWriter;
     Window window = None;
     Atom clipboardAtom = None;
     int xfixesEventBase = 0;
@@ -117,26 +89,19 @@ public:
     // event loop, at the newest owner, not a round trip for each.
     std::optional<XFixesSelectionNotifyEvent> pendingOwnerChange;
 
-    // A lent PRIMARY selection, and the user's own one to put back.
+    // A lent PRIMARY selection; the server puts the user's own one back.
     void lendPrimary(const QString& text, std::function<void(bool)> ready);
-    void claimPrimary(const QString& text, const std::function<void(bool)>& ready);
-    void primaryRead();
     void putPrimaryBack();
-    Window primaryWindow = None; // reads the user's selection, apart from the clipboard's reads
-    std::unique_ptr<X11ClipboardReader> primaryReader;
-    std::unique_ptr<SelectionReads> selectionReads;
-    bool lendingPrimary = false;
-    std::optional<QString> primaryBefore;
+    quint64 lentPrimary = 0;
     QTimer primaryBack;
     QTimer primaryBackAtLatest;
 };
 
-X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& options)
+X11Pasteboard::Private::Private(X11Pasteboard* q, ClipboardServer* server, const X11PasteboardOptions& options)
     : q(q)
     , options(options)
+    , server(server)
 {
-    writer = std::make_unique<X11ClipboardWriter>(nullptr, None);
-    primaryWriter = std::make_unique<X11ClipboardWriter>(nullptr, None, QClipboard::Selection);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     connection = std::make_unique<X11Connection>();
@@ -146,9 +111,13 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& op
     int errorBase = 0;
     if (!XFixesQueryExtension(dpy, &xfixesEventBase, &errorBase))
         return;
+    if (!this->server) {
+        X11ClipboardServerOptions serverOptions;
+        serverOptions.primaryReadTimeoutMs = options.primaryReadTimeoutMs;
+        ownServer = std::make_unique<X11ClipboardServer>(serverOptions);
+        this->server = ownServer.get();
+    }
     clipboardAtom = connection->internAtom("CLIPBOARD");
-    writer = std::make_unique<X11ClipboardWriter>(connection.get(), clipboardAtom);
-    primaryWriter = std::make_unique<X11ClipboardWriter>(connection.get(), XA_PRIMARY, QClipboard::Selection);
     // Never mapped: it only receives selection traffic.
     window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(dpy, window, PropertyChangeMask);
@@ -158,20 +127,10 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& op
     reader = std::make_unique<X11ClipboardReader>(*connection, window, clipboardAtom);
     reader->setTimeout(options.targetTimeoutMs);
     reader->setMaxBytes(options.maxTargetBytes);
-    primaryWindow = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
-    XSelectInput(dpy, primaryWindow, PropertyChangeMask);
-    primaryReader = std::make_unique<X11ClipboardReader>(*connection, primaryWindow, XA_PRIMARY);
-    // A selection the user made is short: one that is slow or huge is not
-    // worth holding a paste for.
-    primaryReader->setTimeout(std::min(options.targetTimeoutMs, 1000));
-    primaryReader->setMaxBytes(std::min(options.maxTargetBytes, qint64(4) << 20));
-    selectionReads = std::make_unique<SelectionReads>(
-        connection->internAtom("TARGETS"), connection->internAtom("TIMESTAMP"), [this](unsigned long selection) {
-            if (selection == XA_PRIMARY)
-                primaryRead();
-            if (selection == clipboardAtom || (selection == XA_PRIMARY && lendingPrimary))
-                Q_EMIT this->q->readByAnotherProgram();
-        });
+    // The server tells on its own thread; these run on ours.
+    QObject::connect(this->server, &ClipboardServer::delivered, q,
+                     [this](quint64 offer, const QString&) { onDelivered(offer); });
+    QObject::connect(this->server, &ClipboardServer::lost, q, [this](quint64 offer) { onLost(offer); });
     primaryBack.setSingleShot(true);
     primaryBack.setInterval(options.primaryBackAfterReadMs);
     QObject::connect(&primaryBack, &QTimer::timeout, q, [this] { putPrimaryBack(); });
@@ -185,8 +144,9 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, const X11PasteboardOptions& op
 
     if (options.keepContents) {
         keeper->enable();
-        // Qt asks the manager to save its clipboard when the application
-        // quits; that manager must not be us, as we could not answer then.
+        // Our clipboard server asks the manager to save what it holds when
+        // it goes at the end; that manager must not be us, as we could not
+        // answer then.
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, q,
                          [this] { keeper->disable(); });
     }
@@ -203,11 +163,7 @@ X11Pasteboard::Private::~Private()
     answerPendingSaves();
     keeper.reset(); // lets go of CLIPBOARD_MANAGER, answering what is left
     reader.reset();
-    selectionReads.reset();
-    primaryReader.reset();
-    writer.reset();
-    primaryWriter.reset();
-    XDestroyWindow(connection->display(), primaryWindow);
+    ownServer.reset();
     XDestroyWindow(connection->display(), window);
     XSync(connection->display(), False);
 }
@@ -240,84 +196,69 @@ void X11Pasteboard::Private::handleEvent(XEvent* event)
     }
     if (keeper->handleEvent(event))
         return;
-    if (primaryReader->handleEvent(event))
-        return;
     reader->handleEvent(event);
 }
 
 void X11Pasteboard::Private::lendPrimary(const QString& text, std::function<void(bool)> ready)
 {
     if (!available) {
-        claimPrimary(text, ready);
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+        ready(true);
         return;
     }
-    // Lent already and not yet read: what goes back stays the user's.
-    if (lendingPrimary || primaryReader->isReading()) {
-        primaryReader->abort();
-        claimPrimary(text, ready);
-        return;
-    }
-    const Window owner = XGetSelectionOwner(connection->display(), XA_PRIMARY);
-    if (owner == None) {
-        primaryBefore.reset();
-        claimPrimary(text, ready);
-        return;
-    }
-    if (QGuiApplication::clipboard()->ownsSelection()) {
-        // Ours (a selection in one of our fields): Qt answers at once.
-        const QString own = QGuiApplication::clipboard()->text(QClipboard::Selection);
-        primaryBefore = own.isEmpty() ? std::nullopt : std::optional<QString>(own);
-        claimPrimary(text, ready);
-        return;
-    }
-    primaryReader->start(CurrentTime, readMarked, [this, text, ready](const X11ClipboardReader::Read& read) {
-        const PasteboardContents& before = read.contents;
-        primaryBefore = before.text && !before.text->isEmpty() ? before.text : std::nullopt;
-        claimPrimary(text, ready);
-    });
-}
-
-void X11Pasteboard::Private::claimPrimary(const QString& text, const std::function<void(bool)>& ready)
-{
-    const QByteArray utf8 = text.toUtf8();
-    PasteboardPayload payload;
-    payload.set(QStringLiteral("text/plain;charset=utf-8"), utf8);
-    payload.set(QStringLiteral("text/plain"), utf8);
-    const bool held = primaryWriter->write(payload);
-    if (available) {
-        lendingPrimary = true;
-        primaryBack.stop();
+    // Lent already and not yet read: the server keeps what goes back the
+    // user's.
+    const quint64 id = server->lendPrimary(text);
+    lentPrimary = id;
+    primaryBack.stop();
+    primaryBackAtLatest.stop();
+    if (id) {
+        rememberOffer(id);
         primaryBackAtLatest.start();
     }
-    ready(held);
-}
-
-void X11Pasteboard::Private::primaryRead()
-{
-    // Put back a moment after the last request: a long text comes in parts.
-    if (lendingPrimary)
-        primaryBack.start();
+    ready(id != 0);
 }
 
 void X11Pasteboard::Private::putPrimaryBack()
 {
-    if (!std::exchange(lendingPrimary, false))
-        return;
     primaryBack.stop();
     primaryBackAtLatest.stop();
-    const std::optional<QString> before = std::exchange(primaryBefore, std::nullopt);
-    // The user selected something else meanwhile: that stays.
-    if (primaryWriter->isPending() || !QGuiApplication::clipboard()->ownsSelection())
+    if (const quint64 id = std::exchange(lentPrimary, 0))
+        server->giveBackPrimary(id); // unless the user selected something else meanwhile
+}
+
+void X11Pasteboard::Private::offerClipboard(const PasteboardPayload& payload)
+{
+    if (const quint64 id = server->offer(ClipboardServer::Selection::clipboard, payload))
+        rememberOffer(id);
+}
+
+void X11Pasteboard::Private::rememberOffer(quint64 id)
+{
+    ourOffers.insert(id);
+    if (ourOffers.size() > offersRemembered)
+        ourOffers.erase(ourOffers.begin()); // the oldest
+}
+
+void X11Pasteboard::Private::onDelivered(quint64 offer)
+{
+    if (!ourOffers.contains(offer))
         return;
-    if (!before) {
-        QGuiApplication::clipboard()->clear(QClipboard::Selection);
-        return;
+    // Put back a moment after the last delivery: a program may read the
+    // text in more than one type.
+    if (offer == lentPrimary)
+        primaryBack.start();
+    Q_EMIT q->readByAnotherProgram();
+}
+
+void X11Pasteboard::Private::onLost(quint64 offer)
+{
+    if (offer == lentPrimary) {
+        // Another program took PRIMARY: there is nothing to put back.
+        lentPrimary = 0;
+        primaryBack.stop();
+        primaryBackAtLatest.stop();
     }
-    const QByteArray utf8 = before->toUtf8();
-    PasteboardPayload payload;
-    payload.set(QStringLiteral("text/plain;charset=utf-8"), utf8);
-    payload.set(QStringLiteral("text/plain"), utf8);
-    primaryWriter->write(payload);
 }
 
 void X11Pasteboard::Private::noteOwnerChange(const XFixesSelectionNotifyEvent& e)
@@ -359,16 +300,17 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
 
     if (e.owner == None) {
         answerPendingSaves();
-        // Our claim, still being repeated, is newer than the owner that
-        // just went away: the clipboard is about to be ours.
-        if (writer->isPending())
-            return;
         const bool ownerVanished = e.subtype == XFixesSelectionWindowDestroyNotify
             || e.subtype == XFixesSelectionClientCloseNotify;
         if (ownerVanished && keeper->isManager() && !previousWasUs && previousOwner != None
             && previousOwner == contentsOwner) {
             if (!keptPayload.formats.isEmpty()) {
-                writer->restoreSoon(keptPayload); // the same contents stay: no change
+                // The same contents stay: no change. Never over a newer
+                // owner, whose change is on its way to us.
+                const bool ownedAgain = XGetSelectionOwner(connection->display(), clipboardAtom) != None;
+                connection->drainSoon();
+                if (!ownedAgain)
+                    offerClipboard(keptPayload);
                 return;
             }
         }
@@ -387,7 +329,6 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
         answerPendingSaves();
         return;
     }
-    writer->cancel(); // a newer owner than any claim of ours still repeated
     lastOwnerPid = pid;
     // Recorded now: by the time the data is read, the user may have moved
     // on to another window.
@@ -463,13 +404,17 @@ void X11Pasteboard::Private::keepForSave()
         return;
     // The owner waits for our answer, so the claim must be made now.
     if (!keptPayload.formats.isEmpty())
-        writer->write(keptPayload);
+        offerClipboard(keptPayload);
 }
 
 qint64 X11Pasteboard::Private::write(const PasteboardPayload& payload)
 {
     if (!available) {
-        writer->write(payload);
+        // Off X11 Qt's clipboard is the one there is.
+        if (payload.formats.isEmpty())
+            QGuiApplication::clipboard()->clear();
+        else
+            QGuiApplication::clipboard()->setMimeData(PasteboardFormats::mimeDataFromPayload(payload));
         return changeCount;
     }
     // Changes the server made before this write are handled first, so that
@@ -481,7 +426,7 @@ qint64 X11Pasteboard::Private::write(const PasteboardPayload& payload)
     supersedePendingOwnerChange();
     reader->abort();
     answerPendingSaves();
-    writer->write(payload);
+    offerClipboard(payload);
     contents = PasteboardFormats::contentsFromPayload(payload);
     contentsOwner = None;
     keptPayload = {};
@@ -493,8 +438,8 @@ bool X11Pasteboard::Private::ownedByThisProcess(Window owner, const std::optiona
     if (pid)
         return *pid == qint64(getpid());
     Q_UNUSED(owner);
-    // Without X-Resource, Qt knows whether it holds the selection itself.
-    return QGuiApplication::clipboard()->ownsClipboard();
+    // Without X-Resource, the server knows whether it holds the clipboard.
+    return server->current(ClipboardServer::Selection::clipboard).has_value();
 }
 
 X11Pasteboard::X11Pasteboard(QObject* parent)
@@ -504,7 +449,13 @@ X11Pasteboard::X11Pasteboard(QObject* parent)
 
 X11Pasteboard::X11Pasteboard(const X11PasteboardOptions& options, QObject* parent)
     : Pasteboard(parent)
-    , d(std::make_unique<Private>(this, options))
+    , d(std::make_unique<Private>(this, nullptr, options))
+{
+}
+
+X11Pasteboard::X11Pasteboard(ClipboardServer& server, const X11PasteboardOptions& options, QObject* parent)
+    : Pasteboard(parent)
+    , d(std::make_unique<Private>(this, &server, options))
 {
 }
 
@@ -529,6 +480,8 @@ void X11Pasteboard::setReadMarkedContents(bool read)
 }
 
 bool X11Pasteboard::isAvailable() const { return d->available; }
+
+ClipboardServer* X11Pasteboard::server() { return d->server; }
 
 bool X11Pasteboard::reportsEveryChange() const { return d->available; }
 

@@ -21,15 +21,25 @@ struct X11PasteboardOptions {
     // latest.
     int primaryBackAfterReadMs = 300;
     int primaryBackAtLatestMs = 10000;
+    // How long a lending waits at most to read the user's PRIMARY selection
+    // first (for the clipboard server the pasteboard makes itself).
+    int primaryReadTimeoutMs = 300;
 };
+
+class ClipboardServer;
 
 // The CLIPBOARD selection of the X11 session.
 //
 // Changes are watched and read on an X connection of our own, without
 // blocking the GUI thread: XFixes reports each new owner, and only the
-// targets capture needs are read. Writes go through QClipboard, which then
-// serves the data to other programs. The contents read at start are kept
-// for the clipboard manager's sake but are not a change.
+// targets capture needs are read. Writes, the contents kept when an owner
+// exits and the PRIMARY selection lent for a paste go through the
+// clipboard server, which serves them to other programs off the GUI
+// thread; readByAnotherProgram() is emitted once the server has sent a
+// program a type of content of ours in full. The contents read at start
+// are kept for the clipboard manager's sake but are not a change.
+//
+// Off X11 writes go to QClipboard, the clipboard Qt has there.
 //
 // changed() is emitted for changes made by other programs (and for the
 // clipboard going empty), never for write(), whose caller already has the
@@ -37,8 +47,12 @@ struct X11PasteboardOptions {
 class X11Pasteboard : public Pasteboard {
     Q_OBJECT
 public:
+    // These make a clipboard server of their own.
     explicit X11Pasteboard(QObject* parent = nullptr);
     explicit X11Pasteboard(const X11PasteboardOptions& options, QObject* parent = nullptr);
+    // Writes through `server`, which must outlive the pasteboard.
+    explicit X11Pasteboard(ClipboardServer& server, const X11PasteboardOptions& options = {},
+                           QObject* parent = nullptr);
     ~X11Pasteboard() override;
 
     qint64 changeCount() const override;
@@ -49,6 +63,7 @@ public:
     bool isAvailable() const override;
     // XFixes reports every owner change while the clipboard is watched.
     bool reportsEveryChange() const override;
+    ClipboardServer* server() override;
 
     // Process ID of the program that owned the clipboard at the last change
     // made by another program, when the X server can tell.

@@ -3,6 +3,7 @@
 #include "picker/actions/ColorPickerImageView.h"
 #include "picker/actions/ColorPickerPanel.h"
 #include "ui/AppNotifications.h"
+#include "ui/KeyboardOwner.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -38,7 +39,8 @@ protected:
 
     ActionResults results{*store};
     int previewsClosed = 0;
-    ColorPickerPanel panel{results, {[this] { ++previewsClosed; }, {}}};
+    KeyboardOwner keyboard{&front};
+    ColorPickerPanel panel{results, {[this] { ++previewsClosed; }, {}, &keyboard}};
     QSignalSpy confirmed{&AppNotifications::shared(), &AppNotifications::actionConfirmed};
     QSignalSpy errors{&AppNotifications::shared(), &AppNotifications::actionError};
 };

@@ -3,8 +3,10 @@
 #include "picker/preview/PreviewNames.h"
 #include "picker/preview/PreviewWindow.h"
 #include "picker/preview/PreviewWindowController.h"
+#include "platform/fake/FakeFrontApplication.h"
 #include "store/ClipboardItem.h"
 #include "ui/BackgroundPlainText.h"
+#include "ui/KeyboardOwner.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,9 @@ protected:
     }
 
     QTemporaryDir temp;
-    PreviewWindowController preview{{ToolTempFiles(temp.path()), nullptr, {}}};
+    FakeFrontApplication front;
+    KeyboardOwner keyboard{&front};
+    PreviewWindowController preview{{ToolTempFiles(temp.path()), nullptr, {}, nullptr, &keyboard}};
 };
 
 } // namespace

@@ -1,0 +1,46 @@
+#include "app/OwnWindowTargets.h"
+
+#include "ui/KeyboardOwner.h"
+
+#include <QWidget>
+
+namespace quorvane {
+
+OwnWindowTargets::OwnWindowTargets(KeyboardOwner& owner, QObject* parent) : QObject(parent), m_owner(owner)
+{
+    connect(&owner, &KeyboardOwner::holderChanged, this, &OwnWindowTargets::update);
+    update();
+}
+
+void OwnWindowTargets::setBoardPanelWindow(QWidget* window)
+{
+    m_panel = window;
+    update();
+}
+
+QString OwnWindowTargets::ownWindowNotice()
+{
+    return QStringLiteral("Nothing was pasted: a Quorvane window has the keyboard. Click the window to paste into, "
+                          "then press the key again.");
+}
+
+void OwnWindowTargets::update()
+{
+    const quint64 panel = m_panel && m_panel->testAttribute(Qt::WA_WState_Created) ? quint64(m_panel->winId()) : 0;
+    std::optional<PasteDestination> beneath;
+    if (const std::optional<FrontApp> program = m_owner.userProgram())
+        beneath = PasteDestination::program(program->windowId, program->bundleId, program->name);
+    std::lock_guard lock(m_lock);
+    m_panelWindow = panel;
+    m_beneath = beneath;
+}
+
+PasteDestination OwnWindowTargets::targetFor(const GlobalKeyboard::FocusedWindow& focused) const
+{
+    std::lock_guard lock(m_lock);
+    if (focused.window != 0 && focused.window == m_panelWindow && m_beneath)
+        return *m_beneath;
+    return PasteDestination::nowhere(ownWindowNotice());
+}
+
+} // namespace quorvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/PasteLine.h"
+#include "platform/GlobalKeyboard.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <mutex>
+
+class QWidget;
+
+namespace quorvane {
+
+class KeyboardOwner;
+
+// Where a paste goes that a key asks for while a window of ours without a
+// text field has the keyboard: from the board panel, to the program the
+// user works in beneath it (the panel floats beside that work); from any
+// other window of ours (the picker's list, the settings), nowhere, and the
+// user is told. The keyboard thread asks, so what it needs is kept here
+// under a lock, brought up to date on the main thread.
+class OwnWindowTargets : public QObject {
+    Q_OBJECT
+public:
+    explicit OwnWindowTargets(KeyboardOwner& owner, QObject* parent = nullptr);
+
+    // Main thread: the board panel's window.
+    void setBoardPanelWindow(QWidget* window);
+    // Any thread.
+    PasteDestination targetFor(const GlobalKeyboard::FocusedWindow& focused) const;
+
+    static QString ownWindowNotice();
+
+private:
+    void update();
+
+    KeyboardOwner& m_owner;
+    QPointer<QWidget> m_panel;
+    mutable std::mutex m_lock;
+    quint64 m_panelWindow = 0;             // guarded
+    std::optional<PasteDestination> m_beneath;  // guarded
+};
+
+} // namespace quorvane

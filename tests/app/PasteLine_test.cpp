@@ -1,0 +1,430 @@
+// The paste line against an in-memory desktop: a program with the keyboard
+// that reads a paste the way GTK's text views do (it asks first for a rich
+// type we do not offer, then for the text, each answer a moment later, and
+// inserts every key it gets at once), so that a key typed on before the
+// paste's content has arrived shows up in front of it.
+#include "app/PasteLine.h"
+#include "platform/fake/FakeClipboardServer.h"
+#include "platform/fake/FakeGlobalKeyboard.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quorvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr quint64 kEditor = 7;
+constexpr quint64 kOther = 9;
+
+// Timers moved by hand, earliest first, each in a turn of its own.
+class ManualTimers {
+public:
+    void start(std::chrono::milliseconds delay, std::function<void()> fire)
+    {
+        m_pending.push_back({m_now + delay, m_seq++, std::move(fire)});
+    }
+    void advance(std::chrono::milliseconds by)
+    {
+        settle();
+        const std::chrono::milliseconds end = m_now + by;
+        for (;;) {
+            auto next = std::min_element(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
+                return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+            });
+            if (next == m_pending.end() || next->due > end)
+                break;
+            m_now = std::max(m_now, next->due);
+            std::function<void()> fire = std::move(next->fire);
+            m_pending.erase(next);
+            fire();
+            settle();
+        }
+        m_now = end;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+private:
+    struct Pending {
+        std::chrono::milliseconds due;
+        quint64 seq;
+        std::function<void()> fire;
+    };
+    std::chrono::milliseconds m_now{0};
+    quint64 m_seq = 0;
+    std::vector<Pending> m_pending;
+};
+
+// The program that has the keyboard, and what it made of the keys and
+// pastes that reached it.
+class Program {
+public:
+    enum class Reads { likeGtk, atOnce, nothing, fromAnotherOwner };
+
+    Program(FakeGlobalKeyboard& keyboard, FakeClipboardServer& server, ManualTimers& timers)
+        : m_server(server), m_timers(timers)
+    {
+        keyboard.setStrokeWatcher([this](const KeyChord& chord) { receive(chord); });
+    }
+
+    Reads reads = Reads::likeGtk;
+    std::chrono::milliseconds answerTime{5};
+    QString foreignClipboard = QStringLiteral("[theirs]");
+    QString text;
+
+private:
+    void receive(const KeyChord& chord)
+    {
+        const bool primary = chord == (Qt::SHIFT | Qt::Key_Insert);
+        if (chord == (Qt::CTRL | Qt::Key_V) || chord == (Qt::CTRL | Qt::SHIFT | Qt::Key_V) || primary) {
+            paste(primary ? ClipboardServer::Selection::primary : ClipboardServer::Selection::clipboard);
+            return;
+        }
+        text += QKeySequence(chord.key()).toString().toLower();
+    }
+
+    void paste(ClipboardServer::Selection selection)
+    {
+        switch (reads) {
+        case Reads::nothing:
+            return;
+        case Reads::fromAnotherOwner:
+            m_timers.start(answerTime, [this] { text += foreignClipboard; });
+            return;
+        case Reads::likeGtk:
+            m_timers.start(answerTime, [this, selection] {
+                m_server.request(QStringLiteral("GTK_TEXT_BUFFER_CONTENTS"), selection); // refused
+                m_timers.start(answerTime, [this, selection] { take(selection); });
+            });
+            return;
+        case Reads::atOnce:
+            take(selection);
+            return;
+        }
+    }
+
+    void take(ClipboardServer::Selection selection)
+    {
+        const QString target = QStringLiteral("UTF8_STRING");
+        if (const std::optional<QByteArray> bytes = m_server.request(target, selection))
+            if (m_server.deliver(target, selection))
+                text += QString::fromUtf8(*bytes);
+    }
+
+    FakeClipboardServer& m_server;
+    ManualTimers& m_timers;
+};
+
+PasteboardPayload textPayload(const QString& text)
+{
+    PasteboardPayload payload;
+    payload.setPlainText(text);
+    return payload;
+}
+
+class PasteLineTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        focus(kEditor, QStringLiteral("Editor"));
+        PasteLine::Services services;
+        services.keyboard = &keyboard;
+        services.server = &server;
+        services.pasteIntoField = [this](QPointer<QWidget>, const std::optional<QString>& text) {
+            program.text += QStringLiteral("{") + text.value_or(QStringLiteral("?")) + QStringLiteral("}");
+        };
+        services.showProblem = [this](const QString& notice) { notices.append(notice); };
+        services.startTimer = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
+            timers.start(delay, std::move(fire));
+        };
+        line = std::make_unique<PasteLine>(services);
+    }
+
+    void focus(quint64 window, const QString& windowClass)
+    {
+        keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{window, 70, windowClass});
+    }
+
+    PasteRequest paste(PasteRequest::Kind kind, const QString& item, quint64 window = kEditor,
+                       const QString& windowClass = QStringLiteral("Editor"))
+    {
+        PasteRequest request;
+        request.kind = kind;
+        request.target = PasteDestination::program(window, windowClass);
+        request.content = [item]() -> PasteContent { return textPayload(item); };
+        request.keysHeld = keyboard.holdKeys();
+        request.ended = [this](bool pasted) { ended.append(pasted); };
+        return request;
+    }
+    void type(const QString& keys)
+    {
+        for (const QChar c : keys)
+            line->typeOn(KeyChord(Qt::Key(c.toUpper().unicode())));
+    }
+    // Everything has landed, whatever a target takes.
+    void runOut() { timers.advance(10s); }
+
+    FakeGlobalKeyboard keyboard;
+    FakeClipboardServer server;
+    ManualTimers timers;
+    Program program{keyboard, server, timers};
+    std::unique_ptr<PasteLine> line;
+    QStringList notices;
+    QList<bool> ended;
+};
+
+// Every kind of paste, with keys typed while it lands: the program gets
+// the items in order, then the keys, each once, and the keyboard is free
+// afterwards.
+struct OrderCase {
+    const char* name;
+    std::function<void(PasteLineTest&)> act;
+    QString expected;
+    Program::Reads reads = Program::Reads::likeGtk;
+};
+
+std::ostream& operator<<(std::ostream& os, const OrderCase& c) { return os << c.name; }
+
+class EveryPasteKind : public PasteLineTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(EveryPasteKind, LandsBeforeTheKeysTypedAfterIt)
+{
+    const OrderCase& c = GetParam();
+    program.reads = c.reads;
+    c.act(*this);
+    runOut();
+    EXPECT_EQ(program.text, c.expected);
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty()) << "the keyboard is still held";
+    EXPECT_FALSE(line->isBusy());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, EveryPasteKind,
+    ::testing::Values(
+        OrderCase{"Pick",
+                  [](PasteLineTest& t) {
+                      PasteRequest pick = t.paste(PasteRequest::Kind::pick, QStringLiteral("[pick]"));
+                      pick.generation = t.line->schedulePendingPaste();
+                      t.line->add(std::move(pick));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("[pick]ab")},
+        OrderCase{"BoardKey",
+                  [](PasteLineTest& t) {
+                      t.line->add(t.paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("[one]ab")},
+        OrderCase{"ThreeBoardKeysAtMachineSpeed",
+                  [](PasteLineTest& t) {
+                      t.line->add(t.paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+                      t.line->add(t.paste(PasteRequest::Kind::boardKey, QStringLiteral("[two]")));
+                      t.type(QStringLiteral("a"));
+                      t.line->add(t.paste(PasteRequest::Kind::boardKey, QStringLiteral("[three]")));
+                      t.type(QStringLiteral("b"));
+                  },
+                  QStringLiteral("[one][two]a[three]b")},
+        OrderCase{"PanelRow",
+                  [](PasteLineTest& t) {
+                      t.line->add(t.paste(PasteRequest::Kind::panelRow, QStringLiteral("[row]")));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("[row]ab")},
+        OrderCase{"QueueSteps",
+                  [](PasteLineTest& t) {
+                      for (const char* item : {"[q1]", "[q2]", "[q3]"}) {
+                          t.line->add(t.paste(PasteRequest::Kind::queueStep, QString::fromLatin1(item)));
+                          t.type(QStringLiteral("x"));
+                      }
+                  },
+                  QStringLiteral("[q1]x[q2]x[q3]x")},
+        OrderCase{"PlainText",
+                  [](PasteLineTest& t) {
+                      t.server.offer(ClipboardServer::Selection::clipboard, textPayload(QStringLiteral("[plain]")));
+                      PasteRequest plain;
+                      plain.kind = PasteRequest::Kind::plainText;
+                      plain.target = PasteDestination::program(kEditor, QStringLiteral("Editor"));
+                      plain.plainText = true;
+                      plain.keysHeld = t.keyboard.holdKeys();
+                      t.line->add(std::move(plain));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("[plain]ab")},
+        OrderCase{"TapOfOurClipboard",
+                  [](PasteLineTest& t) {
+                      t.server.offer(ClipboardServer::Selection::clipboard, textPayload(QStringLiteral("[ours]")));
+                      PasteRequest tap;
+                      tap.kind = PasteRequest::Kind::tap;
+                      tap.target = PasteDestination::program(kEditor, QStringLiteral("Editor"));
+                      tap.keysHeld = t.keyboard.holdKeys();
+                      t.line->add(std::move(tap));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("[ours]ab")},
+        OrderCase{"TapOfAnotherProgramsClipboard",
+                  [](PasteLineTest& t) {
+                      PasteRequest tap;
+                      tap.kind = PasteRequest::Kind::tap;
+                      tap.target = PasteDestination::program(kEditor, QStringLiteral("Editor"));
+                      tap.keysHeld = t.keyboard.holdKeys();
+                      t.line->add(std::move(tap));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("[theirs]ab"), Program::Reads::fromAnotherOwner},
+        OrderCase{"IntoATerminalThatPastesPrimary",
+                  [](PasteLineTest& t) {
+                      t.focus(kEditor, QStringLiteral("XTerm"));
+                      t.line->add(t.paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]"), kEditor,
+                                          QStringLiteral("XTerm")));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("[one]ab")},
+        OrderCase{"ATargetThatReadsAtOnce",
+                  [](PasteLineTest& t) {
+                      t.line->add(t.paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("[one]ab"), Program::Reads::atOnce},
+        OrderCase{"ATargetThatReadsNothing",
+                  [](PasteLineTest& t) {
+                      t.line->add(t.paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("ab"), Program::Reads::nothing},
+        OrderCase{"IntoAFieldOfOurs",
+                  [](PasteLineTest& t) {
+                      PasteRequest step = t.paste(PasteRequest::Kind::queueStep, QStringLiteral("[q1]"));
+                      step.target = PasteDestination::ownField();
+                      t.line->add(std::move(step));
+                      t.type(QStringLiteral("ab"));
+                  },
+                  QStringLiteral("{[q1]}ab")}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PasteLineTest, EachPasteWritesItsOwnItemWhenItsTurnComes)
+{
+    line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+    line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[two]")));
+    ManualTimers::settle();
+    // The second item waits: the first is still being read.
+    ASSERT_EQ(server.offers(ClipboardServer::Selection::clipboard).size(), 1);
+    runOut();
+    ASSERT_EQ(server.offers(ClipboardServer::Selection::clipboard).size(), 2);
+    EXPECT_EQ(program.text, QStringLiteral("[one][two]"));
+    EXPECT_EQ(ended, (QList<bool>{true, true}));
+}
+
+TEST_F(PasteLineTest, AQueueStepLeavesTheNextItemOnTheClipboard)
+{
+    PasteRequest step = paste(PasteRequest::Kind::queueStep, QStringLiteral("[q1]"));
+    step.afterwards = [] { return std::optional<PasteboardPayload>(textPayload(QStringLiteral("[q2]"))); };
+    line->add(std::move(step));
+    runOut();
+    const std::optional<ClipboardServer::Offer> now = server.current(ClipboardServer::Selection::clipboard);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->payload.plainText, QStringLiteral("[q2]"));
+}
+
+TEST_F(PasteLineTest, APasteWhoseWindowHasGoneTypesNothingAndSaysSo)
+{
+    line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+    // The window closed as the key was pressed: another has the keyboard.
+    focus(kOther, QStringLiteral("Other"));
+    type(QStringLiteral("ab"));
+    runOut();
+    EXPECT_EQ(program.text, QStringLiteral("ab")) << "nothing but the keys typed reached the window in front";
+    EXPECT_TRUE(server.offers(ClipboardServer::Selection::clipboard).isEmpty()) << "the user's clipboard stays";
+    EXPECT_EQ(notices, QStringList{PasteLine::withheldNotice()});
+    EXPECT_EQ(ended, QList<bool>{false});
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty());
+}
+
+TEST_F(PasteLineTest, NowhereToPasteKeepsThePicksItemOnTheClipboardOnlyWhenAsked)
+{
+    for (const bool keeps : {false, true}) {
+        PasteRequest request = paste(PasteRequest::Kind::pick, QStringLiteral("[kept]"));
+        request.target = PasteDestination::nowhere(QStringLiteral("why"));
+        request.target.keepsItem = keeps;
+        line->add(std::move(request));
+        runOut();
+        EXPECT_EQ(server.current(ClipboardServer::Selection::clipboard).has_value(), keeps);
+    }
+    EXPECT_TRUE(program.text.isEmpty());
+    EXPECT_EQ(notices, (QStringList{QStringLiteral("why"), QStringLiteral("why")}));
+}
+
+TEST_F(PasteLineTest, AnItemThatCannotBeMadeIsToldAndNothingIsTyped)
+{
+    PasteRequest request = paste(PasteRequest::Kind::boardKey, QString());
+    request.content = []() -> PasteContent { return QStringLiteral("its file is missing"); };
+    line->add(std::move(request));
+    type(QStringLiteral("a"));
+    runOut();
+    EXPECT_EQ(program.text, QStringLiteral("a"));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("its file is missing")});
+}
+
+TEST_F(PasteLineTest, APickSupersededBeforeItsTurnLeavesItsItemWithoutAStroke)
+{
+    // A paste still landing holds the pick back, and a tap comes meanwhile.
+    line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+    PasteRequest pick = paste(PasteRequest::Kind::pick, QStringLiteral("[pick]"));
+    pick.generation = line->schedulePendingPaste();
+    line->add(std::move(pick));
+    line->cancelPendingPaste();
+    runOut();
+    EXPECT_EQ(program.text, QStringLiteral("[one]"));
+    EXPECT_EQ(server.current(ClipboardServer::Selection::clipboard)->payload.plainText, QStringLiteral("[pick]"));
+}
+
+TEST_F(PasteLineTest, KeysBehindTheGateWaitUntilThePickerHasTheKeyboard)
+{
+    PasteRequest gate;
+    gate.kind = PasteRequest::Kind::picker;
+    gate.target = PasteDestination::gate();
+    gate.keysHeld = keyboard.holdKeys();
+    line->add(std::move(gate));
+    type(QStringLiteral("ab"));
+    timers.advance(50ms);
+    EXPECT_TRUE(program.text.isEmpty()) << "typed before the picker came";
+    // The picker shows; the window manager gives it the keyboard a moment later.
+    line->openGate(kOther);
+    timers.advance(20ms);
+    EXPECT_TRUE(program.text.isEmpty()) << "typed before the picker had the keyboard";
+    focus(kOther, QStringLiteral("quorvane"));
+    runOut();
+    EXPECT_EQ(program.text, QStringLiteral("ab"));
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty());
+}
+
+TEST_F(PasteLineTest, KeysHandedOnByAWindowOfOursTakeTheirPlaceByTheirTime)
+{
+    line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
+    // The keyboard took "c" at 30; "a" and "b" reached the picker at 10 and 20.
+    line->typeOn(KeyChord(Qt::Key_C), 30);
+    line->typeOn(KeyChord(Qt::Key_A), 10);
+    line->typeOn(KeyChord(Qt::Key_B), 20);
+    runOut();
+    EXPECT_EQ(program.text, QStringLiteral("[pick]abc"));
+}
+
+TEST_F(PasteLineTest, ModifierKeysAloneAreNotTypedOn)
+{
+    line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+    line->typeOn(KeyChord(Qt::Key_Shift));
+    line->typeOn(Qt::SHIFT | Qt::Key_A);
+    runOut();
+    EXPECT_EQ(keyboard.postedStrokes().last(), Qt::SHIFT | Qt::Key_A);
+    EXPECT_FALSE(keyboard.postedStrokes().contains(KeyChord(Qt::Key_Shift)));
+}
+
+} // namespace
