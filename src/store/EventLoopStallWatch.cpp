@@ -46,8 +46,10 @@ constexpr qint64 kNsPerMs = 1'000'000;
 // What the handler of SIGCONT reads and writes; plain atomics and a
 // descriptor, as a signal handler may touch nothing else.
 struct LoopSigns {
-    std::atomic<bool> busy{false};      // written by the watched thread
-    std::atomic<qint64> lastSign{0};
+    // Written by the watched thread: whether it is busy, and since when it
+    // is busy or waiting.
+    std::atomic<bool> busy{false};
+    std::atomic<qint64> since{0};
     // The loop's state when the process continued: a stopped process
     // cannot change it, so it is the state the stop found.
     std::atomic<bool> continuedBusy{false};
@@ -68,7 +70,7 @@ void onContinued(int)
     const int savedErrno = errno;
     if (LoopSigns* s = s_continueSigns.load(std::memory_order_acquire)) {
         s->continuedBusy.store(s->busy.load(std::memory_order_acquire), std::memory_order_relaxed);
-        s->continuedSign.store(s->lastSign.load(std::memory_order_acquire), std::memory_order_release);
+        s->continuedSign.store(s->since.load(std::memory_order_acquire), std::memory_order_release);
         s->poke();
     }
     errno = savedErrno;
@@ -154,7 +156,7 @@ void EventLoopStallWatch::start()
     {
         // The caller runs on the watched thread: busy until the loop waits.
         std::lock_guard lock(w.armMutex);
-        w.signs.lastSign.store(m_clock().count(), std::memory_order_release);
+        w.signs.since.store(m_clock().count(), std::memory_order_release);
         w.signs.busy.store(true, std::memory_order_release);
         w.setDeadline(noteAfter);
     }
@@ -200,18 +202,16 @@ void EventLoopStallWatch::start()
                 std::lock_guard lock(w.armMutex);
                 if (!w.signs.busy.load(std::memory_order_acquire))
                     continue;
-                const qint64 since = w.signs.lastSign.load(std::memory_order_acquire);
+                const qint64 since = w.signs.since.load(std::memory_order_acquire);
                 const qint64 late = m_clock().count() - since;
                 if (late >= noteAfter) {
-                    {
-                        std::lock_guard stepLock(w.stepMutex);
-                        if (w.overdueFor != since) {
-                            w.overdueFor = since;
-                            w.overdueStep = stepNow();
-                        }
+                    // Noted once, while the work that holds the loop runs;
+                    // the next busy spell arms the deadline again.
+                    std::lock_guard stepLock(w.stepMutex);
+                    if (w.overdueFor != since) {
+                        w.overdueFor = since;
+                        w.overdueStep = stepNow();
                     }
-                    // A later gap of the same busy spell may overrun too.
-                    w.setDeadline(noteAfter);
                 } else {
                     w.setDeadline(noteAfter - late);
                 }
@@ -260,26 +260,28 @@ void EventLoopStallWatch::resetLongest()
     m_watcher->longestStep.clear();
 }
 
-// On the watched thread, at each event it delivers (busyAfter) and each
-// time it returns to wait: ends the gap since the last sign when the loop
-// was busy, and arms or clears the watcher's deadline when the loop turns
-// busy or idle, so that an idle loop leaves the watcher asleep.
-void EventLoopStallWatch::signOfLife(bool busyAfter)
+// On the watched thread. The loop turns busy with the first event it
+// delivers after it waited, and answers again only when it returns to
+// wait: the events that work sends on the way (a dialog being built sends
+// thousands) are part of one stall. Turning busy arms the watcher's
+// deadline and waiting clears it, so that an idle loop leaves the watcher
+// asleep.
+void EventLoopStallWatch::signOfLife(bool eventStarts)
 {
     Watcher& w = *m_watcher;
+    const bool busy = w.signs.busy.load(std::memory_order_relaxed);
+    if (eventStarts == busy)
+        return;
     const qint64 now = m_clock().count();
-    const bool wasBusy = w.signs.busy.load(std::memory_order_relaxed);
-    if (wasBusy) {
-        const qint64 since = w.signs.lastSign.load(std::memory_order_relaxed);
+    if (busy) {
+        const qint64 since = w.signs.since.load(std::memory_order_relaxed);
         gapEnded(now - since, since);
     }
-    w.signs.lastSign.store(now, std::memory_order_release);
-    if (busyAfter == wasBusy)
-        return;
     std::lock_guard lock(w.armMutex);
-    w.signs.busy.store(busyAfter, std::memory_order_release);
+    w.signs.since.store(now, std::memory_order_release);
+    w.signs.busy.store(eventStarts, std::memory_order_release);
     const qint64 noteAfter = std::min(m_options.threshold.count(), m_options.interval.count()) * kNsPerMs;
-    w.setDeadline(busyAfter ? noteAfter : 0);
+    w.setDeadline(eventStarts ? noteAfter : 0);
 }
 
 void EventLoopStallWatch::gapEnded(qint64 lengthNs, qint64 startedAt)
@@ -328,7 +330,6 @@ void EventLoopStallWatch::report(std::chrono::milliseconds length, const QString
 bool EventLoopStallWatch::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the watched thread's events reach an application-wide filter.
-    // The gap that this event ends belongs to the one before it.
     signOfLife(true);
     s_receiverClass.store(watched->metaObject()->className(), std::memory_order_release);
     s_eventType.store(int(event->type()), std::memory_order_release);

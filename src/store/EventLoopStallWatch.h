@@ -11,14 +11,13 @@
 namespace quorvane {
 
 // Notices when the event loop of the thread it lives in (the GUI thread)
-// answers late. The loop gives signs of life of its own: each event it
-// delivers, and each time it returns to wait. While it is busy, the time
-// between two signs is how long it could not answer; a gap past `threshold`
-// is reported once it has ended, with its length and the step that was
-// running when it began: the class of the object an event was being
-// delivered to, and the event's kind, or the label of the innermost Step in
-// progress. The same watch measures the longest stall of a path in the
-// benchmarks.
+// answers late. The loop turns busy when it delivers an event after it
+// waited, and answers again when it returns to wait; the time between is
+// how long it could not answer. A stall past `threshold` is reported once
+// it has ended, with its length and the step that was running when it was
+// first overdue: the class of the object an event was being delivered to,
+// and the event's kind, or the label of the innermost Step in progress. The
+// same watch measures the longest stall of a path in the benchmarks.
 //
 // An idle loop costs nothing: a thread of its own notes the step only once
 // a gap is overdue, woken by a kernel deadline that is armed while the loop
@@ -82,7 +81,7 @@ protected:
 
 private:
     struct Watcher;
-    void signOfLife(bool busyAfter);
+    void signOfLife(bool eventStarts);
     void gapEnded(qint64 lengthNs, qint64 startedAt);
     void stoppedWhileWaiting(qint64 lengthNs);
     void report(std::chrono::milliseconds length, const QString& step);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -28,27 +29,55 @@ struct Stall {
     QString step;
 };
 
-// Holds the loop for `span` inside one event of a receiver of our own.
+// Work that holds the loop in one event of a receiver of our own.
 class BusyReceiver : public QObject {
 public:
-    explicit BusyReceiver(std::chrono::milliseconds span) : m_span(span) {}
+    explicit BusyReceiver(std::function<void()> work) : m_work(std::move(work)) {}
 
 protected:
     void timerEvent(QTimerEvent* event) override
     {
         killTimer(event->timerId());
-        QThread::msleep(m_span.count());
+        m_work();
         done = true;
     }
 
 private:
-    std::chrono::milliseconds m_span;
+    std::function<void()> m_work;
 
 public:
     bool done = false;
 };
 
-class EventLoopStallWatchTest : public ::testing::Test {
+// Receives what the busy work sends it on the way.
+class Sink : public QObject {
+protected:
+    bool event(QEvent*) override { return true; }
+};
+
+struct StallCase {
+    const char* name;
+    std::function<void()> work; // holds the loop for at least 400 ms
+    const char* step;           // what the stall is told under
+};
+
+void sleepFor(int ms) { QThread::msleep(ms); }
+
+// Sends an event now and then while it works, as building a window does:
+// the loop answers none the sooner.
+void sendWhileWorking(int ms)
+{
+    Sink sink;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&sink, &event);
+        QThread::msleep(1);
+    }
+}
+
+class StallTable : public ::testing::TestWithParam<StallCase> {
 protected:
     void SetUp() override
     {
@@ -62,28 +91,38 @@ protected:
     QList<Stall> stalls;
 };
 
-TEST_F(EventLoopStallWatchTest, AStallIsToldOnceItEndsWithItsLengthAndTheEventThatHeldTheLoop)
+// A stall is told once it ends, once, with its length and what held the loop.
+TEST_P(StallTable, IsToldOnceWithItsLengthAndStep)
 {
-    BusyReceiver busy(400ms);
+    BusyReceiver busy(GetParam().work);
     busy.startTimer(0);
     ASSERT_TRUE(waitUntil([&] { return busy.done; }));
     ASSERT_TRUE(waitUntil([&] { return !stalls.isEmpty(); }));
     ASSERT_TRUE(waitPastTimers(200));
     ASSERT_EQ(stalls.size(), 1);
     EXPECT_GE(stalls.first().length, 400ms);
-    EXPECT_EQ(stalls.first().step, QStringLiteral("QObject/Timer")) << stalls.first().step.toStdString();
+    EXPECT_EQ(stalls.first().step, QString::fromLatin1(GetParam().step)) << stalls.first().step.toStdString();
     EXPECT_GE(watch.longest(), 400ms);
+    EXPECT_EQ(watch.longestStep(), QString::fromLatin1(GetParam().step));
 }
 
-TEST_F(EventLoopStallWatchTest, WorkMarkedAsAStepIsToldByItsLabel)
-{
-    QTimer::singleShot(0, [] {
-        const EventLoopStallWatch::Step step("reading a large copy");
-        QThread::msleep(400);
-    });
-    ASSERT_TRUE(waitUntil([&] { return !stalls.isEmpty(); }));
-    EXPECT_EQ(stalls.first().step, QStringLiteral("reading a large copy"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    EventLoopStallWatch, StallTable,
+    ::testing::Values(StallCase{"OneLongEvent", [] { sleepFor(400); }, "QObject/Timer"},
+                      StallCase{"EventsSentOnTheWay",
+                                [] {
+                                    // Overdue while the timer's own work runs.
+                                    sleepFor(100);
+                                    sendWhileWorking(300);
+                                },
+                                "QObject/Timer"},
+                      StallCase{"AMarkedStep",
+                                [] {
+                                    const EventLoopStallWatch::Step step("reading a large copy");
+                                    sleepFor(400);
+                                },
+                                "reading a large copy"}),
+    [](const ::testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
 // Work that runs before the loop is entered counts too: the caller of
 // start() is busy until the loop waits (a benchmark's path run in one piece).
