@@ -783,15 +783,13 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         // Holds go on after the stroke; the keyboard is let go of only for
         // it (a hold may have begun while the events above were read).
         const bool holdingKeys = !d->holds.empty();
-        if (holdingKeys)
-            XUngrabKeyboard(d->dpy, CurrentTime);
+        // Asked before the keyboard is let go of: every round trip while it
+        // is lifted is a moment in which a key typed meanwhile slips past
+        // the hold to the focused window.
         const std::optional<KeyStrokePlan> plan =
             KeyStrokePlan::make(d->keyMap, keycode, *mask, queryKeysDown(d->dpy), chordKeys);
-        if (!plan) {
-            if (holdingKeys && !d->takeKeyboardForHolds())
-                d->holds.clear();
+        if (!plan)
             return false;
-        }
 
         // Our own grabs must not catch the stroke. A grab is set off only by
         // a press of its key, so only the grabs on keys the stroke presses
@@ -804,19 +802,22 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         for (unsigned code : plan->restore)
             pressed.set(code);
         QList<Grab*> lifted;
-        for (Grab& g : d->grabList) {
-            if (g.status == GrabStatus::Grabbed && pressed.test(g.keycode & 0xff)) {
-                d->ungrab(g);
+        for (Grab& g : d->grabList)
+            if (g.status == GrabStatus::Grabbed && pressed.test(g.keycode & 0xff))
                 lifted.append(&g);
-            }
-        }
 
         X11ErrorTrap trap(d->dpy);
+        if (holdingKeys)
+            XUngrabKeyboard(d->dpy, CurrentTime);
+        for (const Grab* g : std::as_const(lifted))
+            d->ungrab(*g);
         d->typeStroke(*plan);
+        // The keyboard first: while a hold has it, the chords' own grabs
+        // catch nothing anyway.
+        const bool keptHolds = !holdingKeys || d->takeKeyboardForHolds();
         typed = trap.sync() == 0;
-
         d->grab(lifted);
-        if (holdingKeys && !d->takeKeyboardForHolds())
+        if (!keptHolds)
             d->holds.clear(); // another program took the keyboard meanwhile
         // The stroke's raw events are in by now (the server handled it
         // before answering the round trips); none of them counts as a press
