@@ -42,10 +42,13 @@ void set(QPlainTextEdit* editor, const QString& text, std::function<void()> show
         delete earlier;
     if (text.size() <= atOnceLimit) {
         editor->setProperty(kLoading, QVariant());
-        if (DisplayBreaks::cutsIn(text).isEmpty())
+        if (DisplayBreaks::cutsIn(text).isEmpty()) {
             editor->setPlainText(text);
-        else
+        } else {
             DisplayBreaks::fill(editor->document(), text);
+            // Where setPlainText() leaves it.
+            editor->moveCursor(QTextCursor::Start);
+        }
         if (shown)
             shown();
         return;
