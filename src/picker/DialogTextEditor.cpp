@@ -23,7 +23,7 @@ constexpr qreal kRadius = 6;
 } // namespace
 
 DialogTextEditor::DialogTextEditor(qreal fontSize, int padding, int minimumHeight, int maximumHeight, QWidget* parent)
-    : QPlainTextEdit(parent)
+    : CutLinesTextEdit(parent)
     , m_minimumHeight(minimumHeight)
     , m_maximumHeight(maximumHeight)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "ui/CutLinesTextEdit.h"
+
 #include <QPointer>
 
 namespace quorvane {
@@ -11,7 +12,7 @@ class BlankTextWatch;
 // rounded inset, with room around the text. It grows with its text between
 // a least and a greatest height and scrolls beyond that. Return inserts a
 // line break; what the other keys do is the card's business.
-class DialogTextEditor : public QPlainTextEdit {
+class DialogTextEditor : public CutLinesTextEdit {
     Q_OBJECT
 public:
     DialogTextEditor(qreal fontSize, int padding, int minimumHeight, int maximumHeight, QWidget* parent = nullptr);

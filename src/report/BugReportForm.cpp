@@ -8,6 +8,7 @@
 #include "ui/BlankTextWatch.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/PlainTextContent.h"
+#include "ui/CutLinesTextEdit.h"
 #include "ui/AccessibleAlert.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -105,7 +106,7 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
     auto* describe = new QVBoxLayout;
     describe->setSpacing(6);
     describe->addWidget(label(QStringLiteral("What happened?"), Theme::font(12, QFont::Medium), &Theme::subtleText));
-    m_description = new QPlainTextEdit;
+    m_description = new CutLinesTextEdit;
     m_description->setFont(Theme::font(13));
     m_description->setPlaceholderText(QStringLiteral("What did you do, what happened, and what did you expect instead?"));
     m_description->setAccessibleName(QStringLiteral("What happened?"));

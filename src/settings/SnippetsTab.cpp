@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemeColorBinding.h"
 #include "ui/PlainTextContent.h"
+#include "ui/CutLinesTextEdit.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -262,7 +263,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     , m_editorTitle(new ThemedLabel(QString(), Theme::font(12, QFont::DemiBold), &Theme::subtleText))
     , m_editorNotice(new ThemedLabel(QString(), Theme::font(11), &Theme::orange))
     , m_name(new QLineEdit)
-    , m_content(new QPlainTextEdit)
+    , m_content(new CutLinesTextEdit)
     , m_cancel(nullptr)
     , m_confirm(nullptr)
     , m_empty(new QWidget)
@@ -492,7 +493,7 @@ void SnippetsTab::showEditor()
     if (m_name->text() != m_editor.title())
         m_name->setText(m_editor.title());
     if (m_shownContentLoad != m_editor.contentLoads()) {
-        m_content->setPlainText(m_editor.content());
+        m_content->setCutText(m_editor.content());
         m_shownContentLoad = m_editor.contentLoads();
     }
     m_loadingEditor = false;

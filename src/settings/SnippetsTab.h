@@ -2,6 +2,7 @@
 
 #include "settings/SettingsServices.h"
 #include "settings/SnippetEditorState.h"
+#include "ui/CutLinesTextEdit.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -64,7 +65,7 @@ private:
     ThemedLabel* m_editorTitle;
     ThemedLabel* m_editorNotice;
     QLineEdit* m_name;
-    QPlainTextEdit* m_content;
+    CutLinesTextEdit* m_content;
     PillButton* m_cancel;
     PillButton* m_confirm;
     QWidget* m_empty;

@@ -1,5 +1,7 @@
 #include "ui/BackgroundPlainText.h"
 
+#include "ui/DisplayBreaks.h"
+
 #include <QFutureWatcher>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -40,7 +42,13 @@ void set(QPlainTextEdit* editor, const QString& text, std::function<void()> show
         delete earlier;
     if (text.size() <= atOnceLimit) {
         editor->setProperty(kLoading, QVariant());
-        editor->setPlainText(text);
+        if (DisplayBreaks::cutsIn(text).isEmpty()) {
+            editor->setPlainText(text);
+        } else {
+            DisplayBreaks::fill(editor->document(), text);
+            // Where setPlainText() leaves it.
+            editor->moveCursor(QTextCursor::Start);
+        }
         if (shown)
             shown();
         return;
@@ -82,7 +90,7 @@ void set(QPlainTextEdit* editor, const QString& text, std::function<void()> show
         document->setDocumentMargin(margin);
         document->setDefaultTextOption(option);
         document->setUndoRedoEnabled(false);
-        document->setPlainText(text);
+        DisplayBreaks::fill(document, text);
         // The editor lays the document out again at its width as it takes
         // it, and that pass makes a layout for each line that has none: made
         // here, they cost the windows nothing.

@@ -1,5 +1,7 @@
 #include "ui/LineFeedOnShiftReturn.h"
 
+#include "ui/DisplayBreaks.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -32,7 +34,7 @@ protected:
             return true;
         // What Return types: a new block, which the text reads as "\n".
         QTextCursor cursor = m_editor->textCursor();
-        cursor.insertBlock();
+        DisplayBreaks::insertLineFeed(cursor);
         m_editor->setTextCursor(cursor);
         m_editor->ensureCursorVisible();
         return true;

@@ -1,5 +1,8 @@
 #include "ui/PlainTextDocuments.h"
 
+#include "ui/CutLinesTextEdit.h"
+#include "ui/DisplayBreaks.h"
+
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -37,7 +40,8 @@ struct InTransit {
 Look lookOf(const QPlainTextEdit& editor)
 {
     const QTextDocument* document = editor.document();
-    return {document->defaultFont(), document->defaultTextOption(), document->documentMargin()};
+    return {document->defaultFont(), document->defaultTextOption(), document->documentMargin(),
+            qobject_cast<const CutLinesTextEdit*>(&editor) != nullptr};
 }
 
 QTextDocument* build(const QString& text, const Look& look, QThread* owner)
@@ -48,7 +52,10 @@ QTextDocument* build(const QString& text, const Look& look, QThread* owner)
     document->setDefaultTextOption(look.option);
     document->setDocumentMargin(look.margin);
     document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    document->setPlainText(text);
+    if (look.cutLongLines)
+        DisplayBreaks::fill(document, text);
+    else
+        document->setPlainText(text);
     // The editor resets every block's layout when it takes the document,
     // and makes the ones missing: made here, that pass costs next to
     // nothing.

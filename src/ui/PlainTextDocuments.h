@@ -25,6 +25,8 @@ struct Look {
     QFont font;
     QTextOption option;
     qreal margin = 4;
+    // The editor shows long lines cut for display (a CutLinesTextEdit).
+    bool cutLongLines = false;
 };
 Look lookOf(const QPlainTextEdit& editor);
 

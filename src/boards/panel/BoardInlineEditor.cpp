@@ -3,6 +3,7 @@
 #include "boards/PasteSplit.h"
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
+#include "ui/DisplayBreaks.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/PlainTextDocuments.h"
 #include "ui/Theme.h"
@@ -39,7 +40,7 @@ QString blockStart(const QTextBlock& block, int limit)
 } // namespace
 
 BoardInlineEditor::BoardInlineEditor(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : CutLinesTextEdit(parent)
 {
     setFont(Theme::font(13, QFont::Medium));
     setFrameShape(QFrame::NoFrame);
@@ -142,7 +143,7 @@ void BoardInlineEditor::keyPressEvent(QKeyEvent* event)
         Q_EMIT cancelled();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    CutLinesTextEdit::keyPressEvent(event);
 }
 
 void BoardInlineEditor::focusOutEvent(QFocusEvent* event)
@@ -182,10 +183,18 @@ void BoardInlineEditor::applyLook()
 void BoardInlineEditor::insertFromMimeData(const QMimeData* source)
 {
     if (source && source->hasText()) {
-        insertPlainText(PasteSplit::normalizedLineEnds(source->text()));
+        const QString text = PasteSplit::normalizedLineEnds(source->text());
+        if (!DisplayBreaks::hasCuts(document()) && DisplayBreaks::cutsIn(text).isEmpty()) {
+            insertPlainText(text);
+            return;
+        }
+        QTextCursor cursor = textCursor();
+        DisplayBreaks::insert(cursor, text);
+        setTextCursor(cursor);
+        ensureCursorVisible();
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    CutLinesTextEdit::insertFromMimeData(source);
 }
 
 } // namespace quorvane

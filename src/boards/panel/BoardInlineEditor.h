@@ -2,7 +2,7 @@
 
 #include "ui/PlainTextContent.h"
 
-#include <QPlainTextEdit>
+#include "ui/CutLinesTextEdit.h"
 
 namespace quorvane {
 
@@ -12,7 +12,7 @@ namespace quorvane {
 // cancels; the row decides what
 // leaving the field means. Text put into it has its line ends made line
 // feeds.
-class BoardInlineEditor : public QPlainTextEdit {
+class BoardInlineEditor : public CutLinesTextEdit {
     Q_OBJECT
 public:
     static constexpr int maxLines = 20;

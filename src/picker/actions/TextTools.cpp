@@ -48,16 +48,33 @@ QString lowercased(const QString& text)
 
 QString titleCased(const QString& text)
 {
+    // Character by character, without a string made for each: a text of
+    // megabytes is millions of characters.
     QString out;
     out.reserve(text.size());
     bool wordStart = true;
-    for (qsizetype i = 0; i < text.size();) {
-        const char32_t cp = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                                : text.at(i).unicode();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80) {
+            // ASCII: its cases are its own.
+            const char16_t u = c.unicode();
+            if (isBlank(c)) {
+                out += c;
+                wordStart = true;
+            } else if (wordStart) {
+                out += QChar(u >= u'a' && u <= u'z' ? char16_t(u - 32) : u);
+                wordStart = false;
+            } else {
+                out += QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+            }
+            ++i;
+            continue;
+        }
+        const char32_t cp = c.isHighSurrogate() && i + 1 < size ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
         const qsizetype width = QChar::requiresSurrogates(cp) ? 2 : 1;
-        const QString one = text.mid(i, width);
-        if (isBlank(text.at(i))) {
+        const QStringView one = QStringView(text).mid(i, width);
+        if (isBlank(c)) {
             out += one;
             wordStart = true;
         } else if (wordStart) {
@@ -67,12 +84,12 @@ QString titleCased(const QString& text)
             if (titled != cp) {
                 out += QString::fromUcs4(&titled, 1);
             } else {
-                const QString upper = one.toUpper();
+                const QString upper = one.toString().toUpper();
                 out += upper.left(1) + upper.mid(1).toLower();
             }
             wordStart = false;
         } else {
-            out += one.toLower();
+            out += one.toString().toLower();
         }
         i += width;
     }

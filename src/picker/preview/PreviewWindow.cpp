@@ -2,6 +2,7 @@
 
 #include "platform/FileIcons.h"
 #include "ui/BackgroundPlainText.h"
+#include "ui/CutLinesTextEdit.h"
 #include "ui/Theme.h"
 #include "platform/ScaledImageRead.h"
 
@@ -22,7 +23,7 @@ PreviewWindow::PreviewWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_stack(new QStackedLayout(this))
     , m_image(new QLabel(this))
-    , m_text(new QPlainTextEdit(this))
+    , m_text(new CutLinesTextEdit(this))
     , m_fileCard(new QWidget(this))
     , m_fileIcon(new QLabel(m_fileCard))
     , m_fileName(new QLabel(m_fileCard))

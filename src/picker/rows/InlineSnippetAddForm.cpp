@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include "ui/CutLinesTextEdit.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -23,10 +25,10 @@ constexpr int kTitleCharacters = 50;
 
 // The content editor on its rounded inset; the editor's own ground is
 // clear, so the inset and the placeholder show through.
-class ContentEditor : public QPlainTextEdit {
+class ContentEditor : public CutLinesTextEdit {
 public:
     explicit ContentEditor(QWidget* parent)
-        : QPlainTextEdit(parent)
+        : CutLinesTextEdit(parent)
     {
         setFrameShape(QFrame::NoFrame);
         setFont(Theme::font(12));

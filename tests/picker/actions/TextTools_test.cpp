@@ -26,6 +26,8 @@ TEST(TextTools, RewritesGiveExactlyTheTextTheUserGets)
         {"title", TextTools::titleCased, "gOOD mORNING", "Good Morning"},
         {"title keeps blanks and line breaks", TextTools::titleCased, "one  two\nthree\tfour", "One  Two\nThree\tFour"},
         {"title apostrophe inside a word", TextTools::titleCased, "don't STOP", "Don't Stop"},
+        {"title beyond ASCII", TextTools::titleCased, "\u00e9COLE \u01c6UNGLA \u00dfTRASSE \U0001F600AB \u03a3\u039f\u03a6\u0399\u0391",
+         "\u00c9cole \u01c5ungla Sstrasse \U0001F600ab \u03a3\u03bf\u03c6\u03b9\u03b1"},
         {"join CRLF and LF", TextTools::withoutLineBreaks, "one\r\ntwo\nthree", "one two three"},
         {"join collapses spaces", TextTools::withoutLineBreaks, "a \n b", "a b"},
         {"join keeps tabs", TextTools::withoutLineBreaks, "a\tb\nc", "a\tb c"},

@@ -1,0 +1,189 @@
+#include "ui/DisplayBreaks.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace quorvane::DisplayBreaks {
+
+namespace {
+
+// The block-format property that marks a block continuing a cut line.
+constexpr int kContinues = QTextFormat::UserProperty + 0x51;
+// Set on a document once cuts may be in it.
+constexpr const char* kHasCuts = "quorvaneDisplayCuts";
+// How far back from a cut's furthest place a blank or comma is looked for.
+constexpr qsizetype kLookBack = 200;
+
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
+}
+
+QTextBlockFormat marked(QTextBlockFormat format, bool continues)
+{
+    if (continues)
+        format.setProperty(kContinues, true);
+    else
+        format.clearProperty(kContinues);
+    return format;
+}
+
+void markFrom(QTextDocument* document, int blockNumber, bool continues)
+{
+    const QTextBlock block = document->findBlockByNumber(blockNumber);
+    if (!block.isValid() || continuesLine(block) == continues)
+        return;
+    QTextCursor cursor(block);
+    cursor.setBlockFormat(marked(block.blockFormat(), continues));
+}
+
+} // namespace
+
+QList<qsizetype> cutsIn(const QString& text, qsizetype longest)
+{
+    QList<qsizetype> cuts;
+    const qsizetype size = text.size();
+    qsizetype lineStart = 0;
+    while (lineStart < size) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < size && !isLineEnd(text.at(lineEnd)))
+            ++lineEnd;
+        qsizetype start = lineStart;
+        while (lineEnd - start > longest) {
+            qsizetype cut = start + longest;
+            for (qsizetype at = cut; at > cut - kLookBack && at > start + 1; --at) {
+                const QChar before = text.at(at - 1);
+                if (before == QLatin1Char(' ') || before == QLatin1Char(',') || before == QLatin1Char('\t')) {
+                    cut = at;
+                    break;
+                }
+            }
+            if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
+                --cut;
+            cuts.append(cut);
+            start = cut;
+        }
+        lineStart = lineEnd + 1;
+    }
+    return cuts;
+}
+
+bool hasCuts(const QTextDocument* document)
+{
+    return document && document->property(kHasCuts).toBool();
+}
+
+bool continuesLine(const QTextBlock& block)
+{
+    return block.isValid() && block.blockFormat().boolProperty(kContinues);
+}
+
+void fill(QTextDocument* document, const QString& text)
+{
+    const QList<qsizetype> cuts = cutsIn(text);
+    if (cuts.isEmpty()) {
+        document->setPlainText(text);
+        return;
+    }
+    QString shown;
+    shown.reserve(text.size() + cuts.size());
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        shown.append(QStringView(text).mid(from, cut - from));
+        shown.append(QChar::ParagraphSeparator);
+        from = cut;
+    }
+    shown.append(QStringView(text).mid(from));
+    document->setProperty(kHasCuts, true);
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    document->setPlainText(shown);
+    // Each cut made a block; where the block starts in the shown text tells
+    // which. The document keeps a CR LF as one break, so the places are
+    // followed block by block rather than counted.
+    qsizetype start = 0;
+    qsizetype next = 0;
+    for (QTextBlock block = document->begin(); block.isValid() && next < cuts.size(); block = block.next()) {
+        if (start == cuts.at(next) + next + 1) {
+            QTextCursor(block).setBlockFormat(marked(block.blockFormat(), true));
+            ++next;
+        }
+        const qsizetype end = start + block.length() - 1;
+        const bool crLf = end + 1 < shown.size() && shown.at(end) == QLatin1Char('\r') && shown.at(end + 1) == QLatin1Char('\n');
+        start = end + (crLf ? 2 : 1);
+    }
+    document->setUndoRedoEnabled(undo);
+    document->setModified(false);
+}
+
+QString text(const QTextDocument* document, int from, int to)
+{
+    if (!document)
+        return {};
+    QString joined;
+    QTextBlock block = document->findBlock(from);
+    while (block.isValid() && block.position() <= to) {
+        const int start = std::max(from, block.position());
+        const int end = std::min(to, block.position() + block.length() - 1);
+        if (block.position() > from && !continuesLine(block))
+            joined.append(QLatin1Char('\n'));
+        if (end > start)
+            joined.append(QStringView(block.text()).mid(start - block.position(), end - start));
+        block = block.next();
+    }
+    return joined;
+}
+
+QString text(const QTextDocument* document)
+{
+    if (!document)
+        return {};
+    return text(document, 0, document->characterCount() - 1);
+}
+
+void insertLineFeed(QTextCursor& cursor)
+{
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    // The new block would copy the mark of the one it is cut from.
+    cursor.insertBlock(marked(cursor.blockFormat(), false));
+    cursor.endEditBlock();
+}
+
+void insert(QTextCursor& cursor, const QString& text)
+{
+    QTextDocument* document = cursor.document();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const QList<qsizetype> cuts = cutsIn(text);
+    if (!cuts.isEmpty())
+        document->setProperty(kHasCuts, true);
+    qsizetype from = 0;
+    auto insertPart = [&](qsizetype to) {
+        const int firstNew = cursor.blockNumber() + 1;
+        cursor.insertText(text.mid(from, to - from));
+        // Blocks made from the part's line feeds are real lines.
+        for (int number = firstNew; number <= cursor.blockNumber(); ++number)
+            markFrom(document, number, false);
+    };
+    for (const qsizetype cut : cuts) {
+        insertPart(cut);
+        cursor.insertBlock(marked(cursor.blockFormat(), true));
+        from = cut;
+    }
+    insertPart(text.size());
+    cursor.endEditBlock();
+}
+
+qsizetype longestBlock(const QTextDocument* document)
+{
+    qsizetype longest = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        longest = std::max<qsizetype>(longest, block.length() - 1);
+    return longest;
+}
+
+} // namespace quorvane::DisplayBreaks
