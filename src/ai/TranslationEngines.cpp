@@ -239,9 +239,25 @@ std::shared_ptr<TranslationEngine> TranslationEngines::resolve(const std::option
                 return std::make_shared<ApertiumEngine>(m_runner, path, *mode);
         }
     }
-    if (m_model && m_model->isAvailable())
-        return std::make_shared<ModelEngine>(m_model, source ? languageDisplayName(*source) : QString(),
-                                             languageDisplayName(target));
+    if (m_model) {
+        // A model that is set up but silent is not a language to install:
+        // the user is told what is wrong with the model instead.
+        const LLMClassifier::Status status = m_model->status();
+        switch (status.kind) {
+        case LLMClassifier::Status::Kind::available:
+            return std::make_shared<ModelEngine>(m_model, source ? languageDisplayName(*source) : QString(),
+                                                 languageDisplayName(target));
+        case LLMClassifier::Status::Kind::unavailable:
+            *error = TranslationError::modelNoAnswer(status.reason);
+            return nullptr;
+        case LLMClassifier::Status::Kind::modelNotReady:
+            *error = TranslationError::modelNotReady();
+            return nullptr;
+        case LLMClassifier::Status::Kind::checking:
+        case LLMClassifier::Status::Kind::notConfigured:
+            break;
+        }
+    }
     TranslationError e;
     e.kind = TranslationError::Kind::unsupportedPair;
     e.sourceName = source ? languageDisplayName(*source) : QStringLiteral("this language");
