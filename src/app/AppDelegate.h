@@ -225,8 +225,8 @@ public:
 
     // Files the desktop asked us to open, at start or from a second start:
     // board archives (".qvboard", any letter case) are imported and opened,
-    // those opened during the first run once it is done. Returns how many
-    // archives were taken.
+    // those opened during the first run once it is done; one that does not
+    // exist is told to the user. Returns how many archives were asked for.
     int openFiles(const QStringList& arguments);
     // Opens a saved board for its hotkeys.
     void openBoard(const Board& board);

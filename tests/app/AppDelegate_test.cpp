@@ -694,6 +694,29 @@ TEST_F(AppDelegateTest, BoardArchivesWaitNoLongerOnceTheFirstRunWindowIsClosed)
     session.clear();
 }
 
+// A board file that is not there, asked for from the command line or a
+// second start: the user is told it was not found, and nothing else opens
+// (the picker a start without files would show included).
+TEST_F(AppDelegateTest, AMissingBoardFileIsToldAndNothingElseOpens)
+{
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    QTemporaryDir other;
+    const QString missing = other.path() + QStringLiteral("/Gone.qvboard");
+    for (const QString& asked : {missing, QUrl::fromLocalFile(missing).toString()}) {
+        SCOPED_TRACE(asked.toStdString());
+        notices.clear();
+        EXPECT_EQ(delegate->openFiles({asked}), 1) << "taken: a second start shows no picker for it";
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.first(), QStringLiteral("Board File Not Found: \u201CGone.qvboard\u201D couldn't be found. It "
+                                                  "may have been moved, renamed or deleted."));
+    }
+    EXPECT_TRUE(BoardStore::shared().boards().isEmpty());
+    EXPECT_FALSE(BoardSession::shared().isActive());
+    EXPECT_TRUE(log().contains(QStringLiteral("BOARD_FILE_NOT_FOUND")));
+}
+
 TEST_F(AppDelegateTest, TheTrayOpensTheQuickGuideOnceAndAFreshReportFormEachTime)
 {
     defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
