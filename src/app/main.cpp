@@ -149,6 +149,7 @@ int main(int argc, char** argv)
     GrabCutSegmenter segmenter;
     GioApplicationOpener applicationOpener;
     XdgEmailComposer mailComposer;
+    mailComposer.setLongTextFolder(paths.tempDir() + QStringLiteral("/mail-texts"));
     DBusFileManager fileManager;
     DesktopUrlOpener urlOpener;
     XdgUserFolders userFolders;
