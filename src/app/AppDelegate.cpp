@@ -175,6 +175,25 @@ void AppDelegate::completePendingWrites()
         write();
 }
 
+void AppDelegate::quitFromMenu()
+{
+    QPointer<AppDelegate> self(this);
+    quitAfterOpenBoard([self] {
+        if (!self)
+            return;
+        if (self->m_services.quit)
+            self->m_services.quit();
+        else
+            QCoreApplication::quit();
+    });
+}
+
+void AppDelegate::abandonBoardCopies()
+{
+    if (BoardStore::exists())
+        BoardStore::shared().copier().abandon();
+}
+
 AppDelegate::~AppDelegate()
 {
     if (m_bugReportWindow)

@@ -194,6 +194,12 @@ public:
     // save and those added below), so that nothing is lost to a relaunch
     // or a quit.
     void completePendingWrites();
+    // The tray's Quit: asks first when the open board holds unsaved work
+    // (Cancel keeps the program running), then quits.
+    void quitFromMenu();
+    // On the way out: a board file still being copied stops, and its
+    // partial copy goes.
+    void abandonBoardCopies();
     void addPendingWrite(std::function<void()> write);
 
     // The settings window, made on first use and kept; openAbout() opens

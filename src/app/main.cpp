@@ -208,6 +208,7 @@ int main(int argc, char** argv)
     const auto endInOrder = [&] {
         if (std::exchange(ended, true))
             return;
+        delegate.abandonBoardCopies();
         delegate.completePendingWrites();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
         ToolTempFiles::sweep(paths.tempDir());
