@@ -6,6 +6,7 @@
 #include "ai/TranslationAnchor.h"
 #include "ai/TranslationEngines.h"
 #include "ai/TranslationRetry.h"
+#include "ai/Translator.h"
 #include "platform/fake/FakeChatModelClient.h"
 #include "platform/fake/FakeProcessRunner.h"
 #include "store/DiagnosticLogger.h"
@@ -385,6 +386,17 @@ TEST_F(Driver, APairForASetUpModelWhoseServerIsSilentSaysSo)
         EXPECT_TRUE(sentence.startsWith(QString::fromUtf8(c.sentenceStart))) << sentence.toStdString();
         EXPECT_FALSE(sentence.contains(QStringLiteral("isn't installed"))) << sentence.toStdString();
         EXPECT_FALSE(sentence.contains(QStringLiteral("Set up a local model"))) << sentence.toStdString();
+
+        // With no pair of Apertium's either, the settings say the same.
+        const QByteArray pairs = std::exchange(modes, QByteArray());
+        bool listed = false;
+        withModel.refresh([&] { listed = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 30000));
+        const Translator translator(nullptr, &withModel, [] { return QStringLiteral("en"); });
+        EXPECT_TRUE(translator.statusLabel(QStringLiteral("fr"))
+                        .startsWith(QStringLiteral("Translation is unavailable: The local model's server")))
+            << translator.statusLabel(QStringLiteral("fr")).toStdString();
+        modes = pairs;
     }
 }
 
