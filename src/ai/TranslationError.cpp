@@ -23,7 +23,7 @@ QString TranslationError::description() const
     // Neither says "not available": the engines have nothing more to look
     // for, and no retry would make the server answer.
     case Kind::modelNoAnswer:
-        return QStringLiteral("The local model's server did not answer")
+        return QStringLiteral("The local model could not be reached")
                + (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')')) + QLatin1Char('.');
     case Kind::modelNotReady:
         return QStringLiteral("The local model's server does not serve the model yet.");

@@ -50,8 +50,9 @@ std::optional<QString> knownTranslationFailure(const TranslationError& error, co
     // What is known of the model comes before the word tests: its server
     // being down must never read as a language to install.
     if (error.kind == TranslationError::Kind::modelNoAnswer)
-        return QStringLiteral("The local model's server didn't answer, so nothing could be translated into ") + name
-               + QStringLiteral(". Check that the server is running, then try again.");
+        return QStringLiteral("Couldn't reach the local model for ") + name
+               + (error.text.isEmpty() ? QString() : QStringLiteral(" (") + error.text + QLatin1Char(')'))
+               + QStringLiteral(". Check that its server is running, then try again.");
     if (error.kind == TranslationError::Kind::modelNotReady)
         return QStringLiteral("The local model's server is running but doesn't serve the model yet. Try again once "
                               "it has loaded it, or check the model's name in Settings \u2192 AI.");

@@ -364,7 +364,7 @@ TEST_F(Driver, APairForASetUpModelWhoseServerIsSilentSaysSo)
     };
     const Case cases[] = {
         {"refused", {ModelListing::Outcome::failed, {}, QStringLiteral("Connection refused")},
-         TranslationError::Kind::modelNoAnswer, "The local model's server didn't answer"},
+         TranslationError::Kind::modelNoAnswer, "Couldn't reach the local model for French (Connection refused)"},
         {"loading", {ModelListing::Outcome::loading, {}, {}}, TranslationError::Kind::modelNotReady,
          "The local model's server is running but doesn't serve the model yet"},
     };
@@ -394,7 +394,7 @@ TEST_F(Driver, APairForASetUpModelWhoseServerIsSilentSaysSo)
         ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 30000));
         const Translator translator(nullptr, &withModel, [] { return QStringLiteral("en"); });
         EXPECT_TRUE(translator.statusLabel(QStringLiteral("fr"))
-                        .startsWith(QStringLiteral("Translation is unavailable: The local model's server")))
+                        .startsWith(QStringLiteral("Translation is unavailable: The local model")))
             << translator.statusLabel(QStringLiteral("fr")).toStdString();
         modes = pairs;
     }
@@ -428,8 +428,8 @@ TEST(TranslationErrors, ClassifiersAndUserSentences)
         {TranslationError::timedOut(), QStringLiteral("The translator didn't respond. Try again in a few seconds.")},
         {TranslationError::notSetUp(), QStringLiteral("Could not translate to German.")},
         {TranslationError::modelNoAnswer(QStringLiteral("Connection refused")),
-         QStringLiteral("The local model's server didn't answer, so nothing could be translated into German. Check that "
-                        "the server is running, then try again.")},
+         QStringLiteral("Couldn't reach the local model for German (Connection refused). Check that its server is "
+                        "running, then try again.")},
         {TranslationError::modelNotReady(),
          QStringLiteral("The local model's server is running but doesn't serve the model yet. Try again once it has "
                         "loaded it, or check the model's name in Settings \u2192 AI.")},
