@@ -242,6 +242,12 @@ std::shared_ptr<TranslationEngine> TranslationEngines::resolve(const std::option
     if (m_model && m_model->isAvailable())
         return std::make_shared<ModelEngine>(m_model, source ? languageDisplayName(*source) : QString(),
                                              languageDisplayName(target));
+    // A model that is set up but silent is not a language to install: the
+    // user is told what is wrong with the model instead.
+    if (const std::optional<TranslationError> problem = modelProblem()) {
+        *error = *problem;
+        return nullptr;
+    }
     TranslationError e;
     e.kind = TranslationError::Kind::unsupportedPair;
     e.sourceName = source ? languageDisplayName(*source) : QStringLiteral("this language");
@@ -306,6 +312,24 @@ TranslationEngines::Cancel TranslationEngines::prepare(const std::optional<QStri
         if (*inner)
             (*inner)();
     };
+}
+
+std::optional<TranslationError> TranslationEngines::modelProblem() const
+{
+    if (!m_model)
+        return std::nullopt;
+    const LLMClassifier::Status status = m_model->status();
+    switch (status.kind) {
+    case LLMClassifier::Status::Kind::unavailable:
+        return TranslationError::modelNoAnswer(status.reason);
+    case LLMClassifier::Status::Kind::modelNotReady:
+        return TranslationError::modelNotReady();
+    case LLMClassifier::Status::Kind::available:
+    case LLMClassifier::Status::Kind::checking:
+    case LLMClassifier::Status::Kind::notConfigured:
+        break;
+    }
+    return std::nullopt;
 }
 
 TranslationEngines::PairState TranslationEngines::pairState(const QString& source, const QString& target) const

@@ -59,6 +59,11 @@ public:
     // Why Apertium serves nothing although it is installed (it did not
     // answer in time); empty otherwise.
     QString apertiumProblem() const { return m_apertiumProblem; }
+    // Why the local model, which is set up, serves nothing now (its
+    // server did not answer, or does not serve the model yet): the error a
+    // pair only it would serve fails with. None when it is available, being
+    // checked, or not set up.
+    std::optional<TranslationError> modelProblem() const;
 
     // `apertium -l` only reads the installed mode files and answers at once;
     // one still silent after this long hangs, and is given up.

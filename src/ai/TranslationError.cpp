@@ -20,6 +20,13 @@ QString TranslationError::description() const
             s += QStringLiteral(": install the Debian package ") + package;
         return s + QLatin1Char('.');
     }
+    // Neither says "not available": the engines have nothing more to look
+    // for, and no retry would make the server answer.
+    case Kind::modelNoAnswer:
+        return QStringLiteral("The local model could not be reached")
+               + (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')')) + QLatin1Char('.');
+    case Kind::modelNotReady:
+        return QStringLiteral("The local model's server does not serve the model yet.");
     }
     return text;
 }

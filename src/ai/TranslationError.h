@@ -13,9 +13,11 @@ struct TranslationError {
         notSetUp,        // no translation engine on this computer
         sessionTimedOut, // no engine in time, or a paragraph or the whole text too slow
         unsupportedPair, // neither engine serves the pair
+        modelNoAnswer,   // the pair needs the local model, whose server did not answer
+        modelNotReady,   // the pair needs the local model, which its server does not serve yet
     };
     Kind kind = Kind::underlying;
-    QString text;    // underlying: the description
+    QString text;    // underlying: the description; modelNoAnswer: why, in plain words
     int code = 0;
     QString package; // unsupportedPair: what to install, if known
     QString sourceName;
@@ -24,6 +26,8 @@ struct TranslationError {
     static TranslationError underlying(const QString& text, int code = 0) { return {Kind::underlying, text, code, {}, {}, {}}; }
     static TranslationError timedOut() { return {Kind::sessionTimedOut, {}, 0, {}, {}, {}}; }
     static TranslationError notSetUp() { return {Kind::notSetUp, {}, 0, {}, {}, {}}; }
+    static TranslationError modelNoAnswer(const QString& why) { return {Kind::modelNoAnswer, why, 0, {}, {}, {}}; }
+    static TranslationError modelNotReady() { return {Kind::modelNotReady, {}, 0, {}, {}, {}}; }
 
     QString description() const;
     bool operator==(const TranslationError&) const = default;

@@ -47,6 +47,15 @@ bool isNetworkError(const TranslationError& error)
 std::optional<QString> knownTranslationFailure(const TranslationError& error, const QString& targetLang)
 {
     const QString name = languageDisplayName(targetLang);
+    // What is known of the model comes before the word tests: its server
+    // being down must never read as a language to install.
+    if (error.kind == TranslationError::Kind::modelNoAnswer)
+        return QStringLiteral("Couldn't reach the local model for ") + name
+               + (error.text.isEmpty() ? QString() : QStringLiteral(" (") + error.text + QLatin1Char(')'))
+               + QStringLiteral(". Check that its server is running, then try again.");
+    if (error.kind == TranslationError::Kind::modelNotReady)
+        return QStringLiteral("The local model's server is running but doesn't serve the model yet. Try again once "
+                              "it has loaded it, or check the model's name in Settings \u2192 AI.");
     if (isRetryableTranslationError(error)) {
         if (!error.package.isEmpty())
             return name + QStringLiteral(" translation isn't installed. Install the Debian package ") + error.package

@@ -39,6 +39,9 @@ QString Translator::statusLabel(const QString&) const
         return QStringLiteral("Translation is ready. Right-click any text item to translate.");
     if (m_engines && !m_engines->apertiumProblem().isEmpty())
         return QStringLiteral("Translation is unavailable: ") + m_engines->apertiumProblem();
+    // Set up, yet silent: not a model to set up.
+    if (const std::optional<TranslationError> model = m_engines ? m_engines->modelProblem() : std::nullopt)
+        return QStringLiteral("Translation is unavailable: ") + model->description();
     return QStringLiteral("Translation needs Apertium with a language pair (such as the apertium-eng-spa package) "
                           "or a local model.");
 }

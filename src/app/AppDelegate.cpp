@@ -175,6 +175,25 @@ void AppDelegate::completePendingWrites()
         write();
 }
 
+void AppDelegate::quitFromMenu()
+{
+    QPointer<AppDelegate> self(this);
+    quitAfterOpenBoard([self] {
+        if (!self)
+            return;
+        if (self->m_services.quit)
+            self->m_services.quit();
+        else
+            QCoreApplication::quit();
+    });
+}
+
+void AppDelegate::abandonBoardCopies()
+{
+    if (BoardStore::exists())
+        BoardStore::shared().copier().abandon();
+}
+
 AppDelegate::~AppDelegate()
 {
     if (m_bugReportWindow)
@@ -549,9 +568,20 @@ int AppDelegate::openFiles(const QStringList& arguments)
     for (const QString& argument : arguments) {
         const QUrl url(argument);
         const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
-        if (!path.endsWith(QStringLiteral(".qvboard"), Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+        if (!path.endsWith(QStringLiteral(".qvboard"), Qt::CaseInsensitive))
             continue;
+        // Asked for, so answered: a board file that is not there is said
+        // so, and nothing else opens in its place.
         ++taken;
+        if (!QFileInfo(path).isFile()) {
+            DiagnosticLogger::shared().log(QStringLiteral("BOARD_FILE_NOT_FOUND"));
+            if (m_services.notifyUser)
+                m_services.notifyUser(NoticeKind::warning, QStringLiteral("Board File Not Found"),
+                                      QStringLiteral("\u201C%1\u201D couldn't be found. It may have been moved, "
+                                                     "renamed or deleted.")
+                                          .arg(QFileInfo(path).fileName()));
+            continue;
+        }
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (onboarding) {
             // Kept until the first-run window is done, then imported.

@@ -194,6 +194,12 @@ public:
     // save and those added below), so that nothing is lost to a relaunch
     // or a quit.
     void completePendingWrites();
+    // The tray's Quit: asks first when the open board holds unsaved work
+    // (Cancel keeps the program running), then quits.
+    void quitFromMenu();
+    // On the way out: a board file still being copied stops, and its
+    // partial copy goes.
+    void abandonBoardCopies();
     void addPendingWrite(std::function<void()> write);
 
     // The settings window, made on first use and kept; openAbout() opens
@@ -225,8 +231,8 @@ public:
 
     // Files the desktop asked us to open, at start or from a second start:
     // board archives (".qvboard", any letter case) are imported and opened,
-    // those opened during the first run once it is done. Returns how many
-    // archives were taken.
+    // those opened during the first run once it is done; one that does not
+    // exist is told to the user. Returns how many archives were asked for.
     int openFiles(const QStringList& arguments);
     // Opens a saved board for its hotkeys.
     void openBoard(const Board& board);

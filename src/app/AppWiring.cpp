@@ -524,7 +524,7 @@ void AppWiring::wireStatusMenu()
     });
     connect(menu, &StatusMenu::quickGuideRequested, delegate, &AppDelegate::showQuickGuide);
     connect(menu, &StatusMenu::reportProblemRequested, delegate, &AppDelegate::openBugReport);
-    connect(menu, &StatusMenu::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(menu, &StatusMenu::quitRequested, delegate, &AppDelegate::quitFromMenu, Qt::QueuedConnection);
 }
 
 } // namespace quorvane

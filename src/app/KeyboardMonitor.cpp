@@ -922,8 +922,8 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
                 step.afterwards = [item = *taken->next]() -> std::optional<PasteboardPayload> {
                     return PasteboardWriter().payloadFor(item);
                 };
-            step.ended = [self = QPointer<KeyboardMonitor>(this), queue, step = *taken](bool) {
-                const bool more = queue->stepPasted(step);
+            step.ended = [self = QPointer<KeyboardMonitor>(this), queue, step = *taken](bool pasted) {
+                const bool more = queue->stepPasted(step, pasted);
                 if (self)
                     call(more ? self->onQueueAdvanced : self->onQueueCompleted);
             };

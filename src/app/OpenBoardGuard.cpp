@@ -28,4 +28,19 @@ void replaceOpenBoard(std::function<void()> action)
         action();
 }
 
+void quitAfterOpenBoard(std::function<void()> quit)
+{
+    if (!openBoardHasUnsavedWork()) {
+        quit();
+        return;
+    }
+    BoardOverlayWindow& panel = BoardOverlayWindow::shared();
+    if (!panel.view())
+        panel.show();
+    if (BoardOverlayView* view = panel.view())
+        view->saveFlow().attemptQuit(std::move(quit));
+    else
+        quit();
+}
+
 } // namespace quorvane

@@ -13,4 +13,9 @@ bool openBoardHasUnsavedWork();
 // the user chose either, never after Cancel.
 void replaceOpenBoard(std::function<void()> action);
 
+// Quitting would lose the open board's unsaved work: the panel shows and
+// asks what its close asks; `quit` runs at once when nothing would be
+// lost, or once the user chose Save or Don't Save, never after Cancel.
+void quitAfterOpenBoard(std::function<void()> quit);
+
 } // namespace quorvane

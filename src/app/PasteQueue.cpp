@@ -63,6 +63,7 @@ void PasteQueue::setCurrentIndex(int index)
 void PasteQueue::start(const QList<ClipboardItem>& items)
 {
     m_items = items;
+    m_failed.clear();
     {
         std::lock_guard lock(m_lock);
         m_steps = items;
@@ -93,11 +94,18 @@ std::optional<PasteQueue::Step> PasteQueue::takeStep()
     return step;
 }
 
-bool PasteQueue::stepPasted(const Step& step)
+bool PasteQueue::stepPasted(const Step& step, bool pasted)
 {
     // A queue stopped or started anew since has nothing of this step.
     if (step.run != run())
         return false;
+    if (!pasted) {
+        m_failed.append(step.index);
+        DiagnosticLogger::shared().log(
+            QStringLiteral("PASTE_QUEUE_STEP_FAILED"),
+            {{QStringLiteral("position"), QStringLiteral("%1/%2").arg(step.index + 1).arg(m_items.size())}});
+        Q_EMIT stepFailed(step.index);
+    }
     if (!step.next) {
         DiagnosticLogger::shared().log(QStringLiteral("PASTE_QUEUE_COMPLETE"));
         stop();

@@ -50,8 +50,10 @@ public:
     // taken (the queue is no longer active from then on).
     std::optional<Step> takeStep();
     // Main thread, once the step's paste has ended: the position moves on.
-    // False when that was the last item: the queue has stopped.
-    bool stepPasted(const Step& step);
+    // False when that was the last item: the queue has stopped. A step
+    // whose paste failed (`pasted` false) is taken all the same, since its
+    // Ctrl+V was spent, and is remembered as not pasted.
+    bool stepPasted(const Step& step, bool pasted = true);
 
     // Changes with every start and stop: a step timed for one queue never
     // moves the next one on.
@@ -66,6 +68,9 @@ public:
     // not yet taken. Any thread.
     bool isActiveThreadSafe() const;
     const QList<ClipboardItem>& items() const { return m_items; }
+    // The places of the steps whose paste failed, since the queue started;
+    // kept after it stops, for the badge's last word on it.
+    const QList<int>& failedSteps() const { return m_failed; }
     int currentIndex() const { return m_currentIndex; }
 
 Q_SIGNALS:
@@ -73,6 +78,8 @@ Q_SIGNALS:
     // A queue began, maybe in place of one still running.
     void started();
     void currentIndexChanged(int index);
+    // The step at `index` was taken but not pasted.
+    void stepFailed(int index);
 
 private:
     void setActive(bool active);
@@ -80,6 +87,7 @@ private:
     ClipboardManager& m_store;
     QList<ClipboardItem> m_items;
     int m_currentIndex = 0;
+    QList<int> m_failed;
     quint64 m_run = 0;
     mutable std::mutex m_lock; // guards m_isActive and the steps
     bool m_isActive = false;

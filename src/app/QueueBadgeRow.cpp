@@ -29,6 +29,22 @@ QFont hintFont() { return Theme::font(10, QFont::DemiBold); }
 
 } // namespace
 
+void QueueBadgeRow::paintFailedMark(QPainter& painter, const QRectF& mark)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::danger());
+    painter.drawEllipse(mark);
+    // An exclamation mark drawn, not typed: the same in every font.
+    painter.setBrush(Qt::white);
+    const qreal bar = mark.width() * 0.12;
+    const QPointF centre = mark.center();
+    painter.drawRoundedRect(QRectF(centre.x() - bar / 2, mark.top() + mark.height() * 0.22, bar, mark.height() * 0.36),
+                            bar / 2, bar / 2);
+    painter.drawEllipse(QPointF(centre.x(), mark.top() + mark.height() * 0.72), bar * 0.65, bar * 0.65);
+    painter.restore();
+}
+
 namespace {
 
 // A row of the queue as a screen reader reads it: the item in its place,
@@ -69,8 +85,10 @@ QueueBadgeRow::QueueBadgeRow(const ClipboardItem& item, int index, QWidget* pare
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QueueBadgeRow::State QueueBadgeRow::stateFor(int index, int currentIndex)
+QueueBadgeRow::State QueueBadgeRow::stateFor(int index, int currentIndex, const QList<int>& failed)
 {
+    if (failed.contains(index))
+        return State::failed;
     if (index < currentIndex)
         return State::done;
     return index == currentIndex ? State::current : State::upcoming;
@@ -95,6 +113,8 @@ QString QueueBadgeRow::stateText(State state)
     switch (state) {
     case State::done:
         return QStringLiteral("Pasted");
+    case State::failed:
+        return QStringLiteral("Not pasted");
     case State::current:
         return QStringLiteral("Next: ") + keyHint() + QStringLiteral(" pastes it");
     case State::upcoming:
@@ -172,6 +192,9 @@ void QueueBadgeRow::paintEvent(QPaintEvent*)
     switch (m_state) {
     case State::done:
         CheckDisc::paint(painter, mark);
+        break;
+    case State::failed:
+        paintFailedMark(painter, mark);
         break;
     case State::current:
         painter.setPen(Qt::NoPen);

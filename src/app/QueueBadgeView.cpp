@@ -107,7 +107,25 @@ QueueBadgeView::QueueBadgeView(PasteQueue& queue, QWidget* parent)
 
     connect(&m_queue, &PasteQueue::currentIndexChanged, this, &QueueBadgeView::followQueue);
     connect(&m_queue, &PasteQueue::activeChanged, this, &QueueBadgeView::followQueue);
+    // The last step's failure comes as the queue stops and empties itself:
+    // taken on its own, so the done row can tell it.
+    connect(&m_queue, &PasteQueue::stepFailed, this, [this](int index) {
+        if (!m_failed.contains(index))
+            m_failed.append(index);
+        for (QueueBadgeRow* row : std::as_const(m_rows))
+            row->setState(QueueBadgeRow::stateFor(row->index(), m_currentIndex, m_failed));
+        tellTitle();
+        update();
+    });
     reload();
+}
+
+QString QueueBadgeView::doneText(int failedCount)
+{
+    if (failedCount == 0)
+        return QStringLiteral("Queue complete!");
+    return failedCount == 1 ? QStringLiteral("Queue ended \u2014 1 item not pasted")
+                            : QStringLiteral("Queue ended \u2014 %1 items not pasted").arg(failedCount);
 }
 
 QString QueueBadgeView::title(int currentIndex, int count)
@@ -130,14 +148,14 @@ void QueueBadgeView::tellTitle()
 {
     // What the card says on top, for a screen reader: the progress, or
     // that the queue is done.
-    const QString name = m_showDone ? doneText() : title();
+    const QString name = m_showDone ? shownDoneText() : title();
     if (accessibleName() != name)
         setAccessibleName(name);
 }
 
 void QueueBadgeView::reload(bool animated)
 {
-    take(m_queue.items(), m_queue.currentIndex());
+    take(m_queue.items(), m_queue.currentIndex(), m_queue.failedSteps());
     scrollToCurrent(animated);
 }
 
@@ -146,20 +164,21 @@ void QueueBadgeView::followQueue()
     if (m_queue.items().isEmpty())
         return;
     const int before = m_currentIndex;
-    take(m_queue.items(), m_queue.currentIndex());
+    take(m_queue.items(), m_queue.currentIndex(), m_queue.failedSteps());
     if (m_currentIndex != before)
         scrollToCurrent(true);
 }
 
-void QueueBadgeView::take(const QList<ClipboardItem>& items, int currentIndex)
+void QueueBadgeView::take(const QList<ClipboardItem>& items, int currentIndex, const QList<int>& failed)
 {
     const bool rebuild = !sameItems(items, m_items);
     m_items = items;
     m_currentIndex = currentIndex;
+    m_failed = failed;
     if (rebuild)
         rebuildRows();
     for (QueueBadgeRow* row : std::as_const(m_rows))
-        row->setState(QueueBadgeRow::stateFor(row->index(), m_currentIndex));
+        row->setState(QueueBadgeRow::stateFor(row->index(), m_currentIndex, m_failed));
     tellTitle();
     update();
 }
@@ -269,13 +288,17 @@ void QueueBadgeView::paintDoneRow(QPainter& painter)
     // Centred, should the card be taller than the row.
     const int rowHeight = doneRowPadding + doneMarkSide + doneRowPadding;
     const int top = (height() - rowHeight) / 2;
-    CheckDisc::paint(painter, QRectF(doneRowPadding, top + doneRowPadding, doneMarkSide, doneMarkSide));
+    const QRectF mark(doneRowPadding, top + doneRowPadding, doneMarkSide, doneMarkSide);
+    if (m_failed.isEmpty())
+        CheckDisc::paint(painter, mark);
+    else
+        QueueBadgeRow::paintFailedMark(painter, mark);
 
     const int textLeft = doneRowPadding + doneMarkSide + spacing;
     painter.setFont(titleFont());
     painter.setPen(Theme::primaryText());
     painter.drawText(QRect(textLeft, top, width() - doneRowPadding - textLeft, rowHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, doneText());
+                     Qt::AlignLeft | Qt::AlignVCenter, shownDoneText());
 }
 
 } // namespace quorvane

@@ -46,7 +46,10 @@ public:
     // "Queue " with the current item's place and the number of items.
     static QString title(int currentIndex, int count);
     QString title() const { return title(m_currentIndex, int(m_items.size())); }
-    static QString doneText() { return QStringLiteral("Queue complete!"); }
+    // "Queue complete!" when every step was pasted; else how many were not,
+    // so the end of a queue never claims what did not happen.
+    static QString doneText(int failedCount = 0);
+    QString shownDoneText() const { return doneText(int(m_failed.size())); }
 
     QList<QueueBadgeRow*> rows() const { return m_rows; }
     QAbstractButton* cancelButton() const { return m_cancel; }
@@ -67,7 +70,7 @@ protected:
 private:
     void followQueue();
     void tellTitle();
-    void take(const QList<ClipboardItem>& items, int currentIndex);
+    void take(const QList<ClipboardItem>& items, int currentIndex, const QList<int>& failed);
     void rebuildRows();
     void scrollToCurrent(bool animated);
     void placeChildren();
@@ -79,6 +82,7 @@ private:
     bool m_showDone = false;
     QList<ClipboardItem> m_items;
     int m_currentIndex = 0;
+    QList<int> m_failed;
     int m_scrollMs = 200;
 
     QAbstractButton* m_cancel;

@@ -149,6 +149,7 @@ int main(int argc, char** argv)
     GrabCutSegmenter segmenter;
     GioApplicationOpener applicationOpener;
     XdgEmailComposer mailComposer;
+    mailComposer.setLongTextFolder(paths.tempDir() + QStringLiteral("/mail-texts"));
     DBusFileManager fileManager;
     DesktopUrlOpener urlOpener;
     XdgUserFolders userFolders;
@@ -207,6 +208,7 @@ int main(int argc, char** argv)
     const auto endInOrder = [&] {
         if (std::exchange(ended, true))
             return;
+        delegate.abandonBoardCopies();
         delegate.completePendingWrites();
         PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
         ToolTempFiles::sweep(paths.tempDir());

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -131,29 +132,89 @@ BoardAssetCopier::Outcome copyFile(const QString& source, const QString& target,
 
 } // namespace
 
+namespace {
+
+QString partialPathOf(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.path() + QLatin1Char('/') + BoardAssetCopier::partialPrefix() + info.fileName();
+}
+
+// Made under the partial name, then given the target's: a copy cut short
+// at any moment is never taken for a whole file.
+BoardAssetCopier::Outcome copyUnderPartialName(const QString& source, bool isFolder, const QString& target,
+                                               const std::function<bool(qint64)>& copied)
+{
+    const QString partial = partialPathOf(target);
+    removeTarget(partial); // one of ours, from a copy of the same target cut short
+    BoardAssetCopier::Outcome outcome;
+    if (!isFolder) {
+        outcome = copyFile(source, partial, copied);
+    } else {
+        std::error_code ec;
+        fs::copy(toPath(source), toPath(partial), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (ec) {
+            removeTarget(partial);
+            return failure(ec);
+        }
+        // A copied folder keeps its source's modes; in the library it is the user's alone.
+        PrivateFolder::narrow(partial);
+        qint64 size = 0;
+        for (auto it = fs::recursive_directory_iterator(toPath(partial), ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec))
+                size += qint64(it->file_size(ec));
+        outcome = {size, {}};
+    }
+    if (!outcome.size)
+        return outcome;
+    // The target's name is new (a fresh name per asset): never replaced,
+    // where the file system can tell.
+    const QByteArray from = QFile::encodeName(partial);
+    const QByteArray to = QFile::encodeName(target);
+    int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (renamed != 0 && errno == EINVAL)
+        renamed = ::rename(from.constData(), to.constData());
+    if (renamed != 0) {
+        const int code = errno;
+        removeTarget(partial);
+        return failure(code);
+    }
+    return outcome;
+}
+
+} // namespace
+
 BoardAssetCopier::Outcome BoardAssetCopier::copyNow(const Copy& copy, const std::function<bool(qint64)>& copied)
 {
     const QFileInfo source(copy.source);
     if (!source.exists())
         return {std::nullopt, FileError{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")}};
     // A link given as the source stands for what it points at.
-    const QString resolved = source.canonicalFilePath();
-    if (!source.isDir())
-        return copyFile(resolved, copy.target, copied);
+    return copyUnderPartialName(source.canonicalFilePath(), source.isDir(), copy.target, copied);
+}
+
+QStringList BoardAssetCopier::sweepPartials(const QString& assetsBase)
+{
+    QStringList removed;
     std::error_code ec;
-    fs::copy(toPath(resolved), toPath(copy.target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec) {
-        removeTarget(copy.target);
-        return failure(ec);
+    for (auto board = fs::directory_iterator(toPath(assetsBase), ec); !ec && board != fs::directory_iterator();
+         board.increment(ec)) {
+        std::error_code inner;
+        if (!board->is_directory(inner) || board->is_symlink(inner))
+            continue;
+        const QByteArray prefix = QFile::encodeName(partialPrefix());
+        for (auto entry = fs::directory_iterator(board->path(), inner); !inner && entry != fs::directory_iterator();
+             entry.increment(inner)) {
+            if (!QByteArray::fromStdString(entry->path().filename().string()).startsWith(prefix))
+                continue;
+            std::error_code gone;
+            fs::remove_all(entry->path(), gone);
+            if (!gone)
+                removed.append(QFile::decodeName(QByteArray::fromStdString(entry->path().filename().string())));
+        }
     }
-    // A copied folder keeps its source's modes; in the library it is the user's alone.
-    PrivateFolder::narrow(copy.target);
-    qint64 size = 0;
-    for (auto it = fs::recursive_directory_iterator(toPath(copy.target), ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec))
-            size += qint64(it->file_size(ec));
-    return {size, {}};
+    return removed;
 }
 
 // --- The worker ------------------------------------------------------------------
@@ -170,7 +231,11 @@ struct BoardAssetCopier::Worker {
     {
     }
 
-    ~Worker()
+    ~Worker() { stop(); }
+
+    // The copy under way sees `stopping` at its next piece, stops and
+    // removes its partial; the thread has ended when this returns.
+    void stop()
     {
         {
             const std::lock_guard guard(lock);
@@ -186,6 +251,8 @@ struct BoardAssetCopier::Worker {
     {
         {
             const std::lock_guard guard(lock);
+            if (stopping)
+                return; // abandoned: the program is ending
             waiting.push_back(std::move(job));
             if (!thread.joinable())
                 thread = std::thread([this] { run(); });
@@ -212,6 +279,13 @@ struct BoardAssetCopier::Worker {
             qint64 before = 0; // bytes of the copies already made
             auto lastTold = std::chrono::steady_clock::now();
             for (const Copy& copy : std::as_const(job.copies)) {
+                bool stopped = false;
+                {
+                    const std::lock_guard guard(lock);
+                    stopped = stopping;
+                }
+                if (stopped)
+                    break; // the next piece of work is not begun at quit
                 const Outcome outcome = copyNow(copy, [&](qint64 copied) {
                     {
                         const std::lock_guard guard(lock);
@@ -284,6 +358,12 @@ BoardAssetCopier::BoardAssetCopier(QObject* parent)
 }
 
 BoardAssetCopier::~BoardAssetCopier() = default;
+
+void BoardAssetCopier::abandon()
+{
+    m_worker->stop();
+    Q_EMIT progressChanged();
+}
 
 void BoardAssetCopier::copy(const QList<Copy>& copies, const QString& name, Done done)
 {

@@ -20,7 +20,10 @@ namespace quorvane {
 // keep answering meanwhile. Small files are copied at once, their cost that
 // of a moment.
 //
-// A copy that fails leaves no part of its target behind.
+// A copy that fails leaves no part of its target behind. A copy is made
+// under a name of our own beside its target (partialPrefix() and the
+// target's name) and renamed once whole, so a copy that the end of the
+// process cut short is known by its name and swept at the next start.
 class BoardAssetCopier : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +65,18 @@ public:
     // One copy, on the calling thread; `copied` hears the bytes copied so
     // far and stops the copy by returning false.
     static Outcome copyNow(const Copy& copy, const std::function<bool(qint64 copied)>& copied = {});
+
+    // At quit: the copy under way stops and its partial goes, what waits is
+    // dropped unanswered, and nothing is copied from then on.
+    void abandon();
+
+    // What a copy is called while it is made: no name a user or the
+    // library gives a file starts so.
+    static QString partialPrefix() { return QStringLiteral(".quorvane-partial-"); }
+    // Removes the partial copies left in the asset folders under
+    // `assetsBase` (one folder per board) by a process that ended during a
+    // copy; returns their names, which are logged.
+    static QStringList sweepPartials(const QString& assetsBase);
 
 Q_SIGNALS:
     // Work began, moved on (a few times a second at most) or ended.

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace quorvane {
 
 bool BoardStoreSaveLibrary::contains(const QUuid& id) const { return m_store && m_store->board(id).has_value(); }
@@ -103,14 +105,34 @@ void BoardSaveFlow::closeNow()
 {
     m_replaceAction = nullptr;
     setStep(Step::idle);
+    const std::function<void()> quit = std::exchange(m_quitAction, nullptr);
     if (m_hooks.closePanel)
         m_hooks.closePanel();
+    if (quit)
+        quit();
+}
+
+void BoardSaveFlow::attemptQuit(std::function<void()> quit)
+{
+    // As an open asked from elsewhere: the quit wins over whatever the
+    // panel was asking, but unsaved work is never lost without asking.
+    setStep(Step::idle);
+    m_closeAfterSave = m_openAfterSave = false;
+    m_replaceAction = nullptr;
+    m_quitAction = nullptr;
+    if (!hasUnsavedWork()) {
+        quit();
+        return;
+    }
+    m_quitAction = std::move(quit);
+    setStep(Step::closeConfirm);
 }
 
 void BoardSaveFlow::attemptClose()
 {
     if (m_step != Step::idle)
         return;
+    m_quitAction = nullptr;
     if (!hasUnsavedWork()) {
         closeNow();
         return;
@@ -123,6 +145,7 @@ void BoardSaveFlow::attemptOpenDialog()
     if (m_step != Step::idle)
         return;
     m_replaceAction = nullptr;
+    m_quitAction = nullptr;
     if (hasUnsavedWork())
         setStep(Step::openConfirm);
     else
@@ -137,6 +160,7 @@ void BoardSaveFlow::attemptReplaceBoard(std::function<void()> action)
     setStep(Step::idle);
     m_closeAfterSave = m_openAfterSave = false;
     m_replaceAction = nullptr;
+    m_quitAction = nullptr;
     if (!hasUnsavedWork()) {
         action();
         return;
@@ -212,6 +236,7 @@ void BoardSaveFlow::fail(const QString& name)
     // The board stays unsaved and nothing that would follow a save runs.
     m_closeAfterSave = m_openAfterSave = false;
     m_replaceAction = nullptr;
+    m_quitAction = nullptr;
     m_failedName = name;
     setStep(Step::saveFailed);
 }
@@ -242,6 +267,7 @@ void BoardSaveFlow::dismissSaveDialog()
     m_saveBoardName.clear();
     m_closeAfterSave = m_openAfterSave = false;
     m_replaceAction = nullptr;
+    m_quitAction = nullptr;
     setStep(Step::idle);
 }
 
@@ -288,6 +314,7 @@ void BoardSaveFlow::dismissConfirm()
     if (m_step != Step::closeConfirm && m_step != Step::openConfirm)
         return;
     m_replaceAction = nullptr;
+    m_quitAction = nullptr;
     setStep(Step::idle);
 }
 

@@ -94,6 +94,12 @@ public:
     // confirmation (whose Save or Discard then runs it instead of showing
     // the open dialog). For boards opened or made from other windows.
     void attemptReplaceBoard(std::function<void()> action);
+    // Quitting the program: runs `quit` at once when nothing would be
+    // lost, else asks the close's question; its Save (once the board is
+    // saved) or Don't Save closes the panel and runs `quit`, and its
+    // Cancel, like a save cancelled or failed, keeps the program running.
+    void attemptQuit(std::function<void()> quit);
+    bool quitPending() const { return bool(m_quitAction); }
 
     // --- Answers of the shown step -------------------------------------------
     void commitSaveDialog();
@@ -136,6 +142,7 @@ private:
     QString m_saveBoardName;
     QString m_failedName;
     std::function<void()> m_replaceAction; // an open asked from elsewhere, in place of the open dialog
+    std::function<void()> m_quitAction;    // a quit waiting for the close's question
     int m_chainDelayMs = 130;
 };
 

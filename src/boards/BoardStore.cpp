@@ -63,6 +63,10 @@ BoardStore::BoardStore(const QString& baseDirectory, const Clock* clock, QObject
     // A failure shows later, as failed writes that are logged.
     PrivateFolder::ensure(m_baseDirectory);
     PrivateFolder::ensure(assetsBaseDirectory());
+    // Copies the end of a process cut short, known by the name they were
+    // made under: no board names them.
+    for (const QString& partial : BoardAssetCopier::sweepPartials(assetsBaseDirectory()))
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_PARTIAL_COPY_REMOVED"), {{QStringLiteral("name"), partial}});
     load();
 }
 
@@ -274,10 +278,14 @@ void BoardStore::pruneOrphanAssets(const QUuid& boardId)
         return;
     const QStringList names =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    // A file still being copied belongs to an item on its way.
+    // A file still being copied belongs to an item on its way, under its
+    // partial name until it is whole.
     const QSet<QString> copying = m_copier.pendingTargets();
     for (const QString& name : names) {
-        if (referenced.contains(name) || copying.contains(dir.filePath(name)))
+        const QString whole = name.startsWith(BoardAssetCopier::partialPrefix())
+                                  ? name.mid(BoardAssetCopier::partialPrefix().size())
+                                  : name;
+        if (referenced.contains(name) || copying.contains(dir.filePath(whole)))
             continue;
         std::error_code ignored;
         fs::remove_all(toPath(dir.filePath(name)), ignored);

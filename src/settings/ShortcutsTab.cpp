@@ -1,5 +1,6 @@
 #include "settings/ShortcutsTab.h"
 
+#include "boards/BoardRowText.h"
 #include "settings/SettingsControls.h"
 #include "store/PerceivedText.h"
 #include "ui/Theme.h"
@@ -19,6 +20,33 @@ const QString kEnDash = QStringLiteral("\u2013");
 constexpr qreal kKeySpacing = 3;
 constexpr qreal kVerticalPadding = 4;
 
+const QString kComma = QStringLiteral(",");
+
+// The board keys as the program binds them, from the rule that names each
+// item's key: "Super Alt 1 – 9 , 0 , A – Z" (runs of keys in a row).
+QStringList boardKeys()
+{
+    QStringList keys = BoardRowText::hotkeyModifiers().split(QLatin1Char('+'));
+    QList<std::pair<QChar, QChar>> runs;
+    for (int index = 0;; ++index) {
+        const std::optional<QChar> key = BoardRowText::hotkeyKey(index);
+        if (!key)
+            break;
+        if (!runs.isEmpty() && runs.last().second.unicode() + 1 == key->unicode())
+            runs.last().second = *key;
+        else
+            runs.append({*key, *key});
+    }
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (i > 0)
+            keys.append(kComma);
+        keys.append(runs[i].first);
+        if (runs[i].second != runs[i].first)
+            keys.append({kEnDash, QString(runs[i].second)});
+    }
+    return keys;
+}
+
 QFont capFont() { return Theme::font(11, QFont::Medium); }
 QFont wordFont() { return Theme::font(10); }
 
@@ -37,7 +65,8 @@ const QList<ShortcutsTab::Shortcut>& ShortcutsTab::shortcuts()
         {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("Navigate"),
          {QStringLiteral("\u2191"), QStringLiteral("\u2193")}},
         {QStringLiteral("checkmark.square"), QStringLiteral("Multi-select"),
-         {QStringLiteral("Ctrl"), QStringLiteral("Click")}},
+         {QStringLiteral("Ctrl"), QStringLiteral("Click"), QStringLiteral("or"), QStringLiteral("Ctrl"),
+          QStringLiteral("Space")}},
         {QStringLiteral("checkmark.rectangle.stack"), QStringLiteral("Select all"),
          {QStringLiteral("Ctrl"), QStringLiteral("A")}},
         {QStringLiteral("arrow.triangle.merge"), QStringLiteral("Merge selected"),
@@ -45,15 +74,17 @@ const QList<ShortcutsTab::Shortcut>& ShortcutsTab::shortcuts()
         {QStringLiteral("arrow.up.doc.on.clipboard"), QStringLiteral("Paste selected"),
          {QStringLiteral("Ctrl"), QStringLiteral("Enter")}},
         {QStringLiteral("escape"), QStringLiteral("Dismiss"), {QStringLiteral("Esc")}},
-        {QStringLiteral("rectangle.on.rectangle.angled"), QStringLiteral("Paste from board"),
-         {QStringLiteral("Super"), QStringLiteral("Alt"), QStringLiteral("1"), kEnDash, QStringLiteral("9")}},
+        {QStringLiteral("rectangle.on.rectangle.angled"), QStringLiteral("Paste from board"), boardKeys()},
         {QStringLiteral("trash"), QStringLiteral("Clear all history"),
          {QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Shift"), QStringLiteral("Backspace")}},
     };
     return table;
 }
 
-bool ShortcutsTab::isSeparatorWord(const QString& key) { return key == kEnDash || key == QLatin1String("or"); }
+bool ShortcutsTab::isSeparatorWord(const QString& key)
+{
+    return key == kEnDash || key == kComma || key == QLatin1String("or");
+}
 
 ShortcutsTab::ShortcutsTab(QWidget* parent) : QWidget(parent)
 {

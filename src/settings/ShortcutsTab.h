@@ -15,11 +15,11 @@ public:
     struct Shortcut {
         QString symbol;
         QString text;
-        QStringList keys; // caps, and the words "–" and "or" between them
+        QStringList keys; // caps, and the words "–", "," and "or" between them
     };
     static const QList<Shortcut>& shortcuts();
 
-    // "–" and "or" stand between caps as plain words.
+    // "–", "," and "or" stand between caps as plain words.
     static bool isSeparatorWord(const QString& key);
 
     explicit ShortcutsTab(QWidget* parent = nullptr);

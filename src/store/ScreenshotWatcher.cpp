@@ -232,14 +232,20 @@ void ScreenshotWatcher::scheduleRetries(const QList<ScreenshotScan::Unreadable>&
                                           [&](const Retry& r) { return r.path == file.path; });
         if (earlier == tried.cend()) {
             // Found unreadable by a scan: a first retry soon.
-            m_retries.append({file.path, file.size, 0, now.addMSecs(delays.first())});
+            m_retries.append({file.path, file.size, 0, now.addMSecs(delays.first()), now, now});
             continue;
         }
         const int attempts = earlier->attempts + 1;
-        // A file whose size stood still is whole, just not a picture; one
-        // still growing gets the next, longer wait until the waits run out.
-        if (file.size >= 0 && file.size != earlier->size && attempts < delays.size()) {
-            m_retries.append({file.path, file.size, attempts, now.addMSecs(delays.at(attempts))});
+        const QDateTime lastChanged = file.size != earlier->size ? now : earlier->lastChanged;
+        // A file whose size stood still for the quiet interval is whole,
+        // just not a picture; a shorter stillness is a tool's pause between
+        // two writes. Either way the time allowed since the first try bounds
+        // the waiting.
+        const bool quiet = lastChanged.msecsTo(now) >= m_services.quietMs;
+        const bool outOfTime = earlier->firstTried.msecsTo(now) >= m_services.giveUpMs;
+        if (file.size >= 0 && !quiet && !outOfTime) {
+            const qint64 wait = delays.at(std::min<qsizetype>(attempts, delays.size() - 1));
+            m_retries.append({file.path, file.size, attempts, now.addMSecs(wait), earlier->firstTried, lastChanged});
             continue;
         }
         DiagnosticLogger::shared().log(QStringLiteral("SCREENSHOT_UNREADABLE"),

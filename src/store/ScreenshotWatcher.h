@@ -42,9 +42,11 @@ class UserFolders;
 // while the folder is watched, it is made once the running one is over.
 //
 // A file that has settled but does not load as a picture may still be
-// being written by a slow tool: it is tried again after 0.2, 0.5, 1 and 2
-// seconds for as long as its size keeps changing, then given up and
-// logged. Retries never overlap a scan either.
+// being written by a slow tool, which may also pause between its writes:
+// it is tried again after 0.2, 0.5, 1, then every 2 seconds, until its
+// size has stood still for a quiet interval (a whole file that is no
+// picture) or the time allowed since its first try has run out; then it is
+// given up and logged. Retries never overlap a scan either.
 class ScreenshotWatcher : public QObject {
     Q_OBJECT
 public:
@@ -74,9 +76,17 @@ public:
         // How often, at most, a waiting retry looks at the clock (retries
         // are timed by `clock`, which tests move by hand).
         int retryCheckMs = 50;
+        // A file that does not load and whose size stood still this long
+        // is whole, just not a picture. Longer than a tool's pause between
+        // two writes of one picture.
+        qint64 quietMs = 5000;
+        // Retries of one file end this long after its first, however it
+        // grows.
+        qint64 giveUpMs = 60000;
     };
 
-    // The waits before each retry of a file that does not load.
+    // The waits before each retry of a file that does not load; the last
+    // repeats.
     static const QList<qint64>& retryDelaysMs();
 
     // The real file system and its change events, the folder
@@ -116,6 +126,8 @@ private:
         qint64 size = -1;  // at the last attempt
         int attempts = 0;  // retries made so far
         QDateTime due;
+        QDateTime firstTried;  // found unreadable by a scan
+        QDateTime lastChanged; // its size last seen to change, or firstTried
     };
 
     void tick();

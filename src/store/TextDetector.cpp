@@ -64,7 +64,15 @@ const QRegularExpression& webLinkStart()
     return expression;
 }
 
-// Punctuation that ends a sentence rather than the link written before it.
+const QRegularExpression& datesInText()
+{
+    static const QRegularExpression expression =
+        pattern(QStringLiteral(R"(\b%1\b)").arg(dateCore), QRegularExpression::CaseInsensitiveOption);
+    return expression;
+}
+
+} // namespace
+
 QString withoutTrailingPunctuation(QString link)
 {
     static const QString closing = QStringLiteral(".,;:!?'\"");
@@ -80,15 +88,6 @@ QString withoutTrailingPunctuation(QString link)
     }
     return link;
 }
-
-const QRegularExpression& datesInText()
-{
-    static const QRegularExpression expression =
-        pattern(QStringLiteral(R"(\b%1\b)").arg(dateCore), QRegularExpression::CaseInsensitiveOption);
-    return expression;
-}
-
-} // namespace
 
 bool startsWithWebLink(const QString& text)
 {

@@ -17,6 +17,12 @@ namespace TextDetector {
 
 // An "http://" or "https://" link at the very start (scheme as written).
 bool startsWithWebLink(const QString& text);
+
+// A link found in a text without the punctuation that ends the sentence
+// around it (".", ",", quotes, a ")" without its "("): in "(see
+// https://x.org/a_(b)).", the link is "https://x.org/a_(b)".
+QString withoutTrailingPunctuation(QString link);
+
 // A web link to a track or video on one of the streaming services.
 bool isMusicLink(const QString& text);
 // An e-mail address at the start, followed by a blank or the end.

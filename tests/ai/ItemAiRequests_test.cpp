@@ -184,7 +184,8 @@ TEST_F(ItemAi, TranslationRefusalsAndFailuresLeaveASentenceOnTheItem)
     requests->requestTranslation(spanish.id, QStringLiteral("es"));
     EXPECT_EQ(current(spanish.id).translationError, QStringLiteral("This text already looks like Spanish."));
 
-    // A pair no engine serves, once the model is gone too.
+    // A pair only the model would serve, once the model set up fails: what
+    // is wrong is said, not that a language is missing.
     recognizer.otherwise = LanguageHypothesis{QStringLiteral("en"), 0.99};
     server.modelsReply = {500, "{}", false};
     model.refreshStatus();
@@ -192,8 +193,8 @@ TEST_F(ItemAi, TranslationRefusalsAndFailuresLeaveASentenceOnTheItem)
     requests->requestTranslation(atLimit.id, QStringLiteral("ca"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return current(atLimit.id).translationError.has_value(); }, 30000));
     EXPECT_EQ(current(atLimit.id).translationError,
-              QStringLiteral("Catalan translation isn't installed. Install the Debian package apertium-eng-cat, or set "
-                             "up a local model in Settings \u2192 AI."));
+              QStringLiteral("Couldn't reach the local model for Catalan (the model server answered HTTP 500). Check "
+                             "that its server is running, then try again."));
     EXPECT_FALSE(current(atLimit.id).translationTargetLanguage);
 }
 

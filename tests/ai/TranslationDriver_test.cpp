@@ -2,9 +2,12 @@
 // run (or one by one) and joined back, every wait bounded, a paragraph that runs out of
 // time withdrawn (its process killed), and the retries around it all.
 #include "TestEnvironment.h"
+#include "ai/LLMClassifier.h"
 #include "ai/TranslationAnchor.h"
 #include "ai/TranslationEngines.h"
 #include "ai/TranslationRetry.h"
+#include "ai/Translator.h"
+#include "platform/fake/FakeChatModelClient.h"
 #include "platform/fake/FakeProcessRunner.h"
 #include "store/DiagnosticLogger.h"
 
@@ -348,6 +351,55 @@ TEST_F(Driver, AMissingPairIsLookedForAgainBeforeTheSecondAttempt)
     EXPECT_TRUE(test::loggedText().contains(QStringLiteral("TRANSLATE_RETRY | reason=code_16_workaround")));
 }
 
+// A pair only the local model serves, with the model set up but its
+// server down or without the model: the user hears what is wrong with the
+// model, never that a language is missing or that a model should be set up.
+TEST_F(Driver, APairForASetUpModelWhoseServerIsSilentSaysSo)
+{
+    struct Case {
+        const char* what;
+        ModelListing listing;
+        TranslationError::Kind kind;
+        const char* sentenceStart;
+    };
+    const Case cases[] = {
+        {"refused", {ModelListing::Outcome::failed, {}, QStringLiteral("Connection refused")},
+         TranslationError::Kind::modelNoAnswer, "Couldn't reach the local model for French (Connection refused)"},
+        {"loading", {ModelListing::Outcome::loading, {}, {}}, TranslationError::Kind::modelNotReady,
+         "The local model's server is running but doesn't serve the model yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeChatModelClient client;
+        client.listing = c.listing;
+        LLMClassifier model(&client, [] { return ModelSettings{QStringLiteral("http://127.0.0.1:8080"), QStringLiteral("test-model")}; },
+                            {});
+        TranslationEngines withModel(&runner, &model, [] { return QString(); });
+        TranslationAnchor anchor(&withModel, timings);
+        std::optional<TranslationOutcome> result;
+        TranslationRetry::translateWithRetry(&anchor, QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("fr"),
+                                             nullptr, [&](const TranslationOutcome& o) { result = o; }, {10});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+        EXPECT_FALSE(result->ok);
+        EXPECT_EQ(result->error.kind, c.kind);
+        const QString sentence = TranslationRetry::userFriendlyTranslationError(result->error, QStringLiteral("fr"));
+        EXPECT_TRUE(sentence.startsWith(QString::fromUtf8(c.sentenceStart))) << sentence.toStdString();
+        EXPECT_FALSE(sentence.contains(QStringLiteral("isn't installed"))) << sentence.toStdString();
+        EXPECT_FALSE(sentence.contains(QStringLiteral("Set up a local model"))) << sentence.toStdString();
+
+        // With no pair of Apertium's either, the settings say the same.
+        const QByteArray pairs = std::exchange(modes, QByteArray());
+        bool listed = false;
+        withModel.refresh([&] { listed = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 30000));
+        const Translator translator(nullptr, &withModel, [] { return QStringLiteral("en"); });
+        EXPECT_TRUE(translator.statusLabel(QStringLiteral("fr"))
+                        .startsWith(QStringLiteral("Translation is unavailable: The local model")))
+            << translator.statusLabel(QStringLiteral("fr")).toStdString();
+        modes = pairs;
+    }
+}
+
 TEST(TranslationErrors, ClassifiersAndUserSentences)
 {
     using TranslationRetry::userFriendlyTranslationError;
@@ -375,6 +427,12 @@ TEST(TranslationErrors, ClassifiersAndUserSentences)
          QStringLiteral("Couldn't reach the local model for German. Check that its server is running.")},
         {TranslationError::timedOut(), QStringLiteral("The translator didn't respond. Try again in a few seconds.")},
         {TranslationError::notSetUp(), QStringLiteral("Could not translate to German.")},
+        {TranslationError::modelNoAnswer(QStringLiteral("Connection refused")),
+         QStringLiteral("Couldn't reach the local model for German (Connection refused). Check that its server is "
+                        "running, then try again.")},
+        {TranslationError::modelNotReady(),
+         QStringLiteral("The local model's server is running but doesn't serve the model yet. Try again once it has "
+                        "loaded it, or check the model's name in Settings \u2192 AI.")},
         {TranslationError::underlying(QStringLiteral("Apertium failed")), QStringLiteral("Could not translate to German.")},
     };
     for (const Case& c : cases)

@@ -29,6 +29,8 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
+#include "boards/BoardSaveFlow.h"
+#include "boards/ui/BoardOverlayView.h"
 #include "boards/ui/BoardOverlayWindow.h"
 
 #include <QAccessible>
@@ -690,6 +692,74 @@ TEST_F(AppDelegateTest, BoardArchivesWaitNoLongerOnceTheFirstRunWindowIsClosed)
     ASSERT_TRUE(test::waitUntil([&] { return BoardStore::shared().boards().size() == 2; }, 10000));
     ASSERT_TRUE(test::waitUntil([&] { return session.items().first().content == QStringLiteral("Later notes"); }, 10000));
     EXPECT_EQ(log().count(QStringLiteral("BOARD_IMPORT_DEFERRED_ONBOARDING")), 1);
+    session.setActive(false);
+    session.clear();
+}
+
+// A board file that is not there, asked for from the command line or a
+// second start: the user is told it was not found, and nothing else opens
+// (the picker a start without files would show included).
+TEST_F(AppDelegateTest, AMissingBoardFileIsToldAndNothingElseOpens)
+{
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    QTemporaryDir other;
+    const QString missing = other.path() + QStringLiteral("/Gone.qvboard");
+    for (const QString& asked : {missing, QUrl::fromLocalFile(missing).toString()}) {
+        SCOPED_TRACE(asked.toStdString());
+        notices.clear();
+        EXPECT_EQ(delegate->openFiles({asked}), 1) << "taken: a second start shows no picker for it";
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.first(), QStringLiteral("Board File Not Found: \u201CGone.qvboard\u201D couldn't be found. It "
+                                                  "may have been moved, renamed or deleted."));
+    }
+    EXPECT_TRUE(BoardStore::shared().boards().isEmpty());
+    EXPECT_FALSE(BoardSession::shared().isActive());
+    EXPECT_TRUE(log().contains(QStringLiteral("BOARD_FILE_NOT_FOUND")));
+}
+
+// The tray's Quit with unsaved board work asks the panel's close question
+// first: Cancel keeps the program running, Don't Save quits; with nothing
+// to lose it quits at once.
+TEST_F(AppDelegateTest, QuitFromTheTrayAsksBeforeUnsavedBoardWorkIsLost)
+{
+    defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    const auto quit = [&] {
+        Q_EMIT delegate->statusMenu()->aboutToShow();
+        for (QAction* action : delegate->statusMenu()->actions())
+            if (action->text() == QStringLiteral("Quit Quorvane"))
+                action->trigger();
+        QCoreApplication::processEvents(); // the menu's request is queued
+    };
+    const auto question = [] {
+        BoardOverlayView* view = BoardOverlayWindow::shared().view();
+        return view && view->saveFlow().step() == BoardSaveFlow::Step::closeConfirm ? &view->saveFlow() : nullptr;
+    };
+    BoardSession& session = BoardSession::shared();
+    session.addItems({QStringLiteral("unsaved note")});
+
+    quit();
+    EXPECT_EQ(quits, 0);
+    BoardSaveFlow* flow = question();
+    ASSERT_NE(flow, nullptr) << "the panel asks";
+    EXPECT_TRUE(BoardOverlayWindow::isPanelOnScreen());
+    flow->dismissConfirm(); // Cancel
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(session.items().size(), 1);
+
+    quit();
+    flow = question();
+    ASSERT_NE(flow, nullptr);
+    flow->confirmDiscard(); // Don't Save
+    ASSERT_TRUE(test::waitUntil([&] { return quits == 1; }, 30000));
+
+    // Nothing left to lose: no question.
+    quit();
+    EXPECT_EQ(quits, 2);
     session.setActive(false);
     session.clear();
 }

@@ -100,12 +100,13 @@ protected:
         return badge().view();
     }
 
-    // A queued paste as the keyboard monitor takes it and its paste ends.
-    void pasteOne()
+    // A queued paste as the keyboard monitor takes it and its paste ends,
+    // typed into the window in front or not.
+    void pasteOne(bool pasted = true)
     {
         const std::optional<PasteQueue::Step> step = queue->takeStep();
         ASSERT_TRUE(step);
-        if (queue->stepPasted(*step))
+        if (queue->stepPasted(*step, pasted))
             badge().update();
         else
             badge().showDone();
@@ -163,6 +164,44 @@ TEST_F(QueueBadgeTest, RowsAreMarkedPastedCurrentOrToComeAsTheQueueMovesOn)
     }
     EXPECT_EQ(labels, (QStringList{QStringLiteral("alpha"), QStringLiteral("Image"), QStringLiteral("report.pdf")}));
     EXPECT_EQ(symbols, (QStringList{QString(), QStringLiteral("photo"), QStringLiteral("doc")}));
+}
+
+// A step whose paste failed never gets the tick of a pasted one, in the
+// list, for a screen reader or in the queue's last word; the queue still
+// moves on, its Ctrl+V having been spent.
+TEST_F(QueueBadgeTest, AStepThatFailedIsMarkedNotPastedToTheEnd)
+{
+    QueueBadgeView* view = startQueue(texts(3));
+    ASSERT_NE(view, nullptr);
+    pasteOne(false);
+    EXPECT_EQ(view->title(), QStringLiteral("Queue 2/3"));
+    EXPECT_EQ(states(view), (QList<State>{State::failed, State::current, State::upcoming}));
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(view->rows().at(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(QAccessible::Description), QStringLiteral("Not pasted"));
+    const QImage shot = view->grab().toImage();
+    const QColor mark = shot.pixelColor(view->rows().at(0)->mapTo(view, QPoint(10 + 4, QueueBadgeRow::rowHeight / 2))
+                                        * shot.devicePixelRatio());
+    EXPECT_LT(std::abs(mark.red() - Theme::danger().red()) + std::abs(mark.green() - Theme::danger().green()), 60)
+        << "a warning disc, not the success one";
+
+    pasteOne();
+    EXPECT_EQ(states(view), (QList<State>{State::failed, State::done, State::current}));
+    pasteOne(false); // the last one fails: the queue stops itself
+    EXPECT_FALSE(queue->isActive());
+    EXPECT_TRUE(view->showDone());
+    EXPECT_EQ(states(view), (QList<State>{State::failed, State::done, State::failed}));
+    EXPECT_EQ(view->shownDoneText(), QStringLiteral("Queue ended \u2014 2 items not pasted"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name), view->shownDoneText());
+    DiagnosticLogger::shared().flush();
+    EXPECT_TRUE(loggedText().contains(QStringLiteral("PASTE_QUEUE_STEP_FAILED | position=3/3")));
+
+    // A new queue starts with a clean slate.
+    QueueBadgeView* next = startQueue(texts(1));
+    ASSERT_NE(next, nullptr);
+    pasteOne();
+    EXPECT_EQ(next->shownDoneText(), QStringLiteral("Queue complete!"));
+    EXPECT_EQ(QueueBadgeView::doneText(1), QStringLiteral("Queue ended \u2014 1 item not pasted"));
 }
 
 TEST_F(QueueBadgeTest, TheViewFollowsTheQueueWithoutAnUpdate)

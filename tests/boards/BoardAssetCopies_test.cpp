@@ -9,7 +9,10 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +60,17 @@ public:
         m_fd = -1;
     }
     QString path() const { return m_path; }
+
+    // Writes on its own thread until told to stop or the copy stops
+    // reading, so a copy never waits on the test for its next bytes.
+    std::thread flowing(const std::atomic<bool>& stop) const
+    {
+        return std::thread([fd = m_fd, &stop] {
+            const QByteArray chunk(64 * 1024, 'q');
+            while (!stop && ::write(fd, chunk.constData(), std::size_t(chunk.size())) > 0) {
+            }
+        });
+    }
 
 private:
     QString m_path;
@@ -227,6 +241,62 @@ TEST_F(LargeAssetCopies, EveryPathThatCopiesALargeFileFinishesWhenTheCopyIsDone)
     EXPECT_EQ(session->items().at(0).content, QStringLiteral("first"));
     EXPECT_EQ(session->items().at(1).label, QStringLiteral("movie"));
     EXPECT_EQ(session->items().at(1).fileSize, 3 * 1024 * 1024 + 5);
+}
+
+// A copy cut short leaves nothing behind: while under way it is only a
+// partial of ours, never a file under the name an item would use; quitting
+// ends it and removes the partial; and a partial a process left when it
+// ended is swept at the next start, by its name, the user's files kept.
+TEST_F(LargeAssetCopies, ACopyCutShortByQuittingLeavesNothingBehind)
+{
+    session->addItems({QStringLiteral("text")});
+    ASSERT_EQ(session->save(QStringLiteral("Saved")), BoardSession::SaveOutcome::savedAsNew);
+    const QUuid board = session->workingBoardId();
+    const QStringList before = assetFiles(board);
+    QSignalSpy told(session.get(), &BoardSession::assetNotAdded);
+    Feed feed(feedPath(QStringLiteral("clip.mp4")));
+    ASSERT_TRUE(session->addAssetItem(BoardItemType::video, feed.path(), std::nullopt, std::nullopt));
+    ASSERT_TRUE(feed.open());
+    feed.write(2 * 1024 * 1024);
+    ASSERT_TRUE(waitUntil([&] { return copied(2 * 1024 * 1024); }));
+    const QStringList during = assetFiles(board);
+    ASSERT_EQ(during.size(), before.size() + 1);
+    for (const QString& name : during)
+        EXPECT_TRUE(before.contains(name) || name.startsWith(BoardAssetCopier::partialPrefix())) << name.toStdString();
+
+    // The quit, while the bytes keep coming: the copy stops at its next
+    // piece. The pipe's end closing is no signal to end the test by.
+    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> stop = false;
+    std::thread flow = feed.flowing(stop);
+    library->copier().abandon();
+    stop = true;
+    flow.join();
+    std::signal(SIGPIPE, oldPipeHandler);
+    EXPECT_EQ(assetFiles(board), before);
+    EXPECT_FALSE(library->copier().isBusy());
+    feed.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session->items().size(), 1) << "no item for a file that was not copied";
+    EXPECT_EQ(told.count(), 0) << "nothing to tell a program on its way out";
+
+    // Left by a process that ended mid-copy: swept at the next start. A
+    // name like it, but not ours, stays.
+    const QString leftover = assetDir(board) + QLatin1Char('/') + BoardAssetCopier::partialPrefix() + QStringLiteral("X.mp4");
+    const QString leftoverFolder = assetDir(board) + QLatin1Char('/') + BoardAssetCopier::partialPrefix() + QStringLiteral("Y");
+    const QString users = assetDir(board) + QStringLiteral("/clip.mp4.partial");
+    for (const QString& path : {leftover, users}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+    }
+    ASSERT_TRUE(QDir().mkpath(leftoverFolder + QStringLiteral("/inner")));
+    openLibrary();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_FALSE(QFileInfo::exists(leftoverFolder));
+    EXPECT_TRUE(QFileInfo::exists(users));
+    EXPECT_TRUE(log().contains(QStringLiteral("BOARD_PARTIAL_COPY_REMOVED | name=") + BoardAssetCopier::partialPrefix()
+                               + QStringLiteral("X.mp4")));
 }
 
 // The open board deleted: its folder becomes the session's by a rename,

@@ -324,6 +324,84 @@ TEST_F(SaveFlow, BoardsOpenedFromElsewhereAskFirstWhenWorkWouldBeLost)
     }
 }
 
+// Quitting asks what closing the panel asks whenever work would be lost:
+// each answer either ends the program with the work saved or discarded as
+// the user chose, or keeps it running with the work as it was.
+TEST_F(SaveFlow, QuitAsksTheClosesQuestionAndOnlySaveOrDontSaveQuit)
+{
+    enum class Open { none, fresh, loaded };
+    struct Case {
+        const char* what;
+        Open board;
+        std::function<void()> answer; // to the question, and what follows it
+        bool quits;
+        QStringList writes;
+    };
+    const Case cases[] = {
+        {"nothing to lose", Open::none, [] {}, true, {}},
+        {"a saved board's changes saved", Open::loaded, [&] { flow.confirmSave(); }, true, {"update Work", "prune"}},
+        {"a new board saved under a name", Open::fresh,
+         [&] {
+             flow.confirmSave();
+             waitForStep(Step::saveDialog);
+             flow.setSaveBoardName("Kept");
+             flow.commitSaveDialog();
+         },
+         true, {"add Kept"}},
+        {"don't save", Open::fresh, [&] { flow.confirmDiscard(); }, true, {}},
+        {"cancel", Open::loaded, [&] { flow.dismissConfirm(); }, false, {}},
+        {"the save dialog cancelled", Open::fresh,
+         [&] {
+             flow.confirmSave();
+             waitForStep(Step::saveDialog);
+             flow.dismissSaveDialog();
+         },
+         false, {}},
+        {"the save refused", Open::loaded,
+         [&] {
+             fake.refuse = true;
+             flow.confirmSave();
+         },
+         false, {"update Work"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->clear();
+        fake.calls.clear();
+        fake.refuse = false;
+        closed = 0;
+        if (c.board == Open::fresh)
+            newBoardWith(2);
+        else if (c.board == Open::loaded)
+            loadedBoardWithChange("Work");
+        const qsizetype items = session->items().size();
+        int quits = 0;
+        flow.attemptQuit([&] { ++quits; });
+        if (c.board != Open::none) {
+            EXPECT_EQ(quits, 0) << "not before the answer";
+            ASSERT_EQ(flow.step(), Step::closeConfirm) << "the close's own question";
+            EXPECT_TRUE(flow.confirmMessage().contains(QStringLiteral("Closing without saving")));
+        }
+        c.answer();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(quits, c.quits ? 1 : 0);
+        EXPECT_EQ(fake.calls, c.writes);
+        if (!c.quits) {
+            EXPECT_EQ(session->items().size(), items) << "the work stays as it was";
+            EXPECT_FALSE(flow.quitPending());
+            // A later close of the panel is only a close.
+            if (flow.step() == Step::saveFailed)
+                flow.dismissFailure();
+            fake.refuse = false;
+            flow.attemptClose();
+            if (flow.step() == Step::closeConfirm)
+                flow.confirmDiscard();
+            EXPECT_EQ(quits, 0);
+            EXPECT_EQ(closed, 1);
+        }
+    }
+}
+
 TEST_F(SaveFlow, DiscardingKeepsTheSavedBoardsFilesAndSavingRemovesTheUnused)
 {
     BoardStoreSaveLibrary real(library.get());

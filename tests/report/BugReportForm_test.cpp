@@ -13,6 +13,8 @@
 #include "ui/Theme.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -408,6 +410,80 @@ TEST(XdgEmailComposerTest, TheToolsExitStatusOrItsStayingDecides)
     const int staysAs = pid.readAll().trimmed().toInt();
     ASSERT_GT(staysAs, 0);
     ::kill(staysAs, SIGTERM);
+}
+
+// A text of any length reaches the mail program: a short one as the body,
+// one too long for an argument of a program as an attached private file
+// holding exactly the text; without a folder to write it to, the failure
+// says why.
+TEST(XdgEmailComposerTest, ALongTextGoesAsAPrivateAttachment)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tool = dir.filePath(QStringLiteral("recording-mail-tool"));
+    const QString record = dir.filePath(QStringLiteral("arguments"));
+    {
+        QFile script(tool);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n").arg(record).toUtf8());
+    }
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString folder = dir.filePath(QStringLiteral("texts"));
+    QDir().mkpath(folder + QStringLiteral("/text-old"));
+
+    const QString longText = QString(200 * 1024, u'\u00E9') + QStringLiteral("\nend");
+    const struct {
+        const char* what;
+        QString body;
+        QString folder;
+        bool opened;
+        bool attached;
+    } cases[] = {
+        {"short", QStringLiteral("hello"), folder, true, false},
+        {"at the limit", QString(XdgEmailComposer::maxBodyBytes, u'a'), folder, true, false},
+        {"long", longText, folder, true, true},
+        {"long, nowhere to write it", longText, QString(), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(record);
+        XdgEmailComposer composer(tool, 60000);
+        composer.setLongTextFolder(c.folder);
+        if (!c.folder.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/text-old"))) << "an earlier run's files go";
+        MailDraft draft;
+        draft.body = c.body;
+        std::optional<std::pair<bool, QString>> answer;
+        composer.compose(draft, [&](bool ok, const QString& error) { answer = {ok, error}; });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);
+        EXPECT_EQ(answer->first, c.opened) << answer->second.toStdString();
+        if (!c.opened) {
+            EXPECT_TRUE(answer->second.contains(QStringLiteral("too long"))) << answer->second.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(record)) << "no draft without its text";
+            continue;
+        }
+        QFile recorded(record);
+        ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+        QList<QByteArray> args = recorded.readAll().split('\0');
+        args.removeLast();
+        if (!c.attached) {
+            EXPECT_EQ(args, (QList<QByteArray>{"--body", c.body.toUtf8()}));
+            continue;
+        }
+        ASSERT_EQ(args.size(), 2);
+        EXPECT_EQ(args[0], "--attach");
+        const QString path = QString::fromUtf8(args[1]);
+        EXPECT_TRUE(path.startsWith(folder + QLatin1Char('/'))) << path.toStdString();
+        EXPECT_TRUE(path.endsWith(QStringLiteral("/Text.txt")));
+        QFile text(path);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_EQ(text.readAll(), c.body.toUtf8());
+        EXPECT_EQ(text.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions());
+        EXPECT_EQ(QFileInfo(QFileInfo(path).path()).permissions()
+                      & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+                  QFile::Permissions());
+    }
 }
 
 // Each part of a draft is an argument of its own, the address last.

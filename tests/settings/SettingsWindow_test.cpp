@@ -3,6 +3,7 @@
 // before it exists), and the About, Shortcuts and Boards tabs.
 #include "FocusRingProbe.h"
 #include "SettingsFixture.h"
+#include "boards/BoardRowText.h"
 #include "ui/AppNotifications.h"
 #include "app/SettingsOpener.h"
 #include "ui/KeyboardOwner.h"
@@ -227,6 +228,38 @@ TEST_F(SettingsWindowTest, ShortcutKeysAreCapsExceptTheWordsBetweenThem)
     for (const ShortcutsTab::Shortcut& s : table)
         quickWipe = quickWipe || s.keys == QStringList{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Shift"), QStringLiteral("Backspace")};
     EXPECT_TRUE(quickWipe);
+
+    // What the program binds, all of it: every board item's key (1-9, 0,
+    // A-Z, as its rows name them) read back from the board row's ranges,
+    // and Ctrl+Space beside Ctrl+Click.
+    const auto row = [&](const QString& text) {
+        for (const ShortcutsTab::Shortcut& s : table)
+            if (s.text == text)
+                return s.keys;
+        ADD_FAILURE() << "no row " << text.toStdString();
+        return QStringList();
+    };
+    const QStringList board = row(QStringLiteral("Paste from board"));
+    ASSERT_GE(board.size(), 3);
+    EXPECT_EQ(board.mid(0, 2), (QStringList{QStringLiteral("Super"), QStringLiteral("Alt")}));
+    QString listed;
+    for (qsizetype i = 2; i < board.size(); ++i) {
+        if (board[i] == QStringLiteral("\u2013")) {
+            ASSERT_TRUE(i > 2 && i + 1 < board.size());
+            for (char16_t c = board[i - 1][0].unicode() + 1; c < board[i + 1][0].unicode(); ++c)
+                listed += QChar(c);
+        } else if (!ShortcutsTab::isSeparatorWord(board[i])) {
+            listed += board[i];
+        }
+    }
+    QString bound;
+    for (int index = 0; BoardRowText::hotkeyKey(index); ++index)
+        bound += *BoardRowText::hotkeyKey(index);
+    EXPECT_EQ(bound.size(), 36);
+    EXPECT_EQ(listed, bound);
+    const QStringList select = row(QStringLiteral("Multi-select"));
+    EXPECT_TRUE(select.join(QLatin1Char(' ')).contains(QStringLiteral("Ctrl Click")));
+    EXPECT_TRUE(select.join(QLatin1Char(' ')).contains(QStringLiteral("Ctrl Space")));
 
     // Two equal keys make two caps, and a cap row is as wide as its caps.
     KeyCapsView twice({QStringLiteral("Ctrl"), QStringLiteral("Ctrl")});

@@ -628,27 +628,61 @@ TEST_F(SlowlyWrittenScreenshotTest, ItIsTriedAgainWhileItGrowsAndTakenOnceWhole)
     EXPECT_EQ(givenUp(), 0);
 }
 
-TEST_F(SlowlyWrittenScreenshotTest, ItIsGivenUpWhenItStopsGrowingOrTheWaitsRunOut)
+// A tool that writes a picture in two parts with a pause between them: the
+// pause is no reason to give the file up, and the picture is taken once
+// whole, without another file coming to the folder.
+TEST_F(SlowlyWrittenScreenshotTest, APauseBetweenTwoWritesIsWaitedOut)
+{
+    startWithFileCutOff(QStringLiteral("paused.png"));
+    const QList<qint64>& delays = ScreenshotWatcher::retryDelaysMs();
+    qint64 paused = 0;
+    for (int i = 0; i < 3; ++i) { // the size stands still meanwhile
+        clock.advance(delays.at(i));
+        paused += delays.at(i);
+        ASSERT_TRUE(waitForRetries(1));
+    }
+    ASSERT_LT(paused, ScreenshotWatcher::Services().quietMs);
+    EXPECT_TRUE(found.isEmpty());
+    EXPECT_EQ(givenUp(), 0);
+
+    writeUpTo(png.size());
+    clock.advance(delays.last());
+    ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
+    EXPECT_EQ(foundNames(), QStringList{QStringLiteral("paused.png")});
+    EXPECT_EQ(givenUp(), 0);
+}
+
+// Given up, and said so in the log, once the file stood still for the
+// quiet interval (whole, not a picture), or, growing all along, once the
+// time allowed since its first try ran out; never before.
+TEST_F(SlowlyWrittenScreenshotTest, ItIsGivenUpOnceQuietOrOutOfTime)
 {
     const QList<qint64>& delays = ScreenshotWatcher::retryDelaysMs();
+    const ScreenshotWatcher::Services defaults;
     const struct {
         const char* name;
-        int retries;  // made before it is given up
-        bool growing; // before each of them
-    } cases[] = {{"stopped.png", 1, false}, {"grew-through-every-wait.png", int(delays.size()), true}};
+        bool growing;  // before each retry
+        qint64 bound;  // the waiting that gives it up
+    } cases[] = {{"stopped.png", false, defaults.quietMs}, {"grew-all-along.png", true, defaults.giveUpMs}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         found.clear();
         const int givenUpBefore = givenUp();
         startWithFileCutOff(QLatin1String(c.name));
-        for (int i = 0; i < c.retries; ++i) {
+        qint64 waited = 0;
+        int retried = 0;
+        while (givenUp() == givenUpBefore) {
+            ASSERT_LT(waited, c.bound) << "still tried after its bound";
             if (c.growing)
                 writeUpTo(written += 100);
-            clock.advance(delays.at(i));
+            const qint64 delay = delays.at(std::min<qsizetype>(retried, delays.size() - 1));
+            clock.advance(delay);
+            waited += delay;
             ASSERT_TRUE(waitForRetries(1));
+            ++retried;
         }
-        EXPECT_EQ(givenUp(), givenUpBefore + 1);
-        EXPECT_TRUE(test::loggedText().contains(QStringLiteral("attempts=%1").arg(c.retries + 1)));
+        EXPECT_GE(waited, c.bound) << "given up early";
+        EXPECT_TRUE(test::loggedText().contains(QStringLiteral("attempts=%1").arg(retried + 1)));
 
         // Finished after all: no longer looked at.
         writeUpTo(png.size());

@@ -156,7 +156,9 @@ void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const Clipbo
     menu.append(ItemMenuEntry::separator());
     ItemMenuEntry count;
     const QString scanned = scannedPart(item.content);
-    count.title = TextTools::countTitle(scanned, scanned.size() < item.content.size());
+    count.title = TextTools::countTitle(scanned, scanned.size() < item.content.size()
+                                                     ? std::optional<qsizetype>(scanLimit)
+                                                     : std::nullopt);
     count.symbol = QStringLiteral("number");
     count.symbolDescription = QStringLiteral("Count");
     count.enabled = false;

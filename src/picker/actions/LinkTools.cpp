@@ -1,5 +1,7 @@
 #include "picker/actions/LinkTools.h"
 
+#include "store/TextDetector.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -72,7 +74,7 @@ std::optional<QUrl> linkText(const QString& text)
     // they end a list of links at its first line break.
     if (std::any_of(trimmed.begin(), trimmed.end(), isAsciiBlank))
         return std::nullopt;
-    return parsed(trimmed.toString());
+    return parsed(TextDetector::withoutTrailingPunctuation(trimmed.toString()));
 }
 
 QList<QUrl> detectedLinks(const QString& text, qsizetype maxCount)
@@ -80,7 +82,7 @@ QList<QUrl> detectedLinks(const QString& text, qsizetype maxCount)
     static const QRegularExpression re(QStringLiteral(R"(https?://[^\s]+)"));
     QList<QUrl> links;
     for (auto it = re.globalMatch(text); links.size() < maxCount && it.hasNext();)
-        if (const std::optional<QUrl> url = parsed(it.next().captured(0)))
+        if (const std::optional<QUrl> url = parsed(TextDetector::withoutTrailingPunctuation(it.next().captured(0))))
             links.append(*url);
     return links;
 }

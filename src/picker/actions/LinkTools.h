@@ -21,11 +21,13 @@ inline constexpr qsizetype maxSearchUrlLength = 2048;
 
 // The link a text is, when its trimmed form starts with "http://" or
 // "https://" (exactly so) and parses whole as a URL. A blank inside tells
-// a text of several lines or words at once, without parsing it whole.
+// a text of several lines or words at once, without parsing it whole. The
+// punctuation of a sentence after it is no part of the link.
 std::optional<QUrl> linkText(const QString& text);
 
 // The "http://" or "https://" links written in the text that parse, in
-// order, repeats included: the first `maxCount` of them, found without
+// order, repeats included, each without the punctuation of the sentence
+// around it: the first `maxCount` of them, found without
 // reading past the last one.
 QList<QUrl> detectedLinks(const QString& text, qsizetype maxCount);
 

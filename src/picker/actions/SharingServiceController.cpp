@@ -72,7 +72,10 @@ void SharingServiceController::email(const ShareSubject& subject)
         if (ok)
             return;
         DiagnosticLogger::shared().logError(QStringLiteral("Email draft failed"), error);
-        Q_EMIT AppNotifications::shared().actionError(QStringLiteral("Couldn't open an email draft"));
+        // The reason is the composer's own plain words (no mail program,
+        // a text with nowhere to be attached from): the user can act on it.
+        Q_EMIT AppNotifications::shared().actionError(
+            QStringLiteral("Couldn't open an email draft") + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "store/PerceivedText.h"
 #include "store/TextDetector.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -145,7 +146,7 @@ QStringList extractedMatches(ExtractKind kind, const QString& text)
     return dedupePreservingOrder(found);
 }
 
-QString countTitle(const QString& text, bool more)
+QString countTitle(const QString& text, std::optional<qsizetype> readLimit)
 {
     // Counted in place: a long text is not split into a list of its words.
     qsizetype words = 0;
@@ -156,9 +157,12 @@ QString countTitle(const QString& text, bool more)
             ++words;
         inWord = !blank;
     }
+    if (readLimit) {
+        QLocale english(QLocale::English);
+        english.setNumberOptions(QLocale::DefaultNumberOptions);
+        return QStringLiteral("%1+ words \u00B7 %2+ chars").arg(words).arg(english.toString(*readLimit));
+    }
     const qsizetype characters = PerceivedText::length(text);
-    if (more)
-        return QStringLiteral("%1+ words \u00B7 %2+ chars").arg(words).arg(characters);
     return QString::number(words) + (words == 1 ? QStringLiteral(" word \u00B7 ") : QStringLiteral(" words \u00B7 "))
            + QString::number(characters) + (characters == 1 ? QStringLiteral(" char") : QStringLiteral(" chars"));
 }

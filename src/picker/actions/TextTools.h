@@ -37,9 +37,12 @@ QString cleanedUpText(const QString& text);
 QStringList extractedMatches(ExtractKind kind, const QString& text);
 
 // "N words · M chars": words split at blanks and line breaks, characters
-// as the user sees them. `more`: the text goes on past what is counted
-// here, and the counts are told as at least that many ("N+ words").
-QString countTitle(const QString& text, bool more = false);
+// as the user sees them. `readLimit`, when set: the text goes on past the
+// part counted here, which was read up to that many characters; the words
+// are told as at least so many ("N+ words") and the characters as the
+// bound ("100,000+ chars"), since a count that stops just short of a
+// round number reads as an exact one.
+QString countTitle(const QString& text, std::optional<qsizetype> readLimit = std::nullopt);
 
 QList<ExtractKind> extractKinds();
 QString rawValue(ExtractKind kind);

@@ -1,7 +1,11 @@
 #include "platform/xdg/XdgEmailComposer.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QTimer>
 
@@ -53,10 +57,62 @@ QString XdgEmailComposer::exitReason(int exitCode)
     }
 }
 
+void XdgEmailComposer::setLongTextFolder(const QString& folder)
+{
+    m_longTextFolder = folder;
+    // The mail programs of the last run have long read their files.
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
+}
+
+std::optional<MailDraft> XdgEmailComposer::handedOver(const MailDraft& draft, QString* error) const
+{
+    const QByteArray body = draft.body.toUtf8();
+    if (body.size() <= maxBodyBytes)
+        return draft;
+    if (m_longTextFolder.isEmpty() || !PrivateFolder::ensure(m_longTextFolder)) {
+        *error = QStringLiteral("the text is too long for an email's body, and there is no folder to attach it from");
+        return std::nullopt;
+    }
+    QTemporaryDir folder(m_longTextFolder + QStringLiteral("/text-XXXXXX"));
+    if (!folder.isValid()) {
+        *error = QStringLiteral("the text is too long for an email's body and could not be saved to attach: ")
+                 + folder.errorString();
+        return std::nullopt;
+    }
+    QFile file(folder.filePath(QStringLiteral("Text.txt")));
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+                         && file.write(body) == body.size() && file.flush();
+    if (!written) {
+        *error = QStringLiteral("the text is too long for an email's body and could not be saved to attach: ")
+                 + file.errorString();
+        return std::nullopt;
+    }
+    file.close();
+    // Kept for the mail program, which may read it only when the mail goes.
+    folder.setAutoRemove(false);
+    MailDraft attached = draft;
+    attached.body.clear();
+    attached.attachments.prepend(file.fileName());
+    return attached;
+}
+
 void XdgEmailComposer::compose(const MailDraft& draft, std::function<void(bool, const QString&)> done)
 {
+    QString unsent;
+    const std::optional<MailDraft> sent = handedOver(draft, &unsent);
+    if (!sent) {
+        QMetaObject::invokeMethod(
+            this, [self = QPointer<XdgEmailComposer>(this), done = std::move(done), unsent] {
+                if (self && done)
+                    done(false, unsent);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     QList<QByteArray> argv{QFile::encodeName(m_program)};
-    for (const QString& arg : arguments(draft))
+    for (const QString& arg : arguments(*sent))
         argv.append(arg.toUtf8());
     std::vector<char*> raw;
     for (QByteArray& arg : argv)

@@ -1,7 +1,10 @@
 #include "picker/actions/LinkTools.h"
+#include "store/TextDetector.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quorvane;
 
@@ -39,6 +42,47 @@ TEST(LinkTools, DetectedLinksKeepOrderAndRepeatsButNotUpperCaseSchemes)
     EXPECT_EQ(links[2], links[0]);
     // The first ones only, when fewer are asked for.
     EXPECT_EQ(LinkTools::detectedLinks(text, 2), links.mid(0, 2));
+}
+
+// Every way a link is found for opening drops the punctuation of the
+// sentence it was written in, and keeps parentheses the link itself opened.
+TEST(LinkTools, EveryFoundLinkLeavesTheSentencesPunctuationOut)
+{
+    struct Case {
+        QString written; // the link as it stands in the text
+        QString link;    // what is opened
+    };
+    const QList<Case> cases = {
+        {"https://example.com/a.", "https://example.com/a"},
+        {"https://example.com/a)", "https://example.com/a"},
+        {"https://example.com/a).", "https://example.com/a"},
+        {"https://example.com/a,", "https://example.com/a"},
+        {"https://example.com/a!?", "https://example.com/a"},
+        {"https://en.example.org/wiki/Pie_(food)", "https://en.example.org/wiki/Pie_(food)"},
+        {"https://en.example.org/wiki/Pie_(food)).", "https://en.example.org/wiki/Pie_(food)"},
+        {"https://example.com/a.html", "https://example.com/a.html"},
+    };
+    using Finder = std::function<std::optional<QUrl>(const QString&)>;
+    const QList<std::pair<const char*, Finder>> finders = {
+        {"a text that is one link", [](const QString& w) { return LinkTools::linkText(w); }},
+        {"a link in a sentence",
+         [](const QString& w) {
+             const QList<QUrl> found = LinkTools::detectedLinks(QStringLiteral("(see ") + w + QStringLiteral(" now"), 5);
+             return found.isEmpty() ? std::nullopt : std::optional<QUrl>(found.first());
+         }},
+        {"the Extract tool's links",
+         [](const QString& w) {
+             const QStringList found = TextDetector::links(QStringLiteral("(see ") + w + QStringLiteral(" now"));
+             return found.isEmpty() ? std::nullopt : std::optional<QUrl>(QUrl(found.first()));
+         }},
+    };
+    for (const auto& [what, find] : finders)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(what) + ": " + c.written.toStdString());
+            const std::optional<QUrl> url = find(c.written);
+            ASSERT_TRUE(url.has_value());
+            EXPECT_EQ(url->toString(), c.link);
+        }
 }
 
 TEST(LinkTools, LongLinksAreShortenedInTheirEntry)

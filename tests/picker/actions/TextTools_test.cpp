@@ -89,7 +89,9 @@ TEST(TextTools, CountTitleCountsWordsAndSeenCharacters)
     EXPECT_EQ(TextTools::countTitle(QStringLiteral("a")), QStringLiteral("1 word \u00B7 1 char"));
     EXPECT_EQ(TextTools::countTitle(QString()), QStringLiteral("0 words \u00B7 0 chars"));
     // The start of a longer text: at least so many.
-    EXPECT_EQ(TextTools::countTitle(QStringLiteral("a"), true), QStringLiteral("1+ words \u00B7 1+ chars"));
+    // The characters are told as the bound read, never a count just short
+    // of it that would read as exact.
+    EXPECT_EQ(TextTools::countTitle(QStringLiteral("a b"), 100000), QStringLiteral("2+ words \u00B7 100,000+ chars"));
     // A flag is two code points and an accent a combining mark: one each.
     EXPECT_EQ(TextTools::countTitle(QStringLiteral("  caf\u0065\u0301 \U0001F1F8\U0001F1EA\n x ")),
               QStringLiteral("3 words \u00B7 12 chars"));
