@@ -38,10 +38,56 @@ ExcludedAppRows::ExcludedAppRows(DesktopEntryIndex* applications, QWidget* paren
 
 void ExcludedAppRows::setEntries(const QStringList& windowClasses)
 {
-    const int keep = std::max(m_made, int(pageSize));
-    clearRows();
+    const int oldCount = int(m_entries.size());
+    const int newCount = int(windowClasses.size());
+    // A list shown whole stays whole (an entry added shows at once);
+    // otherwise as many rows stand as before, at least a page.
+    const int grown = m_made >= oldCount ? std::min(newCount - oldCount, int(pageSize)) : 0;
+    const int keep = std::max(m_made + std::max(grown, 0), int(pageSize));
+    // What changed lies between the part at the start and the part at the
+    // end that both lists share: one entry added or removed costs one row,
+    // however long the list.
+    int head = 0;
+    while (head < oldCount && head < newCount && m_entries.at(head) == windowClasses.at(head))
+        ++head;
+    int tail = 0;
+    while (tail < oldCount - head && tail < newCount - head
+           && m_entries.at(oldCount - 1 - tail) == windowClasses.at(newCount - 1 - tail))
+        ++tail;
+    const int oldEnd = oldCount - tail;
+    const int newEnd = newCount - tail;
+    const bool rowsAfterChange = m_made > oldEnd;
+    if (rowsAfterChange && newEnd - head > keep) {
+        // Another list altogether: made again, as far as the user had come.
+        clearRows();
+        m_entries = windowClasses;
+        makeRows(std::min(keep, newCount));
+        return;
+    }
+    removeRows(head, std::min(oldEnd, m_made));
     m_entries = windowClasses;
-    makeRows(std::min(keep, int(m_entries.size())));
+    if (rowsAfterChange) {
+        // Rows stand after the change: the new entries' rows go in between.
+        for (int i = head; i < newEnd; ++i)
+            m_layout->insertWidget(i, makeRow(m_entries.at(i)));
+        m_made += newEnd - head;
+    }
+    // A removal leaves the page as full as it was.
+    makeRows(std::min(keep, newCount));
+}
+
+void ExcludedAppRows::removeRows(int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        QLayoutItem* item = m_layout->takeAt(from);
+        // Later: the change may run inside a click of the row's remove button.
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+        --m_made;
+    }
 }
 
 void ExcludedAppRows::makeNextPage()
@@ -49,18 +95,7 @@ void ExcludedAppRows::makeNextPage()
     makeRows(std::min(m_made + int(pageSize), int(m_entries.size())));
 }
 
-void ExcludedAppRows::clearRows()
-{
-    // Later: the rebuild may run inside a click of a row's remove button.
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
-    m_made = 0;
-}
+void ExcludedAppRows::clearRows() { removeRows(0, m_made); }
 
 void ExcludedAppRows::makeRows(int upTo)
 {

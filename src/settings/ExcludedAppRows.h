@@ -26,8 +26,9 @@ public:
 
     ExcludedAppRows(DesktopEntryIndex* applications, QWidget* parent = nullptr);
 
-    // Shows `windowClasses`; as many rows as were made before are made
-    // again (at least a page), so the list keeps the place the user
+    // Shows `windowClasses`. Rows of entries that stay are kept: only the
+    // entries that came or went make or lose a row, and as many rows stand
+    // as before (at least a page), so the list keeps the place the user
     // scrolled to.
     void setEntries(const QStringList& windowClasses);
     const QStringList& entries() const { return m_entries; }
@@ -45,6 +46,8 @@ protected:
 
 private:
     void clearRows();
+    // The rows at [from, to) go.
+    void removeRows(int from, int to);
     void makeRows(int upTo);
     QWidget* makeRow(const QString& windowClass);
     void queueCheck();
