@@ -123,7 +123,10 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     column->addStretch(1);
     setWidget(m_content);
 
-    connect(&m_state, &BoardPanelState::boardChanged, this, &BoardItemListView::followBoard);
+    // The rows follow the items alone: the panel's other news (the board
+    // saved, the keys turned on) would walk the whole board for nothing.
+    // The selection is pruned before (the panel state hears first).
+    connect(&m_state.session(), &BoardSession::itemsChanged, this, &BoardItemListView::followBoard);
     m_followLater.setSingleShot(true);
     m_followLater.setInterval(250);
     connect(&m_followLater, &QTimer::timeout, this, &BoardItemListView::rebuildRows);
