@@ -13,7 +13,6 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDrag>
@@ -116,10 +115,7 @@ BoardsTabView::BoardsTabView(BoardsTabModel& model, QWidget* parent)
     connect(&m_model, &BoardsTabModel::contentChanged, this, &BoardsTabView::scheduleRebuild);
     connect(&m_model, &BoardsTabModel::deleteConfirmChanged, this, &BoardsTabView::showDeleteDialog);
     // Rows are drawn with the colours of the appearance they were built in.
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] {
-        m_remakeAll = true;
-        scheduleRebuild();
-    });
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, &BoardsTabView::scheduleRebuild);
     rebuild();
 }
 
@@ -156,23 +152,6 @@ void BoardsTabView::rebuild()
     for (BoardRowView* row : std::as_const(m_boardRows))
         if (row->isExpanded())
             m_expanded.insert(row->board().id);
-    // A board's row stays while the board shows as it was built: a change
-    // costs the rows of the boards it changed, however many there are.
-    const BoardsTabRules::Sections sections = m_model.sections();
-    const QList<Board> boards =
-        sections.content == BoardsTabRules::Content::results ? m_model.filteredBoards() : QList<Board>();
-    QHash<QUuid, BoardRowView*> kept;
-    if (!m_remakeAll) {
-        QHash<QUuid, BoardRowView*> built;
-        for (BoardRowView* row : std::as_const(m_boardRows))
-            built.insert(row->board().id, row);
-        for (const Board& board : boards) {
-            BoardRowView* row = built.value(board.id);
-            if (row && row->board() == board && m_builtProgress.value(board.id) == m_model.translateProgress(board))
-                kept.insert(board.id, row);
-        }
-    }
-    m_remakeAll = false;
     m_boardRows.clear();
     m_itemRows.clear();
     m_headers.clear();
@@ -181,22 +160,16 @@ void BoardsTabView::rebuild()
     m_sample = nullptr;
     // The rows go; the list that holds them, and the keyboard, stays: a
     // row's button that had it hands it back to the list first.
-    if (QWidget* focus = QApplication::focusWidget(); focus && m_content->isAncestorOf(focus)) {
-        const bool inKeptRow = std::any_of(kept.begin(), kept.end(), [focus](BoardRowView* row) {
-            return row->isAncestorOf(focus);
-        });
-        if (!inKeptRow)
-            m_content->setFocus(Qt::OtherFocusReason);
-    }
+    if (const QWidget* focus = QApplication::focusWidget(); focus && m_content->isAncestorOf(focus))
+        m_content->setFocus(Qt::OtherFocusReason);
     // Later: a row may be in the middle of its own handler.
     for (QWidget* old : m_content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (auto* row = qobject_cast<BoardRowView*>(old); row && kept.value(row->board().id) == row)
-            continue;
         old->hide();
         old->deleteLater();
     }
     delete m_content->layout();
     auto* column = new QVBoxLayout(m_content);
+    const BoardsTabRules::Sections sections = m_model.sections();
     switch (sections.content) {
     case BoardsTabRules::Content::empty:
         column->setContentsMargins(0, 0, 0, 0);
@@ -209,18 +182,13 @@ void BoardsTabView::rebuild()
     case BoardsTabRules::Content::results: {
         column->setContentsMargins(8, 8, 8, 4);
         column->setSpacing(4);
+        const QList<Board> boards = m_model.filteredBoards();
         const QList<BoardsTabRules::ItemResult> items = m_model.itemResults();
         if (sections.boardsHeader)
             column->addWidget(m_headers.emplace_back(
                 new BoardsSectionHeader(QStringLiteral("Boards"), int(boards.size()), m_content)));
         for (const Board& board : boards) {
-            if (BoardRowView* row = kept.value(board.id)) {
-                m_boardRows.append(row);
-                column->addWidget(row);
-                continue;
-            }
             auto* row = new BoardRowView(m_model, board, this, m_content);
-            m_builtProgress.insert(board.id, m_model.translateProgress(board));
             if (m_expanded.contains(board.id))
                 row->setExpanded(true);
             connect(row, &BoardRowView::dragStarted, this, &BoardsTabView::dragBoard);
@@ -232,20 +200,6 @@ void BoardsTabView::rebuild()
             });
             m_boardRows.append(row);
             column->addWidget(row);
-        }
-        if (!kept.isEmpty() && kept.size() != m_boardRows.size()) {
-            // Kept rows were made before the new ones: the Tab order goes
-            // through the rows as they show.
-            QWidget* previous = nullptr;
-            for (BoardRowView* row : std::as_const(m_boardRows)) {
-                for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
-                    if (!(button->focusPolicy() & Qt::TabFocus))
-                        continue;
-                    if (previous)
-                        QWidget::setTabOrder(previous, button);
-                    previous = button;
-                }
-            }
         }
         if (sections.gapBeforeItems)
             column->addSpacing(8);

@@ -3,7 +3,6 @@
 #include "boards/Board.h"
 #include "boards/ui/BoardDeleteDialog.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
@@ -26,10 +25,9 @@ class SymbolTextButton;
 // nothing; "New Board" and "Import Board…" below; and the delete question
 // over everything while it is asked.
 //
-// The list is rebuilt from the model whenever what it shows changes (a
-// board's row is kept while its board is unchanged), but never while one
-// of its rows is being dragged: the drag's source must live until the
-// drag is over.
+// The list is rebuilt from the model whenever what it shows changes, but
+// never while one of its rows is being dragged: the drag's source must
+// live until the drag is over.
 class BoardsTabView : public QWidget {
     Q_OBJECT
 public:
@@ -114,9 +112,6 @@ private:
     QString m_selectedKey;
     QPointer<QWidget> m_selectedRow;
     std::optional<QString> m_toldKey;
-    // What each board's row showed of a translation running when it was made.
-    QHash<QUuid, std::optional<QString>> m_builtProgress;
-    bool m_remakeAll = false; // every row goes at the next rebuild
     bool m_dragging = false;
     bool m_rebuildDue = false;
     bool m_rebuildQueued = false;
