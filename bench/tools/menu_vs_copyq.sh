@@ -83,6 +83,6 @@ for text in ${MENU_TEXTS:-short mixed links}; do
         ours=$(median "$figure" "$work/ours-$text")
         peer=$(median "$figure" "$work/peer-$text")
         awk -v t="$text" -v f="$figure" -v a="$ours" -v b="$peer" \
-            'BEGIN { printf "%-6s %-8s Quorvane %7.1f ms   CopyQ %7.1f ms   ratio %.2f\n", t, f, a, b, (b > 0 ? a / b : 0) }'
+            'BEGIN { printf "%-6s %-8s Quorvane %7.1f ms   CopyQ %7.1f ms   ratio %.2f\n", t, f, a, b, (b + 0 > 0 ? a / b : 0) }'
     done
 done

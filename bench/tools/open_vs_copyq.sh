@@ -57,5 +57,5 @@ for figure in mapped painted; do
     ours=$(median "$figure" "$work/ours")
     peer=$(median "$figure" "$work/peer")
     awk -v f="$figure" -v a="$ours" -v b="$peer" \
-        'BEGIN { printf "%-8s Quorvane %7.1f ms   CopyQ %7.1f ms   ratio %.2f\n", f, a, b, (b > 0 ? a / b : 0) }'
+        'BEGIN { printf "%-8s Quorvane %7.1f ms   CopyQ %7.1f ms   ratio %.2f\n", f, a, b, (b + 0 > 0 ? a / b : 0) }'
 done
