@@ -9,6 +9,7 @@
 #include "platform/fake/FakeCompositorProbe.h"
 #include "platform/fake/FakePointerWatcher.h"
 #include "support/QuietStore.h"
+#include "ui/KeyboardOwner.h"
 
 #include <memory>
 
@@ -26,12 +27,14 @@ public:
         services.pointerWatcher = &pointer;
         services.compositor = &compositor;
         services.defaults = &defaults;
+        services.keyboard = &keyboard;
         services.boards.library = boards.get();
         picker = std::make_unique<PickerWindow>(services);
     }
 
     FakePointerWatcher pointer;
     FakeCompositorProbe compositor{false};
+    KeyboardOwner keyboard{&front};
     test::ScratchBoardLibrary boards;
     std::unique_ptr<PickerWindow> picker;
 };

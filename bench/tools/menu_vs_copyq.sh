@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The menu of one large text item, key to painted menu, for Quorvane's item
+# The menu of one text item, short or large, key to painted menu, for Quorvane's item
 # menu and for CopyQ's context menu in one run, on one private X server.
 #
 #   bench/tools/menu_vs_copyq.sh BUILD_DIR [ROUNDS]
 #
-# Each program takes the same texts in by a copy, as a user makes it: 5.5 MB
-# of lines that each hold an address, a phone number, a date and a link,
+# Each program takes the same texts in by a copy, as a user makes it: a
+# one-line note, 5.5 MB of lines that each hold an address, a phone number, a date and a link,
 # then 4.4 MB of links. With the item highlighted, the Menu key opens its
 # menu; key_to_redraw times the menu being mapped and its first paint.
 # Printed last: the medians of both programs per text, and Quorvane's as a
@@ -27,6 +27,7 @@ def write(name, size, line):
 write("mixed", 5500 * 1000, lambda i: "Line %d: mail ann%d@example.com or call +1 (555) 123-%d before March %d, 2025; "
       "see https://example.com/page/%d for more.\n" % (i, i, 1000 + i % 9000, 1 + i % 28, i))
 write("links", 4400 * 1000, lambda i: "https://example.com/articles/%d/how-to-keep-a-clipboard-history-%d\n" % (i, i % 97))
+write("short", 1, lambda i: "Lunch with the design team on Friday at noon\n")
 PY
 
 # Copies FILE as another program would, and keeps it offered until the
@@ -48,10 +49,10 @@ menuRounds() {
 }
 
 median() {
-    grep -o "$1 *[0-9.]*" "$2" | awk '{print $2}' | sort -n | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "nan"}'
+    { grep -o "$1 *[0-9.]*" "$2" 2>/dev/null || true; } | awk '{print $2}' | sort -n | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "nan"}'
 }
 
-for text in mixed links; do
+for text in ${MENU_TEXTS:-short mixed links}; do
     echo "== Quorvane, the $text text"
     startQuorvane
     copyFile "$work/$text.txt"
@@ -63,6 +64,8 @@ for text in mixed links; do
     menuRounds "$work/ours-$text"
     stopQuorvane
 
+    # Without CopyQ on the machine, Quorvane's rounds alone.
+    command -v copyq >/dev/null || continue
     echo "== $(copyq --version 2>/dev/null | head -1), the $text text"
     startCopyQ
     copyFile "$work/$text.txt"
@@ -75,11 +78,11 @@ done
 [ -n "${owner:-}" ] && kill "$owner" 2>/dev/null || true
 
 echo "== medians over $rounds rounds"
-for text in mixed links; do
+for text in ${MENU_TEXTS:-short mixed links}; do
     for figure in mapped painted; do
         ours=$(median "$figure" "$work/ours-$text")
         peer=$(median "$figure" "$work/peer-$text")
         awk -v t="$text" -v f="$figure" -v a="$ours" -v b="$peer" \
-            'BEGIN { printf "%-6s %-8s Quorvane %7.1f ms   CopyQ %7.1f ms   ratio %.2f\n", t, f, a, b, (b > 0 ? a / b : 0) }'
+            'BEGIN { printf "%-6s %-8s Quorvane %7.1f ms   CopyQ %7.1f ms   ratio %.2f\n", t, f, a, b, (b + 0 > 0 ? a / b : 0) }'
     done
 done

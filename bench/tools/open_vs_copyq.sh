@@ -32,7 +32,7 @@ hideCopyQ() { copyq hide >/dev/null 2>&1; sleep 0.5; }
 
 # The median of the figure after WORD ("mapped", "painted") in FILE.
 median() {
-    grep -o "$1 *[0-9.]*" "$2" | awk '{print $2}' | sort -n | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "nan"}'
+    { grep -o "$1 *[0-9.]*" "$2" 2>/dev/null || true; } | awk '{print $2}' | sort -n | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "nan"}'
 }
 
 echo "== Quorvane, $items texts (hold of 300 ms taken off)"
@@ -44,15 +44,18 @@ sleep 1; xdotool key Escape
 openRounds "$work/ours" ctrl+v escape --minus-ms 300
 stopQuorvane
 
-echo "== $(copyq --version 2>/dev/null | head -1), $items texts"
-startCopyQ
-openRounds "$work/peer" ctrl+alt+q hideCopyQ
-stopCopyQ
+# Without CopyQ on the machine, Quorvane's rounds alone.
+if command -v copyq >/dev/null; then
+    echo "== $(copyq --version 2>/dev/null | head -1), $items texts"
+    startCopyQ
+    openRounds "$work/peer" ctrl+alt+q hideCopyQ
+    stopCopyQ
+fi
 
 echo "== medians over $rounds rounds"
 for figure in mapped painted; do
     ours=$(median "$figure" "$work/ours")
     peer=$(median "$figure" "$work/peer")
     awk -v f="$figure" -v a="$ours" -v b="$peer" \
-        'BEGIN { printf "%-8s Quorvane %7.1f ms   CopyQ %7.1f ms   ratio %.2f\n", f, a, b, (b > 0 ? a / b : 0) }'
+        'BEGIN { printf "%-8s Quorvane %7.1f ms   CopyQ %7.1f ms   ratio %.2f\n", f, a, b, (b + 0 > 0 ? a / b : 0) }'
 done

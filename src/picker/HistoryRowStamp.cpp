@@ -33,6 +33,7 @@ std::unique_ptr<ClipboardItemRowView> HistoryRowStamp::makeRow()
     // Shown, but never on screen: a visible row lays out its nested parts
     // at once when resized, which a hidden one postpones until shown.
     row->setAttribute(Qt::WA_DontShowOnScreen);
+    RowStampPainting::paintOnlyWhenStamped(*row);
     RowStampPainting::hideFromScreenReaders(*row);
     row->setBarFadeEnabled(false);
     row->setActiveTranslationSource([] {

@@ -18,6 +18,7 @@ void prepareStampRow(View& view)
     // Shown, but never on screen: a visible row lays out its parts at once
     // when resized, which a hidden one postpones until shown.
     view.setAttribute(Qt::WA_DontShowOnScreen);
+    RowStampPainting::paintOnlyWhenStamped(view);
     RowStampPainting::hideFromScreenReaders(view);
     view.show();
     RowStampPainting::takeAnySize(view);

@@ -262,8 +262,30 @@ QWidget* PickerView::tabContent() const
     return m_content->currentWidget() == m_listPage ? static_cast<QWidget*>(m_list) : m_content->currentWidget();
 }
 
+void PickerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_hidden = false;
+    if (m_listStale)
+        rebuildList();
+}
+
+void PickerView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_hidden = true;
+}
+
 void PickerView::rebuildList()
 {
+    // A hidden picker lays out no rows: a copy made meanwhile (a picture
+    // every second, say) would build and measure a screen of rows each
+    // time for nobody. The list catches up once, when shown.
+    if (m_hidden) {
+        m_listStale = true;
+        return;
+    }
+    m_listStale = false;
     const PickerTab tab = m_model.navState().activeTab();
     if (tab == PickerTab::boards)
         return;

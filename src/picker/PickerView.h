@@ -118,6 +118,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void rebuildList();
@@ -149,6 +151,10 @@ private:
     PickerDialogOverlay* m_overlay;
     ClearToastView* m_clearToast;
     bool m_composing = false;
+    // Hidden after being shown; the lists changed meanwhile (rebuilt
+    // when shown again).
+    bool m_hidden = false;
+    bool m_listStale = false;
 };
 
 } // namespace quorvane

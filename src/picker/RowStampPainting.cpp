@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QWidget>
@@ -43,6 +44,15 @@ bool insideStamp(const QObject* object)
             return true;
     return false;
 }
+
+// Drops the requests to bring the row's own window buffer up to date.
+class StampRepaintFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::UpdateRequest; }
+};
 
 QAccessible::UpdateHandler s_nextHandler = nullptr;
 
@@ -124,6 +134,11 @@ void paintFading(QPainter& painter, const QRect& rect, const QPixmap& plain, con
         painter.drawPixmap(barRect.topLeft(), barPicture);
     }
     painter.restore();
+}
+
+void paintOnlyWhenStamped(QWidget& row)
+{
+    row.installEventFilter(new StampRepaintFilter(&row));
 }
 
 } // namespace quorvane::RowStampPainting

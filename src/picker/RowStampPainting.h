@@ -19,6 +19,12 @@ namespace RowStampPainting {
 // reader finds the rows in the list, so to it this one is not there, and
 // what happens to it as it draws row after row is never told.
 void hideFromScreenReaders(QWidget& row);
+// The row paints only when its picture is taken. As a window shown off
+// screen it would otherwise repaint itself into a buffer of its own after
+// every change of its parts, which nobody sees: each row a stamp builds
+// for a new item would be drawn twice, and a burst of new items (pictures
+// copied one after another) would keep the event loop busy drawing them.
+void paintOnlyWhenStamped(QWidget& row);
 // A row drawn off screen takes exactly the size of the place it is drawn
 // into: as a window of its own, its layout would otherwise keep it at
 // least as large as its parts ask, and the part beyond the picture (the

@@ -235,6 +235,39 @@ TEST_F(PickerViewTest, TypingFiltersTheListAndBringsMatchingSnippets)
     EXPECT_EQ(shown().size(), 3);
 }
 
+// Copies made while the picker is away (a picture every second, say) build
+// and measure no rows for nobody; opened again, it shows them all.
+TEST_F(PickerViewTest, AHiddenPickerBuildsNoRowsYetShowsWhatCameMeanwhile)
+{
+    store->setItems({text(QStringLiteral("first"))});
+    open();
+    picker->hidePicker();
+    ASSERT_TRUE(test::waitUntil([&] { return !picker->window()->isVisible(); }));
+    const int builds = list().rowDelegate().historyStamp().buildCount();
+
+    QImage shot(40, 30, QImage::Format_RGB32);
+    for (const auto& [name, color] : {std::pair(QStringLiteral("cyan"), QColor(Qt::darkCyan)),
+                                      std::pair(QStringLiteral("red"), QColor(Qt::darkRed))}) {
+        shot.fill(color);
+        QList<ClipboardItem> items = store->items();
+        items.prepend(ClipboardItem::makeImage(ImageHandle::fromImage(shot)));
+        items.prepend(text(QStringLiteral("text after ") + name));
+        store->setItems(items);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(list().rowDelegate().historyStamp().buildCount(), builds) << "rows built while hidden";
+
+    open();
+    const QStringList rows = shown();
+    ASSERT_EQ(rows.size(), 5) << rows.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(rows[0], QStringLiteral("text after red"));
+    EXPECT_EQ(rows[2], QStringLiteral("text after cyan"));
+    EXPECT_EQ(rows[4], QStringLiteral("first"));
+    EXPECT_EQ(list().listModel().entry(1)->row->item()->id, store->items().at(1).id) << "the latest picture second";
+    // Its rows are measured and painted as the list shows them.
+    EXPECT_GT(list().rowDelegate().historyStamp().buildCount(), builds);
+}
+
 TEST_F(PickerViewTest, EmptyStatesSayWhatTheirPartsSay)
 {
     store->setQuickPins({pin(QStringLiteral("one")), pin(QStringLiteral("two"))});

@@ -50,39 +50,145 @@ QString menuText(const QString& title)
     return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-void fill(QMenu* menu, const QList<ItemMenuEntry>& entries,
-          const std::shared_ptr<std::function<void(const ItemMenuEntry&)>>& chosen)
+const char* const kIconKey = "quorvaneIconKey";
+
+// What an entry's icon is drawn from, so that an icon is made again only
+// when it changes.
+QString iconKey(const ItemMenuEntry& entry, const QPalette& palette)
 {
-    for (const ItemMenuEntry& entry : entries) {
-        switch (entry.kind) {
-        case ItemMenuEntry::Kind::separator:
-            menu->addSeparator();
-            break;
-        case ItemMenuEntry::Kind::submenu: {
-            QMenu* sub = menu->addMenu(symbolIcon(entry.symbol, menu->palette()), menuText(entry.title));
-            sub->menuAction()->setToolTip(entry.symbolDescription);
-            sub->setAccessibleName(entry.title);
-            fill(sub, entry.children, chosen);
-            break;
-        }
-        case ItemMenuEntry::Kind::action: {
-            const QIcon icon = entry.application ? applicationIcon(*entry.application)
-                                                 : symbolIcon(entry.symbol, menu->palette());
-            QAction* action = menu->addAction(icon, menuText(entry.title));
-            action->setEnabled(entry.enabled);
-            action->setToolTip(entry.symbolDescription.isEmpty() ? entry.title : entry.symbolDescription);
-            QObject::connect(action, &QAction::triggered, menu, [chosen, entry] { (*chosen)(entry); });
-            break;
-        }
+    if (entry.application)
+        return QStringLiteral("app:") + entry.application->iconFile + QLatin1Char(':')
+               + entry.application->iconNames.join(QLatin1Char(','));
+    if (entry.symbol.isEmpty())
+        return {};
+    return QStringLiteral("symbol:%1:%2:%3")
+        .arg(entry.symbol, palette.color(QPalette::Text).name(QColor::HexArgb),
+             palette.color(QPalette::Disabled, QPalette::Text).name(QColor::HexArgb));
+}
+
+bool fits(const QAction* action, const ItemMenuEntry& entry)
+{
+    switch (entry.kind) {
+    case ItemMenuEntry::Kind::separator:
+        return action->isSeparator();
+    case ItemMenuEntry::Kind::submenu:
+        return action->menu() != nullptr;
+    case ItemMenuEntry::Kind::action:
+        return !action->isSeparator() && !action->menu();
+    }
+    return false;
+}
+
+void removeFrom(QMenu* menu, qsizetype first, ItemContextMenu::Entries& state);
+
+} // namespace
+
+struct ItemContextMenu::Entries {
+    std::function<void(const ItemMenuEntry&)> chosen;
+    QHash<const QAction*, ItemMenuEntry> byAction;
+    // Raised at each fill, so that a clean-up queued after the menu
+    // closed never clears what the next opening set.
+    quint64 generation = 0;
+};
+
+namespace {
+
+void removeFrom(QMenu* menu, qsizetype first, ItemContextMenu::Entries& state)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = first; i < actions.size(); ++i) {
+        QAction* action = actions[i];
+        menu->removeAction(action);
+        if (QMenu* sub = action->menu()) {
+            removeFrom(sub, 0, state);
+            // The submenu owns its action.
+            delete sub;
+        } else {
+            state.byAction.remove(action);
+            delete action;
         }
     }
 }
 
+QAction* addFor(QMenu* menu, const ItemMenuEntry& entry, const std::shared_ptr<ItemContextMenu::Entries>& state)
+{
+    switch (entry.kind) {
+    case ItemMenuEntry::Kind::separator:
+        return menu->addSeparator();
+    case ItemMenuEntry::Kind::submenu:
+        return menu->addMenu(entry.title)->menuAction();
+    case ItemMenuEntry::Kind::action:
+        break;
+    }
+    QAction* action = menu->addAction(QString());
+    // Connected once: the entry the action stands for is looked up when
+    // it is chosen, as it changes from one item to the next.
+    QObject::connect(action, &QAction::triggered, menu, [entries = state, action] {
+        if (!entries->chosen)
+            return;
+        const auto found = entries->byAction.constFind(action);
+        if (found != entries->byAction.constEnd())
+            entries->chosen(*found);
+    });
+    return action;
+}
+
+// Makes the actions of `menu` those of `entries`: an action whose kind
+// still fits its place is kept and only its text, icon and state change;
+// from the first that does not fit, the rest are made again.
+void fill(QMenu* menu, const QList<ItemMenuEntry>& entries, const std::shared_ptr<ItemContextMenu::Entries>& state)
+{
+    QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const ItemMenuEntry& entry = entries[i];
+        if (i < actions.size() && !fits(actions[i], entry)) {
+            removeFrom(menu, i, *state);
+            actions.resize(i);
+        }
+        QAction* action = i < actions.size() ? actions[i] : addFor(menu, entry, state);
+        if (entry.kind == ItemMenuEntry::Kind::separator)
+            continue;
+        // QAction ignores a text, state or tip that does not change.
+        action->setText(menuText(entry.title));
+        const QString key = iconKey(entry, menu->palette());
+        if (action->property(kIconKey).toString() != key || (key.isEmpty() && !action->icon().isNull())) {
+            action->setIcon(entry.application ? applicationIcon(*entry.application)
+                                              : symbolIcon(entry.symbol, menu->palette()));
+            action->setProperty(kIconKey, key);
+        }
+        if (QMenu* sub = action->menu()) {
+            action->setToolTip(entry.symbolDescription);
+            sub->setTitle(menuText(entry.title));
+            sub->setAccessibleName(entry.title);
+            fill(sub, entry.children, state);
+        } else {
+            action->setEnabled(entry.enabled);
+            action->setToolTip(entry.symbolDescription.isEmpty() ? entry.title : entry.symbolDescription);
+            state->byAction.insert(action, entry);
+        }
+    }
+    if (actions.size() > entries.size())
+        removeFrom(menu, entries.size(), *state);
+}
+
+QMenu* newMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setAccessibleName(QStringLiteral("Item actions"));
+    menu->setToolTipsVisible(false);
+    return menu;
+}
+
 } // namespace
 
-ItemContextMenu::ItemContextMenu(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
+ItemContextMenu::ItemContextMenu(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_entries(std::make_shared<Entries>())
 {
 }
+
+ItemContextMenu::~ItemContextMenu() = default;
 
 ItemMenuContext ItemContextMenu::prepare(const ClipboardItem& item, Subject subject) const
 {
@@ -121,19 +227,37 @@ ItemMenuContext ItemContextMenu::prepare(const ClipboardItem& item, Subject subj
 QMenu* ItemContextMenu::makeMenu(const QList<ItemMenuEntry>& entries, std::function<void(const ItemMenuEntry&)> chosen,
                                  QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    QMenu* menu = newMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setAccessibleName(QStringLiteral("Item actions"));
-    menu->setToolTipsVisible(false);
-    fill(menu, entries, std::make_shared<std::function<void(const ItemMenuEntry&)>>(std::move(chosen)));
+    auto state = std::make_shared<Entries>();
+    state->chosen = std::move(chosen);
+    fill(menu, entries, state);
     return menu;
 }
 
 QMenu* ItemContextMenu::popup(const ClipboardItem& item, const QPoint& globalPos, Subject subject)
 {
     const QList<ItemMenuEntry> entries = ItemMenuModel::build(item, prepare(item, subject));
+    if (!m_menu) {
+        m_menu.reset(newMenu(nullptr));
+        // The item chosen for is let go once the menu has closed and its
+        // entry (if any) has run, unless the menu opened again meanwhile.
+        connect(m_menu.get(), &QMenu::aboutToHide, this, [this] {
+            const quint64 generation = m_entries->generation;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (m_entries->generation == generation && !m_menu->isVisible())
+                        m_entries->chosen = {};
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    if (m_menu->isVisible())
+        m_menu->hide();
+    ++m_entries->generation;
     QPointer<ItemActions> actions(m_services.actions);
-    QMenu* menu = makeMenu(entries, [actions, item, globalPos](const ItemMenuEntry& entry) {
+    m_entries->chosen = [actions, item, globalPos](const ItemMenuEntry& entry) {
         if (!actions)
             return;
         // After the menu has closed, as a chosen entry runs.
@@ -144,10 +268,11 @@ QMenu* ItemContextMenu::popup(const ClipboardItem& item, const QPoint& globalPos
                     actions->perform(item, entry, globalPos);
             },
             Qt::QueuedConnection);
-    });
-    menu->popup(globalPos);
-    MenuFocus::activateFirstEntryUnlessPointer(*menu);
-    return menu;
+    };
+    fill(m_menu.get(), entries, m_entries);
+    m_menu->popup(globalPos);
+    MenuFocus::activateFirstEntryUnlessPointer(*m_menu);
+    return m_menu.get();
 }
 
 } // namespace quorvane

@@ -21,7 +21,68 @@ QStringList titles(const QList<ItemMenuEntry>& entries)
     return out;
 }
 
+// The menu as a screen reader walks it: each entry's text, whether it can
+// be chosen, and its submenu's entries indented under it.
+QStringList tree(const QMenu& menu, const QString& indent = {})
+{
+    QStringList out;
+    for (const QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            out << indent + QStringLiteral("-");
+            continue;
+        }
+        out << indent + action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"))
+                   + (action->icon().isNull() ? QString() : QStringLiteral(" [icon]"));
+        if (action->menu())
+            out << tree(*action->menu(), indent + QStringLiteral("  "));
+    }
+    return out;
+}
+
 } // namespace
+
+// One menu serves every item: opened for one kind of item after another,
+// it shows exactly what a menu made afresh for that item would.
+TEST(ItemContextMenu, TheMenuOpenedAgainShowsEachItemsOwnEntries)
+{
+    ItemActions::Services actionServices;
+    actionServices.contentEditor = true;
+    ItemActions actions(actionServices);
+    ItemContextMenu::Services services;
+    services.actions = &actions;
+    ItemContextMenu menus(services);
+
+    ClipboardItem labelled = ClipboardItem::makeText(QStringLiteral("two\nlines"));
+    labelled.customLabel = QStringLiteral("note");
+    const struct {
+        const char* what;
+        ClipboardItem item;
+        ItemContextMenu::Subject subject = ItemContextMenu::Subject::historyItem;
+    } cases[] = {
+        {"a short text", ClipboardItem::makeText(QStringLiteral("hello world"))},
+        {"a link", ClipboardItem::makeText(QStringLiteral("https://example.com/a?b=1&c=2"))},
+        {"a text with mail, phone and links",
+         ClipboardItem::makeText(QStringLiteral("mail ann@example.com or call +1 (555) 123-4567\n"
+                                                "https://example.com/one https://example.org/two"))},
+        {"a labelled text", labelled},
+        {"a file", ClipboardItem::makeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/report.pdf")))},
+        {"a quick pin", ClipboardItem::makeText(QStringLiteral("pinned words")), ItemContextMenu::Subject::quickPin},
+        {"a short text again", ClipboardItem::makeText(QStringLiteral("hello world"))},
+    };
+    QMenu* first = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMenu* menu = menus.popup(c.item, QPoint(100, 100), c.subject);
+        ASSERT_TRUE(menu);
+        if (!first)
+            first = menu;
+        EXPECT_EQ(menu, first) << "made again";
+        const QList<ItemMenuEntry> entries = ItemMenuModel::build(c.item, menus.prepare(c.item, c.subject));
+        std::unique_ptr<QMenu> fresh(ItemContextMenu::makeMenu(entries, [](const ItemMenuEntry&) {}));
+        EXPECT_EQ(tree(*menu), tree(*fresh));
+        menu->close();
+    }
+}
 
 // A quick pin's text is no history item: a label or an edit made through
 // its menu would be lost, so its menu offers neither; a history item's menu,
