@@ -7,7 +7,18 @@
 // store then indexes the texts it holds (to find an earlier copy of a text
 // at once): "with_index" counts that index too. "load_ms" is how long the
 // load took, for weighing a saving against it.
+//
+// Then the whole programs: ours and CopyQ are started side by side on an X
+// server of their own (openbox, a tray host, a session bus) with no texts,
+// and with 10,000 and 50,000 of the same texts, each left to settle; the
+// growth of resident memory over the empty start, per text, is what a text
+// held costs in the running program. CopyQ keeps at most 10,000 items.
+//
+//   HistoryMemory_bench [--no-programs] [benchmark flags]
+#include "support/PeerDesk.h"
+#include "support/ProgramBench.h"
 #include "support/Screenshots.h"
+#include "platform/UserDefaults.h"
 #include "platform/HeapPolicy.h"
 #include "store/DiagnosticLogger.h"
 #include "store/HistoryFile.h"
@@ -81,7 +92,60 @@ void BM_HoldLoadedTexts(benchmark::State& state)
         benchmark::DoNotOptimize(index);
     }
 }
-BENCHMARK(BM_HoldLoadedTexts)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoldLoadedTexts)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident memory of `program` settled with `count` texts, in KiB; 0 when
+// it could not run.
+qint64 settledResident(const bench::PeerDesk& desk, const QString& program, bool ours, const QString& home, int count)
+{
+    const QProcessEnvironment environment = desk.environment(home, ours);
+    if (ours)
+        bench::saveOurTexts(environment.value(QStringLiteral("XDG_DATA_HOME")), count);
+    else if (count > 0 && !bench::fillCopyQ(environment, count))
+        return 0;
+    bench::DeskProgram running(program, environment);
+    const bench::ProcessSample settled = running.settle();
+    return running.running() ? settled.residentKiB : 0;
+}
+
+void compareWholePrograms(const bench::PrivateHome& home)
+{
+    const QString binary = bench::benchedProgram("HistoryMemory_bench (whole programs)");
+    if (binary.isEmpty())
+        return;
+    UserDefaults::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
+    UserDefaults::standard().set(QStringLiteral("hasSetInitialLoginItem"), true);
+    UserDefaults::standard().set(QStringLiteral("maxRemember"), qint64(100000));
+    const bench::PeerDesk desk("HistoryMemory_bench (whole programs)");
+    if (!desk.ok)
+        return;
+    const bool withCopyQ = bench::hasCopyQ();
+    int run = 0;
+    auto next = [&] { return home.path() + QStringLiteral("/run-%1").arg(++run); };
+    const qint64 oursEmpty = settledResident(desk, binary, true, next(), 0);
+    const qint64 theirsEmpty = withCopyQ ? settledResident(desk, QStringLiteral("copyq"), false, next(), 0) : 0;
+    std::printf("\nwhole programs, resident memory settled (KB per text: growth over an empty start):\n");
+    std::printf("  %-9s %7s %12s %12s\n", "", "texts", "resident MB", "KB per text");
+    for (const int count : {10000, 50000}) {
+        const qint64 ours = settledResident(desk, binary, true, next(), count);
+        const double oursPerText = double(ours - oursEmpty) / count;
+        std::printf("  %-9s %7d %12.1f %12.3f\n", "Quorvane", count, double(ours) / 1024.0, oursPerText);
+        if (!withCopyQ)
+            continue;
+        if (count > bench::copyqMaxItems) {
+            std::printf("  %-9s %7d  keeps at most %d items\n", "CopyQ", count, bench::copyqMaxItems);
+            continue;
+        }
+        const qint64 theirs = settledResident(desk, QStringLiteral("copyq"), false, next(), count);
+        if (theirs == 0 || theirsEmpty == 0) {
+            std::printf("  %-9s %7d  could not be measured\n", "CopyQ", count);
+            continue;
+        }
+        const double theirsPerText = double(theirs - theirsEmpty) / count;
+        std::printf("  %-9s %7d %12.1f %12.3f   (Quorvane / CopyQ: %.2f)\n", "CopyQ", count, double(theirs) / 1024.0,
+                    theirsPerText, theirsPerText > 0 ? oursPerText / theirsPerText : 0.0);
+    }
+}
 
 } // namespace
 
@@ -89,9 +153,22 @@ int main(int argc, char** argv)
 {
     // As the program itself starts.
     keepLargeBuffersOutOfTheHeap();
+    bool programs = true;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--no-programs") {
+            programs = false;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    // The programs' runs keep their files here, never in the user's.
+    const bench::PrivateHome home;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (programs)
+        compareWholePrograms(home);
     return 0;
 }

@@ -1,129 +1,97 @@
-// How often an idle clipboard manager wakes up: the program and CopyQ run
-// side by side on one X server of their own, nothing is copied, and the
-// voluntary context switches of all their threads are counted over the
-// same minute (each wake-up of a sleeping thread ends in one; preemptions
-// by other programs on a busy machine are left out). Both are started first
-// and left to settle, so that start-up work is not counted.
+// How often an idle clipboard manager wakes up, and what CPU it spends: the
+// program and CopyQ run side by side on one X server of their own (openbox,
+// a tray host, a session bus), each holding the same texts, nothing is
+// copied, and the voluntary context switches of all their threads and their
+// CPU time are counted over the same minute (each wake-up of a sleeping
+// thread ends in one; preemptions by other programs on a busy machine are
+// left out). Both are started first and left to settle, so that start-up
+// work is not counted.
 //
-//   IdleWakeups_bench [seconds]      (default 60)
+//   IdleWakeups_bench [seconds [items]]      (default 60 and 10000)
 //
 // The program is $QUORVANE_BINARY, else src/quorvane beside this build's
 // bench folder.
+#include "support/PeerDesk.h"
 #include "support/ProgramBench.h"
-#include "XvfbServer.h"
 #include "platform/UserDefaults.h"
+#include "store/DiagnosticLogger.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-namespace {
-
-// Voluntary context switches of every thread of `pid`.
-qint64 contextSwitches(qint64 pid)
-{
-    qint64 total = 0;
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile status(tasks.next() + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return total;
-}
-
-struct Program {
-    QString name;
-    std::unique_ptr<QProcess> process;
-    qint64 before = 0;
-};
-
-void stop(Program& program)
-{
-    if (!program.process || program.process->state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(program.process->processId()), SIGTERM);
-    if (!program.process->waitForFinished(20000)) {
-        program.process->kill();
-        program.process->waitForFinished(5000);
-    }
-}
-
-} // namespace
+using namespace quorvane;
 
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
-    if (!quorvane::bench::hasTools("IdleWakeups_bench", {"Xvfb"}))
-        return 0;
-    const quorvane::bench::PrivateHome home;
+    const int items = argc > 2 ? std::max(0, atoi(argv[2])) : 10000;
+    const bench::PrivateHome home;
     QCoreApplication app(argc, argv);
-    const QString binary = quorvane::bench::benchedProgram("IdleWakeups_bench");
+    const QString binary = bench::benchedProgram("IdleWakeups_bench");
     if (binary.isEmpty())
         return 0;
-    // Past the first-run window, which would otherwise stay open.
-    quorvane::UserDefaults::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
+    // Past the first-run window, which would otherwise stay open, with room
+    // for the history.
+    UserDefaults::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
+    UserDefaults::standard().set(QStringLiteral("hasSetInitialLoginItem"), true);
+    UserDefaults::standard().set(QStringLiteral("maxRemember"), qint64(std::max(items, 1000)));
+    DiagnosticLogger::shared().setLogDirectory(home.path() + QStringLiteral("/bench-log"));
 
-    quorvane::test::XvfbServer server;
-    if (!server.start(/*withWindowManager=*/true)) {
-        std::printf("IdleWakeups_bench skipped: Xvfb did not start.\n");
+    const bench::PeerDesk desk("IdleWakeups_bench");
+    if (!desk.ok)
         return 0;
-    }
-    qputenv("DISPLAY", server.display().toUtf8());
 
-    std::vector<Program> programs;
-    programs.push_back({QStringLiteral("Quorvane"), nullptr, 0});
-    if (!QStandardPaths::findExecutable(QStringLiteral("copyq")).isEmpty())
-        programs.push_back({QStringLiteral("CopyQ"), nullptr, 0});
-    for (Program& program : programs) {
-        program.process = std::make_unique<QProcess>();
-        program.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.process->setStandardOutputFile(QProcess::nullDevice());
-        if (program.name == QStringLiteral("CopyQ"))
-            program.process->start(QStringLiteral("copyq"), {});
+    struct Run {
+        const char* name;
+        std::unique_ptr<bench::DeskProgram> program;
+        bench::ProcessSample before;
+    };
+    std::vector<Run> runs;
+    const QProcessEnvironment ours = desk.environment(home.path() + QStringLiteral("/ours"), true);
+    bench::saveOurTexts(ours.value(QStringLiteral("XDG_DATA_HOME")), items);
+    runs.push_back({"Quorvane", std::make_unique<bench::DeskProgram>(binary, ours), {}});
+    if (bench::hasCopyQ()) {
+        const QProcessEnvironment theirs = desk.environment(home.path() + QStringLiteral("/copyq"), false);
+        if (items <= bench::copyqMaxItems && bench::fillCopyQ(theirs, items))
+            runs.push_back({"CopyQ", std::make_unique<bench::DeskProgram>(QStringLiteral("copyq"), theirs), {}});
         else
-            program.process->start(binary, {});
-        if (!program.process->waitForStarted(10000)) {
-            std::printf("%s did not start\n", qPrintable(program.name));
-            return 1;
-        }
+            std::printf("CopyQ left out: its history of %d texts could not be made\n", items);
     }
-    // Settling: start-up, the first save and the first scans are over.
-    QThread::sleep(15);
-    for (Program& program : programs)
-        program.before = contextSwitches(program.process->processId());
+    // Settling: start-up, the history's load, the first save and scans are
+    // over, and worker threads left idle have ended.
+    for (Run& run : runs)
+        run.program->settle();
+    QThread::sleep(35);
+    for (Run& run : runs)
+        run.before = run.program->sample();
     QThread::sleep(seconds);
-    std::printf("idle wake-ups per minute over %d s (voluntary context switches of all threads):\n", seconds);
-    double ours = 0;
-    for (Program& program : programs) {
-        if (program.process->state() != QProcess::Running) {
-            std::printf("  %-9s ended during the run\n", qPrintable(program.name));
+
+    std::printf("idle, %d texts held, over %d s (per minute; wake-ups are voluntary context switches of all threads):\n",
+                items, seconds);
+    std::printf("  %-9s %10s %12s\n", "", "wake-ups", "CPU ms");
+    double ourWakeups = -1;
+    double ourCpu = -1;
+    for (Run& run : runs) {
+        if (!run.program->running()) {
+            std::printf("  %-9s ended during the run\n", run.name);
             continue;
         }
-        const double perMinute =
-            double(contextSwitches(program.process->processId()) - program.before) * 60.0 / seconds;
-        if (program.name == QStringLiteral("Quorvane"))
-            ours = perMinute;
-        std::printf("  %-9s %8.1f", qPrintable(program.name), perMinute);
-        if (program.name != QStringLiteral("Quorvane") && perMinute > 0)
-            std::printf("   (Quorvane / %s: %.2f)", qPrintable(program.name), ours / perMinute);
+        const bench::ProcessSample after = run.program->sample();
+        const double wakeups = double(after.wakeups - run.before.wakeups) * 60.0 / seconds;
+        const double cpu = bench::ticksToMs(after.cpuTicks - run.before.cpuTicks) * 60.0 / seconds;
+        std::printf("  %-9s %10.1f %12.1f", run.name, wakeups, cpu);
+        if (ourWakeups < 0) {
+            ourWakeups = wakeups;
+            ourCpu = cpu;
+        } else {
+            std::printf("   Quorvane / %s: wake-ups %.2f (%+.1f a minute), CPU %.2f", run.name,
+                        wakeups > 0 ? ourWakeups / wakeups : 0.0, ourWakeups - wakeups, cpu > 0 ? ourCpu / cpu : 0.0);
+        }
         std::printf("\n");
     }
-    for (Program& program : programs)
-        stop(program);
     return 0;
 }

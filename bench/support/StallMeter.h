@@ -42,7 +42,8 @@ public:
     ~StallMeter() { m_watch.stop(); }
 
     // Runs the event loop until `done` holds (or `limit` passes), then
-    // waits for one more answer, so that a stall at the very end counts.
+    // lets it return to wait once more, so that a stall at the very end
+    // counts.
     Result runUntil(const std::function<bool()>& done,
                     std::chrono::milliseconds limit = std::chrono::minutes(10))
     {
@@ -67,8 +68,8 @@ public:
 private:
     void settle()
     {
-        // One interval and a little more: the watch's question, sent during
-        // the last stall, is answered.
+        // The loop returns to wait at least once more: a stall still going
+        // on at the very end has ended, and counts.
         QElapsedTimer wait;
         wait.start();
         while (wait.elapsed() < 30)

@@ -266,6 +266,7 @@ private:
     // When the main thread showed the picker the last hold asked for; none
     // while that show is still on its way.
     std::optional<TimePoint> m_pickerShownAt;
+    bool m_pickerShowing = false; // the main thread has begun showing it
     // The picker's window once it held the keyboard; 0 before, and once it
     // was dismissed here ahead of the main thread hiding it.
     quint64 m_pickerKeyboardWindow = 0;

@@ -60,7 +60,7 @@ void KeyboardMonitor::dismissPicker(const QString& reason)
     bool wasShown;
     {
         std::lock_guard lock(m_lock);
-        wasShown = m_pickerShownAt.has_value();
+        wasShown = m_pickerShowing;
         m_pickerAskedFor = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;
@@ -117,6 +117,7 @@ bool KeyboardMonitor::claimHoldFire(quint64 token)
     m_pendingAction = 0;
     m_pickerAskedFor = true;
     m_pickerReadyToClose = false;
+    m_pickerShowing = false;
     m_pickerShownAt.reset();
     m_pickerKeyboardWindow = 0;
     m_pickerLetGo = false;
@@ -156,20 +157,22 @@ void KeyboardMonitor::askForPicker()
 void KeyboardMonitor::showClaimedPicker()
 {
     {
-        const TimePoint now = m_services.clock();
         std::lock_guard lock(m_lock);
-        if (!m_pickerAskedFor || m_pickerShownAt)
+        if (!m_pickerAskedFor || m_pickerShowing)
             return;
-        m_pickerShownAt = now;
+        m_pickerShowing = true;
     }
     refreshGrabs();
     call(onShowPicker);
+    const TimePoint now = m_services.clock();
+    std::lock_guard lock(m_lock);
+    // Counted from when the show was done: a main thread slow to show it
+    // has not lost the show.
+    m_pickerShownAt = now;
     // From here on the window tells whether the picker is open; without
     // one to ask, the monitor's own mark stands until the picker closes.
-    if (!m_services.pickerWindowVisible)
-        return;
-    std::lock_guard lock(m_lock);
-    m_pickerAskedFor = false;
+    if (m_services.pickerWindowVisible)
+        m_pickerAskedFor = false;
 }
 
 // Our own stroke took the keyboard while V was held, so its release will not

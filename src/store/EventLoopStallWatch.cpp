@@ -2,13 +2,21 @@
 
 #include "store/DiagnosticLogger.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaEnum>
 
-#include <condition_variable>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <mutex>
 #include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace quorvane {
 
@@ -19,11 +27,6 @@ namespace {
 std::atomic<const char*> s_receiverClass{nullptr};
 std::atomic<int> s_eventType{0};
 std::atomic<const char*> s_stepLabel{nullptr};
-
-qint64 nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 QString stepNow()
 {
@@ -38,31 +41,83 @@ QString stepNow()
                                        kind ? QString::fromLatin1(kind) : QString::number(type));
 }
 
+constexpr qint64 kNsPerMs = 1'000'000;
+
+// What the handler of SIGCONT reads and writes; plain atomics and a
+// descriptor, as a signal handler may touch nothing else.
+struct LoopSigns {
+    // Written by the watched thread: whether it is busy, and since when it
+    // is busy or waiting.
+    std::atomic<bool> busy{false};
+    std::atomic<qint64> since{0};
+    // The loop's state when the process continued: a stopped process
+    // cannot change it, so it is the state the stop found.
+    std::atomic<bool> continuedBusy{false};
+    std::atomic<qint64> continuedSign{0};
+    int wakeFd = -1;
+
+    void poke()
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    }
+};
+
+std::atomic<LoopSigns*> s_continueSigns{nullptr};
+
+void onContinued(int)
+{
+    const int savedErrno = errno;
+    if (LoopSigns* s = s_continueSigns.load(std::memory_order_acquire)) {
+        s->continuedBusy.store(s->busy.load(std::memory_order_acquire), std::memory_order_relaxed);
+        s->continuedSign.store(s->since.load(std::memory_order_acquire), std::memory_order_release);
+        s->poke();
+    }
+    errno = savedErrno;
+}
+
 } // namespace
 
 EventLoopStallWatch::Step::Step(const char* label) : m_previous(s_stepLabel.exchange(label, std::memory_order_acq_rel)) {}
 
 EventLoopStallWatch::Step::~Step() { s_stepLabel.store(m_previous, std::memory_order_release); }
 
-// The thread that asks for signs of life. One question is out at a time;
-// the step in progress is noted when the answer is first overdue, which is
-// while the work that holds the loop still runs.
+// The thread that notes the step of an overdue gap. It sleeps in poll()
+// with no time-out: a kernel timer, armed by the loop only while it is
+// busy, wakes it once a gap is overdue, and an event counter wakes it to
+// stop or when the process continues after a stop.
 struct EventLoopStallWatch::Watcher {
     std::thread thread;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
-    std::atomic<qint64> sentAt{0};      // 0: no question out
+    int timerFd = -1;
+    std::atomic<bool> stopping{false};
+    std::atomic<quint64> wakeups{0};
+    LoopSigns signs;
+    std::mutex armMutex;                // signs.busy's changes and the timer's arming
+    struct sigaction previousAction {};
+
     std::atomic<qint64> longestMs{0};
-    std::mutex stepMutex;
-    QString overdueStep;                // noted for the question out
+    mutable std::mutex stepMutex;
+    qint64 overdueFor = -1;             // the sign whose gap overdueStep names
+    QString overdueStep;
     QString longestStep;
+
+    // ns == 0 clears the deadline.
+    void setDeadline(qint64 ns)
+    {
+        itimerspec spec{};
+        spec.it_value.tv_sec = time_t(ns / 1'000'000'000);
+        spec.it_value.tv_nsec = long(ns % 1'000'000'000);
+        ::timerfd_settime(timerFd, 0, &spec, nullptr);
+    }
 };
 
 EventLoopStallWatch::EventLoopStallWatch(QObject* parent) : EventLoopStallWatch(Options{}, parent) {}
 
 EventLoopStallWatch::EventLoopStallWatch(Options options, QObject* parent)
-    : QObject(parent), m_options(options), m_watcher(std::make_unique<Watcher>())
+    : QObject(parent),
+      m_options(options),
+      m_clock([] { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()); }),
+      m_watcher(std::make_unique<Watcher>())
 {
     onStall = [](std::chrono::milliseconds length, const QString& step) {
         DiagnosticLogger::shared().log(QStringLiteral("GUI_STALL"),
@@ -73,33 +128,93 @@ EventLoopStallWatch::EventLoopStallWatch(Options options, QObject* parent)
 
 EventLoopStallWatch::~EventLoopStallWatch() { stop(); }
 
+void EventLoopStallWatch::setClock(Clock clock) { m_clock = std::move(clock); }
+
+quint64 EventLoopStallWatch::watcherWakeups() const { return m_watcher->wakeups.load(std::memory_order_acquire); }
+
 void EventLoopStallWatch::start()
 {
-    if (m_watcher->thread.joinable())
+    Watcher& w = *m_watcher;
+    if (w.thread.joinable())
         return;
+    w.timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    w.signs.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (w.timerFd < 0 || w.signs.wakeFd < 0) {
+        DiagnosticLogger::shared().log(QStringLiteral("GUI_STALL_WATCH_OFF"),
+                                       {{QStringLiteral("errno"), QString::number(errno)}});
+        if (w.timerFd >= 0)
+            ::close(w.timerFd);
+        if (w.signs.wakeFd >= 0)
+            ::close(w.signs.wakeFd);
+        w.timerFd = w.signs.wakeFd = -1;
+        return;
+    }
+    const qint64 interval = m_options.interval.count() * kNsPerMs;
+    const qint64 noteAfter = std::min(m_options.threshold.count() * kNsPerMs, interval);
+    w.stopping.store(false);
+    w.wakeups.store(0);
+    {
+        // The caller runs on the watched thread: busy until the loop waits.
+        std::lock_guard lock(w.armMutex);
+        w.signs.since.store(m_clock().count(), std::memory_order_release);
+        w.signs.busy.store(true, std::memory_order_release);
+        w.setDeadline(noteAfter);
+    }
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
-    m_watcher->stopping = false;
-    m_watcher->sentAt.store(0);
-    m_watcher->thread = std::thread([this] {
+    // The loop's own hooks mark where it returns to wait; they are emitted
+    // on the watched thread, so a direct call.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { signOfLife(false); }, Qt::DirectConnection);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { signOfLife(false); }, Qt::DirectConnection);
+    }
+    LoopSigns* expected = nullptr;
+    if (s_continueSigns.compare_exchange_strong(expected, &w.signs)) {
+        struct sigaction action {};
+        action.sa_handler = onContinued;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGCONT, &action, &w.previousAction);
+    }
+
+    w.thread = std::thread([this, noteAfter] {
         Watcher& w = *m_watcher;
-        const qint64 interval = m_options.interval.count();
-        const qint64 threshold = m_options.threshold.count();
-        std::unique_lock lock(w.mutex);
-        while (!w.stopping) {
-            w.wake.wait_for(lock, m_options.interval, [&] { return w.stopping; });
-            if (w.stopping)
+        pollfd fds[2] = {{w.timerFd, POLLIN, 0}, {w.signs.wakeFd, POLLIN, 0}};
+        while (true) {
+            const int ready = ::poll(fds, 2, -1);
+            w.wakeups.fetch_add(1, std::memory_order_acq_rel);
+            if (w.stopping.load(std::memory_order_acquire))
                 break;
-            const qint64 sent = w.sentAt.load(std::memory_order_acquire);
-            const qint64 now = nowMs();
-            if (sent == 0) {
-                const qint64 stamp = now;
-                w.sentAt.store(stamp, std::memory_order_release);
-                QMetaObject::invokeMethod(this, [this, stamp] { answered(quint64(stamp)); }, Qt::QueuedConnection);
-            } else if (now - sent >= std::min(threshold, interval * 2)) {
-                std::lock_guard stepLock(w.stepMutex);
-                if (w.overdueStep.isEmpty())
-                    w.overdueStep = stepNow();
+            if (ready <= 0)
+                continue;
+            uint64_t count = 0;
+            if (fds[1].revents & POLLIN) {
+                [[maybe_unused]] const ssize_t got = ::read(w.signs.wakeFd, &count, sizeof count);
+                if (!w.signs.continuedBusy.load(std::memory_order_acquire)) {
+                    // The gap of a busy loop counts the stop itself; one of
+                    // a waiting loop is told from here.
+                    const qint64 length = m_clock().count() - w.signs.continuedSign.load(std::memory_order_acquire);
+                    QMetaObject::invokeMethod(this, [this, length] { stoppedWhileWaiting(length); }, Qt::QueuedConnection);
+                }
+            }
+            if (fds[0].revents & POLLIN) {
+                [[maybe_unused]] const ssize_t got = ::read(w.timerFd, &count, sizeof count);
+                std::lock_guard lock(w.armMutex);
+                if (!w.signs.busy.load(std::memory_order_acquire))
+                    continue;
+                const qint64 since = w.signs.since.load(std::memory_order_acquire);
+                const qint64 late = m_clock().count() - since;
+                if (late >= noteAfter) {
+                    // Noted once, while the work that holds the loop runs;
+                    // the next busy spell arms the deadline again.
+                    std::lock_guard stepLock(w.stepMutex);
+                    if (w.overdueFor != since) {
+                        w.overdueFor = since;
+                        w.overdueStep = stepNow();
+                    }
+                } else {
+                    w.setDeadline(noteAfter - late);
+                }
             }
         }
     });
@@ -107,16 +222,24 @@ void EventLoopStallWatch::start()
 
 void EventLoopStallWatch::stop()
 {
-    if (!m_watcher->thread.joinable())
+    Watcher& w = *m_watcher;
+    if (!w.thread.joinable())
         return;
-    {
-        std::lock_guard lock(m_watcher->mutex);
-        m_watcher->stopping = true;
+    if (s_continueSigns.load() == &w.signs) {
+        ::sigaction(SIGCONT, &w.previousAction, nullptr);
+        s_continueSigns.store(nullptr, std::memory_order_release);
     }
-    m_watcher->wake.notify_all();
-    m_watcher->thread.join();
+    w.stopping.store(true, std::memory_order_release);
+    w.signs.poke();
+    w.thread.join();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        disconnect(dispatcher, nullptr, this, nullptr);
+    ::close(w.timerFd);
+    ::close(w.signs.wakeFd);
+    w.timerFd = w.signs.wakeFd = -1;
+    w.signs.busy.store(false);
 }
 
 std::chrono::milliseconds EventLoopStallWatch::longest() const
@@ -137,22 +260,65 @@ void EventLoopStallWatch::resetLongest()
     m_watcher->longestStep.clear();
 }
 
-void EventLoopStallWatch::answered(quint64 sent)
+// On the watched thread. The loop turns busy with the first event it
+// delivers after it waited, and answers again only when it returns to
+// wait: the events that work sends on the way (a dialog being built sends
+// thousands) are part of one stall. Turning busy arms the watcher's
+// deadline and waiting clears it, so that an idle loop leaves the watcher
+// asleep.
+void EventLoopStallWatch::signOfLife(bool eventStarts)
 {
     Watcher& w = *m_watcher;
-    const qint64 length = nowMs() - qint64(sent);
+    const bool busy = w.signs.busy.load(std::memory_order_relaxed);
+    if (eventStarts == busy)
+        return;
+    const qint64 now = m_clock().count();
+    if (busy) {
+        const qint64 since = w.signs.since.load(std::memory_order_relaxed);
+        gapEnded(now - since, since);
+    }
+    std::lock_guard lock(w.armMutex);
+    w.signs.since.store(now, std::memory_order_release);
+    w.signs.busy.store(eventStarts, std::memory_order_release);
+    const qint64 noteAfter = std::min(m_options.threshold.count(), m_options.interval.count()) * kNsPerMs;
+    w.setDeadline(eventStarts ? noteAfter : 0);
+}
+
+void EventLoopStallWatch::gapEnded(qint64 lengthNs, qint64 startedAt)
+{
+    Watcher& w = *m_watcher;
+    const qint64 ms = lengthNs / kNsPerMs;
+    const bool longer = ms > w.longestMs.load(std::memory_order_relaxed);
+    const bool stall = ms >= m_options.threshold.count();
+    if (!longer && !stall)
+        return;
     QString step;
     {
         std::lock_guard lock(w.stepMutex);
-        step = std::exchange(w.overdueStep, QString());
-        if (length > w.longestMs.load(std::memory_order_acquire)) {
-            w.longestMs.store(length, std::memory_order_release);
+        step = (w.overdueFor == startedAt && !w.overdueStep.isEmpty()) ? w.overdueStep : stepNow();
+        if (longer) {
+            w.longestMs.store(ms, std::memory_order_release);
             w.longestStep = step;
         }
     }
-    w.sentAt.store(0, std::memory_order_release);
-    if (length >= m_options.threshold.count())
-        report(std::chrono::milliseconds(length), step.isEmpty() ? QStringLiteral("unknown") : step);
+    if (stall)
+        report(std::chrono::milliseconds(ms), step);
+}
+
+void EventLoopStallWatch::stoppedWhileWaiting(qint64 lengthNs)
+{
+    Watcher& w = *m_watcher;
+    const qint64 ms = lengthNs / kNsPerMs;
+    const QString step = QStringLiteral("process stopped");
+    {
+        std::lock_guard lock(w.stepMutex);
+        if (ms > w.longestMs.load(std::memory_order_relaxed)) {
+            w.longestMs.store(ms, std::memory_order_release);
+            w.longestStep = step;
+        }
+    }
+    if (ms >= m_options.threshold.count())
+        report(std::chrono::milliseconds(ms), step);
 }
 
 void EventLoopStallWatch::report(std::chrono::milliseconds length, const QString& step)
@@ -164,6 +330,7 @@ void EventLoopStallWatch::report(std::chrono::milliseconds length, const QString
 bool EventLoopStallWatch::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the watched thread's events reach an application-wide filter.
+    signOfLife(true);
     s_receiverClass.store(watched->metaObject()->className(), std::memory_order_release);
     s_eventType.store(int(event->type()), std::memory_order_release);
     return false;

@@ -11,20 +11,31 @@
 namespace quorvane {
 
 // Notices when the event loop of the thread it lives in (the GUI thread)
-// answers late: a thread of its own asks the loop for a sign of life every
-// `interval` and measures how long the answer took. A stall past
-// `threshold` is reported once it has ended, with its length and the step
-// that was running when it began: the class of the object an event was
-// being delivered to, and the event's kind, or the label of the innermost
-// Step in progress. The same watch measures the longest stall of a path in
-// the benchmarks.
+// answers late. The loop turns busy when it delivers an event after it
+// waited, and answers again when it returns to wait; the time between is
+// how long it could not answer. A stall past `threshold` is reported once
+// it has ended, with its length and the step that was running when it was
+// first overdue: the class of the object an event was being delivered to,
+// and the event's kind, or the label of the innermost Step in progress. The
+// same watch measures the longest stall of a path in the benchmarks.
+//
+// An idle loop costs nothing: a thread of its own notes the step only once
+// a gap is overdue, woken by a kernel deadline that is armed while the loop
+// is busy and cleared when it waits again. A stop of the whole process
+// (SIGSTOP) is seen too: a gap across it counts it, and one while the loop
+// was waiting is reported when the process continues.
 class EventLoopStallWatch : public QObject {
     Q_OBJECT
 public:
     struct Options {
+        // How soon a busy loop counts as overdue, when less than the
+        // threshold: the step in progress is noted then.
         std::chrono::milliseconds interval{50};
         std::chrono::milliseconds threshold{200};
     };
+
+    // A monotonic clock that keeps counting while the process is stopped.
+    using Clock = std::function<std::chrono::nanoseconds()>;
 
     // A named piece of work on the watched thread; a stall that begins
     // inside it is reported under its label. The label must outlive it
@@ -44,6 +55,9 @@ public:
     EventLoopStallWatch(Options options, QObject* parent = nullptr);
     ~EventLoopStallWatch() override;
 
+    // Called on the watched thread, which counts as busy from here until it
+    // next waits for events. Only one watch at a time is told of a stop of
+    // the process.
     void start();
     void stop();
 
@@ -57,15 +71,23 @@ public:
     // by default a GUI_STALL line in the diagnostic log.
     std::function<void(std::chrono::milliseconds length, const QString& step)> onStall;
 
+    // For tests: the clock the lengths are measured with (set before
+    // start), and how often the watching thread has woken since start.
+    void setClock(Clock clock);
+    quint64 watcherWakeups() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Watcher;
-    void answered(quint64 sent);
+    void signOfLife(bool eventStarts);
+    void gapEnded(qint64 lengthNs, qint64 startedAt);
+    void stoppedWhileWaiting(qint64 lengthNs);
     void report(std::chrono::milliseconds length, const QString& step);
 
     Options m_options;
+    Clock m_clock;
     std::unique_ptr<Watcher> m_watcher;
 };
 

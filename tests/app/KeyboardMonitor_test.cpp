@@ -862,6 +862,33 @@ TEST_F(KeyboardMonitorTest, ThePickerIsOpenForAsLongAsItsWindowIs)
     EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kEscape});
 }
 
+// A loaded desktop may take the main thread most of a second to put the
+// picker on screen; V's repeats meanwhile find it on its way, not lost.
+TEST_F(KeyboardMonitorTest, APickerSlowToShowIsNotTakenForALostOne)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    const std::function<void()> show = monitor->onShowPicker;
+    monitor->onShowPicker = [&] {
+        keyboard.advance(std::chrono::milliseconds(900));
+        keyboard.press(kCtrlV); // a repeat of the V still held
+        show();
+    };
+    press(kCtrlV);
+    waitForTimers();
+    release(kCtrlV);
+    EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(monitor->isPickerMarkedVisible());
+    EXPECT_FALSE(log().contains(QStringLiteral("PICKER_STATE_SELFHEAL")));
+
+    // And it is the picker a second hold closes.
+    monitor->onShowPicker = show;
+    press(kCtrlV);
+    waitForTimers();
+    release(kCtrlV);
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(monitor->isPickerMarkedVisible());
+}
+
 // The window switcher took the keyboard to another program, and the main
 // thread has not yet heard of it: the picker's window is still up.
 TEST_F(KeyboardMonitorTest, CtrlVInTheProgramThatTookTheKeyboardFromThePickerPastesThere)
