@@ -6,8 +6,14 @@
 # folder; the committed corpora are only read.
 #
 #   bash scripts/fuzz.sh [RUNS]      (2000 inputs per target by default)
+#   bash scripts/fuzz.sh --build     (only builds them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_only=false
+if [ "${1:-}" = --build ]; then
+  build_only=true
+  shift
+fi
 runs=${1:-2000}
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUORVANE_FUZZ=ON -DQUORVANE_BUILD_BENCH=OFF >/dev/null
 targets=()
@@ -16,6 +22,9 @@ for src in tests/fuzz/*_fuzz.cpp; do
   targets+=("${name}_fuzzer")
 done
 cmake --build build-fuzz --target "${targets[@]}"
+if $build_only; then
+  exit 0
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -37,9 +37,15 @@ PACKAGES=(
   xvfb xauth openbox trayer xclip xdotool x11-utils x11-xserver-utils dbus-x11 fonts-dejavu-core xterm mousepad
 )
 
+# One query for all of them: a query a package took about a tenth of a
+# second each, ten seconds of every test run.
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then installed[${name%%:*}]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ "${#missing[@]}" -gt 0 ]; then

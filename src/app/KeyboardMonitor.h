@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/KeyboardChords.h"
 #include "app/OwnTextFocus.h"
 #include "app/PasteLine.h"
 #include "platform/GlobalKeyboard.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
@@ -211,7 +213,16 @@ private:
     void fail(StartFailure failure, const QString& message);
 
     template <typename F>
-    void onMain(F&& f);
+    void onMain(F&& f)
+    {
+        // Dropped with the monitor if it is gone before the main thread gets to it.
+        QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);
+    }
+    static void call(const std::function<void()>& callback)
+    {
+        if (callback)
+            callback();
+    }
 
     Services m_services;
     GlobalKeyboard& m_keyboard;

@@ -13,6 +13,7 @@
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "boards/ui/MultiSelectBar.h"
+#include "ui/KeyboardOwner.h"
 #include "ui/Theme.h"
 
 #include <QTest>
@@ -30,6 +31,7 @@ protected:
     std::unique_ptr<FocusableBoardPanel> openPanel()
     {
         auto panel = std::make_unique<FocusableBoardPanel>();
+        panel->setKeyboardOwner(&keyboard);
         BoardOverlayView::Services s;
         s.session = session.get();
         s.library = library.get();
@@ -63,6 +65,7 @@ protected:
 
     static double lightness(const QImage& image, const QPoint& at) { return image.pixelColor(at).lightnessF(); }
 
+    KeyboardOwner keyboard{&front};
     BoardOverlayView* view = nullptr;
 };
 

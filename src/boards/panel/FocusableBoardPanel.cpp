@@ -113,11 +113,10 @@ void FocusableBoardPanel::takeKeyboard(QWidget* field)
     m_allowsKey = true;
     m_holdsKeyboard = true;
     applyFocusFlag();
-    if (m_owner) {
-        m_taking = true;
-        m_owner->take(this, field);
-        m_taking = false;
-    }
+    Q_ASSERT(m_owner);
+    m_taking = true;
+    m_owner->take(this, field);
+    m_taking = false;
     if (isActiveWindow() && m_pendingField) {
         m_pendingField->setFocus(Qt::OtherFocusReason);
         m_pendingField.clear();
@@ -147,8 +146,8 @@ void FocusableBoardPanel::giveKeyboardBack()
     if (!m_holdsKeyboard)
         return;
     letGo();
-    if (m_owner)
-        m_owner->release(this);
+    Q_ASSERT(m_owner);
+    m_owner->release(this);
 }
 
 void FocusableBoardPanel::letGo()

@@ -54,9 +54,7 @@ public:
     void setAllowsKey(bool allows);
 
     // Who holds the keyboard: the panel takes it and gives it back only
-    // there. Without one (a panel on its own, pictured in a test) the
-    // panel asks nobody for it: its fields take the focus only while the
-    // panel is the active window already.
+    // there. Required before the panel takes or gives back the keyboard.
     void setKeyboardOwner(KeyboardOwner* owner);
     // Where the window manager's offers of the keyboard come from; none:
     // the panel gets the keyboard only when a field asks for it.

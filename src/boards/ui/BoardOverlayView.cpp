@@ -3,6 +3,7 @@
 #include "boards/BoardDragMode.h"
 #include "boards/BoardRowDrag.h"
 #include "boards/BoardSaveFlow.h"
+#include "boards/panel/BoardAddButton.h"
 #include "boards/panel/BoardAddProgress.h"
 #include "boards/panel/BoardCopyProgress.h"
 #include "boards/panel/BoardOpenDialog.h"

@@ -54,8 +54,9 @@ UserDefaults& BoardOverlayWindow::defaults() const
 
 void BoardOverlayWindow::show()
 {
-    // A panel shows an open board: none before the program gave it one.
-    if (!m_services.session || !m_services.thumbnails || !m_services.defaults)
+    // A panel shows an open board, and takes the keyboard through its
+    // owner: none before the program gave it both.
+    if (!m_services.session || !m_services.thumbnails || !m_services.defaults || !m_services.keyboard)
         return;
     const bool created = !m_panel;
     if (created) {

@@ -87,7 +87,7 @@ bool ColorPickerPanel::eventFilter(QObject* watched, QEvent* event)
     // Its keyboard goes back before the window hides, whichever way it
     // closes: keys typed meanwhile reach what had it before, never a
     // window the manager falls back on.
-    if (event->type() == QEvent::Close && watched->isWidgetType() && m_services.keyboard)
+    if (event->type() == QEvent::Close && watched->isWidgetType())
         m_services.keyboard->release(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
 }

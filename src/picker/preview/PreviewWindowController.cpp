@@ -165,8 +165,7 @@ void PreviewWindowController::dismiss()
     // hides: keys typed meanwhile reach that window, never a window the
     // manager falls back on.
     if (m_window && m_window->isVisible()) {
-        if (m_services.keyboard)
-            m_services.keyboard->release(m_window);
+        m_services.keyboard->release(m_window);
         m_window->hide();
     }
     cleanupTemp();
