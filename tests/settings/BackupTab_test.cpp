@@ -486,7 +486,7 @@ TEST_F(BackupTabTest, BoardItemsLeftOutAreToldOnTheCard)
     const QString boardZip = dir.path() + "/board.zip";
     ASSERT_TRUE(writeZip(boardZip, {{"board.json", boardJson}, {"assets/a.txt", "whole"},
                                     {"assets/big.bin", QByteArray(4096, 'z')}}));
-    ASSERT_TRUE(declareSize(boardZip, "assets/big.bin", 0x80000000u));
+    ASSERT_TRUE(declareSize(boardZip, "assets/big.bin", 1024));
     QFile boardFile(boardZip);
     ASSERT_TRUE(boardFile.open(QIODevice::ReadOnly));
     const QByteArray manifest = R"({"format_version":1,"exported_from":"Quorvane 1","exported_at":"2025-03-01T09:30:00Z",)"

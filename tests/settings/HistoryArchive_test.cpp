@@ -1045,16 +1045,17 @@ TEST_F(HistoryArchiveTest, ABackupThatDoesNotFitTheDiskIsRefusedBeforeWriting)
     }
 }
 
-// A board archive that unpacks far beyond its stored bytes is a bomb: it
-// stays in the backup and is counted, so the user hears of it. One that
-// a board's own export made is stored as it is and always comes back,
-// whatever its files hold.
-TEST_F(HistoryArchiveTest, BoardArchivesThatExpandBeyondARealBoardAreLeftOutAndCounted)
+// A board archive whose bytes run past what its entry declares is cut off
+// there: it stays in the backup and is counted, so the user hears of it.
+// One that compresses a thousandfold but is what it declares comes back.
+TEST_F(HistoryArchiveTest, BoardArchivesLargerThanTheyDeclareAreLeftOutAndCounted)
 {
-    const QString path = craftedBackup({{"history.json", manifest({})},
-                                        {"boards/A.qvboard", QByteArray(4000, 'b')},
-                                        {"boards/B.qvboard", QByteArray(8 << 20, '\0')}});
-    auto outcome = read(path);
+    const QString zip = dir.path() + "/boards.zip";
+    ASSERT_TRUE(writeZip(zip, {{"history.json", manifest({})},
+                               {"boards/A.qvboard", QByteArray(8 << 20, 'b')},
+                               {"boards/B.qvboard", QByteArray(8 << 20, '\0')}}));
+    ASSERT_TRUE(declareSize(zip, "boards/B.qvboard", 4096));
+    auto outcome = read(craftedBackupFromZip(zip));
     ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(outcome));
     const HistoryImportPayload& payload = std::get<HistoryImportPayload>(outcome);
     ASSERT_EQ(payload.boardArchives.size(), 1);
