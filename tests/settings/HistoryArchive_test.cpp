@@ -833,6 +833,7 @@ TEST(HistoryManifestReader, ItemsLeftOutMergeAsIfAllWereBuilt)
     }
 }
 
+// The export's card says what the import then does with the item.
 TEST_F(HistoryArchiveTest, AnImageWithoutPictureIsSavedAndCountedAsMissing)
 {
     HistoryExportRequest request = everything();
@@ -844,6 +845,8 @@ TEST_F(HistoryArchiveTest, AnImageWithoutPictureIsSavedAndCountedAsMissing)
     const HistoryExportReport report = std::get<HistoryExportReport>(exported);
     EXPECT_EQ(report.items, 3);
     EXPECT_EQ(report.imagesMissing, 1);
+    EXPECT_TRUE(BackupSummary::exportLines({}, report).constLast().endsWith(
+        "1 image could not be exported, and its item will not be restored from this backup."));
 
     auto result = read(backupPath(), "pw");
     ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
