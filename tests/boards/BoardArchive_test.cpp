@@ -126,6 +126,8 @@ protected:
     // and the library's assets are only those of its boards.
     void expectNothingWrittenOutside()
     {
+        // A save of the list under way has its temporary file beside it.
+        library->drain();
         EXPECT_EQ(filesBelow(dir.path() + "/outside"), outsideBefore);
         QFile f(sentinel);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
