@@ -126,6 +126,8 @@ int main(int argc, char** argv)
     UserDefaults& defaults = UserDefaults::standard();
     if (const auto problem = defaults.loadProblem())
         DiagnosticLogger::shared().logError(QStringLiteral("settings_unreadable"), *problem);
+    for (const QString& name : defaults.removedLeftovers())
+        DiagnosticLogger::shared().log(QStringLiteral("SAVE_LEFTOVER_REMOVED"), {{QStringLiteral("file"), name}});
 
     PasteboardWriter::sweepTemporaryFiles(paths.tempDir());
     ToolTempFiles::sweep(paths.tempDir());

@@ -24,6 +24,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <limits>
 
 namespace quorvane::BoardArchive {
 
@@ -217,8 +218,8 @@ std::optional<ExportError> exportBoard(const Board& board, const QString& assets
             copyError = FileError::fromErrno(EISDIR);
         else if (!info.isReadable())
             copyError = FileError::fromErrno(EACCES);
-        // Stored as they are: an import bounds how far an entry expands,
-        // and must take back every file, whatever it holds.
+        // Stored as they are: a board's files are mostly media that deflate
+        // does not shrink, and a file of gigabytes goes in at the disk's pace.
         else if (writer.addFile(kAssetsFolder + name, *source, &copyError, SafeArchiveWriter::Compression::none)) {
             added.insert(name);
             continue;
@@ -301,12 +302,6 @@ std::optional<QString> assetComponent(const BoardItem& item)
     return AssetName::isSafe(component) ? std::optional<QString>(component) : std::nullopt;
 }
 
-// What one asset entry may unpack to, by its stored bytes.
-qint64 entryExpansionCap(const SafeArchiveReader::Entry& entry)
-{
-    return std::max(expansionFreeBytes, entry.compressedSize * maxExpansionRatio);
-}
-
 // What one carried asset became, shared by every item that names it.
 struct CarriedAsset {
     bool ok = false;
@@ -331,11 +326,9 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
     if (manifest.formatVersion > supportedFormatVersion)
         return ImportError{ImportError::Kind::formatTooNew, {}, manifest.formatVersion, supportedFormatVersion};
 
-    // All the assets together unpack to at most the ratio times the file.
-    const qint64 totalCap = std::max(expansionFreeTotalBytes, reader->fileSize() * maxExpansionRatio);
     // What the assets will take, as their entries declare it, against the
     // room on the disk, before anything is written; the copies below stop
-    // at the room as well, whatever the declarations said.
+    // at each declaration and at the room as well.
     qint64 declared = 0;
     QSet<QString> counted;
     for (const BoardItem& item : manifest.items) {
@@ -345,13 +338,15 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
         counted.insert(*component);
         SafeArchiveReader::Entry entry;
         if (reader->find(kAssetsFolder + *component, &entry) == SafeArchiveReader::Status::ok
-            && entry.kind == SafeArchiveReader::EntryKind::regularFile && !entry.encrypted
-            && entry.size <= entryExpansionCap(entry))
-            declared = std::min(totalCap, declared + entry.size);
+            && entry.kind == SafeArchiveReader::EntryKind::regularFile && !entry.encrypted)
+            declared = entry.size > std::numeric_limits<qint64>::max() - declared ? std::numeric_limits<qint64>::max()
+                                                                                  : declared + entry.size;
     }
     const std::optional<qint64> free =
         counted.isEmpty() ? std::nullopt : (freeSpace ? freeSpace : DiskSpace::availableBytes)(assetsBaseDirectory);
-    qint64 room = free ? *free - reservedFreeBytes : totalCap;
+    // Unknown room: each copy still stops at its declaration, and a full
+    // disk fails the copy that meets it.
+    const qint64 room = free ? *free - reservedFreeBytes : std::numeric_limits<qint64>::max();
     if (declared > room) {
         log(QStringLiteral("BOARD_IMPORT_NO_SPACE"), {{QStringLiteral("needed"), number(declared)},
                                                        {QStringLiteral("free"), number(free.value_or(-1))}});
@@ -407,8 +402,7 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
         const QString newName = uuidText(QUuid::createUuid()) + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
         SafeArchiveReader::Entry found;
         SafeArchiveReader::Status status = reader->find(entry, &found);
-        const qint64 ratioCap = entryExpansionCap(found);
-        const qint64 cap = std::max<qint64>(0, std::min({ratioCap, totalCap - carriedBytes, room - carriedBytes}));
+        const qint64 cap = std::max<qint64>(0, room - carriedBytes);
         qint64 written = 0;
         FileError copyError;
         if (status == SafeArchiveReader::Status::ok) {
@@ -437,10 +431,8 @@ std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath
             asset.refused = true;
             break;
         case SafeArchiveReader::Status::tooLarge:
-            // Which bound it met: its ratio, the disk's, the board's.
-            rejected(component, cap == ratioCap               ? QStringLiteral("expansion_ratio")
-                                : cap == room - carriedBytes ? QStringLiteral("no_space")
-                                                             : QStringLiteral("board_total"));
+            // Which bound it met: its own declaration, or the disk's room.
+            rejected(component, found.size <= cap ? QStringLiteral("larger_than_declared") : QStringLiteral("no_space"));
             asset.refused = true;
             break;
         case SafeArchiveReader::Status::failed:

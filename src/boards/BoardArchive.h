@@ -24,10 +24,14 @@ class BoardStore;
 // Archives come from outside, so an import never extracts: it reads the
 // manifest within a size cap and takes each asset only from a plain-file
 // entry "assets/<one name>", streamed under a new name into the new
-// board's own folder, within the expansion bounds below and the room on
-// the disk. A board may hold files of any size, so no size of a file that
-// unpacks like real media or documents is refused: an export is always
-// taken back.
+// board's own folder. What is written is bounded by what each entry
+// declares, checked as its bytes come (an entry whose bytes run past its
+// declaration is refused there), and by the room on the disk, checked for
+// all the declarations before the first byte is written. A board may hold
+// files of any size and of any content, however well they compress (a
+// blank picture in a raw format, a log): none that fits the disk is
+// refused, and an archive that claims more than the disk has writes
+// nothing.
 namespace BoardArchive {
 
 inline constexpr qint64 supportedFormatVersion = 1;
@@ -38,17 +42,6 @@ inline constexpr qint64 maxManifestBytes = 16LL * 1024 * 1024;
 // every save. Larger boards are refused.
 inline constexpr qsizetype maxItems = 10000;
 
-// The files a board carries are pictures, videos, documents and texts:
-// media hardly shrinks in a zip, documents and texts shrink to a tenth or
-// so, and even a flat screenshot in a raw format stays under 1:200. An
-// entry that unpacks to more than this many times its stored bytes is a
-// bomb, and so is an archive whose assets unpack to more than this many
-// times the whole file. Files of up to a megabyte pass whatever their
-// ratio (a short repetitive text), and a small archive may always unpack
-// to 64 MB: neither is a threat to a disk.
-inline constexpr qint64 maxExpansionRatio = 200;
-inline constexpr qint64 expansionFreeBytes = 1LL << 20;
-inline constexpr qint64 expansionFreeTotalBytes = 64LL << 20;
 // Room an import leaves free, so that the history, settings and log can
 // still be saved once the board is in.
 inline constexpr qint64 reservedFreeBytes = 256LL << 20;
@@ -113,7 +106,7 @@ struct PreparedImport {
     int assetsCarried = 0;
     int itemsSkipped = 0;
     // Of the skipped: items whose file the archive holds but that was
-    // refused (too large, beyond the expansion bounds, encrypted, damaged).
+    // refused (larger than it declared, encrypted, damaged, no room left).
     int itemsRefused = 0;
     qint64 formatVersion = 0;
 };
@@ -131,8 +124,8 @@ using FreeSpace = std::function<std::optional<qint64>(const QString& path)>;
 
 // Reads the archive and copies its safe assets into a new folder under
 // `assetsBaseDirectory`: each asset once, however many items name it, and
-// only when it unpacks within the expansion bounds above and leaves the
-// disk its reserve. Any thread.
+// only as far as it declares; refused whole, before anything is written,
+// when the declarations do not leave the disk its reserve. Any thread.
 std::variant<PreparedImport, ImportError> readArchive(const QString& archivePath, const QString& assetsBaseDirectory,
                                                       const FreeSpace& freeSpace = {});
 // Enters a prepared board at the top of the library under a name no board

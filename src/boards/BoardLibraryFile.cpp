@@ -19,7 +19,8 @@ BoardLibraryFile::LoadResult BoardLibraryFile::load()
 {
     LoadResult result;
     // A save killed before its rename left a whole copy of the library.
-    AtomicFileWriter::removeLeftovers(m_path);
+    for (const QString& name : AtomicFileWriter::removeLeftovers(m_path))
+        DiagnosticLogger::shared().log(QStringLiteral("SAVE_LEFTOVER_REMOVED"), {{QStringLiteral("file"), name}});
     QFile file(m_path);
     if (!file.exists())
         return result;

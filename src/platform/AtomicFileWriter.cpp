@@ -1,11 +1,16 @@
 #include "platform/AtomicFileWriter.h"
 
+#include "platform/FileError.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 namespace quorvane {
@@ -33,39 +38,166 @@ void syncFolderOf(const QString& path)
     ::close(fd);
 }
 
-// The name QSaveFile gives its temporary file: the target's name, a dot
-// and six random letters.
-bool isTemporaryTwinName(const QString& name, const QString& targetName)
+constexpr qsizetype randomLetters = 6;
+
+// The file a write to `path` replaces: a link is followed to the file it
+// names, as far as links go, so that a settings file kept elsewhere and
+// linked in stays where the user put it.
+QString resolvedTarget(const QString& path)
 {
-    constexpr qsizetype randomLetters = 6;
-    if (name.size() != targetName.size() + 1 + randomLetters || !name.startsWith(targetName)
-        || name.at(targetName.size()) != QLatin1Char('.'))
-        return false;
-    for (qsizetype i = targetName.size() + 1; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
-            return false;
-    }
-    return true;
+    QFileInfo info(path);
+    int depth = 128;
+    while (--depth > 0 && info.isSymLink())
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : path;
 }
+
+bool isLetterOrDigit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+QString randomLettersText()
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString text;
+    for (qsizetype i = 0; i < randomLetters; ++i)
+        text.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]));
+    return text;
+}
+
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto& [permission, bit] : bits)
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    return mode;
+}
+
+QString errnoText(int code) { return FileError::fromErrno(code).message; }
+
+// The temporary file of one write: nameless while written where the file
+// system allows, named beside the target only for the rename. Whatever
+// has not been renamed into place goes when it does.
+class TemporaryTwin {
+public:
+    TemporaryTwin(const QString& target, mode_t mode) : m_target(target)
+    {
+        const QFileInfo info(target);
+        const QByteArray folder = QFile::encodeName(info.absolutePath());
+        m_prefix = info.absolutePath() + QLatin1Char('/') + AtomicFileWriter::temporaryTwinPrefix(info.fileName());
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd < 0) {
+            // A file system without nameless files: named from the start.
+            QByteArray pattern = QFile::encodeName(m_prefix) + QByteArray(randomLetters, 'X');
+            m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (m_fd >= 0)
+                m_name = pattern;
+        }
+        if (m_fd < 0) {
+            m_errno = errno;
+            return;
+        }
+        // Exactly these bits, whatever the umask, before the first byte.
+        if (::fchmod(m_fd, mode) != 0) {
+            fail();
+            ::close(std::exchange(m_fd, -1));
+        }
+    }
+    ~TemporaryTwin()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    TemporaryTwin(const TemporaryTwin&) = delete;
+    TemporaryTwin& operator=(const TemporaryTwin&) = delete;
+
+    int fd() const { return m_fd; }
+    QString error() const { return errnoText(m_errno); }
+
+    // On disk, named, and renamed over the target.
+    bool commit()
+    {
+        if (::fdatasync(m_fd) != 0)
+            return fail();
+        if (m_name.isEmpty() && !giveName())
+            return false;
+        if (::close(std::exchange(m_fd, -1)) != 0)
+            return fail();
+        if (::rename(m_name.constData(), QFile::encodeName(m_target).constData()) != 0)
+            return fail();
+        m_name.clear();
+        return true;
+    }
+
+private:
+    bool fail()
+    {
+        m_errno = errno;
+        return false;
+    }
+    bool giveName()
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = QFile::encodeName(m_prefix + randomLettersText());
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                m_name = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return fail();
+        }
+        return fail();
+    }
+
+    QString m_target;
+    QString m_prefix;
+    QByteArray m_name; // empty while the file has none
+    int m_fd = -1;
+    int m_errno = 0;
+};
 
 } // namespace
 
-int AtomicFileWriter::removeLeftovers(const QString& path)
+QString AtomicFileWriter::temporaryTwinPrefix(const QString& targetName)
 {
-    const QFileInfo target(path);
+    return QLatin1Char('.') + targetName + QStringLiteral(".quorvane-save-");
+}
+
+bool AtomicFileWriter::isTemporaryTwinName(const QString& name, const QString& targetName)
+{
+    const QString prefix = temporaryTwinPrefix(targetName);
+    if (name.size() != prefix.size() + randomLetters || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i)
+        if (!isLetterOrDigit(name.at(i).unicode()))
+            return false;
+    return true;
+}
+
+QStringList AtomicFileWriter::removeLeftovers(const QString& path)
+{
+    const QFileInfo target(resolvedTarget(path));
     const QString targetName = target.fileName();
     if (targetName.isEmpty())
-        return 0;
-    int removed = 0;
-    const QFileInfoList entries =
-        target.dir().entryInfoList({targetName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+        return {};
+    QStringList removed;
+    const QFileInfoList entries = target.dir().entryInfoList({temporaryTwinPrefix(targetName) + QLatin1Char('*')},
+                                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         // A link is never ours to follow or remove.
         if (entry.isSymLink() || !entry.isFile() || !isTemporaryTwinName(entry.fileName(), targetName))
             continue;
         if (QFile::remove(entry.absoluteFilePath()))
-            ++removed;
+            removed.append(entry.fileName());
     }
     return removed;
 }
@@ -119,31 +251,40 @@ bool AtomicFileWriter::writeStreamed(const QString& path,
                                      const std::function<bool(QIODevice& out, QString* error)>& produce,
                                      QString* error, QFileDevice::Permissions permissions)
 {
-    QSaveFile file(path);
-    // Unbuffered: a write the disk refuses fails here and marks the file as
-    // failed, instead of surfacing, unseen, in the flush inside commit().
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        setError(error, file.errorString());
+    const QString target = resolvedTarget(path);
+    const QFileInfo existing(target);
+    if (existing.isDir()) {
+        setError(error, QStringLiteral("%1 is a folder").arg(existing.fileName()));
         return false;
     }
-    // Set on the temporary file before any byte reaches it, so that the
-    // contents are never readable by others, not even for a moment.
-    if (!file.setPermissions(permissions)) {
-        setError(error, file.errorString());
-        file.cancelWriting();
+    // A file the user made read-only is not replaced behind their back.
+    if (existing.exists() && !existing.isWritable()) {
+        setError(error, QStringLiteral("%1 is not writable").arg(existing.fileName()));
+        return false;
+    }
+    TemporaryTwin twin(target, modeOf(permissions));
+    if (twin.fd() < 0) {
+        setError(error, twin.error());
         return false;
     }
     QString reason;
-    if (!produce(file, &reason) || !file.flush() || file.error() != QFileDevice::NoError) {
-        setError(error, !reason.isEmpty() ? reason : file.errorString());
-        file.cancelWriting();
+    {
+        QFile file;
+        // Unbuffered: a write the disk refuses fails at once and says so.
+        if (!file.open(twin.fd(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+            setError(error, file.errorString());
+            return false;
+        }
+        if (!produce(file, &reason) || !file.flush() || file.error() != QFileDevice::NoError) {
+            setError(error, !reason.isEmpty() ? reason : file.errorString());
+            return false;
+        }
+    }
+    if (!twin.commit()) {
+        setError(error, twin.error());
         return false;
     }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    syncFolderOf(path);
+    syncFolderOf(target);
     return true;
 }
 

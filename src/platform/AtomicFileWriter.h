@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QIODevice;
@@ -17,6 +18,13 @@ namespace quorvane {
 // flushed. Here the bytes go to the temporary file unbuffered, every write
 // is checked, the temporary file's size is compared with what was meant to
 // be written, and only then is it put in place and the folder synced.
+//
+// The temporary file has no name while it is written (O_TMPFILE) where the
+// file system allows; it gets one of the program's own, hidden and
+// unmistakable, just before it is renamed over the target, so that the
+// start-up sweep can tell what a killed write left from the user's files.
+// A link at the target is followed: the file it points to is replaced and
+// the link stays.
 class AtomicFileWriter {
 public:
     static constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -36,12 +44,19 @@ public:
                               QString* error = nullptr, QFileDevice::Permissions permissions = privateFile);
 
     // Removes what writes to `path` cut short by a kill left beside it: the
-    // temporary twins named "<file name>.XXXXXX" (six letters), each of
-    // which may hold a whole copy of the file. Only regular files of that
-    // exact pattern go; links, folders and other names stay. Call it before
-    // the file is first read, while nothing writes to it. Returns how many
-    // went.
-    static int removeLeftovers(const QString& path);
+    // temporary twins this writer names ".<file name>.quorvane-save-XXXXXX"
+    // (six letters or digits), each of which may hold a whole copy of the
+    // file. Only regular files of that exact form go; links, folders and
+    // every other name stay, whatever it looks like: "<file name>.backup"
+    // is the user's own. Call it before the file is first read, while
+    // nothing writes to it. Returns the names of the files removed, for
+    // the caller's log.
+    static QStringList removeLeftovers(const QString& path);
+
+    // The name of a temporary twin of `targetName`, as the writer makes it
+    // and as removeLeftovers() recognises it.
+    static QString temporaryTwinPrefix(const QString& targetName);
+    static bool isTemporaryTwinName(const QString& name, const QString& targetName);
 
     // Writes all of `data` to an open device in chunks, checking each one;
     // false as soon as the device takes no more bytes or reports an error.

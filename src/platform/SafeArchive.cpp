@@ -165,11 +165,13 @@ SafeArchiveReader::Status SafeArchiveReader::find(const QString& name, Entry* en
     return status;
 }
 
-SafeArchiveReader::Status SafeArchiveReader::openable(const QString& name, qint64 maxBytes, qint64* index) const
+SafeArchiveReader::Status SafeArchiveReader::openable(const QString& name, qint64 maxBytes, qint64* index,
+                                                      qint64* declared) const
 {
     const Entry* entry = nullptr;
     if (const Status status = lookup(name, &entry, index); status != Status::ok)
         return status;
+    *declared = entry->size;
     if (entry->kind != EntryKind::regularFile)
         return Status::notRegularFile;
     if (entry->encrypted)
@@ -180,8 +182,14 @@ SafeArchiveReader::Status SafeArchiveReader::openable(const QString& name, qint6
 }
 
 template <typename Sink>
-SafeArchiveReader::Status SafeArchiveReader::stream(qint64 index, qint64 maxBytes, Sink sink, FileError* error)
+SafeArchiveReader::Status SafeArchiveReader::stream(qint64 index, qint64 declared, qint64 maxBytes, Sink sink,
+                                                    FileError* error)
 {
+    // The entry's bytes must be what it declared: the declaration is what
+    // the caller checked against its caps and the disk, so a stream that
+    // runs past it is refused as it comes, and one that ends short of it is
+    // damaged.
+    maxBytes = std::min(maxBytes, declared);
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file) {
         setError(error, zipError(zip_get_error(m_zip)));
@@ -197,10 +205,15 @@ SafeArchiveReader::Status SafeArchiveReader::stream(qint64 index, qint64 maxByte
             status = Status::failed;
             break;
         }
-        if (n == 0)
+        if (n == 0) {
+            if (total != declared) {
+                setError(error, FileError{QStringLiteral("zip"), ZIP_ER_INCONS,
+                                          QStringLiteral("The entry holds fewer bytes than it declares")});
+                status = Status::failed;
+            }
             break;
+        }
         total += n;
-        // The declared size is the archive's word only; the bytes decide.
         if (total > maxBytes) {
             status = Status::tooLarge;
             break;
@@ -219,22 +232,24 @@ SafeArchiveReader::Status SafeArchiveReader::readInPieces(const QString& name, q
                                                           FileError* error)
 {
     qint64 index = -1;
-    if (const Status status = openable(name, maxBytes, &index); status != Status::ok)
+    qint64 declared = 0;
+    if (const Status status = openable(name, maxBytes, &index, &declared); status != Status::ok)
         return status;
-    return stream(index, maxBytes, sink, error);
+    return stream(index, declared, maxBytes, sink, error);
 }
 
 SafeArchiveReader::Status SafeArchiveReader::read(const QString& name, qint64 maxBytes, QByteArray* data,
                                                   FileError* error)
 {
     qint64 index = -1;
-    if (const Status status = openable(name, maxBytes, &index); status != Status::ok)
+    qint64 declared = 0;
+    if (const Status status = openable(name, maxBytes, &index, &declared); status != Status::ok)
         return status;
     QByteArray out;
     // Room for what the entry declares, so that the bytes are not copied
     // again and again as they grow; never more than the cap.
-    out.reserve(qsizetype(std::min(maxBytes, m_entries.at(m_positionByName.value(name)).size)));
-    const Status status = stream(index, maxBytes, [&out](const char* bytes, qint64 n) {
+    out.reserve(qsizetype(std::min(maxBytes, declared)));
+    const Status status = stream(index, declared, maxBytes, [&out](const char* bytes, qint64 n) {
         out.append(bytes, n);
         return true;
     }, error);
@@ -247,7 +262,8 @@ SafeArchiveReader::Status SafeArchiveReader::copyToFile(const QString& name, con
                                                         qint64 maxBytes, qint64* written, FileError* error)
 {
     qint64 index = -1;
-    if (const Status status = openable(name, maxBytes, &index); status != Status::ok)
+    qint64 declared = 0;
+    if (const Status status = openable(name, maxBytes, &index, &declared); status != Status::ok)
         return status;
     // O_EXCL with O_CREAT never follows a link at the destination.
     const int fd = ::open(QFile::encodeName(destinationPath).constData(),
@@ -258,7 +274,7 @@ SafeArchiveReader::Status SafeArchiveReader::copyToFile(const QString& name, con
     }
     qint64 total = 0;
     int writeErrno = 0;
-    Status status = stream(index, maxBytes, [&](const char* bytes, qint64 n) {
+    Status status = stream(index, declared, maxBytes, [&](const char* bytes, qint64 n) {
         while (n > 0) {
             const ssize_t w = ::write(fd, bytes, size_t(n));
             if (w < 0) {

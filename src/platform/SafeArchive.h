@@ -36,13 +36,16 @@ public:
         bool encrypted = false;
     };
 
+    // An entry is read only as far as it declares: one whose bytes run
+    // past its declared size is tooLarge as soon as they do, and one whose
+    // bytes end short of it failed (damaged).
     enum class Status {
         ok,
         missing,         // no entry has this name
         ambiguous,       // more than one entry has it
         notRegularFile,  // a folder, a symbolic link or a special file
         encrypted,
-        tooLarge,        // declared or actual size above the cap
+        tooLarge,        // declared or actual size above the cap or the declaration
         failed,          // reading the archive or writing the copy failed
     };
 
@@ -78,9 +81,9 @@ private:
     SafeArchiveReader() = default;
     // The entry with exactly this name, or why there is none.
     Status lookup(const QString& name, const Entry** entry, qint64* index) const;
-    Status openable(const QString& name, qint64 maxBytes, qint64* index) const;
+    Status openable(const QString& name, qint64 maxBytes, qint64* index, qint64* declared) const;
     template <typename Sink>
-    Status stream(qint64 index, qint64 maxBytes, Sink sink, FileError* error);
+    Status stream(qint64 index, qint64 declared, qint64 maxBytes, Sink sink, FileError* error);
 
     zip* m_zip = nullptr;
     qint64 m_fileSize = 0;

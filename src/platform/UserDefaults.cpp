@@ -221,7 +221,7 @@ void UserDefaults::setStandard(UserDefaults* defaults) { standardDefaults().over
 void UserDefaults::load()
 {
     // A save killed before its rename left a whole copy of the settings.
-    AtomicFileWriter::removeLeftovers(m_path);
+    m_removedLeftovers = AtomicFileWriter::removeLeftovers(m_path);
     QFile file(m_path);
     if (!file.exists())
         return;

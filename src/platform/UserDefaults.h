@@ -51,6 +51,9 @@ public:
     // (or the file itself when it could not be moved; then nothing is
     // written this session, so the file is never overwritten).
     std::optional<QString> loadProblem() const { return m_loadProblem; }
+    // The temporary files of killed writes removed before the file was
+    // read, by name, for the log.
+    QStringList removedLeftovers() const { return m_removedLeftovers; }
     // Why the last write of the file failed; none once a write succeeds.
     // A failed write keeps the values in memory and is tried again with
     // the next change.
@@ -69,6 +72,7 @@ private:
     QString m_path;
     QMap<QString, QVariant> m_values;
     std::optional<QString> m_loadProblem;
+    QStringList m_removedLeftovers;
     std::optional<QString> m_lastWriteError;
     std::function<void(const QString&)> m_writeFailed;
     bool m_readOnly = false;

@@ -2,6 +2,7 @@
 
 #include "boards/BoardArchive.h"
 #include "boards/BoardStore.h"
+#include "platform/UserDefaults.h"
 #include "settings/BackupDialogOverlay.h"
 #include "settings/backup/BackupCrypto.h"
 #include "settings/backup/BackupProgress.h"
@@ -53,7 +54,11 @@ BackupFlows::BackupFlows(const SettingsServices& services, BackupDialogOverlay* 
     }
 }
 
-BackupFlows::~BackupFlows() { cancel(); }
+BackupFlows::~BackupFlows()
+{
+    cancel();
+    m_historyWritten.waitForFinished();
+}
 
 void BackupFlows::cancel()
 {
@@ -243,11 +248,14 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
     // Two pieces of work end the merge, in either order: the history's
     // pictures leaving the unpacked folder, and the board loop. The folder
     // goes, and the result card comes, once both are done.
+    // With a store, a third: the history's save after the merge, whose
+    // failure (a full disk) the card must report.
     struct Pending {
         int left = 2;
         ClipboardManager::ImportSummary summary;
         ImportCardSettings settings;
         BoardMergeCounts boards;
+        std::optional<QString> notSaved;
     };
     auto pending = std::make_shared<Pending>();
     const auto oneDone = [guard = QPointer<BackupFlows>(this), pending, payload, choices] {
@@ -255,10 +263,10 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
             return;
         guard->setBusy(false);
         payload.cleanup();
-        guard->showSummary(QStringLiteral("Import complete"),
+        guard->showSummary(BackupSummary::importTitle(pending->notSaved),
                            BackupSummary::importLines(choices, pending->summary, payload.skipped, pending->boards,
-                                                      pending->settings, payload.tooLarge),
-                           false);
+                                                      pending->settings, payload.tooLarge, pending->notSaved),
+                           pending->notSaved.has_value());
     };
 
     if (m_services.store) {
@@ -271,7 +279,28 @@ void BackupFlows::performImportMerge(const HistoryImportPayload& payload, const 
         }
         if (choices.snippets)
             backup.snippets = payload.snippets;
-        pending->summary = m_services.store->mergeImportedHistory(backup, oneDone);
+        ClipboardManager* store = m_services.store;
+        pending->left += 1;
+        const QMetaObject::Connection failed =
+            connect(store, &ClipboardManager::historySaveFailed, this, [pending](const QString& error) {
+                if (!pending->notSaved)
+                    pending->notSaved = error;
+            });
+        pending->summary = store->mergeImportedHistory(backup, oneDone);
+        // Pins and snippets go to the settings file, written at once.
+        if (pending->summary.pinsAdded + pending->summary.snippetsAdded > 0 && m_services.defaults
+            && m_services.defaults->lastWriteError() && !pending->notSaved)
+            pending->notSaved = m_services.defaults->lastWriteError();
+        // The save the merge started is told of, as a failure, on this
+        // thread before the wait's end is.
+        auto* saved = new QFutureWatcher<void>(this);
+        connect(saved, &QFutureWatcherBase::finished, this, [saved, failed, oneDone] {
+            saved->deleteLater();
+            QObject::disconnect(failed);
+            oneDone();
+        });
+        m_historyWritten = QtConcurrent::run([store] { store->waitForHistoryWrites(); });
+        saved->setFuture(m_historyWritten);
         pending->settings.maxRemember = m_services.store->settings().maxRemember;
         pending->settings.retentionPeriod = m_services.store->settings().retentionPeriod;
         pending->settings.saveHistoryToDisk = m_services.store->settings().saveHistoryToDisk;

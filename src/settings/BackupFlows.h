@@ -5,6 +5,7 @@
 #include "settings/backup/HistoryImport.h"
 
 #include <QDate>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -66,6 +67,9 @@ private:
     QString m_busyText;
     std::shared_ptr<BackupProgress> m_progress;
     QTimer m_progressTimer;
+    // The wait for the history's save after a merge: it uses the store,
+    // so it ends before this object does.
+    QFuture<void> m_historyWritten;
 };
 
 } // namespace quorvane

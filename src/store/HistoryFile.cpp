@@ -518,7 +518,8 @@ HistoryFile::LoadResult HistoryFile::readHistory(const std::atomic<bool>* stop)
     // Nothing can undo a clear of an earlier run: its pictures go.
     QDir(clearedImagesDir()).removeRecursively();
     // A save killed before its rename left a whole copy of the history.
-    AtomicFileWriter::removeLeftovers(historyPath());
+    for (const QString& name : AtomicFileWriter::removeLeftovers(historyPath()))
+        DiagnosticLogger::shared().log(QStringLiteral("SAVE_LEFTOVER_REMOVED"), {{QStringLiteral("file"), name}});
 
     QFile file(historyPath());
     if (!file.exists())

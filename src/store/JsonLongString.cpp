@@ -201,16 +201,15 @@ std::optional<std::pair<qsizetype, qsizetype>> findMember(QByteArrayView object,
     return found;
 }
 
-std::optional<QString> decode(QByteArrayView quoted)
+namespace {
+
+// Decodes `inner`, the inside of a JSON string of good grammar whose
+// escapes and UTF-8 sequences are whole, to `out`, which has room for a
+// unit a byte. A byte order mark at its start is text when
+// `keepInitialBom`; Qt drops one at the start of a string without
+// escapes. False when Qt would refuse the string.
+bool decodeInto(QByteArrayView inner, QChar*& out, bool keepInitialBom)
 {
-    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
-        return std::nullopt;
-    const QByteArrayView inner = quoted.sliced(1, quoted.size() - 2);
-    // Each byte or escape gives one UTF-16 unit at most.
-    QString text(inner.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    // Every run between escapes is whole UTF-8. A byte order mark is text,
-    // but at the start of a string without escapes, where Qt drops one.
     QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QStringDecoder run(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype at = 0;
@@ -218,15 +217,15 @@ std::optional<QString> decode(QByteArrayView quoted)
         const char* escape = static_cast<const char*>(std::memchr(inner.data() + at, '\\', size_t(inner.size() - at)));
         const qsizetype runEnd = escape ? escape - inner.data() : inner.size();
         if (runEnd > at) {
-            QStringDecoder& utf8 = at == 0 && !escape ? whole : run;
+            QStringDecoder& utf8 = at == 0 && !keepInitialBom ? whole : run;
             out = utf8.appendToBuffer(out, inner.sliced(at, runEnd - at));
             if (utf8.hasError())
-                return std::nullopt;
+                return false;
         }
         if (!escape)
             break;
         if (runEnd + 1 >= inner.size())
-            return std::nullopt;
+            return false;
         const char kind = inner[runEnd + 1];
         at = runEnd + 2;
         switch (kind) {
@@ -240,7 +239,7 @@ std::optional<QString> decode(QByteArrayView quoted)
         case 't': *out++ = QLatin1Char('\t'); break;
         case 'u': {
             if (at + 4 > inner.size())
-                return std::nullopt;
+                return false;
             char16_t unit = 0;
             for (int k = 0; k < 4; ++k)
                 unit = char16_t(unit * 16 + hexValue(inner[at + k]));
@@ -249,11 +248,90 @@ std::optional<QString> decode(QByteArrayView quoted)
             break;
         }
         default:
-            return std::nullopt;
+            return false;
         }
     }
+    return true;
+}
+
+// How many bytes from the start of `bytes`, which starts at an escape or
+// character, are whole escapes and whole UTF-8 sequences.
+qsizetype wholePrefix(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const uchar c = uchar(bytes[i]);
+        qsizetype length = 1;
+        if (c == '\\')
+            length = i + 1 < bytes.size() && bytes[i + 1] == 'u' ? 6 : 2;
+        else if (c >= 0xf0)
+            length = 4;
+        else if (c >= 0xe0)
+            length = 3;
+        else if (c >= 0xc0)
+            length = 2;
+        if (i + length > bytes.size())
+            break;
+        i += length;
+    }
+    return i;
+}
+
+} // namespace
+
+std::optional<QString> decode(QByteArrayView quoted)
+{
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
+        return std::nullopt;
+    const QByteArrayView inner = quoted.sliced(1, quoted.size() - 2);
+    // Each byte or escape gives one UTF-16 unit at most.
+    QString text(inner.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    if (!decodeInto(inner, out, inner.contains('\\')))
+        return std::nullopt;
     text.truncate(out - text.constData());
     return text;
+}
+
+bool Decoder::feed(QByteArrayView raw)
+{
+    if (m_failed)
+        return false;
+    QByteArray joined;
+    if (!m_carry.isEmpty()) {
+        joined = m_carry;
+        joined.append(raw);
+        raw = joined;
+    }
+    const qsizetype whole = wholePrefix(raw);
+    const QByteArrayView inner = raw.first(whole);
+    m_escapes = m_escapes || inner.contains('\\');
+    const qsizetype start = m_text.size();
+    // Room grows by doubling, so that a long text is not copied again and
+    // again as its pieces come.
+    if (start + whole > m_text.capacity())
+        m_text.reserve(std::max(start + whole, 2 * m_text.capacity()));
+    m_text.resize(start + whole);
+    QChar* out = m_text.data() + start;
+    if (!decodeInto(inner, out, true)) {
+        m_failed = true;
+        m_text = QString();
+        return false;
+    }
+    m_text.truncate(out - m_text.constData());
+    m_carry = raw.sliced(whole).toByteArray();
+    return true;
+}
+
+std::optional<QString> Decoder::finish()
+{
+    // Bytes left over end the string inside an escape or a character.
+    if (m_failed || !m_carry.isEmpty())
+        return std::nullopt;
+    if (!m_escapes && m_text.startsWith(QChar(0xfeff)))
+        m_text.remove(0, 1);
+    m_text.squeeze();
+    return std::exchange(m_text, QString());
 }
 
 } // namespace quorvane::JsonLongString

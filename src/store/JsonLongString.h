@@ -28,6 +28,23 @@ std::optional<std::pair<qsizetype, qsizetype>> findMember(QByteArrayView object,
 // decodes it; none when Qt would refuse it (its UTF-8 is broken).
 std::optional<QString> decode(QByteArrayView quoted);
 
+// The same for a string that comes in pieces: its bytes between the quotes,
+// cut anywhere, decoded as they come, so that the text is held once and
+// its JSON never whole.
+class Decoder {
+public:
+    // False once the string is known not to read.
+    bool feed(QByteArrayView raw);
+    // The text, or none when Qt would refuse the string; once.
+    std::optional<QString> finish();
+
+private:
+    QString m_text;
+    QByteArray m_carry; // an escape or character cut by the piece's end
+    bool m_escapes = false;
+    bool m_failed = false;
+};
+
 // Appends `text` to `out` as a quoted JSON string, byte for byte as
 // QJsonDocument writes it: UTF-8, with quotes, backslashes and control
 // characters escaped, and a lone surrogate as a \u escape.

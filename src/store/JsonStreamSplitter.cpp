@@ -37,9 +37,12 @@ bool JsonStreamSplitter::feed(const char* data, qsizetype size)
     if (m_state != State::reading)
         return false;
     m_holdFrom = 0;
+    m_divertFrom = 0;
     for (qsizetype i = 0; i < size; ++i)
         if (!step(data, size, i))
             return false;
+    if (m_diverting)
+        return divertUpTo(data, size);
     if (m_held != none)
         holdUpTo(data, size);
     return true;
@@ -59,6 +62,7 @@ bool JsonStreamSplitter::malformed()
 {
     m_state = State::malformed;
     m_bytes = QByteArray();
+    dropDiverted();
     return false;
 }
 
@@ -66,7 +70,17 @@ bool JsonStreamSplitter::stop()
 {
     m_state = State::stopped;
     m_bytes = QByteArray();
+    dropDiverted();
     return false;
+}
+
+void JsonStreamSplitter::dropDiverted()
+{
+    m_diverting = false;
+    m_divertNext = false;
+    m_keyBegin = -1;
+    m_decoder.reset();
+    m_diverted.reset();
 }
 
 void JsonStreamSplitter::hold(qsizetype from, size_t depth, quint8 kind)
@@ -75,6 +89,8 @@ void JsonStreamSplitter::hold(qsizetype from, size_t depth, quint8 kind)
     m_heldDepth = depth;
     m_holdFrom = from;
     m_bytes.clear();
+    m_divertedBytes = 0;
+    dropDiverted();
 }
 
 void JsonStreamSplitter::holdUpTo(const char* data, qsizetype end)
@@ -82,13 +98,80 @@ void JsonStreamSplitter::holdUpTo(const char* data, qsizetype end)
     const qsizetype from = std::exchange(m_holdFrom, end);
     if (m_held == tooLarge)
         return;
-    if (m_held == element && m_bytes.size() + (end - from) > m_maxElementBytes) {
+    if (m_held == element && m_bytes.size() + m_divertedBytes + (end - from) > m_maxElementBytes) {
         // Dropped before the bytes past the limit are ever copied.
         m_held = tooLarge;
         m_bytes = QByteArray();
+        dropDiverted();
         return;
     }
     m_bytes.append(data + from, end - from);
+}
+
+bool JsonStreamSplitter::inDivertableObject() const
+{
+    return !m_receiver.divertedKey.isEmpty() && m_held == element && m_open.size() == m_heldDepth + 1
+           && m_open.back() == '{';
+}
+
+char JsonStreamSplitter::heldByte(const char* data, qint64 position) const
+{
+    return position < m_bytes.size() ? m_bytes.at(qsizetype(position))
+                                     : data[m_holdFrom + qsizetype(position - m_bytes.size())];
+}
+
+void JsonStreamSplitter::startDiverting(const char* data, qsizetype quote)
+{
+    holdUpTo(data, quote);
+    if (m_held != element)
+        return;
+    m_placeholderAt = m_bytes.size();
+    m_bytes.append("\"\"");
+    m_diverting = true;
+    m_divertFrom = quote + 1;
+    m_decoder.emplace();
+    m_diverted.reset();
+}
+
+bool JsonStreamSplitter::divertUpTo(const char* data, qsizetype end)
+{
+    const qsizetype from = std::exchange(m_divertFrom, end);
+    m_divertedBytes += end - from;
+    if (m_bytes.size() + m_divertedBytes > m_maxElementBytes) {
+        m_held = tooLarge;
+        m_bytes = QByteArray();
+        dropDiverted();
+        return true;
+    }
+    if (m_decoder && !m_decoder->feed(QByteArrayView(data + from, end - from)))
+        markUnreadable();
+    return true;
+}
+
+void JsonStreamSplitter::markUnreadable()
+{
+    // Not UTF-8: its stand-in becomes a string Qt refuses too, so that the
+    // element reads as one whose text Qt could not read.
+    m_bytes.insert(m_placeholderAt + 1, '\xff');
+    m_decoder.reset();
+}
+
+bool JsonStreamSplitter::finishDiverting(const char* data, qsizetype quote)
+{
+    if (!divertUpTo(data, quote))
+        return false;
+    if (!m_diverting)
+        return true; // it ran past the limit
+    m_diverting = false;
+    if (m_decoder) {
+        m_diverted = m_decoder->finish();
+        m_decoder.reset();
+        if (!m_diverted)
+            markUnreadable();
+    }
+    // Its closing quote is in the held bytes already.
+    m_holdFrom = quote + 1;
+    return true;
 }
 
 bool JsonStreamSplitter::push(char open)
@@ -126,6 +209,8 @@ bool JsonStreamSplitter::step(const char* data, qsizetype size, qsizetype& i)
             m_expect = Expect::string;
             if (m_open.size() == 1)
                 hold(i, 1, key);
+            else if (inDivertableObject())
+                m_keyBegin = heldPosition(i);
             return true;
         }
         if (c == '}' && m_expect == Expect::keyOrObjectEnd) {
@@ -231,6 +316,8 @@ bool JsonStreamSplitter::beginValue(const char* data, qsizetype i)
 {
     const char c = data[i];
     const size_t depth = m_open.size();
+    if (std::exchange(m_divertNext, false) && c == '"' && inDivertableObject())
+        startDiverting(data, i);
     if (depth == 1) {
         if (c == '[' && m_receiver.splits && m_receiver.splits(m_key)) {
             m_splitting = true;
@@ -276,9 +363,19 @@ bool JsonStreamSplitter::beginValue(const char* data, qsizetype i)
 
 bool JsonStreamSplitter::endString(const char* data, qsizetype i)
 {
+    if (m_diverting && !finishDiverting(data, i))
+        return false;
     if (!m_stringIsKey)
         return endValue(data, i + 1);
     m_expect = Expect::colon;
+    if (const qint64 begin = std::exchange(m_keyBegin, -1); begin >= 0 && m_held == element) {
+        // Compared as it stands: a name written with escapes is not it.
+        const QByteArray& name = m_receiver.divertedKey;
+        bool same = heldPosition(i + 1) - begin == name.size() + 2;
+        for (qsizetype k = 0; same && k < name.size(); ++k)
+            same = heldByte(data, begin + 1 + k) == name.at(k);
+        m_divertNext = same;
+    }
     if (m_held == key) {
         holdUpTo(data, i + 1);
         m_held = none;
@@ -320,6 +417,7 @@ bool JsonStreamSplitter::endValue(const char* data, qsizetype end)
         go = !m_receiver.element || m_receiver.element(m_key, m_elementIndex++, std::move(json));
     else
         go = !m_receiver.elementTooLarge || m_receiver.elementTooLarge(m_key, m_elementIndex++);
+    m_diverted.reset(); // not taken: gone with its element
     return go || stop();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "store/JsonLongString.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -34,6 +38,15 @@ public:
         // Element `index` ran past the element byte limit: its bytes are
         // let go of as they come, and it is only checked to its end.
         std::function<bool(const QString& key, qsizetype index)> elementTooLarge;
+        // The name, as it stands between its quotes, of a member of a split
+        // element's object whose string value is decoded as its bytes come
+        // instead of being held: the element's JSON holds "" in its place,
+        // and takeDivertedText() hands the text over within `element` (a
+        // text that is not UTF-8 leaves, in its place, a string Qt refuses).
+        // A long text is then held once, as text, and never as JSON too.
+        // Its bytes count towards the element byte limit as ever. Empty:
+        // none.
+        QByteArray divertedKey;
     };
 
     enum class State {
@@ -55,6 +68,8 @@ public:
     // No more bytes come: true when the document was whole.
     bool finish();
     State state() const { return m_state; }
+    // Within `element`: the text of its diverted member, when it had one.
+    std::optional<QString> takeDivertedText() { return std::exchange(m_diverted, std::nullopt); }
 
 private:
     enum class Expect : quint8 {
@@ -85,6 +100,15 @@ private:
     bool stop();
     void hold(qsizetype from, size_t depth, quint8 kind);
     void holdUpTo(const char* data, qsizetype end);
+    bool inDivertableObject() const;
+    // Where byte `i` of the current piece lies among the held bytes.
+    qint64 heldPosition(qsizetype i) const { return m_bytes.size() + (i - m_holdFrom); }
+    char heldByte(const char* data, qint64 position) const;
+    void startDiverting(const char* data, qsizetype quote);
+    bool divertUpTo(const char* data, qsizetype end);
+    bool finishDiverting(const char* data, qsizetype quote);
+    void dropDiverted();
+    void markUnreadable();
 
     Receiver m_receiver;
     qint64 m_maxElementBytes;
@@ -110,6 +134,17 @@ private:
     size_t m_heldDepth = 0;
     qsizetype m_holdFrom = 0;
     QByteArray m_bytes;
+
+    // The diverted member under way: where its key began among the held
+    // bytes, whether the key just read was it, and its text so far.
+    qint64 m_keyBegin = -1;
+    bool m_divertNext = false;
+    bool m_diverting = false;
+    qsizetype m_divertFrom = 0;
+    qsizetype m_placeholderAt = 0; // its "" among the held bytes
+    qint64 m_divertedBytes = 0;
+    std::optional<JsonLongString::Decoder> m_decoder;
+    std::optional<QString> m_diverted;
 };
 
 } // namespace quorvane

@@ -87,8 +87,8 @@ TEST_F(ArchivePanels, SkippedItemsAreReportedAfterTheNoticeAndBeforeTheCallback)
     EXPECT_EQ(shown[2], "opened");
 }
 
-// A file the archive holds but refuses (here one that unpacks to hundreds of
-// times its stored bytes) is reported as such, not as missing from the archive.
+// A file the archive holds but refuses (here one that unpacks past the size
+// it declares) is reported as such, not as missing from the archive.
 TEST_F(ArchivePanels, RefusedFilesAreReportedApartFromMissingOnes)
 {
     BoardItem bomb;
@@ -105,9 +105,9 @@ TEST_F(ArchivePanels, RefusedFilesAreReportedApartFromMissingOnes)
     manifest.exportedAt = clock.now();
     manifest.name = "Bomb";
     manifest.items = {bomb, sameBomb, missing, textItem("t")};
-    // Deflated, unlike what an export writes.
     const QString path = dir.path() + "/bomb.qvboard";
     ASSERT_TRUE(writeZip(path, {{"board.json", manifest.encode()}, {"assets/zeros.bin", QByteArray(8 << 20, '\0')}}));
+    ASSERT_TRUE(declareSize(path, "assets/zeros.bin", 4096));
     QSignalSpy ended(panels.get(), &BoardArchivePanels::importEnded);
     panels->runImport(path);
     ASSERT_TRUE(importFinished(ended));

@@ -3,10 +3,13 @@
 // what is not a plain file, each refused or its items skipped.
 #include "BoardFixture.h"
 #include "CraftedZip.h"
+#include "FullDisk.h"
 #include "boards/BoardArchive.h"
 #include "platform/SafeArchive.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -123,6 +126,8 @@ protected:
     // and the library's assets are only those of its boards.
     void expectNothingWrittenOutside()
     {
+        // A save of the list under way has its temporary file beside it.
+        library->drain();
         EXPECT_EQ(filesBelow(dir.path() + "/outside"), outsideBefore);
         QFile f(sentinel);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -429,23 +434,6 @@ TEST_F(BoardArchiveTest, AnAssetsFolderThatIsALinkLeadsNowhere)
     expectNothingWrittenOutside();
 }
 
-TEST_F(BoardArchiveTest, AFileDeclaringTwoGigabytesIsSkippedUnread)
-{
-    const QString path = craft({{"board.json", manifestJson({itemJson("big", QString("big.bin")),
-                                                             itemJson("small", QString("small.bin"))})},
-                                {"assets/big.bin", QByteArray(4096, 'z')},
-                                {"assets/small.bin", "ok"}});
-    ASSERT_TRUE(declareSize(path, "assets/big.bin", 0x80000000u));
-    const auto result = imported(path);
-    ASSERT_EQ(result.savedBoard.items.size(), 1);
-    EXPECT_EQ(result.savedBoard.items.first().label, "small");
-    EXPECT_EQ(result.itemsSkipped, 1);
-    EXPECT_EQ(result.itemsRefused, 1);
-    EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=big.bin reason=expansion_ratio"))
-        << log().toStdString();
-    expectNothingWrittenOutside();
-}
-
 // A small archive whose items all name one asset: once copied per item it
 // wrote gigabytes. Every item now points at the one copy.
 TEST_F(BoardArchiveTest, ItemsNamingOneAssetShareOneCopy)
@@ -485,28 +473,96 @@ TEST_F(BoardArchiveTest, ASharedFileStaysUntilItsLastItemGoes)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-// Entries that unpack far beyond their stored bytes, or past what the
-// archive as a whole could hold, are bombs: left out, nothing written.
-TEST_F(BoardArchiveTest, EntriesThatExpandBeyondARealBoardAreLeftOut)
+// What an import writes is bounded by what each entry declares, checked as
+// its bytes come, and by the room on the disk, never by how well a file
+// compresses: a blank picture in a raw format and a log deflate a
+// thousandfold and come back whole; an entry whose bytes run past or stop
+// short of its declaration, and an archive that claims more than the disk
+// has, leave nothing behind.
+TEST_F(BoardArchiveTest, WhatAnImportWritesIsBoundedByTheDeclarationsAndTheDisk)
 {
-    const QString path = craft({{"board.json", manifestJson({itemJson("bomb", QString("zeros.bin")),
-                                                             itemJson("text", QString("notes.txt")),
-                                                             itemJson("small", QString("tiny.txt"))})},
-                                {"assets/zeros.bin", QByteArray(8 << 20, '\0')},
-                                // Repetitive, but a megabyte passes whatever its ratio.
-                                {"assets/tiny.txt", QByteArray(1 << 20, 'a')},
-                                {"assets/notes.txt", "plain words"}});
-    const auto result = imported(path);
-    QStringList kept;
-    for (const BoardItem& item : result.savedBoard.items)
-        kept << item.label;
-    EXPECT_EQ(kept, (QStringList{"text", "small"}));
-    EXPECT_EQ(result.itemsSkipped, 1);
-    // There, but refused: the user is told it was too large, not missing.
-    EXPECT_EQ(result.itemsRefused, 1);
-    EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=zeros.bin reason=expansion_ratio"))
+    QByteArray bmp;
+    {
+        QImage blank(1450, 1450, QImage::Format_RGB888);
+        blank.fill(Qt::white);
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(blank.save(&buffer, "BMP"));
+    }
+    QByteArray logText;
+    for (int i = 0; logText.size() < 9'000'000; ++i)
+        logText += "2025-03-01 09:30:00 INFO request " + QByteArray::number(i % 10) + " served in 12 ms\n";
+    QByteArray mixed(1 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < mixed.size(); ++i)
+        mixed[i] = char((i * 7919) ^ (i >> 8));
+    constexpr qint64 plenty = qint64(1) << 40;
+    enum class Outcome { carried, refused, noSpace };
+    const struct {
+        const char* name;
+        QByteArray data;
+        bool stored;
+        std::optional<quint32> declared; // patched into the archive
+        qint64 free;                     // beyond the reserve
+        std::optional<rlim_t> fileSizeLimit;
+        Outcome outcome;
+    } cases[] = {
+        {"deflated blank BMP", bmp, false, {}, plenty, {}, Outcome::carried},
+        {"deflated log", logText, false, {}, plenty, {}, Outcome::carried},
+        {"stored entry", mixed, true, {}, plenty, {}, Outcome::carried},
+        {"just fits the disk", logText, false, {}, logText.size(), {}, Outcome::carried},
+        {"runs past its declared size", QByteArray(8 << 20, '\0'), false, 4096u, plenty, {}, Outcome::refused},
+        {"stops short of its declared size", mixed, true, 0xC0000000u, plenty, {}, Outcome::refused},
+        // Three gigabytes of zeros in a few kilobytes, against a disk with
+        // one gigabyte to spare: refused before a byte is written.
+        {"bomb larger than the disk", QByteArray(4096, '\0'), false, 0xC0000000u, qint64(1) << 30, {}, Outcome::noSpace},
+        {"one byte more than the disk", logText, false, {}, logText.size() - 1, {}, Outcome::noSpace},
+        // The disk fills while the file is copied.
+        {"disk full under way", logText, false, {}, plenty, rlim_t(1) << 20, Outcome::refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = craft({{"board.json", manifestJson({itemJson("file", QString("f.bin")),
+                                                                 itemJson("words")})},
+                                    {"assets/f.bin", c.data, ZipEntry::Kind::file, false, c.stored}},
+                                   QString::fromLatin1(c.name) + ".qvboard");
+        if (c.declared)
+            ASSERT_TRUE(declareSize(path, "assets/f.bin", *c.declared));
+        std::variant<BoardArchive::PreparedImport, BoardArchive::ImportError> outcome =
+            BoardArchive::ImportError{BoardArchive::ImportError::Kind::saveFailed, {}};
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit)
+                limit.emplace(*c.fileSizeLimit);
+            outcome = BoardArchive::readArchive(path, library->assetsBaseDirectory(), [&](const QString&) {
+                return std::optional<qint64>(BoardArchive::reservedFreeBytes + c.free);
+            });
+        }
+        if (c.outcome == Outcome::noSpace) {
+            ASSERT_TRUE(std::holds_alternative<BoardArchive::ImportError>(outcome));
+            EXPECT_EQ(std::get<BoardArchive::ImportError>(outcome).kind, BoardArchive::ImportError::Kind::notEnoughSpace);
+            EXPECT_TRUE(filesBelow(library->assetsBaseDirectory()).isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<BoardArchive::PreparedImport>(outcome));
+        const auto& prepared = std::get<BoardArchive::PreparedImport>(outcome);
+        if (c.outcome == Outcome::carried) {
+            ASSERT_EQ(prepared.items.size(), 2);
+            EXPECT_EQ(prepared.itemsSkipped, 0);
+            QFile copied(assetPath(prepared.boardId, *prepared.items.first().assetFilename));
+            ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(copied.readAll() == c.data);
+            EXPECT_EQ(prepared.items.first().fileSize, c.data.size());
+        } else {
+            ASSERT_EQ(prepared.items.size(), 1);
+            EXPECT_EQ(prepared.items.first().label, "words");
+            EXPECT_EQ(prepared.itemsSkipped, 1);
+            EXPECT_EQ(prepared.itemsRefused, 1) << "the file is there, so it is not reported missing";
+            EXPECT_TRUE(QDir(assetDir(prepared.boardId)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+        QDir(assetDir(prepared.boardId)).removeRecursively();
+    }
+    EXPECT_TRUE(log().contains("BOARD_IMPORT_ASSET_REJECTED | filename=f.bin reason=larger_than_declared"))
         << log().toStdString();
-    EXPECT_EQ(filesBelow(assetDir(result.savedBoard.id)).size(), 2);
     expectNothingWrittenOutside();
 }
 

@@ -106,15 +106,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableLibraryFile,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A save killed at its rename leaves a whole copy of the list beside it;
-// the next start removes it.
+// the next start removes it and logs it. The user's own copy stays.
 TEST_F(BoardLibrary, OpeningRemovesWhatAKilledSaveLeft)
 {
     addBoard("Kept");
     library->drain();
-    QFile::copy(libraryFile(), libraryFile() + QStringLiteral(".AbCdEf"));
+    QFile::copy(libraryFile(), QDir(libraryDir()).filePath(QStringLiteral(".boards.json.quorvane-save-AbCdEf")));
+    QFile::copy(libraryFile(), libraryFile() + QStringLiteral(".backup"));
     openLibrary();
     EXPECT_EQ(names(), QStringList{"Kept"});
-    EXPECT_EQ(QDir(libraryDir()).entryList({QStringLiteral("boards.json*")}, QDir::Files), QStringList{"boards.json"});
+    EXPECT_EQ(QDir(libraryDir()).entryList({QStringLiteral("*boards.json*")}, QDir::Files | QDir::Hidden),
+              (QStringList{"boards.json", "boards.json.backup"}));
+    EXPECT_TRUE(log().contains("SAVE_LEFTOVER_REMOVED | file=.boards.json.quorvane-save-AbCdEf")) << log().toStdString();
 }
 
 TEST_F(BoardLibrary, OneBadRecordIsDroppedAndCountedWhileTheOthersLoad)

@@ -140,45 +140,90 @@ TEST(AtomicFileWriterTest, MissingFolderIsReported)
 }
 
 // A kill at the commit leaves the temporary twin, a whole copy of the
-// file, beside it: Qt links the written file under "<name>.XXXXXX" before
-// renaming it into place. The sweep takes exactly those twins and nothing
-// else.
-TEST(AtomicFileWriterTest, LeftoverTwinsOfAKilledWriteAreRemovedAndNothingElse)
+// file, beside it under the writer's own hidden name. The sweep takes
+// exactly those and nothing else: every copy the user keeps beside the
+// file, whatever its name, stays, and so do the twins an older version
+// left under names a user could have chosen too.
+TEST(AtomicFileWriterTest, TheSweepRemovesOnlyTheWritersOwnTemporaries)
+{
+    const struct {
+        const char* target;
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"history.json", ".history.json.quorvane-save-AbC9eF", true},
+        {"settings.json", ".settings.json.quorvane-save-000000", true},
+        {"boards.json", ".boards.json.quorvane-save-zzzzzz", true},
+        // The user's own copies.
+        {"settings.json", "settings.json.backup", false},
+        {"history.json", "history.json.backup", false},
+        {"boards.json", "boards.json.backup", false},
+        {"history.json", "history.json.before", false},
+        {"history.json", "history.json.OldOne", false},
+        {"history.json", "history.json.AbCdEf", false},
+        {"history.json", "history.json.unreadable-20250301-093000", false},
+        // Near misses of the writer's form.
+        {"history.json", ".history.json.quorvane-save-AbCdE", false},
+        {"history.json", ".history.json.quorvane-save-AbCdEfG", false},
+        {"history.json", ".history.json.quorvane-save-AbC-Ef", false},
+        {"history.json", "history.json.quorvane-save-AbCdEf", false},
+        {"history.json", ".settings.json.quorvane-save-AbCdEf", false},
+        {"history.json", ".xhistory.json.quorvane-save-AbCdEf", false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QString::fromLatin1(c.target));
+        const QString name = QString::fromLatin1(c.name);
+        ASSERT_TRUE(AtomicFileWriter::write(target, "current"));
+        ASSERT_TRUE(AtomicFileWriter::write(dir.filePath(name), "a copy"));
+        const QStringList removed = AtomicFileWriter::removeLeftovers(target);
+        EXPECT_EQ(removed, c.removed ? QStringList{name} : QStringList{}) << c.name;
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(name)), !c.removed) << c.name;
+        EXPECT_EQ(readFile(target), "current") << c.name;
+    }
+}
+
+TEST(AtomicFileWriterTest, TheSweepLeavesLinksAndFoldersOfTheWritersForm)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("history.json"));
     ASSERT_TRUE(AtomicFileWriter::write(target, "current"));
-
-    // A name from Qt's own generator for such twins.
-    QTemporaryFile twin(target);
-    twin.setAutoRemove(false);
-    ASSERT_TRUE(twin.open());
-    const QString generated = QFileInfo(twin.fileName()).fileName();
-    twin.close();
-
-    const QStringList twins{generated, QStringLiteral("history.json.AbCdEf")};
-    const QStringList kept{QStringLiteral("history.json"),
-                           QStringLiteral("history.json.unreadable-20250301-093000"),
-                           QStringLiteral("history.json.AbCdE"),
-                           QStringLiteral("history.json.AbCdEfG"),
-                           QStringLiteral("history.json.AbC1Ef"),
-                           QStringLiteral("settings.json.AbCdEf"),
-                           QStringLiteral("xhistory.json.AbCdEf"),
-                           QStringLiteral("history.json.Folder"),
-                           QStringLiteral("history.json.LinkTo")};
-    for (const QString& name : twins + kept) {
-        if (name == QStringLiteral("history.json.Folder"))
-            QDir().mkpath(dir.filePath(name));
-        else if (name == QStringLiteral("history.json.LinkTo"))
-            QFile::link(target, dir.filePath(name));
-        else if (!QFileInfo::exists(dir.filePath(name)))
-            QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
-    }
-    EXPECT_EQ(AtomicFileWriter::removeLeftovers(target), 2) << generated.toStdString();
-    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    QStringList expected = kept;
-    left.sort();
-    expected.sort();
-    EXPECT_EQ(left, expected);
+    const QString prefix = dir.filePath(AtomicFileWriter::temporaryTwinPrefix(QStringLiteral("history.json")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("Folder")));
+    ASSERT_TRUE(QFile::link(target, prefix + QStringLiteral("LinkTo")));
+    EXPECT_TRUE(AtomicFileWriter::removeLeftovers(target).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 3);
     EXPECT_EQ(readFile(target), "current");
+}
+
+// Writes leave nothing beside the file, and their name is the one the
+// sweep knows: a write whose temporary file is named from the start (a
+// file system without nameless files) uses it too.
+TEST(AtomicFileWriterTest, AWriteLeavesOnlyItsFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("settings.json"));
+    QStringList seenWhileWriting;
+    ASSERT_TRUE(AtomicFileWriter::writeStreamed(target, [&](QIODevice& out, QString* error) {
+        seenWhileWriting = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        return AtomicFileWriter::writeAll(out, "{}", error);
+    }));
+    for (const QString& name : seenWhileWriting)
+        EXPECT_TRUE(AtomicFileWriter::isTemporaryTwinName(name, QStringLiteral("settings.json"))) << name.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.json")});
+}
+
+// A settings file kept elsewhere and linked in stays linked: the file the
+// link names is replaced.
+TEST(AtomicFileWriterTest, ALinkAtTheTargetIsFollowed)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("dotfiles")));
+    const QString real = dir.filePath(QStringLiteral("dotfiles/settings.json"));
+    const QString link = dir.filePath(QStringLiteral("settings.json"));
+    ASSERT_TRUE(AtomicFileWriter::write(real, "old"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(AtomicFileWriter::write(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(real), "new");
 }

@@ -167,17 +167,26 @@ TEST_F(UserDefaultsTest, RemovingAndRefusedValues)
 }
 
 // A save killed at its rename leaves a whole copy of the settings beside
-// them; the next start removes it and reads the settings themselves.
-TEST_F(UserDefaultsTest, ALoadRemovesWhatAKilledSaveLeft)
+// them; the next start removes it, says so, and reads the settings
+// themselves. The copies a user keeps before editing the file stay.
+TEST_F(UserDefaultsTest, ALoadRemovesWhatAKilledSaveLeftAndNothingOfTheUsers)
 {
     {
         UserDefaults first(path());
         first.set(QStringLiteral("maxRemember"), 80);
     }
-    QFile::copy(path(), path() + QStringLiteral(".XyZabc"));
+    const QString twin = QStringLiteral(".settings.json.quorvane-save-XyZ4bc");
+    const QStringList own{QStringLiteral("settings.json.backup"), QStringLiteral("settings.json.XyZabc")};
+    for (const QString& name : own + QStringList{twin})
+        QFile::copy(path(), QFileInfo(path()).dir().filePath(name));
     UserDefaults reopened(path());
     EXPECT_EQ(reopened.integerValue(QStringLiteral("maxRemember")), 80);
-    EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("settings.json")});
+    EXPECT_EQ(reopened.removedLeftovers(), QStringList{twin});
+    QStringList expected = own + QStringList{QStringLiteral("settings.json")};
+    expected.sort();
+    QStringList left = QFileInfo(path()).dir().entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideAndReported)

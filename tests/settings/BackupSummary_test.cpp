@@ -42,7 +42,7 @@ TEST(BackupSummary, ExportLines)
          failing,
          {"Exported: 2 items, 0 pins, 1 board, 0 snippets.", encrypted,
           warn + " 2 boards could not be exported: Launch, Notes.",
-          warn + " 1 image could not be exported; its item is in the backup without the picture."}},
+          warn + " 1 image could not be exported, and its item will not be restored from this backup."}},
         {"a board left out says why",
          {},
          noRoom,

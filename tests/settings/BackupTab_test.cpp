@@ -2,6 +2,7 @@
 // selection and result dialogs over the settings window, an export and its
 // import into another profile, and the merge with history saving on and off.
 #include "CraftedZip.h"
+#include "FullDisk.h"
 #include "QuietStoreTimings.h"
 #include "TestEnvironment.h"
 #include "boards/BoardArchive.h"
@@ -486,7 +487,7 @@ TEST_F(BackupTabTest, BoardItemsLeftOutAreToldOnTheCard)
     const QString boardZip = dir.path() + "/board.zip";
     ASSERT_TRUE(writeZip(boardZip, {{"board.json", boardJson}, {"assets/a.txt", "whole"},
                                     {"assets/big.bin", QByteArray(4096, 'z')}}));
-    ASSERT_TRUE(declareSize(boardZip, "assets/big.bin", 0x80000000u));
+    ASSERT_TRUE(declareSize(boardZip, "assets/big.bin", 1024));
     QFile boardFile(boardZip);
     ASSERT_TRUE(boardFile.open(QIODevice::ReadOnly));
     const QByteArray manifest = R"({"format_version":1,"exported_from":"Quorvane 1","exported_at":"2025-03-01T09:30:00Z",)"
@@ -510,6 +511,47 @@ TEST_F(BackupTabTest, BoardItemsLeftOutAreToldOnTheCard)
                                              "referenced file was too large or damaged.")}));
     ASSERT_EQ(b->boards->boards().size(), 1);
     EXPECT_EQ(b->boards->boards().first().items.size(), 1);
+}
+
+// A disk that fills while the merged history is saved: the card says the
+// items could not be saved, never "Import complete".
+TEST_F(BackupTabTest, AnImportThatCannotBeSavedSaysSo)
+{
+    QByteArray items;
+    for (int i = 0; i < 43; ++i) {
+        const QByteArray id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+        items += QByteArray(i ? "," : "") + R"({"id":")" + id + R"(","content":"note )" + QByteArray::number(i) + ' '
+                 + QByteArray(2000, 'x') + R"(","preview":"note","timestamp":"2025-03-01T09:30:00Z","isImage":false,)"
+                 + R"("isFile":false,"isCode":false,"isMerged":false,"mergedCount":0,"isMarkdown":false})";
+    }
+    const QByteArray manifest = R"({"format_version":1,"exported_from":"Quorvane 1","exported_at":"2025-03-01T09:30:00Z",)"
+                                R"("items":[)" + items + R"(],"quickPins":[],"snippets":[]})";
+    const QString zip = dir.path() + "/backup.zip";
+    ASSERT_TRUE(writeZip(zip, {{"history.json", manifest}}));
+    QFile zipFile(zip);
+    ASSERT_TRUE(zipFile.open(QIODevice::ReadOnly));
+    const QString crafted = dir.path() + "/full-disk.qvhistory";
+    QFile out(crafted);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(HistoryArchive::fileHeader({}) + zipFile.readAll());
+    out.close();
+    ASSERT_LT(QFileInfo(crafted).size(), 32 * 1024);
+
+    auto b = profile("b");
+    b->source = crafted;
+    QStringList summary;
+    {
+        // The backup fits; the history of 43 notes does not.
+        FileSizeLimit disk(32 * 1024);
+        QTest::mouseClick(b->tab()->importButton(), Qt::LeftButton);
+        summary = b->waitForSummary();
+    }
+    ASSERT_EQ(summary.size(), 3) << summary.join(" | ").toStdString();
+    EXPECT_EQ(summary[0], "Import not saved");
+    EXPECT_TRUE(summary[1].startsWith(QString::fromUtf8("\u26A0\uFE0F The imported items couldn't be saved to disk (")))
+        << summary[1].toStdString();
+    EXPECT_EQ(summary[2], "Added to your history, not saved: 43 items.");
+    EXPECT_EQ(b->store->items().size(), 43) << "kept in memory for the next save";
 }
 
 // After a wrong password, or two passwords that differ, the keyboard is back

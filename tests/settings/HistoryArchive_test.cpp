@@ -833,6 +833,7 @@ TEST(HistoryManifestReader, ItemsLeftOutMergeAsIfAllWereBuilt)
     }
 }
 
+// The export's card says what the import then does with the item.
 TEST_F(HistoryArchiveTest, AnImageWithoutPictureIsSavedAndCountedAsMissing)
 {
     HistoryExportRequest request = everything();
@@ -844,6 +845,8 @@ TEST_F(HistoryArchiveTest, AnImageWithoutPictureIsSavedAndCountedAsMissing)
     const HistoryExportReport report = std::get<HistoryExportReport>(exported);
     EXPECT_EQ(report.items, 3);
     EXPECT_EQ(report.imagesMissing, 1);
+    EXPECT_TRUE(BackupSummary::exportLines({}, report).constLast().endsWith(
+        "1 image could not be exported, and its item will not be restored from this backup."));
 
     auto result = read(backupPath(), "pw");
     ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
@@ -1045,16 +1048,17 @@ TEST_F(HistoryArchiveTest, ABackupThatDoesNotFitTheDiskIsRefusedBeforeWriting)
     }
 }
 
-// A board archive that unpacks far beyond its stored bytes is a bomb: it
-// stays in the backup and is counted, so the user hears of it. One that
-// a board's own export made is stored as it is and always comes back,
-// whatever its files hold.
-TEST_F(HistoryArchiveTest, BoardArchivesThatExpandBeyondARealBoardAreLeftOutAndCounted)
+// A board archive whose bytes run past what its entry declares is cut off
+// there: it stays in the backup and is counted, so the user hears of it.
+// One that compresses a thousandfold but is what it declares comes back.
+TEST_F(HistoryArchiveTest, BoardArchivesLargerThanTheyDeclareAreLeftOutAndCounted)
 {
-    const QString path = craftedBackup({{"history.json", manifest({})},
-                                        {"boards/A.qvboard", QByteArray(4000, 'b')},
-                                        {"boards/B.qvboard", QByteArray(8 << 20, '\0')}});
-    auto outcome = read(path);
+    const QString zip = dir.path() + "/boards.zip";
+    ASSERT_TRUE(writeZip(zip, {{"history.json", manifest({})},
+                               {"boards/A.qvboard", QByteArray(8 << 20, 'b')},
+                               {"boards/B.qvboard", QByteArray(8 << 20, '\0')}}));
+    ASSERT_TRUE(declareSize(zip, "boards/B.qvboard", 4096));
+    auto outcome = read(craftedBackupFromZip(zip));
     ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(outcome));
     const HistoryImportPayload& payload = std::get<HistoryImportPayload>(outcome);
     ASSERT_EQ(payload.boardArchives.size(), 1);

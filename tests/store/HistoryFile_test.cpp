@@ -109,17 +109,23 @@ TEST_F(HistoryFileTest, FirstStartCreatesOnlyTheFolderThenSaveWritesBoth)
 }
 
 // A save killed at its rename leaves a whole copy of the history beside
-// it; the next start removes it, and keeps the copies set aside on purpose.
+// it; the next start removes it, logs it, and keeps the copies set aside on
+// purpose and the user's own.
 TEST_F(HistoryFileTest, ALoadRemovesWhatAKilledSaveLeftAndKeepsCopiesSetAside)
 {
     HistoryFile(dir, clock).save({ClipboardItem::makeText(QStringLiteral("kept"))});
     const QByteArray whole = readFile(dir + QStringLiteral("/history.json"));
+    writeFile(dir + QStringLiteral("/.history.json.quorvane-save-qWeRty"), whole);
     writeFile(dir + QStringLiteral("/history.json.qWeRty"), whole);
+    writeFile(dir + QStringLiteral("/history.json.before"), whole);
     writeFile(dir + QStringLiteral("/history.json.unreadable-20250301-140509"), "[");
     const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
     EXPECT_EQ(contents(loaded.items), QStringList{QStringLiteral("kept")});
-    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("history.json*")}, QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("history.json"), QStringLiteral("history.json.unreadable-20250301-140509")}));
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral("*history.json*")}, QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("history.json"), QStringLiteral("history.json.before"),
+                           QStringLiteral("history.json.qWeRty"),
+                           QStringLiteral("history.json.unreadable-20250301-140509")}));
+    EXPECT_TRUE(log().contains("SAVE_LEFTOVER_REMOVED | file=.history.json.quorvane-save-qWeRty")) << log().toStdString();
 }
 
 TEST_F(HistoryFileTest, SavedHistoryLoadsBackInOrder)

@@ -3,6 +3,7 @@
 // over element by element, and an element refused before it is read.
 #include "store/JsonStreamSplitter.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <limits>
@@ -183,3 +184,98 @@ TEST(JsonStreamSplitter, NestingDeeperThanQtReadsIsRefused)
 }
 
 } // namespace
+
+// The diverted member of each element comes as its text, decoded as Qt
+// decodes it, wherever the pieces cut its escapes and characters; the
+// element's JSON holds "" in its place, and nested or escaped names of it
+// stay in the JSON.
+TEST(JsonStreamSplitter, ADivertedMemberComesAsTextWhereverThePiecesEnd)
+{
+    const QList<QByteArray> strings{
+        R"("")",
+        R"("plain words")",
+        R"("\"\\\/\b\f\n\r\t\u00e9\uD83D\uDE00 tail")",
+        "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe6\x97\xa5\"",
+        "\"\xef\xbb\xbfstarts with a mark\"",
+        "\"\xef\xbb\xbfmark, then \\n an escape\"",
+        R"("\u0000 and \ud800 alone")",
+    };
+    for (const QByteArray& quoted : strings) {
+        const QByteArray element = R"({"id":1,"content":)" + quoted + R"(,"nested":{"content":"stays"},"con\u0074ent2":"x"})";
+        const QByteArray json = R"({"list":[)" + element + "," + element + "]}";
+        const QString expected = QJsonDocument::fromJson("[" + quoted + "]").array().at(0).toString();
+        for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), json.size()}) {
+            QList<std::optional<QString>> texts;
+            QStringList elements;
+            JsonStreamSplitter::Receiver receiver{[](const QString&) { return true; },
+                                                  [](const QString&) { return false; },
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  {},
+                                                  "content"};
+            JsonStreamSplitter* self = nullptr;
+            receiver.element = [&](const QString&, qsizetype, QByteArray held) {
+                texts << self->takeDivertedText();
+                elements << QString::fromUtf8(held);
+                return true;
+            };
+            JsonStreamSplitter splitter(receiver);
+            self = &splitter;
+            for (qsizetype at = 0; at < json.size(); at += piece)
+                ASSERT_TRUE(splitter.feed(json.constData() + at, qMin(piece, json.size() - at)));
+            ASSERT_TRUE(splitter.finish()) << quoted.toStdString();
+            const QString held = QString::fromUtf8(R"({"id":1,"content":"","nested":{"content":"stays"},"con\u0074ent2":"x"})");
+            EXPECT_EQ(elements, (QStringList{held, held})) << quoted.toStdString() << " in pieces of " << piece;
+            EXPECT_EQ(texts, (QList<std::optional<QString>>{expected, expected}))
+                << quoted.toStdString() << " in pieces of " << piece;
+        }
+    }
+}
+
+// A diverted text counts towards the element's limit, and one Qt could
+// not decode leaves an element Qt refuses as well.
+TEST(JsonStreamSplitter, ADivertedMemberKeepsTheLimitAndTheGrammar)
+{
+    const struct {
+        QByteArray content;
+        qint64 limit;
+        JsonStreamSplitter::State state;
+        qsizetype tooLarge;
+    } cases[] = {
+        {QByteArray(100, 'a'), 1000, JsonStreamSplitter::State::complete, 0},
+        {QByteArray(2000, 'a'), 1000, JsonStreamSplitter::State::complete, 1},
+        {"broken \xc3 here", 1000, JsonStreamSplitter::State::complete, 0},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = R"({"list":[{"content":")" + c.content + R"("},{"content":"b"}]})";
+        qsizetype tooLarge = 0;
+        QList<std::optional<QString>> texts;
+        QList<bool> readable;
+        JsonStreamSplitter* self = nullptr;
+        JsonStreamSplitter splitter({[](const QString&) { return true; }, [](const QString&) { return false; }, {}, {},
+                                     [&](const QString&, qsizetype, QByteArray held) {
+                                         readable << !QJsonDocument::fromJson(held).isNull();
+                                         texts << self->takeDivertedText();
+                                         return true;
+                                     },
+                                     [&](const QString&, qsizetype) {
+                                         ++tooLarge;
+                                         return true;
+                                     },
+                                     "content"},
+                                    c.limit);
+        self = &splitter;
+        for (qsizetype at = 0; at < json.size(); at += 7)
+            if (!splitter.feed(json.constData() + at, qMin<qsizetype>(7, json.size() - at)))
+                break;
+        splitter.finish();
+        EXPECT_EQ(splitter.state(), c.state) << c.content.left(20).toStdString();
+        EXPECT_EQ(tooLarge, c.tooLarge) << c.content.left(20).toStdString();
+        EXPECT_EQ(texts.constLast(), QString("b"));
+        if (c.content.startsWith("broken")) {
+            EXPECT_EQ(texts.constFirst(), std::nullopt);
+            EXPECT_EQ(readable, (QList<bool>{false, true}));
+        }
+    }
+}

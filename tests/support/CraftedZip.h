@@ -23,6 +23,7 @@ struct ZipEntry {
     QByteArray data; // a link's target for a symlink
     Kind kind = Kind::file;
     bool encrypted = false;
+    bool stored = false; // as it is, not deflated
 };
 
 inline bool writeZip(const QString& path, const QList<ZipEntry>& entries)
@@ -54,6 +55,8 @@ inline bool writeZip(const QString& path, const QList<ZipEntry>& entries)
                           : e.kind == ZipEntry::Kind::directory ? (S_IFDIR | 0755)
                                                                  : (S_IFREG | 0644);
         zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(mode) << 16);
+        if (e.stored && zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0)
+            return zip_discard(za), false;
         if (e.encrypted && zip_file_set_encryption(za, zip_uint64_t(index), ZIP_EM_AES_256, "secret") != 0)
             return zip_discard(za), false;
     }

@@ -72,23 +72,42 @@ QStringList exportLines(const BackupChoices& choices, const HistoryExportReport&
                                                     "unreadable: "))
                      + named.join(QStringLiteral("; ")) + QLatin1Char('.'));
     }
+    // A picture item without its picture has nothing to show or paste, and
+    // the history drops such items when it saves: an import leaves them
+    // out, and the card says so now, while the pictures may still be found.
     if (report.imagesMissing > 0)
         lines.append(warningSign + QLatin1Char(' ')
                      + counted(report.imagesMissing, QStringLiteral("image"), QStringLiteral("images"))
-                     + QStringLiteral(" could not be exported; ")
-                     + (report.imagesMissing == 1 ? QStringLiteral("its item is") : QStringLiteral("their items are"))
-                     + QStringLiteral(" in the backup without the picture."));
+                     + QStringLiteral(" could not be exported, and ")
+                     + (report.imagesMissing == 1 ? QStringLiteral("its item") : QStringLiteral("their items"))
+                     + QStringLiteral(" will not be restored from this backup."));
     return lines;
+}
+
+QString importTitle(const std::optional<QString>& notSaved)
+{
+    return notSaved ? QStringLiteral("Import not saved") : QStringLiteral("Import complete");
 }
 
 QStringList importLines(const BackupChoices& choices, const ClipboardManager::ImportSummary& summary,
                         qint64 payloadSkipped, const BoardMergeCounts& boards, const ImportCardSettings& settings,
-                        qint64 payloadTooLarge)
+                        qint64 payloadTooLarge, const std::optional<QString>& notSaved)
 {
     QStringList lines;
+    if (notSaved) {
+        // The merge is in memory only: a card that said "Imported" would
+        // let the user delete the backup and lose it all at the next quit.
+        QString reason = notSaved->simplified();
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        lines.append(warningSign + QStringLiteral(" The imported items couldn't be saved to disk")
+                     + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'))
+                     + QStringLiteral(". Free up disk space: they are saved with the next change to your history, "
+                                      "and lost if Quorvane quits before then. Keep the backup file until then."));
+    }
     if (choices.history) {
-        lines.append(QStringLiteral("Imported ") + counted(summary.imported, QStringLiteral("item."),
-                                                           QStringLiteral("items.")));
+        lines.append((notSaved ? QStringLiteral("Added to your history, not saved: ") : QStringLiteral("Imported "))
+                     + counted(summary.imported, QStringLiteral("item."), QStringLiteral("items.")));
         if (summary.pinsAdded >= 1)
             lines.append(QStringLiteral("Added ")
                          + counted(summary.pinsAdded, QStringLiteral("pin."), QStringLiteral("pins.")));

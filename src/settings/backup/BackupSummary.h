@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quorvane {
 
@@ -44,9 +45,13 @@ inline const QString warningSign = QStringLiteral("\u26A0\uFE0F");
 
 QStringList exportLines(const BackupChoices& choices, const HistoryExportReport& report);
 // `payloadTooLarge`: records left unread for their size (HistoryImportPayload::tooLarge).
+// `notSaved`: why what was merged could not be written to disk (a full
+// disk), when it could not; the lines then say the items are not saved.
 QStringList importLines(const BackupChoices& choices, const ClipboardManager::ImportSummary& summary,
                         qint64 payloadSkipped, const BoardMergeCounts& boards, const ImportCardSettings& settings,
-                        qint64 payloadTooLarge = 0);
+                        qint64 payloadTooLarge = 0, const std::optional<QString>& notSaved = std::nullopt);
+// The title of the import's result card.
+QString importTitle(const std::optional<QString>& notSaved);
 // "1 day" ... "Never (keep forever)".
 QString retentionName(RetentionPeriod period);
 

@@ -90,12 +90,6 @@ void adoptCarriedThumbnail(ClipboardItem& item, const PersistentClipboardItem& r
     item.thumbnail = thumbnail;
 }
 
-// What an entry may unpack to, by its stored bytes, as for a board archive's.
-qint64 expansionCap(const SafeArchiveReader::Entry& entry)
-{
-    return std::max(BoardArchive::expansionFreeBytes, entry.compressedSize * BoardArchive::maxExpansionRatio);
-}
-
 } // namespace
 
 bool isPlainComponent(const QString& name)
@@ -224,7 +218,7 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
         return isPlainComponent(name)
                && archive->find(QStringLiteral("assets/") + name, &entry) == SafeArchiveReader::Status::ok
                && entry.kind == SafeArchiveReader::EntryKind::regularFile && !entry.encrypted
-               && entry.size <= std::min(limits.maxAssetBytes, expansionCap(entry));
+               && entry.size <= limits.maxAssetBytes;
     };
     const HistoryManifest::Reader::Limits manifestLimits{limits.keepNewestItems, limits.maxRecords,
                                                          limits.maxRecordBytes};
@@ -283,16 +277,16 @@ std::variant<HistoryImportPayload, ArchiveError> read(const QString& path, QStri
         const bool isBoard = role == EntryRole::boardArchive;
         SafeArchiveReader::Entry entry;
         // Links, folders, names given twice and encrypted entries stay in
-        // the archive, and so does what expands beyond any real file.
-        const qint64 cap = expansionCap(listed);
+        // the archive, and so does a picture larger than any capture.
         if (archive->find(listed.name, &entry) != SafeArchiveReader::Status::ok
-            || entry.kind != SafeArchiveReader::EntryKind::regularFile || entry.encrypted || entry.size > cap
+            || entry.kind != SafeArchiveReader::EntryKind::regularFile || entry.encrypted
             || (!isBoard && entry.size > limits.maxAssetBytes)) {
             boardsLeftOut += isBoard ? 1 : 0;
             continue;
         }
         extract.append({entry, isBoard});
-        declared += entry.size;
+        declared = entry.size > std::numeric_limits<qint64>::max() - declared ? std::numeric_limits<qint64>::max()
+                                                                              : declared + entry.size;
     }
     // The room is checked before anything is written; the copies stop at it
     // too, whatever the entries declared.

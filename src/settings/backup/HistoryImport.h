@@ -33,8 +33,8 @@ struct HistoryImportPayload {
     QList<QuickPin> pins;
     QList<PinnedSnippet> snippets;
     QStringList boardArchives;    // ".qvboard" files in the unpacked folder, by name
-    // Board archives the backup holds but that were not unpacked: they
-    // expand beyond any real board, or are no plain file.
+    // Board archives the backup holds but that were not unpacked: their
+    // bytes are not what they declare, or they are no plain file.
     qint64 boardsLeftOut = 0;
     qint64 skipped = 0;           // entries that could not be rebuilt
     // Records left out unread, longer than any the program writes
@@ -56,12 +56,11 @@ struct HistoryImportPayload {
 };
 
 // What is taken out of a backup's zip archive, and how much: everything
-// else in it is never written anywhere. Pictures and board archives are
-// stored in a backup as they are, so each entry may unpack to at most
-// what a board archive's may (BoardArchive::maxExpansionRatio times its
-// stored bytes, a megabyte whatever its ratio), and all of them together
-// must leave the disk its reserve. Boards hold files of any size, so no
-// other bound keeps a backup's board from coming back.
+// else in it is never written anywhere. Each entry is unpacked only as far
+// as it declares (one whose bytes run past that is refused as they do),
+// and all the declarations together must leave the disk its reserve,
+// checked before anything is written. Boards hold files of any size and
+// any content, so no other bound keeps a backup's board from coming back.
 struct ExtractionLimits {
     // The manifest is parsed whole, at some times its size in memory. A
     // backup holds at most the history the settings allow (200 items),

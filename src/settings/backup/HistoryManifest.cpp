@@ -174,19 +174,20 @@ std::optional<QJsonObject> manifestObjectOf(const QByteArray& json)
     return document.object();
 }
 
-// One record's object. A long record's "content" comes on its own, decoded
-// straight from the JSON, and reads as "" in the object: a long text is then
-// held as JSON and as text, never also parsed into the object, and the JSON
-// goes before the object is built.
+// One record's object. Its "content" comes on its own, decoded as the bytes
+// came (`diverted`), and reads as "" in the object: a long text is then held
+// once, as text, never as JSON nor parsed into the object. A record whose
+// content key was written with escapes was held whole: its long content is
+// decoded straight from the JSON, which goes before the object is built.
 struct RecordObject {
     QJsonObject object;
     std::optional<QString> content;
 };
-std::optional<RecordObject> recordObjectOf(QByteArray json)
+std::optional<RecordObject> recordObjectOf(QByteArray json, std::optional<QString> diverted)
 {
     constexpr qsizetype longRecord = 64 * 1024;
-    std::optional<QString> content;
-    if (json.size() >= longRecord && json.startsWith('{'))
+    std::optional<QString> content = std::move(diverted);
+    if (!content && json.size() >= longRecord && json.startsWith('{'))
         if (const auto span = JsonLongString::findMember(json, "content")) {
             content = JsonLongString::decode(QByteArrayView(json).sliced(span->first, span->second - span->first));
             if (!content)
@@ -245,7 +246,8 @@ HistoryManifest::Reader::State::State(const Limits& readerLimits, ItemTest test)
           [this](const QString&, qsizetype) {
               ++tooLarge;
               return true;
-          }}, readerLimits.maxRecordBytes)
+          },
+          QByteArrayLiteral("content")}, readerLimits.maxRecordBytes)
 {
 }
 
@@ -261,7 +263,7 @@ bool HistoryManifest::Reader::State::noteMember(const QString& key)
 bool HistoryManifest::Reader::State::item(qsizetype index, QByteArray json)
 {
     QString why;
-    std::optional<RecordObject> parsed = recordObjectOf(std::move(json));
+    std::optional<RecordObject> parsed = recordObjectOf(std::move(json), splitter.takeDivertedText());
     std::optional<PersistentClipboardItem> record =
         parsed ? PersistentClipboardItem::fromJson(parsed->object, DateStyle::Iso8601, &why) : std::nullopt;
     if (record && parsed->content)
@@ -298,7 +300,7 @@ void HistoryManifest::Reader::State::select(PersistentClipboardItem record, qsiz
 
 bool HistoryManifest::Reader::State::pin(QByteArray json)
 {
-    std::optional<RecordObject> parsed = recordObjectOf(std::move(json));
+    std::optional<RecordObject> parsed = recordObjectOf(std::move(json), splitter.takeDivertedText());
     std::optional<QuickPin> decoded =
         parsed && withStoreDates(parsed->object, {"pinnedAt"}) ? QuickPin::fromJson(parsed->object) : std::nullopt;
     if (decoded && parsed->content)
@@ -311,7 +313,7 @@ bool HistoryManifest::Reader::State::pin(QByteArray json)
 
 bool HistoryManifest::Reader::State::snippet(QByteArray json)
 {
-    std::optional<RecordObject> parsed = recordObjectOf(std::move(json));
+    std::optional<RecordObject> parsed = recordObjectOf(std::move(json), splitter.takeDivertedText());
     std::optional<PinnedSnippet> decoded = parsed && withStoreDates(parsed->object, {"createdAt", "lastUsedAt"})
                                                ? PinnedSnippet::fromJson(parsed->object)
                                                : std::nullopt;
