@@ -593,14 +593,14 @@ TEST_F(PickerAccessibilityTest, ChangesTheScreenShowsByItselfAreTold)
              model().requestClearAll();
              model().confirmClearAll();
          },
-         QStringLiteral("Cleared 3 items")},
+         QStringLiteral("Cleared 3 items, Undo with Ctrl+Z")},
         {"a second clear over the notice", [&] {
              store->setItems(texts(1));
              QCoreApplication::processEvents();
              model().requestClearAll();
              model().confirmClearAll();
          },
-         QStringLiteral("Cleared 4 items")},
+         QStringLiteral("Cleared 4 items, Undo with Ctrl+Z")},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
