@@ -15,6 +15,7 @@
 #include "ui/ActionButtonView.h"
 #include "ui/LabelChipView.h"
 #include "ui/LineClampedLabel.h"
+#include "ui/MenuFocus.h"
 #include "ui/AppNotifications.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -681,6 +682,7 @@ void BoardItemRow::showContextMenuAtRow()
 {
     QMenu* menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    MenuFocus::tellFocusWhenClosed(*menu);
     menu->popup(mapToGlobal(QPoint(padX + 24, std::min(height() - 1, 28))));
     // Opened from the keyboard: Return takes the first entry at once, as
     // in a menu opened from a menu bar, instead of only lighting it up.
