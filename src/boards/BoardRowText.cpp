@@ -27,10 +27,25 @@ QString hotkeyHelp(QChar key)
         .arg(hotkeyModifiers(), QString(key));
 }
 
-QString movedNotice(const BoardItem& item, int index)
+namespace {
+
+// The item as a notice names it: its label, cut to a short phrase.
+QString noticeName(const BoardItem& item)
 {
     const QString label = item.customLabel && !item.customLabel->isEmpty() ? *item.customLabel : item.label;
-    const QString name = PerceivedText::longerThan(label, 40) ? PerceivedText::left(label, 39) + QChar(0x2026) : label;
+    return PerceivedText::longerThan(label, 40) ? PerceivedText::left(label, 39) + QChar(0x2026) : label;
+}
+
+} // namespace
+
+QString removedNotice(const BoardItem& item)
+{
+    return QStringLiteral("Removed \u201C%1\u201D").arg(noticeName(item));
+}
+
+QString movedNotice(const BoardItem& item, int index)
+{
+    const QString name = noticeName(item);
     if (const std::optional<QChar> key = hotkeyKey(index))
         return QStringLiteral("\u201C%1\u201D now pastes with %2+%3").arg(name, hotkeyModifiers(), QString(*key));
     return QStringLiteral("\u201C%1\u201D is now item %2, which has no key").arg(name, QString::number(index + 1));

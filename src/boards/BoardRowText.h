@@ -32,6 +32,9 @@ QString typeSymbol(BoardItemType type);
 // Told after the item was moved to `index` from the keyboard: the key that
 // pastes it now, or that it has none down there.
 QString movedNotice(const BoardItem& item, int index);
+// What a screen reader hears when the item is taken off the board:
+// "Removed “label”".
+QString removedNotice(const BoardItem& item);
 
 // The thumbnail cache key of the item's file on the board: the board's id
 // in upper case, "/", and the file name, or "-" when the item has none.

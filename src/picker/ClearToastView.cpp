@@ -84,7 +84,8 @@ void ClearToastView::sync()
     if (message) {
         // A new notice replaces the old one where it stands.
         m_message = *message;
-        setAccessibleName(m_message);
+        // A screen reader hears that Undo is offered, and its key.
+        setAccessibleName(m_toast.showsUndo() ? m_message + QStringLiteral(", Undo with Ctrl+Z") : m_message);
         m_undo->setVisible(m_toast.showsUndo());
         if (!m_shown) {
             m_shown = true;
@@ -96,7 +97,10 @@ void ClearToastView::sync()
         }
     } else if (m_shown) {
         m_shown = false;
+        const bool hadKeyboard = m_undo->hasFocus();
         slide(false);
+        if (hadKeyboard)
+            Q_EMIT keyboardLeft();
     }
 }
 

@@ -34,6 +34,8 @@ public:
 
 Q_SIGNALS:
     void undoClicked();
+    // It went while its Undo had the keyboard.
+    void keyboardLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -58,9 +58,11 @@ void PickerActionFeedback::confirmAction(const QUuid& itemId)
     }
     // The keys act on the row that now stands out, scrolled into view: the
     // result, or the item itself when no item was made. The first row may
-    // be a quick pin far out of sight.
+    // be a quick pin far out of sight. It is the highlighted row too, and
+    // Return's, even where a menu was opened by the pointer: the row the
+    // pointer rested on before the tool ran is not what the user sees lit.
     if (const std::optional<int> row = m_list.lists().navigableIndexOf(m_navState.activeTab(), itemId))
-        m_navState.setSelectedIndex(*row);
+        m_list.highlightForKeys(*row);
     setOcrScrollTarget(itemId);
     setActionHighlightId(itemId);
     m_actionHighlightTimer.start(m_timings.actionHighlightMs);

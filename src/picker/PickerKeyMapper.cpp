@@ -130,6 +130,20 @@ std::optional<PickerKeyDecision> enterCoveringCard(const PickerKeyInput& input, 
     return consumed(backward ? PickerKeyCommand::focusCardLast : PickerKeyCommand::focusCardFirst);
 }
 
+// Ctrl+Z while the notice after a clear offers Undo: its Undo, unless the
+// search field has its own typing to take back.
+std::optional<PickerKeyDecision> undoClear(const PickerKeyInput& input, const PickerKeyContext& context)
+{
+    if (!input.isPress || input.key != Qt::Key_Z || heldModifiers(input) != Qt::ControlModifier)
+        return std::nullopt;
+    if (!context.clearUndoOffered || listCovered(context) || context.previewShowing)
+        return std::nullopt;
+    if (context.textFocus == PickerTextFocus::otherText
+        || (context.textFocus == PickerTextFocus::searchField && (context.searchCanUndo || context.searchComposing)))
+        return std::nullopt;
+    return consumed(input.isAutoRepeat ? PickerKeyCommand::none : PickerKeyCommand::undoClear);
+}
+
 } // namespace
 
 PickerKeyInput PickerKeyInput::fromEvent(const QKeyEvent& event)
@@ -147,6 +161,8 @@ PickerKeyDecision PickerKeyMapper::map(const PickerKeyInput& input, const Picker
 {
     if (context.focusInCard)
         return handleCardKey(input, context);
+    if (const std::optional<PickerKeyDecision> undo = undoClear(input, context))
+        return *undo;
     if (const std::optional<PickerKeyDecision> entered = enterCoveringCard(input, context))
         return *entered;
     if (context.textFocus != PickerTextFocus::none) {

@@ -42,6 +42,10 @@ struct PickerKeyContext {
     bool focusOnButton = false;
     // A button of the highlighted row has the keyboard.
     bool focusOnRowButton = false;
+    // The notice after a clear offers Undo.
+    bool clearUndoOffered = false;
+    // The search field has typing of its own to undo.
+    bool searchCanUndo = false;
 };
 
 enum class PickerKeyCommand {
@@ -71,6 +75,7 @@ enum class PickerKeyCommand {
     pressRowButton, // the row's button that has the keyboard
     removeRow,      // the row the keyboard (else the pointer) lights goes
     toggleRow,      // that row's history item joins the multi-selection or leaves it
+    undoClear,      // the cleared items come back, as the notice's Undo brings them
 };
 
 struct PickerKeyDecision {
@@ -100,7 +105,9 @@ struct PickerKeyDecision {
 // to it alone and Escape closes it, never the picker; Tab from outside it
 // brings the keyboard into it. A dialog's or the snippet form's control
 // with the keyboard keeps every key but Escape: Tab goes round the card's
-// controls and Space or Return presses its buttons. Keys
+// controls and Space or Return presses its buttons. While the notice
+// after a clear offers Undo, Ctrl+Z presses it from the rows, the buttons
+// and a search field with no typing of its own to undo. Keys
 // that act on a key position (Ctrl+A, Ctrl+M) follow the physical key, not
 // the letter the layout gives it; digits follow the character typed.
 class PickerKeyMapper {

@@ -217,7 +217,20 @@ public:
     QString text(QAccessible::Text t) const override
     {
         const PickerListEntry* entry = entryNow();
-        if (t != QAccessible::Name || !entry)
+        if (!entry)
+            return {};
+        if (t == QAccessible::Description) {
+            // What went wrong with a translation or a transform, which the
+            // row shows in a line of its own below its text.
+            const ClipboardItem* item = entry->row ? entry->row->item() : nullptr;
+            QStringList errors;
+            if (item && item->translationError)
+                errors << *item->translationError;
+            if (item && item->transformError)
+                errors << *item->transformError;
+            return errors.join(QLatin1Char('\n'));
+        }
+        if (t != QAccessible::Name)
             return {};
         return PickerListModel::entryText(*entry);
     }

@@ -151,6 +151,15 @@ void PickerListState::pointerLeftRows()
     Q_EMIT highlightChanged();
 }
 
+void PickerListState::highlightForKeys(int index)
+{
+    m_navState.setHoveredId(std::nullopt);
+    m_hoveredPinned = false;
+    m_navState.setSelectedIndex(index);
+    m_navState.setUsingKeyboard(true);
+    Q_EMIT highlightChanged();
+}
+
 bool PickerListState::isKeyboardHighlighted(int navigableIndex) const
 {
     return m_navState.isUsingKeyboard() && m_navState.selectedIndex() == navigableIndex && !m_hoveredPinned;

@@ -47,6 +47,11 @@ public:
     void pointerEnteredRow(int index);
     void rowMovedUnderPointer(int index);
     void pointerLeftRows();
+    // The keyboard's highlight goes to navigable row `index` and is what
+    // Return pastes, wherever the pointer rests: after a tool's result,
+    // whether the tool was chosen by the keys, the pointer or a screen
+    // reader. The pointer takes it back only by moving.
+    void highlightForKeys(int index);
     bool hoveredPinned() const { return m_hoveredPinned; }
     bool isKeyboardHighlighted(int navigableIndex) const;
 

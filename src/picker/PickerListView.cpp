@@ -63,6 +63,10 @@ PickerListView::PickerListView(PickerViewModel& model, QWidget* parent)
     // Screen readers find the painted rows' buttons through this.
     installPickerListAccessibility();
     connect(&m_model, &PickerViewModel::highlightChanged, this, &PickerListView::keyboardPlaceChanged);
+    connect(&m_model.navState(), &PickerNavState::isUsingKeyboardChanged, this, [this](bool on) {
+        if (on)
+            keysTookHighlight();
+    });
     // The row with the keyboard chosen or unchosen is told as it changes.
     connect(&m_model, &PickerViewModel::selectionChanged, this, &PickerListView::announceKeyboardPlace);
     m_announce->setSingleShot(true);
@@ -138,8 +142,10 @@ void PickerListView::setPlan(PickerListPlan plan)
     executeDelayedItemsLayout();
     verticalScrollBar()->setValue(value);
     measureShownRows();
-    if (m_hoveredRow >= m_listModel->rowCount())
+    if (m_hoveredRow >= m_listModel->rowCount()) {
         m_hoveredRow = -1;
+        m_hoveredRowId = QUuid();
+    }
     placeEntryWidgets();
     // Other rows may lie under the pointer now.
     if (m_pointerInside)
@@ -347,17 +353,26 @@ void PickerListView::updateHover(const QPoint& pos, bool moved)
     m_hoverPos = pos;
     const int row = indexAt(pos).row();
     const PickerListEntry* entry = m_listModel->entry(row);
-    const int hovered = entry && entry->kind == PickerListEntry::Kind::row ? row : -1;
-    if (hovered != m_hoveredRow) {
+    // While the keyboard's highlight shows, a row that only slid under a
+    // resting pointer (the list scrolled or changed) is not lit: Return
+    // pastes the row the keys lit, and one lit row is all the user sees.
+    const bool keysLead = !moved && m_model.navState().isUsingKeyboard();
+    const int hovered = entry && entry->kind == PickerListEntry::Kind::row && !keysLead ? row : -1;
+    // By its item, not its place: after a change of the lists another row
+    // may stand where the hovered one stood.
+    const QUuid hoveredId = hovered >= 0 ? rowIdOf(hovered) : QUuid();
+    if (hovered != m_hoveredRow || hoveredId != m_hoveredRowId) {
         const int previous = std::exchange(m_hoveredRow, hovered);
+        const QUuid previousId = std::exchange(m_hoveredRowId, hoveredId);
         // Only the rows that change: a move over a long list repaints two
         // rows, not the whole list.
         if (previous >= 0) {
-            m_hoverFades->leave(rowIdOf(previous));
+            if (previousId != hoveredId)
+                m_hoverFades->leave(previousId);
             viewport()->update(entryRect(previous));
         }
-        if (hovered >= 0)
-            m_hoverFades->enter(rowIdOf(hovered));
+        if (hovered >= 0 && hoveredId != previousId)
+            m_hoverFades->enter(hoveredId);
         if (hovered < 0)
             m_model.pointerLeftRows();
         else if (moved)
@@ -370,13 +385,24 @@ void PickerListView::updateHover(const QPoint& pos, bool moved)
         viewport()->update(entryRect(m_hoveredRow));
 }
 
+void PickerListView::keysTookHighlight()
+{
+    // The pointer stays where it is, its row no longer lit.
+    if (m_hoveredRow < 0)
+        return;
+    const int previous = std::exchange(m_hoveredRow, -1);
+    m_hoverFades->leave(std::exchange(m_hoveredRowId, QUuid()));
+    viewport()->update(entryRect(previous));
+    m_model.pointerLeftRows();
+}
+
 void PickerListView::clearHover()
 {
     m_pointerInside = false;
     if (m_hoveredRow < 0)
         return;
     const int previous = std::exchange(m_hoveredRow, -1);
-    m_hoverFades->leave(rowIdOf(previous));
+    m_hoverFades->leave(std::exchange(m_hoveredRowId, QUuid()));
     viewport()->update(entryRect(previous));
     m_model.pointerLeftRows();
 }
@@ -415,6 +441,15 @@ void PickerListView::startDrag(const QPoint& pos)
     m_dragOut->dragRow(row, m_model.navState().activeTab());
     m_dragOverSnippet = QUuid();
     clearHover();
+}
+
+void PickerListView::wheelEvent(QWheelEvent* event)
+{
+    QListView::wheelEvent(event);
+    // The wheel is the pointer's: the row it brings under the pointer is
+    // lit and takes the highlight from the keyboard.
+    if (viewport()->rect().contains(event->position().toPoint()))
+        updateHover(event->position().toPoint());
 }
 
 void PickerListView::leaveEvent(QEvent* event)

@@ -138,6 +138,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -169,6 +170,8 @@ private:
     // `moved`: the pointer moved there; otherwise the rows moved under it.
     void updateHover(const QPoint& pos, bool moved = true);
     void clearHover();
+    // The keyboard took the highlight: the pointer's row is lit no more.
+    void keysTookHighlight();
     QUuid rowIdOf(int row) const;
     void openRowMenuAt(int row, const QPoint& globalPos);
     // The keyboard moved, or the rows under it changed: the control it was
@@ -184,6 +187,7 @@ private:
     RowHoverFades* m_hoverFades;
     Timings m_timings;
     int m_hoveredRow = -1;
+    QUuid m_hoveredRowId;
     // The pointer is over the viewport: a scroll moves rows under it.
     bool m_pointerInside = false;
     bool m_measuring = false;

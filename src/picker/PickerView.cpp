@@ -1,12 +1,14 @@
 #include "picker/PickerView.h"
 
 #include "boards/ui/BoardsTabView.h"
+#include "ui/DialogButton.h"
 #include "ui/AccessibleAlert.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
 #include "ui/TimingCurves.h"
 #include "ui/Transition.h"
 #include "picker/AddSnippetButton.h"
+#include "picker/ClearToast.h"
 #include "picker/ClearToastView.h"
 #include "picker/PickerBanner.h"
 #include "picker/PickerBanners.h"
@@ -188,6 +190,9 @@ PickerView::PickerView(PickerViewModel& model, QWidget* parent)
     connectHeaderControls();
     connectSelectionBar();
     connect(m_clearToast, &ClearToastView::undoClicked, &m_model, &PickerViewModel::undoClear);
+    // The notice going (pressed, timed out) takes its Undo with it: the
+    // keyboard on it goes back to the rows rather than to whatever follows.
+    connect(m_clearToast, &ClearToastView::keyboardLeft, this, &PickerView::focusKeyboardHome);
     connect(&m_model, &PickerViewModel::spoken, this, [this](const QString& text) { AccessibleAlert::say(this, text); });
     // The notice stays above a dialog that opens while it shows.
     connect(&m_model.dialogs(), &PickerDialogLayers::changed, m_clearToast, [this] {
@@ -316,9 +321,15 @@ QList<QList<QWidget*>> PickerView::keyboardPlaces() const
         tabButtons = m_boardsView->keyboardButtons();
     else if (tab == PickerTab::snippets)
         tabButtons = {m_list->addSnippetButton()};
+    // The notice's Undo, while it offers one, beside the header whose Clear
+    // History menu brought it.
+    QList<QAbstractButton*> undo;
+    if (m_model.clearToast().message() && m_model.clearToast().showsUndo())
+        undo = {m_clearToast->undoButton()};
     return {{keyboardHome()},
             {searchField()},
             reachable(m_header->keyboardButtons()),
+            reachable(undo),
             reachable(m_banners->keyboardButtons()),
             reachable(tabButtons),
             reachable(m_selectionBar->keyboardButtons())};

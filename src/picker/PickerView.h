@@ -78,8 +78,9 @@ public:
     bool isPlaceButton(const QWidget* widget) const;
     // F6 and Shift+F6: the keyboard goes to the next place (step 1) or the
     // one before, round in this order: the rows, the search field, the
-    // header's buttons, the banners' buttons, the tab's own buttons, the
-    // selection bar. A place with nothing to reach is passed over.
+    // header's buttons, the Undo of the notice after a clear, the banners'
+    // buttons, the tab's own buttons, the selection bar. A place with
+    // nothing to reach is passed over.
     void stepKeyboardPlace(int step);
     // Tab, Shift+Tab and the arrows among the buttons of the place the
     // keyboard is in, round.

@@ -10,6 +10,7 @@
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardsTabLibrary.h"
 #include "boards/ui/BoardsTabModel.h"
+#include "picker/ClearToast.h"
 #include "picker/PickerDialogState.h"
 #include "picker/PickerGeometry.h"
 #include "picker/state/PickerNavState.h"
@@ -594,6 +595,8 @@ PickerKeyContext PickerWindow::keyContext() const
     context.focusInCard = m_view && m_view->isCardControl(m_window->focusWidget());
     context.focusOnButton = m_view && m_view->isPlaceButton(m_window->focusWidget());
     context.focusOnRowButton = m_view && m_view->rowButtonHasKeyboard();
+    context.clearUndoOffered = m_model && m_model->clearToast().message() && m_model->clearToast().showsUndo();
+    context.searchCanUndo = m_view && m_view->searchField()->isUndoAvailable();
     return context;
 }
 
@@ -686,6 +689,10 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
     case PickerKeyCommand::toggleRow:
         if (m_view)
             m_view->toggleLitRow();
+        break;
+    case PickerKeyCommand::undoClear:
+        if (m_model)
+            m_model->undoClear();
         break;
     }
 }

@@ -9,6 +9,11 @@ namespace quorvane {
 // keys are; a menu that the pointer opened starts with none, as menus do.
 namespace MenuFocus {
 
+// Once the menu has closed, a screen reader is told where the keyboard
+// is again (Qt hands it back without a focus event). Both functions
+// below do this too.
+void tellFocusWhenClosed(QMenu& menu);
+
 // Makes the first entry that can be chosen the active one, once the menu
 // is on screen (for a menu about to be shown by popup() or exec()).
 void activateFirstEntry(QMenu& menu);

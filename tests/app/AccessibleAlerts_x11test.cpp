@@ -26,6 +26,7 @@
 #include "store/DiagnosticLogger.h"
 #include "ui/AccessibleAlert.h"
 #include "ui/DialogTextField.h"
+#include "ui/MenuFocus.h"
 #include "ui/Toast.h"
 #include "ui/WindowAccessibility.h"
 
@@ -34,6 +35,8 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -181,6 +184,48 @@ TEST_F(AlertEventsTest, AToolTipWindowIsAnnouncedToo)
     notice.show();
     EXPECT_EQ(log.count(QAccessible::Alert, &notice), 1);
     EXPECT_EQ(log.shownAlerts(), QStringList{QStringLiteral("Saved as \u201CWork\u201D")});
+}
+
+// Closed by choosing an entry or by Escape, a menu hands the keyboard back
+// to the widget that had it; Qt tells a reader nothing of that, and the
+// reader would stay on the entry that went. A focus event tells it.
+TEST_F(AlertEventsTest, AClosedMenuTellsWhereTheKeyboardIsAgain)
+{
+    AccessibleEventLog log;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    field->setAccessibleName(QStringLiteral("Search"));
+    layout->addWidget(field);
+    window.show();
+    window.activateWindow();
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }, 60000));
+
+    const struct {
+        const char* how;
+        std::function<void(QMenu&)> close;
+    } closings[] = {
+        {"an entry chosen", [](QMenu& menu) {
+             menu.activeAction()->trigger();
+             menu.close();
+         }},
+        {"Escape", [](QMenu& menu) { QTest::keyClick(&menu, Qt::Key_Escape); }},
+    };
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("Clear Last 15 Minutes"));
+    menu.addAction(QStringLiteral("Clear Last Hour"));
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.how);
+        MenuFocus::activateFirstEntry(menu);
+        menu.popup(window.mapToGlobal(QPoint(4, 4)));
+        ASSERT_TRUE(waitUntil([&] { return menu.isVisible() && menu.activeAction(); }, 60000));
+        log.clear();
+        closing.close(menu);
+        ASSERT_TRUE(waitUntil([&] { return !menu.isVisible() && log.count(QAccessible::Focus, field) > 0; }, 60000))
+            << "the field that has the keyboard again is told";
+        EXPECT_EQ(log.count(QAccessible::Focus, field), 1) << "once";
+    }
 }
 
 TEST_F(AlertEventsTest, ToastsAndDragNoticesAreAnnounced)

@@ -2,6 +2,7 @@
 // the panel the keyboard, which lands in the search field (or the first
 // row when there is none); the keys then move among the rows, paste, open
 // the menu, remove and give the keyboard back.
+#include "AccessibleEvents.h"
 #include "FocusRingProbe.h"
 #include "PanelViewFixture.h"
 #include "boards/BoardSaveFlow.h"
@@ -171,14 +172,27 @@ TEST_F(BoardPanelKeyboard, AltArrowsAndTheMenuReorderTheItemsAndTellTheNewKey)
         {Qt::Key_Down, "two three one", ""}, // the last stays last
         {Qt::Key_Up, "two one three", "\u201Cone\u201D now pastes with Super+Alt+2"},
     };
+    // Where the keyboard lands on the way, as a screen reader hears each
+    // move: only ever on the moved item, never the list or a neighbour.
+    QStringList landings;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            const auto* row = qobject_cast<BoardItemRow*>(now);
+            landings << (row ? row->item().content : QString::fromLatin1(now ? now->metaObject()->className() : "none"));
+        });
     for (const auto& step : steps) {
         SCOPED_TRACE(step.order);
         toasts.clear();
+        landings.clear();
         press(step.key, Qt::AltModifier);
         EXPECT_EQ(order(), QString::fromLatin1(step.order));
         ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("one"); }, 60000)) << focusedItem().toStdString();
         EXPECT_EQ(toasts, *step.told ? QStringList{QString::fromUtf8(step.told)} : QStringList());
+        EXPECT_LE(landings.size(), 1) << landings.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(landings.isEmpty() || landings == QStringList{QStringLiteral("one")})
+            << landings.join(QStringLiteral(", ")).toStdString();
     }
+    QObject::disconnect(watch);
     EXPECT_TRUE(session->hasUnsavedChanges());
 
     // The menu's entries do the same; the first row cannot go up.
@@ -233,6 +247,9 @@ TEST_F(BoardPanelKeyboard, DeleteRemovesTheRowAndTheFocusStaysInTheList)
     press(Qt::Key_Delete);
     EXPECT_EQ(session->items().size(), 2);
     ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("three"); }, 60000)) << focusedItem().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return alertsShowingIn(panel.get()).contains(QStringLiteral("Removed \u201Ctwo\u201D")); },
+                          60000))
+        << "a screen reader hears what went: " << alertsShowingIn(panel.get()).join(", ").toStdString();
     // The last row goes: its neighbour above takes the focus.
     press(Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return focusedItem() == QStringLiteral("one"); }, 60000)) << focusedItem().toStdString();

@@ -324,6 +324,32 @@ TEST_F(PickerAccessibilityTest, EachRowsButtonsAreItsNamedChildrenAndPressAsACli
     QTRY_COMPARE_WITH_TIMEOUT(writtenText(), first, 30000);
 }
 
+// A failed translation or transform shows in a line below the row's text;
+// a screen reader reads it as the row's description.
+TEST_F(PickerAccessibilityTest, ARowsTranslationOrTransformErrorIsItsDescription)
+{
+    ClipboardItem translated = text(QStringLiteral("bonjour"));
+    translated.translationError = QStringLiteral("The model server did not answer");
+    ClipboardItem transformed = text(QStringLiteral("some text"));
+    transformed.transformError = QStringLiteral("Couldn't rewrite the text");
+    store->setItems({translated, transformed, text(QStringLiteral("fine"))});
+    QCoreApplication::processEvents();
+    const struct {
+        QString row;
+        QString described;
+    } cases[] = {
+        {QStringLiteral("bonjour"), QStringLiteral("The model server did not answer")},
+        {QStringLiteral("some text"), QStringLiteral("Couldn't rewrite the text")},
+        {QStringLiteral("fine"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        QAccessibleInterface* row = listRow(list(), c.row);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text(QAccessible::Description), c.described);
+    }
+}
+
 TEST_F(PickerAccessibilityTest, QuickPinAndSnippetRowsHaveTheirButtonsToo)
 {
     QAccessibleInterface* pinRow = listRow(list(), QStringLiteral("a pinned text"));
@@ -593,14 +619,14 @@ TEST_F(PickerAccessibilityTest, ChangesTheScreenShowsByItselfAreTold)
              model().requestClearAll();
              model().confirmClearAll();
          },
-         QStringLiteral("Cleared 3 items")},
+         QStringLiteral("Cleared 3 items, Undo with Ctrl+Z")},
         {"a second clear over the notice", [&] {
              store->setItems(texts(1));
              QCoreApplication::processEvents();
              model().requestClearAll();
              model().confirmClearAll();
          },
-         QStringLiteral("Cleared 4 items")},
+         QStringLiteral("Cleared 4 items, Undo with Ctrl+Z")},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

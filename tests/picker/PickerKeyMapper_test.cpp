@@ -133,6 +133,17 @@ PickerKeyContext preview()
     return c;
 }
 
+PickerKeyContext undoOffered(PickerKeyContext c)
+{
+    c.clearUndoOffered = true;
+    return c;
+}
+PickerKeyContext searchTyped(PickerKeyContext c)
+{
+    c.searchCanUndo = true;
+    return c;
+}
+
 const auto kCtrl = Qt::ControlModifier;
 const auto kShift = Qt::ShiftModifier;
 
@@ -342,7 +353,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ButtonDeleteTakesNoRow", {Qt::Key_Delete}, onButton(), take()},
         Case{"ButtonMenuKeyOpensNoRowMenu", {Qt::Key_Menu}, onButton(), take()},
         Case{"ButtonDigitPastes", {Qt::Key_1}, onButton(), take(Cmd::sendAction, PickerKeyAction::digit(1))},
-        Case{"ButtonReleaseSwallowed", {Qt::Key_Space, {}, 0, false, false}, onButton(), take()}),
+        Case{"ButtonReleaseSwallowed", {Qt::Key_Space, {}, 0, false, false}, onButton(), take()},
+        // Ctrl+Z takes back a clear while its notice offers Undo; a field's
+        // own typing comes first.
+        Case{"UndoClearFromRows", {Qt::Key_Z, kCtrl}, undoOffered(noText()), take(Cmd::undoClear)},
+        Case{"UndoClearFromButton", {Qt::Key_Z, kCtrl}, undoOffered(onButton()), take(Cmd::undoClear)},
+        Case{"UndoClearFromRowButton", {Qt::Key_Z, kCtrl}, undoOffered(onRowButton()), take(Cmd::undoClear)},
+        Case{"UndoClearFromUntypedSearch", {Qt::Key_Z, kCtrl}, undoOffered(inSearch()), take(Cmd::undoClear)},
+        Case{"UndoClearHeldOnce", {Qt::Key_Z, kCtrl, 0, true}, undoOffered(noText()), take()},
+        Case{"SearchTypingUndoneFirst", {Qt::Key_Z, kCtrl}, searchTyped(undoOffered(inSearch())), passOn()},
+        Case{"DialogFieldKeepsCtrlZ", {Qt::Key_Z, kCtrl}, undoOffered(dialogField()), passOn()},
+        Case{"ConfirmationKeepsCtrlZ", {Qt::Key_Z, kCtrl}, undoOffered(withConfirmation(noText())), passOn()},
+        Case{"NoOfferNoUndo", {Qt::Key_Z, kCtrl}, noText(), take()},
+        Case{"CtrlShiftZIsNoUndo", {Qt::Key_Z, kCtrl | kShift}, undoOffered(noText()), take()}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // The X server follows the Menu key with a context menu event for the

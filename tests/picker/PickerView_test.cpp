@@ -38,6 +38,9 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include "ui/AppNotifications.h"
+#include "picker/actions/ActionResults.h"
+
+#include <QAccessible>
 
 #include <gtest/gtest.h>
 
@@ -505,7 +508,8 @@ TEST_F(PickerViewTest, ButtonsShowWhileThePointerIsOverTheirRowAndAreNamed)
 // The hover buttons never stay on a row the pointer is no longer over:
 // not when it leaves the rows for the list's margins or the capsule over
 // them (the list itself hears nothing then), and not when the list
-// scrolls or changes under a pointer that stays put.
+// scrolls or changes under a pointer that stays put. While the keys lead,
+// a row that slides under the still pointer is not lit at all.
 TEST_F(PickerViewTest, TheHoverFollowsThePointerOffTheRowsAndWhileTheListMovesUnderIt)
 {
     store->setItems(texts(30));
@@ -530,19 +534,33 @@ TEST_F(PickerViewTest, TheHoverFollowsThePointerOffTheRowsAndWhileTheListMovesUn
     EXPECT_EQ(list().hoveredRow(), under) << "the row now under the pointer is the hovered one";
     EXPECT_EQ(picker->navState().hoveredId(), list().listModel().entry(under)->row->rowId());
 
-    // The keys move the highlight and scroll the list under the resting
-    // pointer: the row under it is hovered, the keyboard keeps its highlight.
+    // The keys take the highlight and scroll the list under the resting
+    // pointer: the rows that slide under it are not lit, so that the one
+    // lit row is the keyboard's, which Return pastes.
     key(Qt::Key_Down);
     ASSERT_TRUE(picker->navState().isUsingKeyboard());
+    EXPECT_EQ(list().hoveredRow(), -1) << "the keys took the highlight from the pointer's row";
     list().verticalScrollBar()->setValue(list().verticalScrollBar()->value() + list().entryRect(under).height() * 2);
     QCoreApplication::processEvents();
-    EXPECT_EQ(list().hoveredRow(), list().indexAt(at).row());
-    EXPECT_NE(list().hoveredRow(), under);
-    EXPECT_TRUE(picker->navState().isUsingKeyboard()) << "only a moving pointer takes the highlight";
-
-    // The list changes under the pointer: the row now there is hovered.
+    EXPECT_EQ(list().hoveredRow(), -1);
+    EXPECT_FALSE(picker->navState().hoveredId().has_value());
+    EXPECT_TRUE(picker->navState().isUsingKeyboard()) << "only the pointer's own moves take the highlight";
     store->remove(store->items().at(0));
     QTRY_COMPARE(store->items().size(), 29);
+    EXPECT_EQ(list().hoveredRow(), -1) << "nor does a change of the list under it";
+
+    // The wheel is the pointer's: the row it brings under the pointer is lit
+    // and takes the highlight.
+    QWheelEvent wheel(QPointF(at), QPointF(list().viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(list().viewport(), &wheel);
+    EXPECT_EQ(list().hoveredRow(), list().indexAt(at).row());
+    EXPECT_FALSE(picker->navState().isUsingKeyboard());
+
+    // Without the keys, the list changes under the pointer: the row now
+    // there is hovered.
+    store->remove(store->items().at(0));
+    QTRY_COMPARE(store->items().size(), 28);
     QTRY_COMPARE(list().hoveredRow(), list().indexAt(at).row());
     EXPECT_EQ(picker->navState().hoveredId(), list().listModel().entry(list().hoveredRow())->row->rowId());
 }
@@ -851,6 +869,84 @@ TEST_F(PickerViewTest, AnActionResultIsOutlinedInGreenAndScrolledToTheTop)
 
     model().setActionHighlightId(std::nullopt);
     EXPECT_FALSE(greenAtEdge());
+}
+
+// Whatever chose a tool on a row (the keys, the pointer, a screen reader),
+// what the tool leaves (a new item, or the item itself) is afterwards the
+// one lit row, and Return pastes it: never the row the pointer rested on
+// when the menu opened, nor the row the new item pushed under it.
+TEST_F(PickerViewTest, AfterAToolItsRowIsTheOneLitAndReturnPastesIt)
+{
+    enum class Way { keys, pointer, screenReader };
+    enum class Leaves { newItem, sameItem };
+    const struct {
+        Way way;
+        Leaves leaves;
+        const char* what;
+    } cases[] = {
+        {Way::keys, Leaves::newItem, "keys, new item"},
+        {Way::keys, Leaves::sameItem, "keys, the item itself"},
+        {Way::pointer, Leaves::newItem, "pointer, new item"},
+        {Way::pointer, Leaves::sameItem, "pointer, the item itself"},
+        {Way::screenReader, Leaves::newItem, "screen reader, new item"},
+        {Way::screenReader, Leaves::sameItem, "screen reader, the item itself"},
+    };
+    const QString source = QStringLiteral("bravo two");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The item menu's tool, delivered later as a worker's result is.
+        std::optional<ClipboardItem> result;
+        services.showItemMenu = [&](const ClipboardItem& item, const QPoint&) {
+            QTimer::singleShot(0, [&, item] {
+                if (c.leaves == Leaves::newItem) {
+                    result = ActionResults(*store).insertTextResult(item.content.toUpper());
+                } else {
+                    result = item;
+                    Q_EMIT AppNotifications::shared().actionConfirmed(item.id);
+                }
+            });
+        };
+        makePicker();
+        store->setItems({text(QStringLiteral("charlie three")), text(source), text(QStringLiteral("alpha one"))});
+        open();
+        switch (c.way) {
+        case Way::keys:
+            key(Qt::Key_Down); // lights the first row
+            key(Qt::Key_Down);
+            key(Qt::Key_F10, Qt::ShiftModifier);
+            break;
+        case Way::pointer: {
+            hover(rowOf(source));
+            const QPoint at = rowCenter(rowOf(source));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list().viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list().viewport(), &event);
+            break;
+        }
+        case Way::screenReader: {
+            // The pointer rests on another row meanwhile.
+            hover(rowOf(QStringLiteral("alpha one")));
+            QAccessibleInterface* listIface = QAccessible::queryAccessibleInterface(&list());
+            QAccessibleInterface* row = nullptr;
+            for (int i = 0; listIface && i < listIface->childCount(); ++i)
+                if (QAccessibleInterface* each = listIface->child(i); each && each->text(QAccessible::Name) == source)
+                    row = each;
+            ASSERT_TRUE(row && row->actionInterface());
+            row->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+            break;
+        }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(result && model().actionHighlightId() == result->id, 30000);
+        QCoreApplication::processEvents();
+
+        const int resultRow = list().listModel().rowOfId(result->id);
+        ASSERT_GE(resultRow, 0);
+        EXPECT_EQ(list().keyboardRow(), resultRow) << "the keyboard's highlight is on it";
+        EXPECT_EQ(list().highlightedRow(), resultRow);
+        EXPECT_TRUE(list().hoveredRow() < 0 || list().hoveredRow() == resultRow)
+            << "lit by the resting pointer: " << shown().value(list().hoveredRow()).toStdString();
+        key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(writtenText(), result->content, 30000);
+    }
 }
 
 TEST_F(PickerViewTest, AnActionErrorShowsInACapsuleOverTheBottomOfTheList)
@@ -1165,6 +1261,66 @@ TEST_F(PickerViewTest, TheSelectionBarOffersMergeForTwoTextsAndDeletesWithoutAsk
     bar->deleteButton()->click();
     EXPECT_TRUE(bar->isHidden() || Transition::isRunning(bar));
     QTRY_VERIFY_WITH_TIMEOUT(store->items().isEmpty(), 30000);
+}
+
+// While the notice after a clear offers Undo, the keys reach it: F6 from
+// the header that cleared brings the keyboard onto it, and Ctrl+Z presses
+// it from the header's buttons, the rows and an untouched search field.
+// The keyboard on it goes back to the rows when it goes.
+TEST_F(PickerViewTest, TheKeysReachTheUndoOfAClear)
+{
+    enum class From { header, rows, search };
+    const struct {
+        From from;
+        bool byF6;
+        const char* what;
+    } cases[] = {
+        {From::header, true, "F6 from the header's button, then Space"},
+        {From::header, false, "Ctrl+Z on the header's button"},
+        {From::rows, false, "Ctrl+Z on the rows"},
+        {From::search, false, "Ctrl+Z in the untouched search field"},
+    };
+    store->setItems(texts(3));
+    open();
+    ClearToastView* notice = view().clearToastView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model().requestClearAll();
+        model().confirmClearAll();
+        ASSERT_TRUE(store->items().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(notice->undoButton()->isVisible(), 30000);
+        switch (c.from) {
+        case From::header:
+            view().header()->clearButton()->setFocus(Qt::OtherFocusReason);
+            break;
+        case From::rows:
+            view().focusKeyboardHome();
+            break;
+        case From::search:
+            view().searchField()->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+        if (c.byF6) {
+            key(Qt::Key_F6);
+            ASSERT_TRUE(notice->undoButton()->hasFocus());
+            key(Qt::Key_Space);
+        } else {
+            key(Qt::Key_Z, Qt::ControlModifier);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(store->items().size(), 3, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 30000);
+        if (c.byF6)
+            EXPECT_TRUE(list().hasFocus()) << "the keyboard goes back to the rows";
+    }
+
+    // Typing of its own in the search field is undone first.
+    model().requestClearAll();
+    model().confirmClearAll();
+    QTRY_VERIFY_WITH_TIMEOUT(notice->undoButton()->isVisible(), 30000);
+    type(QStringLiteral("x"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view().searchField()->text(), QString());
+    EXPECT_TRUE(store->items().isEmpty());
 }
 
 TEST_F(PickerViewTest, ClearAllIsConfirmedAndTheNoticeBringsTheItemsBack)

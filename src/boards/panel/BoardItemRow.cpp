@@ -11,9 +11,11 @@
 #include "boards/panel/BoardRowAccessible.h"
 #include "boards/panel/BoardRowControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/ActionButtonView.h"
 #include "ui/LabelChipView.h"
 #include "ui/LineClampedLabel.h"
+#include "ui/MenuFocus.h"
 #include "ui/AppNotifications.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
@@ -396,7 +398,7 @@ QWidget* BoardItemRow::buildHoverBar()
             [this] { m_services.showPreview(m_item); });
     layout->addWidget(new HoverBarSeparator(bar));
     add(QStringLiteral("trash.fill"), Theme::danger(), true, QStringLiteral("Remove this item"),
-        [this] { session().remove(m_index); });
+        [this] { removeItem(); });
     return bar;
 }
 
@@ -685,7 +687,7 @@ QMenu* BoardItemRow::createContextMenu()
     up->setEnabled(m_index > 0);
     down->setEnabled(m_index + 1 < count);
     menu->addSeparator();
-    menu->addAction(icon("trash"), QStringLiteral("Delete"), this, [this] { session().remove(m_index); });
+    menu->addAction(icon("trash"), QStringLiteral("Delete"), this, [this] { removeItem(); });
     return menu;
 }
 
@@ -705,6 +707,7 @@ void BoardItemRow::showContextMenuAtRow()
 {
     QMenu* menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    MenuFocus::tellFocusWhenClosed(*menu);
     menu->popup(mapToGlobal(QPoint(padX + 24, std::min(height() - 1, 28))));
     // Opened from the keyboard: Return takes the first entry at once, as
     // in a menu opened from a menu bar, instead of only lighting it up.
@@ -733,9 +736,19 @@ void BoardItemRow::keyPressEvent(QKeyEvent* event)
     if (menuKey)
         showContextMenuAtRow();
     else if (key == Qt::Key_Delete)
-        session().remove(m_index);
+        removeItem();
     else
         pasteNow();
+}
+
+void BoardItemRow::removeItem()
+{
+    // The row goes with its item: what a screen reader hears is said from
+    // the panel, once the keyboard has moved on to the row in its place.
+    const QString notice = BoardRowText::removedNotice(m_item);
+    QPointer<QWidget> panel = window();
+    session().remove(m_index);
+    QTimer::singleShot(0, panel, [panel, notice] { AccessibleAlert::say(panel, notice); });
 }
 
 void BoardItemRow::focusInEvent(QFocusEvent* event)

@@ -159,6 +159,8 @@ private:
     void triggerFlash();
     void handleClick(const QPoint& pos, Qt::KeyboardModifiers modifiers);
     void pasteNow();
+    // Takes the item off the board, and tells a screen reader so.
+    void removeItem();
     bool inTextPreview(const QPoint& pos) const;
     void runDrag(bool handleOnly);
     void endInlineEdit();

@@ -301,7 +301,12 @@ void BoardItemListView::rebuildRows()
     // would pass it on down the focus chain as it hides, and the list would
     // scroll to the next row in the middle of being rebuilt. The list holds
     // the keyboard meanwhile and hands it on once the rows are in place.
-    const bool parked = (focusedRow && (!kept.contains(*focusedId) || !stillShown(*focusedId)))
+    // A row whose item stays shown but is made anew (edited, say) keeps
+    // the keyboard until the item's new row takes it: a screen reader hears
+    // one move, to the same item, not the list and a neighbour on the way.
+    BoardItemRow* holder =
+        focusedRow && !kept.contains(*focusedId) && stillShown(*focusedId) ? focusedRow : nullptr;
+    const bool parked = (focusedRow && !holder && !kept.contains(*focusedId))
                         || (searchHadKeyboard && m_searchBar->isVisible() && !m_state.shouldShowItemSearch());
     if (parked)
         setFocus(Qt::OtherFocusReason);
@@ -323,6 +328,8 @@ void BoardItemListView::rebuildRows()
         }
         m_rows.removeIf([&kept](BoardItemRow* row) { return !kept.contains(row->item().id); });
         for (BoardItemRow* row : going) {
+            if (row == holder)
+                continue;
             row->hide();
             row->deleteLater();
         }
@@ -340,6 +347,12 @@ void BoardItemListView::rebuildRows()
         m_noMatch->setPalette(palette);
     }
     layoutRows();
+    if (holder) {
+        focusShownAt(shownPositionOf(*focusedId));
+        holder->hide();
+        holder->deleteLater();
+        return;
+    }
     if (parked) {
         // The row that took the place of the one that had it (the next one,
         // after a removal), else the search, else the first row.
