@@ -66,7 +66,10 @@ public:
 
     bool activate() override
     {
-        const QList<quint64> own = windows();
+        // A search that meets a window going away mid-way finds nothing:
+        // asked again, it finds Mousepad's.
+        QList<quint64> own;
+        waitUntil([&] { return !(own = windows()).isEmpty(); });
         if (own.isEmpty()) {
             std::fprintf(stderr, "set-up: Mousepad shows no window\n");
             return false;
