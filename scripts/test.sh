@@ -33,7 +33,7 @@ side_status=0
 wait "$side_pid" || side_status=$?
 if [ "$side_status" -ne 0 ]; then
   echo "Building the benchmarks or the fuzz targets failed:"
-  tail -60 "$side/bench.log" "$side/fuzz.log"
+  tail -n 60 "$side/bench.log" "$side/fuzz.log"
   exit "$side_status"
 fi
 if [ "$tests_status" -ne 0 ]; then

@@ -124,7 +124,9 @@ protected:
         // placed size has come back from the server; the clicks below aim
         // at that size.
         ASSERT_TRUE(waitUntil([&] { return m_picker->window()->frameGeometry().height() > 100; }, 60000))
-            << "the picker has its size";
+            << "the picker has its size; it has " << m_picker->window()->frameGeometry().width() << "x"
+            << m_picker->window()->frameGeometry().height() << ", visible " << m_picker->window()->isVisible()
+            << ", window id " << m_picker->window()->winId();
     }
 
     QString log()
