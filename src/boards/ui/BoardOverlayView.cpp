@@ -3,7 +3,10 @@
 #include "boards/BoardDragMode.h"
 #include "boards/BoardRowDrag.h"
 #include "boards/BoardSaveFlow.h"
+<<<<<<< HEAD
 #include "boards/panel/BoardAddButton.h"
+=======
+>>>>>>> parent of 2d7bb2d (Merge branch 'lists')
 #include "boards/panel/BoardCopyProgress.h"
 #include "boards/panel/BoardOpenDialog.h"
 #include "boards/panel/BoardDragRail.h"
