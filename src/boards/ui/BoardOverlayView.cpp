@@ -5,6 +5,7 @@
 #include "boards/BoardSaveFlow.h"
 <<<<<<< HEAD
 #include "boards/panel/BoardAddButton.h"
+#include "boards/panel/BoardAddProgress.h"
 =======
 >>>>>>> parent of 2d7bb2d (Merge branch 'lists')
 #include "boards/panel/BoardCopyProgress.h"
