@@ -13,6 +13,8 @@
 #include "boards/BoardStore.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/HighlightedTextEditor.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "boards/BoardAssetThumbnail.h"
 
 #include "support/OffscreenBenchMain.h"
 #include "support/QuietStore.h"
@@ -123,6 +125,78 @@ void BM_AddLargeFileToBoard(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AddLargeFileToBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The open board panel over a session of `items` text items.
+struct OpenBoard : bench::QuietStore {
+    explicit OpenBoard(int items)
+    {
+        session.setBoardStore(&library);
+        QList<BoardItem> list;
+        list.reserve(items);
+        for (int i = 0; i < items; ++i) {
+            BoardItem item;
+            item.type = BoardItemType::text;
+            item.content = QStringLiteral("Line %1 of the notes").arg(i);
+            item.label = item.content;
+            list.append(item);
+        }
+        session.setItems(list);
+        session.start();
+        BoardOverlayView::Services s;
+        s.session = &session;
+        s.library = &library;
+        s.store = &store;
+        s.defaults = &defaults;
+        s.thumbnails = &BoardAssetThumbnail::shared();
+        panel.resize(520, 700);
+        view = new BoardOverlayView(s, &panel);
+        view->resize(panel.size());
+        panel.show();
+        StallMeter settle;
+        settle.runUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
+    BoardStore library{dir.path() + QStringLiteral("/Boards")};
+    BoardSession session{&store};
+    QWidget panel;
+    BoardOverlayView* view = nullptr;
+};
+
+// "Add 542484 items": the lines of a 9 MB Markdown file added to the open
+// board at once, as Add Text's Add does.
+void BM_AddLinesToOpenBoard(benchmark::State& state)
+{
+    OpenBoard board(0);
+    QStringList lines;
+    for (int i = 0; i < state.range(0); ++i)
+        lines.append(QStringLiteral("Notes for the demo, point %1, with a link https://example.org/%1").arg(i));
+    for (auto _ : state) {
+        StallMeter meter;
+        board.session.addItems(lines);
+        report(state, meter.runUntil([&] { return board.session.items().size() == lines.size(); }));
+    }
+}
+BENCHMARK(BM_AddLinesToOpenBoard)->Arg(542484)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One item added to, then one removed from, an open board of n items.
+void BM_OneChangeOnOpenBoard(benchmark::State& state)
+{
+    OpenBoard board(int(state.range(0)));
+    const bool add = state.range(1) == 1;
+    for (auto _ : state) {
+        const qsizetype before = board.session.items().size();
+        StallMeter meter;
+        if (add)
+            board.session.addItems({QStringLiteral("one more line")});
+        else
+            board.session.remove(0);
+        report(state, meter.runUntil([&] { return board.session.items().size() != before; }));
+    }
+    state.SetLabel(QStringLiteral("%1 items, %2").arg(state.range(0)).arg(add ? "add" : "remove").toStdString());
+}
+BENCHMARK(BM_OneChangeOnOpenBoard)
+    ->ArgsProduct({{100, 3000, 100000}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -50,7 +50,7 @@ void BM_PrivacyTabOpens(benchmark::State& state)
     state.counters["stall_ms"] = result.longestMs;
     state.SetLabel(QStringLiteral("%1 excluded; held by %2").arg(state.range(0)).arg(result.step).toStdString());
 }
-BENCHMARK(BM_PrivacyTabOpens)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrivacyTabOpens)->Arg(10)->Arg(100)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Scrolling to the end of the tab ten times: each brings the next rows.
 void BM_PrivacyTabScrolls(benchmark::State& state)
@@ -86,6 +86,46 @@ void BM_PrivacyTabScrolls(benchmark::State& state)
     state.counters["stall_ms"] = result.longestMs;
 }
 BENCHMARK(BM_PrivacyTabScrolls)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One application added to, or removed from, the list of n, with the
+// list scrolled to its end (as a user who went there to add one).
+void BM_PrivacyTabOneChange(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    SettingsServices services;
+    services.store = &f.store;
+    const bool add = state.range(1) == 1;
+    bench::StallMeter::Result result;
+    for (auto _ : state) {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(720, 640);
+        auto* tab = new PrivacyTab(services);
+        area.setWidget(tab);
+        area.show();
+        // Scrolled to the end of the list.
+        area.grab();
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        bench::StallMeter settle;
+        settle.runUntil([] { return false; }, std::chrono::milliseconds(200));
+        area.grab();
+        bench::StallMeter meter;
+        result = meter.runOnce([&] {
+            if (add)
+                tab->addExcludedApp(QStringLiteral("org.example.added"));
+            else
+                tab->removeExcludedApp(QStringLiteral("org.example.tool0"));
+            area.grab();
+        });
+        state.counters["rows"] = tab->customRows()->madeRows();
+    }
+    state.counters["stall_ms"] = result.longestMs;
+    state.SetLabel(QStringLiteral("%1 excluded, %2").arg(state.range(0)).arg(add ? "add" : "remove").toStdString());
+}
+BENCHMARK(BM_PrivacyTabOneChange)
+    ->ArgsProduct({{100, 3000, 100000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

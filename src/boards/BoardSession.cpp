@@ -94,12 +94,19 @@ void BoardSession::setItems(const QList<BoardItem>& items) { setItemsAndNotify(i
 void BoardSession::setItemsAndNotify(QList<BoardItem> items)
 {
     m_items = std::move(items);
-    {
-        // Shared, not copied: the hotkeys read the same list.
-        std::lock_guard lock(m_lock);
-        m_hotkeyItems = m_items;
-    }
+    publishHotkeyItems();
     Q_EMIT itemsChanged();
+}
+
+void BoardSession::publishHotkeyItems()
+{
+    // The items the keys reach, copied: a list shared with the keyboard
+    // thread would be copied whole on the next change instead, which a
+    // bulk add makes once per step.
+    QList<BoardItem> reachable = m_items.first(std::min(m_items.size(), qsizetype(hotkeyReach)));
+    std::lock_guard lock(m_lock);
+    m_hotkeyItems = std::move(reachable);
+    m_hotkeyCount = int(m_items.size());
 }
 
 void BoardSession::setLastPastedIndex(std::optional<int> index)
@@ -218,12 +225,16 @@ void BoardSession::discardChanges()
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_DISCARD"), {{QStringLiteral("count"), number(saved->items.size())}});
 }
 
-std::optional<BoardSession::HotkeyPaste> BoardSession::takeForHotkey(int index)
+std::optional<BoardSession::HotkeyPaste> BoardSession::takeForHotkey(int index) { return take(index, nullptr); }
+
+std::optional<BoardSession::HotkeyPaste> BoardSession::take(int index, const QList<BoardItem>* items)
 {
     HotkeyPaste paste;
     {
         std::lock_guard lock(m_lock);
-        if (index < 0 || index >= m_hotkeyItems.size())
+        const QList<BoardItem>& source = items ? *items : m_hotkeyItems;
+        const int count = items ? int(items->size()) : m_hotkeyCount;
+        if (index < 0 || index >= source.size())
             return std::nullopt;
         // Measured on the monotonic clock: a wall clock set back would hold
         // the item back until it caught up again.
@@ -235,9 +246,9 @@ std::optional<BoardSession::HotkeyPaste> BoardSession::takeForHotkey(int index)
         }
         m_lastPasteStartedMs = now;
         m_lastPasteStartedIndex = index;
-        paste.item = m_hotkeyItems.at(index);
+        paste.item = source.at(index);
         paste.index = index;
-        paste.count = int(m_hotkeyItems.size());
+        paste.count = count;
         paste.assetFolder = m_hotkeyAssetFolder;
     }
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_PASTE"),
@@ -277,7 +288,8 @@ void BoardSession::hotkeyPasteEnded(int index, bool pasted)
 
 bool BoardSession::paste(int index)
 {
-    const std::optional<HotkeyPaste> taken = takeForHotkey(index);
+    // A row reaches any item, not only those the keys reach.
+    const std::optional<HotkeyPaste> taken = take(index, &m_items);
     if (!taken)
         return false;
     if (m_paster)
@@ -318,16 +330,65 @@ std::optional<QString> BoardSession::assetPath(const BoardItem& item) const
 
 void BoardSession::addItems(const QStringList& contents)
 {
-    QList<BoardItem> items = m_items;
-    for (const QString& content : contents) {
-        const QString trimmed = content.trimmed();
-        if (!trimmed.isEmpty())
-            items.append(makeTextItem(trimmed));
+    if (contents.isEmpty())
+        return;
+    if (m_bulkAdd) {
+        // After those still coming.
+        m_bulkAdd->contents.append(contents);
+        Q_EMIT bulkAddProgress(m_bulkAdd->next, m_bulkAdd->contents.size());
+        return;
     }
-    setItemsAndNotify(items);
+    m_bulkAdd = BulkAdd{contents, 0, 0, m_epoch};
+    if (contents.size() <= bulkAddStep) {
+        addNextItems();
+        return;
+    }
+    Q_EMIT bulkAddProgress(0, contents.size());
+    QTimer::singleShot(0, this, &BoardSession::addNextItems);
+}
+
+void BoardSession::addNextItems()
+{
+    if (!m_bulkAdd)
+        return;
+    BulkAdd& add = *m_bulkAdd;
+    if (add.epoch != m_epoch) {
+        // Another board came meanwhile: the rest belonged to the one before.
+        DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_BULK_STOPPED"),
+                                       {{QStringLiteral("added"), number(add.added)},
+                                        {QStringLiteral("left"), number(add.contents.size() - add.next)}});
+        m_bulkAdd.reset();
+        Q_EMIT bulkAddProgress(0, 0);
+        return;
+    }
+    const qsizetype end = std::min(add.next + bulkAddStep, add.contents.size());
+    QList<BoardItem> items = std::move(m_items);
+    for (; add.next < end; ++add.next) {
+        const QString trimmed = add.contents.at(add.next).trimmed();
+        if (!trimmed.isEmpty()) {
+            items.append(makeTextItem(trimmed));
+            ++add.added;
+        }
+    }
+    const qsizetype total = add.contents.size();
+    const bool last = add.next >= total;
+    if (last) {
+        // Over before it is told: whoever hears of the last items sees the
+        // add done.
+        m_bulkAdd.reset();
+    }
+    setItemsAndNotify(std::move(items));
     setHasUnsavedChanges(true);
-    DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_BULK"), {{QStringLiteral("added"), number(contents.size())},
+    if (!last) {
+        Q_EMIT bulkAddProgress(m_bulkAdd->next, total);
+        // The next step after what waits meanwhile: a paint, a key.
+        QTimer::singleShot(0, this, &BoardSession::addNextItems);
+        return;
+    }
+    DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_BULK"), {{QStringLiteral("added"), number(total)},
                                                                        {QStringLiteral("total"), number(m_items.size())}});
+    if (total > bulkAddStep)
+        Q_EMIT bulkAddProgress(total, total);
 }
 
 void BoardSession::replace(int index, const QStringList& contents)

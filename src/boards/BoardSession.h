@@ -135,8 +135,16 @@ public:
 
     // --- Editing ------------------------------------------------------------
 
-    // One text item per non-blank string, trimmed.
+    // One text item per non-blank string, trimmed, at the end. A long list
+    // goes on in steps of bulkAddStep strings, each in an event-loop turn
+    // of its own, so that the program answers (and the board keys paste)
+    // meanwhile; bulkAddProgress tells how far it is. A list given while
+    // another is being added follows it.
     void addItems(const QStringList& contents);
+    static constexpr int bulkAddStep = 2000;
+    bool isAddingItems() const { return m_bulkAdd.has_value(); }
+    // The board keys (1-9, 0, A-Z) reach the first 36 items.
+    static constexpr int hotkeyReach = 36;
     // One or more text items in place of one item.
     void replace(int index, const QStringList& contents);
     // Rewrites an item as a text item, keeping its id and user label.
@@ -223,6 +231,10 @@ Q_SIGNALS:
     void hasUnsavedChangesChanged(bool changed);
     // requestFocusItem() was called.
     void focusItemRequested(const QUuid& itemId);
+    // A long addItems() has taken `done` of `total` strings; done == total
+    // once it is over, and both are 0 when it stopped (another board was
+    // opened meanwhile).
+    void bulkAddProgress(qsizetype done, qsizetype total);
     // A file could not be put on the board; `notice` tells the user.
     void assetNotAdded(const QString& notice);
 
@@ -230,6 +242,10 @@ private:
     ClipboardManager& store() const;
     BoardStore& library() const;
     void setItemsAndNotify(QList<BoardItem> items);
+    void publishHotkeyItems();
+    // Takes item `index` of `items` (the keys' copy when none).
+    std::optional<HotkeyPaste> take(int index, const QList<BoardItem>* items);
+    void addNextItems();
     void setWorkingBoardId(const QUuid& id);
     void setLoadedBoard(const std::optional<QUuid>& id, const std::optional<QString>& name);
     void deleteRemovedAssets(const QList<BoardItem>& removed);
@@ -256,11 +272,19 @@ private:
     quint64 m_epoch = 0;
     bool m_hasUnsavedChanges = false;
     std::optional<QUuid> m_pendingFocusItem;
+    struct BulkAdd {
+        QStringList contents;
+        qsizetype next = 0;
+        qsizetype added = 0;
+        quint64 epoch = 0;
+    };
+    std::optional<BulkAdd> m_bulkAdd;
     // Guards the active flag, the hotkeys' copy of the items and the
     // debounce, read on the keyboard thread.
     mutable std::mutex m_lock;
     bool m_isActive = false;
-    QList<BoardItem> m_hotkeyItems;
+    QList<BoardItem> m_hotkeyItems; // the first hotkeyReach items
+    int m_hotkeyCount = 0;          // of all there are
     QString m_hotkeyAssetFolder;
     std::optional<int> m_lastPasteStartedIndex;
     std::optional<qint64> m_lastPasteStartedMs; // on the clock's monotonic time

@@ -11,7 +11,9 @@
 #include "ui/PlainTextContent.h"
 #include "ui/CutLinesTextEdit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -78,6 +80,7 @@ public:
         setToolTip(QStringLiteral("Drag to reorder"));
         setAccessibleName(QStringLiteral("Drag to reorder"));
     }
+    void setIndex(int index) { m_index = index; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { m_pressAt = event->position().toPoint(); }
@@ -173,18 +176,57 @@ SnippetListView::SnippetListView(QWidget* parent) : QWidget(parent), m_layout(ne
 
 void SnippetListView::setSnippets(const QList<PinnedSnippet>& snippets, const std::optional<QUuid>& highlighted)
 {
-    // Later: the rebuild may run inside a click of one of these rows.
-    for (QWidget* row : std::as_const(m_rows)) {
+    // A row stays while its snippet reads as it did, wherever it moved: a
+    // change costs the rows of the snippets it changed.
+    QHash<QUuid, std::pair<QWidget*, PinnedSnippet>> built;
+    for (int i = 0; i < m_rows.size(); ++i)
+        built.insert(m_shown.at(i).id, {m_rows.at(i), m_shown.at(i)});
+    QList<QWidget*> rows;
+    bool madeAny = false;
+    for (int i = 0; i < snippets.size(); ++i) {
+        const PinnedSnippet& snippet = snippets.at(i);
+        const bool isHighlighted = highlighted == snippet.id;
+        const auto old = built.find(snippet.id);
+        if (old != built.end() && old->second.title == snippet.title && old->second.content == snippet.content) {
+            QWidget* row = old->first;
+            built.erase(old);
+            static_cast<RoundedPanel*>(row)->setFill(isHighlighted ? &Theme::glassRowSelected : &Theme::glassBadgeFill);
+            for (QObject* child : row->children())
+                if (auto* handle = dynamic_cast<DragHandle*>(child))
+                    handle->setIndex(i);
+            rows.append(row);
+            continue;
+        }
+        rows.append(snippetRow(snippet, i, isHighlighted, this));
+        madeAny = true;
+    }
+    // Later: the change may run inside a click of one of the rows that go.
+    for (const auto& [row, snippet] : std::as_const(built)) {
         m_layout->removeWidget(row);
         row->hide();
         row->deleteLater();
     }
-    m_rows.clear();
-    for (int i = 0; i < snippets.size(); ++i) {
-        QWidget* row = snippetRow(snippets[i], i, highlighted == snippets[i].id, this);
-        m_rows.append(row);
+    for (QWidget* row : std::as_const(rows))
+        m_layout->removeWidget(row);
+    for (QWidget* row : std::as_const(rows)) {
         m_layout->addWidget(row);
+        row->show();
     }
+    if (madeAny && rows.size() > 1) {
+        // Rows kept were made before the new ones: the Tab order goes
+        // through the rows as they show.
+        QWidget* previous = nullptr;
+        for (QWidget* row : std::as_const(rows))
+            for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
+                if (!(button->focusPolicy() & Qt::TabFocus))
+                    continue;
+                if (previous)
+                    QWidget::setTabOrder(previous, button);
+                previous = button;
+            }
+    }
+    m_rows = rows;
+    m_shown = snippets;
 }
 
 int SnippetListView::rowCount() const { return int(m_rows.size()); }

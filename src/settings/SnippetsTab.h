@@ -107,6 +107,7 @@ protected:
 private:
     QVBoxLayout* m_layout;
     QList<QWidget*> m_rows;
+    QList<PinnedSnippet> m_shown; // the snippets the rows show, in order
     int m_dropIndicator = -1;
 };
 

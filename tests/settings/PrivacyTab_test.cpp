@@ -378,9 +378,9 @@ TEST_F(PrivacyTabTest, TheChooserListsInstalledApplicationsAndFiltersThem)
 namespace {
 
 // A settings file written by another tool may list a great many excluded
-// applications: the tab shows them a page at a time as they scroll into
-// view, in their stored order, and removing one keeps the place.
-TEST_F(PrivacyTabTest, AVeryLongListIsShownAPageAtATimeAsItComesIntoView)
+// applications: the tab makes rows only for those in and near view, in
+// their stored order, and removing one keeps the place.
+TEST_F(PrivacyTabTest, AVeryLongListMakesRowsOnlyNearTheView)
 {
     StoreSettings settings = store->settings();
     for (int i = 0; i < 100000; ++i)
@@ -389,38 +389,55 @@ TEST_F(PrivacyTabTest, AVeryLongListIsShownAPageAtATimeAsItComesIntoView)
 
     PrivacyTab& t = tab();
     ExcludedAppRows* rows = t.customRows();
-    ASSERT_EQ(rows->madeRows(), ExcludedAppRows::pageSize);
     EXPECT_FALSE(t.customListHint()->isVisible());
+    const auto expectConsecutiveFrom = [&](int first) {
+        const QList<std::pair<int, QWidget*>> made = rows->rowsInOrder();
+        ASSERT_FALSE(made.isEmpty());
+        EXPECT_EQ(made.first().first, first);
+        for (qsizetype k = 0; k < made.size(); ++k) {
+            EXPECT_EQ(made.at(k).first, first + k);
+            EXPECT_EQ(made.at(k).second->y(), (first + k) * rows->rowPitch());
+        }
+    };
+    ASSERT_TRUE(waitUntil([&] { return rows->madeRows() > 0; }));
+    expectConsecutiveFrom(0);
+    EXPECT_LT(rows->madeRows(), 200) << "a few screens of rows, not the list";
+    EXPECT_GE(rows->height(), 99999 * rows->rowPitch()) << "as tall as every row";
 
-    // Scrolled to the end of what is made, the next page comes.
+    // Scrolled to the end: the last entries' rows, and no first ones.
     QScrollArea* scroll = nullptr;
     for (QWidget* w = &t; w && !scroll; w = w->parentWidget())
         scroll = qobject_cast<QScrollArea*>(w);
     ASSERT_TRUE(scroll);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    ASSERT_TRUE(waitUntil([&] { return rows->madeRows() == 2 * ExcludedAppRows::pageSize; }));
-    const QString lastMade = QStringLiteral("tool-%1").arg(2 * ExcludedAppRows::pageSize - 1);
-    QAbstractButton* last = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QAbstractButton* b : rows->findChildren<QAbstractButton*>())
-            if (b->accessibleName() == QStringLiteral("Remove ") + lastMade && b->isVisible())
-                last = b;
-        return last != nullptr;
-    })) << "the rows come in the stored order";
+    ASSERT_TRUE(waitUntil([&] { return rows->rowsInOrder().last().first == 99999; }));
+    EXPECT_LT(rows->madeRows(), 200);
+    const int first = rows->rowsInOrder().first().first;
+    expectConsecutiveFrom(first);
+    QAbstractButton* last = rows->rowsInOrder().last().second->findChild<QAbstractButton*>();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->accessibleName(), QStringLiteral("Remove tool-99999"));
 
-    // Removing one row keeps as many rows made, and every other entry.
-    click(last);
+    // Removing one row keeps the place and every other entry.
+    const auto [removedAt, someRow] = rows->rowsInOrder().at(rows->madeRows() / 2);
+    QAbstractButton* some = someRow->findChild<QAbstractButton*>();
+    const QString gone = some->accessibleName().mid(7);
+    click(some);
     nextTurn();
     EXPECT_EQ(store->settings().customExcludedBundleIDs.size(), 99999);
-    EXPECT_FALSE(store->settings().customExcludedBundleIDs.contains(lastMade));
-    EXPECT_GE(rows->madeRows(), 2 * ExcludedAppRows::pageSize) << "the place scrolled to is kept";
+    EXPECT_FALSE(store->settings().customExcludedBundleIDs.contains(gone));
+    ASSERT_TRUE(waitUntil([&] { return rows->rowsInOrder().last().first == 99998; }));
+    const QList<std::pair<int, QWidget*>> after = rows->rowsInOrder();
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const auto& made) { return made.first == removedAt; }))
+        << "the place scrolled to is kept";
+    expectConsecutiveFrom(after.first().first);
 
     // A short list is shown whole at once.
     settings = store->settings();
     settings.customExcludedBundleIDs = {QStringLiteral("gimp"), QStringLiteral("xterm")};
     store->setSettings(settings);
-    nextTurn();
-    EXPECT_EQ(rows->madeRows(), 2);
+    ASSERT_TRUE(waitUntil([&] { return rows->madeRows() == 2; }));
+    expectConsecutiveFrom(0);
 }
 
 } // namespace

@@ -178,14 +178,12 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
 
     // The key column keeps its width on rows without a key, so every row's
     // content starts at the same place.
-    auto* keyColumn = new QWidget(this);
-    keyColumn->setFixedWidth(BoardKeyBadge::widestWidth());
-    keyColumn->setAttribute(Qt::WA_TransparentForMouseEvents, !hotkeyKey());
-    auto* keyLayout = new QHBoxLayout(keyColumn);
+    m_keyColumn = new QWidget(this);
+    m_keyColumn->setFixedWidth(BoardKeyBadge::widestWidth());
+    auto* keyLayout = new QHBoxLayout(m_keyColumn);
     keyLayout->setContentsMargins(0, 0, 0, 0);
-    if (const auto key = hotkeyKey())
-        keyLayout->addWidget(new BoardKeyBadge(*key, keyColumn), 0, Qt::AlignCenter);
-    layout->addWidget(keyColumn, 0, Qt::AlignVCenter);
+    showKey();
+    layout->addWidget(m_keyColumn, 0, Qt::AlignVCenter);
 
     auto* column = new QWidget(this);
     auto* columnLayout = new QVBoxLayout(column);
@@ -240,6 +238,33 @@ BoardItemRow::BoardItemRow(const BoardItem& item, int index, Services services, 
 }
 
 BoardItemRow::~BoardItemRow() = default;
+
+void BoardItemRow::setIndex(int index)
+{
+    if (index == m_index)
+        return;
+    const std::optional<QChar> before = hotkeyKey();
+    m_index = index;
+    if (hotkeyKey() != before)
+        showKey();
+}
+
+void BoardItemRow::showKey()
+{
+    auto* badge = m_keyColumn->findChild<BoardKeyBadge*>(QString(), Qt::FindDirectChildrenOnly);
+    const std::optional<QChar> key = hotkeyKey();
+    if (badge && (!key || badge->key() != *key)) {
+        delete badge;
+        badge = nullptr;
+    }
+    if (key && !badge) {
+        badge = new BoardKeyBadge(*key, m_keyColumn);
+        m_keyColumn->layout()->addWidget(badge);
+        m_keyColumn->layout()->setAlignment(badge, Qt::AlignCenter);
+        badge->show();
+    }
+    m_keyColumn->setAttribute(Qt::WA_TransparentForMouseEvents, !key);
+}
 
 BoardSession& BoardItemRow::session() const
 {

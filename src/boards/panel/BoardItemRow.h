@@ -61,6 +61,9 @@ public:
 
     const BoardItem& item() const { return m_item; }
     int index() const { return m_index; }
+    // The item stands at `index` now (rows before it came or went), with
+    // the key of that place.
+    void setIndex(int index);
 
     // --- State the list hands down ----------------------------------------
     void setSelected(bool selected);
@@ -144,6 +147,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The badge of the key that pastes the item where it stands now.
+    void showKey();
     BoardSession& session() const;
     QWidget* buildContent();
     QWidget* buildAssetContent();
@@ -163,6 +168,8 @@ private:
 
     BoardItem m_item;
     int m_index;
+    QWidget* m_keyColumn = nullptr; // holds the key's badge, if any
+
     Services m_services;
     QSet<QUuid> m_selectedIDs;
     std::optional<int> m_lastPastedIndex;

@@ -123,7 +123,13 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     column->addStretch(1);
     setWidget(m_content);
 
-    connect(&m_state, &BoardPanelState::boardChanged, this, &BoardItemListView::rebuildRows);
+    // The rows follow the items alone: the panel's other news (the board
+    // saved, the keys turned on) would walk the whole board for nothing.
+    // The selection is pruned before (the panel state hears first).
+    connect(&m_state.session(), &BoardSession::itemsChanged, this, &BoardItemListView::followBoard);
+    m_followLater.setSingleShot(true);
+    m_followLater.setInterval(250);
+    connect(&m_followLater, &QTimer::timeout, this, &BoardItemListView::rebuildRows);
     connect(&m_state, &BoardPanelState::searchChanged, this, &BoardItemListView::rebuildRows);
     connect(&m_state, &BoardPanelState::selectionChanged, this, &BoardItemListView::updateRows);
     connect(&m_state.session(), &BoardSession::lastPastedIndexChanged, this, &BoardItemListView::updateRows);
@@ -153,8 +159,7 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
 void BoardItemListView::setPreviewHandler(std::function<void(const BoardItem&)> showPreview)
 {
     m_showPreview = std::move(showPreview);
-    m_builtItems.clear();
-    m_builtItems.append(BoardItem()); // made again with the handler
+    m_remakeAll = true; // made again with the handler
     rebuildRows();
 }
 
@@ -259,12 +264,26 @@ void BoardItemListView::refreshChrome()
 void BoardItemListView::rebuildRows()
 {
     const int scroll = verticalScrollBar()->value();
-    // Rows are made again only when the board's items changed; a search
-    // only changes which items have a place.
-    const bool rowsGo = m_state.session().items() != m_builtItems;
     const QList<IndexedBoardItem> shown = m_state.filteredItems();
-    const auto stillShown = [&shown](const QUuid& id) {
-        return std::any_of(shown.begin(), shown.end(), [&id](const IndexedBoardItem& entry) { return entry.item.id == id; });
+    // A row stays while its item is shown as it was, wherever it moved: a
+    // change costs the rows of the items it changed. Those go and are made
+    // anew.
+    QSet<QUuid> kept;
+    QHash<QUuid, int> newIndex;
+    if (!m_remakeAll) {
+        for (const IndexedBoardItem& entry : shown) {
+            BoardItemRow* row = m_rowById.value(entry.item.id);
+            if (!row || row->item() != entry.item)
+                continue;
+            kept.insert(entry.item.id);
+            newIndex.insert(entry.item.id, entry.index);
+        }
+    }
+    m_remakeAll = false;
+    const bool rowsGo = kept.size() != m_rowById.size();
+    const auto stillShown = [&kept, &shown](const QUuid& id) {
+        return kept.contains(id)
+               || std::any_of(shown.begin(), shown.end(), [&id](const IndexedBoardItem& entry) { return entry.item.id == id; });
     };
 
     // Where the keyboard is in the list before the change.
@@ -282,11 +301,12 @@ void BoardItemListView::rebuildRows()
     // would pass it on down the focus chain as it hides, and the list would
     // scroll to the next row in the middle of being rebuilt. The list holds
     // the keyboard meanwhile and hands it on once the rows are in place.
-    // A row whose item stays shown (moved by Alt+Up, say) keeps the
-    // keyboard until the item's new row takes it: a screen reader hears
+    // A row whose item stays shown but is made anew (edited, say) keeps
+    // the keyboard until the item's new row takes it: a screen reader hears
     // one move, to the same item, not the list and a neighbour on the way.
-    BoardItemRow* holder = focusedRow && rowsGo && stillShown(*focusedId) ? focusedRow : nullptr;
-    const bool parked = (focusedRow && !holder && (rowsGo || !stillShown(*focusedId)))
+    BoardItemRow* holder =
+        focusedRow && !kept.contains(*focusedId) && stillShown(*focusedId) ? focusedRow : nullptr;
+    const bool parked = (focusedRow && !holder && !kept.contains(*focusedId))
                         || (searchHadKeyboard && m_searchBar->isVisible() && !m_state.shouldShowItemSearch());
     if (parked)
         setFocus(Qt::OtherFocusReason);
@@ -295,11 +315,18 @@ void BoardItemListView::rebuildRows()
     if (rowsGo) {
         // Out of the list before they go, so nothing that runs meanwhile
         // finds them.
-        const QHash<QUuid, BoardItemRow*> going = std::exchange(m_rowById, {});
-        m_rows.clear();
-        m_heights.clear();
-        m_expanded.clear();
-        m_builtItems = m_state.session().items();
+        QList<BoardItemRow*> going;
+        for (auto it = m_rowById.begin(); it != m_rowById.end();) {
+            if (kept.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            going.append(it.value());
+            m_heights.remove(it.key());
+            m_expanded.remove(it.key());
+            it = m_rowById.erase(it);
+        }
+        m_rows.removeIf([&kept](BoardItemRow* row) { return !kept.contains(row->item().id); });
         for (BoardItemRow* row : going) {
             if (row == holder)
                 continue;
@@ -307,6 +334,8 @@ void BoardItemListView::rebuildRows()
             row->deleteLater();
         }
     }
+    for (BoardItemRow* row : std::as_const(m_rowById))
+        row->setIndex(newIndex.value(row->item().id, row->index()));
 
     m_shown = shown;
     const bool noMatch = m_shown.isEmpty() && !m_state.itemSearchText().isEmpty();
@@ -339,6 +368,25 @@ void BoardItemListView::rebuildRows()
         }
     }
     QTimer::singleShot(0, this, [this, scroll] { verticalScrollBar()->setValue(scroll); });
+}
+
+void BoardItemListView::followBoard()
+{
+    // While a long list comes in step by step, the list follows a few
+    // times a second rather than at every step: each follow-up walks the
+    // whole board. Only while every row still stands for the item at its
+    // place, so that a row never acts on an item that moved.
+    const QList<BoardItem>& items = m_state.session().items();
+    const bool rowsHold = std::all_of(m_rowById.begin(), m_rowById.end(), [&items](BoardItemRow* row) {
+        return row->index() < items.size() && items.at(row->index()) == row->item();
+    });
+    if (m_state.session().isAddingItems() && rowsHold) {
+        if (!m_followLater.isActive())
+            m_followLater.start();
+        return;
+    }
+    m_followLater.stop();
+    rebuildRows();
 }
 
 QWidget* BoardItemListView::keyboardEntry() const
@@ -441,7 +489,7 @@ BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
     connect(row, &BoardItemRow::editRequested, this, [this, id] { Q_EMIT editRequested(id); });
     connect(row, &BoardItemRow::dragStarted, this, &BoardItemListView::dragStarted);
     connect(row, &BoardItemRow::inlineEditCommitted, this,
-            [this, index](const QString& text) { m_state.session().update(index, text); });
+            [this, row](const QString& text) { m_state.session().update(row->index(), text); });
     connect(row, &BoardItemRow::moveRequested, this, [this, id](int step) { moveShownItem(id, step); });
     connect(row, &BoardItemRow::labelEditorRequested, this, [](const QUuid& itemId, const QString& existing) {
         Q_EMIT AppNotifications::shared().boardShowLabelEditor(itemId, existing);

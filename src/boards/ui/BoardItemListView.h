@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -81,6 +82,9 @@ protected:
 
 private:
     void rebuildRows();
+    // The board changed: the rows follow, now or (while a long list comes
+    // in) a moment later.
+    void followBoard();
     // Makes the rows in reach, lets go of the others and places them all.
     void layoutRows();
     void layoutRowsOnce();
@@ -114,7 +118,6 @@ private:
     PanelSymbolButton* m_clearSearch = nullptr;
     BoardRowsBox* m_rowsBox;
     QLabel* m_noMatch;
-    QList<BoardItem> m_builtItems;      // the items the rows were made for
     QList<IndexedBoardItem> m_shown;    // those the search shows
     QList<BoardItemRow*> m_rows;        // the rows there are, in order
     QHash<QUuid, BoardItemRow*> m_rowById;
@@ -123,6 +126,8 @@ private:
     int m_estimate = 0;
     QSet<QUuid> m_expanded;             // kept while their rows are away
     QUuid m_tabStop;
+    QTimer m_followLater;
+    bool m_remakeAll = false; // every row goes at the next rebuild
     bool m_laying = false;
     bool m_inViewOnly = true; // until the first frame is painted
     bool m_layoutAgain = false;

@@ -3,11 +3,8 @@
 #include "boards/BoardDragMode.h"
 #include "boards/BoardRowDrag.h"
 #include "boards/BoardSaveFlow.h"
-<<<<<<< HEAD
 #include "boards/panel/BoardAddButton.h"
 #include "boards/panel/BoardAddProgress.h"
-=======
->>>>>>> parent of 2d7bb2d (Merge branch 'lists')
 #include "boards/panel/BoardCopyProgress.h"
 #include "boards/panel/BoardOpenDialog.h"
 #include "boards/panel/BoardDragRail.h"
@@ -143,6 +140,9 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
         m_copyProgress = new BoardCopyProgress(services.library->copier(), this);
         column->addWidget(m_copyProgress);
     }
+    // A long list of texts coming in, in steps.
+    m_addProgress = new BoardAddProgress(m_state.session(), this);
+    column->addWidget(m_addProgress);
 
     m_bar = new MultiSelectBar(m_state, this);
     column->addWidget(m_bar);

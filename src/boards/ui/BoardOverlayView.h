@@ -30,6 +30,7 @@ class BoardStore;
 class ClipboardManager;
 class MoveOrCopyChoiceDialog;
 class MultiSelectBar;
+class BoardAddProgress;
 class BoardCopyProgress;
 class UserDefaults;
 class WindowResizeHandle;
@@ -90,6 +91,7 @@ public:
     QList<WindowResizeHandle*> resizeHandles() const { return m_handles; }
     // The copies of large files under way; none without a library.
     BoardCopyProgress* copyProgress() const { return m_copyProgress; }
+    BoardAddProgress* addProgress() const { return m_addProgress; }
 
     // The user's close: at once when nothing would be lost, else after a
     // confirmation.
@@ -134,6 +136,7 @@ private:
     BoardEmptyState* m_empty;
     MultiSelectBar* m_bar;
     BoardCopyProgress* m_copyProgress = nullptr;
+    BoardAddProgress* m_addProgress = nullptr;
     QWidget* m_dropHighlight;
     std::unique_ptr<BoardStoreSaveLibrary> m_saveLibrary;
     BoardSaveFlow* m_saveFlow = nullptr;

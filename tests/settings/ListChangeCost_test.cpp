@@ -1,0 +1,149 @@
+// A change to a long list in Settings (the excluded applications, the
+// snippets) costs the rows of the entries it changed: every other row
+// stays, however long the list, and the rows still show the list in order.
+#include "SettingsFixture.h"
+#include "settings/ExcludedAppRows.h"
+#include "settings/ExcludedApps.h"
+
+#include <QChildEvent>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// Counts the widgets made inside `watched` (a list's rows).
+class WidgetsMade : public QObject {
+public:
+    explicit WidgetsMade(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            ++count;
+        return false;
+    }
+};
+
+class ListChangeCost : public SettingsFixture {
+protected:
+    // One list of the window: filled with `count` entries, changed, and
+    // read back as the names its rows show, in order.
+    struct List {
+        const char* name;
+        std::function<QWidget*(int count)> fill;
+        std::function<void(bool add)> change;
+        // The rows' names, top to bottom, and the names the stored list
+        // gives the same rows.
+        std::function<std::pair<QStringList, QStringList>()> shownAndStored;
+    };
+
+    static QStringList namesOfRows(QWidget* rows, const std::function<QString(QWidget*)>& nameOf)
+    {
+        QStringList out;
+        for (int i = 0; i < rows->layout()->count(); ++i)
+            if (QWidget* row = rows->layout()->itemAt(i)->widget())
+                out << nameOf(row);
+        return out;
+    }
+    static QString firstButtonName(QWidget* row)
+    {
+        QAbstractButton* button = row->findChild<QAbstractButton*>();
+        return button ? button->accessibleName() : QString();
+    }
+};
+
+TEST_F(ListChangeCost, OneChangeToALongListMakesAtMostOneRow)
+{
+    const List exclusions{
+        "excluded applications",
+        [this](int count) -> QWidget* {
+            StoreSettings settings = store->settings();
+            settings.customExcludedBundleIDs.clear();
+            for (int i = 0; i < count; ++i)
+                settings.customExcludedBundleIDs.append(QStringLiteral("tool-%1").arg(i));
+            store->setSettings(settings);
+            ExcludedAppRows* rows = showWindow(SettingsTab::privacy).privacyTab()->customRows();
+            // Scrolled to the end, as a user who went there to add one.
+            QScrollArea* area = nullptr;
+            for (QWidget* w = rows; w && !area; w = w->parentWidget())
+                area = qobject_cast<QScrollArea*>(w);
+            if (area) {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                waitUntil([&] { return rows->rowsInOrder().last().first == count - 1; });
+            }
+            return rows;
+        },
+        [this](bool add) {
+            PrivacyTab* tab = window->privacyTab();
+            if (add)
+                tab->addExcludedApp(QStringLiteral("org.example.Added"));
+            else
+                tab->removeExcludedApp(store->settings().customExcludedBundleIDs.first());
+        },
+        [this]() {
+            ExcludedAppRows* rows = window->privacyTab()->customRows();
+            QStringList shown;
+            QStringList stored;
+            for (const auto& [position, row] : rows->rowsInOrder()) {
+                shown << firstButtonName(row);
+                stored << QStringLiteral("Remove ")
+                              + ExcludedApps::displayName(store->settings().customExcludedBundleIDs.at(position),
+                                                          &applications);
+                if (row->y() != position * rows->rowPitch())
+                    shown << QStringLiteral("misplaced");
+            }
+            return std::make_pair(shown, stored);
+        }};
+    const List snippets{
+        "snippets",
+        [this](int count) -> QWidget* {
+            QList<PinnedSnippet> list;
+            for (int i = 0; i < count; ++i) {
+                PinnedSnippet snippet;
+                snippet.id = QUuid::createUuid();
+                snippet.title = QStringLiteral("Snippet %1").arg(i);
+                snippet.content = QStringLiteral("text %1").arg(i);
+                snippet.createdAt = QDateTime::currentDateTimeUtc();
+                snippet.sortOrder = i;
+                list << snippet;
+            }
+            store->setPinnedItems(list);
+            return showWindow(SettingsTab::snippets).snippetsTab()->list();
+        },
+        [this](bool add) {
+            if (add)
+                store->addSnippet(QStringLiteral("Added"), QStringLiteral("new text"), std::nullopt);
+            else
+                store->removeSnippet(store->pinnedItems().first().id);
+        },
+        [this]() {
+            QStringList stored;
+            for (const PinnedSnippet& snippet : store->pinnedItems())
+                stored << QStringLiteral("Edit ") + snippet.title;
+            return std::make_pair(namesOfRows(window->snippetsTab()->list(), firstButtonName), stored);
+        }};
+
+    for (const List& list : {exclusions, snippets}) {
+        for (const int count : {100, 1000, 3000}) {
+            QWidget* rows = list.fill(count);
+            for (const bool add : {true, false}) {
+                SCOPED_TRACE(std::string(list.name) + ", " + std::to_string(count) + (add ? ", add" : ", remove"));
+                WidgetsMade made(rows);
+                list.change(add);
+                nextTurn();
+                EXPECT_LE(made.count, 1) << "rows made again";
+                const auto [shown, stored] = list.shownAndStored();
+                EXPECT_EQ(shown, stored);
+            }
+            window->hide();
+        }
+    }
+}
+
+} // namespace
