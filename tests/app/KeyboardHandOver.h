@@ -243,6 +243,11 @@ inline void chooseInFileDialog(const QString& path)
     ASSERT_TRUE(dialog);
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(name);
+    // The name field's completion list shows up when the folder has been
+    // read, at a moment of its own; a Return that meets it picks the entry
+    // instead of closing the dialog. Those cases are about the keyboard,
+    // not completion, so the name is typed without it.
+    name->setCompleter(nullptr);
     if (!name->hasFocus())
         click(name);
     pressKey(QStringLiteral("ctrl+a"));
@@ -454,6 +459,23 @@ private:
 // case opened (the test's own code waits outside it until that closes).
 // Past the deadline, whatever is still open is cancelled, so that a case
 // that went wrong cannot hold the rest of the table up.
+// The modal window and popup of ours still up, with what they say: a
+// stuck case names the window that kept it.
+inline QString openWindowsOfOurs()
+{
+    QString out;
+    for (QWidget* widget : {QApplication::activeModalWidget(), QApplication::activePopupWidget()}) {
+        if (!widget)
+            continue;
+        out += QStringLiteral(" [open: %1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                        widget->windowTitle());
+        if (auto* box = qobject_cast<QMessageBox*>(widget))
+            out += QStringLiteral(" saying \"%1\"").arg(box->text());
+        out += QLatin1Char(']');
+    }
+    return out;
+}
+
 class Steps : public QObject {
 public:
     struct Step {
@@ -510,7 +532,7 @@ private:
         // opened: this tick runs inside that loop, and ends it.
         if (m_deadline.hasExpired()) {
             if (!m_gaveUp)
-                m_stuck = m_steps.at(m_next).what;
+                m_stuck = m_steps.at(m_next).what + openWindowsOfOurs();
             m_gaveUp = true;
             cancelWhatIsOpen();
             return;
