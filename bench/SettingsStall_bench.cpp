@@ -29,6 +29,19 @@ struct Fixture : bench::QuietStore {
     }
 };
 
+// The tab as the settings window shows it: in a scroll area of its size.
+struct ShownPrivacyTab {
+    explicit ShownPrivacyTab(SettingsServices& services) : tab(new PrivacyTab(services))
+    {
+        area.setWidgetResizable(true);
+        area.resize(720, 640);
+        area.setWidget(tab);
+        area.show();
+    }
+    QScrollArea area;
+    PrivacyTab* tab;
+};
+
 // Opening the tab: from its construction to its first painted frame.
 void BM_PrivacyTabOpens(benchmark::State& state)
 {
@@ -60,12 +73,9 @@ void BM_PrivacyTabScrolls(benchmark::State& state)
     services.store = &f.store;
     bench::StallMeter::Result result;
     for (auto _ : state) {
-        QScrollArea area;
-        area.setWidgetResizable(true);
-        area.resize(720, 640);
-        auto* tab = new PrivacyTab(services);
-        area.setWidget(tab);
-        area.show();
+        ShownPrivacyTab shown(services);
+        QScrollArea& area = shown.area;
+        PrivacyTab* tab = shown.tab;
         bench::StallMeter meter;
         int scrolls = 0;
         int made = tab->customRows()->madeRows();
@@ -97,12 +107,9 @@ void BM_PrivacyTabOneChange(benchmark::State& state)
     const bool add = state.range(1) == 1;
     bench::StallMeter::Result result;
     for (auto _ : state) {
-        QScrollArea area;
-        area.setWidgetResizable(true);
-        area.resize(720, 640);
-        auto* tab = new PrivacyTab(services);
-        area.setWidget(tab);
-        area.show();
+        ShownPrivacyTab shown(services);
+        QScrollArea& area = shown.area;
+        PrivacyTab* tab = shown.tab;
         // Scrolled to the end of the list.
         area.grab();
         area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());

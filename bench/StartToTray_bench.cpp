@@ -14,13 +14,12 @@
 //
 // The program is $QUORVANE_BINARY, else src/quorvane beside this build's
 // bench folder.
+#include "support/PeerDesk.h"
 #include "support/ProgramBench.h"
 #include "PrivateBus.h"
 #include "XvfbServer.h"
 #include "platform/UserDefaults.h"
-#include "store/ClipboardItem.h"
 #include "store/DiagnosticLogger.h"
-#include "store/HistoryFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +31,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -52,13 +50,6 @@ using quorvane::test::ForeignClient;
 using quorvane::test::runTool;
 
 namespace {
-
-// Texts of the lengths people copy: words, lines, now and then a paragraph.
-QString copiedText(int i)
-{
-    const QString line = QStringLiteral("Copied line %1 from a document about item %2; ").arg(i).arg(i * 7919 % 100000);
-    return line.repeated(1 + (i % 13 == 0 ? 12 : i % 4));
-}
 
 std::optional<qint64> windowPid(Display* display, Window window, Atom pidAtom)
 {
@@ -168,53 +159,6 @@ QStringList recordIds(const QString& path)
     return ids;
 }
 
-// The most items CopyQ keeps in a tab.
-constexpr int copyqMaxItems = 10000;
-
-// CopyQ's history, made afresh and filled through its own command line
-// while it runs.
-bool fillCopyQ(const QProcessEnvironment& environment, int count)
-{
-    // Its command line finds the server through the same folders.
-    for (const QString& name : {QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME")})
-        qputenv(name.toLatin1().constData(), environment.value(name).toUtf8());
-    QProcess server;
-    server.setProcessEnvironment(environment);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.setStandardOutputFile(QProcess::nullDevice());
-    server.start(QStringLiteral("copyq"), {});
-    if (!server.waitForStarted(10000))
-        return false;
-    auto copyq = [](const QStringList& args, QByteArray* out = nullptr) {
-        int code = -1;
-        const QByteArray output = runTool(QStringLiteral("copyq"), args, &code, {}, 120000);
-        if (out)
-            *out = output;
-        return code == 0;
-    };
-    bool ok = false;
-    for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
-        ok = copyq({QStringLiteral("config"), QStringLiteral("maxitems"), QString::number(copyqMaxItems)});
-        if (!ok)
-            QThread::msleep(100);
-    }
-    // The oldest first: each one added goes on top.
-    for (int from = count; ok && from > 0; from -= 1000) {
-        QStringList args{QStringLiteral("add")};
-        for (int i = from - 1; i >= std::max(0, from - 1000); --i)
-            args << copiedText(i);
-        ok = copyq(args);
-    }
-    QByteArray counted;
-    ok = ok && copyq({QStringLiteral("count")}, &counted) && counted.trimmed().toInt() == count;
-    copyq({QStringLiteral("exit")});
-    if (!server.waitForFinished(60000)) {
-        server.kill();
-        server.waitForFinished(5000);
-    }
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,7 +171,7 @@ int main(int argc, char** argv)
     const QString binary = quorvane::bench::benchedProgram("StartToTray_bench");
     if (binary.isEmpty())
         return 0;
-    const bool withCopyQ = !QStandardPaths::findExecutable(QStringLiteral("copyq")).isEmpty();
+    const bool withCopyQ = bench::hasCopyQ();
     // Past the first-run window, which would otherwise stay open.
     UserDefaults::standard().set(QStringLiteral("hasCompletedOnboarding"), true);
     // Someone with 50,000 texts lets the history hold them.
@@ -293,18 +237,9 @@ int main(int argc, char** argv)
         size.ours.insert(QStringLiteral("XDG_DATA_HOME"), data);
         size.theirs.insert(QStringLiteral("XDG_DATA_HOME"), data);
         size.theirs.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config-%1").arg(count));
-        QList<ClipboardItem> items;
-        items.reserve(count);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (int i = 0; i < count; ++i) {
-            ClipboardItem item = ClipboardItem::makeText(copiedText(i));
-            item.timestamp = now.addSecs(-i);
-            item.sourceApp = QStringLiteral("Editor");
-            items.append(item);
-        }
-        HistoryFile(historyDir).save(items);
+        bench::saveOurTexts(data, count);
         size.savedIds = recordIds(size.historyPath);
-        size.copyqFilled = withCopyQ && count <= copyqMaxItems && fillCopyQ(size.theirs, count);
+        size.copyqFilled = withCopyQ && count <= bench::copyqMaxItems && bench::fillCopyQ(size.theirs, count);
         sizes.push_back(size);
     }
 
@@ -339,8 +274,8 @@ int main(int argc, char** argv)
             const double theirs = median(size.theirsTray);
             std::printf("  %-9s %7d %12.1f %9.2f %14.1f   (Quorvane / CopyQ: %.2f)\n", "CopyQ", size.count, theirs,
                         theirs100 > 0 ? theirs / theirs100 : 0.0, median(size.theirsQuit), ours / theirs);
-        } else if (withCopyQ && size.count > copyqMaxItems) {
-            std::printf("  CopyQ     %7d  keeps at most %d items\n", size.count, copyqMaxItems);
+        } else if (withCopyQ && size.count > bench::copyqMaxItems) {
+            std::printf("  CopyQ     %7d  keeps at most %d items\n", size.count, bench::copyqMaxItems);
         } else if (withCopyQ) {
             std::printf("  CopyQ     %7d  its history could not be filled\n", size.count);
         }
