@@ -18,7 +18,9 @@ fi
 # benchmarks and the fuzz targets build meanwhile, on what processor time
 # the tests leave (niced), and their output is shown once they are done.
 side=$(mktemp -d)
-trap 'rm -rf "$side"' EXIT
+# In a process group of its own, so that a run that ends early, or is
+# interrupted, takes the side build with it.
+set -m
 (
   status=0
   nice -n 15 cmake --build build-tests --target benchmarks >"$side/bench.log" 2>&1 || status=1
@@ -26,6 +28,8 @@ trap 'rm -rf "$side"' EXIT
   exit "$status"
 ) &
 side_pid=$!
+set +m
+trap 'kill -- -"$side_pid" 2>/dev/null || true; rm -rf "$side"' EXIT
 # As many tests at a time as the build may use cores.
 tests_status=0
 (cd build-tests && ctest --output-on-failure -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$@") || tests_status=$?

@@ -471,6 +471,26 @@ inline QString openWindowsOfOurs()
                                                         widget->windowTitle());
         if (auto* box = qobject_cast<QMessageBox*>(widget))
             out += QStringLiteral(" saying \"%1\"").arg(box->text());
+        // A file dialog that stayed after a Return: what it held, and
+        // whether its default button could take the Return at all.
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget)) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* accept = buttons ? buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
+                                                                ? QDialogButtonBox::Save
+                                                                : QDialogButtonBox::Open)
+                                          : nullptr;
+            QWidget* focus = QApplication::focusWidget();
+            out += QStringLiteral(" with name \"%1\", its button %2, the focus on %3, active window %4")
+                       .arg(name ? name->text() : QStringLiteral("?"),
+                            accept ? (accept->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+                                   : QStringLiteral("missing"),
+                            focus ? QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ')
+                                        + focus->objectName()
+                                  : QStringLiteral("nothing"),
+                            QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle()
+                                                         : QStringLiteral("none"));
+        }
         out += QLatin1Char(']');
     }
     return out;
