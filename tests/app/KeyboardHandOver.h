@@ -55,6 +55,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -236,23 +237,37 @@ inline bool alertHasKeyboard()
     return alert && alert->isActiveWindow() && hasKeyboard(alert);
 }
 
-// Types a path into the open file dialog's name field and presses Return.
+// Puts a path into the open file dialog's name field and presses Return.
+// The name is set through the dialog, not typed: what is tested is where
+// the keyboard goes once the dialog closes, and typing into the dialog
+// meets its own moods (a completion list that shows late and takes the
+// Return, an Open button left off while the folder is still being read).
 inline void chooseInFileDialog(const QString& path)
 {
     QFileDialog* dialog = openFileDialog();
     ASSERT_TRUE(dialog);
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(name);
-    // The name field's completion list shows up when the folder has been
-    // read, at a moment of its own; a Return that meets it picks the entry
-    // instead of closing the dialog. Those cases are about the keyboard,
-    // not completion, so the name is typed without it.
-    name->setCompleter(nullptr);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    QPushButton* accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                          : QDialogButtonBox::Open);
+    ASSERT_TRUE(accept);
+    const QFileInfo file(path);
+    dialog->setDirectory(file.dir());
+    // Set again until the dialog agrees: the folder's listing may come in
+    // after the first time and leave the button as it was. (The dialog
+    // leaves the field alone while it has the keyboard.)
+    EXPECT_TRUE(waitUntil([&] {
+        if (name->text() != file.fileName() || !accept->isEnabled()) {
+            name->clearFocus();
+            dialog->selectFile(file.fileName());
+        }
+        return name->text() == file.fileName() && accept->isEnabled();
+    })) << "the dialog took no " << path.toStdString();
     if (!name->hasFocus())
         click(name);
-    pressKey(QStringLiteral("ctrl+a"));
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), path});
-    waitUntil([&] { return name->text() == path; });
+    EXPECT_TRUE(waitUntil([&] { return name->hasFocus() && accept->isEnabled(); }));
     pressKey(QStringLiteral("Return"));
 }
 
