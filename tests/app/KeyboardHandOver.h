@@ -736,7 +736,7 @@ protected:
                    + (QApplication::activeWindow() ? nameOf(QApplication::activeWindow()->windowHandle()).toStdString()
                                                    : std::string("none"))
                    + (QApplication::activeModalWidget() ? ", a modal window shows" : "");
-        if (!waitUntil([&] { return pickerWindow()->frameGeometry().height() > 100; }))
+        if (!waitUntil([&] { return pickerWindow()->geometry().height() > 100; }))
             return "the picker has no size";
         return std::nullopt;
     }

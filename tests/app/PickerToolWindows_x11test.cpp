@@ -112,7 +112,7 @@ protected:
         ASSERT_TRUE(picker()->previousApp());
         ASSERT_EQ(picker()->previousApp()->windowId, xterm.window().toULongLong()) << "opened over the xterm";
         ASSERT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000)) << "the picker takes the keyboard";
-        ASSERT_TRUE(waitUntil([&] { return picker()->window()->frameGeometry().height() > 100; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return picker()->window()->geometry().height() > 100; }, 60000));
     }
 
     // Where a button of the image row's bar is on the screen now.

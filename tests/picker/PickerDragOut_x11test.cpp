@@ -201,7 +201,7 @@ TEST_F(PickerDragOutX11Test, AnImageRowDroppedOnAWindowThatTakesFilesDeliversARe
     m_picker->showPicker();
     ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 60000));
     // The picker must not cover the target.
-    const QRect picker = m_picker->window()->frameGeometry();
+    const QRect picker = m_picker->window()->geometry();
     if (picker.intersects(target))
         m_picker->window()->move(target.right() + 40, picker.top());
     // Where Qt has the picker is where the window manager has put it.
@@ -221,7 +221,7 @@ TEST_F(PickerDragOutX11Test, ATextRowDroppedOnAnotherWindowDeliversItsText)
     ASSERT_TRUE(target.isValid()) << m_targetOut.constData() << m_target->process().errorString().toStdString();
     m_picker->showPicker();
     ASSERT_TRUE(waitUntil([&] { return m_picker->window()->isVisible(); }, 60000));
-    const QRect picker = m_picker->window()->frameGeometry();
+    const QRect picker = m_picker->window()->geometry();
     if (picker.intersects(target))
         m_picker->window()->move(target.right() + 40, picker.top());
     // Where Qt has the picker is where the window manager has put it.

@@ -122,10 +122,12 @@ protected:
             << "the picker takes the keyboard";
         // The window manager may hand over the keyboard before the window's
         // placed size has come back from the server; the clicks below aim
-        // at that size.
-        ASSERT_TRUE(waitUntil([&] { return m_picker->window()->frameGeometry().height() > 100; }, 60000))
-            << "the picker has its size; it has " << m_picker->window()->frameGeometry().width() << "x"
-            << m_picker->window()->frameGeometry().height() << ", visible " << m_picker->window()->isVisible()
+        // at that size. (The picker has no frame of the manager's, and Qt
+        // may keep margins it read while the manager was still taking the
+        // window in: its own geometry is the one to trust.)
+        ASSERT_TRUE(waitUntil([&] { return m_picker->window()->geometry().height() > 100; }, 60000))
+            << "the picker has its size; it has " << m_picker->window()->geometry().width() << "x"
+            << m_picker->window()->geometry().height() << ", visible " << m_picker->window()->isVisible()
             << ", window id " << m_picker->window()->winId();
     }
 
@@ -183,7 +185,7 @@ TEST_F(PickerX11Test, AClickInsideKeepsThePickerAndAClickOutsideClosesIt)
 {
     startTarget();
     openPicker();
-    const QRect frame = m_picker->window()->frameGeometry();
+    const QRect frame = m_picker->window()->geometry();
 
     // The click inside reaches the picker twice: through the desktop-wide
     // pointer watcher, which decides about clicks outside, and as the
@@ -198,7 +200,7 @@ TEST_F(PickerX11Test, AClickInsideKeepsThePickerAndAClickOutsideClosesIt)
     EXPECT_TRUE(waitUntil([&] { return watched.count() >= 1 && released.count >= 1; }, 60000))
         << "presses seen desktop-wide " << watched.count() << ", releases in our windows " << released.count
         << ", picker at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
-        << ", now " << m_picker->window()->frameGeometry().height() << " high, click at " << inside.x() << ","
+        << ", now " << m_picker->window()->geometry().height() << " high, click at " << inside.x() << ","
         << inside.y();
     qApp->removeEventFilter(&released);
     EXPECT_TRUE(m_picker->window()->isVisible());
@@ -214,7 +216,7 @@ TEST_F(PickerX11Test, AMenuEntryOutsideThePickerIsChosenAndThePickerStays)
 {
     startTarget();
     openPicker();
-    const QRect frame = m_picker->window()->frameGeometry();
+    const QRect frame = m_picker->window()->geometry();
     QMenu menu;
     int chosen = 0;
     QAction* entry = menu.addAction(QStringLiteral("Clear Last 15 Minutes"));
@@ -242,7 +244,7 @@ TEST_F(PickerX11Test, AClickOnTheTitleBarOfAWindowOfOursKeepsThePicker)
 {
     startTarget();
     openPicker();
-    const QRect frame = m_picker->window()->frameGeometry();
+    const QRect frame = m_picker->window()->geometry();
     // Titled, as the item preview is; the window manager draws its frame.
     QWidget preview(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     preview.setWindowTitle(QStringLiteral("Image.png"));
