@@ -45,12 +45,6 @@ bool isTyping(const QKeyEvent* event)
            && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
 }
 
-bool spansBlocks(const QTextCursor& cursor)
-{
-    const QTextDocument* document = cursor.document();
-    return document->findBlock(cursor.selectionStart()) != document->findBlock(cursor.selectionEnd());
-}
-
 // Where a word ends or starts, read over two neighbouring paragraphs
 // joined as the text has them (the second continuing the first): from
 // `at` within the joined text. Words are read no further than these two.
@@ -194,8 +188,9 @@ bool CutLinesTextEdit::editAcrossCuts(QKeyEvent* event)
     const bool lineFeed = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (lineFeed && !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
         DisplayBreaks::insertLineFeed(cursor);
-    } else if (cursor.hasSelection() && spansBlocks(cursor)) {
-        // QPlainTextEdit would join the paragraphs on both sides, however long.
+    } else if (cursor.hasSelection()) {
+        // QPlainTextEdit would join the paragraphs on both sides however
+        // long, or leave an empty one between two cuts.
         if (event->matches(QKeySequence::Cut)) {
             copy();
             DisplayBreaks::remove(cursor);

@@ -291,6 +291,7 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
         {"a selection across a cut, Backspace", wordsCut - 3, false, 6, press(Qt::Key_Backspace)},
         {"a selection across a cut, typed over", midWordCut + 3, false, -6, typeX},
         {"a selection across a cut, cut out", midWordCut - 3, false, 6, cutOut},
+        {"all between two cuts selected, deleted", wordsCut, false, cuts.at(1) - wordsCut, press(Qt::Key_Delete)},
         {"Backspace at the start of a line after a long one", midWordStart, false, 0, press(Qt::Key_Backspace)},
         {"Delete at the end of a long line", wordsEnd, false, 0, press(Qt::Key_Delete)},
         {"a selection across a line end, typed over", wordsEnd - 100, false, 200, typeX},
@@ -327,6 +328,10 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
         EXPECT_EQ(editor.document()->isModified(), plain.document()->isModified());
         // A character typed may stand on a paragraph as long as the limit.
         EXPECT_LE(DisplayBreaks::longestBlock(editor.document()), kLongest + 1);
+        // An empty paragraph at a cut would show a line break the text lacks.
+        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
+            if (DisplayBreaks::continuesLine(block))
+                EXPECT_TRUE(block.length() > 1 && block.previous().length() > 1) << "at " << block.position();
         while (editor.document()->isUndoAvailable())
             editor.undo();
         EXPECT_TRUE(sameText(PlainTextContent::of(editor.document()), text));
