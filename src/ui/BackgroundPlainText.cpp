@@ -1,5 +1,6 @@
 #include "ui/BackgroundPlainText.h"
 
+#include "ui/CutLinesTextEdit.h"
 #include "ui/DisplayBreaks.h"
 
 #include <QFutureWatcher>
@@ -40,15 +41,15 @@ void set(QPlainTextEdit* editor, const QString& text, std::function<void()> show
     for (auto* earlier : editor->findChildren<QFutureWatcher<std::shared_ptr<MadeDocument>>*>(
              QString(), Qt::FindDirectChildrenOnly))
         delete earlier;
+    // Only an editor that joins cut lines back may be given them: any other
+    // would read and copy a line feed at each cut.
+    auto* cutting = qobject_cast<CutLinesTextEdit*>(editor);
     if (text.size() <= atOnceLimit) {
         editor->setProperty(kLoading, QVariant());
-        if (DisplayBreaks::cutsIn(text).isEmpty()) {
+        if (cutting)
+            cutting->setCutText(text);
+        else
             editor->setPlainText(text);
-        } else {
-            DisplayBreaks::fill(editor->document(), text);
-            // Where setPlainText() leaves it.
-            editor->moveCursor(QTextCursor::Start);
-        }
         if (shown)
             shown();
         return;
@@ -82,7 +83,8 @@ void set(QPlainTextEdit* editor, const QString& text, std::function<void()> show
         if (shown)
             shown();
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [text, font, margin, option, home] {
+    const bool cut = cutting != nullptr;
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [text, font, margin, option, home, cut] {
         auto made = std::make_shared<MadeDocument>();
         auto* document = new QTextDocument;
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
@@ -90,7 +92,10 @@ void set(QPlainTextEdit* editor, const QString& text, std::function<void()> show
         document->setDocumentMargin(margin);
         document->setDefaultTextOption(option);
         document->setUndoRedoEnabled(false);
-        DisplayBreaks::fill(document, text);
+        if (cut)
+            DisplayBreaks::fill(document, text);
+        else
+            document->setPlainText(text);
         // The editor lays the document out again at its width as it takes
         // it, and that pass makes a layout for each line that has none: made
         // here, they cost the windows nothing.

@@ -7,8 +7,12 @@ namespace quorvane {
 // A plain-text editor that may show a text with display-only cuts in its
 // long lines (see DisplayBreaks): a line feed typed or pasted into it is a
 // real one wherever it lands, pasted text has its own long lines cut, and
-// what is copied or dragged out of it is the text without the cuts. For a
-// text without long lines it behaves as QPlainTextEdit does.
+// what is copied or dragged out of it is the text without the cuts. Keys
+// act on the text as if it had no cuts: Backspace and Delete at a cut take
+// the character beyond it, a word deleted across a cut goes whole, and the
+// arrows cross a cut in one step. An edit that joins paragraphs cuts the
+// joined one again where it passes the limit. For a text without long
+// lines it behaves as QPlainTextEdit does.
 class CutLinesTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -19,9 +23,20 @@ public:
     void setCutText(const QString& text);
 
 protected:
+    // Inserts `text` at the caret (over the selection) as pasted: its line
+    // feeds real, its long lines cut; as insertPlainText() where neither it
+    // nor the document has a long line.
+    void insertCutText(const QString& text);
+
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    // Does what the key does to the text where QPlainTextEdit would act on
+    // a cut as on a character, or join paragraphs past the limit; false
+    // when the key is left to QPlainTextEdit.
+    bool editAcrossCuts(QKeyEvent* event);
 };
 
 } // namespace quorvane

@@ -144,10 +144,61 @@ QString text(const QTextDocument* document)
     return text(document, 0, document->characterCount() - 1);
 }
 
+namespace {
+
+// Cuts the block again where it has grown past the limit, from its end so
+// that the places before stay where they are.
+void recut(QTextBlock block)
+{
+    if (block.length() - 1 <= longestShownLine)
+        return;
+    const QList<qsizetype> cuts = cutsIn(block.text());
+    for (auto cut = cuts.crbegin(); cut != cuts.crend(); ++cut) {
+        QTextCursor at(block);
+        at.setPosition(block.position() + int(*cut));
+        at.insertBlock(marked(block.blockFormat(), true));
+    }
+}
+
+// An empty paragraph next to a cut shows a line break the text does not
+// have: it joins the paragraph across the cut, and the joined one starts
+// a line where the first of the two did.
+void dropIfEmpty(const QTextBlock& block)
+{
+    if (block.length() != 1)
+        return;
+    QTextBlock first = block;
+    if (continuesLine(block))
+        first = block.previous();
+    else if (!continuesLine(block.next()))
+        return;
+    const QTextBlock second = first.next();
+    // Either block's format may be the one left: both carry the first's mark.
+    QTextCursor(second).setBlockFormat(marked(second.blockFormat(), continuesLine(first)));
+    QTextCursor separator(second);
+    separator.setPosition(second.position() - 1, QTextCursor::KeepAnchor);
+    separator.removeSelectedText();
+}
+
+} // namespace
+
+void remove(QTextCursor& cursor)
+{
+    if (!cursor.hasSelection())
+        return;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    if (hasCuts(cursor.document())) {
+        dropIfEmpty(cursor.block());
+        recut(cursor.block());
+    }
+    cursor.endEditBlock();
+}
+
 void insertLineFeed(QTextCursor& cursor)
 {
     cursor.beginEditBlock();
-    cursor.removeSelectedText();
+    remove(cursor);
     // The new block would copy the mark of the one it is cut from.
     cursor.insertBlock(marked(cursor.blockFormat(), false));
     cursor.endEditBlock();
@@ -157,7 +208,7 @@ void insert(QTextCursor& cursor, const QString& text)
 {
     QTextDocument* document = cursor.document();
     cursor.beginEditBlock();
-    cursor.removeSelectedText();
+    remove(cursor);
     const QList<qsizetype> cuts = cutsIn(text);
     if (!cuts.isEmpty())
         document->setProperty(kHasCuts, true);

@@ -41,6 +41,11 @@ QString text(const QTextDocument* document, int from, int to);
 // The whole text, cuts joined back.
 QString text(const QTextDocument* document);
 
+// Removes the cursor's selection as one edit. Where it spanned a line end
+// or a cut, what is left on both sides joins into one paragraph, cut again
+// where it passes the limit, and no paragraph is left empty at a cut.
+void remove(QTextCursor& cursor);
+
 // Inserts a line feed typed by the user at the cursor (the selection, if
 // any, goes first): a real one, wherever the cursor stands.
 void insertLineFeed(QTextCursor& cursor);

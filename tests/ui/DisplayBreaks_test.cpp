@@ -15,6 +15,8 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace quorvane;
 
 namespace {
@@ -148,13 +150,13 @@ TEST(DisplayBreaks, EditsAcrossCutsChangeOnlyWhatTheUserChanged)
              EXPECT_LE(DisplayBreaks::longestBlock(e.document()), 2 * kLongest);
          },
          text.left(cut + 3) + pasted + text.mid(cut + 3)},
-        {"Backspace at a cut takes the cut, not a character", cut,
+        {"Backspace at a cut takes the character before it, not the cut", cut,
          [](CutLinesTextEdit& e) {
              // From the end of the line before the cut to the start of the one after it.
              e.moveCursor(QTextCursor::NextCharacter);
              QTest::keyClick(&e, Qt::Key_Backspace);
          },
-         text},
+         text.left(cut - 1) + text.mid(cut)},
         {"a selection across a cut deleted", cut - 2,
          [](CutLinesTextEdit& e) {
              QTextCursor cursor = e.textCursor();
@@ -177,6 +179,163 @@ TEST(DisplayBreaks, EditsAcrossCutsChangeOnlyWhatTheUserChanged)
         EXPECT_LE(DisplayBreaks::longestBlock(editor.document()), kLongest);
         editor.redo();
         EXPECT_TRUE(sameText(PlainTextContent::of(editor.document()), c.expected));
+    }
+}
+
+// The place in the document `at` characters into the text: where a cut
+// stands there, on its far side when `afterCut`.
+int positionOf(const QTextDocument* document, qsizetype at, bool afterCut)
+{
+    qsizetype left = at;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.position() > 0 && !DisplayBreaks::continuesLine(block))
+            --left;
+        const bool cutFollows = DisplayBreaks::continuesLine(block.next());
+        if (left < block.length() - 1 || (left == block.length() - 1 && !(afterCut && cutFollows)))
+            return block.position() + int(left);
+        left -= block.length() - 1;
+    }
+    return document->characterCount() - 1;
+}
+
+// How many characters of the text lie before a place in the document.
+qsizetype textOffsetOf(const QTextDocument* document, int position)
+{
+    return DisplayBreaks::text(document, 0, position).size();
+}
+
+void click(QPlainTextEdit& editor, QKeySequence::StandardKey key)
+{
+    const QKeyCombination combination = QKeySequence(key)[0];
+    QTest::keyClick(&editor, combination.key(), combination.keyboardModifiers());
+}
+
+// Every key at a cut does to the text what it does to the same text in a
+// QPlainTextEdit without cuts, leaves the caret where that one leaves it,
+// joins no paragraph past the limit, and is undone back to the text given.
+TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString accented = QStringLiteral("e\u0301");
+    // Words: each cut falls after a blank.
+    QString words;
+    while (words.size() < 2 * kLongest + kLongest / 2)
+        words += QStringLiteral("lorem ipsum dolor ");
+    // A word of 400 letters across the limit: the cut falls inside it.
+    QString midWord;
+    while (midWord.size() < kLongest - 300)
+        midWord += QStringLiteral("ab ");
+    midWord += word(400) + QStringLiteral(" cd ef");
+    // A character of two units before the cut, one of two code points after it.
+    const QString wide = word(kLongest - 2) + emoji + accented + word(50);
+    const QString text = QStringLiteral("intro\n") + words + QLatin1Char('\n') + midWord + QLatin1Char('\n') + wide
+                         + QStringLiteral("\ntail");
+    const QList<qsizetype> cuts = DisplayBreaks::cutsIn(text);
+    ASSERT_EQ(cuts.size(), 4);
+    const qsizetype wordsCut = cuts.at(0);
+    const qsizetype midWordCut = cuts.at(2);
+    const qsizetype wideCut = cuts.at(3);
+    ASSERT_EQ(text.at(wordsCut - 1), u' ');
+    ASSERT_TRUE(text.at(midWordCut - 1).isLetter() && text.at(midWordCut).isLetter());
+    ASSERT_EQ(text.mid(wideCut - 2, 4), emoji + accented);
+    const qsizetype midWordStart = text.indexOf(midWord);
+    const qsizetype wordsEnd = midWordStart - 1;
+
+    using Keys = std::function<void(QPlainTextEdit&)>;
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1) {
+        return Keys([=](QPlainTextEdit& e) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(&e, key, modifiers);
+        });
+    };
+    const auto then = [](Keys first, Keys second) {
+        return Keys([=](QPlainTextEdit& e) {
+            first(e);
+            second(e);
+        });
+    };
+    const Keys typeX = [](QPlainTextEdit& e) { QTest::keyClicks(&e, QStringLiteral("x")); };
+    const Keys wordBack = [](QPlainTextEdit& e) { click(e, QKeySequence::DeleteStartOfWord); };
+    const Keys wordOn = [](QPlainTextEdit& e) { click(e, QKeySequence::DeleteEndOfWord); };
+    const Keys lineEnd = [](QPlainTextEdit& e) { click(e, QKeySequence::DeleteEndOfLine); };
+    const Keys cutOut = [](QPlainTextEdit& e) { click(e, QKeySequence::Cut); };
+    struct Case {
+        const char* name;
+        qsizetype caret;
+        bool afterCut;
+        // The selection's other end, so many characters on.
+        qsizetype select;
+        Keys keys;
+    };
+    std::vector<Case> cases = {
+        {"Backspace after a cut", wordsCut, true, 0, press(Qt::Key_Backspace)},
+        {"Backspace before a cut", wordsCut, false, 0, press(Qt::Key_Backspace)},
+        {"Backspace three times after a cut", wordsCut, true, 0, press(Qt::Key_Backspace, Qt::NoModifier, 3)},
+        {"Backspace after a cut behind a surrogate pair", wideCut, true, 0, press(Qt::Key_Backspace)},
+        {"Delete before a cut", wordsCut, false, 0, press(Qt::Key_Delete)},
+        {"Delete after a cut", wordsCut, true, 0, press(Qt::Key_Delete)},
+        {"Delete before a cut ahead of an accented letter", wideCut, false, 0, press(Qt::Key_Delete)},
+        {"Ctrl+Backspace after a cut", wordsCut, true, 0, wordBack},
+        {"Ctrl+Backspace after a cut inside a word", midWordCut, true, 0, wordBack},
+        {"Ctrl+Backspace a little past a cut inside a word", midWordCut + 5, false, 0, wordBack},
+        {"Ctrl+Delete before a cut", wordsCut, false, 0, wordOn},
+        {"Ctrl+Delete before a cut inside a word", midWordCut, false, 0, wordOn},
+        {"Ctrl+Delete a little before a cut inside a word", midWordCut - 5, false, 0, wordOn},
+        {"Left after a cut", wordsCut, true, 0, then(press(Qt::Key_Left), typeX)},
+        {"Right before a cut", wordsCut, false, 0, then(press(Qt::Key_Right), typeX)},
+        {"Right onto a cut and on", wordsCut - 1, false, 0, then(press(Qt::Key_Right, Qt::NoModifier, 2), typeX)},
+        {"Shift+Left across a cut, then Delete", wordsCut + 1, false, 0,
+         then(press(Qt::Key_Left, Qt::ShiftModifier, 2), press(Qt::Key_Delete))},
+        {"typing before a cut", wordsCut, false, 0, typeX},
+        {"typing after a cut", midWordCut, true, 0, typeX},
+        {"a selection across a cut, Backspace", wordsCut - 3, false, 6, press(Qt::Key_Backspace)},
+        {"a selection across a cut, typed over", midWordCut + 3, false, -6, typeX},
+        {"a selection across a cut, cut out", midWordCut - 3, false, 6, cutOut},
+        {"all between two cuts selected, deleted", wordsCut, false, cuts.at(1) - wordsCut, press(Qt::Key_Delete)},
+        {"Backspace at the start of a line after a long one", midWordStart, false, 0, press(Qt::Key_Backspace)},
+        {"Delete at the end of a long line", wordsEnd, false, 0, press(Qt::Key_Delete)},
+        {"a selection across a line end, typed over", wordsEnd - 100, false, 200, typeX},
+    };
+    // A key of the desktop's bindings (Ctrl+K on X11): not every platform
+    // the tests run on has one.
+    if (!QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine).isEmpty())
+        cases.push_back({"deleting to the line's end across cuts", midWordCut - 5, false, 0, lineEnd});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPlainTextEdit plain;
+        plain.setPlainText(text);
+        QTextCursor uncut(plain.document());
+        uncut.setPosition(int(c.caret));
+        uncut.setPosition(int(c.caret + c.select), QTextCursor::KeepAnchor);
+        plain.setTextCursor(uncut);
+        c.keys(plain);
+
+        CutLinesTextEdit editor;
+        editor.setCutText(text);
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(positionOf(editor.document(), c.caret, c.afterCut));
+        if (c.select != 0) {
+            // Both ends on the selection's side of a cut.
+            cursor.setPosition(positionOf(editor.document(), c.caret, c.select > 0));
+            cursor.setPosition(positionOf(editor.document(), c.caret + c.select, c.select < 0),
+                               QTextCursor::KeepAnchor);
+        }
+        editor.setTextCursor(cursor);
+        c.keys(editor);
+
+        EXPECT_TRUE(sameText(PlainTextContent::of(editor.document()), PlainTextContent::of(plain.document())));
+        EXPECT_EQ(textOffsetOf(editor.document(), editor.textCursor().position()), plain.textCursor().position());
+        EXPECT_EQ(editor.document()->isModified(), plain.document()->isModified());
+        // A character typed may stand on a paragraph as long as the limit.
+        EXPECT_LE(DisplayBreaks::longestBlock(editor.document()), kLongest + 1);
+        // An empty paragraph at a cut would show a line break the text lacks.
+        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
+            if (DisplayBreaks::continuesLine(block))
+                EXPECT_TRUE(block.length() > 1 && block.previous().length() > 1) << "at " << block.position();
+        while (editor.document()->isUndoAvailable())
+            editor.undo();
+        EXPECT_TRUE(sameText(PlainTextContent::of(editor.document()), text));
+        EXPECT_LE(DisplayBreaks::longestBlock(editor.document()), kLongest);
     }
 }
 

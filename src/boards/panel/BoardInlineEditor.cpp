@@ -3,7 +3,6 @@
 #include "boards/PasteSplit.h"
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
-#include "ui/DisplayBreaks.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/PlainTextDocuments.h"
 #include "ui/Theme.h"
@@ -182,16 +181,8 @@ void BoardInlineEditor::applyLook()
 
 void BoardInlineEditor::insertFromMimeData(const QMimeData* source)
 {
-    if (source && source->hasText()) {
-        const QString text = PasteSplit::normalizedLineEnds(source->text());
-        if (!DisplayBreaks::hasCuts(document()) && DisplayBreaks::cutsIn(text).isEmpty()) {
-            insertPlainText(text);
-            return;
-        }
-        QTextCursor cursor = textCursor();
-        DisplayBreaks::insert(cursor, text);
-        setTextCursor(cursor);
-        ensureCursorVisible();
+    if (source && source->hasText() && !isReadOnly()) {
+        insertCutText(PasteSplit::normalizedLineEnds(source->text()));
         return;
     }
     CutLinesTextEdit::insertFromMimeData(source);

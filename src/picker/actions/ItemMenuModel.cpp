@@ -156,9 +156,7 @@ void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const Clipbo
     menu.append(ItemMenuEntry::separator());
     ItemMenuEntry count;
     const QString scanned = scannedPart(item.content);
-    count.title = TextTools::countTitle(scanned, scanned.size() < item.content.size()
-                                                     ? std::optional<qsizetype>(scanLimit)
-                                                     : std::nullopt);
+    count.title = TextTools::countTitle(item.content, scanned.size());
     count.symbol = QStringLiteral("number");
     count.symbolDescription = QStringLiteral("Count");
     count.enabled = false;

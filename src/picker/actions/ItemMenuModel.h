@@ -142,8 +142,8 @@ public:
     // The menu opens at once on any text: a huge one is read only this far
     // (in code units) for what the menu finds in it. Its extract counts and
     // its words and characters are then those of its start, shown as at
-    // least that many ("Links (120+)", "N+ words"), its language is told by
-    // its start, and it is never taken for one link.
+    // least that many ("Links (120+)", "N+ words" where more words follow),
+    // its language is told by its start, and it is never taken for one link.
     static constexpr qsizetype scanLimit = 100000;
     // "Open URL" lists at most this many links; a disabled entry tells of
     // the others.

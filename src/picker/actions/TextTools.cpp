@@ -3,9 +3,11 @@
 #include "store/PerceivedText.h"
 #include "store/TextDetector.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace quorvane::TextTools {
 
@@ -146,7 +148,9 @@ QStringList extractedMatches(ExtractKind kind, const QString& text)
     return dedupePreservingOrder(found);
 }
 
-QString countTitle(const QString& text, std::optional<qsizetype> readLimit)
+namespace {
+
+qsizetype wordsIn(QStringView text)
 {
     // Counted in place: a long text is not split into a list of its words.
     qsizetype words = 0;
@@ -157,14 +161,56 @@ QString countTitle(const QString& text, std::optional<qsizetype> readLimit)
             ++words;
         inWord = !blank;
     }
-    if (readLimit) {
-        QLocale english(QLocale::English);
-        english.setNumberOptions(QLocale::DefaultNumberOptions);
-        return QStringLiteral("%1+ words \u00B7 %2+ chars").arg(words).arg(english.toString(*readLimit));
+    return words;
+}
+
+// A word starts in `text` after its first `read` units. Read until one
+// does: at once in any text but a run of blanks or one endless word.
+bool wordsGoOn(const QString& text, qsizetype read)
+{
+    bool afterBreak = read == 0 || isWordBreak(text.at(read - 1));
+    for (qsizetype i = read; i < text.size(); ++i) {
+        const bool blank = isWordBreak(text.at(i));
+        if (!blank && afterBreak)
+            return true;
+        afterBreak = blank;
     }
-    const qsizetype characters = PerceivedText::length(text);
-    return QString::number(words) + (words == 1 ? QStringLiteral(" word \u00B7 ") : QStringLiteral(" words \u00B7 "))
-           + QString::number(characters) + (characters == 1 ? QStringLiteral(" char") : QStringLiteral(" chars"));
+    return false;
+}
+
+// A character starts in `text` after its first `read` units, rather than
+// all the rest joining the last character read (as accents would). Only a
+// few units on each side are looked at: no character of real text is
+// longer, and a longer run of marks is taken for more.
+bool charactersGoOn(const QString& text, qsizetype read)
+{
+    if (read >= text.size())
+        return false;
+    const qsizetype reach = PerceivedText::maxUnitsPerCharacter;
+    const qsizetype from = std::max<qsizetype>(0, read - reach);
+    const QStringView window = QStringView(text).sliced(from, std::min(text.size(), read + reach) - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(read - from);
+    if (finder.isAtBoundary())
+        return true;
+    const qsizetype next = finder.toNextBoundary();
+    return next < window.size() || from + window.size() < text.size();
+}
+
+QString counted(qsizetype count, bool more, const char* one, const char* many)
+{
+    return QString::number(count) + (more ? QStringLiteral("+ ") : QStringLiteral(" "))
+           + QLatin1String(count == 1 && !more ? one : many);
+}
+
+} // namespace
+
+QString countTitle(const QString& text, qsizetype read)
+{
+    read = std::clamp<qsizetype>(read, 0, text.size());
+    const QString start = read == text.size() ? text : text.first(read);
+    return counted(wordsIn(start), wordsGoOn(text, read), "word", "words") + QStringLiteral(" \u00B7 ")
+           + counted(PerceivedText::length(start), charactersGoOn(text, read), "char", "chars");
 }
 
 QList<ExtractKind> extractKinds()

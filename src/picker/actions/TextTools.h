@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 
 namespace quorvane {
@@ -36,13 +37,13 @@ QString cleanedUpText(const QString& text);
 // (exact comparison). Links never include e-mail addresses.
 QStringList extractedMatches(ExtractKind kind, const QString& text);
 
-// "N words · M chars": words split at blanks and line breaks, characters
-// as the user sees them. `readLimit`, when set: the text goes on past the
-// part counted here, which was read up to that many characters; the words
-// are told as at least so many ("N+ words") and the characters as the
-// bound ("100,000+ chars"), since a count that stops just short of a
-// round number reads as an exact one.
-QString countTitle(const QString& text, std::optional<qsizetype> readLimit = std::nullopt);
+// "N words · M chars" over the first `read` code units of `text` (the
+// whole text by default): words split at blanks and line breaks,
+// characters as the user sees them. Where the text goes on past the part
+// read, a count is told as at least so many ("N+ words", "M+ chars") when
+// the rest holds more of them: blanks alone add no word, and marks that
+// join the last character read add no character.
+QString countTitle(const QString& text, qsizetype read = std::numeric_limits<qsizetype>::max());
 
 QList<ExtractKind> extractKinds();
 QString rawValue(ExtractKind kind);

@@ -329,9 +329,12 @@ TEST(ItemMenuModel, AHugeTextIsCountedOverThePartRead)
     while (content.size() <= ItemMenuModel::scanLimit)
         content += QStringLiteral("word ");
     const qsizetype counted = (ItemMenuModel::scanLimit / 5) * 5; // up to the last blank within the limit
-    // The characters as the bound read, not the count just short of it.
     EXPECT_TRUE(outline(ItemMenuModel::build(ClipboardItem::makeText(content), {}))
-                    .contains(QStringLiteral("*%1+ words \u00B7 100,000+ chars").arg(counted / 5)));
+                    .contains(QStringLiteral("*%1+ words \u00B7 %2+ chars").arg(counted / 5).arg(counted)));
+    // Characters, not code units: 60,000 emoji are 120,000 units, of which
+    // the part read holds 50,000 characters.
+    EXPECT_TRUE(outline(ItemMenuModel::build(ClipboardItem::makeText(QStringLiteral("\U0001F600").repeated(60000)), {}))
+                    .contains(QStringLiteral("*1 word \u00B7 50000+ chars")));
     // Read whole up to the limit, a word cut short included.
     content.truncate(ItemMenuModel::scanLimit - 2);
     EXPECT_TRUE(outline(ItemMenuModel::build(ClipboardItem::makeText(content), {}))

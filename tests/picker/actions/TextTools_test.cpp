@@ -88,13 +88,41 @@ TEST(TextTools, CountTitleCountsWordsAndSeenCharacters)
 {
     EXPECT_EQ(TextTools::countTitle(QStringLiteral("a")), QStringLiteral("1 word \u00B7 1 char"));
     EXPECT_EQ(TextTools::countTitle(QString()), QStringLiteral("0 words \u00B7 0 chars"));
-    // The start of a longer text: at least so many.
-    // The characters are told as the bound read, never a count just short
-    // of it that would read as exact.
-    EXPECT_EQ(TextTools::countTitle(QStringLiteral("a b"), 100000), QStringLiteral("2+ words \u00B7 100,000+ chars"));
     // A flag is two code points and an accent a combining mark: one each.
     EXPECT_EQ(TextTools::countTitle(QStringLiteral("  caf\u0065\u0301 \U0001F1F8\U0001F1EA\n x ")),
               QStringLiteral("3 words \u00B7 12 chars"));
+}
+
+// Counted over the start read: "+" only where the rest holds more words or
+// more characters, and the characters are the ones read, not code units.
+TEST(TextTools, CountTitleOverAStartTellsWhatTheRestAdds)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString flag = QStringLiteral("\U0001F1F8\U0001F1EA");
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype read;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"ASCII read whole", QStringLiteral("ab cd"), 5, QStringLiteral("2 words \u00B7 5 chars")},
+        {"ASCII with a word after", QStringLiteral("ab cd ef"), 6, QStringLiteral("2+ words \u00B7 6+ chars")},
+        {"ASCII with blanks after", QStringLiteral("ab cd   "), 6, QStringLiteral("2 words \u00B7 6+ chars")},
+        {"emoji counted as characters", emoji.repeated(60000), 100000, QStringLiteral("1 word \u00B7 50000+ chars")},
+        {"emoji just under the bound", emoji.repeated(49999), 100000, QStringLiteral("1 word \u00B7 49999 chars")},
+        {"emoji just over the bound", emoji.repeated(50001), 100000, QStringLiteral("1 word \u00B7 50000+ chars")},
+        {"a flag cut in half", flag + flag, 6, QStringLiteral("1 word \u00B7 2 chars")},
+        {"a combining mark past the part read", QStringLiteral("cafe\u0301"), 4, QStringLiteral("1 word \u00B7 4 chars")},
+        {"marks and a letter past the part read", QStringLiteral("cafe\u0301\u0302x"), 4,
+         QStringLiteral("1 word \u00B7 4+ chars")},
+        {"combining marks counted with their letter", QStringLiteral("e\u0301").repeated(60000) + QStringLiteral(" z"),
+         100000, QStringLiteral("1+ words \u00B7 50000+ chars")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextTools::countTitle(c.text, c.read), c.expected);
+    }
 }
 
 TEST(TextTools, ExtractKindsRoundTripTheirRawValues)
