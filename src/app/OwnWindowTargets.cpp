@@ -1,4 +1,5 @@
 #include "app/OwnWindowTargets.h"
+#include "ui/NativeWindowId.h"
 
 #include "ui/KeyboardOwner.h"
 
@@ -26,7 +27,7 @@ QString OwnWindowTargets::ownWindowNotice()
 
 void OwnWindowTargets::update()
 {
-    const quint64 panel = m_panel && m_panel->testAttribute(Qt::WA_WState_Created) ? quint64(m_panel->winId()) : 0;
+    const quint64 panel = m_panel ? nativeWindowId(*m_panel) : 0;
     std::optional<PasteDestination> beneath;
     if (const std::optional<FrontApp> program = m_owner.userProgram())
         beneath = PasteDestination::program(program->windowId, program->bundleId, program->name);

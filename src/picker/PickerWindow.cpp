@@ -1,4 +1,5 @@
 #include "picker/PickerWindow.h"
+#include "ui/NativeWindowId.h"
 
 #include "ui/AppNotifications.h"
 #include "ui/FocusLoop.h"
@@ -177,7 +178,7 @@ PickerViewModel* PickerWindow::viewModel() const
     return m_model;
 }
 
-quint64 PickerWindow::windowId() const { return quint64(m_window->winId()); }
+quint64 PickerWindow::windowId() const { return nativeWindowId(*m_window); }
 
 void PickerWindow::setKeyForwarder(KeysAfterPick::Forward forward)
 {
@@ -321,7 +322,7 @@ void PickerWindow::rememberFrontApplication()
         return;
     }
     const std::optional<FrontApp> front = m_services.frontApplication->frontmost();
-    if (front && front->windowId == quint64(m_window->winId()))
+    if (front && front->windowId == nativeWindowId(*m_window))
         return; // never paste into the picker itself
     m_previousApp = front;
 }
@@ -360,7 +361,7 @@ void PickerWindow::showPicker()
     m_window->markOpen();
     // Over whichever virtual desktop the user is on.
     if (m_services.desktops)
-        m_services.desktops->showOnAllDesktops(quint64(m_window->winId()));
+        m_services.desktops->showOnAllDesktops(nativeWindowId(*m_window));
     m_services.keyboard->take(m_window.get());
     // The list takes the keyboard: no control that takes typing is
     // focused, so the keys belong to the list, and a screen reader follows

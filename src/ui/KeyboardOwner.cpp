@@ -1,4 +1,5 @@
 #include "ui/KeyboardOwner.h"
+#include "ui/NativeWindowId.h"
 
 #include "platform/WindowFocusOffers.h"
 
@@ -344,7 +345,7 @@ bool KeyboardOwner::handOverConfirmed() const
     if (m_handOver->window) {
         QWidget* window = m_handOver->window;
         if (active)
-            return window->internalWinId() && *active == quint64(window->internalWinId());
+            return nativeWindowId(*window) && *active == nativeWindowId(*window);
         return QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == window->windowHandle();
     }
     // Where the server cannot tell, the request is all there is.
@@ -392,8 +393,8 @@ void KeyboardOwner::checkHandOver()
         window->raise();
         if (QWindow* handle = window->windowHandle())
             handle->requestActivate();
-        if (m_front && window->internalWinId())
-            m_front->activate(quint64(window->internalWinId()));
+        if (m_front && nativeWindowId(*window))
+            m_front->activate(nativeWindowId(*window));
     } else {
         m_front->activate(m_handOver->program);
     }
