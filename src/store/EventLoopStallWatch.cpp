@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QMetaEnum>
 
@@ -64,15 +65,20 @@ struct LoopSigns {
 };
 
 std::atomic<LoopSigns*> s_continueSigns{nullptr};
+// Handlers of SIGCONT running now, on any thread: stop() waits for them
+// before the signs they may hold can go.
+std::atomic<int> s_handlersRunning{0};
 
-void onContinued(int)
+void onSigCont(int)
 {
     const int savedErrno = errno;
-    if (LoopSigns* s = s_continueSigns.load(std::memory_order_acquire)) {
+    s_handlersRunning.fetch_add(1);
+    if (LoopSigns* s = s_continueSigns.load()) {
         s->continuedBusy.store(s->busy.load(std::memory_order_acquire), std::memory_order_relaxed);
         s->continuedSign.store(s->since.load(std::memory_order_acquire), std::memory_order_release);
         s->poke();
     }
+    s_handlersRunning.fetch_sub(1);
     errno = savedErrno;
 }
 
@@ -116,6 +122,7 @@ EventLoopStallWatch::EventLoopStallWatch(QObject* parent) : EventLoopStallWatch(
 EventLoopStallWatch::EventLoopStallWatch(Options options, QObject* parent)
     : QObject(parent),
       m_options(options),
+      m_noteAfterNs(std::min(options.threshold, options.interval).count() * kNsPerMs),
       m_clock([] { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()); }),
       m_watcher(std::make_unique<Watcher>())
 {
@@ -124,9 +131,21 @@ EventLoopStallWatch::EventLoopStallWatch(Options options, QObject* parent)
                                        {{QStringLiteral("ms"), QString::number(length.count())},
                                         {QStringLiteral("step"), step}});
     };
+    onContinued = [](const QDateTime& waitingSince) {
+        DiagnosticLogger::shared().log(
+            QStringLiteral("PROCESS_CONTINUED"),
+            {{QStringLiteral("mayHaveStoppedSince"), waitingSince.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}});
+    };
 }
 
-EventLoopStallWatch::~EventLoopStallWatch() { stop(); }
+EventLoopStallWatch::~EventLoopStallWatch()
+{
+    stop();
+    // Kept open until now: a handler of SIGCONT that began before stop()
+    // may still poke it.
+    if (m_watcher->signs.wakeFd >= 0)
+        ::close(m_watcher->signs.wakeFd);
+}
 
 void EventLoopStallWatch::setClock(Clock clock) { m_clock = std::move(clock); }
 
@@ -138,19 +157,19 @@ void EventLoopStallWatch::start()
     if (w.thread.joinable())
         return;
     w.timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    w.signs.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (w.signs.wakeFd < 0)
+        w.signs.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (w.timerFd < 0 || w.signs.wakeFd < 0) {
         DiagnosticLogger::shared().log(QStringLiteral("GUI_STALL_WATCH_OFF"),
                                        {{QStringLiteral("errno"), QString::number(errno)}});
         if (w.timerFd >= 0)
             ::close(w.timerFd);
-        if (w.signs.wakeFd >= 0)
-            ::close(w.signs.wakeFd);
-        w.timerFd = w.signs.wakeFd = -1;
+        w.timerFd = -1;
         return;
     }
-    const qint64 interval = m_options.interval.count() * kNsPerMs;
-    const qint64 noteAfter = std::min(m_options.threshold.count() * kNsPerMs, interval);
+    // A wake-up left from the last stop is no continue.
+    uint64_t leftOver = 0;
+    [[maybe_unused]] const ssize_t drained = ::read(w.signs.wakeFd, &leftOver, sizeof leftOver);
     w.stopping.store(false);
     w.wakeups.store(0);
     {
@@ -158,7 +177,7 @@ void EventLoopStallWatch::start()
         std::lock_guard lock(w.armMutex);
         w.signs.since.store(m_clock().count(), std::memory_order_release);
         w.signs.busy.store(true, std::memory_order_release);
-        w.setDeadline(noteAfter);
+        w.setDeadline(m_noteAfterNs);
     }
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -171,13 +190,13 @@ void EventLoopStallWatch::start()
     LoopSigns* expected = nullptr;
     if (s_continueSigns.compare_exchange_strong(expected, &w.signs)) {
         struct sigaction action {};
-        action.sa_handler = onContinued;
+        action.sa_handler = onSigCont;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGCONT, &action, &w.previousAction);
     }
 
-    w.thread = std::thread([this, noteAfter] {
+    w.thread = std::thread([this] {
         Watcher& w = *m_watcher;
         pollfd fds[2] = {{w.timerFd, POLLIN, 0}, {w.signs.wakeFd, POLLIN, 0}};
         while (true) {
@@ -191,10 +210,19 @@ void EventLoopStallWatch::start()
             if (fds[1].revents & POLLIN) {
                 [[maybe_unused]] const ssize_t got = ::read(w.signs.wakeFd, &count, sizeof count);
                 if (!w.signs.continuedBusy.load(std::memory_order_acquire)) {
-                    // The gap of a busy loop counts the stop itself; one of
-                    // a waiting loop is told from here.
-                    const qint64 length = m_clock().count() - w.signs.continuedSign.load(std::memory_order_acquire);
-                    QMetaObject::invokeMethod(this, [this, length] { stoppedWhileWaiting(length); }, Qt::QueuedConnection);
+                    // The gap of a busy loop counts the stop itself. Of a
+                    // waiting loop only the start of the wait is known:
+                    // the stop lies somewhere in it, if there was one.
+                    const qint64 waitedMs =
+                        (m_clock().count() - w.signs.continuedSign.load(std::memory_order_acquire)) / kNsPerMs;
+                    const QDateTime waitingSince = QDateTime::currentDateTime().addMSecs(-waitedMs);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, waitingSince] {
+                            if (onContinued)
+                                onContinued(waitingSince);
+                        },
+                        Qt::QueuedConnection);
                 }
             }
             if (fds[0].revents & POLLIN) {
@@ -204,7 +232,7 @@ void EventLoopStallWatch::start()
                     continue;
                 const qint64 since = w.signs.since.load(std::memory_order_acquire);
                 const qint64 late = m_clock().count() - since;
-                if (late >= noteAfter) {
+                if (late >= m_noteAfterNs) {
                     // Noted once, while the work that holds the loop runs;
                     // the next busy spell arms the deadline again.
                     std::lock_guard stepLock(w.stepMutex);
@@ -213,7 +241,7 @@ void EventLoopStallWatch::start()
                         w.overdueStep = stepNow();
                     }
                 } else {
-                    w.setDeadline(noteAfter - late);
+                    w.setDeadline(m_noteAfterNs - late);
                 }
             }
         }
@@ -227,7 +255,11 @@ void EventLoopStallWatch::stop()
         return;
     if (s_continueSigns.load() == &w.signs) {
         ::sigaction(SIGCONT, &w.previousAction, nullptr);
-        s_continueSigns.store(nullptr, std::memory_order_release);
+        s_continueSigns.store(nullptr);
+        // A handler that took the signs before they were withdrawn ends
+        // first: it may still write to them.
+        while (s_handlersRunning.load() > 0)
+            std::this_thread::yield();
     }
     w.stopping.store(true, std::memory_order_release);
     w.signs.poke();
@@ -237,8 +269,7 @@ void EventLoopStallWatch::stop()
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
         disconnect(dispatcher, nullptr, this, nullptr);
     ::close(w.timerFd);
-    ::close(w.signs.wakeFd);
-    w.timerFd = w.signs.wakeFd = -1;
+    w.timerFd = -1;
     w.signs.busy.store(false);
 }
 
@@ -280,8 +311,7 @@ void EventLoopStallWatch::signOfLife(bool eventStarts)
     std::lock_guard lock(w.armMutex);
     w.signs.since.store(now, std::memory_order_release);
     w.signs.busy.store(eventStarts, std::memory_order_release);
-    const qint64 noteAfter = std::min(m_options.threshold.count(), m_options.interval.count()) * kNsPerMs;
-    w.setDeadline(eventStarts ? noteAfter : 0);
+    w.setDeadline(eventStarts ? m_noteAfterNs : 0);
 }
 
 void EventLoopStallWatch::gapEnded(qint64 lengthNs, qint64 startedAt)
@@ -302,22 +332,6 @@ void EventLoopStallWatch::gapEnded(qint64 lengthNs, qint64 startedAt)
         }
     }
     if (stall)
-        report(std::chrono::milliseconds(ms), step);
-}
-
-void EventLoopStallWatch::stoppedWhileWaiting(qint64 lengthNs)
-{
-    Watcher& w = *m_watcher;
-    const qint64 ms = lengthNs / kNsPerMs;
-    const QString step = QStringLiteral("process stopped");
-    {
-        std::lock_guard lock(w.stepMutex);
-        if (ms > w.longestMs.load(std::memory_order_relaxed)) {
-            w.longestMs.store(ms, std::memory_order_release);
-            w.longestStep = step;
-        }
-    }
-    if (ms >= m_options.threshold.count())
         report(std::chrono::milliseconds(ms), step);
 }
 
