@@ -12,16 +12,16 @@ QString TranslationError::description() const
     case Kind::sessionTimedOut:
         return QStringLiteral("Translation took too long. Please try again.");
     case Kind::unsupportedPair: {
-        // The words "not available" make it a missing-model failure: the
-        // engines look again for newly installed pairs before a retry.
+        // A missing-model failure by its kind: the engines look again for
+        // newly installed pairs before a retry.
         QString s = QStringLiteral("Translation from ") + sourceName + QStringLiteral(" to ") + targetName
                     + QStringLiteral(" is not available");
         if (!package.isEmpty())
             s += QStringLiteral(": install the Debian package ") + package;
         return s + QLatin1Char('.');
     }
-    // Neither says "not available": the engines have nothing more to look
-    // for, and no retry would make the server answer.
+    // Neither is retried, whatever the server's reason says: the engines
+    // have nothing more to look for, and no retry would make it answer.
     case Kind::modelNoAnswer:
         return QStringLiteral("The local model could not be reached")
                + (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')')) + QLatin1Char('.');

@@ -22,25 +22,39 @@ bool mentions(const TranslationError& error, std::initializer_list<const char*> 
     return false;
 }
 
+// The driver's own failures are known by their kind. Only an engine's
+// description, carried as it is, is read for its number and words: a
+// failure of the driver's may carry a server's reason, whose words
+// ("offline", "timed out") must not choose a retry.
+bool isOwnFailure(const TranslationError& error) { return error.kind != TranslationError::Kind::underlying; }
+
 } // namespace
 
 bool isSessionTimeoutError(const TranslationError& error)
 {
+    if (isOwnFailure(error))
+        return error.kind == TranslationError::Kind::sessionTimedOut;
     return mentions(error, {"took too long", "timeout", "timed out"});
 }
 
 bool isRetryableTranslationError(const TranslationError& error)
 {
+    if (isOwnFailure(error))
+        return error.kind == TranslationError::Kind::unsupportedPair;
     return error.code == 16 || mentions(error, {"offline", "not available"});
 }
 
 bool isCancellationError(const TranslationError& error)
 {
+    if (isOwnFailure(error))
+        return false;
     return error.code == 18 || mentions(error, {"cancel", "dismissed"});
 }
 
 bool isNetworkError(const TranslationError& error)
 {
+    if (isOwnFailure(error))
+        return error.kind == TranslationError::Kind::modelNoAnswer;
     return error.code == 23 || mentions(error, {"network", "offline"});
 }
 

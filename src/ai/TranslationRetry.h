@@ -13,8 +13,9 @@ class TranslationAnchor;
 // Every translation of the program goes through translateWithRetry(): one
 // attempt through the driver and, by the kind of failure, at most one more
 // (after a pause when the first ran out of time, after a fresh look for the
-// engines when the pair was missing). The classifiers read a failure's
-// number and the words of its description.
+// engines when the pair was missing). The classifiers go by a failure's
+// kind, and for an engine's own failure by its number and the words of its
+// description.
 namespace TranslationRetry {
 
 struct Timings {

@@ -1,5 +1,7 @@
 #include "ai/TranslationSpans.h"
 
+#include "store/TextDetector.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -13,31 +15,6 @@ struct Span {
     qsizetype start;
     qsizetype end; // one past the last character
 };
-
-// A sentence's punctuation after an address or a path is the sentence's:
-// "see https://example.org." keeps the full stop with the prose. A closing
-// bracket stays when the span opened one, as some addresses do.
-qsizetype withoutTrailingPunctuation(const QString& text, qsizetype start, qsizetype end)
-{
-    static const QString sentenceMarks = QStringLiteral(".,;:!?'\"\u2019\u201D");
-    while (end > start) {
-        const QChar last = text.at(end - 1);
-        if (sentenceMarks.contains(last)) {
-            --end;
-            continue;
-        }
-        const QChar opening = last == QLatin1Char(')') ? QLatin1Char('(') : last == QLatin1Char(']') ? QLatin1Char('[') : QChar();
-        if (!opening.isNull()) {
-            const QStringView span(text.constData() + start, end - start);
-            if (span.count(opening) < span.count(last)) {
-                --end;
-                continue;
-            }
-        }
-        break;
-    }
-    return end;
-}
 
 const QList<QRegularExpression>& codePatterns()
 {
@@ -87,7 +64,12 @@ QList<Piece> split(const QString& text)
     for (const QRegularExpression& pattern : addressPatterns()) {
         for (auto it = pattern.globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
-            const qsizetype end = withoutTrailingPunctuation(text, match.capturedStart(), match.capturedEnd());
+            // A sentence's punctuation after an address is the sentence's:
+            // "see https://example.org." keeps the full stop with the prose.
+            const qsizetype end =
+                match.capturedStart()
+                + TextDetector::lengthWithoutTrailingPunctuation(QStringView(text).sliced(
+                    match.capturedStart(), match.capturedLength()));
             if (end > match.capturedStart())
                 spans.push_back({match.capturedStart(), end});
         }

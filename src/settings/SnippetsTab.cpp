@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -177,19 +179,23 @@ SnippetListView::SnippetListView(QWidget* parent) : QWidget(parent), m_layout(ne
 void SnippetListView::setSnippets(const QList<PinnedSnippet>& snippets, const std::optional<QUuid>& highlighted)
 {
     // A row stays while its snippet reads as it did, wherever it moved: a
-    // change costs the rows of the snippets it changed.
-    QHash<QUuid, std::pair<QWidget*, PinnedSnippet>> built;
+    // change costs the rows of the snippets it changed. Rows are kept per
+    // identifier in a list, so that two snippets under one identifier each
+    // keep a row of their own.
+    QHash<QUuid, QList<std::pair<QWidget*, PinnedSnippet>>> built;
     for (int i = 0; i < m_rows.size(); ++i)
-        built.insert(m_shown.at(i).id, {m_rows.at(i), m_shown.at(i)});
+        built[m_shown.at(i).id].append({m_rows.at(i), m_shown.at(i)});
     QList<QWidget*> rows;
-    bool madeAny = false;
     for (int i = 0; i < snippets.size(); ++i) {
         const PinnedSnippet& snippet = snippets.at(i);
         const bool isHighlighted = highlighted == snippet.id;
-        const auto old = built.find(snippet.id);
-        if (old != built.end() && old->second.title == snippet.title && old->second.content == snippet.content) {
+        QList<std::pair<QWidget*, PinnedSnippet>>& same = built[snippet.id];
+        const auto old = std::find_if(same.begin(), same.end(), [&](const auto& shown) {
+            return shown.second.title == snippet.title && shown.second.content == snippet.content;
+        });
+        if (old != same.end()) {
             QWidget* row = old->first;
-            built.erase(old);
+            same.erase(old);
             static_cast<RoundedPanel*>(row)->setFill(isHighlighted ? &Theme::glassRowSelected : &Theme::glassBadgeFill);
             for (QObject* child : row->children())
                 if (auto* handle = dynamic_cast<DragHandle*>(child))
@@ -198,23 +204,23 @@ void SnippetListView::setSnippets(const QList<PinnedSnippet>& snippets, const st
             continue;
         }
         rows.append(snippetRow(snippet, i, isHighlighted, this));
-        madeAny = true;
     }
     // Later: the change may run inside a click of one of the rows that go.
-    for (const auto& [row, snippet] : std::as_const(built)) {
-        m_layout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    for (const auto& same : std::as_const(built))
+        for (const auto& [row, snippet] : same) {
+            m_layout->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
     for (QWidget* row : std::as_const(rows))
         m_layout->removeWidget(row);
     for (QWidget* row : std::as_const(rows)) {
         m_layout->addWidget(row);
         row->show();
     }
-    if (madeAny && rows.size() > 1) {
-        // Rows kept were made before the new ones: the Tab order goes
-        // through the rows as they show.
+    if (rows != m_rows && rows.size() > 1) {
+        // New rows were made after the kept ones, and a reorder moves kept
+        // rows: the Tab order goes through the rows as they show.
         QWidget* previous = nullptr;
         for (QWidget* row : std::as_const(rows))
             for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {

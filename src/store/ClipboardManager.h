@@ -227,9 +227,8 @@ public:
     // Items the paste queue hands out are not counted as reuses; the queue
     // lives in the application layer, so it tells the store how to ask.
     void setPasteQueueActiveCheck(std::function<bool()> isActive) { m_pasteQueueActive = std::move(isActive); }
-    // Of several items, those whose file is gone are left out and told of;
-    // false when none is left to write.
-    bool pasteMultiple(const QList<ClipboardItem>& items);
+    // The payload of several items for a paste of its own: those whose file
+    // is gone are left out and told of; none when none is left to write.
     std::optional<PasteboardPayload> payloadToPasteMultiple(const QList<ClipboardItem>& items);
     // What the user is told when these items could not be pasted because
     // their files are gone.

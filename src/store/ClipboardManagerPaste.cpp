@@ -54,15 +54,6 @@ QString ClipboardManager::missingFileNotice(const QList<ClipboardItem>& missing)
     return QStringLiteral("Couldn't paste \u201C") + name + QStringLiteral("\u201D \u2014 its file is missing");
 }
 
-bool ClipboardManager::pasteMultiple(const QList<ClipboardItem>& items)
-{
-    const std::optional<PasteboardPayload> payload = payloadToPasteMultiple(items);
-    if (!payload)
-        return false;
-    writeOwn(*payload);
-    return true;
-}
-
 std::optional<PasteboardPayload> ClipboardManager::payloadToPasteMultiple(const QList<ClipboardItem>& items)
 {
     QList<ClipboardItem> kept, missing;

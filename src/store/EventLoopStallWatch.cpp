@@ -1,22 +1,17 @@
 #include "store/EventLoopStallWatch.h"
 
+#include "platform/ContinueSignal.h"
+#include "platform/WakeableSleep.h"
 #include "store/DiagnosticLogger.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QMetaEnum>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdint>
 #include <mutex>
 #include <thread>
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 namespace quorvane {
 
@@ -43,9 +38,22 @@ QString stepNow()
 
 constexpr qint64 kNsPerMs = 1'000'000;
 
-// What the handler of SIGCONT reads and writes; plain atomics and a
-// descriptor, as a signal handler may touch nothing else.
-struct LoopSigns {
+} // namespace
+
+EventLoopStallWatch::Step::Step(const char* label) : m_previous(s_stepLabel.exchange(label, std::memory_order_acq_rel)) {}
+
+EventLoopStallWatch::Step::~Step() { s_stepLabel.store(m_previous, std::memory_order_release); }
+
+// The thread that notes the step of an overdue gap. It sleeps with no
+// time-out: a deadline, armed by the loop only while it is busy, wakes it
+// once a gap is overdue, and a wake-up to stop or when the process
+// continues after a stop.
+struct EventLoopStallWatch::Watcher {
+    std::thread thread;
+    WakeableSleep sleep; // open for the watch's life
+    ContinueSignal continueSignal;
+    std::atomic<bool> stopping{false};
+    std::atomic<quint64> wakeups{0};
     // Written by the watched thread: whether it is busy, and since when it
     // is busy or waiting.
     std::atomic<bool> busy{false};
@@ -54,60 +62,21 @@ struct LoopSigns {
     // cannot change it, so it is the state the stop found.
     std::atomic<bool> continuedBusy{false};
     std::atomic<qint64> continuedSign{0};
-    int wakeFd = -1;
-
-    void poke()
-    {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
-    }
-};
-
-std::atomic<LoopSigns*> s_continueSigns{nullptr};
-
-void onContinued(int)
-{
-    const int savedErrno = errno;
-    if (LoopSigns* s = s_continueSigns.load(std::memory_order_acquire)) {
-        s->continuedBusy.store(s->busy.load(std::memory_order_acquire), std::memory_order_relaxed);
-        s->continuedSign.store(s->since.load(std::memory_order_acquire), std::memory_order_release);
-        s->poke();
-    }
-    errno = savedErrno;
-}
-
-} // namespace
-
-EventLoopStallWatch::Step::Step(const char* label) : m_previous(s_stepLabel.exchange(label, std::memory_order_acq_rel)) {}
-
-EventLoopStallWatch::Step::~Step() { s_stepLabel.store(m_previous, std::memory_order_release); }
-
-// The thread that notes the step of an overdue gap. It sleeps in poll()
-// with no time-out: a kernel timer, armed by the loop only while it is
-// busy, wakes it once a gap is overdue, and an event counter wakes it to
-// stop or when the process continues after a stop.
-struct EventLoopStallWatch::Watcher {
-    std::thread thread;
-    int timerFd = -1;
-    std::atomic<bool> stopping{false};
-    std::atomic<quint64> wakeups{0};
-    LoopSigns signs;
-    std::mutex armMutex;                // signs.busy's changes and the timer's arming
-    struct sigaction previousAction {};
+    std::mutex armMutex; // busy's changes and the deadline's arming
 
     std::atomic<qint64> longestMs{0};
     mutable std::mutex stepMutex;
-    qint64 overdueFor = -1;             // the sign whose gap overdueStep names
+    qint64 overdueFor = -1; // the sign whose gap overdueStep names
     QString overdueStep;
     QString longestStep;
 
-    // ns == 0 clears the deadline.
-    void setDeadline(qint64 ns)
+    // Inside the handler of SIGCONT: atomics and a wake-up only.
+    static void processContinued(void* context)
     {
-        itimerspec spec{};
-        spec.it_value.tv_sec = time_t(ns / 1'000'000'000);
-        spec.it_value.tv_nsec = long(ns % 1'000'000'000);
-        ::timerfd_settime(timerFd, 0, &spec, nullptr);
+        auto* w = static_cast<Watcher*>(context);
+        w->continuedBusy.store(w->busy.load(std::memory_order_acquire), std::memory_order_relaxed);
+        w->continuedSign.store(w->since.load(std::memory_order_acquire), std::memory_order_release);
+        w->sleep.wakeUp();
     }
 };
 
@@ -116,6 +85,7 @@ EventLoopStallWatch::EventLoopStallWatch(QObject* parent) : EventLoopStallWatch(
 EventLoopStallWatch::EventLoopStallWatch(Options options, QObject* parent)
     : QObject(parent),
       m_options(options),
+      m_noteAfterNs(std::min(options.threshold, options.interval).count() * kNsPerMs),
       m_clock([] { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()); }),
       m_watcher(std::make_unique<Watcher>())
 {
@@ -123,6 +93,11 @@ EventLoopStallWatch::EventLoopStallWatch(Options options, QObject* parent)
         DiagnosticLogger::shared().log(QStringLiteral("GUI_STALL"),
                                        {{QStringLiteral("ms"), QString::number(length.count())},
                                         {QStringLiteral("step"), step}});
+    };
+    onContinued = [](const QDateTime& waitingSince) {
+        DiagnosticLogger::shared().log(
+            QStringLiteral("PROCESS_CONTINUED"),
+            {{QStringLiteral("mayHaveStoppedSince"), waitingSince.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))}});
     };
 }
 
@@ -137,28 +112,21 @@ void EventLoopStallWatch::start()
     Watcher& w = *m_watcher;
     if (w.thread.joinable())
         return;
-    w.timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    w.signs.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (w.timerFd < 0 || w.signs.wakeFd < 0) {
+    if (!w.sleep.isOpen()) {
         DiagnosticLogger::shared().log(QStringLiteral("GUI_STALL_WATCH_OFF"),
-                                       {{QStringLiteral("errno"), QString::number(errno)}});
-        if (w.timerFd >= 0)
-            ::close(w.timerFd);
-        if (w.signs.wakeFd >= 0)
-            ::close(w.signs.wakeFd);
-        w.timerFd = w.signs.wakeFd = -1;
+                                       {{QStringLiteral("errno"), QString::number(w.sleep.error())}});
         return;
     }
-    const qint64 interval = m_options.interval.count() * kNsPerMs;
-    const qint64 noteAfter = std::min(m_options.threshold.count() * kNsPerMs, interval);
+    // A wake-up left from the last stop is no continue.
+    w.sleep.clearWakeUp();
     w.stopping.store(false);
     w.wakeups.store(0);
     {
         // The caller runs on the watched thread: busy until the loop waits.
         std::lock_guard lock(w.armMutex);
-        w.signs.since.store(m_clock().count(), std::memory_order_release);
-        w.signs.busy.store(true, std::memory_order_release);
-        w.setDeadline(noteAfter);
+        w.since.store(m_clock().count(), std::memory_order_release);
+        w.busy.store(true, std::memory_order_release);
+        w.sleep.setDeadline(std::chrono::nanoseconds(m_noteAfterNs));
     }
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -168,43 +136,38 @@ void EventLoopStallWatch::start()
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { signOfLife(false); }, Qt::DirectConnection);
         connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { signOfLife(false); }, Qt::DirectConnection);
     }
-    LoopSigns* expected = nullptr;
-    if (s_continueSigns.compare_exchange_strong(expected, &w.signs)) {
-        struct sigaction action {};
-        action.sa_handler = onContinued;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGCONT, &action, &w.previousAction);
-    }
+    // Only one watch at a time can hold the signal; the others measure
+    // gaps without it.
+    w.continueSignal.install(&Watcher::processContinued, &w);
 
-    w.thread = std::thread([this, noteAfter] {
+    w.thread = std::thread([this] {
         Watcher& w = *m_watcher;
-        pollfd fds[2] = {{w.timerFd, POLLIN, 0}, {w.signs.wakeFd, POLLIN, 0}};
         while (true) {
-            const int ready = ::poll(fds, 2, -1);
+            const WakeableSleep::Woken woken = w.sleep.sleep();
             w.wakeups.fetch_add(1, std::memory_order_acq_rel);
             if (w.stopping.load(std::memory_order_acquire))
                 break;
-            if (ready <= 0)
-                continue;
-            uint64_t count = 0;
-            if (fds[1].revents & POLLIN) {
-                [[maybe_unused]] const ssize_t got = ::read(w.signs.wakeFd, &count, sizeof count);
-                if (!w.signs.continuedBusy.load(std::memory_order_acquire)) {
-                    // The gap of a busy loop counts the stop itself; one of
-                    // a waiting loop is told from here.
-                    const qint64 length = m_clock().count() - w.signs.continuedSign.load(std::memory_order_acquire);
-                    QMetaObject::invokeMethod(this, [this, length] { stoppedWhileWaiting(length); }, Qt::QueuedConnection);
-                }
+            if (woken.wokenUp && !w.continuedBusy.load(std::memory_order_acquire)) {
+                // The gap of a busy loop counts the stop itself. Of a
+                // waiting loop only the start of the wait is known: the
+                // stop lies somewhere in it, if there was one.
+                const qint64 waitedMs = (m_clock().count() - w.continuedSign.load(std::memory_order_acquire)) / kNsPerMs;
+                const QDateTime waitingSince = QDateTime::currentDateTime().addMSecs(-waitedMs);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, waitingSince] {
+                        if (onContinued)
+                            onContinued(waitingSince);
+                    },
+                    Qt::QueuedConnection);
             }
-            if (fds[0].revents & POLLIN) {
-                [[maybe_unused]] const ssize_t got = ::read(w.timerFd, &count, sizeof count);
+            if (woken.deadline) {
                 std::lock_guard lock(w.armMutex);
-                if (!w.signs.busy.load(std::memory_order_acquire))
+                if (!w.busy.load(std::memory_order_acquire))
                     continue;
-                const qint64 since = w.signs.since.load(std::memory_order_acquire);
+                const qint64 since = w.since.load(std::memory_order_acquire);
                 const qint64 late = m_clock().count() - since;
-                if (late >= noteAfter) {
+                if (late >= m_noteAfterNs) {
                     // Noted once, while the work that holds the loop runs;
                     // the next busy spell arms the deadline again.
                     std::lock_guard stepLock(w.stepMutex);
@@ -213,7 +176,7 @@ void EventLoopStallWatch::start()
                         w.overdueStep = stepNow();
                     }
                 } else {
-                    w.setDeadline(noteAfter - late);
+                    w.sleep.setDeadline(std::chrono::nanoseconds(m_noteAfterNs - late));
                 }
             }
         }
@@ -225,21 +188,17 @@ void EventLoopStallWatch::stop()
     Watcher& w = *m_watcher;
     if (!w.thread.joinable())
         return;
-    if (s_continueSigns.load() == &w.signs) {
-        ::sigaction(SIGCONT, &w.previousAction, nullptr);
-        s_continueSigns.store(nullptr, std::memory_order_release);
-    }
+    // Withdrawn first: no continue is told once the thread has gone.
+    w.continueSignal.uninstall();
     w.stopping.store(true, std::memory_order_release);
-    w.signs.poke();
+    w.sleep.wakeUp();
     w.thread.join();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
         disconnect(dispatcher, nullptr, this, nullptr);
-    ::close(w.timerFd);
-    ::close(w.signs.wakeFd);
-    w.timerFd = w.signs.wakeFd = -1;
-    w.signs.busy.store(false);
+    w.sleep.setDeadline(std::chrono::nanoseconds(0));
+    w.busy.store(false);
 }
 
 std::chrono::milliseconds EventLoopStallWatch::longest() const
@@ -269,19 +228,18 @@ void EventLoopStallWatch::resetLongest()
 void EventLoopStallWatch::signOfLife(bool eventStarts)
 {
     Watcher& w = *m_watcher;
-    const bool busy = w.signs.busy.load(std::memory_order_relaxed);
+    const bool busy = w.busy.load(std::memory_order_relaxed);
     if (eventStarts == busy)
         return;
     const qint64 now = m_clock().count();
     if (busy) {
-        const qint64 since = w.signs.since.load(std::memory_order_relaxed);
+        const qint64 since = w.since.load(std::memory_order_relaxed);
         gapEnded(now - since, since);
     }
     std::lock_guard lock(w.armMutex);
-    w.signs.since.store(now, std::memory_order_release);
-    w.signs.busy.store(eventStarts, std::memory_order_release);
-    const qint64 noteAfter = std::min(m_options.threshold.count(), m_options.interval.count()) * kNsPerMs;
-    w.setDeadline(eventStarts ? noteAfter : 0);
+    w.since.store(now, std::memory_order_release);
+    w.busy.store(eventStarts, std::memory_order_release);
+    w.sleep.setDeadline(std::chrono::nanoseconds(eventStarts ? m_noteAfterNs : 0));
 }
 
 void EventLoopStallWatch::gapEnded(qint64 lengthNs, qint64 startedAt)
@@ -302,22 +260,6 @@ void EventLoopStallWatch::gapEnded(qint64 lengthNs, qint64 startedAt)
         }
     }
     if (stall)
-        report(std::chrono::milliseconds(ms), step);
-}
-
-void EventLoopStallWatch::stoppedWhileWaiting(qint64 lengthNs)
-{
-    Watcher& w = *m_watcher;
-    const qint64 ms = lengthNs / kNsPerMs;
-    const QString step = QStringLiteral("process stopped");
-    {
-        std::lock_guard lock(w.stepMutex);
-        if (ms > w.longestMs.load(std::memory_order_relaxed)) {
-            w.longestMs.store(ms, std::memory_order_release);
-            w.longestStep = step;
-        }
-    }
-    if (ms >= m_options.threshold.count())
         report(std::chrono::milliseconds(ms), step);
 }
 

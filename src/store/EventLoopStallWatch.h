@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -22,8 +23,10 @@ namespace quorvane {
 // An idle loop costs nothing: a thread of its own notes the step only once
 // a gap is overdue, woken by a kernel deadline that is armed while the loop
 // is busy and cleared when it waits again. A stop of the whole process
-// (SIGSTOP) is seen too: a gap across it counts it, and one while the loop
-// was waiting is reported when the process continues.
+// (SIGSTOP) is seen too: a gap across it counts it. One while the loop
+// waited has no length anyone can know (the stop may have come at any
+// moment of the wait, and a SIGCONT also comes without a stop), so it is
+// only told that the process continued, and since when the loop waited.
 class EventLoopStallWatch : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +73,12 @@ public:
     // Called on the watched thread for every stall past the threshold;
     // by default a GUI_STALL line in the diagnostic log.
     std::function<void(std::chrono::milliseconds length, const QString& step)> onStall;
+    // Called on the watched thread when the process continued (SIGCONT)
+    // while the loop waited: it may have been stopped at any time since
+    // `waitingSince`, when the loop last began to wait. No stall, and not
+    // counted in longest(); by default a PROCESS_CONTINUED line in the
+    // diagnostic log.
+    std::function<void(const QDateTime& waitingSince)> onContinued;
 
     // For tests: the clock the lengths are measured with (set before
     // start), and how often the watching thread has woken since start.
@@ -83,10 +92,11 @@ private:
     struct Watcher;
     void signOfLife(bool eventStarts);
     void gapEnded(qint64 lengthNs, qint64 startedAt);
-    void stoppedWhileWaiting(qint64 lengthNs);
     void report(std::chrono::milliseconds length, const QString& step);
 
     Options m_options;
+    // How long a busy loop runs before the step in progress is noted.
+    qint64 m_noteAfterNs;
     Clock m_clock;
     std::unique_ptr<Watcher> m_watcher;
 };

@@ -13,7 +13,7 @@ QuickPinList::QuickPinList(UserDefaults& defaults, const Clock& clock, QObject* 
 {
 }
 
-void QuickPinList::load() { set(m_stored.read<QuickPin>(&QuickPin::fromJson).values); }
+void QuickPinList::load() { set(withUniqueIds(m_stored.read<QuickPin>(&QuickPin::fromJson).values)); }
 
 void QuickPinList::save()
 {

@@ -14,8 +14,9 @@ SnippetLibrary::SnippetLibrary(UserDefaults& defaults, const Clock& clock, QObje
 
 void SnippetLibrary::load()
 {
-    // Not written back here: the next save renumbers the stored order.
-    set(inManualOrder(m_stored.read<PinnedSnippet>(&PinnedSnippet::fromJson).values));
+    // Not written back here: the next save renumbers the stored order and
+    // keeps the identifiers given to repeats.
+    set(withUniqueIds(inManualOrder(m_stored.read<PinnedSnippet>(&PinnedSnippet::fromJson).values)));
 }
 
 void SnippetLibrary::save()

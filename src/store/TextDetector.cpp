@@ -73,19 +73,34 @@ const QRegularExpression& datesInText()
 
 } // namespace
 
+qsizetype lengthWithoutTrailingPunctuation(QStringView link)
+{
+    static const QString sentenceMarks = QStringLiteral(".,;:!?'\"\u2019\u201D");
+    qsizetype end = link.size();
+    while (end > 0) {
+        const QChar last = link.at(end - 1);
+        if (sentenceMarks.contains(last)) {
+            --end;
+            continue;
+        }
+        // Some addresses hold brackets of their own ("wiki/Foo_(bar)"): a
+        // closing one stays while the link opened as many.
+        const QChar opening = last == u')' ? QChar(u'(') : last == u']' ? QChar(u'[') : QChar();
+        if (!opening.isNull()) {
+            const QStringView kept = link.first(end);
+            if (kept.count(opening) < kept.count(last)) {
+                --end;
+                continue;
+            }
+        }
+        break;
+    }
+    return end;
+}
+
 QString withoutTrailingPunctuation(QString link)
 {
-    static const QString closing = QStringLiteral(".,;:!?'\"");
-    while (!link.isEmpty()) {
-        const QChar last = link.back();
-        if (closing.contains(last)) {
-            link.chop(1);
-        } else if (last == u')' && link.count(u'(') < link.count(u')')) {
-            link.chop(1); // "(see https://x.org)" keeps the link's own parentheses only
-        } else {
-            break;
-        }
-    }
+    link.truncate(lengthWithoutTrailingPunctuation(link));
     return link;
 }
 

@@ -18,10 +18,14 @@ namespace TextDetector {
 // An "http://" or "https://" link at the very start (scheme as written).
 bool startsWithWebLink(const QString& text);
 
-// A link found in a text without the punctuation that ends the sentence
-// around it (".", ",", quotes, a ")" without its "("): in "(see
-// https://x.org/a_(b)).", the link is "https://x.org/a_(b)".
+// A link or address found in a text without the punctuation that ends the
+// sentence around it: ".", ",", ";", ":", "!", "?", straight and curly
+// closing quotes, and a ")" or "]" the link did not open. In "(see
+// https://x.org/a_(b)).", the link is "https://x.org/a_(b)"; in
+// "“https://x.org/a”", "https://x.org/a".
 QString withoutTrailingPunctuation(QString link);
+// The same, as the length of `link` that stays.
+qsizetype lengthWithoutTrailingPunctuation(QStringView link);
 
 // A web link to a track or video on one of the streaming services.
 bool isMusicLink(const QString& text);

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 
 namespace quorvane {
 
@@ -44,6 +46,28 @@ public:
     }
 
 protected:
+    // A stored list may name one identifier twice (edited by hand, or
+    // written by an older version): every entry stays, the later ones
+    // under new identifiers, since removing, editing and the rows of a
+    // list all go by identifier and would otherwise reach the first only.
+    static QList<Entry> withUniqueIds(QList<Entry> entries)
+    {
+        QSet<QUuid> taken;
+        for (const Entry& entry : std::as_const(entries))
+            taken.insert(entry.id);
+        QSet<QUuid> seen;
+        for (Entry& entry : entries) {
+            if (seen.contains(entry.id)) {
+                do
+                    entry.id = QUuid::createUuid();
+                while (taken.contains(entry.id));
+                taken.insert(entry.id);
+            }
+            seen.insert(entry.id);
+        }
+        return entries;
+    }
+
     QList<Entry> m_entries;
 };
 

@@ -400,6 +400,36 @@ TEST_F(Driver, APairForASetUpModelWhoseServerIsSilentSaysSo)
     }
 }
 
+// A model known to be silent is not tried again, whatever words its
+// server's reason holds: the words that start a retry for an engine's own
+// failure ("not available", "offline", "timed out") are the server's here.
+TEST_F(Driver, ASilentModelIsNotRetriedWhateverItsReasonSays)
+{
+    for (const char* reason : {"Service not available", "Host is offline", "Connection timed out"}) {
+        SCOPED_TRACE(reason);
+        FakeChatModelClient client;
+        client.listing = {ModelListing::Outcome::failed, {}, QString::fromUtf8(reason)};
+        LLMClassifier model(&client, [] { return ModelSettings{QStringLiteral("http://127.0.0.1:8080"), QStringLiteral("test-model")}; },
+                            {});
+        model.refreshStatus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.status().kind == LLMClassifier::Status::Kind::unavailable; }, 30000));
+        TranslationEngines withModel(&runner, &model, [] { return QString(); });
+        TranslationAnchor anchor(&withModel, timings);
+        const qsizetype retriesBefore = test::loggedText().count(QStringLiteral("TRANSLATE_RETRY"));
+        const int probesBefore = client.listCalls;
+        std::optional<TranslationOutcome> result;
+        TranslationRetry::translateWithRetry(&anchor, QStringLiteral("Hello"), QStringLiteral("en"), QStringLiteral("fr"),
+                                             nullptr, [&](const TranslationOutcome& o) { result = o; }, {10});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+        EXPECT_EQ(result->error.kind, TranslationError::Kind::modelNoAnswer);
+        EXPECT_EQ(test::loggedText().count(QStringLiteral("TRANSLATE_RETRY")), retriesBefore);
+        EXPECT_EQ(client.listCalls, probesBefore) << "no fresh probe for a retry";
+        EXPECT_EQ(TranslationRetry::userFriendlyTranslationError(result->error, QStringLiteral("fr")),
+                  QStringLiteral("Couldn't reach the local model for French (") + QString::fromUtf8(reason)
+                      + QStringLiteral("). Check that its server is running, then try again."));
+    }
+}
+
 TEST(TranslationErrors, ClassifiersAndUserSentences)
 {
     using TranslationRetry::userFriendlyTranslationError;

@@ -34,6 +34,7 @@ TEST(TranslationSpans, AddressesPathsAndCodeAreKeptWordForWord)
         {"Read https://example.org/a?b=1&c=2#top.", {"https://example.org/a?b=1&c=2#top"}},
         {"(see https://en.wikipedia.org/wiki/Foo_(bar))", {"https://en.wikipedia.org/wiki/Foo_(bar)"}},
         {"Go to www.example.com, then mailto:anna@example.com!", {"www.example.com", "mailto:anna@example.com"}},
+        {"She wrote \u201Chttps://x.org/a\u201D [see https://x.org/b]", {"https://x.org/a", "https://x.org/b"}},
         {"Mail anna.berg@example.co.uk today", {"anna.berg@example.co.uk"}},
         {"Our site quorvane.app and the file notes.txt", {"quorvane.app", "notes.txt"}},
         {"Run `git status` in /home/anna/projects now", {"`git status`", "/home/anna/projects"}},

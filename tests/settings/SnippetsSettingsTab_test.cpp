@@ -4,6 +4,10 @@
 #include "SettingsFixture.h"
 
 #include <QDropEvent>
+#include <algorithm>
+#include <functional>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -338,6 +342,87 @@ TEST_F(SnippetsTabTest, DroppingARowMovesItAndSavesTheOrder)
     EXPECT_EQ(list->dropDestination(QPoint(5, list->height() - 1)), 4);
     t.moveSnippet(0, 4);
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("B")}));
+}
+
+// After a reorder, Tab walks the rows' buttons in the order the rows show:
+// no row is made anew by a move, so the order must be set for kept rows too.
+TEST_F(SnippetsTabTest, AfterAReorderTabWalksTheRowsInTheirNewOrder)
+{
+    for (const char* title : {"A", "B", "C", "D"})
+        store->addSnippet(QString::fromLatin1(title), QString::fromLatin1(title).toLower(), std::nullopt);
+    SnippetsTab& t = tab();
+    nextTurn();
+    ASSERT_EQ(t.list()->rowCount(), 4);
+    t.moveSnippet(0, 4);
+    ASSERT_EQ(titles(), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("A")}));
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30000));
+    QAbstractButton* first = rowButton(t, 0, QStringLiteral("Edit"));
+    ASSERT_TRUE(first);
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+    QStringList walked{first->accessibleName()};
+    for (int press = 0; press < 7; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString());
+    }
+    EXPECT_EQ(walked, (QStringList{QStringLiteral("Edit B"), QStringLiteral("Delete B"), QStringLiteral("Edit C"),
+                                   QStringLiteral("Delete C"), QStringLiteral("Edit D"), QStringLiteral("Delete D"),
+                                   QStringLiteral("Edit A"), QStringLiteral("Delete A")}));
+}
+
+// Two snippets under one identifier (as an older list may hold) show a row
+// each, through every later change, and no row is left behind.
+TEST_F(SnippetsTabTest, SnippetsUnderOneIdentifierEachShowOneRow)
+{
+    store->addSnippet(QStringLiteral("One"), QStringLiteral("one"), std::nullopt);
+    store->addSnippet(QStringLiteral("Other"), QStringLiteral("other"), std::nullopt);
+    QList<PinnedSnippet> snippets = store->pinnedItems();
+    PinnedSnippet twin = snippets.first();
+    twin.title = QStringLiteral("Twin");
+    twin.content = QStringLiteral("twin");
+    snippets.insert(1, twin);
+    store->setPinnedItems(snippets);
+    SnippetsTab& t = tab();
+    nextTurn();
+
+    // The rows the list holds, shown or not yet gone.
+    auto rowTitles = [&] {
+        nextTurn();
+        QStringList out;
+        for (QWidget* row : t.list()->findChildren<QWidget*>(QStringLiteral("snippetRow"), Qt::FindDirectChildrenOnly))
+            if (!row->isHidden())
+                for (QAbstractButton* button : row->findChildren<QAbstractButton*>())
+                    if (button->accessibleName().startsWith(QStringLiteral("Edit ")))
+                        out << button->accessibleName().mid(5);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        QStringList rows; // sorted
+    } cases[] = {
+        {"shown", [] {}, {"One", "Other", "Twin"}},
+        {"the same list again", [&] { store->setPinnedItems(store->pinnedItems()); }, {"One", "Other", "Twin"}},
+        {"moved", [&] { store->moveSnippets({0}, 3); }, {"One", "Other", "Twin"}},
+        {"one of the two edited",
+         [&] {
+             QList<PinnedSnippet> list = store->pinnedItems();
+             for (PinnedSnippet& s : list)
+                 if (s.title == QStringLiteral("Twin"))
+                     s.title = QStringLiteral("Twin edited");
+             store->setPinnedItems(list);
+         },
+         {"One", "Other", "Twin edited"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        EXPECT_EQ(rowTitles(), c.rows);
+        EXPECT_EQ(t.list()->rowCount(), 3);
+    }
 }
 
 TEST_F(SnippetsTabTest, TheSwitchesWriteTheirOwnKeysAndLeaveThisListInItsOrder)

@@ -135,7 +135,13 @@ TEST_F(ClipboardManagerTest, OwnWritesAreNeverCapturedAndTheNextCopyStillIs)
          },
          {QStringLiteral("earlier")}},
         {"paste", [&](ClipboardManager& s) { s.paste(one); }, {QStringLiteral("earlier")}},
-        {"pasteMultiple", [&](ClipboardManager& s) { s.pasteMultiple({one, two}); }, {QStringLiteral("earlier")}},
+        {"several items, as the picker pastes them",
+         [&](ClipboardManager& s) {
+             const std::optional<PasteboardPayload> payload = s.payloadToPasteMultiple({one, two});
+             ASSERT_TRUE(payload);
+             s.writeOwn(*payload);
+         },
+         {QStringLiteral("earlier")}},
         {"insertToolResult",
          [](ClipboardManager& s) { s.insertToolResult(ClipboardItem::makeText(QStringLiteral("tool result"))); },
          {QStringLiteral("tool result"), QStringLiteral("earlier")}},
@@ -233,13 +239,14 @@ TEST_F(ClipboardManagerTest, AnItemWhoseFileIsGoneIsNotPastedAndTheUserIsTold)
     QFile::remove(picturePath);
     const ClipboardItem words = ClipboardItem::makeText(QStringLiteral("words"));
     told.clear();
-    EXPECT_TRUE(store->pasteMultiple({storedPicture, words}));
-    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("words"));
+    const int writes = pasteboard.writeCount();
+    const std::optional<PasteboardPayload> left = store->payloadToPasteMultiple({storedPicture, words});
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->plainText, QStringLiteral("words"));
     ASSERT_EQ(told.size(), 1);
     told.clear();
-    const int writes = pasteboard.writeCount();
-    EXPECT_FALSE(store->pasteMultiple({storedPicture, noPicture}));
-    EXPECT_EQ(pasteboard.writeCount(), writes);
+    EXPECT_FALSE(store->payloadToPasteMultiple({storedPicture, noPicture}));
+    EXPECT_EQ(pasteboard.writeCount(), writes) << "a payload is handed back, never written";
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told.first().first().toString(), QStringLiteral("Couldn't paste 2 items \u2014 their files are missing"));
 }

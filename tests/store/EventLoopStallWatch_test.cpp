@@ -5,6 +5,7 @@
 #include "store/EventLoopStallWatch.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -170,37 +171,81 @@ TEST(EventLoopStallWatchIdle, AnIdleLoopLeavesTheWatcherAsleep)
 // A clock the test moves by hand: the length of a stop is exact.
 std::atomic<qint64> s_fakeNs{1'000'000'000};
 
-TEST(EventLoopStallWatchStop, AStopWhileTheLoopWaitsIsToldWhenTheProcessContinues)
+// A continue while the loop waits is told with the time the wait began,
+// and is no stall: the process may have been stopped for any part of the
+// wait, or not at all, and the idle time before a stop is no time the loop
+// failed to answer.
+TEST(EventLoopStallWatchStop, AContinueWhileTheLoopWaitsIsToldWithoutALength)
 {
-    EventLoopStallWatch watch{EventLoopStallWatch::Options{50ms, 200ms}};
-    watch.setClock([] { return std::chrono::nanoseconds(s_fakeNs.load()); });
-    QList<Stall> stalls;
-    watch.onStall = [&](std::chrono::milliseconds length, const QString& step) { stalls.append({length, step}); };
-    watch.start();
-    ASSERT_TRUE(waitPastTimers(10));
+    for (const qint64 waitedMs : {qint64(20), qint64(1500)}) {
+        SCOPED_TRACE(waitedMs);
+        EventLoopStallWatch watch{EventLoopStallWatch::Options{50ms, 200ms}};
+        watch.setClock([] { return std::chrono::nanoseconds(s_fakeNs.load()); });
+        QList<Stall> stalls;
+        watch.onStall = [&](std::chrono::milliseconds length, const QString& step) { stalls.append({length, step}); };
+        QList<QDateTime> continued;
+        watch.onContinued = [&](const QDateTime& waitingSince) { continued.append(waitingSince); };
+        watch.start();
+        ASSERT_TRUE(waitPastTimers(10));
 
-    // As the kernel continues a stopped process: the clock went on.
-    s_fakeNs += qint64(1500) * 1'000'000;
-    ::raise(SIGCONT);
-    ASSERT_TRUE(waitUntil([&] { return !stalls.isEmpty(); }));
-    ASSERT_TRUE(waitPastTimers(10));
-    ASSERT_EQ(stalls.size(), 1);
-    EXPECT_EQ(stalls.first().length, 1500ms);
-    EXPECT_EQ(stalls.first().step, QStringLiteral("process stopped"));
+        // As the kernel continues a process: the clock went on meanwhile.
+        s_fakeNs += waitedMs * 1'000'000;
+        const QDateTime before = QDateTime::currentDateTime();
+        ::raise(SIGCONT);
+        ASSERT_TRUE(waitUntil([&] { return !continued.isEmpty(); }));
+        const QDateTime after = QDateTime::currentDateTime();
+        ASSERT_TRUE(waitPastTimers(10));
+        ASSERT_EQ(continued.size(), 1);
+        EXPECT_GE(continued.first(), before.addMSecs(-waitedMs));
+        EXPECT_LE(continued.first(), after.addMSecs(-waitedMs));
+        EXPECT_TRUE(stalls.isEmpty());
+        EXPECT_EQ(watch.longest(), 0ms) << "the clock only moved while the loop waited";
+    }
 }
 
-TEST(EventLoopStallWatchStop, AContinueWithoutALongStopIsNoStall)
+// A stop while the loop is busy is part of the stall it is in: told as a
+// stall of the step that held the loop, with the stop in its length.
+TEST(EventLoopStallWatchStop, AStopWhileTheLoopIsBusyCountsInItsStall)
 {
     EventLoopStallWatch watch{EventLoopStallWatch::Options{50ms, 200ms}};
     watch.setClock([] { return std::chrono::nanoseconds(s_fakeNs.load()); });
     QList<Stall> stalls;
     watch.onStall = [&](std::chrono::milliseconds length, const QString& step) { stalls.append({length, step}); };
+    int continued = 0;
+    watch.onContinued = [&](const QDateTime&) { ++continued; };
     watch.start();
     ASSERT_TRUE(waitPastTimers(10));
-    s_fakeNs += qint64(20) * 1'000'000;
-    ::raise(SIGCONT);
+
+    BusyReceiver busy([] {
+        s_fakeNs += qint64(1500) * 1'000'000;
+        ::raise(SIGCONT);
+        // Long enough for the watcher to note the step while it runs.
+        sleepFor(150);
+    });
+    busy.startTimer(0);
+    ASSERT_TRUE(waitUntil([&] { return busy.done && !stalls.isEmpty(); }));
     ASSERT_TRUE(waitPastTimers(50));
-    EXPECT_TRUE(stalls.isEmpty());
+    ASSERT_EQ(stalls.size(), 1);
+    EXPECT_EQ(stalls.first().length, 1500ms);
+    EXPECT_EQ(stalls.first().step, QStringLiteral("QObject/Timer"));
+    EXPECT_EQ(watch.longest(), 1500ms);
+    EXPECT_EQ(continued, 0);
+}
+
+// A watch started again after a stop takes no continue from the last run.
+TEST(EventLoopStallWatchStop, ARestartedWatchTellsNoContinueOfItsOwn)
+{
+    EventLoopStallWatch watch{EventLoopStallWatch::Options{50ms, 200ms}};
+    int continued = 0;
+    watch.onContinued = [&](const QDateTime&) { ++continued; };
+    watch.start();
+    ASSERT_TRUE(waitPastTimers(10));
+    watch.stop();
+    watch.start();
+    ASSERT_TRUE(waitPastTimers(50));
+    EXPECT_EQ(continued, 0);
+    ::raise(SIGCONT);
+    ASSERT_TRUE(waitUntil([&] { return continued == 1; }));
 }
 
 // The child of the test below: a waiting loop with a watch that prints its
@@ -212,6 +257,10 @@ TEST(EventLoopStallWatchChild, WatchUntilInputCloses)
     EventLoopStallWatch watch{EventLoopStallWatch::Options{50ms, 200ms}};
     watch.onStall = [](std::chrono::milliseconds length, const QString& step) {
         std::printf("GUI_STALL ms=%lld step=%s\n", qlonglong(length.count()), qPrintable(step));
+        std::fflush(stdout);
+    };
+    watch.onContinued = [](const QDateTime& waitingSince) {
+        std::printf("CONTINUED since=%lld\n", qlonglong(waitingSince.toMSecsSinceEpoch()));
         std::fflush(stdout);
     };
     watch.start();
@@ -229,7 +278,9 @@ TEST(EventLoopStallWatchChild, WatchUntilInputCloses)
     ASSERT_TRUE(waitUntil([&] { return closed; }, 120000));
 }
 
-TEST(EventLoopStallWatchStop, AStoppedProcessLogsTheStop)
+// A real stop of a waiting program: the continue is told once, with a
+// wait that began before the stop, and the stop is no stall.
+TEST(EventLoopStallWatchStop, AStoppedProcessTellsItContinued)
 {
     QProcess child;
     endWithTheTest(child);
@@ -246,25 +297,29 @@ TEST(EventLoopStallWatchStop, AStoppedProcessLogsTheStop)
         return output.contains("ready\n");
     }));
 
+    const qint64 stoppedAt = QDateTime::currentMSecsSinceEpoch();
     ::kill(pid_t(child.processId()), SIGSTOP);
     QElapsedTimer stopped;
     stopped.start();
-    // The stop itself is what is tested: it lasts past the threshold.
+    // Long past the threshold, as an idle program stopped for minutes is.
     ASSERT_TRUE(waitUntil([&] { return stopped.elapsed() >= 1200; }));
     ::kill(pid_t(child.processId()), SIGCONT);
     ASSERT_TRUE(waitUntil([&] {
         output += child.readAllStandardOutput();
-        return output.contains("step=process stopped");
+        return output.contains("CONTINUED since=");
     }));
     child.closeWriteChannel();
     ASSERT_TRUE(child.waitForFinished(patienceMs));
     output += child.readAllStandardOutput();
 
-    // Told once, with at least the length of the stop.
-    EXPECT_EQ(output.count("step=process stopped"), 1) << output.constData();
-    const int end = output.indexOf(" step=process stopped");
-    const int at = output.lastIndexOf("GUI_STALL ms=", end) + 13;
-    EXPECT_GE(output.mid(at, end - at).toLongLong(), 1200) << output.constData();
+    EXPECT_EQ(output.count("CONTINUED since="), 1) << output.constData();
+    const int at = output.indexOf("CONTINUED since=") + 16;
+    const qint64 since = output.mid(at, output.indexOf('\n', at) - at).toLongLong();
+    EXPECT_GT(since, 0) << output.constData();
+    EXPECT_LE(since, stoppedAt) << output.constData();
+    // Whatever stall a busy machine gave the child, none holds the stop.
+    for (int line = output.indexOf("GUI_STALL ms="); line >= 0; line = output.indexOf("GUI_STALL ms=", line + 1))
+        EXPECT_LT(output.mid(line + 13, output.indexOf(' ', line + 13) - line - 13).toLongLong(), 1200) << output.constData();
 }
 
 } // namespace

@@ -44,6 +44,23 @@ TEST_F(QuickPinsTest, NewestPinFirstAndARoundTripThroughTheSettings)
     EXPECT_EQ(makeStore()->quickPins(), pins);
 }
 
+// Pins stored under one identifier all load, the later under a new one:
+// removing one removes that one.
+TEST_F(QuickPinsTest, PinsStoredUnderOneIdentifierAllLoadWithIdentifiersOfTheirOwn)
+{
+    const QJsonObject first = pinJson(QStringLiteral("first"));
+    QJsonObject again = pinJson(QStringLiteral("again"));
+    again.insert(QStringLiteral("id"), first.value(QStringLiteral("id")));
+    defaults.set(key, json({first, again}));
+    auto store = makeStore();
+    ASSERT_EQ(store->quickPins().size(), 2);
+    EXPECT_EQ(uuidText(store->quickPins().at(0).id), first.value(QStringLiteral("id")).toString());
+    EXPECT_NE(store->quickPins().at(1).id, store->quickPins().at(0).id);
+    store->removeQuickPin(store->quickPins().at(1).id);
+    ASSERT_EQ(store->quickPins().size(), 1);
+    EXPECT_EQ(store->quickPins().first().content, QStringLiteral("first"));
+}
+
 TEST_F(QuickPinsTest, PinningAPinnedTextChangesNothing)
 {
     auto store = makeStore();

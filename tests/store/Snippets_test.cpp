@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <functional>
 
 using namespace quorvane;
@@ -68,6 +69,36 @@ TEST_F(SnippetsTest, LoadSortsByStoredOrderAndTheNextSaveRenumbers)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(stored.at(i).toObject().value(QStringLiteral("sortOrder")).toInteger(), i);
     EXPECT_EQ(store->pinnedItems().at(2).sortOrder, 2);
+}
+
+// Two stored snippets under one identifier both load, the later under a
+// new one, so that each can be edited and deleted on its own; the next save
+// keeps the new identifier.
+TEST_F(SnippetsTest, SnippetsStoredUnderOneIdentifierAllLoadWithIdentifiersOfTheirOwn)
+{
+    QJsonObject first = snippetJson(QStringLiteral("first"), 0);
+    QJsonObject again = snippetJson(QStringLiteral("again"), 1);
+    QJsonObject third = snippetJson(QStringLiteral("third"), 2);
+    again.insert(QStringLiteral("id"), first.value(QStringLiteral("id")));
+    third.insert(QStringLiteral("id"), first.value(QStringLiteral("id")));
+    const QJsonObject other = snippetJson(QStringLiteral("other"), 3);
+    defaults.set(key, json({first, again, third, other}));
+    auto store = makeStore();
+    ASSERT_EQ(titles(store->pinnedItems()), (QStringList{"first", "again", "third", "other"}));
+    const QList<PinnedSnippet> loaded = store->pinnedItems();
+    EXPECT_EQ(uuidText(loaded.at(0).id), first.value(QStringLiteral("id")).toString()) << "the first keeps it";
+    EXPECT_EQ(uuidText(loaded.at(3).id), other.value(QStringLiteral("id")).toString());
+    const QSet<QUuid> ids{loaded.at(0).id, loaded.at(1).id, loaded.at(2).id, loaded.at(3).id};
+    EXPECT_EQ(ids.size(), 4);
+    EXPECT_FALSE(ids.contains(QUuid()));
+
+    store->updateSnippet(loaded.at(1).id, QStringLiteral("edited"), QStringLiteral("edited text"));
+    EXPECT_EQ(titles(store->pinnedItems()), (QStringList{"first", "edited", "third", "other"}));
+    store->removeSnippet(loaded.at(0).id);
+    EXPECT_EQ(titles(store->pinnedItems()), (QStringList{"edited", "third", "other"}));
+    const QJsonArray stored = storedArray(key);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored.at(0).toObject().value(QStringLiteral("id")).toString(), uuidText(loaded.at(1).id));
 }
 
 TEST_F(SnippetsTest, EachElementIsReadOnItsOwn)

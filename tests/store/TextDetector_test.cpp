@@ -67,3 +67,41 @@ TEST(TextDetectorTest, TheLabelAndEveryFinderAgree)
         EXPECT_EQ(TextDetector::dates(text), c.dates);
     }
 }
+
+// Whoever asks where a link ends (the Extract finders, Open link, the words
+// a translation keeps) gets the same answer: the sentence's closing marks
+// go, the link's own brackets stay.
+TEST(TextDetectorTest, ALinkEndsBeforeTheSentencesPunctuation)
+{
+    const struct {
+        const char* found;
+        const char* link;
+    } cases[] = {
+        {"https://x.org/a", "https://x.org/a"},
+        {"https://x.org/a.", "https://x.org/a"},
+        {"https://x.org/a?!", "https://x.org/a"},
+        {"https://x.org/a;", "https://x.org/a"},
+        {"https://x.org/a:", "https://x.org/a"},
+        {"https://x.org/a\",", "https://x.org/a"},
+        {"https://x.org/a'", "https://x.org/a"},
+        {"https://x.org/a\u201D", "https://x.org/a"},
+        {"https://x.org/a\u2019.", "https://x.org/a"},
+        {"https://x.org/a).", "https://x.org/a"},
+        {"https://x.org/a]", "https://x.org/a"},
+        {"https://x.org/a_(b)).", "https://x.org/a_(b)"},
+        {"https://x.org/list[1]", "https://x.org/list[1]"},
+        {"https://x.org/list[1]]\u201D", "https://x.org/list[1]"},
+        {"https://x.org/a/", "https://x.org/a/"},
+        {"https://x.org/?q=a+b#top", "https://x.org/?q=a+b#top"},
+        {".,", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found);
+        const QString found = QString::fromUtf8(c.found);
+        EXPECT_EQ(TextDetector::withoutTrailingPunctuation(found), QString::fromUtf8(c.link));
+        EXPECT_EQ(TextDetector::lengthWithoutTrailingPunctuation(found), QString::fromUtf8(c.link).size());
+    }
+    // Found inside prose, in curly quotes.
+    EXPECT_EQ(TextDetector::links(QString::fromUtf8("Open \u201Chttps://x.org/a\u201D now")),
+              QStringList{QStringLiteral("https://x.org/a")});
+}
