@@ -479,3 +479,24 @@ TEST_F(FolderCopies, QuittingDuringAFolderCopyStopsItAtOnce)
     EXPECT_EQ(answers, 0);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/small copy")));
 }
+
+// Every asset gets a fresh name; should one be taken all the same, what
+// is there stays as it was.
+TEST_F(FolderCopies, ACopyNeverReplacesWhatIsAtItsTarget)
+{
+    const QString folder = makeFolder({"a.txt"});
+    const QString file = writeFile(QStringLiteral("clip.txt"), "theirs");
+    for (const QString& source : {file, folder}) {
+        SCOPED_TRACE(source.toStdString());
+        QFile existing(target());
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("mine");
+        existing.close();
+        EXPECT_FALSE(BoardAssetCopier::copyNow({source, target()}).size);
+        ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+        EXPECT_EQ(existing.readAll(), "mine");
+        existing.close();
+        EXPECT_FALSE(QFileInfo::exists(partial()));
+        QFile::remove(target());
+    }
+}
