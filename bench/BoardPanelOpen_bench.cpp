@@ -29,7 +29,7 @@ struct Fixture : bench::QuietStore {
     explicit Fixture(int count = 200)
     {
         library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"));
-        session = std::make_unique<BoardSession>(&store);
+        session = std::make_unique<BoardSession>();
         session->setBoardStore(library.get());
         defaults.set(BoardItemListView::hintSeenKey, true);
 

@@ -103,7 +103,7 @@ void BM_AddLargeFileToBoard(benchmark::State& state)
 {
     bench::QuietStore quiet;
     BoardStore library(quiet.dir.path() + QStringLiteral("/Boards"));
-    BoardSession session(&quiet.store);
+    BoardSession session;
     session.setBoardStore(&library);
     session.start();
 
@@ -156,7 +156,7 @@ struct OpenBoard : bench::QuietStore {
         settle.runUntil([] { return false; }, std::chrono::milliseconds(300));
     }
     BoardStore library{dir.path() + QStringLiteral("/Boards")};
-    BoardSession session{&store};
+    BoardSession session;
     QWidget panel;
     BoardOverlayView* view = nullptr;
 };

@@ -137,7 +137,6 @@ AppWiring::~AppWiring()
     m_delegate.reset();
     // The session is one per process; the next composition installs its own.
     if (m_boardTranslator) {
-        BoardSession::shared().setStore(nullptr);
         BoardSession::shared().setBoardStore(nullptr);
     }
     m_itemTools.reset();
@@ -226,7 +225,6 @@ void AppWiring::openBoardLibrary(ClipboardManager& store)
     // The board library loads now; files of boards that are gone, and of new
     // boards never saved, are swept before anything is opened.
     BoardStore& boards = BoardStore::create(m_ports.supportDir + QStringLiteral("/Boards"));
-    BoardSession::shared().setStore(&store);
     BoardSession::shared().setBoardStore(&boards);
     BoardArchivePanels::Services archives;
     archives.library = &boards;

@@ -272,7 +272,6 @@ bool KeyboardMonitor::handleBoardKey(const KeyEvent& event)
     paste.target = targetOfKey(place, false);
     paste.content = [item = *item]() -> PasteContent { return BoardSession::contentFor(item); };
     paste.keysHeld = claimHold();
-    paste.ended = [board, index = *index](bool pasted) { board->hotkeyPasteEnded(index, pasted); };
     joinLine(std::move(paste));
     return true;
 }

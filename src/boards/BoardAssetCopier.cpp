@@ -1,57 +1,33 @@
 #include "boards/BoardAssetCopier.h"
 
-#include "platform/PrivateFolder.h"
-
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvane {
 
 namespace {
 
-namespace fs = std::filesystem;
+using Kind = FileCopier::Kind;
 
-fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+BoardAssetCopier::Outcome failure(const FileError& error) { return {std::nullopt, error}; }
 
-BoardAssetCopier::Outcome failure(int code)
-{
-    return {std::nullopt, FileError::fromErrno(code)};
-}
-
-BoardAssetCopier::Outcome failure(const std::error_code& ec)
-{
-    return {std::nullopt, FileError{QStringLiteral("posix"), ec.value(), QString::fromStdString(ec.message())}};
-}
-
-void removeTarget(const QString& target)
-{
-    std::error_code ignored;
-    fs::remove_all(toPath(target), ignored);
-}
+QString childOf(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
 // The bytes the sources hold, once it is clear they are few: none when
 // they are more than `limit`, or in a folder of many files (whose whole
 // count would itself take long).
-std::optional<qint64> bytesUpTo(const QList<BoardAssetCopier::Copy>& copies, qint64 limit)
+std::optional<qint64> bytesUpTo(FileCopier& files, const QList<BoardAssetCopier::Copy>& copies, qint64 limit)
 {
     constexpr int filesAtMost = 256;
     qint64 total = 0;
-    int files = 0;
+    int counted = 0;
     for (const BoardAssetCopier::Copy& copy : copies) {
         const QFileInfo source(copy.source);
         // A pipe or a device tells no size: it may never end.
@@ -60,13 +36,18 @@ std::optional<qint64> bytesUpTo(const QList<BoardAssetCopier::Copy>& copies, qin
         if (!source.isDir()) {
             total += std::max<qint64>(0, source.size());
         } else {
-            std::error_code ec;
-            for (auto it = fs::recursive_directory_iterator(toPath(source.filePath()), ec);
-                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-                if (++files > filesAtMost)
-                    return std::nullopt;
-                if (it->is_regular_file(ec))
-                    total += qint64(it->file_size(ec));
+            QStringList folders{source.filePath()};
+            while (!folders.isEmpty()) {
+                const QString folder = folders.takeLast();
+                FileError ignored;
+                for (const FileCopier::Entry& entry : files.list(folder, &ignored)) {
+                    if (++counted > filesAtMost)
+                        return std::nullopt;
+                    if (entry.kind == Kind::folder)
+                        folders.append(childOf(folder, entry.name));
+                    else if (entry.kind == Kind::file)
+                        total += entry.size;
+                }
             }
         }
         if (total > limit)
@@ -75,64 +56,64 @@ std::optional<qint64> bytesUpTo(const QList<BoardAssetCopier::Copy>& copies, qin
     return total;
 }
 
-BoardAssetCopier::Outcome copyFile(const QString& source, const QString& target,
-                                   const std::function<bool(qint64)>& copied)
+// A folder copied entry by entry, each file through the same copy as a
+// single file, so that `copied` (told the bytes so far before each entry
+// and as each file goes) can stop it at any point. Links are copied as
+// links; anything but files, folders and links fails the copy.
+std::optional<qint64> copyFolder(FileCopier& files, const QString& source, const QString& target,
+                                 const FileCopier::Copied& copied, FileError* error)
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return failure(errno);
-    // Readable by the user alone, as everything the boards keep.
-    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int code = errno;
-        ::close(in);
-        return failure(code);
-    }
-    std::vector<char> buffer(std::size_t(1) << 20);
+    if (!files.makeFolder(target, error))
+        return std::nullopt;
+    struct Level {
+        QString source;
+        QString target;
+    };
+    QList<Level> folders{{source, target}};
     qint64 total = 0;
-    int code = 0;
-    for (;;) {
-        const ssize_t read = ::read(in, buffer.data(), buffer.size());
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0) {
-            code = errno;
-            break;
+    while (!folders.isEmpty()) {
+        const Level level = folders.takeLast();
+        FileError listed;
+        const QList<FileCopier::Entry> entries = files.list(level.source, &listed);
+        if (entries.isEmpty() && listed.code != 0) {
+            *error = listed;
+            return std::nullopt;
         }
-        if (read == 0)
-            break;
-        for (ssize_t done = 0; done < read;) {
-            const ssize_t written = ::write(out, buffer.data() + done, std::size_t(read - done));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0) {
-                code = errno;
+        for (const FileCopier::Entry& entry : entries) {
+            if (copied && !copied(total)) {
+                *error = FileError::fromErrno(ECANCELED);
+                return std::nullopt;
+            }
+            const QString from = childOf(level.source, entry.name);
+            const QString to = childOf(level.target, entry.name);
+            switch (entry.kind) {
+            case Kind::folder:
+                if (!files.makeFolder(to, error))
+                    return std::nullopt;
+                folders.append({from, to});
+                break;
+            case Kind::link:
+                if (!files.copyLink(from, to, error))
+                    return std::nullopt;
+                break;
+            case Kind::file: {
+                const qint64 before = total;
+                const std::optional<qint64> size = files.copyFile(from, to, [&](qint64 bytes) {
+                    return !copied || copied(before + bytes);
+                }, error);
+                if (!size)
+                    return std::nullopt;
+                total += *size;
                 break;
             }
-            done += written;
-        }
-        if (code)
-            break;
-        total += read;
-        if (copied && !copied(total)) {
-            code = ECANCELED;
-            break;
+            case Kind::other:
+                *error = FileError::fromErrno(ENOTSUP); // a pipe or a device: it may never end
+                return std::nullopt;
+            }
         }
     }
-    ::close(in);
-    // A full disk may tell only here.
-    if (::close(out) != 0 && !code)
-        code = errno;
-    if (code) {
-        removeTarget(target);
-        return failure(code);
-    }
-    return {total, {}};
+    return total;
 }
-
-} // namespace
-
-namespace {
 
 QString partialPathOf(const QString& target)
 {
@@ -142,77 +123,45 @@ QString partialPathOf(const QString& target)
 
 // Made under the partial name, then given the target's: a copy cut short
 // at any moment is never taken for a whole file.
-BoardAssetCopier::Outcome copyUnderPartialName(const QString& source, bool isFolder, const QString& target,
-                                               const std::function<bool(qint64)>& copied)
+BoardAssetCopier::Outcome copyUnderPartialName(FileCopier& files, const QString& source, bool isFolder,
+                                               const QString& target, const FileCopier::Copied& copied)
 {
     const QString partial = partialPathOf(target);
-    removeTarget(partial); // one of ours, from a copy of the same target cut short
-    BoardAssetCopier::Outcome outcome;
-    if (!isFolder) {
-        outcome = copyFile(source, partial, copied);
-    } else {
-        std::error_code ec;
-        fs::copy(toPath(source), toPath(partial), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-        if (ec) {
-            removeTarget(partial);
-            return failure(ec);
-        }
-        // A copied folder keeps its source's modes; in the library it is the user's alone.
-        PrivateFolder::narrow(partial);
-        qint64 size = 0;
-        for (auto it = fs::recursive_directory_iterator(toPath(partial), ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file(ec))
-                size += qint64(it->file_size(ec));
-        outcome = {size, {}};
+    files.removeAll(partial); // one of ours, from a copy of the same target cut short
+    FileError error;
+    const std::optional<qint64> size = isFolder ? copyFolder(files, source, partial, copied, &error)
+                                                : files.copyFile(source, partial, copied, &error);
+    // The target's name is new (a fresh name per asset): never replaced.
+    if (!size || !files.renameNoReplace(partial, target, &error)) {
+        files.removeAll(partial);
+        return failure(error);
     }
-    if (!outcome.size)
-        return outcome;
-    // The target's name is new (a fresh name per asset): never replaced,
-    // where the file system can tell.
-    const QByteArray from = QFile::encodeName(partial);
-    const QByteArray to = QFile::encodeName(target);
-    int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (renamed != 0 && errno == EINVAL)
-        renamed = ::rename(from.constData(), to.constData());
-    if (renamed != 0) {
-        const int code = errno;
-        removeTarget(partial);
-        return failure(code);
-    }
-    return outcome;
+    return {size, {}};
 }
 
 } // namespace
 
-BoardAssetCopier::Outcome BoardAssetCopier::copyNow(const Copy& copy, const std::function<bool(qint64)>& copied)
+BoardAssetCopier::Outcome BoardAssetCopier::copyNow(const Copy& copy, const std::function<bool(qint64)>& copied,
+                                                    FileCopier& files)
 {
     const QFileInfo source(copy.source);
     if (!source.exists())
         return {std::nullopt, FileError{QStringLiteral("BoardStore"), 1, QStringLiteral("Source file does not exist")}};
     // A link given as the source stands for what it points at.
-    return copyUnderPartialName(source.canonicalFilePath(), source.isDir(), copy.target, copied);
+    return copyUnderPartialName(files, source.canonicalFilePath(), source.isDir(), copy.target, copied);
 }
 
-QStringList BoardAssetCopier::sweepPartials(const QString& assetsBase)
+QStringList BoardAssetCopier::sweepPartials(const QString& assetsBase, FileCopier& files)
 {
     QStringList removed;
-    std::error_code ec;
-    for (auto board = fs::directory_iterator(toPath(assetsBase), ec); !ec && board != fs::directory_iterator();
-         board.increment(ec)) {
-        std::error_code inner;
-        if (!board->is_directory(inner) || board->is_symlink(inner))
+    FileError ignored;
+    for (const FileCopier::Entry& board : files.list(assetsBase, &ignored)) {
+        if (board.kind != Kind::folder)
             continue;
-        const QByteArray prefix = QFile::encodeName(partialPrefix());
-        for (auto entry = fs::directory_iterator(board->path(), inner); !inner && entry != fs::directory_iterator();
-             entry.increment(inner)) {
-            if (!QByteArray::fromStdString(entry->path().filename().string()).startsWith(prefix))
-                continue;
-            std::error_code gone;
-            fs::remove_all(entry->path(), gone);
-            if (!gone)
-                removed.append(QFile::decodeName(QByteArray::fromStdString(entry->path().filename().string())));
-        }
+        const QString folder = childOf(assetsBase, board.name);
+        for (const FileCopier::Entry& entry : files.list(folder, &ignored))
+            if (entry.name.startsWith(partialPrefix()) && files.removeAll(childOf(folder, entry.name)))
+                removed.append(entry.name);
     }
     return removed;
 }
@@ -226,8 +175,9 @@ struct BoardAssetCopier::Worker {
         Done done;
     };
 
-    explicit Worker(BoardAssetCopier* owner)
+    Worker(BoardAssetCopier* owner, FileCopier& files)
         : owner(owner)
+        , files(files)
     {
     }
 
@@ -245,6 +195,12 @@ struct BoardAssetCopier::Worker {
         wake.notify_all();
         if (thread.joinable())
             thread.join();
+    }
+
+    bool isStopping() const
+    {
+        const std::lock_guard guard(lock);
+        return stopping;
     }
 
     void add(Job job)
@@ -300,7 +256,7 @@ struct BoardAssetCopier::Worker {
                         tell();
                     }
                     return true;
-                });
+                }, files);
                 before += outcome.size.value_or(0);
                 outcomes.append(outcome);
             }
@@ -341,6 +297,7 @@ struct BoardAssetCopier::Worker {
     }
 
     BoardAssetCopier* owner;
+    FileCopier& files;
     mutable std::mutex lock;
     std::condition_variable wake;
     std::deque<Job> waiting;       // guarded by lock
@@ -351,9 +308,10 @@ struct BoardAssetCopier::Worker {
     std::thread thread;
 };
 
-BoardAssetCopier::BoardAssetCopier(QObject* parent)
+BoardAssetCopier::BoardAssetCopier(FileCopier& files, QObject* parent)
     : QObject(parent)
-    , m_worker(std::make_unique<Worker>(this))
+    , m_files(files)
+    , m_worker(std::make_unique<Worker>(this, files))
 {
 }
 
@@ -367,11 +325,13 @@ void BoardAssetCopier::abandon()
 
 void BoardAssetCopier::copy(const QList<Copy>& copies, const QString& name, Done done)
 {
-    const std::optional<qint64> bytes = bytesUpTo(copies, directLimit);
+    if (m_worker->isStopping())
+        return; // abandoned at quit: dropped unanswered, as what waited
+    const std::optional<qint64> bytes = bytesUpTo(m_files, copies, directLimit);
     if (bytes) {
         QList<Outcome> outcomes;
         for (const Copy& copy : copies)
-            outcomes.append(copyNow(copy));
+            outcomes.append(copyNow(copy, {}, m_files));
         if (done)
             done(outcomes);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileCopier.h"
 #include "platform/FileError.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ public:
     // Files of this many bytes in all are copied at once.
     static constexpr qint64 directLimit = 1024 * 1024;
 
-    explicit BoardAssetCopier(QObject* parent = nullptr);
+    explicit BoardAssetCopier(FileCopier& files = FileCopier::local(), QObject* parent = nullptr);
     // A copy under way is abandoned (its target removed); what waits is
     // dropped unanswered.
     ~BoardAssetCopier() override;
@@ -63,8 +64,10 @@ public:
     QSet<QString> pendingTargets() const;
 
     // One copy, on the calling thread; `copied` hears the bytes copied so
-    // far and stops the copy by returning false.
-    static Outcome copyNow(const Copy& copy, const std::function<bool(qint64 copied)>& copied = {});
+    // far (of a folder: before each of its entries too) and stops the copy
+    // by returning false.
+    static Outcome copyNow(const Copy& copy, const std::function<bool(qint64 copied)>& copied = {},
+                           FileCopier& files = FileCopier::local());
 
     // At quit: the copy under way stops and its partial goes, what waits is
     // dropped unanswered, and nothing is copied from then on.
@@ -76,7 +79,7 @@ public:
     // Removes the partial copies left in the asset folders under
     // `assetsBase` (one folder per board) by a process that ended during a
     // copy; returns their names, which are logged.
-    static QStringList sweepPartials(const QString& assetsBase);
+    static QStringList sweepPartials(const QString& assetsBase, FileCopier& files = FileCopier::local());
 
 Q_SIGNALS:
     // Work began, moved on (a few times a second at most) or ended.
@@ -84,6 +87,7 @@ Q_SIGNALS:
 
 private:
     struct Worker;
+    FileCopier& m_files;
     std::unique_ptr<Worker> m_worker;
 };
 

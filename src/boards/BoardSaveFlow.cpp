@@ -116,6 +116,7 @@ void BoardSaveFlow::attemptQuit(std::function<void()> quit)
 {
     // As an open asked from elsewhere: the quit wins over whatever the
     // panel was asking, but unsaved work is never lost without asking.
+    m_session.finishAdding();
     setStep(Step::idle);
     m_closeAfterSave = m_openAfterSave = false;
     m_replaceAction = nullptr;
@@ -132,6 +133,7 @@ void BoardSaveFlow::attemptClose()
 {
     if (m_step != Step::idle)
         return;
+    m_session.finishAdding(); // what is still being added is work to keep too
     m_quitAction = nullptr;
     if (!hasUnsavedWork()) {
         closeNow();
@@ -144,6 +146,7 @@ void BoardSaveFlow::attemptOpenDialog()
 {
     if (m_step != Step::idle)
         return;
+    m_session.finishAdding();
     m_replaceAction = nullptr;
     m_quitAction = nullptr;
     if (hasUnsavedWork())
@@ -157,6 +160,7 @@ void BoardSaveFlow::attemptReplaceBoard(std::function<void()> action)
     // The outside request wins over whatever the panel was asking, as the
     // user asked for it; but unsaved work is never replaced without asking,
     // even when another question was on screen.
+    m_session.finishAdding();
     setStep(Step::idle);
     m_closeAfterSave = m_openAfterSave = false;
     m_replaceAction = nullptr;
@@ -213,8 +217,11 @@ void BoardSaveFlow::importBoardFromOpenDialog()
     });
 }
 
+// Every write passes here or through addAsNew(): a list still being added
+// goes in whole first, else the board would be stored without its rest.
 bool BoardSaveFlow::updateLoaded(const QString& name)
 {
+    m_session.finishAdding();
     const QUuid id = *m_session.loadedBoardId();
     if (!m_library.update(id, name, m_session.items()))
         return false;
@@ -224,6 +231,7 @@ bool BoardSaveFlow::updateLoaded(const QString& name)
 
 bool BoardSaveFlow::addAsNew(const QString& name)
 {
+    m_session.finishAdding();
     const QUuid id = m_session.workingBoardId();
     if (!m_library.addNew(id, name, m_session.items()))
         return false;
@@ -243,7 +251,10 @@ void BoardSaveFlow::fail(const QString& name)
 
 void BoardSaveFlow::presentSaveDialog()
 {
-    if (m_step != Step::idle || m_session.items().isEmpty())
+    if (m_step != Step::idle)
+        return;
+    m_session.finishAdding(); // a long list's first strings may not be in yet
+    if (m_session.items().isEmpty())
         return;
     const QString loadedName = m_session.loadedBoardName().value_or(QString());
     if (isLoaded() && !loadedName.trimmed().isEmpty()) {

@@ -99,7 +99,6 @@ public:
     // saved) or Don't Save closes the panel and runs `quit`, and its
     // Cancel, like a save cancelled or failed, keeps the program running.
     void attemptQuit(std::function<void()> quit);
-    bool quitPending() const { return bool(m_quitAction); }
 
     // --- Answers of the shown step -------------------------------------------
     void commitSaveDialog();

@@ -7,7 +7,6 @@
 #include "boards/BoardStore.h"
 #include "boards/SampleBoard.h"
 #include "platform/Clock.h"
-#include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PerceivedText.h"
 #include "store/TextLines.h"
@@ -53,9 +52,14 @@ BoardItem makeTextItem(const QString& text)
 
 } // namespace
 
-BoardSession::BoardSession(ClipboardManager* store, const Clock* clock, QObject* parent)
-    : QObject(parent), m_store(store), m_clock(clock ? clock : &Clock::system())
+BoardSession::BoardSession(const Clock* clock, QObject* parent)
+    : QObject(parent), m_clock(clock ? clock : &Clock::system()), m_bulkAddTimer(new QTimer(this))
 {
+    // One timer, not a shot per step: a list finished at once leaves no
+    // step behind to run into the next list.
+    m_bulkAddTimer->setSingleShot(true);
+    m_bulkAddTimer->setInterval(0);
+    connect(m_bulkAddTimer, &QTimer::timeout, this, &BoardSession::addNextItems);
 }
 
 BoardSession& BoardSession::shared()
@@ -67,18 +71,9 @@ BoardSession& BoardSession::shared()
 void BoardSession::setBoardStore(BoardStore* library)
 {
     m_library = library;
-    if (library) {
+    if (library)
         library->setSession(this);
-        const QString folder = library->assetDirectoryPath(m_workingBoardId);
-        std::lock_guard lock(m_lock);
-        m_hotkeyAssetFolder = folder;
-    }
-}
-
-ClipboardManager& BoardSession::store() const
-{
-    Q_ASSERT(m_store);
-    return *m_store;
+    publishHotkeyItems();
 }
 
 BoardStore& BoardSession::library() const
@@ -104,9 +99,14 @@ void BoardSession::publishHotkeyItems()
     // thread would be copied whole on the next change instead, which a
     // bulk add makes once per step.
     QList<BoardItem> reachable = m_items.first(std::min(m_items.size(), qsizetype(hotkeyReach)));
+    // With the folder their files lie in, in the same step: a key pressed
+    // while another board opens takes an item of one board or the other,
+    // never one board's item to be looked for in the other's folder.
+    QString folder = m_library ? m_library->assetDirectoryPath(m_workingBoardId) : QString();
     std::lock_guard lock(m_lock);
     m_hotkeyItems = std::move(reachable);
     m_hotkeyCount = int(m_items.size());
+    m_hotkeyAssetFolder = std::move(folder);
 }
 
 void BoardSession::setLastPastedIndex(std::optional<int> index)
@@ -131,11 +131,8 @@ void BoardSession::setWorkingBoardId(const QUuid& id)
         return;
     m_workingBoardId = id;
     ++m_epoch;
-    if (m_library) {
-        const QString folder = m_library->assetDirectoryPath(id);
-        std::lock_guard lock(m_lock);
-        m_hotkeyAssetFolder = folder;
-    }
+    // The keys go on with the items and folder they have until the items
+    // of this board are published with its folder.
     Q_EMIT workingBoardIdChanged();
 }
 
@@ -204,6 +201,7 @@ void BoardSession::clear()
     setLastPastedIndex(std::nullopt);
     setLoadedBoard(std::nullopt, std::nullopt);
     setWorkingBoardId(QUuid::createUuid());
+    publishHotkeyItems();
     setHasUnsavedChanges(false);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_CLEAR"));
 }
@@ -280,12 +278,6 @@ BoardSession::Content BoardSession::contentFor(const HotkeyPaste& paste)
     return std::get<PasteboardPayload>(std::move(payload));
 }
 
-void BoardSession::hotkeyPasteEnded(int index, bool pasted)
-{
-    Q_UNUSED(pasted);
-    setLastPastedIndex(index);
-}
-
 bool BoardSession::paste(int index)
 {
     // A row reaches any item, not only those the keys reach.
@@ -344,13 +336,25 @@ void BoardSession::addItems(const QStringList& contents)
         return;
     }
     Q_EMIT bulkAddProgress(0, contents.size());
-    QTimer::singleShot(0, this, &BoardSession::addNextItems);
+    m_bulkAddTimer->start();
 }
 
 void BoardSession::addNextItems()
 {
+    if (m_bulkAdd)
+        addItemsUpTo(m_bulkAdd->next + bulkAddStep);
+}
+
+void BoardSession::finishAdding()
+{
     if (!m_bulkAdd)
         return;
+    m_bulkAddTimer->stop();
+    addItemsUpTo(m_bulkAdd->contents.size());
+}
+
+void BoardSession::addItemsUpTo(qsizetype end)
+{
     BulkAdd& add = *m_bulkAdd;
     if (add.epoch != m_epoch) {
         // Another board came meanwhile: the rest belonged to the one before.
@@ -361,7 +365,7 @@ void BoardSession::addNextItems()
         Q_EMIT bulkAddProgress(0, 0);
         return;
     }
-    const qsizetype end = std::min(add.next + bulkAddStep, add.contents.size());
+    end = std::min(end, add.contents.size());
     QList<BoardItem> items = std::move(m_items);
     for (; add.next < end; ++add.next) {
         const QString trimmed = add.contents.at(add.next).trimmed();
@@ -382,7 +386,7 @@ void BoardSession::addNextItems()
     if (!last) {
         Q_EMIT bulkAddProgress(m_bulkAdd->next, total);
         // The next step after what waits meanwhile: a paint, a key.
-        QTimer::singleShot(0, this, &BoardSession::addNextItems);
+        m_bulkAddTimer->start();
         return;
     }
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_BULK"), {{QStringLiteral("added"), number(total)},
@@ -698,6 +702,7 @@ void BoardSession::detachFromBoard(const QUuid& boardId, const BoardStore& from)
     if (QString error; !library().moveAssetDirectory(boardId, fresh, &error))
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_DETACH_ASSETS_FAILED"), {{QStringLiteral("error"), error}});
     setWorkingBoardId(fresh);
+    publishHotkeyItems(); // the same items, in their new folder
     setLoadedBoard(std::nullopt, m_loadedBoardName);
     setHasUnsavedChanges(true);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_SESSION_DETACHED"), {{QStringLiteral("count"), number(m_items.size())}});
@@ -712,6 +717,7 @@ BoardSession::SaveOutcome BoardSession::save(const QString& name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return SaveOutcome::refused;
+    finishAdding();
     if (m_loadedBoardId && library().update(*m_loadedBoardId, trimmed, m_items)) {
         library().pruneOrphanAssets(*m_loadedBoardId);
         setLoadedBoard(m_loadedBoardId, trimmed);

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
@@ -25,7 +26,6 @@ namespace quorvane {
 
 struct Board;
 class BoardStore;
-class ClipboardManager;
 class Clock;
 
 // The open board: its items, whether it is a saved board or a new one,
@@ -62,15 +62,11 @@ public:
     // out: set by whoever put the program together.
     using Paster = std::function<void(const HotkeyPaste& paste)>;
 
-    // Items go to the clipboard through `store`; asset files live in the
-    // library that setBoardStore() names. Both are given before the session
-    // is used.
-    explicit BoardSession(ClipboardManager* store = nullptr, const Clock* clock = nullptr,
-                          QObject* parent = nullptr);
+    // Asset files live in the library that setBoardStore() names, given
+    // before the session is used.
+    explicit BoardSession(const Clock* clock = nullptr, QObject* parent = nullptr);
     void setTimings(const Timings& timings) { m_timings = timings; }
     void setBoardStore(BoardStore* library);
-    // The history that board items are copied from and added to.
-    void setStore(ClipboardManager* store) { m_store = store; }
 
     static BoardSession& shared();
 
@@ -114,8 +110,6 @@ public:
     // Any thread: the clipboard's content for a taken item (a picture is
     // read from its file), or the notice when its file is missing.
     static Content contentFor(const HotkeyPaste& paste);
-    // Main thread: the paste of a taken item has ended.
-    void hotkeyPasteEnded(int index, bool pasted);
     void setPaster(Paster paster) { m_paster = std::move(paster); }
     // A row's paste: takes the item and hands it to the paster. False when
     // the index was ignored or dropped.
@@ -143,6 +137,10 @@ public:
     void addItems(const QStringList& contents);
     static constexpr int bulkAddStep = 2000;
     bool isAddingItems() const { return m_bulkAdd.has_value(); }
+    // Adds at once what a long addItems() still has to add: a save or a
+    // quit must see the whole list, and the user asked for it, so the
+    // moment's stall is the lesser harm.
+    void finishAdding();
     // The board keys (1-9, 0, A-Z) reach the first 36 items.
     static constexpr int hotkeyReach = 36;
     // One or more text items in place of one item.
@@ -239,13 +237,14 @@ Q_SIGNALS:
     void assetNotAdded(const QString& notice);
 
 private:
-    ClipboardManager& store() const;
     BoardStore& library() const;
     void setItemsAndNotify(QList<BoardItem> items);
     void publishHotkeyItems();
     // Takes item `index` of `items` (the keys' copy when none).
     std::optional<HotkeyPaste> take(int index, const QList<BoardItem>* items);
     void addNextItems();
+    // Adds the strings of the bulk add up to `end` (at most all of them).
+    void addItemsUpTo(qsizetype end);
     void setWorkingBoardId(const QUuid& id);
     void setLoadedBoard(const std::optional<QUuid>& id, const std::optional<QString>& name);
     void deleteRemovedAssets(const QList<BoardItem>& removed);
@@ -257,7 +256,6 @@ private:
                 std::function<void(const BoardStore::SavedAsset&)> then);
     void insertAfter(const QUuid& sourceId, const BoardItem& copy);
 
-    ClipboardManager* m_store;
     BoardStore* m_library = nullptr;
     const Clock* m_clock;
     Timings m_timings;
@@ -279,6 +277,7 @@ private:
         quint64 epoch = 0;
     };
     std::optional<BulkAdd> m_bulkAdd;
+    QTimer* m_bulkAddTimer; // the next step, in an event-loop turn of its own
     // Guards the active flag, the hotkeys' copy of the items and the
     // debounce, read on the keyboard thread.
     mutable std::mutex m_lock;

@@ -26,7 +26,6 @@ public:
     // From now, for `ms` or until stop(), keys that reach `window` go on.
     void start(int ms);
     void stop();
-    bool isTaking() const { return m_taking; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

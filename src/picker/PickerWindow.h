@@ -50,10 +50,11 @@ class WindowDesktops;
 // every showPicker() builds a fresh view, so search, selection and dialogs
 // start over, while the navigation state (the active tab) lives on.
 //
-// A pick is handed off in a fixed order: the store writes the clipboard,
-// the window and its previews disappear at once, onDismiss runs, the
-// keyboard goes back to the window the user came from, and the pick is
-// pasted there as soon as that window has it.
+// A pick is handed off in a fixed order: the store builds what goes on the
+// clipboard and the pick joins the paste line (which writes the clipboard
+// when its turn comes), the window and its previews disappear at once,
+// onDismiss runs, the keyboard goes back to the window the user came from,
+// and the pick is pasted there as soon as that window has it.
 class PickerWindow : public QObject {
     Q_OBJECT
 public:
@@ -201,11 +202,8 @@ private:
     void fadeTo(qreal opacity, std::function<void()> done);
     void sizePanel(bool composited);
     void shapeWindow(bool composited);
-    // Closes the picker at once, the keyboard going back where it was
-    // before; with `forPaste`, the place of the paste to come is told to
-    // the keyboard's owner first. False when no such place is known.
-    // The picker goes without a fade, and the keyboard goes back to where
-    // it was before the picker came.
+    // Closes the picker at once, without a fade, the keyboard going back
+    // to where it was before the picker came.
     void handOffClose();
     // A pick of `payload`: pasted where the user typed before the picker.
     void pastePick(const PasteboardPayload& payload);

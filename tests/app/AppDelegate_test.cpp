@@ -745,7 +745,7 @@ TEST_F(AppDelegateTest, QuitFromTheTrayAsksBeforeUnsavedBoardWorkIsLost)
     EXPECT_EQ(quits, 0);
     BoardSaveFlow* flow = question();
     ASSERT_NE(flow, nullptr) << "the panel asks";
-    EXPECT_TRUE(BoardOverlayWindow::isPanelOnScreen());
+    EXPECT_TRUE(BoardOverlayWindow::shared().window() && BoardOverlayWindow::shared().window()->isVisible());
     flow->dismissConfirm(); // Cancel
     QCoreApplication::processEvents();
     EXPECT_EQ(quits, 0);

@@ -179,7 +179,7 @@ protected:
         store = std::make_unique<ClipboardManager>(
             ClipboardManager::Services{&pasteboard, &front, &defaults, &clock, m_dir.path(), storeTimings});
         queue = std::make_unique<PasteQueue>(*store);
-        board = std::make_unique<BoardSession>(store.get(), &clock);
+        board = std::make_unique<BoardSession>(&clock);
         board->setTimings({.debounceMs = 250});
         focusProgram(QStringLiteral("TextEditor"));
         makeLine();

@@ -110,7 +110,6 @@ struct StoreOnTheClipboard {
         : defaults(dir.filePath(QStringLiteral("settings.json")))
         , store({&pasteboard, &front, &defaults, nullptr, dir.path(), timings()})
         , queue(store)
-        , board(&store)
     {
         board.setItems({boardText(boardItem)});
     }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -322,3 +323,180 @@ TEST_F(LargeAssetCopies, DeletingTheOpenBoardHandsItsFolderToTheSessionWithoutAC
 }
 
 } // namespace
+
+namespace {
+
+// The real file system, but for one file of a folder that never ends: its
+// copy goes on until told to stop. Records the files whose copy began.
+class EndlessFileCopier : public FileCopier {
+public:
+    QList<Entry> list(const QString& folder, FileError* error) const override
+    {
+        QList<Entry> entries = local().list(folder, error);
+        for (Entry& entry : entries)
+            if (entry.name == endless)
+                entry.size = qint64(1) << 40; // too large to copy at once
+        return entries;
+    }
+    std::optional<qint64> copyFile(const QString& source, const QString& target, const Copied& copied,
+                                   FileError* error) override
+    {
+        const QString name = QFileInfo(source).fileName();
+        {
+            const std::lock_guard guard(lock);
+            begun << name;
+        }
+        if (name != endless)
+            return local().copyFile(source, target, copied, error);
+        inEndless = true;
+        while (copied(0))
+            std::this_thread::yield();
+        *error = FileError::fromErrno(ECANCELED);
+        return std::nullopt;
+    }
+    bool makeFolder(const QString& path, FileError* error) override { return local().makeFolder(path, error); }
+    bool copyLink(const QString& source, const QString& target, FileError* error) override
+    {
+        return local().copyLink(source, target, error);
+    }
+    bool renameNoReplace(const QString& from, const QString& to, FileError* error) override
+    {
+        return local().renameNoReplace(from, to, error);
+    }
+    bool removeAll(const QString& path) override { return local().removeAll(path); }
+
+    QStringList begunFiles() const
+    {
+        const std::lock_guard guard(lock);
+        return begun;
+    }
+
+    const QString endless = QStringLiteral("endless.bin");
+    std::atomic<bool> inEndless = false;
+
+private:
+    mutable std::mutex lock;
+    QStringList begun;
+};
+
+class FolderCopies : public LargeAssetCopies {
+protected:
+    // A folder with files, a nested folder and a link.
+    QString makeFolder(const QStringList& files)
+    {
+        const QString root = dir.path() + QStringLiteral("/outside/Project");
+        EXPECT_TRUE(QDir().mkpath(root + QStringLiteral("/nested")));
+        for (const QString& name : files) {
+            QFile file(root + QLatin1Char('/') + name);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+        }
+        EXPECT_EQ(::symlink("a.txt", QFile::encodeName(root + QStringLiteral("/link")).constData()), 0);
+        return root;
+    }
+    QString target() const { return dir.path() + QStringLiteral("/Copy"); }
+    QString partial() const { return dir.path() + QLatin1Char('/') + BoardAssetCopier::partialPrefix() + QStringLiteral("Copy"); }
+};
+
+} // namespace
+
+// A folder goes entry by entry: its copy can be stopped between any two,
+// and a stopped or failed copy leaves nothing, not even its partial.
+TEST_F(FolderCopies, AFolderIsCopiedWholeOrLeavesNothing)
+{
+    const QString source = makeFolder({"a.txt", "b.txt", "nested/c.txt", ".hidden"});
+    struct Case {
+        const char* what;
+        int stopAtCall; // the call of `copied` that stops the copy; 0: none
+        bool withPipe;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"whole", 0, false, true},
+        {"stopped at its first entry", 1, false, false},
+        {"stopped part way", 4, false, false},
+        {"a pipe inside", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString pipe = source + QStringLiteral("/nested/pipe");
+        if (c.withPipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        int calls = 0;
+        QList<qint64> heard;
+        const BoardAssetCopier::Outcome outcome = BoardAssetCopier::copyNow({source, target()}, [&](qint64 copied) {
+            heard << copied;
+            return ++calls != c.stopAtCall;
+        });
+        EXPECT_EQ(outcome.size.has_value(), c.whole);
+        EXPECT_FALSE(QFileInfo::exists(partial()));
+        if (c.whole) {
+            EXPECT_EQ(*outcome.size, qint64(QByteArray("a.txtb.txtnested/c.txt.hidden").size()));
+            EXPECT_EQ(heard.last(), *outcome.size) << "the bytes are told as they go";
+            QFile nested(target() + QStringLiteral("/nested/c.txt"));
+            ASSERT_TRUE(nested.open(QIODevice::ReadOnly));
+            EXPECT_EQ(nested.readAll(), "nested/c.txt");
+            EXPECT_TRUE(QFileInfo::exists(target() + QStringLiteral("/.hidden")));
+            char points[16] = {};
+            EXPECT_EQ(::readlink(QFile::encodeName(target() + QStringLiteral("/link")).constData(), points, sizeof points - 1), 5);
+            EXPECT_STREQ(points, "a.txt") << "a link stays a link";
+            EXPECT_EQ(QFileInfo(target()).permissions() & 0x0077, 0) << "the user's alone";
+            EXPECT_EQ(QFileInfo(target() + QStringLiteral("/a.txt")).permissions() & 0x0077, 0);
+            QDir(target()).removeRecursively();
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target()));
+            if (c.stopAtCall)
+                EXPECT_EQ(outcome.error.code, ECANCELED);
+        }
+        if (c.withPipe)
+            QFile::remove(pipe);
+    }
+}
+
+// At quit a folder's copy stops within the file it is at: abandon() comes
+// back without the rest copied, nothing is left, no answer comes, and no
+// copy asked for afterwards is made.
+TEST_F(FolderCopies, QuittingDuringAFolderCopyStopsItAtOnce)
+{
+    EndlessFileCopier files;
+    const QString source = makeFolder({"a.txt", files.endless, "b.txt", "c.txt", "d.txt"});
+    BoardAssetCopier copier(files);
+    int answers = 0;
+    copier.copy({{source, target()}}, QStringLiteral("Project"), [&](const auto&) { ++answers; });
+    ASSERT_TRUE(waitUntil([&] { return files.inEndless.load(); }));
+    EXPECT_TRUE(copier.isBusy());
+
+    copier.abandon();
+    EXPECT_FALSE(copier.isBusy());
+    EXPECT_EQ(files.begunFiles().last(), files.endless) << "nothing after the file it was at";
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_FALSE(QFileInfo::exists(partial()));
+
+    const QString small = writeFile(QStringLiteral("small.txt"), "small");
+    copier.copy({{small, dir.path() + QStringLiteral("/small copy")}}, QStringLiteral("small.txt"),
+                [&](const auto&) { ++answers; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/small copy")));
+}
+
+// Every asset gets a fresh name; should one be taken all the same, what
+// is there stays as it was.
+TEST_F(FolderCopies, ACopyNeverReplacesWhatIsAtItsTarget)
+{
+    const QString folder = makeFolder({"a.txt"});
+    const QString file = writeFile(QStringLiteral("clip.txt"), "theirs");
+    for (const QString& source : {file, folder}) {
+        SCOPED_TRACE(source.toStdString());
+        QFile existing(target());
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("mine");
+        existing.close();
+        EXPECT_FALSE(BoardAssetCopier::copyNow({source, target()}).size);
+        ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+        EXPECT_EQ(existing.readAll(), "mine");
+        existing.close();
+        EXPECT_FALSE(QFileInfo::exists(partial()));
+        QFile::remove(target());
+    }
+}

@@ -57,7 +57,7 @@ protected:
         session.reset();
         library.reset();
         library = std::make_unique<BoardStore>(libraryDir(), &clock);
-        session = std::make_unique<BoardSession>(store.get(), &clock);
+        session = std::make_unique<BoardSession>(&clock);
         session->setBoardStore(library.get());
         session->setTimings({.debounceMs = 250, .flashMs = 1500});
         // What the paste line does first with a row's paste: its item goes

@@ -46,6 +46,7 @@ protected:
 
     static BoardOverlayWindow& controller() { return BoardOverlayWindow::shared(); }
     FocusableBoardPanel* panel() const { return controller().window(); }
+    bool panelOnScreen() const { return panel() && panel()->isVisible(); }
 
     // The board open in the panel, its keys on.
     void openPanel()
@@ -54,7 +55,7 @@ protected:
         controller().show();
         ASSERT_TRUE(panel() && controller().view());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel(), patienceMs));
-        ASSERT_TRUE(BoardOverlayWindow::isPanelOnScreen());
+        ASSERT_TRUE(panelOnScreen());
     }
 
     // Gone for good: no panel, no board keys, nothing on screen; the
@@ -64,7 +65,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(panel());
         EXPECT_FALSE(session->isActive()) << "the board keys outlive the panel";
-        EXPECT_FALSE(BoardOverlayWindow::isPanelOnScreen());
+        EXPECT_FALSE(panelOnScreen());
         EXPECT_EQ(session->items().size(), items);
     }
 
@@ -109,7 +110,7 @@ TEST_F(BoardOverlayWindowTest, TheWindowManagersCloseAsksBeforeUnsavedWorkIsLost
     shown->close();
     EXPECT_EQ(flow.step(), BoardSaveFlow::Step::closeConfirm);
     EXPECT_TRUE(shown && shown->isVisible());
-    EXPECT_TRUE(BoardOverlayWindow::isPanelOnScreen());
+    EXPECT_TRUE(panelOnScreen());
     EXPECT_TRUE(session->isActive());
 
     flow.dismissConfirm();

@@ -327,6 +327,68 @@ TEST_F(SaveFlow, BoardsOpenedFromElsewhereAskFirstWhenWorkWouldBeLost)
 // Quitting asks what closing the panel asks whenever work would be lost:
 // each answer either ends the program with the work saved or discarded as
 // the user chose, or keeps it running with the work as it was.
+// A long list goes in over many event-loop turns; a save or a quit asked
+// meanwhile stores the whole of it, and nothing is added after the save.
+TEST_F(SaveFlow, ASaveDuringALongAddKeepsEveryItem)
+{
+    QStringList lines;
+    for (int i = 0; i < 2 * BoardSession::bulkAddStep + 7; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    const int listed = int(lines.size());
+    struct Case {
+        const char* what;
+        bool loaded;
+        std::function<void()> save; // with no event-loop turn before it
+        int closed;
+        bool quits;
+        QString written;
+    };
+    int quits = 0;
+    const Case cases[] = {
+        {"the header's save of a saved board", true, [&] { flow.presentSaveDialog(); }, 0, false, "Home"},
+        {"the close's save of a saved board", true,
+         [&] {
+             flow.attemptClose();
+             flow.confirmSave();
+         },
+         1, false, "Home"},
+        {"the quit's save of a new board", false,
+         [&] {
+             // Before the first step nothing is on the board yet: the quit
+             // must still ask.
+             flow.attemptQuit([&] { ++quits; });
+             ASSERT_EQ(flow.step(), Step::closeConfirm);
+             flow.confirmSave();
+             waitForStep(Step::saveDialog);
+             flow.setSaveBoardName("Lines");
+             flow.commitSaveDialog();
+         },
+         1, true, "Lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->clear();
+        fake.boards.clear();
+        closed = quits = 0;
+        int before = 0;
+        if (c.loaded) {
+            loadedBoardWithChange("Home");
+            before = int(session->items().size());
+        }
+        session->addItems(lines);
+        ASSERT_TRUE(session->isAddingItems());
+        c.save();
+        const QUuid id = c.loaded ? *session->loadedBoardId() : session->workingBoardId();
+        EXPECT_EQ(fake.boards.value(id), std::make_pair(c.written, before + listed));
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(quits, c.quits ? 1 : 0);
+        EXPECT_FALSE(session->isAddingItems());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(session->items().size(), before + listed) << "no step left over";
+        EXPECT_FALSE(session->hasUnsavedChanges());
+    }
+}
+
 TEST_F(SaveFlow, QuitAsksTheClosesQuestionAndOnlySaveOrDontSaveQuit)
 {
     enum class Open { none, fresh, loaded };
@@ -388,7 +450,6 @@ TEST_F(SaveFlow, QuitAsksTheClosesQuestionAndOnlySaveOrDontSaveQuit)
         EXPECT_EQ(fake.calls, c.writes);
         if (!c.quits) {
             EXPECT_EQ(session->items().size(), items) << "the work stays as it was";
-            EXPECT_FALSE(flow.quitPending());
             // A later close of the panel is only a close.
             if (flow.step() == Step::saveFailed)
                 flow.dismissFailure();

@@ -313,6 +313,40 @@ TEST_F(BoardPaste, AnOpenedBoardsItemsAreAnnouncedOnceItsFolderIsTheWorkingOne)
     EXPECT_TRUE(QFileInfo::exists(*pathWhenAnnounced));
 }
 
+TEST_F(BoardPaste, AKeyPressedWhileABoardOpensFindsTheFileOfTheItemItTakes)
+{
+    // The keyboard thread may take an item at any point of the opening;
+    // here it does so from each announcement the opening makes.
+    open({sessionAsset(BoardItemType::image, "png", pngBytes())});
+    const QUuid pictures = QUuid::createUuid();
+    Board board;
+    board.id = pictures;
+    board.name = "Pictures";
+    board.items = {assetItem(pictures, BoardItemType::image, "png", pngBytes())};
+    library->addNewBoard(board);
+    QStringList missed;
+    int taken = 0;
+    const auto pressKey = [&] {
+        clock.advance(1000); // past the repeat guard
+        const std::optional<BoardSession::HotkeyPaste> paste = session->takeForHotkey(0);
+        ASSERT_TRUE(paste);
+        ++taken;
+        const BoardSession::Content content = BoardSession::contentFor(*paste);
+        if (const QString* notice = std::get_if<QString>(&content))
+            missed << *notice;
+    };
+    const QList<QMetaObject::Connection> heard = {
+        QObject::connect(session.get(), &BoardSession::loadedBoardChanged, pressKey),
+        QObject::connect(session.get(), &BoardSession::workingBoardIdChanged, pressKey),
+        QObject::connect(session.get(), &BoardSession::itemsChanged, pressKey),
+    };
+    session->loadFromBoard(board);
+    for (const QMetaObject::Connection& connection : heard)
+        QObject::disconnect(connection);
+    EXPECT_EQ(taken, 3);
+    EXPECT_EQ(missed, QStringList());
+}
+
 TEST_F(BoardPaste, ClearingANewBoardRemovesItsFolderAndASavedOneKeepsItsFiles)
 {
     const QUuid draft = session->workingBoardId();

@@ -48,7 +48,7 @@ protected:
     PickerBoardsTab()
     {
         library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"), &clock);
-        session = std::make_unique<BoardSession>(store.get(), &clock);
+        session = std::make_unique<BoardSession>(&clock);
         session->setBoardStore(library.get());
         services.boards.library = library.get();
         services.boards.session = session.get();

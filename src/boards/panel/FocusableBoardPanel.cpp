@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace quorvane {
 
 FocusableBoardPanel::FocusableBoardPanel(QWidget* parent)
@@ -183,14 +185,14 @@ bool FocusableBoardPanel::event(QEvent* event)
 void FocusableBoardPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_onScreen.exchange(true, std::memory_order_acq_rel))
+    if (!std::exchange(m_shown, true))
         Q_EMIT shownChanged(true);
 }
 
 void FocusableBoardPanel::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (m_onScreen.exchange(false, std::memory_order_acq_rel))
+    if (std::exchange(m_shown, false))
         Q_EMIT shownChanged(false);
 }
 

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 
 namespace quorvane {
@@ -83,8 +82,6 @@ public:
     // `widget` lies in a borrower, or is one.
     static bool isInBorrower(const QWidget* widget);
 
-    // On screen: from its show to its hide. Any thread.
-    bool isOnScreen() const { return m_onScreen.load(std::memory_order_acquire); }
     // What a close the window manager or close() asks for does instead of
     // hiding the panel; none: the panel hides.
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
@@ -120,7 +117,7 @@ private:
     bool m_heldForItself = false;
     bool m_lent = false;
     bool m_taking = false;
-    std::atomic<bool> m_onScreen{false};
+    bool m_shown = false; // from its show to its hide: shownChanged() tells changes only
     std::function<void()> m_closeHandler;
     QPointer<KeyboardOwner> m_owner;
     QPointer<WindowFocusOffers> m_offers;

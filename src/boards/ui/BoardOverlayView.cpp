@@ -3,7 +3,7 @@
 #include "boards/BoardDragMode.h"
 #include "boards/BoardRowDrag.h"
 #include "boards/BoardSaveFlow.h"
-#include "boards/panel/BoardAddButton.h"
+#include "boards/panel/BoardAddButton.h" // the empty board's add button is handed out as a QWidget
 #include "boards/panel/BoardAddProgress.h"
 #include "boards/panel/BoardCopyProgress.h"
 #include "boards/panel/BoardOpenDialog.h"

@@ -38,7 +38,6 @@ std::optional<QRect> workArea(const QScreen* screen)
 
 } // namespace
 
-std::atomic<bool> BoardOverlayWindow::s_panelOnScreen{false};
 
 BoardOverlayWindow& BoardOverlayWindow::shared()
 {
@@ -131,7 +130,6 @@ void BoardOverlayWindow::release()
         m_panel = nullptr;
         disconnect(panel, nullptr, this, nullptr);
         delete panel;
-        s_panelOnScreen.store(false, std::memory_order_release);
         Q_EMIT windowChanged(nullptr);
     }
 }
@@ -160,7 +158,6 @@ void BoardOverlayWindow::close()
     panel->deleteLater();
     m_panel = nullptr;
     m_view = nullptr;
-    s_panelOnScreen.store(false, std::memory_order_release);
     Q_EMIT windowChanged(nullptr);
 }
 
@@ -176,7 +173,6 @@ void BoardOverlayWindow::followPanel(const FocusableBoardPanel* panel, bool show
 {
     if (panel != m_panel)
         return;
-    s_panelOnScreen.store(shown, std::memory_order_release);
     // Hidden by another path than the board's close (the window manager
     // took it away, a hide from elsewhere): the board's keys would paste
     // from a panel nobody sees.
@@ -191,7 +187,6 @@ void BoardOverlayWindow::panelDestroyed(QObject* panel)
     Q_UNUSED(panel);
     m_panel = nullptr;
     m_view = nullptr;
-    s_panelOnScreen.store(false, std::memory_order_release);
     endHotkeys();
     Q_EMIT windowChanged(nullptr);
 }

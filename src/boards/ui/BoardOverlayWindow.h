@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
 #include <functional>
 
 namespace quorvane {
@@ -32,7 +31,7 @@ class WindowFocusOffers;
 // close button does, and a panel gone by any other path (hidden from
 // elsewhere, destroyed) ends the hotkeys too, so they never outlive it.
 // The open board's items stay in the session either way.
-// One per process; main thread only, but for isPanelOnScreen().
+// One per process; main thread only.
 class BoardOverlayWindow : public QObject {
     Q_OBJECT
 public:
@@ -70,9 +69,6 @@ public:
     // The user's close: at once when nothing would be lost, else after the
     // panel's question; Cancel there keeps the panel and the board.
     void attemptClose();
-    // Whether the board panel is on screen, as the panel's own show and
-    // hide last said. Any thread: read by the keyboard monitor.
-    static bool isPanelOnScreen() { return s_panelOnScreen.load(std::memory_order_acquire); }
     // Grows the panel downwards to show the session's items; never shrinks it.
     void resizeToFitItems();
 
@@ -93,8 +89,6 @@ private:
     void panelDestroyed(QObject* panel);
     // The board hotkeys end, and the log says so.
     void endHotkeys();
-
-    static std::atomic<bool> s_panelOnScreen;
 
     Services m_services;
     QPointer<FocusableBoardPanel> m_panel;
