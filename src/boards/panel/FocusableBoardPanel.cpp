@@ -1,4 +1,5 @@
 #include "boards/panel/FocusableBoardPanel.h"
+#include "ui/NativeWindowId.h"
 
 #include "platform/WindowFocusOffers.h"
 #include "ui/KeyboardOwner.h"
@@ -73,7 +74,7 @@ void FocusableBoardPanel::setFocusOffers(WindowFocusOffers* offers)
 
 void FocusableBoardPanel::acceptOffer(quint64 windowId)
 {
-    if (!internalWinId() || quint64(internalWinId()) != windowId || !isVisible() || !m_allowsKey || m_holdsKeyboard)
+    if (!nativeWindowId(*this) || nativeWindowId(*this) != windowId || !isVisible() || !m_allowsKey || m_holdsKeyboard)
         return;
     // Come by the keyboard: the control it lands on shows its ring, as
     // after a Tab.
