@@ -211,6 +211,10 @@ AppDelegate::~AppDelegate()
     m_popoverWindow.reset();
     // The board panel outlives us (one per process) but reads our settings.
     BoardOverlayWindow::shared().release();
+    // The board session is one per process too: the paster we gave it
+    // calls on us.
+    if (m_clipboardManager)
+        BoardSession::shared().setPaster({});
     // So do toasts and the badge, which were told where the user works.
     Toast::shared().setFrontApplication(nullptr);
     QueueBadgeWindow::shared().setFrontApplication(nullptr);
@@ -272,12 +276,20 @@ void AppDelegate::finishLaunching()
     });
     // A row of the board panel pastes into the program the user works in
     // beneath it, through the same line as every other paste.
-    if (m_pastes) {
-        BoardSession::shared().setPaster([this](const BoardSession::HotkeyPaste& paste) {
-            const KeyboardOwner::Place place = m_keyboard ? m_keyboard->userProgramPlace() : KeyboardOwner::Place();
-            m_pastes->paste(PasteRequest::Kind::panelRow, [paste] { return BoardSession::contentFor(paste); }, place);
-        });
-    }
+    // Without the line, the row's item goes on the clipboard, to be pasted
+    // by hand.
+    BoardSession::shared().setPaster([this](const BoardSession::HotkeyPaste& paste) {
+        if (!m_pastes) {
+            const BoardSession::Content content = BoardSession::contentFor(paste);
+            if (const auto* payload = std::get_if<PasteboardPayload>(&content))
+                m_clipboardManager->writeOwn(*payload);
+            else
+                Toast::show(std::get<QString>(content), Toast::Style::problem);
+            return;
+        }
+        const KeyboardOwner::Place place = m_keyboard ? m_keyboard->userProgramPlace() : KeyboardOwner::Place();
+        m_pastes->paste(PasteRequest::Kind::panelRow, [paste] { return BoardSession::contentFor(paste); }, place);
+    });
 
     // The appearance follows its setting from now on; notices of the store
     // (capture resumed by itself) show as toasts.
@@ -528,6 +540,11 @@ void AppDelegate::showPicker()
             });
             m_popoverWindow->setKeyForwarder(
                 [pastes](QKeyCombination key, quint64 serverTime) { pastes->line().typeOn(key, serverTime); });
+        } else {
+            // No line to type the stroke: the pick waits on the clipboard.
+            ClipboardManager* store = m_clipboardManager;
+            m_popoverWindow->setPaster(
+                [store](const PasteboardPayload& payload, const KeyboardOwner::Place&) { store->writeOwn(payload); });
         }
         QPointer<AppDelegate> self(this);
         m_popoverWindow->onDismiss = [self] {

@@ -26,6 +26,7 @@
 #include "picker/actions/ItemTools.h"
 #include "picker/preview/PreviewWindowController.h"
 #include "platform/ChatModelClient.h"
+#include "platform/ClipboardServer.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ScreenLockWatcher.h"
 #include "platform/SessionInfo.h"
@@ -115,8 +116,11 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
             return std::make_unique<SettingsWindow>(m_settings);
         },
         *m_keyboard, m_ports.windowDesktops, m_ports.frontApplication);
-    // Every paste goes through one line, on a thread of its own.
-    if (m_ports.keyboard && m_ports.pasteboard && m_ports.pasteboard->server())
+    // Every paste goes through one line, on a thread of its own. Without a
+    // display to serve the clipboard on there is no line: a pick goes on
+    // the clipboard the pasteboard writes (Qt's, off X11).
+    ClipboardServer* server = m_ports.pasteboard ? m_ports.pasteboard->server() : nullptr;
+    if (m_ports.keyboard && server && server->isAvailable())
         m_pastes = std::make_unique<PasteLineHost>(*m_ports.keyboard, *m_ports.pasteboard, m_keyboard.get(),
                                                    m_ports.pasteLineOnItsOwnThread);
     m_ownWindowTargets = std::make_unique<OwnWindowTargets>(*m_keyboard);

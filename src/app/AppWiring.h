@@ -48,6 +48,8 @@ public:
     // The services made with the store; null before.
     ItemTools* itemTools() const { return m_itemTools.get(); }
     KeyboardOwner& keyboard() const { return *m_keyboard; }
+    // The paste line; none without a keyboard or a clipboard server to run on.
+    PasteLineHost* pastes() const { return m_pastes.get(); }
     Translator* translator() const { return m_translator.get(); }
     BoardTranslator* boardTranslator() const { return m_boardTranslator.get(); }
     const SettingsServices& settingsServices() const { return m_settings; }

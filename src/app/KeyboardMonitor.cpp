@@ -133,20 +133,8 @@ void KeyboardMonitor::fail(StartFailure failure, const QString& message)
     }
 }
 
-QString KeyboardMonitor::shortcutTakenMessage(const KeyChord& chord)
-{
-    return KeyboardChords::shortcutTakenMessage(chord);
-}
-
 // ---------------------------------------------------------------------------
 // Grabs: only what the routing needs at the moment
-
-QList<KeyChord> KeyboardMonitor::boardChords() { return KeyboardChords::boardChords(); }
-
-std::optional<int> KeyboardMonitor::boardItemIndex(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    return KeyboardChords::boardItemIndex(key, modifiers);
-}
 
 QList<KeyChord> KeyboardMonitor::wantedChords() const
 {
@@ -154,7 +142,7 @@ QList<KeyChord> KeyboardMonitor::wantedChords() const
     if (isPickerMarkedVisible() || queueActive())
         chords.append(KeyboardChords::escape());
     if (boardActive())
-        chords.append(boardChords());
+        chords.append(KeyboardChords::boardChords());
     if (m_quickWipeWatched)
         chords.append(QuickWipeShortcut::chord());
     return chords;
@@ -172,7 +160,7 @@ QList<KeyChord> KeyboardMonitor::holdingChords() const
 {
     QList<KeyChord> chords = {KeyboardChords::ctrlV(), KeyboardChords::ctrlShiftV()};
     if (boardActive())
-        chords.append(boardChords());
+        chords.append(KeyboardChords::boardChords());
     return chords;
 }
 
@@ -196,7 +184,7 @@ void KeyboardMonitor::reportGrabs(const QList<GrabResult>& results)
         if (result.chord == KeyboardChords::ctrlV() && result.status != GrabStatus::Grabbed) {
             stopMonitoring();
             if (result.status == GrabStatus::TakenByAnotherProgram)
-                fail(StartFailure::ShortcutTaken, shortcutTakenMessage(KeyboardChords::ctrlV()));
+                fail(StartFailure::ShortcutTaken, KeyboardChords::shortcutTakenMessage(KeyboardChords::ctrlV()));
             else
                 fail(StartFailure::KeyboardUnavailable,
                      QStringLiteral("The keyboard layout has no V key that Ctrl+V could be grabbed on."));

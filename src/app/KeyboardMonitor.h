@@ -97,7 +97,7 @@ public:
     // The gesture can no longer be watched (the keyboard layout lost its V
     // key); the monitor has stopped itself. The owner builds a new one.
     std::function<void()> onAccessibilityRevoked;
-    std::function<void()> onCmdVTap;      // a quick tap was pasted
+    std::function<void()> onCmdVTap;      // a quick tap joined the paste line
     std::function<void()> onDismissDialogs; // Escape while a picker dialog is open
     std::function<void()> onQueueAdvanced;  // a queued item was pasted and the next waits
     std::function<void()> onQueueCompleted; // the last queued item was pasted
@@ -143,11 +143,6 @@ public:
     // Main thread: the picker has the keyboard (its window `window`): the
     // keys typed while it was being asked for are typed into it now.
     void pickerHoldsKeyboard(quint64 window);
-
-    // Board item (0-35) of Super+Alt with 1-9, 0, A-Z.
-    static std::optional<int> boardItemIndex(Qt::Key key, Qt::KeyboardModifiers modifiers);
-    static QList<KeyChord> boardChords();
-    static QString shortcutTakenMessage(const KeyChord& chord);
 
 private:
     struct HandlerGuard;

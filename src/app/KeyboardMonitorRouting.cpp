@@ -4,6 +4,7 @@
 #include "app/QuickWipeShortcut.h"
 #include "boards/BoardSession.h"
 #include "picker/PickerDialogState.h"
+#include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 #include "store/PasteboardWriter.h"
 
@@ -254,7 +255,7 @@ bool KeyboardMonitor::handleBoardKey(const KeyEvent& event)
 {
     if (!boardActive())
         return false;
-    const std::optional<int> index = boardItemIndex(event.key, event.modifiers);
+    const std::optional<int> index = KeyboardChords::boardItemIndex(event.key, event.modifiers);
     if (!index)
         return false;
     const KeyPlace place = placeOfKeys();
@@ -383,9 +384,17 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
                 m_line.letGoWhenDone(step.keysHeld);
                 return;
             }
-            step.content = [item = taken->item]() -> PasteContent { return PasteboardWriter().payloadFor(item); };
+            // An item whose file has gone pastes nothing, as from anywhere
+            // else: no empty text, no link to nothing.
+            step.content = [item = taken->item]() -> PasteContent {
+                if (PasteboardWriter::lacksItsFile(item))
+                    return ClipboardManager::missingFileNotice({item});
+                return PasteboardWriter().payloadFor(item);
+            };
             if (taken->next)
                 step.afterwards = [item = *taken->next]() -> std::optional<PasteboardPayload> {
+                    if (PasteboardWriter::lacksItsFile(item))
+                        return std::nullopt; // its own step tells
                     return PasteboardWriter().payloadFor(item);
                 };
             step.ended = [self = QPointer<KeyboardMonitor>(this), queue, step = *taken](bool pasted) {

@@ -25,12 +25,6 @@ OwnTextFocus::OwnTextFocus(QObject* parent) : QObject(parent)
     }
 }
 
-QWidget* OwnTextFocus::pasteTarget()
-{
-    QWidget* focused = QApplication::focusWidget();
-    return acceptsPaste(focused) ? focused : nullptr;
-}
-
 bool OwnTextFocus::acceptsPaste(const QWidget* widget) { return KeyboardOwner::takesPaste(widget); }
 
 QWidget* OwnTextFocus::lastField()

@@ -23,8 +23,6 @@ public:
     // Any thread.
     bool hasFocus() const { return m_hasFocus.load(std::memory_order_acquire); }
 
-    // Main thread: the focused widget of ours that takes a paste, if any.
-    static QWidget* pasteTarget();
     // Main thread: the field of ours that last had the focus and takes a
     // paste, though its window may have lost the keyboard since.
     static QWidget* lastField();

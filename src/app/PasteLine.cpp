@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvane {
 
@@ -124,6 +125,8 @@ PasteLine::~PasteLine()
     }
     if (m_current && m_current->keysHeld)
         holds.push_back(m_current->keysHeld);
+    if (m_lent)
+        m_services.server->giveBackPrimary(m_lent);
     for (const quint64 hold : holds)
         m_services.keyboard->letGoOfKeys(hold);
 }
@@ -306,14 +309,15 @@ void PasteLine::begin(PasteRequest& request)
     switch (request.target.kind) {
     case PasteDestination::Kind::nowhere: {
         QString notice = request.target.notice;
-        if (request.target.keepsItem && request.content) {
-            const PasteContent content = request.content();
-            if (const auto* payload = std::get_if<PasteboardPayload>(&content))
-                m_services.server->offer(ClipboardServer::Selection::clipboard, *payload);
-            else
-                notice = std::get<QString>(content); // not even the item could be had
+        QString reason = QStringLiteral("nowhere");
+        if (request.target.keepsItem) {
+            // Not there after all: the notice would say it is.
+            if (const std::optional<Refusal> refused = putOnClipboard()) {
+                reason = refused->reason;
+                notice = refused->notice;
+            }
         }
-        withhold(QStringLiteral("nowhere"), notice);
+        withhold(reason, notice);
         return;
     }
     case PasteDestination::Kind::gate:
@@ -374,10 +378,13 @@ void PasteLine::awaitFocus(std::chrono::milliseconds waited)
         typeStroke();
         return;
     }
-    if (waited == std::chrono::milliseconds(0) && request.handOver)
-        m_services.onMain(request.handOver);
     if (waited >= m_services.timings.focusWait) {
-        withhold(QStringLiteral("window-not-taken"), withheldNotice());
+        // The notice says the item is on the clipboard: it is put there,
+        // to be pasted by hand.
+        if (const std::optional<Refusal> refused = putOnClipboard())
+            withhold(refused->reason, refused->notice);
+        else
+            withhold(QStringLiteral("window-not-taken"), withheldNotice());
         return;
     }
     const std::chrono::milliseconds poll = m_services.timings.focusPoll;
@@ -392,19 +399,15 @@ std::optional<QString> PasteLine::clipboardText() const
     return m_foreignText;
 }
 
-void PasteLine::typeStroke()
+std::optional<PasteLine::Refusal> PasteLine::putOnClipboard()
 {
     PasteRequest& request = *m_current;
     ClipboardServer& server = *m_services.server;
-
-    // What goes on the clipboard first.
     std::optional<PasteboardPayload> payload;
     if (request.content) {
         PasteContent content = request.content();
-        if (const QString* problem = std::get_if<QString>(&content)) {
-            withhold(QStringLiteral("no-content"), *problem);
-            return;
-        }
+        if (const QString* problem = std::get_if<QString>(&content))
+            return Refusal{QStringLiteral("no-content"), *problem};
         payload = std::move(std::get<PasteboardPayload>(content));
     } else if (request.plainText) {
         // Without a text the paste is typed all the same.
@@ -413,14 +416,25 @@ void PasteLine::typeStroke()
     }
     if (payload) {
         const quint64 offer = server.offer(ClipboardServer::Selection::clipboard, *payload);
-        if (offer == 0) {
-            withhold(QStringLiteral("clipboard-unavailable"),
-                     QStringLiteral("Couldn't paste \u2014 the clipboard can't be written"));
-            return;
-        }
+        if (offer == 0)
+            return Refusal{QStringLiteral("clipboard-unavailable"),
+                           QStringLiteral("Couldn't paste \u2014 the clipboard can't be written")};
         m_awaited.insert(offer);
     } else if (const auto offer = server.current(ClipboardServer::Selection::clipboard)) {
         m_awaited.insert(offer->id); // what we put there before is pasted
+    }
+    return std::nullopt;
+}
+
+void PasteLine::typeStroke()
+{
+    PasteRequest& request = *m_current;
+    ClipboardServer& server = *m_services.server;
+
+    // What goes on the clipboard first.
+    if (const std::optional<Refusal> refused = putOnClipboard()) {
+        withhold(refused->reason, refused->notice);
+        return;
     }
 
     // A pick superseded before its turn leaves its item on the clipboard,
@@ -544,8 +558,6 @@ void PasteLine::landed()
     PasteRequest& request = *m_current;
     if (m_services.landedIn && request.target.kind == PasteDestination::Kind::program)
         m_services.onMain([this, window = request.target.window] { m_services.landedIn(window); });
-    if (m_lent)
-        m_services.server->giveBackPrimary(m_lent);
     if (request.afterwards)
         if (const std::optional<PasteboardPayload> next = request.afterwards())
             m_services.server->offer(ClipboardServer::Selection::clipboard, *next);
@@ -566,6 +578,9 @@ void PasteLine::withhold(const QString& reason, const QString& notice)
 void PasteLine::finish(bool pasted)
 {
     ++m_stepSeq; // the step's timers are void from here on
+    // The user's own selection comes back however the paste ended.
+    if (const quint64 lent = std::exchange(m_lent, 0))
+        m_services.server->giveBackPrimary(lent);
     if (m_current && m_current->ended)
         m_services.onMain([ended = std::move(m_current->ended), pasted] { ended(pasted); });
     m_current.reset();

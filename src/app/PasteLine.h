@@ -68,9 +68,6 @@ struct PasteRequest {
     // A pick's generation: a later pick or a tapped Ctrl+V made before its
     // turn supersedes its stroke (its item still goes on the clipboard).
     quint64 generation = 0;
-    // Main thread, when the target does not hold the keyboard at the
-    // paste's turn: hands it over (a window of ours going away).
-    std::function<void()> handOver;
     // Main thread, once: how it ended. True when its stroke was typed into
     // another program or its item went into a field of ours.
     std::function<void(bool pasted)> ended;
@@ -185,6 +182,14 @@ private:
     void awaitLanding();
     void landed();
     void finish(bool pasted);
+    // Why nothing could be pasted: logged, and told.
+    struct Refusal {
+        QString reason;
+        QString notice;
+    };
+    // Writes what the paste pastes to the clipboard (its content, or the
+    // clipboard's text alone) and awaits its reads; none when it is there.
+    std::optional<Refusal> putOnClipboard();
     void withhold(const QString& reason, const QString& notice);
     void typeKey(const KeyChord& key);
     void letGoOfHolds();

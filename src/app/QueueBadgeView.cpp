@@ -109,14 +109,8 @@ QueueBadgeView::QueueBadgeView(PasteQueue& queue, QWidget* parent)
     connect(&m_queue, &PasteQueue::activeChanged, this, &QueueBadgeView::followQueue);
     // The last step's failure comes as the queue stops and empties itself:
     // taken on its own, so the done row can tell it.
-    connect(&m_queue, &PasteQueue::stepFailed, this, [this](int index) {
-        if (!m_failed.contains(index))
-            m_failed.append(index);
-        for (QueueBadgeRow* row : std::as_const(m_rows))
-            row->setState(QueueBadgeRow::stateFor(row->index(), m_currentIndex, m_failed));
-        tellTitle();
-        update();
-    });
+    connect(&m_queue, &PasteQueue::stepFailed, this,
+            [this] { take(m_items, m_currentIndex, m_queue.failedSteps()); });
     reload();
 }
 

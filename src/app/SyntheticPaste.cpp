@@ -65,10 +65,6 @@ QString SyntheticPaste::strokeName(PasteStroke stroke)
 QString SyntheticPaste::routeName(Route route)
 {
     switch (route) {
-    case Route::ExternalForced:
-        return QStringLiteral("external-forced");
-    case Route::OverlayField:
-        return QStringLiteral("overlay-field");
     case Route::WindowField:
         return QStringLiteral("window-field");
     case Route::Withheld:
@@ -89,12 +85,6 @@ void SyntheticPaste::pasteIntoField(QPointer<QWidget> field, const std::optional
         return;
     if (!text) {
         QMetaObject::invokeMethod(target, "paste");
-        return;
-    }
-    // A field that puts in pasted text its own way (line ends, a long text
-    // shown in parts) says so with insertPasted().
-    if (target->metaObject()->indexOfMethod("insertPasted(QString)") >= 0) {
-        QMetaObject::invokeMethod(target, "insertPasted", Q_ARG(QString, *text));
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(target))

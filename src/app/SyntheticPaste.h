@@ -24,9 +24,7 @@ namespace quorvane {
 namespace SyntheticPaste {
 
 enum class Route {
-    ExternalForced, // the stroke goes to the front window whatever has focus
-    OverlayField,   // a field of the board panel
-    WindowField,    // a field of another window of ours
+    WindowField,    // a field of a window of ours
     External,       // the front window, by a typed stroke
     Withheld,       // nowhere: the window to paste into has gone
 };

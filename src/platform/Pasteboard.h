@@ -84,16 +84,6 @@ public:
     // and returns the new change count.
     virtual qint64 write(const PasteboardPayload& payload) = 0;
 
-    // Lends `text` as the PRIMARY selection for one paste by a program
-    // whose paste key pastes that selection rather than the clipboard
-    // (xterm and its kin). Not a change of the clipboard. `ready` is called
-    // once the text is offered: true when the selection is ours, false when
-    // the claim is still being retried for a moment. What PRIMARY held
-    // before, the user's own selection, is put back once a program has read
-    // the text (or after a while at the latest), unless the user has
-    // selected something else since.
-    virtual void lendPrimarySelection(const QString& text, std::function<void(bool ready)> ready) = 0;
-
     // When false (the default is true), a change whose types carry a privacy
     // marker is counted with its types only: no data of it is read at all.
     virtual void setReadMarkedContents(bool read) = 0;
@@ -120,9 +110,6 @@ Q_SIGNALS:
     // A new change is ready to be read through contents(). Emitted as soon
     // as it is, so that capture need not wait for a poll.
     void changed();
-    // Another program asked for the data of what we put on the clipboard
-    // (or lent as PRIMARY): a paste of ours is being read.
-    void readByAnotherProgram();
 
 protected:
     bool mayRead(const PasteboardOrigin& origin) const { return !m_readGate || m_readGate(origin); }

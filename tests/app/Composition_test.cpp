@@ -8,6 +8,8 @@
 #include "TestEnvironment.h"
 #include "ai/Translator.h"
 #include "app/AppWiring.h"
+#include "app/PasteLineHost.h"
+#include "app/PasteQueue.h"
 #include "app/SettingsOpener.h"
 #include "boards/Board.h"
 #include "boards/BoardSession.h"
@@ -86,7 +88,8 @@ protected:
         defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
         defaults.set(QStringLiteral("hasSetInitialLoginItem"), true);
 
-        AppDelegate::Services s = test::quietServices(dir.path());
+        AppDelegate::Services& s = services;
+        s = test::quietServices(dir.path());
         s.pasteboard = &pasteboard;
         s.frontApplication = &front;
         s.keyboard = &keyboard;
@@ -153,6 +156,7 @@ protected:
     SettingsWindow* settingsWindow() const { return app->settingsOpener()->window(); }
 
     QTemporaryDir dir;
+    AppDelegate::Services services;
     FakePasteboard pasteboard;
     FakeFrontApplication front;
     FakeGlobalKeyboard keyboard;
@@ -245,6 +249,118 @@ TEST_F(CompositionTest, ABoardItemWhoseFileIsGoneSaysSoInsteadOfPasting)
     EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "nothing is pasted";
     session.setActive(false);
     session.clear();
+}
+
+// Without a display the clipboard server serves nothing: there is no paste
+// line, and a board row's item goes on the clipboard the pasteboard writes,
+// to be pasted by hand, rather than failing to be written.
+TEST_F(CompositionTest, WithoutAClipboardServerABoardRowWritesTheClipboard)
+{
+    app.reset();
+    test::releaseProcessSingletons();
+    pasteboard.server()->setAvailable(false);
+    app = test::ComposedApp(services);
+    ASSERT_TRUE(app->applicationDidFinishLaunching());
+    EXPECT_EQ(app.wiring().pastes(), nullptr);
+
+    BoardSession& session = BoardSession::shared();
+    QList<BoardItem> items;
+    for (const QString& content : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("from the board")}) {
+        BoardItem text;
+        text.content = content;
+        text.label = content;
+        items.append(text);
+    }
+    session.setItems(items);
+    session.start();
+    // A row of its own: the same row pasted a moment ago by another test
+    // would be taken for a bouncing key.
+    EXPECT_TRUE(session.paste(2));
+    ASSERT_TRUE(pasteboard.lastWritten());
+    EXPECT_EQ(pasteboard.contents().text, QStringLiteral("from the board"));
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+    session.setActive(false);
+    session.clear();
+}
+
+// However an item whose file has gone is pasted (a queue's Ctrl+V, a board
+// key, a board panel row), nothing is typed into the program and the user
+// is told why, as a pick in the picker is refused for it.
+TEST_F(CompositionTest, AnItemWhoseFileIsGoneIsToldNotPastedWhateverPastesIt)
+{
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile document(path);
+        ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    }
+    const ClipboardItem file = ClipboardItem::makeFile(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(QFile::remove(path));
+    BoardItem picture;
+    picture.type = BoardItemType::image;
+    picture.label = QStringLiteral("Team photo");
+    picture.assetFilename = QStringLiteral("gone.png");
+    const QString fileNotice = QStringLiteral("Couldn't paste \u201Cnotes.txt\u201D \u2014 its file is missing");
+    const QString pictureNotice =
+        QStringLiteral("Couldn't paste \u201CTeam photo\u201D \u2014 its file is missing from the board");
+
+    // The user types in another program's window.
+    keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{7, 70, QStringLiteral("Editor")});
+    BoardSession& session = BoardSession::shared();
+    PasteQueue& queue = PasteQueue::shared();
+    const KeyChord ctrlV = Qt::CTRL | Qt::Key_V;
+    const KeyChord superAlt2 = Qt::META | Qt::ALT | Qt::Key_2;
+    const struct {
+        const char* what;
+        std::function<void()> paste;
+        QString notice;
+    } cases[] = {
+        {"a step of the paste queue",
+         [&] {
+             queue.start({file});
+             ASSERT_TRUE(keyboard.press(ctrlV));
+             keyboard.release(ctrlV);
+         },
+         fileNotice},
+        {"a board key",
+         [&] {
+             BoardItem filler;
+             filler.content = QStringLiteral("filler");
+             filler.label = filler.content;
+             // Another row than the panel's below: a row pasted twice in a
+             // moment is taken for a bouncing key.
+             session.setItems({filler, picture});
+             session.start();
+             ASSERT_TRUE(keyboard.press(superAlt2));
+             keyboard.release(superAlt2);
+         },
+         pictureNotice},
+        {"a row of the board panel",
+         [&] {
+             session.setItems({picture});
+             session.start();
+             session.paste(0);
+         },
+         pictureNotice},
+    };
+    Toast::shared().setTimings({0, 600000, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        keyboard.clearPostedStrokes();
+        // The notice of the case before is replaced first.
+        const QString before = QStringLiteral("before ") + QString::fromLatin1(c.what);
+        Toast::show(before);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return Toast::shared().window() && Toast::shared().window()->view()->message() == before; }));
+        c.paste();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return Toast::shared().window() && Toast::shared().window()->view()->message() == c.notice;
+        })) << (Toast::shared().window() ? Toast::shared().window()->view()->message().toStdString() : "no notice");
+        // Over once the queue has taken its step and the line is idle.
+        EXPECT_TRUE(test::waitUntil([&] { return !queue.isActive() && !app.wiring().pastes()->line().isBusy(); }));
+        EXPECT_TRUE(keyboard.postedStrokes().isEmpty()) << "nothing is pasted";
+        session.setActive(false);
+        session.clear();
+    }
 }
 
 // The board panel comes up beside the user's work without the keyboard: a

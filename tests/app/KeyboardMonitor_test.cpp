@@ -2,6 +2,7 @@
 // keyboard and clipboard server: what each sequence of keys does, which
 // chords are grabbed when, and where the pastes the keys ask for go.
 #include "TestEnvironment.h"
+#include "app/KeyboardChords.h"
 #include "app/KeyboardMonitor.h"
 #include "app/OwnWindowTargets.h"
 #include "app/PasteLine.h"
@@ -627,9 +628,9 @@ TEST_F(KeyboardMonitorTest, BoardChordsAreGrabbedOnlyWhileABoardIsOpen)
     ASSERT_TRUE(monitor->startMonitoring());
     EXPECT_FALSE(keyboard.isGrabbed(kSuperAlt3));
     board->start();
-    for (const KeyChord& chord : KeyboardMonitor::boardChords())
+    for (const KeyChord& chord : KeyboardChords::boardChords())
         EXPECT_TRUE(keyboard.isGrabbed(chord)) << qPrintable(chordName(chord));
-    EXPECT_EQ(KeyboardMonitor::boardChords().size(), 36);
+    EXPECT_EQ(KeyboardChords::boardChords().size(), 36);
     board->setActive(false);
     EXPECT_FALSE(keyboard.isGrabbed(kSuperAlt3));
     EXPECT_TRUE(keyboard.isGrabbed(kCtrlV));
@@ -653,7 +654,7 @@ TEST_F(KeyboardMonitorTest, BoardItemIndexCoversDigitsThenLetters)
         {Qt::Key_3, superAlt | Qt::KeypadModifier, 2},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(KeyboardMonitor::boardItemIndex(row.key, row.modifiers), row.index) << row.key;
+        EXPECT_EQ(KeyboardChords::boardItemIndex(row.key, row.modifiers), row.index) << row.key;
 }
 
 // ---------------------------------------------------------------------------

@@ -334,18 +334,81 @@ TEST_F(PasteLineTest, AQueueStepLeavesTheNextItemOnTheClipboard)
     EXPECT_EQ(now->payload.plainText, QStringLiteral("[q2]"));
 }
 
-TEST_F(PasteLineTest, APasteWhoseWindowHasGoneTypesNothingAndSaysSo)
+// A paste that types nothing tells the user so; where it says the item is
+// on the clipboard, it is, and where the clipboard cannot be written, it
+// says that instead.
+struct WithheldCase {
+    const char* name;
+    bool windowGone; // else: nowhere to go, the item kept
+    bool clipboardWritable;
+    QString notice;
+};
+
+std::ostream& operator<<(std::ostream& os, const WithheldCase& c) { return os << c.name; }
+
+class WithheldPaste : public PasteLineTest, public ::testing::WithParamInterface<WithheldCase> {};
+
+TEST_P(WithheldPaste, TypesNothingAndTellsTheTruthAboutTheClipboard)
 {
-    line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
-    // The window closed as the key was pressed: another has the keyboard.
-    focus(kOther, QStringLiteral("Other"));
+    const WithheldCase& c = GetParam();
+    server.setRefusingOffers(!c.clipboardWritable);
+    PasteRequest request = paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]"));
+    if (c.windowGone) {
+        // The window closed as the key was pressed: another has the keyboard.
+        focus(kOther, QStringLiteral("Other"));
+    } else {
+        request.target = PasteDestination::nowhere(QStringLiteral("Nothing was pasted. The item is on the clipboard."));
+        request.target.keepsItem = true;
+    }
+    line->add(std::move(request));
     type(QStringLiteral("ab"));
     runOut();
     EXPECT_EQ(program.text, QStringLiteral("ab")) << "nothing but the keys typed reached the window in front";
-    EXPECT_TRUE(server.offers(ClipboardServer::Selection::clipboard).isEmpty()) << "the user's clipboard stays";
-    EXPECT_EQ(notices, QStringList{PasteLine::withheldNotice()});
+    const std::optional<ClipboardServer::Offer> now = server.current(ClipboardServer::Selection::clipboard);
+    EXPECT_EQ(now ? now->payload.plainText : std::nullopt,
+              c.clipboardWritable ? std::optional<QString>(QStringLiteral("[one]")) : std::nullopt);
+    EXPECT_EQ(notices, QStringList{c.notice});
     EXPECT_EQ(ended, QList<bool>{false});
     EXPECT_TRUE(keyboard.keysHeld().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, WithheldPaste,
+    ::testing::Values(
+        WithheldCase{"WindowGone", true, true, PasteLine::withheldNotice()},
+        WithheldCase{"WindowGoneClipboardRefused", true, false,
+                     QStringLiteral("Couldn't paste \u2014 the clipboard can't be written")},
+        WithheldCase{"Nowhere", false, true, QStringLiteral("Nothing was pasted. The item is on the clipboard.")},
+        WithheldCase{"NowhereClipboardRefused", false, false,
+                     QStringLiteral("Couldn't paste \u2014 the clipboard can't be written")}),
+    [](const ::testing::TestParamInfo<WithheldCase>& info) { return std::string(info.param.name); });
+
+// Shift+Insert pastes PRIMARY: the clipboard's text is lent there for the
+// paste, and the user's own selection comes back however the paste ends.
+TEST_F(PasteLineTest, TheUsersPrimarySelectionComesBackHoweverATerminalPasteEnds)
+{
+    const struct {
+        const char* what;
+        bool strokeTyped;
+        Program::Reads reads;
+        QString pasted;
+    } cases[] = {
+        {"landed", true, Program::Reads::likeGtk, QStringLiteral("[one]")},
+        // The terminal never got the stroke, so reads nothing.
+        {"the stroke could not be typed", false, Program::Reads::nothing, QString()},
+    };
+    focus(kEditor, QStringLiteral("XTerm"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        program.text.clear();
+        server.setForeignPrimary(QStringLiteral("the user's words"));
+        keyboard.setStrokesSucceed(c.strokeTyped);
+        program.reads = c.reads;
+        line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]"), kEditor, QStringLiteral("XTerm")));
+        runOut();
+        EXPECT_EQ(program.text, c.pasted);
+        EXPECT_EQ(server.primaryText(), std::optional<QString>(QStringLiteral("the user's words")));
+    }
 }
 
 TEST_F(PasteLineTest, NowhereToPasteKeepsThePicksItemOnTheClipboardOnlyWhenAsked)

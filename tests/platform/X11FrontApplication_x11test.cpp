@@ -3,6 +3,7 @@
 #include "platform/x11/X11FrontApplication.h"
 
 #include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11WindowQueries.h"
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
@@ -19,6 +20,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <memory>
 #include <vector>
@@ -372,14 +374,25 @@ TEST_F(X11FrontApplicationTest, WhileTheManagerLagsTheFocusedClientIsInFront)
                         reinterpret_cast<const unsigned char*>(state), 2);
     }
     setWindowProperty(root, "_NET_ACTIVE_WINDOW", Window(left.id()));
+    // A client embedded in the clicked window (a terminal in a tabbing
+    // program's window) holds the focus itself, with a class of its own.
+    const Window embedded = XCreateSimpleWindow(dpy, Window(clicked.id()), 0, 0, 20, 20, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("embedded"), const_cast<char*>("QvEmbedded")};
+    XSetClassHint(dpy, embedded, &hint);
+    XMapWindow(dpy, embedded);
+    XSync(dpy, False);
 
+    // Where the keys go, as a paste waiting for its window reads it: the
+    // same window as the front, but in a window of the manager's own.
     const struct {
         const char* what;
         Window focus;
         quint64 inFront;
+        quint64 keysGoTo;
     } cases[] = {
-        {"the focus moved on, the manager's word not yet", Window(clicked.id()), clicked.id()},
-        {"the focus in a window of the manager's", menu, left.id()},
+        {"the focus moved on, the manager's word not yet", Window(clicked.id()), clicked.id(), clicked.id()},
+        {"the focus in a window of the manager's", menu, left.id(), menu},
+        {"the focus in a client embedded in a managed window", embedded, clicked.id(), clicked.id()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -389,6 +402,7 @@ TEST_F(X11FrontApplicationTest, WhileTheManagerLagsTheFocusedClientIsInFront)
         ASSERT_TRUE(app);
         EXPECT_EQ(app->windowId, c.inFront);
         EXPECT_EQ(front.activeWindow(), std::optional<quint64>(c.inFront));
+        EXPECT_EQ(quint64(x11::focusedClient(dpy)), c.keysGoTo);
     }
     XCloseDisplay(dpy);
 }

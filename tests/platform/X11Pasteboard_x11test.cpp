@@ -748,27 +748,3 @@ TEST_F(X11PasteboardTest, DefersToAManagerAlreadyRunningAndTakesOverWhenItLeaves
     first.reset();
     EXPECT_TRUE(waitUntil([&] { return m_board->isKeepingContents(); }));
 }
-
-// A paste through PRIMARY (a terminal's Shift+Insert) lends it our text for
-// that paste only: once the terminal has read it, the selection the user
-// made is back, whoever owned it.
-TEST_F(X11PasteboardTest, PrimaryLentForAPasteHoldsTheUsersSelectionAgainOnceRead)
-{
-    board();
-    const auto primary = [] {
-        return runServed(kXclip, {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-o")});
-    };
-    m_owners.push_back(std::make_unique<ForeignClient>(
-        kXclip, QStringList{QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("primary"),
-                            QStringLiteral("-i"), writeFile("the user's selection")}));
-    ASSERT_TRUE(waitUntil([&] { return primary() == QByteArray("the user's selection"); }));
-
-    std::optional<bool> ready;
-    m_board->lendPrimarySelection(QStringLiteral("picked words ✓"), [&](bool ok) { ready = ok; });
-    ASSERT_TRUE(waitUntil([&] { return ready.has_value(); }));
-    ASSERT_TRUE(*ready);
-    // The paste reads the lent text; then the user's selection comes back.
-    EXPECT_EQ(primary(), QByteArray("picked words ✓"));
-    EXPECT_TRUE(waitUntil([&] { return primary() == QByteArray("the user's selection"); }))
-        << "PRIMARY holds " << primary().toStdString();
-}

@@ -20,14 +20,6 @@ public:
     qint64 changeCount() const override { return m_changeCount; }
     PasteboardContents contents() const override { return m_contents; }
     qint64 write(const PasteboardPayload& payload) override;
-    void lendPrimarySelection(const QString& text, std::function<void(bool)> ready) override
-    {
-        if (!m_lending)
-            m_primaryBefore = m_primary;
-        m_lending = true;
-        m_primary = text;
-        ready(true);
-    }
     void setReadMarkedContents(bool read) override { m_readMarked = read; }
     bool isAvailable() const override { return m_available; }
     bool reportsEveryChange() const override { return m_reportsEveryChange; }
@@ -43,21 +35,6 @@ public:
 
     std::optional<PasteboardPayload> lastWritten() const { return m_lastWritten; }
     int writeCount() const { return m_writeCount; }
-    // What the PRIMARY selection holds: the text last lent, or what was
-    // put back after it was read.
-    std::optional<QString> primarySelection() const { return m_primary; }
-    // The user selected `text` in some program.
-    void simulatePrimarySelection(const std::optional<QString>& text)
-    {
-        m_primary = text;
-        m_lending = false;
-    }
-    // A program read the lent text: what PRIMARY held before comes back.
-    void simulatePrimaryRead()
-    {
-        if (std::exchange(m_lending, false))
-            m_primary = m_primaryBefore;
-    }
     bool readsMarkedContents() const { return m_readMarked; }
     void setAvailable(bool available) { m_available = available; }
     // A backend that may miss changes: whoever watches it has to poll.
@@ -72,9 +49,6 @@ private:
     PasteboardContents m_contents;
     std::optional<PasteboardPayload> m_lastWritten;
     int m_writeCount = 0;
-    std::optional<QString> m_primary;
-    std::optional<QString> m_primaryBefore;
-    bool m_lending = false;
     bool m_readMarked = true;
     bool m_available = true;
     bool m_reportsEveryChange = true;

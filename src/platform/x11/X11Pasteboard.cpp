@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include <X11/Xatom.h>
@@ -47,9 +46,6 @@ public:
     void readInitialContents();
     // Puts `payload` on the clipboard through the server.
     void offerClipboard(const PasteboardPayload& payload);
-    void rememberOffer(quint64 id);
-    void onDelivered(quint64 offer);
-    void onLost(quint64 offer);
 
     X11Pasteboard* q;
     X11PasteboardOptions options;
@@ -57,11 +53,6 @@ public:
     // it never asks us, going away, to keep what it held.
     std::unique_ptr<X11ClipboardServer> ownServer;
     ClipboardServer* server = nullptr;
-    // The latest offers we made (writes, keeping, lent PRIMARY): their
-    // deliveries are reads of ours, also when a newer offer came while
-    // one was still being sent.
-    std::set<quint64> ourOffers;
-    static constexpr std::size_t offersRemembered = 16;
     std::unique_ptr<X11Connection> connection;
     std::unique_ptr<X11ClipboardReader> reader;
     std::unique_ptr<X11ClipboardKeeper> keeper;
@@ -88,13 +79,6 @@ public:
     // clipboard hundreds of times a second costs one look per turn of the
     // event loop, at the newest owner, not a round trip for each.
     std::optional<XFixesSelectionNotifyEvent> pendingOwnerChange;
-
-    // A lent PRIMARY selection; the server puts the user's own one back.
-    void lendPrimary(const QString& text, std::function<void(bool)> ready);
-    void putPrimaryBack();
-    quint64 lentPrimary = 0;
-    QTimer primaryBack;
-    QTimer primaryBackAtLatest;
 };
 
 X11Pasteboard::Private::Private(X11Pasteboard* q, ClipboardServer* server, const X11PasteboardOptions& options)
@@ -127,16 +111,6 @@ X11Pasteboard::Private::Private(X11Pasteboard* q, ClipboardServer* server, const
     reader = std::make_unique<X11ClipboardReader>(*connection, window, clipboardAtom);
     reader->setTimeout(options.targetTimeoutMs);
     reader->setMaxBytes(options.maxTargetBytes);
-    // The server tells on its own thread; these run on ours.
-    QObject::connect(this->server, &ClipboardServer::delivered, q,
-                     [this](quint64 offer, const QString&) { onDelivered(offer); });
-    QObject::connect(this->server, &ClipboardServer::lost, q, [this](quint64 offer) { onLost(offer); });
-    primaryBack.setSingleShot(true);
-    primaryBack.setInterval(options.primaryBackAfterReadMs);
-    QObject::connect(&primaryBack, &QTimer::timeout, q, [this] { putPrimaryBack(); });
-    primaryBackAtLatest.setSingleShot(true);
-    primaryBackAtLatest.setInterval(options.primaryBackAtLatestMs);
-    QObject::connect(&primaryBackAtLatest, &QTimer::timeout, q, [this] { putPrimaryBack(); });
     keeper = std::make_unique<X11ClipboardKeeper>(*connection, window, xfixesEventBase);
     keeper->setSaveHandler([this](std::function<void()> reply) { onSaveRequest(std::move(reply)); });
     connection->setEventHandler([this](XEvent* event) { handleEvent(event); });
@@ -199,66 +173,9 @@ void X11Pasteboard::Private::handleEvent(XEvent* event)
     reader->handleEvent(event);
 }
 
-void X11Pasteboard::Private::lendPrimary(const QString& text, std::function<void(bool)> ready)
-{
-    if (!available) {
-        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
-        ready(true);
-        return;
-    }
-    // Lent already and not yet read: the server keeps what goes back the
-    // user's.
-    const quint64 id = server->lendPrimary(text);
-    lentPrimary = id;
-    primaryBack.stop();
-    primaryBackAtLatest.stop();
-    if (id) {
-        rememberOffer(id);
-        primaryBackAtLatest.start();
-    }
-    ready(id != 0);
-}
-
-void X11Pasteboard::Private::putPrimaryBack()
-{
-    primaryBack.stop();
-    primaryBackAtLatest.stop();
-    if (const quint64 id = std::exchange(lentPrimary, 0))
-        server->giveBackPrimary(id); // unless the user selected something else meanwhile
-}
-
 void X11Pasteboard::Private::offerClipboard(const PasteboardPayload& payload)
 {
-    if (const quint64 id = server->offer(ClipboardServer::Selection::clipboard, payload))
-        rememberOffer(id);
-}
-
-void X11Pasteboard::Private::rememberOffer(quint64 id)
-{
-    ourOffers.insert(id);
-    if (ourOffers.size() > offersRemembered)
-        ourOffers.erase(ourOffers.begin()); // the oldest
-}
-
-void X11Pasteboard::Private::onDelivered(quint64 offer)
-{
-    if (!ourOffers.contains(offer))
-        return;
-    // Put back a moment after the last delivery: a program may read the
-    // text in more than one type.
-    if (offer == lentPrimary)
-        primaryBack.start();
-    Q_EMIT q->readByAnotherProgram();
-}
-
-void X11Pasteboard::Private::onLost(quint64 offer)
-{
-    if (offer == lentPrimary) {
-        // Another program took PRIMARY: there is nothing to put back.
-        lentPrimary = 0;
-        primaryBack.stop();
-        primaryBackAtLatest.stop();
-    }
+    server->offer(ClipboardServer::Selection::clipboard, payload);
 }
 
 void X11Pasteboard::Private::noteOwnerChange(const XFixesSelectionNotifyEvent& e)
@@ -466,11 +383,6 @@ qint64 X11Pasteboard::changeCount() const { return d->changeCount; }
 PasteboardContents X11Pasteboard::contents() const { return d->contents; }
 
 qint64 X11Pasteboard::write(const PasteboardPayload& payload) { return d->write(payload); }
-
-void X11Pasteboard::lendPrimarySelection(const QString& text, std::function<void(bool)> ready)
-{
-    d->lendPrimary(text, std::move(ready));
-}
 
 void X11Pasteboard::setReadMarkedContents(bool read)
 {

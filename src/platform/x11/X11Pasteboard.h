@@ -16,13 +16,9 @@ struct X11PasteboardOptions {
     int targetTimeoutMs = 1500;
     // A target larger than this is left out.
     qint64 maxTargetBytes = qint64(256) << 20;
-    // The user's PRIMARY selection, put back after a lent one was read:
-    // this long after the last read, or this long after the lending at the
-    // latest.
-    int primaryBackAfterReadMs = 300;
-    int primaryBackAtLatestMs = 10000;
-    // How long a lending waits at most to read the user's PRIMARY selection
-    // first (for the clipboard server the pasteboard makes itself).
+    // How long the server's lending of PRIMARY for a paste waits at most to
+    // read the user's own selection first (for the clipboard server the
+    // pasteboard makes itself).
     int primaryReadTimeoutMs = 300;
 };
 
@@ -32,12 +28,11 @@ class ClipboardServer;
 //
 // Changes are watched and read on an X connection of our own, without
 // blocking the GUI thread: XFixes reports each new owner, and only the
-// targets capture needs are read. Writes, the contents kept when an owner
-// exits and the PRIMARY selection lent for a paste go through the
-// clipboard server, which serves them to other programs off the GUI
-// thread; readByAnotherProgram() is emitted once the server has sent a
-// program a type of content of ours in full. The contents read at start
-// are kept for the clipboard manager's sake but are not a change.
+// targets capture needs are read. Writes and the contents kept when an
+// owner exits go through the clipboard server, which serves them to other
+// programs off the GUI thread (the paste line writes there directly, and
+// lends PRIMARY there for a paste). The contents read at start are kept
+// for the clipboard manager's sake but are not a change.
 //
 // Off X11 writes go to QClipboard, the clipboard Qt has there.
 //
@@ -58,7 +53,6 @@ public:
     qint64 changeCount() const override;
     PasteboardContents contents() const override;
     qint64 write(const PasteboardPayload& payload) override;
-    void lendPrimarySelection(const QString& text, std::function<void(bool)> ready) override;
     void setReadMarkedContents(bool read) override;
     bool isAvailable() const override;
     // XFixes reports every owner change while the clipboard is watched.

@@ -111,19 +111,28 @@ bool isViewable(Display* dpy, unsigned long window)
 unsigned long clientWindowOf(Display* dpy, unsigned long window)
 {
     // The application's own top-level carries WM_STATE (set by a manager)
-    // or at least WM_CLASS.
+    // or, with no manager, at least WM_CLASS. A managed window around the
+    // focus wins over a window with a class of its own inside it (a client
+    // embedded in another's window): the front application trusts only a
+    // managed client, and the two must name the same window, or a paste
+    // would wait for a window that never gets the keyboard.
     const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
     const Window root = DefaultRootWindow(dpy);
     Window topLevel = None;
+    Window withClass = None;
     for (Window w = window; w != None && w != root;) {
-        if (hasProperty(dpy, w, wmState) || hasProperty(dpy, w, XA_WM_CLASS))
+        if (hasProperty(dpy, w, wmState))
             return w;
+        if (withClass == None && hasProperty(dpy, w, XA_WM_CLASS))
+            withClass = w;
         const std::optional<unsigned long> parent = parentOf(dpy, w);
         if (!parent)
             return None;
         topLevel = w;
         w = *parent;
     }
+    if (withClass != None)
+        return withClass;
     // A frame: search below it for the client.
     std::deque<Window> queue{topLevel};
     while (!queue.empty() && queue.size() < 4096) {

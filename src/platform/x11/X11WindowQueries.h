@@ -38,8 +38,9 @@ std::optional<unsigned long> parentOf(Display* dpy, unsigned long window);
 bool isViewable(Display* dpy, unsigned long window);
 
 // The application's own top-level window of `window`: the focus may sit on
-// a child of it, or on the frame a reparenting manager put around it.
-// 0 (None) when the window is gone.
+// a child of it, or on the frame a reparenting manager put around it. The
+// managed client (WM_STATE) around `window` when there is one, else the
+// nearest window with a WM_CLASS. 0 (None) when the window is gone.
 unsigned long clientWindowOf(Display* dpy, unsigned long window);
 // The client window that holds the input focus (under the pointer while
 // the focus follows it); 0 when none does.
