@@ -14,8 +14,6 @@ namespace quorvane {
 
 namespace {
 
-using Kind = FileCopier::Kind;
-
 BoardAssetCopier::Outcome failure(const FileError& error) { return {std::nullopt, error}; }
 
 QString childOf(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
@@ -43,9 +41,9 @@ std::optional<qint64> bytesUpTo(FileCopier& files, const QList<BoardAssetCopier:
                 for (const FileCopier::Entry& entry : files.list(folder, &ignored)) {
                     if (++counted > filesAtMost)
                         return std::nullopt;
-                    if (entry.kind == Kind::folder)
+                    if (entry.kind == FileCopier::Kind::folder)
                         folders.append(childOf(folder, entry.name));
-                    else if (entry.kind == Kind::file)
+                    else if (entry.kind == FileCopier::Kind::file)
                         total += entry.size;
                 }
             }
@@ -87,16 +85,16 @@ std::optional<qint64> copyFolder(FileCopier& files, const QString& source, const
             const QString from = childOf(level.source, entry.name);
             const QString to = childOf(level.target, entry.name);
             switch (entry.kind) {
-            case Kind::folder:
+            case FileCopier::Kind::folder:
                 if (!files.makeFolder(to, error))
                     return std::nullopt;
                 folders.append({from, to});
                 break;
-            case Kind::link:
+            case FileCopier::Kind::link:
                 if (!files.copyLink(from, to, error))
                     return std::nullopt;
                 break;
-            case Kind::file: {
+            case FileCopier::Kind::file: {
                 const qint64 before = total;
                 const std::optional<qint64> size = files.copyFile(from, to, [&](qint64 bytes) {
                     return !copied || copied(before + bytes);
@@ -106,7 +104,7 @@ std::optional<qint64> copyFolder(FileCopier& files, const QString& source, const
                 total += *size;
                 break;
             }
-            case Kind::other:
+            case FileCopier::Kind::other:
                 *error = FileError::fromErrno(ENOTSUP); // a pipe or a device: it may never end
                 return std::nullopt;
             }
@@ -156,7 +154,7 @@ QStringList BoardAssetCopier::sweepPartials(const QString& assetsBase, FileCopie
     QStringList removed;
     FileError ignored;
     for (const FileCopier::Entry& board : files.list(assetsBase, &ignored)) {
-        if (board.kind != Kind::folder)
+        if (board.kind != FileCopier::Kind::folder)
             continue;
         const QString folder = childOf(assetsBase, board.name);
         for (const FileCopier::Entry& entry : files.list(folder, &ignored))

@@ -715,6 +715,21 @@ protected:
         m_settingsOpen = open;
     }
 
+    // The log's lines on hand-overs and stalls: why a window did not get
+    // the keyboard.
+    static std::string handOverLog()
+    {
+        DiagnosticLogger::shared().flush();
+        QFile file(DiagnosticLogger::shared().logPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return "nothing";
+        std::string out;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.contains("KEYBOARD_HANDOVER") || line.contains("GUI_STALL"))
+                out += line.toStdString() + " / ";
+        return out.empty() ? std::string("nothing") : out;
+    }
+
     // Holds Ctrl+V over the xterm until the picker has the keyboard; what
     // went wrong otherwise.
     std::optional<std::string> openPicker()
@@ -735,7 +750,8 @@ protected:
                    + ") did not take the keyboard, which is on " + keyboardHolder() + "; Qt's active window: "
                    + (QApplication::activeWindow() ? nameOf(QApplication::activeWindow()->windowHandle()).toStdString()
                                                    : std::string("none"))
-                   + (QApplication::activeModalWidget() ? ", a modal window shows" : "");
+                   + (QApplication::activeModalWidget() ? ", a modal window shows" : "") + "; the log says: "
+                   + handOverLog();
         if (!waitUntil([&] { return pickerWindow()->geometry().height() > 100; }))
             return "the picker has no size";
         return std::nullopt;
