@@ -184,6 +184,14 @@ protected:
         EXPECT_FALSE(monitor->isPickerMarkedVisible());
     }
 
+    // The paste under way has ended: keys pressed before that are keys
+    // typed after the paste, which the line types on once it lands (the
+    // paste table tries those), not chords of their own.
+    bool lineIsDone()
+    {
+        return waitUntil([&] { return !pastes.line().isBusy(); }, kWaitMs);
+    }
+
     // Holds Ctrl+V until the picker is asked for (the main thread must run
     // meanwhile for the hold to fire).
     bool holdCtrlVUntilThePickerOpens()
@@ -274,6 +282,7 @@ TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
     // Plain-text paste.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+v")});
     EXPECT_TRUE(target.waitForText(QStringLiteral("locks"), kWaitMs)) << qPrintable(target.lines().join(QLatin1Char('|')));
+    ASSERT_TRUE(lineIsDone());
 
     // Quick wipe.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+BackSpace")});
@@ -284,6 +293,7 @@ TEST_F(KeyboardMonitorX11Test, EveryChordWorksWithCapsLockAndNumLockOn)
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+1")});
     EXPECT_TRUE(target.waitForText(QStringLiteral("locks and the board"), kWaitMs))
         << qPrintable(target.lines().join(QLatin1Char('|')));
+    ASSERT_TRUE(lineIsDone());
     board.setActive(false);
 
     // The gesture: a hold asks for the picker, and pastes nothing.
