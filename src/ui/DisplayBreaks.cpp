@@ -1,6 +1,7 @@
 #include "ui/DisplayBreaks.h"
 
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -40,6 +41,29 @@ void markFrom(QTextDocument* document, int blockNumber, bool continues)
     cursor.setBlockFormat(marked(block.blockFormat(), continues));
 }
 
+// Where the character the eye sees as one (a letter and its marks, an
+// emoji and its modifiers, a flag) that holds `at` begins, so that a cut
+// never parts them: Delete at a cut then takes the whole character. Only a
+// short stretch before `at` is read, which bounds the cost; a cluster longer
+// than that is still cut between code points, never inside a surrogate pair.
+qsizetype characterStartAtOrBefore(const QString& text, qsizetype at, qsizetype lineStart)
+{
+    constexpr qsizetype kReach = 64;
+    const qsizetype from = std::max(lineStart, at - kReach);
+    const qsizetype to = std::min(text.size(), at + kReach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
+    finder.setPosition(at - from);
+    qsizetype cut = at;
+    if (!finder.isAtBoundary()) {
+        const qsizetype previous = finder.toPreviousBoundary();
+        if (previous > 0)
+            cut = from + previous;
+    }
+    if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
+        --cut;
+    return cut;
+}
+
 } // namespace
 
 QList<qsizetype> cutsIn(const QString& text, qsizetype longest)
@@ -61,8 +85,7 @@ QList<qsizetype> cutsIn(const QString& text, qsizetype longest)
                     break;
                 }
             }
-            if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
-                --cut;
+            cut = characterStartAtOrBefore(text, cut, start);
             cuts.append(cut);
             start = cut;
         }

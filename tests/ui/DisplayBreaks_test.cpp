@@ -64,6 +64,8 @@ TEST(DisplayBreaks, OnlyLinesLongerThanTheLimitAreCut)
         {"a comma near the end is preferred", word(kLongest - 10) + QLatin1Char(',') + word(100), {kLongest - 9}},
         {"a blank far back is not", QLatin1Char(' ') + word(kLongest + 10), {kLongest}},
         {"a surrogate pair stays whole", word(kLongest - 1) + emoji + word(10), {kLongest - 1}},
+        {"a letter keeps its marks", word(kLongest - 1) + QStringLiteral("e\u0301\u0323") + word(10), {kLongest - 1}},
+        {"a flag stays whole", word(kLongest - 3) + QStringLiteral("\U0001F1EB\U0001F1F7") + word(10), {kLongest - 3}},
         {"each long line on its own", word(5) + QLatin1Char('\n') + word(2 * kLongest + 1), {6 + kLongest, 6 + 2 * kLongest}},
     };
     for (const Case& c : cases) {
@@ -329,9 +331,11 @@ TEST(DisplayBreaks, KeysAtACutDoWhatTheyDoToTheUncutText)
         // A character typed may stand on a paragraph as long as the limit.
         EXPECT_LE(DisplayBreaks::longestBlock(editor.document()), kLongest + 1);
         // An empty paragraph at a cut would show a line break the text lacks.
-        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
-            if (DisplayBreaks::continuesLine(block))
+        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+            if (DisplayBreaks::continuesLine(block)) {
                 EXPECT_TRUE(block.length() > 1 && block.previous().length() > 1) << "at " << block.position();
+            }
+        }
         while (editor.document()->isUndoAvailable())
             editor.undo();
         EXPECT_TRUE(sameText(PlainTextContent::of(editor.document()), text));
