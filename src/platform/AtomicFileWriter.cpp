@@ -1,4 +1,5 @@
 #include "platform/AtomicFileWriter.h"
+#include "platform/FileModes.h"
 
 #include "platform/FileError.h"
 
@@ -64,19 +65,6 @@ QString randomLettersText()
     for (qsizetype i = 0; i < randomLetters; ++i)
         text.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]));
     return text;
-}
-
-mode_t modeOf(QFileDevice::Permissions permissions)
-{
-    mode_t mode = 0;
-    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
-        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
-        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
-        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
-    for (const auto& [permission, bit] : bits)
-        if (permissions.testFlag(permission))
-            mode |= bit;
-    return mode;
 }
 
 QString errnoText(int code) { return FileError::fromErrno(code).message; }

@@ -1,4 +1,5 @@
 #include "platform/SafeArchive.h"
+#include "platform/FileModes.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,19 +20,6 @@ namespace quorvane {
 namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
-
-mode_t modeOf(QFileDevice::Permissions permissions)
-{
-    mode_t mode = 0;
-    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
-        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
-        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
-        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
-    for (const auto& [permission, bit] : bits)
-        if (permissions.testFlag(permission))
-            mode |= bit;
-    return mode;
-}
 
 FileError zipError(int code)
 {
