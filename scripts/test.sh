@@ -30,12 +30,9 @@ set -m
 side_pid=$!
 set +m
 trap 'kill -- -"$side_pid" 2>/dev/null || true; rm -rf "$side"' EXIT
-# As many tests at a time as the build may use cores. A test file that
-# fails is run once more, and its first failure stays in the output: one
-# X11 file (the keyboard monitor's) still fails now and then in a loaded
-# run, for a cause not yet found; a fault that is real fails both times.
+# As many tests at a time as the build may use cores.
 tests_status=0
-(cd build-tests && ctest --output-on-failure --repeat until-pass:2 -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$@") || tests_status=$?
+(cd build-tests && ctest --output-on-failure -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$@") || tests_status=$?
 side_status=0
 wait "$side_pid" || side_status=$?
 if [ "$side_status" -ne 0 ]; then

@@ -1,5 +1,6 @@
 // How a stroke is typed over the keys the user holds.
 #include "platform/x11/KeyStrokePlan.h"
+#include "platform/x11/LiftedKeysWatch.h"
 #include "platform/x11/X11KeyMap.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +96,60 @@ TEST(X11KeyMap, TranslatesModifiersBothWaysWithoutTheLocks)
     EXPECT_FALSE(noSuper.maskFor(Qt::MetaModifier).has_value());
     EXPECT_EQ(noSuper.lockVariants(), (std::vector<unsigned>{0, 1 << 1}));
     EXPECT_EQ(map.lockVariants(), (std::vector<unsigned>{0, 1 << 1, Mod2, (1 << 1) | Mod2}));
+}
+
+// The raw events of one key held by the user around a stroke that lifted it
+// (request 101) and pressed it again (request 110), planned at request 100.
+// A release of a key already up, and a press of a key already down, are
+// reported or dropped as the server does: releases always, presses only
+// when they take.
+TEST(LiftedKeysWatch, KeyLetGoOfBeforeWePressedItAgainIsTheOnlyOneLeftToLetGo)
+{
+    struct Event {
+        bool press;
+        unsigned long serial;
+    };
+    const Event ourLift{false, 101}, ourPress{true, 110};
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        bool letGo;
+    } cases[] = {
+        {"held throughout", {ourLift, ourPress}, false},
+        {"let go of while lifted", {ourLift, {false, 105}, ourPress}, true},
+        {"let go of just before the lift", {{false, 100}, ourLift, ourPress}, true},
+        {"let go of after our press", {ourLift, ourPress, {false, 111}}, false},
+        {"let go of and pressed again while lifted", {ourLift, {false, 103}, {true, 106}}, false},
+        {"let go of, pressed and let go of again while lifted", {ourLift, {false, 103}, {true, 104}, {false, 106}, ourPress},
+         true},
+        {"let go of while lifted, pressed and let go of again after", {ourLift, {false, 105}, ourPress, {false, 112}},
+         false},
+        {"an earlier release of the same key", {{false, 90}, {true, 95}, ourLift, ourPress}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiftedKeysWatch watch(100);
+        watch.pressedAgain(SuperL, 110);
+        for (const Event& e : c.events)
+            watch.note(SuperL, e.press, e.serial);
+        // Another key's events count for nothing.
+        watch.note(AltL, false, 105);
+        watch.note(AltL, false, 106);
+        EXPECT_EQ(watch.keysLetGo(), c.letGo ? std::vector<unsigned>{SuperL} : std::vector<unsigned>{});
+    }
+}
+
+// Each key pressed again has its own moment: a release of the second that
+// comes as the first is pressed again is still one while it is lifted.
+TEST(LiftedKeysWatch, EachKeyIsJudgedByItsOwnPress)
+{
+    LiftedKeysWatch watch(100);
+    watch.pressedAgain(SuperL, 110);
+    watch.pressedAgain(AltL, 111);
+    for (unsigned code : {SuperL, AltL})
+        watch.note(code, false, 101);
+    watch.note(SuperL, true, 110);
+    watch.note(AltL, false, 110);
+    watch.note(AltL, true, 111);
+    EXPECT_EQ(watch.keysLetGo(), std::vector<unsigned>{AltL});
 }

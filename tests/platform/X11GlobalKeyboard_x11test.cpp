@@ -11,11 +11,14 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 using namespace quorvane;
@@ -733,6 +736,50 @@ TEST_F(X11GlobalKeyboardTest, HeldModifiersAreTheModifierKeysDownNow)
         EXPECT_TRUE(waitUntil([&] { return keyboard.heldModifiers() == Qt::KeyboardModifiers(); }, kWaitMs))
             << c.keys;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A modifier the user lets go of while our stroke is being typed stays up:
+// the stroke lifts it and presses it again afterwards, and a release that
+// lands between the two would otherwise be lost, leaving the key down for
+// every chord after it (Super+Ctrl+V is no Ctrl+V). The release is sent
+// from another client at a spread of moments around the stroke.
+TEST_F(X11GlobalKeyboardTest, AModifierLetGoOfDuringOurStrokeStaysUp)
+{
+    Connection user;
+    const KeyCode super = XKeysymToKeycode(user.dpy, XK_Super_L);
+    const KeyCode alt = XKeysymToKeycode(user.dpy, XK_Alt_L);
+    int stuck = 0;
+    for (int round = 0; round < 300; ++round) {
+        XTestFakeKeyEvent(user.dpy, super, True, CurrentTime);
+        XTestFakeKeyEvent(user.dpy, alt, True, CurrentTime);
+        XSync(user.dpy, False);
+        std::atomic<bool> go = false;
+        std::thread letGo([&] {
+            while (!go)
+                std::this_thread::yield();
+            // Spread the release over the stroke's own round trips.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 30 * 20);
+            while (std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            XTestFakeKeyEvent(user.dpy, alt, False, CurrentTime);
+            XTestFakeKeyEvent(user.dpy, super, False, CurrentTime);
+            XSync(user.dpy, False);
+        });
+        go = true;
+        EXPECT_TRUE(keyboard.postPaste(PasteStroke::CtrlV));
+        letGo.join();
+        if (user.isDown(XK_Super_L) || user.isDown(XK_Alt_L)) {
+            ++stuck;
+            XTestFakeKeyEvent(user.dpy, alt, False, CurrentTime);
+            XTestFakeKeyEvent(user.dpy, super, False, CurrentTime);
+            XSync(user.dpy, False);
+        }
+    }
+    EXPECT_EQ(stuck, 0) << "rounds that left a modifier down";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/x11/X11GlobalKeyboard.h"
 
 #include "platform/x11/KeyStrokePlan.h"
+#include "platform/x11/LiftedKeysWatch.h"
 #include "platform/x11/X11ConnectionLoss.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11KeyMap.h"
@@ -88,7 +89,7 @@ public:
     void endHolds();
     // Ends the holds past keysHeldLimit; when the next one ends, if any.
     std::optional<std::chrono::steady_clock::time_point> expireHolds();
-    void typeStroke(const KeyStrokePlan& plan);
+    LiftedKeysWatch typeStroke(const KeyStrokePlan& plan, unsigned long plannedAt);
     QList<GrabResult> results() const;
     bool matchesGrab(unsigned keycode, unsigned state) const;
     bool usable() const { return dpy && !lost; }
@@ -130,6 +131,7 @@ public:
     KeysDown rawDown;
     unsigned unansweredPress = 0; // key code of a chord press not yet answered by our grab
     bool typingOurStroke = false; // raw presses read now are our own stroke's
+    LiftedKeysWatch* liftedKeys = nullptr; // while the events around a stroke are read
     bool pressWasKeptFromUs = false;
     Window probeWindow = 0;       // never mapped: a grab on it can never succeed
 
@@ -365,6 +367,8 @@ void X11GlobalKeyboard::Private::settleUnansweredPress()
 void X11GlobalKeyboard::Private::noteRawKey(const XIRawEvent& raw, bool press)
 {
     const unsigned code = unsigned(raw.detail) & 0xff;
+    if (liftedKeys)
+        liftedKeys->note(code, press, raw.serial);
     if (!press) {
         settleUnansweredPress();
         rawDown.reset(code);
@@ -645,7 +649,9 @@ std::optional<std::chrono::steady_clock::time_point> X11GlobalKeyboard::Private:
         ->until;
 }
 
-void X11GlobalKeyboard::Private::typeStroke(const KeyStrokePlan& plan)
+// Returns the watch on the keys pressed again, whose events are the ones
+// from `plannedAt`, the request that looked at the keys down.
+LiftedKeysWatch X11GlobalKeyboard::Private::typeStroke(const KeyStrokePlan& plan, unsigned long plannedAt)
 {
     for (unsigned code : plan.lift)
         XTestFakeKeyEvent(dpy, code, False, CurrentTime);
@@ -664,8 +670,12 @@ void X11GlobalKeyboard::Private::typeStroke(const KeyStrokePlan& plan)
     XTestFakeKeyEvent(dpy, plan.keycode, False, CurrentTime);
     for (auto it = plan.press.rbegin(); it != plan.press.rend(); ++it)
         XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
-    for (unsigned code : restore)
+    LiftedKeysWatch watch(plannedAt);
+    for (unsigned code : restore) {
+        watch.pressedAgain(code, NextRequest(dpy));
         XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    }
+    return watch;
 }
 
 X11GlobalKeyboard::X11GlobalKeyboard(const QByteArray& displayName, QObject* parent)
@@ -786,6 +796,7 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         // Asked before the keyboard is let go of: every round trip while it
         // is lifted is a moment in which a key typed meanwhile slips past
         // the hold to the focused window.
+        const unsigned long plannedAt = NextRequest(d->dpy);
         const std::optional<KeyStrokePlan> plan =
             KeyStrokePlan::make(d->keyMap, keycode, *mask, queryKeysDown(d->dpy), chordKeys);
         if (!plan)
@@ -811,7 +822,7 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
             XUngrabKeyboard(d->dpy, CurrentTime);
         for (const Grab* g : std::as_const(lifted))
             d->ungrab(*g);
-        d->typeStroke(*plan);
+        LiftedKeysWatch liftedKeys = d->typeStroke(*plan, plannedAt);
         // The keyboard first: while a hold has it, the chords' own grabs
         // catch nothing anyway.
         const bool keptHolds = !holdingKeys || d->takeKeyboardForHolds();
@@ -823,8 +834,17 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         // before answering the round trips); none of them counts as a press
         // kept from us.
         d->typingOurStroke = true;
+        d->liftedKeys = &liftedKeys;
         d->readEvents();
+        d->liftedKeys = nullptr;
         d->typingOurStroke = false;
+        // A modifier the user let go of while it was lifted would stay
+        // down, pressed again by us: it goes up as the user left it.
+        const std::vector<unsigned> letGo = liftedKeys.keysLetGo();
+        for (unsigned code : letGo)
+            XTestFakeKeyEvent(d->dpy, code, False, CurrentTime);
+        if (!letGo.empty())
+            XSync(d->dpy, False);
         for (const Grab* g : std::as_const(lifted))
             lostGrabs |= g->status != GrabStatus::Grabbed;
         if (lostGrabs)
