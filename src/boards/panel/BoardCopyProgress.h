@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QWidget>
-
-class QLabel;
-class QProgressBar;
+#include "ui/ProgressLine.h"
 
 namespace quorvane {
 
@@ -13,21 +10,15 @@ class BoardAssetCopier;
 // what is being added, how far along, and how much waits after it. The
 // bar tells a screen reader its value as it moves. Hidden while nothing
 // is copied.
-class BoardCopyProgress : public QWidget {
+class BoardCopyProgress : public ProgressLine {
     Q_OBJECT
 public:
     explicit BoardCopyProgress(BoardAssetCopier& copier, QWidget* parent = nullptr);
 
-    QString text() const;
-    QProgressBar* bar() const { return m_bar; }
-
 private:
     void refresh();
-    void applyLook();
 
     BoardAssetCopier& m_copier;
-    QLabel* m_label;
-    QProgressBar* m_bar;
 };
 
 } // namespace quorvane
