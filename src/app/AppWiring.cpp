@@ -83,6 +83,9 @@ public:
 };
 
 void showToast(const QString& text) { Toast::show(text); }
+// The board panel's notices tell of what the keys just did (an item moved,
+// and with it its key): heard with the focus move, not after a redraw.
+void showToastAtOnce(const QString& text) { Toast::showAtOnce(text); }
 void showProblem(const QString& text) { Toast::show(text, Toast::Style::problem); }
 
 // A shared face that still points at one of ours is cleared as ours go.
@@ -292,7 +295,7 @@ void AppWiring::wirePanel(ClipboardManager& store)
     panel.session = session;
     panel.library = library;
     panel.thumbnails = &BoardAssetThumbnail::shared();
-    panel.showToast = showToast;
+    panel.showToast = showToastAtOnce;
     panel.showProblem = showProblem;
     QPointer<BoardArchivePanels> archives(m_archives.get());
     panel.importBoard = [archives](std::function<void(const Board&)> then) {

@@ -3,6 +3,7 @@
 #include "ui/FloatingCardWindow.h"
 #include "app/PasteQueue.h"
 #include "app/QueueBadgeView.h"
+#include "ui/AccessibleAlert.h"
 #include "ui/TimingCurves.h"
 #include "ui/WorkScreen.h"
 #include "platform/WindowDesktops.h"
@@ -116,6 +117,9 @@ void QueueBadgeWindow::show()
     m_window->raise();
     // Also stops a fade-out still running, before its end removes the badge.
     m_window->fadeTo(1.0, fades ? m_timings.fadeInMs : 0, TimingCurves::easeOut());
+    // The badge never takes the keyboard, so a screen reader would not come
+    // upon it: the queue's start is told from it, in the words it shows.
+    AccessibleAlert::say(m_view, m_view->title());
 }
 
 void QueueBadgeWindow::update()

@@ -468,6 +468,10 @@ void PickerView::showActiveTab()
     const bool keysOnRows = !focus || focus == window() || focus == m_list
                             || (m_boardsView && focus == m_boardsView->keyboardHome());
     const PickerTab tab = m_model.navState().activeTab();
+    // Named for its tab before the keyboard lands on it: a screen reader
+    // names what the keyboard lands on, and would name the tab it left.
+    if (tab != PickerTab::boards)
+        m_list->setAccessibleName(tab == PickerTab::snippets ? QStringLiteral("Snippets") : QStringLiteral("Clipboard"));
     // Before the old page goes: the keyboard would otherwise fall back to
     // the window for a moment, and a screen reader would say so.
     if (keysOnRows && isVisible())
@@ -480,7 +484,6 @@ void PickerView::showActiveTab()
         m_list->setPlan({});
     } else {
         m_content->setCurrentWidget(m_listPage);
-        m_list->setAccessibleName(tab == PickerTab::snippets ? QStringLiteral("Snippets") : QStringLiteral("Clipboard"));
         rebuildList();
         m_list->scrollToEntry(0, QAbstractItemView::PositionAtTop, 0);
     }

@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QThread>
+
+#include <atomic>
 
 namespace quorvane {
 
@@ -61,12 +64,33 @@ Toast& Toast::shared()
     return *toast;
 }
 
+namespace {
+
+// Toasts asked and not built yet: one asked at once waits behind them.
+std::atomic<int> s_onTheirWay{0};
+
+} // namespace
+
 void Toast::show(const QString& message, Style style)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, [message, style] { shared().showNow(message, style); }, Qt::QueuedConnection);
+    ++s_onTheirWay;
+    QMetaObject::invokeMethod(app, [message, style] {
+        --s_onTheirWay;
+        shared().showNow(message, style);
+    }, Qt::QueuedConnection);
+}
+
+void Toast::showAtOnce(const QString& message, Style style)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || s_onTheirWay > 0) {
+        show(message, style);
+        return;
+    }
+    shared().showNow(message, style);
 }
 
 void Toast::setTimings(const Timings& timings, Style style)

@@ -43,6 +43,12 @@ public:
     // thread, also when called there, so toasts from one thread appear in
     // the order asked.
     static void show(const QString& message, Style style = Style::checkmark);
+    // The same, shown before this returns when asked on the main thread
+    // with no toast still on its way: for a notice that tells of a change
+    // as it happens, which a screen reader hears with the focus move the
+    // change makes, not after the window is drawn again. Elsewhere, or
+    // behind toasts on their way, as show().
+    static void showAtOnce(const QString& message, Style style = Style::checkmark);
 
     // Main thread only.
     static Toast& shared();

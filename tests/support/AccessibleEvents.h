@@ -25,11 +25,13 @@ public:
     {
         Q_ASSERT(!s_log);
         s_log = this;
-        QAccessible::installUpdateHandler(&record);
+        m_previous = QAccessible::installUpdateHandler(&record);
     }
     ~AccessibleEventLog()
     {
-        QAccessible::installUpdateHandler(nullptr);
+        // The handler it stood in for (a filter of the program's own) takes
+        // the events again.
+        QAccessible::installUpdateHandler(m_previous);
         s_log = nullptr;
     }
     AccessibleEventLog(const AccessibleEventLog&) = delete;
@@ -71,6 +73,7 @@ private:
     }
 
     static inline AccessibleEventLog* s_log = nullptr;
+    QAccessible::UpdateHandler m_previous = nullptr;
     QList<AccessibleEventRecord> m_events;
 };
 

@@ -68,6 +68,24 @@ TEST_F(ToastTest, IsBuiltLaterOnTheEventLoopAlsoFromTheMainThread)
     EXPECT_TRUE(Toast::shared().window()->isVisible());
 }
 
+// Asked at once on the main thread, it shows before the call returns;
+// behind a toast still on its way it waits its turn, so the last asked is
+// the one that stays.
+TEST_F(ToastTest, AToastAskedAtOnceShowsNowUnlessAnotherIsOnItsWay)
+{
+    Toast::showAtOnce(QStringLiteral("\u201Cone\u201D now pastes with Super+Alt+2"));
+    ASSERT_NE(Toast::shared().window(), nullptr);
+    EXPECT_EQ(Toast::shared().window()->view()->message(), QStringLiteral("\u201Cone\u201D now pastes with Super+Alt+2"));
+    EXPECT_TRUE(Toast::shared().window()->isVisible());
+
+    Toast::show(QStringLiteral("Board saved"));
+    Toast::showAtOnce(QStringLiteral("Board exported"));
+    EXPECT_EQ(Toast::shared().window()->view()->message(), QStringLiteral("\u201Cone\u201D now pastes with Super+Alt+2"));
+    ASSERT_TRUE(waitPastPostedEvents());
+    ASSERT_EQ(visibleToasts().size(), 1);
+    EXPECT_EQ(Toast::shared().window()->view()->message(), QStringLiteral("Board exported"));
+}
+
 TEST_F(ToastTest, ANewToastReplacesTheShownOneAtOnce)
 {
     QPointer<ToastWindow> first = shownToast(QStringLiteral("Board saved"));

@@ -4,11 +4,13 @@
 #include "platform/WindowFocusOffers.h"
 #include "ui/KeyboardOwner.h"
 #include "ui/Theme.h"
+#include "ui/Transition.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -79,14 +81,42 @@ void FocusableBoardPanel::acceptOffer(quint64 windowId)
     // Come by the keyboard: the control it lands on shows its ring, as
     // after a Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
-    takeKeyboard(m_keyboardEntry ? m_keyboardEntry() : nullptr);
+    if (QWidget* card = borrowerEntry()) {
+        takeKeyboard(card);
+        // The user chose the panel: it keeps the keyboard once the card is
+        // answered, as it does when the card came while it held it.
+        m_heldForItself = true;
+        return;
+    }
+    takeKeyboard(keyboardEntry());
 }
 
 namespace {
 
 const char* const kBorrower = "quorvaneBorrowsKeyboard";
+const char* const kBorrowerEntry = "quorvaneBorrowerEntry";
 
 } // namespace
+
+void FocusableBoardPanel::setBorrowerEntry(QWidget* borrower, QWidget* entry)
+{
+    if (borrower)
+        borrower->setProperty(kBorrowerEntry, QVariant::fromValue(QPointer<QWidget>(entry)));
+}
+
+QWidget* FocusableBoardPanel::borrowerEntry() const
+{
+    // Children come in stacking order: the last that shows lies on top.
+    QWidget* found = nullptr;
+    for (QWidget* each : findChildren<QWidget*>()) {
+        if (!each->isVisible() || Transition::isLeaving(each) || !each->property(kBorrower).toBool())
+            continue;
+        const QPointer<QWidget> entry = each->property(kBorrowerEntry).value<QPointer<QWidget>>();
+        if (entry && entry->isVisible() && entry->isEnabled())
+            found = entry;
+    }
+    return found;
+}
 
 void FocusableBoardPanel::markAsBorrower(QWidget* widget)
 {

@@ -79,6 +79,11 @@ public:
 
     // `widget` and what lies in it borrow the keyboard (see above).
     static void markAsBorrower(QWidget* widget);
+    // Where the keyboard lands when the window switcher brings it back
+    // while `borrower` shows: the control it first gave the keyboard to
+    // (none: the panel's own entry). What lies beneath a card is out of
+    // the keys' reach, so the keyboard must not come back there.
+    static void setBorrowerEntry(QWidget* borrower, QWidget* entry);
     // `widget` lies in a borrower, or is one.
     static bool isInBorrower(const QWidget* widget);
 
@@ -107,6 +112,8 @@ protected:
 private:
     void applyFocusFlag();
     void acceptOffer(quint64 windowId);
+    // The entry of the borrower that shows on top, if any.
+    QWidget* borrowerEntry() const;
     // The owner's stack changed: once the panel is off it, its hold is over.
     void followOwner();
     void letGo();

@@ -45,6 +45,9 @@ void PanelDialogLayer::takeKeyboardNextTurn(QWidget* target, std::function<bool(
                                             std::function<void()> then)
 {
     QPointer<QWidget> field(target);
+    // Where the keyboard comes back to while the card shows, by the window
+    // switcher too.
+    FocusableBoardPanel::setBorrowerEntry(this, target);
     QTimer::singleShot(0, this, [field, stillShown = std::move(stillShown), then = std::move(then)] {
         if (!field || (stillShown && !stillShown()))
             return;
