@@ -2,6 +2,14 @@
 
 namespace quorvane::BoardItemFilter {
 
+namespace {
+
+// Compared in place: a lower-case copy of each text on every keystroke
+// would cost as much as the board's texts, megabytes for a pasted log.
+bool holdsQuery(const QString& text, const QString& query) { return text.contains(query, Qt::CaseInsensitive); }
+
+} // namespace
+
 QList<IndexedBoardItem> filter(const QList<BoardItem>& items, const QString& searchText)
 {
     const QString query = searchText.trimmed().toLower();
@@ -9,10 +17,10 @@ QList<IndexedBoardItem> filter(const QList<BoardItem>& items, const QString& sea
     shown.reserve(items.size());
     for (int i = 0; i < items.size(); ++i) {
         const BoardItem& item = items.at(i);
-        const bool matches = query.isEmpty() || item.label.toLower().contains(query)
-                             || (item.type == BoardItemType::text && item.content.toLower().contains(query))
-                             || (item.assetFilename && item.assetFilename->toLower().contains(query))
-                             || (item.customLabel && item.customLabel->toLower().contains(query));
+        const bool matches = query.isEmpty() || holdsQuery(item.label, query)
+                             || (item.type == BoardItemType::text && holdsQuery(item.content, query))
+                             || (item.assetFilename && holdsQuery(*item.assetFilename, query))
+                             || (item.customLabel && holdsQuery(*item.customLabel, query));
         if (matches)
             shown.append({i, item});
     }

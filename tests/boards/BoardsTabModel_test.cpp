@@ -1,17 +1,22 @@
 // The Boards tab's own actions on a fake library: the delete question and
 // what "Delete" does, the keyboard's rows, renaming in place, and which
-// drops may reorder the boards.
+// drops may reorder the boards; the search over long texts, answered by a
+// worker.
 #include "TestEnvironment.h"
 #include "boards/ui/BoardListDrag.h"
 #include "boards/ui/BoardsTabLibrary.h"
 #include "boards/ui/BoardsTabModel.h"
+#include "boards/ui/BoardsTabSearch.h"
 #include "boards/ui/InPlaceRename.h"
 
 #include <QMimeData>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace quorvane;
+using quorvane::test::waitUntil;
 
 namespace {
 
@@ -207,4 +212,71 @@ TEST_F(BoardsTab, ADragThatEndedElsewhereLeavesNothingForALaterDrop)
     garbled.setData(BoardListDrag::mimeType(), "not an id");
     EXPECT_FALSE(BoardListDrag::payloadId(&garbled));
     EXPECT_TRUE(library.reorders.isEmpty());
+}
+
+namespace {
+
+// More text than the tab looks through on the GUI thread, with `word` at
+// its very end.
+BoardItem longText(const QString& word)
+{
+    return text(QString(BoardsTabSearch::inlineCharacters, QLatin1Char('x')) + QLatin1Char(' ') + word);
+}
+
+QStringList foundBoards(const BoardsTabModel& model)
+{
+    QStringList out;
+    for (const BoardsTabRules::ItemResult& r : model.itemResults())
+        out << r.board.name;
+    return out;
+}
+
+} // namespace
+
+TEST_F(BoardsTab, LongTextsAreSearchedByAWorkerWhoseAnswerChangesTheRows)
+{
+    library.list.append(board("Logs", {longText("needle")}));
+    QSignalSpy changed(model.get(), &BoardsTabModel::contentChanged);
+    model->setSearchText(QStringLiteral("Needle"));
+    EXPECT_TRUE(model->isSearching()) << "the key is answered before the texts are looked through";
+    EXPECT_TRUE(model->itemResults().isEmpty()) << "the last answer (no search) stands meanwhile";
+    const qsizetype before = changed.size();
+    ASSERT_TRUE(waitUntil([&] { return !model->isSearching(); }));
+    EXPECT_EQ(changed.size(), before + 1) << "the answer tells the rows once";
+    EXPECT_EQ(foundBoards(*model), QStringList{"Logs"});
+    EXPECT_EQ(model->rowCount(), 1);
+
+    // Asked again with nothing changed: the answer is kept, no new search.
+    EXPECT_EQ(foundBoards(*model), QStringList{"Logs"});
+    EXPECT_FALSE(model->isSearching());
+}
+
+TEST_F(BoardsTab, AnAnswerOvertakenByTypingNeverShows)
+{
+    library.list.append(board("Logs", {longText("needle")}));
+    QList<QStringList> shown;
+    QObject::connect(model.get(), &BoardsTabModel::contentChanged, model.get(), [&] { shown << foundBoards(*model); });
+    model->setSearchText(QStringLiteral("needle"));
+    model->setSearchText(QStringLiteral("stock"));
+    ASSERT_TRUE(waitUntil([&] { return !model->isSearching(); }));
+    // Past any worker still running for "needle".
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(foundBoards(*model), QStringList{"Inventory"});
+    for (const QStringList& rows : shown)
+        EXPECT_FALSE(rows.contains("Logs")) << "an answer for \"needle\" was shown";
+}
+
+TEST_F(BoardsTab, ABoardGoneDuringASearchLeavesTheRowsAtOnce)
+{
+    library.list.append(board("Logs", {longText("needle")}));
+    library.list.append(board("Dumps", {longText("needle")}));
+    model->setSearchText(QStringLiteral("needle"));
+    ASSERT_TRUE(waitUntil([&] { return !model->isSearching(); }));
+    ASSERT_EQ(foundBoards(*model), (QStringList{"Logs", "Dumps"}));
+
+    library.deleteBoard(library.list.last().id);
+    EXPECT_EQ(foundBoards(*model), QStringList{"Logs"}) << "the gone board's item is not kept while the worker looks";
+    ASSERT_TRUE(waitUntil([&] { return !model->isSearching(); }));
+    EXPECT_EQ(foundBoards(*model), QStringList{"Logs"});
 }

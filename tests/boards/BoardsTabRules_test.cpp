@@ -168,6 +168,10 @@ TEST(BoardsTabLines, PreviewIsTheFirstLineWithWordsCutAtEightyCharacters)
 {
     EXPECT_EQ(itemPreview(text("\n  \n\t  indented line\nsecond")), "\t  indented line");
     EXPECT_EQ(itemPreview(text(QString(100, 'x'))), QString(80, 'x'));
+    // A first line of megabytes whose characters carry marks: the preview
+    // still holds eighty whole characters, their marks with them.
+    const QString marked = QStringLiteral("e\u0301\u0302\u0303");
+    EXPECT_EQ(itemPreview(text(marked.repeated(300000) + "\nsecond")), marked.repeated(80));
     EXPECT_EQ(itemPreview(text(" \n ")), " \n ");
     EXPECT_EQ(itemPreview(asset(BoardItemType::image, "Logo", "logo.png")), "Logo");
 }

@@ -9,6 +9,7 @@ BoardsTabModel::BoardsTabModel(BoardsTabLibrary& library, Callbacks callbacks, Q
     : QObject(parent), m_library(library), m_callbacks(std::move(callbacks))
 {
     connect(&library, &BoardsTabLibrary::changed, this, &BoardsTabModel::contentChanged);
+    connect(&m_search, &BoardsTabSearch::answered, this, &BoardsTabModel::contentChanged);
 }
 
 void BoardsTabModel::setSearchText(const QString& text)
@@ -26,7 +27,14 @@ QList<Board> BoardsTabModel::filteredBoards() const
 
 QList<BoardsTabRules::ItemResult> BoardsTabModel::itemResults() const
 {
-    return BoardsTabRules::searchItems(m_library.boards(), m_searchText);
+    return m_search.results(m_library.boards(), m_searchText);
+}
+
+bool BoardsTabModel::isSearching() const
+{
+    // The search starts when its items are first asked for.
+    itemResults();
+    return m_search.isSearching();
 }
 
 BoardsTabRules::Sections BoardsTabModel::sections() const

@@ -2,6 +2,7 @@
 
 #include "boards/ui/BoardListDrag.h"
 #include "boards/ui/BoardsTabRules.h"
+#include "boards/ui/BoardsTabSearch.h"
 
 #include <QObject>
 #include <QStringList>
@@ -50,7 +51,11 @@ public:
     void setSearchText(const QString& text);
 
     QList<Board> filteredBoards() const;
+    // The items found, as the last search answered (see BoardsTabSearch:
+    // a long library's texts are looked through off the GUI thread).
     QList<BoardsTabRules::ItemResult> itemResults() const;
+    // A search over long texts is under way; its answer changes the content.
+    bool isSearching() const;
     BoardsTabRules::Sections sections() const;
     std::optional<QString> translateProgress(const Board& board) const;
 
@@ -94,6 +99,8 @@ private:
     BoardsTabLibrary& m_library;
     Callbacks m_callbacks;
     QString m_searchText;
+    // Asked by const readers; it only remembers answers.
+    mutable BoardsTabSearch m_search;
     std::optional<Board> m_deleteConfirm;
     BoardListDrag m_drag;
 };

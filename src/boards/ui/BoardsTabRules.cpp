@@ -45,7 +45,8 @@ bool itemMatches(const BoardItem& item, const QString& q)
         || (item.assetFilename && holds(*item.assetFilename, q)) || (item.customLabel && holds(*item.customLabel, q));
 }
 
-QList<ItemResult> searchItems(const QList<Board>& boards, const QString& searchText, int limit)
+QList<ItemResult> searchItems(const QList<Board>& boards, const QString& searchText, int limit,
+                              const std::function<bool()>& stopped)
 {
     const QString q = query(searchText);
     QList<ItemResult> out;
@@ -53,6 +54,8 @@ QList<ItemResult> searchItems(const QList<Board>& boards, const QString& searchT
         return out;
     for (const Board& board : boards) {
         for (int i = 0; i < board.items.size(); ++i) {
+            if (stopped && stopped())
+                return out;
             if (!itemMatches(board.items.at(i), q))
                 continue;
             out.append({board, board.items.at(i), i});
@@ -67,14 +70,18 @@ QString itemPreview(const BoardItem& item)
 {
     if (item.type != BoardItemType::text)
         return item.label;
+    constexpr int shown = 80;
+    // No more of the line is copied than the preview can take: the line
+    // may be a whole pasted log.
+    constexpr qsizetype room = (shown + 1) * PerceivedText::maxUnitsPerCharacter;
     std::optional<QString> line;
     TextLines::forEachLine(item.content, [&](QStringView l) {
         if (TextLines::trimmedSpacesAndTabs(l).isEmpty())
             return true;
-        line = l.toString();
+        line = l.left(room).toString();
         return false;
     });
-    return PerceivedText::left(line ? *line : item.content, 80);
+    return PerceivedText::left(line ? *line : item.content, shown);
 }
 
 QString boardSubtitle(const Board& board)

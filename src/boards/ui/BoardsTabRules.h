@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -35,8 +36,10 @@ struct ItemResult {
 
 // The items whose label, text (text items only), asset file name or own
 // label holds the query, in library order (pins play no part) and board
-// order, stopping at the `limit`-th match.
-QList<ItemResult> searchItems(const QList<Board>& boards, const QString& searchText, int limit = maxItemResults);
+// order, stopping at the `limit`-th match. A search whose `stopped` says
+// so gives up between items, with what it found so far.
+QList<ItemResult> searchItems(const QList<Board>& boards, const QString& searchText, int limit = maxItemResults,
+                              const std::function<bool()>& stopped = {});
 bool itemMatches(const BoardItem& item, const QString& query);
 
 // The one line an item result shows: a text item's first line with words
