@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractButton;
 class QScrollArea;
 class QVBoxLayout;
 
