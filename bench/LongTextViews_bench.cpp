@@ -1,13 +1,19 @@
 // The longest the GUI thread stays deaf while each view and editor of a
-// text opens on a text of megabytes and takes a typed key, for the three
-// shapes texts come in: 5.5 MB of lines, a 1.26 MB one-line JSON and 5 MB
-// of one line without a blank. stall_ms covers the opening (until the text
-// is in and painted), key_ms a key typed at the start and painted.
+// text (the board's Add Text and Edit dialogs among them) opens on a text
+// of megabytes and takes a typed key, for the three shapes texts come in:
+// 5.5 MB of lines, a 1.26 MB one-line JSON and 5 MB of one line without a
+// blank. stall_ms covers the opening (until the text is in and painted),
+// key_ms a key typed at the start and painted.
 // Goal: no stall over 100 ms on any row.
 //
 // Only interfaces the views have had all along are driven, so the same file
 // measures the program before a change and after it.
+#include "boards/BoardPanelState.h"
+#include "boards/BoardSession.h"
+#include "boards/panel/AddTextDialog.h"
+#include "boards/panel/BoardEditItemDialog.h"
 #include "boards/panel/BoardInlineEditor.h"
+#include "boards/panel/HighlightedTextEditor.h"
 #include "picker/ContentEditorDialog.h"
 #include "picker/DialogTextEditor.h"
 #include "picker/SnippetEditorDialog.h"
@@ -92,6 +98,37 @@ FakeMailComposer& mail()
     return composer;
 }
 
+// The panel with Add Text over it.
+struct AddTextHost : QWidget {
+    AddTextHost()
+    {
+        resize(520, 600);
+        show();
+    }
+    AddTextDialog* dialog = new AddTextDialog({[](const QStringList&) {}, {}}, this);
+};
+
+// The panel with the Edit dialog over it, on a board of one item.
+struct EditHost : QWidget {
+    explicit EditHost(const QString& text)
+    {
+        BoardItem item;
+        item.type = BoardItemType::text;
+        item.content = text;
+        item.label = text.left(100);
+        session.setItems({item});
+        dialog = new BoardEditItemDialog(state, {}, this);
+        resize(520, 640);
+        show();
+        dialog->present(session.items().constFirst().id);
+    }
+    // The dialog watches the state, which goes first.
+    ~EditHost() override { delete dialog; }
+    BoardSession session;
+    BoardPanelState state{session};
+    BoardEditItemDialog* dialog = nullptr;
+};
+
 struct View {
     const char* name;
     bool editable;
@@ -153,12 +190,33 @@ const std::vector<View>& views()
              editor->setDraft(text);
              return Opened{editor, editor.get()};
          }},
+        {"Add Text, a file dropped", true,
+         [](const QString& text) {
+             auto host = std::make_shared<AddTextHost>();
+             host->dialog->presentWithFileText(text);
+             return Opened{host, host->dialog->editor()};
+         }},
+        {"Add Text, pasted", true,
+         [](const QString& text) {
+             auto host = std::make_shared<AddTextHost>();
+             host->dialog->present();
+             paste(host->dialog->editor(), text);
+             return Opened{host, host->dialog->editor()};
+         }},
+        {"board item Edit dialog", true,
+         [](const QString& text) {
+             auto host = std::make_shared<EditHost>(text);
+             return Opened{host, host->dialog->editor()};
+         }},
     };
     return all;
 }
 
 bool loading(QPlainTextEdit* editor)
 {
+    // The split editors' text is in once its items are counted as well.
+    if (auto* split = qobject_cast<HighlightedTextEditor*>(editor); split && !split->isAnalysisCurrent())
+        return true;
     return BackgroundPlainText::isLoading(editor) || PlainTextDocuments::isLoading(*editor);
 }
 
@@ -206,7 +264,7 @@ void BM_LongTextView(benchmark::State& state)
                        .toStdString());
 }
 BENCHMARK(BM_LongTextView)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {lines, json, word}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {lines, json, word}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

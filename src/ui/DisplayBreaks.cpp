@@ -232,6 +232,7 @@ void insert(QTextCursor& cursor, const QString& text)
     QTextDocument* document = cursor.document();
     cursor.beginEditBlock();
     remove(cursor);
+    const int firstBlock = cursor.blockNumber();
     const QList<qsizetype> cuts = cutsIn(text);
     if (!cuts.isEmpty())
         document->setProperty(kHasCuts, true);
@@ -249,6 +250,16 @@ void insert(QTextCursor& cursor, const QString& text)
         from = cut;
     }
     insertPart(text.size());
+    if (hasCuts(document)) {
+        // What stood before the caret and after it joins the text's first
+        // and last paragraphs: cut again where they pass the limit, the
+        // last first so that the first stays where it is.
+        const QTextBlock first = document->findBlockByNumber(firstBlock);
+        const QTextBlock last = cursor.block();
+        recut(last);
+        if (first != last)
+            recut(first);
+    }
     cursor.endEditBlock();
 }
 

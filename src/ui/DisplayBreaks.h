@@ -50,7 +50,8 @@ void remove(QTextCursor& cursor);
 // any, goes first): a real one, wherever the cursor stands.
 void insertLineFeed(QTextCursor& cursor);
 // Inserts a text at the cursor (the selection goes first) as typed or
-// pasted: its line feeds real, its long lines cut for display.
+// pasted: its line feeds real, its long lines cut for display, and the
+// paragraphs it joins at either end cut again where they pass the limit.
 void insert(QTextCursor& cursor, const QString& text);
 
 // The longest paragraph the document holds, in characters: what one

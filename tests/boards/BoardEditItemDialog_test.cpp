@@ -10,6 +10,7 @@
 #include "boards/ui/BoardOverlayView.h"
 #include "boards/panel/FocusableBoardPanel.h"
 #include "ui/DialogButton.h"
+#include "ui/DisplayBreaks.h"
 
 #include <QApplication>
 #include <QTest>
@@ -213,6 +214,40 @@ TEST_F(EditDialog, SavingUntouchedTextKeepsNoBreakSpacesAndLineSeparators)
     openFromRow(1);
     click(dialog->saveButton());
     EXPECT_EQ(session->items()[1].content, text);
+}
+
+// An item holding a line of megabytes opens with it cut for display, and
+// saves as it was, kept whole or split by lines: no line feed more.
+TEST_F(EditDialog, AnItemWithOneLongLineSavesExactlyAsItWas)
+{
+    QString json = QStringLiteral("[");
+    for (int i = 0; json.size() < 150'000; ++i)
+        json += QStringLiteral("{\"id\": %1, \"name\": \"item %1\"},").arg(i);
+    json += QStringLiteral("{}]");
+    const struct {
+        const char* name;
+        QString text;
+        PasteSplitMode mode;
+        QStringList saved;
+    } cases[] = {
+        {"kept whole", json, PasteSplitMode::single, {"before", json, "after"}},
+        {"split by lines", "head\n" + json + "\ntail", PasteSplitMode::lines, {"before", "head", json, "tail", "after"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->update(1, c.text);
+        openFromRow(1);
+        HighlightedTextEditor* editor = dialog->editor();
+        ASSERT_TRUE(waitUntil([&] { return !editor->isLoading() && editor->isAnalysisCurrent(); }));
+        EXPECT_TRUE(DisplayBreaks::hasCuts(editor->document()));
+        EXPECT_LE(DisplayBreaks::longestBlock(editor->document()), DisplayBreaks::longestShownLine);
+        dialog->setSplitMode(c.mode);
+        ASSERT_TRUE(waitUntil([&] { return editor->isAnalysisCurrent(); }));
+        EXPECT_EQ(dialog->text(), c.text);
+        click(dialog->saveButton());
+        ASSERT_TRUE(waitUntil([&] { return contents() == c.saved; }));
+        expectClosed();
+    }
 }
 
 TEST_F(EditDialog, CancelAndEscapeCloseWithoutChangeAndTheBackdropKeepsTheEdit)

@@ -148,8 +148,8 @@ TEST(DisplayBreaks, EditsAcrossCutsChangeOnlyWhatTheUserChanged)
          [pasted](CutLinesTextEdit& e) {
              QApplication::clipboard()->setText(pasted);
              e.paste();
-             // The pasted line is cut; only its ends join the lines it lands in.
-             EXPECT_LE(DisplayBreaks::longestBlock(e.document()), 2 * kLongest);
+             // The pasted line is cut, and so are the lines its ends join.
+             EXPECT_LE(DisplayBreaks::longestBlock(e.document()), kLongest);
          },
          text.left(cut + 3) + pasted + text.mid(cut + 3)},
         {"Backspace at a cut takes the character before it, not the cut", cut,

@@ -3,7 +3,9 @@
 #include "boards/BoardDropRouter.h"
 #include "boards/BoardTextFile.h"
 #include "boards/panel/BoardTextFilePrompt.h"
+#include "boards/panel/CutText.h"
 #include "boards/panel/SplitTextWorker.h"
+#include "ui/DisplayBreaks.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/PlainTextDocuments.h"
 #include "ui/Theme.h"
@@ -59,7 +61,7 @@ constexpr int blocksInViewAtMost = 1000;
 } // namespace
 
 HighlightedTextEditor::HighlightedTextEditor(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : CutLinesTextEdit(parent)
 {
     setFont(Theme::font(14));
     setFrameShape(QFrame::NoFrame);
@@ -157,9 +159,9 @@ void HighlightedTextEditor::setText(const QString& text, Loaded loaded)
                                     caret);
         watchDocument();
     } else if (normalized != PlainTextContent::of(document())) {
-        setPlainText(normalized);
+        setCutText(normalized);
         QTextCursor cursor = textCursor();
-        cursor.setPosition(std::min(caret, int(normalized.size())));
+        cursor.setPosition(std::min(caret, document()->characterCount() - 1));
         setTextCursor(cursor);
     }
     m_settingText = false;
@@ -229,7 +231,7 @@ void HighlightedTextEditor::startMirroring()
 {
     m_mirrored = true;
     m_worker->setMode(m_mode);
-    m_worker->replace(++m_revision, PlainTextContent::of(document()), false, 0, PlainTextDocuments::lookOf(*this));
+    m_worker->replace(++m_revision, CutText::of(document()), false, 0, PlainTextDocuments::lookOf(*this));
     m_analysisCurrent = false;
 }
 
@@ -244,18 +246,16 @@ void HighlightedTextEditor::documentChanged(int position, int removed, int added
 {
     if (!m_mirrored || isLoading())
         return;
-    // Only what changed crosses to the worker, whatever the text's size.
-    QTextDocument* shown = document();
-    const int end = std::min(position + added, shown->characterCount() - 1);
-    QString text;
-    if (end > position) {
-        QTextCursor span(shown);
-        span.setPosition(position);
-        span.setPosition(end, QTextCursor::KeepAnchor);
-        text = span.selectedText();
-        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    // A paragraph marked as continuing, or no longer, changes what the
+    // paragraph end before it is (a cut or a line end), one place before
+    // the change reported: that place goes along.
+    if (position > 0) {
+        --position;
+        ++removed;
+        ++added;
     }
-    m_worker->edit(++m_revision, position, removed, text);
+    // Only what changed crosses to the worker, whatever the text's size.
+    m_worker->edit(++m_revision, position, removed, CutText::of(document(), position, position + added));
 }
 
 void HighlightedTextEditor::textChangedHere()
@@ -279,8 +279,14 @@ void HighlightedTextEditor::textChangedHere()
 
 void HighlightedTextEditor::analyseHere()
 {
-    const QString text = PlainTextContent::of(document());
-    setAnalysis(PasteSplit::counts(text), PasteSplit::itemRanges(text, m_mode));
+    if (!DisplayBreaks::hasCuts(document())) {
+        const QString text = PlainTextContent::of(document());
+        setAnalysis(PasteSplit::counts(text), PasteSplit::itemRanges(text, m_mode));
+        return;
+    }
+    const QString shown = CutText::of(document());
+    const QString text = CutText::joined(shown);
+    setAnalysis(PasteSplit::counts(text), CutText::shownRanges(shown, PasteSplit::itemRanges(text, m_mode)));
 }
 
 void HighlightedTextEditor::setAnalysis(const PasteSplit::Counts& counts, const QList<PasteSplit::Range>& ranges)
@@ -366,6 +372,11 @@ QList<HighlightedTextEditor::Band> HighlightedTextEditor::bands() const
 
 void HighlightedTextEditor::showBandsInView()
 {
+    // The text being replaced scrolls the view from within the document's
+    // clearing, which then still counts on the bands' cursors: freed here,
+    // they would be written to once gone. The new text's bands follow.
+    if (m_settingText)
+        return;
     QList<QTextEdit::ExtraSelection> selections;
     const QTextBlock first = firstVisibleBlock();
     if (m_ranges.size() >= 2 && !isLoading() && first.isValid()) {
@@ -403,7 +414,7 @@ void HighlightedTextEditor::showBandsInView()
 
 void HighlightedTextEditor::resizeEvent(QResizeEvent* event)
 {
-    QPlainTextEdit::resizeEvent(event);
+    CutLinesTextEdit::resizeEvent(event);
     showBandsInView();
 }
 
@@ -417,7 +428,7 @@ bool HighlightedTextEditor::canInsertFromMimeData(const QMimeData* source) const
     // Refused, a dropped picture or document goes on to the panel beneath.
     if (files.others)
         return false;
-    return QPlainTextEdit::canInsertFromMimeData(source);
+    return CutLinesTextEdit::canInsertFromMimeData(source);
 }
 
 void HighlightedTextEditor::insertFromMimeData(const QMimeData* source)
@@ -443,10 +454,10 @@ void HighlightedTextEditor::insertFromMimeData(const QMimeData* source)
             insertLargeText(pasted);
             return;
         }
-        insertPlainText(PasteSplit::normalizedLineEnds(pasted));
+        insertCutText(PasteSplit::normalizedLineEnds(pasted));
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    CutLinesTextEdit::insertFromMimeData(source);
 }
 
 void HighlightedTextEditor::insertFileTexts(const QStringList& paths)
@@ -468,13 +479,13 @@ void HighlightedTextEditor::insertFileTexts(const QStringList& paths)
 
 void HighlightedTextEditor::focusInEvent(QFocusEvent* event)
 {
-    QPlainTextEdit::focusInEvent(event);
+    CutLinesTextEdit::focusInEvent(event);
     Q_EMIT focusChanged(true);
 }
 
 void HighlightedTextEditor::focusOutEvent(QFocusEvent* event)
 {
-    QPlainTextEdit::focusOutEvent(event);
+    CutLinesTextEdit::focusOutEvent(event);
     Q_EMIT focusChanged(false);
 }
 

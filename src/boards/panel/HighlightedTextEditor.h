@@ -1,10 +1,10 @@
 #pragma once
 
 #include "boards/PasteSplit.h"
+#include "ui/CutLinesTextEdit.h"
 #include "ui/PlainTextContent.h"
 
 #include <QHash>
-#include <QPlainTextEdit>
 
 #include <functional>
 #include <memory>
@@ -27,7 +27,13 @@ class SplitTextWorker;
 // only), the bands and counts are worked out on the worker from a copy
 // that follows the user's changes, and only the bands in view are drawn.
 // Small texts are handled at once, as they stand.
-class HighlightedTextEditor : public QPlainTextEdit {
+//
+// Its long lines are shown cut for display as in every editor of a text
+// (see CutLinesTextEdit), so that one line of megabytes costs no more to
+// show and type in than many lines. The cuts are no part of the text, of
+// its items, nor of the lines the split modes see; the bands are placed in
+// the document, where the cuts take their room.
+class HighlightedTextEditor : public CutLinesTextEdit {
     Q_OBJECT
 public:
     explicit HighlightedTextEditor(QWidget* parent = nullptr);
@@ -65,8 +71,9 @@ public:
     PasteSplit::Counts counts() const { return m_counts; }
     bool isAnalysisCurrent() const { return m_analysisCurrent; }
 
-    // The tinted ranges with their band index (0 even, 1 odd), all of them;
-    // only those in view are drawn.
+    // The tinted ranges with their band index (0 even, 1 odd), all of them,
+    // in the document's places (a display cut takes one); only those in
+    // view are drawn.
     struct Band {
         PasteSplit::Range range;
         int parity = 0;

@@ -1,6 +1,7 @@
 #include "boards/panel/SplitTextWorker.h"
 
 #include "boards/BoardTextFile.h"
+#include "boards/panel/CutText.h"
 
 #include <QCoreApplication>
 #include <QTextDocument>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <future>
+#include <limits>
 #include <mutex>
 
 namespace quorvane {
@@ -62,8 +64,10 @@ struct SplitTextWorker::State {
     std::function<void(const Analysis&)> analysed;
     std::function<void(const Loaded&)> loaded;
 
-    // The worker's own, touched by one worker at a time.
-    QString text;
+    // The worker's own, touched by one worker at a time. The editor's
+    // document as CutText has it, so that its changes apply here as the
+    // document reports them.
+    QString shown;
     quint64 revision = 0;
     PasteSplitMode mode = PasteSplitMode::single;
     bool changed = false;
@@ -125,36 +129,53 @@ struct SplitTextWorker::State {
 
     void place(int position, int removed, const QString& added)
     {
-        const int length = int(text.size());
+        const int length = int(shown.size());
         const int at = std::clamp(position, 0, length);
-        text.replace(at, std::clamp(removed, 0, length - at), added);
+        shown.replace(at, std::clamp(removed, 0, length - at), added);
+    }
+
+    // The text becomes `text` and a document of it goes to the editor,
+    // which shows it as the copy here has it.
+    void putIn(const QString& text, int caret, const PlainTextDocuments::Look& look, bool hasHeader)
+    {
+        shown = CutText::shown(text, look.cutLongLines);
+        changed = true;
+        send(text, std::min(caret, int(shown.size())), look, hasHeader);
     }
 
     void apply(Op& op)
     {
         switch (op.kind) {
         case Op::Kind::replace:
-            text = PasteSplit::normalizedLineEnds(op.text);
             revision = op.revision;
-            changed = true;
-            if (op.build)
-                send(std::min(op.caret, int(text.size())), op.look, BoardTextFile::hasHeaderLine(text));
+            if (op.build) {
+                const QString text = PasteSplit::normalizedLineEnds(op.text);
+                putIn(text, op.caret, op.look, BoardTextFile::hasHeaderLine(text));
+            } else {
+                shown = op.text;
+                changed = true;
+            }
             return;
         case Op::Kind::append: {
             const QString added = PasteSplit::normalizedLineEnds(op.text);
-            text = PasteSplit::joinedAfterBlankLine(text, added);
+            const QString text = PasteSplit::joinedAfterBlankLine(CutText::joined(shown), added);
             revision = op.revision;
-            changed = true;
-            send(int(text.size()), op.look, BoardTextFile::hasHeaderLine(added));
+            putIn(text, std::numeric_limits<int>::max(), op.look, BoardTextFile::hasHeaderLine(added));
             return;
         }
         case Op::Kind::insert: {
+            // The places are the document's; the text put in is cut afresh
+            // as a whole.
             const QString added = PasteSplit::normalizedLineEnds(op.text);
-            const int at = std::clamp(op.position, 0, int(text.size()));
-            place(at, op.removed, added);
+            const int from = std::clamp(op.position, 0, int(shown.size()));
+            const int to = std::clamp(op.position + std::max(0, op.removed), from, int(shown.size()));
+            const int at = CutText::textPosition(shown, from);
+            QString text = CutText::joined(shown);
+            text.replace(at, CutText::textPosition(shown, to) - at, added);
             revision = op.revision;
-            changed = true;
-            send(at + int(added.size()), op.look, BoardTextFile::hasHeaderLine(added));
+            const QString after = CutText::shown(text, op.look.cutLongLines);
+            putIn(text, CutText::shownPosition(after, at + int(added.size())), op.look,
+                  BoardTextFile::hasHeaderLine(added));
             return;
         }
         case Op::Kind::edit:
@@ -169,18 +190,20 @@ struct SplitTextWorker::State {
             return;
         case Op::Kind::text:
             if (op.waiting)
-                op.waiting->set_value(text);
+                op.waiting->set_value(CutText::joined(shown));
             else
-                deliver([then = std::move(op.textThen), copy = text] { then(copy); });
+                deliver([then = std::move(op.textThen), copy = CutText::joined(shown)] { then(copy); });
             return;
         case Op::Kind::contents:
-            deliver([then = std::move(op.contentsThen), items = PasteSplit::contents(text, op.mode)] { then(items); });
+            deliver([then = std::move(op.contentsThen), items = PasteSplit::contents(CutText::joined(shown), op.mode)] {
+                then(items);
+            });
             return;
         }
     }
 
-    // A document of the text as it stands, for the editor to take over.
-    void send(int caret, const PlainTextDocuments::Look& look, bool hasHeader)
+    // A document of `text`, for the editor to take over.
+    void send(const QString& text, int caret, const PlainTextDocuments::Look& look, bool hasHeader)
     {
         auto transit = std::make_shared<DocumentInTransit>();
         // Nobody left to show it: not built.
@@ -199,8 +222,9 @@ struct SplitTextWorker::State {
     void analyse()
     {
         changed = false;
-        const QString snapshot = text;
-        Analysis result{revision, mode, PasteSplit::counts(snapshot), PasteSplit::itemRanges(snapshot, mode)};
+        const QString text = CutText::joined(shown);
+        Analysis result{revision, mode, PasteSplit::counts(text),
+                        CutText::shownRanges(shown, PasteSplit::itemRanges(text, mode))};
         deliver([then = analysed, result] { then(result); });
     }
 };

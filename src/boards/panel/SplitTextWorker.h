@@ -21,13 +21,19 @@ namespace quorvane {
 // texts put in whole, tells the items each split mode makes (the bands
 // and the counts), and hands out the text or its items for a commit.
 //
+// The copy is the editor's document as CutText has it, display cuts and
+// all, so that places are the document's: the changes it is told of, the
+// places of its answers' bands and carets. The text and the items it
+// hands out are the text's own, without the cuts.
+//
 // Every request is queued; one worker of the shared pool works through the
 // queue, so the answers come in the order of the requests. They arrive on
 // the GUI thread through `receiver`, and none arrives once the worker is
 // gone.
 class SplitTextWorker {
 public:
-    // The bands and counts of the text at `revision`, for `mode`.
+    // The bands (in document places) and counts of the text at
+    // `revision`, for `mode`.
     struct Analysis {
         quint64 revision = 0;
         PasteSplitMode mode = PasteSplitMode::single;
@@ -50,19 +56,21 @@ public:
     SplitTextWorker(const SplitTextWorker&) = delete;
     SplitTextWorker& operator=(const SplitTextWorker&) = delete;
 
-    // The text becomes `text` (line ends made line feeds). With `build`, a
-    // document of it comes back (the caret at `caret`, clamped).
+    // With `build`, the text becomes `text` (line ends made line feeds) and
+    // a document of it comes back, its long lines cut when the look says
+    // so (the caret at `caret`, clamped). Without, `text` is the editor's
+    // document as it stands, as CutText reads it.
     void replace(quint64 revision, const QString& text, bool build, int caret,
                  const PlainTextDocuments::Look& look);
     // `added` joins the text after a blank line; a document comes back with
     // the caret at the end.
     void append(quint64 revision, const QString& added, const PlainTextDocuments::Look& look);
-    // `added` replaces `removed` characters at `position`; a document comes
-    // back with the caret after the added text.
+    // `added` replaces `removed` characters of the document at `position`;
+    // a document comes back with the caret after the added text.
     void insert(quint64 revision, int position, int removed, const QString& added,
                 const PlainTextDocuments::Look& look);
-    // The user's own change in the editor (as its document reports it),
-    // followed without a document.
+    // The user's own change in the editor (as its document reports it,
+    // `added` read by CutText), followed without a document.
     void edit(quint64 revision, int position, int removed, const QString& added);
     void setMode(PasteSplitMode mode);
 
