@@ -74,8 +74,13 @@ TEST_F(ListChangeCost, OneChangeToALongListMakesAtMostOneRow)
             for (QWidget* w = rows; w && !area; w = w->parentWidget())
                 area = qobject_cast<QScrollArea*>(w);
             if (area) {
-                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-                waitUntil([&] { return rows->rowsInOrder().last().first == count - 1; });
+                // The range catches up with the list's height a turn or more
+                // after it is shown: scrolled again until the end is in view.
+                QScrollBar* bar = area->verticalScrollBar();
+                EXPECT_TRUE(waitUntil([&] {
+                    bar->setValue(bar->maximum());
+                    return rows->rowsInOrder().last().first == count - 1;
+                })) << "the end of " << count << " entries never came into view";
             }
             return rows;
         },
