@@ -184,7 +184,7 @@ void AppDelegate::quitFromMenu()
         if (self->m_services.quit)
             self->m_services.quit();
         else
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
 }
 

@@ -20,8 +20,10 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
     m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [] {
         char c;
+        // exit(), not quit(): Qt's quit asks every window to close first and
+        // gives up if one stays, as the picker does while it fades out.
         if (read(g_fds[1], &c, 1) > 0)
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = &QuitSignals::handle;

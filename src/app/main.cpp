@@ -199,7 +199,9 @@ int main(int argc, char** argv)
     services.spawn = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
     };
-    services.quit = [] { QCoreApplication::quit(); };
+    // Whatever windows are open: Qt's quit() would give up if one of them
+    // did not close at once.
+    services.quit = [] { QCoreApplication::exit(0); };
 
     // Everything else is made and connected in one place.
     AppWiring wiring(services);

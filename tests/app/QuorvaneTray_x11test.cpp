@@ -113,6 +113,12 @@ TEST(TrayFlow, EitherClickOpensTheMenuAndASecondStartShowsThePicker)
     EXPECT_EQ(tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), picker}).trimmed(), QStringLiteral("Quorvane"));
     const QString icons = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), picker, QStringLiteral("_NET_WM_ICON")});
     EXPECT_TRUE(icons.contains(QStringLiteral("Icon (32 x 32)"))) << icons.left(200).toStdString();
+
+    // Ended by the session (SIGTERM) with the picker open, it ends in order
+    // rather than waiting to be killed.
+    ::kill(pid_t(app.pid()), SIGTERM);
+    EXPECT_TRUE(app.process().waitForFinished(60000)) << "the program went on after SIGTERM";
+    EXPECT_TRUE(readLog().contains(QStringLiteral("APP_QUIT")));
 }
 
 } // namespace
