@@ -36,8 +36,12 @@
 #include "settings/SettingsWindow.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
+#include "ui/NativeWindowId.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -94,11 +98,25 @@ protected:
     }
 
     PickerWindow* picker() const { return app->pickerWindow(); }
+    // The log's lines about handing the keyboard over, for a failure.
+    QString handOverLog() const
+    {
+        QString out;
+        for (const QFileInfo& file : QDir(m_dir.path()).entryInfoList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile log(file.filePath());
+            if (!log.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
+                if (line.contains(QStringLiteral("KEYBOARD_HANDOVER")) || line.contains(QStringLiteral("GUI_STALL")))
+                    out += line + QStringLiteral(" / ");
+        }
+        return out;
+    }
     PreviewWindowController& preview() const { return app->itemTools()->preview(); }
     bool pickerHasKeyboard() const
     {
         return picker() && QApplication::activeWindow() == picker()->window()
-               && activeWindow() == quint64(picker()->window()->winId());
+               && activeWindow() == nativeWindowId(*picker()->window());
     }
 
     // Holds Ctrl+V over the xterm until the picker has the keyboard.
@@ -111,7 +129,9 @@ protected:
         ASSERT_TRUE(shown);
         ASSERT_TRUE(picker()->previousApp());
         ASSERT_EQ(picker()->previousApp()->windowId, xterm.window().toULongLong()) << "opened over the xterm";
-        ASSERT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000)) << "the picker takes the keyboard";
+        ASSERT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000))
+            << "the picker takes the keyboard; active: " << activeWindow()
+            << ", picker: " << nativeWindowId(*picker()->window()) << "; " << handOverLog().toStdString();
         ASSERT_TRUE(waitUntil([&] { return picker()->window()->geometry().height() > 100; }, 60000));
     }
 
@@ -210,7 +230,7 @@ TEST_F(PickerToolWindowsX11Test, AClosedPreviewLeavesTheKeyboardWithThePickerNot
         closing.close(*preview().window());
         ASSERT_TRUE(waitUntil([&] { return !preview().isShowing() && !preview().window()->isVisible(); }, 60000));
         EXPECT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000))
-            << "active: " << activeWindow() << ", picker: " << picker()->window()->winId()
+            << "active: " << activeWindow() << ", picker: " << nativeWindowId(*picker()->window())
             << ", xterm: " << xterm.window().constData();
         EXPECT_TRUE(PickerWindow::isOnScreen());
 
@@ -248,7 +268,7 @@ TEST_F(PickerToolWindowsX11Test, TheColourPickerClosedAfterAPickLeavesTheKeyboar
     // It closes a moment after the pick, which is the newest item then.
     ASSERT_TRUE(waitUntil([&] { return !colours.isPanelVisible(); }, 60000));
     EXPECT_TRUE(waitUntil([&] { return pickerHasKeyboard(); }, 60000))
-        << "active: " << activeWindow() << ", picker: " << picker()->window()->winId()
+        << "active: " << activeWindow() << ", picker: " << nativeWindowId(*picker()->window())
         << ", xterm: " << xterm.window().constData();
     ASSERT_EQ(app->clipboardManager()->items().first().content, colour);
     xdotool({QStringLiteral("key"), QStringLiteral("1")});
