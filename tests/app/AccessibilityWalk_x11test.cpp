@@ -419,37 +419,17 @@ private:
 
 // --- The picker ----------------------------------------------------------------
 
-class PickerWalk : public ::testing::Test, protected PickerViewFixture {
+class PickerWalk : public ::testing::Test, protected PickerWithBoardsFixture {
 protected:
-    PickerWalk()
-    {
-        library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"), &clock);
-        session = std::make_unique<BoardSession>(&clock);
-        session->setBoardStore(library.get());
-        services.boards.library = library.get();
-        services.boards.session = session.get();
-        services.boards.focusItemDelayMs = 0;
-    }
-    ~PickerWalk() override
-    {
-        picker.reset();
-        session.reset();
-        library.reset();
-    }
-
     void SetUp() override
     {
         SKIP_WITHOUT_BUS();
         // More rows than the list shows, so that some are scrolled away.
         store->setItems(texts(40, QStringLiteral("copied text")));
         store->addSnippet(QStringLiteral("Greeting"), QStringLiteral("Kind regards"), std::nullopt);
-        Board board;
-        board.name = QStringLiteral("Launch");
         BoardItem item;
         item.content = item.label = QStringLiteral("release notes");
-        board.items = {item};
-        board.createdAt = board.updatedAt = clock.now();
-        library->addNewBoard(board);
+        addBoard(QStringLiteral("Launch"), {item});
     }
 
     void showTab(PickerTab tab)
@@ -458,9 +438,6 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
         QCoreApplication::processEvents();
     }
-
-    std::unique_ptr<BoardStore> library;
-    std::unique_ptr<BoardSession> session;
 };
 
 TEST_F(PickerWalk, EveryTabIsNamedActionableAndShowsOnlyWhatIsOnScreen)

@@ -114,40 +114,18 @@ void expectEachMoveHeardOnce(const QList<Move>& moves)
 
 // --- The picker ----------------------------------------------------------------
 
-class PickerAnnouncements : public ::testing::Test, protected PickerViewFixture {
+class PickerAnnouncements : public ::testing::Test, protected PickerWithBoardsFixture {
 protected:
-    PickerAnnouncements()
-    {
-        library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"), &clock);
-        session = std::make_unique<BoardSession>(&clock);
-        session->setBoardStore(library.get());
-        services.boards.library = library.get();
-        services.boards.session = session.get();
-        services.boards.focusItemDelayMs = 0;
-    }
-    ~PickerAnnouncements() override
-    {
-        picker.reset();
-        session.reset();
-        library.reset();
-    }
     void SetUp() override
     {
         SKIP_WITHOUT_BRIDGE();
         store->setItems(texts(3, QStringLiteral("copied text")));
         store->addSnippet(QStringLiteral("Greeting"), QStringLiteral("Kind regards"), std::nullopt);
-        Board board;
-        board.name = QStringLiteral("Launch");
         BoardItem item;
         item.content = item.label = QStringLiteral("release notes");
-        board.items = {item};
-        board.createdAt = board.updatedAt = clock.now();
-        library->addNewBoard(board);
+        addBoard(QStringLiteral("Launch"), {item});
     }
     void press(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window(), k, mods); }
-
-    std::unique_ptr<BoardStore> library;
-    std::unique_ptr<BoardSession> session;
 };
 
 TEST_F(PickerAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)

@@ -43,34 +43,11 @@ BoardItem textItem(const QString& content)
     return item;
 }
 
-class PickerBoardsTab : public ::testing::Test, protected PickerViewFixture {
+class PickerBoardsTab : public ::testing::Test, protected PickerWithBoardsFixture {
 protected:
     PickerBoardsTab()
     {
-        library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"), &clock);
-        session = std::make_unique<BoardSession>(&clock);
-        session->setBoardStore(library.get());
-        services.boards.library = library.get();
-        services.boards.session = session.get();
         services.boards.showToast = [this](const QString& text) { toasts << text; };
-        services.boards.focusItemDelayMs = 0;
-    }
-    ~PickerBoardsTab() override
-    {
-        picker.reset();
-        session.reset();
-        library.reset();
-    }
-
-    Board addBoard(const QString& name, QList<BoardItem> items = {}, bool pinned = false)
-    {
-        Board board;
-        board.name = name;
-        board.items = std::move(items);
-        board.isPinned = pinned;
-        board.createdAt = board.updatedAt = clock.now();
-        library->addNewBoard(board); // at the top
-        return board;
     }
 
     void openOnBoards()
@@ -100,8 +77,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<BoardStore> library;
-    std::unique_ptr<BoardSession> session;
     QStringList toasts;
 };
 

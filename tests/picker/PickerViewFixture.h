@@ -3,6 +3,8 @@
 // The picker window on fake ports, opened on the offscreen platform, with
 // helpers that reach its list the way a user does: by pointer and keys.
 #include "ScratchBoardLibrary.h"
+#include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
 #include "PickerFixture.h"
 #include "TestEnvironment.h"
 #include "picker/PickerDialogState.h"
@@ -152,6 +154,43 @@ public:
     PickerWindow::Timings timings;
     ScratchBoardLibrary boards;
     std::unique_ptr<PickerWindow> picker;
+};
+
+// The picker over a board library and session of its own, for what its
+// Boards tab shows and does.
+class PickerWithBoardsFixture : public PickerViewFixture {
+public:
+    PickerWithBoardsFixture()
+    {
+        library = std::make_unique<BoardStore>(dir.path() + QStringLiteral("/Boards"), &clock);
+        session = std::make_unique<BoardSession>(&clock);
+        session->setBoardStore(library.get());
+        services.boards.library = library.get();
+        services.boards.session = session.get();
+        services.boards.focusItemDelayMs = 0;
+    }
+    ~PickerWithBoardsFixture()
+    {
+        // The picker reads the session and the library until it goes.
+        picker.reset();
+        session.reset();
+        library.reset();
+    }
+
+    // A new board, at the top of the library.
+    Board addBoard(const QString& name, QList<BoardItem> items = {}, bool pinned = false)
+    {
+        Board board;
+        board.name = name;
+        board.items = std::move(items);
+        board.isPinned = pinned;
+        board.createdAt = board.updatedAt = clock.now();
+        library->addNewBoard(board);
+        return board;
+    }
+
+    std::unique_ptr<BoardStore> library;
+    std::unique_ptr<BoardSession> session;
 };
 
 } // namespace quorvane::test
