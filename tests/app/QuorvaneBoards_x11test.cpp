@@ -170,7 +170,9 @@ TEST(BoardsFlow, ABoardOpenedFromThePickerLeavesTheKeyboardWithTheWindowTheUserC
     // pasted too, the item would be there twice.
     xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")});
     ASSERT_TRUE(waitUntil([&] { return focusedWindowPid() == target.pid(); }, 60000));
-    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+2"), QStringLiteral("x")});
+    // The key is held as a hand holds it: a chord a machine lets go of
+    // within a few milliseconds can end before the hold is taken.
+    xdotool(chord(QStringLiteral("super+alt+2")) + QStringList{QStringLiteral("key"), QStringLiteral("x")});
     EXPECT_TRUE(target.waitForText(QStringLiteral("first replysecond replyx"), 60000))
         << target.lines().join('\n').toStdString() << readLog().toStdString();
 }

@@ -14,6 +14,7 @@
 #include "TestEnvironment.h"
 #include "TextTarget.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 #include "boards/BoardStore.h"
 #include "boards/ui/BoardItemListView.h"
 #include "picker/PickerBannerState.h"
@@ -31,19 +32,6 @@
 #include <optional>
 
 namespace quorvane::test {
-
-// How long a hand holds a chord down.
-constexpr int kChordHeldMs = 50;
-
-inline QString xdotoolSeconds(int ms) { return QString::number(ms / 1000.0, 'f', 3); }
-
-// xdotool's words for a chord held as a hand holds it.
-inline QStringList chord(const QString& keys, int heldMs = kChordHeldMs)
-{
-    return {QStringLiteral("keydown"), keys, QStringLiteral("sleep"), xdotoolSeconds(heldMs), QStringLiteral("keyup"), keys};
-}
-
-inline QStringList pause(int ms) { return {QStringLiteral("sleep"), xdotoolSeconds(ms)}; }
 
 // Letters typed after what came before: the first `gapMs` after it, each
 // next one `gapMs` after the one before.
