@@ -150,7 +150,14 @@ protected:
             return QStringLiteral("(the line edit could not be brought back)");
         const QString before = lineEdit->text();
         xdotool({QStringLiteral("type"), QString::fromLatin1(kSentinel)});
-        lineEdit->waitForText(before + QString::fromLatin1(kSentinel));
+        // Keys still on their way when `before` was read arrive ahead of
+        // the sentinel, so the wait is for the sentinel last, not for the
+        // text read then plus it.
+        const QString sentinel = QString::fromLatin1(kSentinel);
+        waitUntil([&] {
+            const QString now = lineEdit->text();
+            return now.size() > before.size() && now.endsWith(sentinel);
+        });
         const QString text = lineEdit->text();
         return text.left(text.size() - int(kSentinel.size()));
     }

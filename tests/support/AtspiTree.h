@@ -13,6 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QProcess>
@@ -184,17 +185,106 @@ public:
 
     // Everything below `path` (the application's root, or one window such
     // as a popup menu, which is no child of the application), depth first.
+    // Read a level at a time with every call of the level in flight at
+    // once: one call after another, each waiting for its answer, a walk of
+    // a few hundred objects took minutes on a loaded machine.
     QList<AccessibleNode> walk(const QString& service, const QString& path)
     {
+        struct Object {
+            QString service;
+            AccessibleNode node;
+            QList<int> children;
+            bool read = false;
+        };
+        std::vector<Object> objects;
+        objects.push_back({service, {}, {}});
+        objects.back().node.path = path;
+        std::vector<int> level{0};
+        const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
+        const QString action = QStringLiteral("org.a11y.atspi.Action");
+        const QString component = QStringLiteral("org.a11y.atspi.Component");
+        // A tree that loops would never end; none is this deep.
+        for (int depth = 0; !level.empty() && depth <= 40; ++depth) {
+            struct Calls {
+                QDBusPendingCall role, name, description, state, interfaces, children;
+            };
+            std::vector<Calls> calls;
+            calls.reserve(level.size());
+            for (int index : level) {
+                const Object& o = objects[size_t(index)];
+                calls.push_back({send(o.service, o.node.path, accessible, QStringLiteral("GetRoleName")),
+                                 sendGet(o.service, o.node.path, accessible, QStringLiteral("Name")),
+                                 sendGet(o.service, o.node.path, accessible, QStringLiteral("Description")),
+                                 send(o.service, o.node.path, accessible, QStringLiteral("GetState")),
+                                 send(o.service, o.node.path, accessible, QStringLiteral("GetInterfaces")),
+                                 send(o.service, o.node.path, accessible, QStringLiteral("GetChildren"))});
+            }
+            std::vector<std::pair<int, QDBusPendingCall>> actionCounts, extents;
+            std::vector<int> next;
+            for (size_t i = 0; i < level.size(); ++i) {
+                const int index = level[i];
+                AccessibleNode& node = objects[size_t(index)].node;
+                const QString& objectService = objects[size_t(index)].service;
+                objects[size_t(index)].read = true;
+                node.depth = depth;
+                node.role = answer(calls[i].role).arguments().value(0).toString();
+                node.name = variantOf(answer(calls[i].name)).toString();
+                node.description = variantOf(answer(calls[i].description)).toString();
+                const QDBusMessage state = answer(calls[i].state);
+                if (!state.arguments().isEmpty())
+                    node.states = qdbus_cast<QList<uint>>(state.arguments().at(0));
+                const QStringList names = answer(calls[i].interfaces).arguments().value(0).toStringList();
+                if (names.contains(action))
+                    actionCounts.emplace_back(index, sendGet(objectService, node.path, action, QStringLiteral("NActions")));
+                if (names.contains(component))
+                    extents.emplace_back(index, send(objectService, node.path, component, QStringLiteral("GetExtents"), {uint(0)}));
+                for (const auto& [childService, childPath] : childrenIn(answer(calls[i].children))) {
+                    objects[size_t(index)].children.append(int(objects.size()));
+                    next.push_back(int(objects.size()));
+                    objects.push_back({childService, {}, {}});
+                    objects.back().node.path = childPath;
+                }
+            }
+            for (auto& [index, call] : actionCounts)
+                objects[size_t(index)].node.actions = variantOf(answer(call)).toInt();
+            for (auto& [index, call] : extents) {
+                const QDBusMessage reply = answer(call);
+                if (reply.arguments().isEmpty())
+                    continue;
+                const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
+                int x = 0, y = 0, w = 0, h = 0;
+                arg.beginStructure();
+                arg >> x >> y >> w >> h;
+                arg.endStructure();
+                objects[size_t(index)].node.extents = QRect(x, y, w, h);
+            }
+            level = std::move(next);
+        }
+        // Depth first, each object after its parent; objects past the
+        // depth bound were never read and are left out.
         QList<AccessibleNode> out;
-        visit(service, path, -1, 0, out);
+        const std::function<void(int, int)> flatten = [&](int index, int parent) {
+            const Object& o = objects[size_t(index)];
+            if (!o.read)
+                return;
+            const int at = int(out.size());
+            out.append(o.node);
+            out.last().parent = parent;
+            for (int child : o.children)
+                flatten(child, at);
+        };
+        flatten(0, -1);
         return out;
     }
 
     QList<std::pair<QString, QString>> children(const QString& service, const QString& path)
     {
+        return childrenIn(call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren")));
+    }
+
+    static QList<std::pair<QString, QString>> childrenIn(const QDBusMessage& reply)
+    {
         QList<std::pair<QString, QString>> out;
-        const QDBusMessage reply = call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return out;
         const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
@@ -241,51 +331,30 @@ private:
         return m_bus.call(message, QDBus::Block, 60000);
     }
 
-    QVariant property(const QString& service, const QString& path, const QString& interface, const QString& name)
+    QDBusPendingCall send(const QString& service, const QString& path, const QString& interface, const QString& method,
+                          const QVariantList& args = {})
     {
-        const QDBusMessage reply = call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                        QStringLiteral("Get"), {interface, name});
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(args);
+        return m_bus.asyncCall(message, 60000);
+    }
+
+    QDBusPendingCall sendGet(const QString& service, const QString& path, const QString& interface, const QString& name)
+    {
+        return send(service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name});
+    }
+
+    static QDBusMessage answer(QDBusPendingCall& call)
+    {
+        call.waitForFinished();
+        return call.reply();
+    }
+
+    static QVariant variantOf(const QDBusMessage& reply)
+    {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return {};
         return reply.arguments().at(0).value<QDBusVariant>().variant();
-    }
-
-    void visit(const QString& service, const QString& path, int parent, int depth, QList<AccessibleNode>& out)
-    {
-        // A tree that loops would never end; none is this deep.
-        if (depth > 40)
-            return;
-        AccessibleNode node;
-        node.path = path;
-        node.parent = parent;
-        node.depth = depth;
-        const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
-        node.role = call(service, path, accessible, QStringLiteral("GetRoleName")).arguments().value(0).toString();
-        node.name = property(service, path, accessible, QStringLiteral("Name")).toString();
-        node.description = property(service, path, accessible, QStringLiteral("Description")).toString();
-        const QDBusMessage state = call(service, path, accessible, QStringLiteral("GetState"));
-        if (!state.arguments().isEmpty())
-            node.states = qdbus_cast<QList<uint>>(state.arguments().at(0));
-        const QDBusMessage interfaces = call(service, path, accessible, QStringLiteral("GetInterfaces"));
-        const QStringList names = interfaces.arguments().value(0).toStringList();
-        if (names.contains(QStringLiteral("org.a11y.atspi.Action")))
-            node.actions = property(service, path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("NActions")).toInt();
-        if (names.contains(QStringLiteral("org.a11y.atspi.Component"))) {
-            const QDBusMessage extents =
-                call(service, path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {uint(0)});
-            if (!extents.arguments().isEmpty()) {
-                const QDBusArgument arg = extents.arguments().at(0).value<QDBusArgument>();
-                int x = 0, y = 0, w = 0, h = 0;
-                arg.beginStructure();
-                arg >> x >> y >> w >> h;
-                arg.endStructure();
-                node.extents = QRect(x, y, w, h);
-            }
-        }
-        const int index = int(out.size());
-        out.append(node);
-        for (const auto& [childService, childPath] : children(service, path))
-            visit(childService, childPath, index, depth + 1, out);
     }
 
     QDBusConnection m_bus;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <source_location>
+
 #include <optional>
 
 namespace quorvane::test {
@@ -32,9 +34,12 @@ QString loggedText();
 // a whole test program still for tens of seconds.
 constexpr int patienceMs = 60000;
 
-// Pumps the Qt event loop until pred() holds or timeoutMs passes.
+// Pumps the Qt event loop until pred() holds or timeoutMs passes. A long
+// wait that runs out says where on standard error: a test that passes all
+// the same has spent its patience on a condition that never comes, and a
+// run's time with it.
 template <typename Pred>
-bool waitUntil(Pred pred, int timeoutMs = patienceMs);
+bool waitUntil(Pred pred, int timeoutMs = patienceMs, std::source_location where = std::source_location::current());
 
 // Runs the event loop until a precise timer of `ms`, started now, has fired.
 // Qt fires timers in the order they come due, so every timer due sooner has

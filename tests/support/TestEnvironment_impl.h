@@ -5,18 +5,23 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
 namespace quorvane::test {
 
 template <typename Pred>
-bool waitUntil(Pred pred, int timeoutMs)
+bool waitUntil(Pred pred, int timeoutMs, std::source_location where)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            if (timeoutMs >= patienceMs / 2)
+                std::fprintf(stderr, "waitUntil: waited out %d ms at %s:%u\n", timeoutMs, where.file_name(),
+                             unsigned(where.line()));
             return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
