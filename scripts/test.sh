@@ -4,10 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# Optimised as the program ships, without debug information: the tests link
-# many programs, and a failing one is rerun in a Debug build when needed.
+# Optimised, without debug information: the tests link many programs, and a
+# failing one is rerun in a Debug build when needed. -O1 compiles the whole
+# a third faster than the -O2 the program ships with, and the tests spend
+# their time waiting on windows, not computing. Speed is measured in a
+# build of its own (bench/).
 cmake -S . -B build-tests -G Ninja -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCH=ON \
-  -DQUORVANE_BENCH_IN_ALL=OFF -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+  -DQUORVANE_BENCH_IN_ALL=OFF -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 cmake --build build-tests
 # Qt warns without a runtime folder; give the run a private one.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
