@@ -236,7 +236,9 @@ public:
     {
         putAway();
         finishQueue();
-        return target.activate() && target.clear() && target.focused();
+        // Focus asked again: one look can meet a window search that found
+        // nothing, as windows come and go.
+        return target.activate() && target.clear() && waitUntil([&] { return target.focused(); });
     }
 
     // A way of asking for a paste: what it needs set up once `target` has

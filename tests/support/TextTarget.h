@@ -112,8 +112,15 @@ public:
     }
     bool activate() override
     {
-        const QList<quint64> own = windows();
-        return !own.isEmpty() && activateWindow(own.first(), [this] { return focused(); });
+        // A search that meets a window going away mid-way finds nothing:
+        // asked again, it finds the line edit's.
+        QList<quint64> own;
+        waitUntil([&] { return !(own = windows()).isEmpty(); });
+        if (own.isEmpty()) {
+            std::fprintf(stderr, "set-up: the line edit's window was not found\n");
+            return false;
+        }
+        return activateWindow(own.first(), [this] { return focused(); });
     }
     bool focused() override { return windows().contains(activeWindowId()); }
     bool clear() override
