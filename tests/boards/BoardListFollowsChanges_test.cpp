@@ -230,4 +230,48 @@ TEST_F(BoardListFollowsChanges, ASearchOfALongBoardKeepsItsRowsUntilTheLastAnswe
     EXPECT_TRUE(list()->noMatchLabel()->isVisibleTo(list()));
 }
 
+// A board whose rows together stand taller than a widget may well be (some
+// 180,000 one-line rows and more) is scrolled through at a scale: its
+// last item is reached at the scroll bar's end, and the rows in view stand
+// one under the other in board order, whatever the scroll position.
+class TallBoardList : public PanelViewFixture {};
+
+TEST_F(TallBoardList, ItsLastItemIsReachedAndRowsStandInOrderAnywhere)
+{
+    constexpr int count = 300000;
+    QList<BoardItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items << textItem(QStringLiteral("line %1").arg(i));
+    session->setItems(items);
+    session->start();
+    showPanel();
+    BoardItemListView* list = view->itemList();
+    ASSERT_TRUE(waitUntil([&] { return !list->rows().isEmpty(); }));
+    panel->grab();
+    ASSERT_TRUE(waitUntilStill(panel.get()));
+    QScrollBar* bar = list->verticalScrollBar();
+    for (const double at : {0.5, 0.999, 1.0}) {
+        SCOPED_TRACE(at);
+        for (int i = 0; i < 3; ++i) {
+            bar->setValue(int(bar->maximum() * at));
+            ASSERT_TRUE(waitUntilStill(panel.get()));
+        }
+        const QList<BoardItemRow*> rows = list->rows();
+        ASSERT_FALSE(rows.isEmpty());
+        for (qsizetype k = 1; k < rows.size(); ++k) {
+            EXPECT_EQ(rows.at(k)->index(), rows.at(k - 1)->index() + 1);
+            EXPECT_GT(rows.at(k)->y(), rows.at(k - 1)->geometry().bottom()) << "one under the other";
+        }
+        if (at == 1.0) {
+            EXPECT_EQ(rows.last()->index(), count - 1);
+            const QRect inView(rows.last()->mapTo(list->viewport(), QPoint()), rows.last()->size());
+            EXPECT_TRUE(list->viewport()->rect().contains(inView)) << "the last item whole on screen";
+        } else {
+            EXPECT_NEAR(double(rows.first()->index()) / count, at, 0.01);
+        }
+        EXPECT_LE(rows.size(), rowBound);
+    }
+}
+
 } // namespace

@@ -406,13 +406,13 @@ void BoardItemListView::syncRows(const FocusBefore& before,
     QSet<QUuid> kept;
     QHash<QUuid, int> newIndex;
     for (BoardItemRow* row : std::as_const(m_rowById)) {
-        const std::optional<int> index = m_remakeAll ? std::nullopt : newIndexOf(row);
+        const std::optional<int> index = newIndexOf(row);
         if (!index || !m_places.isShown(*index))
             continue;
-        kept.insert(row->item().id);
         newIndex.insert(row->item().id, *index);
+        if (!m_remakeAll)
+            kept.insert(row->item().id);
     }
-    m_remakeAll = false;
     const bool rowsGo = kept.size() != m_rowById.size();
     BoardItemRow* focusedRow = before.row;
     const std::optional<QUuid> focusedId = focusedRow ? std::optional<QUuid>(focusedRow->item().id) : std::nullopt;
@@ -420,7 +420,7 @@ void BoardItemListView::syncRows(const FocusBefore& before,
     // anew, perhaps: edited in place keeps its id).
     std::optional<int> focusedIndex;
     if (focusedId) {
-        if (kept.contains(*focusedId)) {
+        if (newIndex.contains(*focusedId)) {
             focusedIndex = newIndex.value(*focusedId);
         } else {
             const BoardSession::Change& change = m_state.session().lastChange();
@@ -473,6 +473,7 @@ void BoardItemListView::syncRows(const FocusBefore& before,
     }
     for (BoardItemRow* row : std::as_const(m_rowById))
         row->setIndex(newIndex.value(row->item().id, row->index()));
+    m_remakeAll = false;
 
     const bool noMatch = m_places.shownCount() == 0 && !m_state.itemSearchText().isEmpty() && !m_search.isSearching();
     m_noMatch->setVisible(noMatch);
@@ -530,30 +531,40 @@ qsizetype BoardItemListView::shownPositionOf(const QUuid& id) const
 
 int BoardItemListView::boxHeight() const
 {
-    return int(std::min<qint64>(m_places.totalHeight(), QWIDGETSIZE_MAX));
+    // Half the limit: the search above and the add row below share the
+    // list's own widget.
+    return int(std::min<qint64>(m_places.totalHeight(), QWIDGETSIZE_MAX / 2));
 }
 
 qint64 BoardItemListView::listYAt(int boxY) const
 {
     const qint64 total = m_places.totalHeight();
     const int box = boxHeight();
-    if (total <= box)
-        return boxY;
-    // The scroll range of the box stands for the whole list's.
     const int view = viewport()->height();
-    const qint64 range = std::max<qint64>(1, box - view);
-    return qint64(double(boxY) * double(total - view) / double(range));
+    if (total <= box || box <= view || boxY <= 0)
+        return boxY;
+    // The box's scroll range stands for the whole list's; above and below
+    // it (the search above the rows, the add row below) a pixel is a pixel,
+    // so the first row starts at the box's top and the last ends at its end.
+    const qint64 boxRange = box - view;
+    const qint64 listRange = total - view;
+    if (boxY >= boxRange)
+        return listRange + (boxY - boxRange);
+    return qint64(double(boxY) * double(listRange) / double(boxRange));
 }
 
 int BoardItemListView::boxYOf(qint64 listY) const
 {
     const qint64 total = m_places.totalHeight();
     const int box = boxHeight();
-    if (total <= box)
-        return int(listY);
     const int view = viewport()->height();
-    const qint64 range = std::max<qint64>(1, total - view);
-    return int(double(listY) * double(box - view) / double(range));
+    if (total <= box || box <= view || listY <= 0)
+        return int(listY);
+    const qint64 boxRange = box - view;
+    const qint64 listRange = total - view;
+    if (listY >= listRange)
+        return int(boxRange + (listY - listRange));
+    return int(double(listY) * double(boxRange) / double(listRange));
 }
 
 int BoardItemListView::boxTopOf(qsizetype position) const
