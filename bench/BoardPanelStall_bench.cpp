@@ -7,10 +7,20 @@
 // longest the event loop took to answer meanwhile, total_ms the whole.
 // Goal: no stall over 100 ms; the work itself may take longer behind it.
 //
+// Then the board panel over boards of many items: one item added to or
+// removed from an open board of up to 100,000 items, "Add 542484 items" (a
+// 9 MB file split per line) and, for opening a board file (.qvboard) whose
+// one text is 15 MB, the time from the import's start to the board's rows
+// in the panel, with the process's peak resident memory over it
+// (peak_mb; rss_before_mb before it began).
+//
 // Only interfaces the panel has had all along are driven, so the same file
 // measures the program before a change and after it.
+#include "boards/BoardArchive.h"
 #include "boards/BoardSession.h"
 #include "boards/BoardStore.h"
+#include "boards/ui/BoardArchivePanels.h"
+#include "boards/ui/BoardItemListView.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardOverlayView.h"
@@ -197,6 +207,85 @@ BENCHMARK(BM_OneChangeOnOpenBoard)
     ->ArgsProduct({{100, 3000, 100000}, {1, 0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The process's resident memory now and at its peak since the last reset,
+// in MB (VmRSS, VmHWM).
+double statusMb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// The peak starts again from what is resident now.
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A board file (.qvboard) of one 15 MB text (lines of a log) and a short
+// one opened on the open panel: read and entered in the library, then
+// opened in the session, until the panel lists its rows. Argument: whether
+// the text's label is the whole text, as a board file made by hand may
+// have it.
+void BM_OpenBoardFileWith15MBText(benchmark::State& state)
+{
+    OpenBoard board(0);
+    QString big;
+    big.reserve(15 * 1024 * 1024 + 128);
+    for (int i = 0; big.size() < 15 * 1024 * 1024; ++i)
+        big += QStringLiteral("Line %1 of the log, see https://example.org/a/%1 and 1/2 of the rest\n").arg(i);
+    Board file;
+    file.name = QStringLiteral("Logs");
+    BoardItem text;
+    text.content = big;
+    text.label = state.range(0) ? big : QStringLiteral("Line 0 of the log");
+    BoardItem note;
+    note.content = note.label = QStringLiteral("short note 12");
+    file.items = {text, note};
+    file.createdAt = file.updatedAt = QDateTime::currentDateTimeUtc();
+    const QString path = board.dir.filePath(QStringLiteral("Logs.qvboard"));
+    if (BoardArchive::exportBoard(file, board.library.assetsBaseDirectory(), path)) {
+        state.SkipWithError("could not write the board file");
+        return;
+    }
+    big.clear();
+    file = Board();
+    BoardArchivePanels::Services services;
+    services.library = &board.library;
+    services.showNotice = [](const QString&) {};
+    services.showError = [](const QString&, const QString&) {};
+    services.showWarning = [](const QString&, const QString&) {};
+    BoardArchivePanels archives(services);
+    auto* list = board.view->findChild<BoardItemListView*>();
+    for (auto _ : state) {
+        const double before = statusMb("VmRSS:");
+        resetPeakMemory();
+        StallMeter meter;
+        bool opened = false;
+        std::optional<bool> imported;
+        const QMetaObject::Connection ended =
+            QObject::connect(&archives, &BoardArchivePanels::importEnded, [&](bool succeeded) { imported = succeeded; });
+        archives.runImport(path, [&](const Board& board_) {
+            board.session.loadFromBoard(board_);
+            board.session.start();
+            opened = true;
+        });
+        // Until the rows are there, or the import told why it could not be.
+        report(state, meter.runUntil([&] { return (opened && list->rows().size() == 2) || imported == false; }));
+        QObject::disconnect(ended);
+        state.counters["imported"] = imported.value_or(false) ? 1 : 0;
+        state.counters["peak_mb"] = statusMb("VmHWM:");
+        state.counters["rss_before_mb"] = before;
+    }
+}
+BENCHMARK(BM_OpenBoardFileWith15MBText)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -45,3 +45,8 @@ struct BoardItem {
 };
 
 } // namespace quorvane
+
+// Moved in memory as bytes (its members are Qt's implicitly shared types and
+// plain values): a board of half a million items grows its list by a
+// realloc, not by moving each item, when one more is added.
+Q_DECLARE_TYPEINFO(quorvane::BoardItem, Q_RELOCATABLE_TYPE);

@@ -10,21 +10,41 @@ bool holdsQuery(const QString& text, const QString& query) { return text.contain
 
 } // namespace
 
-QList<IndexedBoardItem> filter(const QList<BoardItem>& items, const QString& searchText)
+QString query(const QString& searchText) { return searchText.trimmed().toLower(); }
+
+bool matches(const BoardItem& item, const QString& query)
 {
-    const QString query = searchText.trimmed().toLower();
-    QList<IndexedBoardItem> shown;
-    shown.reserve(items.size());
+    return query.isEmpty() || holdsQuery(item.label, query)
+           || (item.type == BoardItemType::text && holdsQuery(item.content, query))
+           || (item.assetFilename && holdsQuery(*item.assetFilename, query))
+           || (item.customLabel && holdsQuery(*item.customLabel, query));
+}
+
+QList<int> filter(const QList<BoardItem>& items, const QString& searchText, const std::function<bool()>& cancelled)
+{
+    const QString q = query(searchText);
+    QList<int> shown;
     for (int i = 0; i < items.size(); ++i) {
-        const BoardItem& item = items.at(i);
-        const bool matches = query.isEmpty() || holdsQuery(item.label, query)
-                             || (item.type == BoardItemType::text && holdsQuery(item.content, query))
-                             || (item.assetFilename && holdsQuery(*item.assetFilename, query))
-                             || (item.customLabel && holdsQuery(*item.customLabel, query));
-        if (matches)
-            shown.append({i, item});
+        if (cancelled && i % 1024 == 0 && cancelled())
+            break;
+        if (matches(items.at(i), q))
+            shown.append(i);
     }
     return shown;
+}
+
+bool searchesMoreThan(const QList<BoardItem>& items, qsizetype limit)
+{
+    qsizetype total = 0;
+    for (const BoardItem& item : items) {
+        total += item.label.size() + (item.customLabel ? item.customLabel->size() : 0)
+                 + (item.assetFilename ? item.assetFilename->size() : 0);
+        if (item.type == BoardItemType::text)
+            total += item.content.size();
+        if (total > limit)
+            return true;
+    }
+    return false;
 }
 
 bool shouldShowSearch(int itemCount, const QString& searchText) { return itemCount > 4 || !searchText.isEmpty(); }

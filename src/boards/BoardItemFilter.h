@@ -5,23 +5,33 @@
 #include <QList>
 #include <QString>
 
-namespace quorvane {
+#include <functional>
 
-// One row the panel's list shows: the item and its position in the whole
-// board, which stays its hotkey and paste position while a search hides
-// other rows.
-struct IndexedBoardItem {
-    int index = 0;
-    BoardItem item;
-};
+namespace quorvane {
 
 namespace BoardItemFilter {
 
-// The items that match the search, in board order. The query is trimmed
-// and compared without letter case as a plain substring of the label, the
-// text of a text item (never an asset item's), the asset's file name and
-// the user's label. An empty query keeps every item.
-QList<IndexedBoardItem> filter(const QList<BoardItem>& items, const QString& searchText);
+// What a search text asks for: trimmed and in lower case. Empty keeps
+// every item.
+QString query(const QString& searchText);
+
+// The item holds the query (from query()), compared without letter case as
+// a plain substring of the label, the text of a text item (never an asset
+// item's), the asset's file name and the user's label.
+bool matches(const BoardItem& item, const QString& query);
+
+// The board positions of the items that match the search, in board order:
+// positions, not copies, so that a long board is not copied per key. Each
+// position stays its item's hotkey and paste position while a search hides
+// other rows. `cancelled` is asked now and then; once it says so the
+// search stops and what it found so far is returned.
+QList<int> filter(const QList<BoardItem>& items, const QString& searchText,
+                  const std::function<bool()>& cancelled = {});
+
+// Whether a search of these items looks through more than `limit`
+// characters; the count stops there, so the answer costs at most that
+// many items' sizes.
+bool searchesMoreThan(const QList<BoardItem>& items, qsizetype limit);
 
 // The search field shows once a board has five items, and stays while a
 // query (even one of spaces) is typed.

@@ -136,7 +136,7 @@ void BoardPanelState::setItemSearchText(const QString& text)
     Q_EMIT searchChanged();
 }
 
-QList<IndexedBoardItem> BoardPanelState::filteredItems() const
+QList<int> BoardPanelState::filteredItems() const
 {
     return BoardItemFilter::filter(m_session.items(), m_searchText);
 }
@@ -173,6 +173,24 @@ void BoardPanelState::pruneSelection()
 {
     if (m_selection.isEmpty())
         return;
+    // A move takes nothing away, and a splice only what it replaced: the
+    // rest of a long board is not looked at.
+    const BoardSession::Change& change = m_session.lastChange();
+    if (change.kind == BoardSession::Change::Kind::move)
+        return;
+    if (change.kind == BoardSession::Change::Kind::splice) {
+        QSet<QUuid> selection = m_selection;
+        const QList<BoardItem>& items = m_session.items();
+        for (const QUuid& id : change.removedIds) {
+            bool stays = false;
+            for (int i = change.at; i < change.at + change.inserted && !stays; ++i)
+                stays = items.at(i).id == id;
+            if (!stays)
+                selection.remove(id);
+        }
+        setSelection(std::move(selection));
+        return;
+    }
     QSet<QUuid> present;
     for (const BoardItem& item : m_session.items())
         present.insert(item.id);

@@ -71,7 +71,10 @@ public:
     // --- Search ---------------------------------------------------------------
     QString itemSearchText() const { return m_searchText; }
     void setItemSearchText(const QString& text);
-    QList<IndexedBoardItem> filteredItems() const;
+    // The board positions of the items the search shows (every item for
+    // an empty one). Walks the whole board: the panel's list keeps its own
+    // answer and follows changes without it.
+    QList<int> filteredItems() const;
     bool shouldShowItemSearch() const;
 
     // --- Selection ------------------------------------------------------------

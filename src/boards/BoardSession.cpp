@@ -89,8 +89,43 @@ void BoardSession::setItems(const QList<BoardItem>& items) { setItemsAndNotify(i
 void BoardSession::setItemsAndNotify(QList<BoardItem> items)
 {
     m_items = std::move(items);
+    notifyItems({});
+}
+
+void BoardSession::notifyItems(Change change)
+{
+    m_lastChange = std::move(change);
     publishHotkeyItems();
     Q_EMIT itemsChanged();
+}
+
+void BoardSession::splice(int at, int removed, const QList<BoardItem>& inserted)
+{
+    // In place: a copy of a long board for each edit would cost as much as
+    // the board, a hundred megabytes for half a million lines.
+    Change change;
+    change.kind = Change::Kind::splice;
+    change.at = at;
+    change.removed = removed;
+    change.inserted = int(inserted.size());
+    for (int i = at; i < at + removed; ++i)
+        change.removedIds.append(m_items.at(i).id);
+    const int common = std::min(removed, int(inserted.size()));
+    for (int i = 0; i < common; ++i)
+        m_items[at + i] = inserted.at(i);
+    if (removed > common)
+        m_items.remove(at + common, removed - common);
+    else if (inserted.size() > common) {
+        const qsizetype more = inserted.size() - common;
+        if (at + common == m_items.size()) {
+            m_items.append(inserted.mid(common));
+        } else {
+            m_items.insert(at + common, more, BoardItem());
+            for (qsizetype i = 0; i < more; ++i)
+                m_items[at + common + i] = inserted.at(common + i);
+        }
+    }
+    notifyItems(std::move(change));
 }
 
 void BoardSession::publishHotkeyItems()
@@ -366,14 +401,18 @@ void BoardSession::addItemsUpTo(qsizetype end)
         return;
     }
     end = std::min(end, add.contents.size());
-    QList<BoardItem> items = std::move(m_items);
+    const int at = int(m_items.size());
     for (; add.next < end; ++add.next) {
         const QString trimmed = add.contents.at(add.next).trimmed();
         if (!trimmed.isEmpty()) {
-            items.append(makeTextItem(trimmed));
+            m_items.append(makeTextItem(trimmed));
             ++add.added;
         }
     }
+    Change change;
+    change.kind = Change::Kind::splice;
+    change.at = at;
+    change.inserted = int(m_items.size()) - at;
     const qsizetype total = add.contents.size();
     const bool last = add.next >= total;
     if (last) {
@@ -381,7 +420,7 @@ void BoardSession::addItemsUpTo(qsizetype end)
         // add done.
         m_bulkAdd.reset();
     }
-    setItemsAndNotify(std::move(items));
+    notifyItems(std::move(change));
     setHasUnsavedChanges(true);
     if (!last) {
         Q_EMIT bulkAddProgress(m_bulkAdd->next, total);
@@ -409,11 +448,10 @@ void BoardSession::replace(int index, const QStringList& contents)
         update(index, texts.first());
         return;
     }
-    QList<BoardItem> items = m_items;
-    items.removeAt(index);
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        items.insert(index + i, makeTextItem(texts.at(i)));
-    setItemsAndNotify(items);
+    QList<BoardItem> made;
+    for (const QString& text : std::as_const(texts))
+        made.append(makeTextItem(text));
+    splice(index, 1, made);
     setHasUnsavedChanges(true);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_REPLACE_SPLIT"), {{QStringLiteral("at"), number(index + 1)},
                                                                            {QStringLiteral("into"), number(texts.size())}});
@@ -430,9 +468,7 @@ void BoardSession::update(int index, const QString& content)
     BoardItem item = makeTextItem(trimmed);
     item.id = old.id;
     item.customLabel = old.customLabel;
-    QList<BoardItem> items = m_items;
-    items[index] = item;
-    setItemsAndNotify(items);
+    splice(index, 1, {item});
     setHasUnsavedChanges(true);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_EDIT_ITEM"), {{QStringLiteral("index"), number(index + 1)}});
 }
@@ -483,9 +519,9 @@ void BoardSession::setCustomLabel(const QUuid& itemId, const std::optional<QStri
     }
     if (newLabel == m_items.at(index).customLabel)
         return;
-    QList<BoardItem> items = m_items;
-    items[index].customLabel = newLabel;
-    setItemsAndNotify(items);
+    BoardItem item = m_items.at(index);
+    item.customLabel = newLabel;
+    splice(index, 1, {item});
     setHasUnsavedChanges(true);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_ITEM_LABEL_SET"),
                                    {{QStringLiteral("index"), number(index + 1)},
@@ -529,10 +565,8 @@ void BoardSession::insertAfter(const QUuid& sourceId, const BoardItem& copy)
     // Right after its source, wherever that stands now (at the end when it
     // went meanwhile).
     const std::optional<int> index = indexOf(sourceId);
-    QList<BoardItem> items = m_items;
-    const int at = index ? *index + 1 : int(items.size());
-    items.insert(at, copy);
-    setItemsAndNotify(items);
+    const int at = index ? *index + 1 : int(m_items.size());
+    splice(at, 0, {copy});
     setHasUnsavedChanges(true);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_DUPLICATE_ITEM"),
                                    {{QStringLiteral("index"), number(at)}, {QStringLiteral("type"), rawValue(copy.type)}});
@@ -598,9 +632,8 @@ void BoardSession::remove(int index)
 {
     if (index < 0 || index >= m_items.size())
         return;
-    QList<BoardItem> items = m_items;
-    const BoardItem removed = items.takeAt(index);
-    setItemsAndNotify(items);
+    const BoardItem removed = m_items.at(index);
+    splice(index, 1, {});
     deleteRemovedAssets({removed});
     setLastPastedIndex(std::nullopt);
     setHasUnsavedChanges(true);
@@ -635,10 +668,13 @@ void BoardSession::move(int from, int to)
 {
     if (from < 0 || from >= m_items.size() || from == to)
         return;
-    QList<BoardItem> items = m_items;
-    const BoardItem moved = items.takeAt(from);
-    items.insert(std::clamp<int>(to, 0, int(items.size())), moved);
-    setItemsAndNotify(items);
+    const int target = std::clamp<int>(to, 0, int(m_items.size()) - 1);
+    m_items.move(from, target);
+    Change change;
+    change.kind = Change::Kind::move;
+    change.at = from;
+    change.to = target;
+    notifyItems(std::move(change));
     setLastPastedIndex(std::nullopt);
     setHasUnsavedChanges(true);
     DiagnosticLogger::shared().log(QStringLiteral("BOARD_REORDER"), {{QStringLiteral("from"), number(from + 1)},
@@ -663,9 +699,7 @@ bool BoardSession::addAssetItem(BoardItemType type, const QString& sourcePath, c
            {{QStringLiteral("type"), rawValue(type)}}, [this, item](const BoardStore::SavedAsset& saved) mutable {
         item.assetFilename = saved.filename;
         item.fileSize = saved.size;
-        QList<BoardItem> items = m_items;
-        items.append(item);
-        setItemsAndNotify(items);
+        splice(int(m_items.size()), 0, {item});
         setHasUnsavedChanges(true);
         DiagnosticLogger::shared().log(QStringLiteral("BOARD_ADD_ASSET"), {{QStringLiteral("type"), rawValue(item.type)},
                                                                            {QStringLiteral("size"), number(saved.size)},

@@ -73,6 +73,21 @@ public:
     // --- State -------------------------------------------------------------
 
     const QList<BoardItem>& items() const { return m_items; }
+    // What the latest itemsChanged() did to the items, so that a view of a
+    // long board follows the items that changed alone: the `removed` items
+    // from `at` on gave way to `inserted` new ones (an edit is one for one,
+    // an add none for some), or one item moved from `at` to `to`, or
+    // anything else happened (reset: another board, a bulk delete).
+    struct Change {
+        enum class Kind { reset, splice, move };
+        Kind kind = Kind::reset;
+        int at = 0;
+        int removed = 0;
+        int inserted = 0;
+        int to = 0;
+        QList<QUuid> removedIds; // splice: the ids of the items that gave way
+    };
+    const Change& lastChange() const { return m_lastChange; }
     // Replaces the items as they stand (tests, and the panel's own saves).
     void setItems(const QList<BoardItem>& items);
     std::optional<int> lastPastedIndex() const { return m_lastPastedIndex; }
@@ -239,6 +254,10 @@ Q_SIGNALS:
 private:
     BoardStore& library() const;
     void setItemsAndNotify(QList<BoardItem> items);
+    // The items were changed in place as `change` says.
+    void notifyItems(Change change);
+    // Replaces `removed` items from `at` on by `inserted` and tells.
+    void splice(int at, int removed, const QList<BoardItem>& inserted);
     void publishHotkeyItems();
     // Takes item `index` of `items` (the keys' copy when none).
     std::optional<HotkeyPaste> take(int index, const QList<BoardItem>* items);
@@ -260,6 +279,7 @@ private:
     const Clock* m_clock;
     Timings m_timings;
     QList<BoardItem> m_items;
+    Change m_lastChange;
     std::optional<int> m_lastPastedIndex;
     Paster m_paster;
     std::optional<QString> m_loadedBoardName;

@@ -99,7 +99,7 @@ TEST_F(PanelState, SearchKeepsBoardPositionsAndShowsFromFiveItems)
     state->setItemSearchText("  WORD ");
     const auto shown = state->filteredItems();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first().index, 1); // still the item of key 2
+    EXPECT_EQ(shown.first(), 1); // still the item of key 2
 
     // Spaces keep the field but filter nothing.
     state->setItemSearchText("   ");
@@ -125,12 +125,7 @@ TEST(BoardItemFilter, MatchesLabelsTextAndFileNamesButNotAnAssetsContent)
     labelled.content = "y";
     labelled.customLabel = "Opening Line";
     const QList<BoardItem> items{text, image, labelled};
-    auto indexes = [&](const QString& query) {
-        QList<int> out;
-        for (const auto& e : BoardItemFilter::filter(items, query))
-            out << e.index;
-        return out;
-    };
+    auto indexes = [&](const QString& query) { return BoardItemFilter::filter(items, query); };
     EXPECT_EQ(indexes("THERE"), QList<int>{0});
     EXPECT_EQ(indexes("secret"), QList<int>{});
     EXPECT_EQ(indexes("holiday"), QList<int>{1});

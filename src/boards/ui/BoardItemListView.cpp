@@ -83,6 +83,7 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     , m_state(state)
     , m_defaults(defaults)
     , m_thumbnails(thumbnails)
+    , m_places(rowSpacing)
 {
     setObjectName(QStringLiteral("boardItemList"));
     setAccessibleName(QStringLiteral("Board items"));
@@ -127,10 +128,17 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
     // saved, the keys turned on) would walk the whole board for nothing.
     // The selection is pruned before (the panel state hears first).
     connect(&m_state.session(), &BoardSession::itemsChanged, this, &BoardItemListView::followBoard);
-    m_followLater.setSingleShot(true);
-    m_followLater.setInterval(250);
-    connect(&m_followLater, &QTimer::timeout, this, &BoardItemListView::rebuildRows);
-    connect(&m_state, &BoardPanelState::searchChanged, this, &BoardItemListView::rebuildRows);
+    connect(&m_state, &BoardPanelState::searchChanged, this, &BoardItemListView::followSearch);
+    connect(&m_search, &BoardItemSearch::answered, this, [this](const std::vector<bool>& shown) {
+        if (std::exchange(m_changedWhileSearching, false)) {
+            // Found in a board that changed since: asked again.
+            std::vector<bool> again;
+            if (m_search.ask(m_state.session().items(), m_search.askedQuery(), again))
+                applySearch(m_search.askedQuery(), again);
+            return;
+        }
+        applySearch(m_search.askedQuery(), shown);
+    });
     connect(&m_state, &BoardPanelState::selectionChanged, this, &BoardItemListView::updateRows);
     connect(&m_state.session(), &BoardSession::lastPastedIndexChanged, this, &BoardItemListView::updateRows);
     connect(&AppNotifications::shared(), &AppNotifications::boardCancelInlineEdits, this, [this] {
@@ -151,7 +159,12 @@ BoardItemListView::BoardItemListView(BoardPanelState& state, UserDefaults& defau
         if (const std::optional<QUuid> id = m_state.session().takePendingFocusItem())
             focusItem(*id);
     });
-    rebuildRows();
+    m_query = BoardItemFilter::query(m_state.itemSearchText());
+    {
+        const QList<BoardItem>& items = m_state.session().items();
+        m_places.reset(int(items.size()), [this, &items](int i) { return BoardItemFilter::matches(items.at(i), m_query); });
+    }
+    syncRows(focusBefore(), [](const BoardItemRow* row) -> std::optional<int> { return row->index(); });
     if (const std::optional<QUuid> id = m_state.session().takePendingFocusItem())
         focusItem(*id);
 }
@@ -160,7 +173,7 @@ void BoardItemListView::setPreviewHandler(std::function<void(const BoardItem&)> 
 {
     m_showPreview = std::move(showPreview);
     m_remakeAll = true; // made again with the handler
-    rebuildRows();
+    syncRows(focusBefore(), [](const BoardItemRow* row) -> std::optional<int> { return row->index(); });
 }
 
 QWidget* BoardItemListView::makeHint()
@@ -261,41 +274,167 @@ void BoardItemListView::refreshChrome()
         m_searchField->setText(m_state.itemSearchText());
 }
 
-void BoardItemListView::rebuildRows()
+BoardItemListView::FocusBefore BoardItemListView::focusBefore() const
+{
+    FocusBefore before;
+    QWidget* focus = QApplication::focusWidget();
+    for (BoardItemRow* row : std::as_const(m_rowById))
+        if (focus && (row == focus || row->isAncestorOf(focus)))
+            before.row = row;
+    if (before.row) {
+        const int position = m_places.positionOf(before.row->index());
+        if (position >= 0)
+            before.position = position;
+    }
+    before.searchHadKeyboard = focus && focus == m_searchField;
+    return before;
+}
+
+void BoardItemListView::followBoard()
+{
+    const BoardSession& session = m_state.session();
+    const BoardSession::Change& change = session.lastChange();
+    const QList<BoardItem>& items = session.items();
+    const FocusBefore before = focusBefore();
+    // New items are shown as the search the list shows says; a search
+    // still being answered is asked again once it answers.
+    const auto shown = [this, &items](int i) { return BoardItemFilter::matches(items.at(i), m_query); };
+    if (m_search.isSearching())
+        m_changedWhileSearching = true;
+    switch (change.kind) {
+    case BoardSession::Change::Kind::splice: {
+        m_places.splice(change.at, change.removed, change.inserted, shown);
+        const int at = change.at;
+        const int end = change.at + change.removed;
+        const int shift = change.inserted - change.removed;
+        syncRows(before, [&](const BoardItemRow* row) -> std::optional<int> {
+            const int index = row->index();
+            if (index < at)
+                return index;
+            if (index >= end)
+                return index + shift;
+            return std::nullopt; // replaced: made anew
+        });
+        return;
+    }
+    case BoardSession::Change::Kind::move: {
+        m_places.move(change.at, change.to);
+        const int from = change.at;
+        const int to = change.to;
+        syncRows(before, [&](const BoardItemRow* row) -> std::optional<int> {
+            const int index = row->index();
+            if (index == from)
+                return to;
+            if (from < to && index > from && index <= to)
+                return index - 1;
+            if (to < from && index >= to && index < from)
+                return index + 1;
+            return index;
+        });
+        return;
+    }
+    case BoardSession::Change::Kind::reset:
+        break;
+    }
+    // Anything else (another board, a bulk delete): the whole board once.
+    // A search of a long board answers later; until then nothing of the
+    // new list is shown as found.
+    if (m_query.isEmpty() || !BoardItemFilter::searchesMoreThan(items, BoardItemSearch::inlineCharacters)) {
+        m_places.reset(int(items.size()), shown);
+    } else {
+        m_places.reset(int(items.size()), [](int) { return false; });
+        std::vector<bool> flags;
+        m_changedWhileSearching = false;
+        m_search.ask(items, m_query, flags);
+    }
+    QHash<QUuid, int> rowIds;
+    for (BoardItemRow* row : std::as_const(m_rowById))
+        rowIds.insert(row->item().id, -1);
+    if (!rowIds.isEmpty())
+        for (int i = 0; i < items.size(); ++i)
+            if (auto it = rowIds.find(items.at(i).id); it != rowIds.end())
+                *it = i;
+    syncRows(before, [&](const BoardItemRow* row) -> std::optional<int> {
+        const int index = rowIds.value(row->item().id, -1);
+        if (index < 0 || items.at(index) != row->item())
+            return std::nullopt;
+        return index;
+    });
+}
+
+void BoardItemListView::followSearch()
+{
+    const QString query = BoardItemFilter::query(m_state.itemSearchText());
+    if (query == (m_search.isSearching() ? m_search.askedQuery() : m_query)) {
+        // Spaces typed, say: the same search.
+        refreshChrome();
+        return;
+    }
+    std::vector<bool> shown;
+    m_changedWhileSearching = false;
+    if (query.isEmpty()) {
+        m_search.cancel();
+        applySearch(query, {});
+        return;
+    }
+    if (m_search.ask(m_state.session().items(), query, shown)) {
+        applySearch(query, shown);
+        return;
+    }
+    // The rows shown stay until the worker answers.
+    refreshChrome();
+}
+
+void BoardItemListView::applySearch(const QString& query, const std::vector<bool>& shown)
+{
+    const FocusBefore before = focusBefore();
+    m_query = query;
+    if (query.isEmpty())
+        m_places.showAll();
+    else
+        m_places.setShown(shown);
+    syncRows(before, [](const BoardItemRow* row) -> std::optional<int> { return row->index(); });
+}
+
+void BoardItemListView::syncRows(const FocusBefore& before,
+                                 const std::function<std::optional<int>(const BoardItemRow*)>& newIndexOf)
 {
     const int scroll = verticalScrollBar()->value();
-    const QList<IndexedBoardItem> shown = m_state.filteredItems();
     // A row stays while its item is shown as it was, wherever it moved: a
     // change costs the rows of the items it changed. Those go and are made
     // anew.
     QSet<QUuid> kept;
     QHash<QUuid, int> newIndex;
-    if (!m_remakeAll) {
-        for (const IndexedBoardItem& entry : shown) {
-            BoardItemRow* row = m_rowById.value(entry.item.id);
-            if (!row || row->item() != entry.item)
-                continue;
-            kept.insert(entry.item.id);
-            newIndex.insert(entry.item.id, entry.index);
+    for (BoardItemRow* row : std::as_const(m_rowById)) {
+        const std::optional<int> index = newIndexOf(row);
+        if (!index || !m_places.isShown(*index))
+            continue;
+        newIndex.insert(row->item().id, *index);
+        if (!m_remakeAll)
+            kept.insert(row->item().id);
+    }
+    const bool rowsGo = kept.size() != m_rowById.size();
+    BoardItemRow* focusedRow = before.row;
+    const std::optional<QUuid> focusedId = focusedRow ? std::optional<QUuid>(focusedRow->item().id) : std::nullopt;
+    // Where the focused item stands now, when it is still shown (made
+    // anew, perhaps: edited in place keeps its id).
+    std::optional<int> focusedIndex;
+    if (focusedId) {
+        if (newIndex.contains(*focusedId)) {
+            focusedIndex = newIndex.value(*focusedId);
+        } else {
+            const BoardSession::Change& change = m_state.session().lastChange();
+            const QList<BoardItem>& items = m_state.session().items();
+            if (change.kind == BoardSession::Change::Kind::splice) {
+                for (int i = change.at; i < change.at + change.inserted; ++i)
+                    if (items.at(i).id == *focusedId && m_places.isShown(i))
+                        focusedIndex = i;
+            } else if (const std::optional<int> at = m_state.session().indexOf(*focusedId); at && m_places.isShown(*at)) {
+                focusedIndex = *at;
+            }
         }
     }
-    m_remakeAll = false;
-    const bool rowsGo = kept.size() != m_rowById.size();
-    const auto stillShown = [&kept, &shown](const QUuid& id) {
-        return kept.contains(id)
-               || std::any_of(shown.begin(), shown.end(), [&id](const IndexedBoardItem& entry) { return entry.item.id == id; });
-    };
-
-    // Where the keyboard is in the list before the change.
-    QWidget* focus = QApplication::focusWidget();
-    BoardItemRow* focusedRow = nullptr;
-    for (BoardItemRow* row : std::as_const(m_rowById))
-        if (focus && (row == focus || row->isAncestorOf(focus)))
-            focusedRow = row;
-    const std::optional<QUuid> focusedId = focusedRow ? std::optional<QUuid>(focusedRow->item().id) : std::nullopt;
-    const std::optional<qsizetype> focusedAt = focusedId ? std::optional<qsizetype>(shownPositionOf(*focusedId))
-                                                         : std::nullopt;
-    const bool searchHadKeyboard = focus && focus == m_searchField;
+    const bool searchHadKeyboard = before.searchHadKeyboard;
     // A widget that holds the keyboard and goes (every row of a changed
     // board, a row the search hides, the search of a board grown short)
     // would pass it on down the focus chain as it hides, and the list would
@@ -304,8 +443,7 @@ void BoardItemListView::rebuildRows()
     // A row whose item stays shown but is made anew (edited, say) keeps
     // the keyboard until the item's new row takes it: a screen reader hears
     // one move, to the same item, not the list and a neighbour on the way.
-    BoardItemRow* holder =
-        focusedRow && !kept.contains(*focusedId) && stillShown(*focusedId) ? focusedRow : nullptr;
+    BoardItemRow* holder = focusedRow && !kept.contains(*focusedId) && focusedIndex ? focusedRow : nullptr;
     const bool parked = (focusedRow && !holder && !kept.contains(*focusedId))
                         || (searchHadKeyboard && m_searchBar->isVisible() && !m_state.shouldShowItemSearch());
     if (parked)
@@ -322,7 +460,6 @@ void BoardItemListView::rebuildRows()
                 continue;
             }
             going.append(it.value());
-            m_heights.remove(it.key());
             m_expanded.remove(it.key());
             it = m_rowById.erase(it);
         }
@@ -336,9 +473,9 @@ void BoardItemListView::rebuildRows()
     }
     for (BoardItemRow* row : std::as_const(m_rowById))
         row->setIndex(newIndex.value(row->item().id, row->index()));
+    m_remakeAll = false;
 
-    m_shown = shown;
-    const bool noMatch = m_shown.isEmpty() && !m_state.itemSearchText().isEmpty();
+    const bool noMatch = m_places.shownCount() == 0 && !m_state.itemSearchText().isEmpty() && !m_search.isSearching();
     m_noMatch->setVisible(noMatch);
     if (noMatch) {
         m_noMatch->setText(BoardItemFilter::noMatchText(m_state.itemSearchText()));
@@ -348,7 +485,7 @@ void BoardItemListView::rebuildRows()
     }
     layoutRows();
     if (holder) {
-        focusShownAt(shownPositionOf(*focusedId));
+        focusShownAt(m_places.positionOf(*focusedIndex));
         holder->hide();
         holder->deleteLater();
         return;
@@ -356,37 +493,19 @@ void BoardItemListView::rebuildRows()
     if (parked) {
         // The row that took the place of the one that had it (the next one,
         // after a removal), else the search, else the first row.
-        if (focusedAt && *focusedAt >= 0 && !m_shown.isEmpty()) {
-            focusShownAt(std::min(*focusedAt, m_shown.size() - 1));
+        const qsizetype shownCount = m_places.shownCount();
+        if (before.position && shownCount > 0) {
+            focusShownAt(std::min<qsizetype>(*before.position, shownCount - 1));
             return;
         }
         if (m_searchBar->isVisibleTo(this)) {
             m_searchField->setFocus(Qt::OtherFocusReason);
-        } else if (!m_shown.isEmpty()) {
+        } else if (shownCount > 0) {
             focusShownAt(0);
             return;
         }
     }
     QTimer::singleShot(0, this, [this, scroll] { verticalScrollBar()->setValue(scroll); });
-}
-
-void BoardItemListView::followBoard()
-{
-    // While a long list comes in step by step, the list follows a few
-    // times a second rather than at every step: each follow-up walks the
-    // whole board. Only while every row still stands for the item at its
-    // place, so that a row never acts on an item that moved.
-    const QList<BoardItem>& items = m_state.session().items();
-    const bool rowsHold = std::all_of(m_rowById.begin(), m_rowById.end(), [&items](BoardItemRow* row) {
-        return row->index() < items.size() && items.at(row->index()) == row->item();
-    });
-    if (m_state.session().isAddingItems() && rowsHold) {
-        if (!m_followLater.isActive())
-            m_followLater.start();
-        return;
-    }
-    m_followLater.stop();
-    rebuildRows();
 }
 
 QWidget* BoardItemListView::keyboardEntry() const
@@ -404,29 +523,77 @@ QWidget* BoardItemListView::keyboardEntry() const
 
 qsizetype BoardItemListView::shownPositionOf(const QUuid& id) const
 {
-    for (qsizetype k = 0; k < m_shown.size(); ++k)
-        if (m_shown.at(k).item.id == id)
-            return k;
-    return -1;
+    if (const BoardItemRow* row = rowFor(id))
+        return m_places.positionOf(row->index());
+    const std::optional<int> index = m_state.session().indexOf(id);
+    return index ? m_places.positionOf(*index) : -1;
+}
+
+int BoardItemListView::boxHeight() const
+{
+    // Half the limit: the search above and the add row below share the
+    // list's own widget.
+    return int(std::min<qint64>(m_places.totalHeight(), QWIDGETSIZE_MAX / 2));
+}
+
+qint64 BoardItemListView::listYAt(int boxY) const
+{
+    const qint64 total = m_places.totalHeight();
+    const int box = boxHeight();
+    const int view = viewport()->height();
+    if (total <= box || box <= view || boxY <= 0)
+        return boxY;
+    // The box's scroll range stands for the whole list's; above and below
+    // it (the search above the rows, the add row below) a pixel is a pixel,
+    // so the first row starts at the box's top and the last ends at its end.
+    const qint64 boxRange = box - view;
+    const qint64 listRange = total - view;
+    if (boxY >= boxRange)
+        return listRange + (boxY - boxRange);
+    return qint64(double(boxY) * double(listRange) / double(boxRange));
+}
+
+int BoardItemListView::boxYOf(qint64 listY) const
+{
+    const qint64 total = m_places.totalHeight();
+    const int box = boxHeight();
+    const int view = viewport()->height();
+    if (total <= box || box <= view || listY <= 0)
+        return int(listY);
+    const qint64 boxRange = box - view;
+    const qint64 listRange = total - view;
+    if (listY >= listRange)
+        return int(boxRange + (listY - listRange));
+    return int(double(listY) * double(boxRange) / double(listRange));
+}
+
+int BoardItemListView::boxTopOf(qsizetype position) const
+{
+    const qint64 top = m_places.topOf(int(position));
+    if (m_places.totalHeight() <= boxHeight())
+        return int(top);
+    // Around the view, at the rows' real heights.
+    const int viewTop = std::max(0, -m_rowsBox->mapTo(viewport(), QPoint()).y());
+    return int(viewTop + (top - listYAt(viewTop)));
 }
 
 void BoardItemListView::focusShownAt(qsizetype position)
 {
-    if (position < 0 || position >= m_shown.size())
+    if (position < 0 || position >= m_places.shownCount())
         return;
     // The item's place is known before its row exists: bringing the place
     // into view makes the row.
-    int y = 0;
-    for (qsizetype k = 0; k < position; ++k)
-        y += heightOfItem(m_shown.at(k).item.id) + rowSpacing;
-    const QUuid id = m_shown.at(position).item.id;
-    const int top = m_rowsBox->y() + y;
-    const int bottom = top + heightOfItem(id);
+    const int index = m_places.indexAt(int(position));
+    const QUuid id = m_state.session().items().at(index).id;
+    const qint64 listTop = m_places.topOf(int(position));
+    const int height = m_places.heightOf(index);
+    const int viewHeight = viewport()->height();
     QScrollBar* bar = verticalScrollBar();
-    if (top < bar->value())
-        bar->setValue(top);
-    else if (bottom > bar->value() + viewport()->height())
-        bar->setValue(bottom - viewport()->height());
+    const qint64 viewTop = listYAt(bar->value() - m_rowsBox->y());
+    if (listTop < viewTop)
+        bar->setValue(m_rowsBox->y() + boxYOf(listTop));
+    else if (listTop + height > viewTop + viewHeight)
+        bar->setValue(m_rowsBox->y() + boxYOf(listTop + height - viewHeight));
     layoutRows();
     if (BoardItemRow* row = rowFor(id)) {
         row->setFocus(Qt::OtherFocusReason);
@@ -457,7 +624,7 @@ bool BoardItemListView::eventFilter(QObject* watched, QEvent* event)
     if (step == 0 || modifiers != Qt::NoModifier)
         return QScrollArea::eventFilter(watched, event);
     if (watched == m_searchField) {
-        if (step > 0 && !m_shown.isEmpty()) {
+        if (step > 0 && m_places.shownCount() > 0) {
             focusShownAt(0);
             return true;
         }
@@ -466,8 +633,8 @@ bool BoardItemListView::eventFilter(QObject* watched, QEvent* event)
     auto* row = qobject_cast<BoardItemRow*>(watched);
     if (!row || !row->hasFocus())
         return QScrollArea::eventFilter(watched, event);
-    const qsizetype next = shownPositionOf(row->item().id) + step;
-    if (next >= 0 && next < m_shown.size())
+    const qsizetype next = m_places.positionOf(row->index()) + step;
+    if (next >= 0 && next < m_places.shownCount())
         focusShownAt(next);
     else if (next < 0 && m_searchBar->isVisible())
         m_searchField->setFocus(Qt::OtherFocusReason);
@@ -475,15 +642,15 @@ bool BoardItemListView::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-BoardItemRow* BoardItemListView::makeRow(const IndexedBoardItem& entry)
+BoardItemRow* BoardItemListView::makeRow(int index)
 {
-    const QUuid id = entry.item.id;
-    const int index = entry.index;
+    const BoardItem& item = m_state.session().items().at(index);
+    const QUuid id = item.id;
     BoardItemRow::Services services;
     services.session = &m_state.session();
     services.thumbnails = &m_thumbnails;
     services.showPreview = m_showPreview;
-    auto* row = new BoardItemRow(entry.item, index, services, m_rowsBox);
+    auto* row = new BoardItemRow(item, index, services, m_rowsBox);
     row->installEventFilter(this);
     connect(row, &BoardItemRow::toggleSelectRequested, this, [this, id] { m_state.toggleSelection(id); });
     connect(row, &BoardItemRow::editRequested, this, [this, id] { Q_EMIT editRequested(id); });
@@ -554,7 +721,7 @@ void BoardItemListView::layoutRowsOnce()
 {
     const int width = m_rowsBox->width();
     if (width != m_measuredWidth) {
-        m_heights.clear();
+        m_places.clearMeasured();
         m_measuredWidth = width;
     }
 
@@ -578,45 +745,34 @@ void BoardItemListView::layoutRowsOnce()
     }
     const int anchorY = anchor ? anchor->y() : 0;
 
-    const auto heightOf = [this](const QUuid& id) { return heightOfItem(id); };
-
-    m_estimate = estimatedRowHeight;
-    if (!m_heights.isEmpty()) {
-        qint64 sum = 0;
-        for (const int height : std::as_const(m_heights))
-            sum += height;
-        m_estimate = int(sum / m_heights.size());
-    }
-
     // Rows made in reach get measured, which moves the reach's end: a few
-    // rounds settle it.
-    qsizetype first = 0;
-    qsizetype last = -1;
+    // rounds settle it. Only the rows in reach are looked at: the places
+    // of the rest are running totals.
+    const int shownCount = m_places.shownCount();
+    int first = 0;
+    int last = -1;
     for (int round = 0; round < 4; ++round) {
-        first = 0;
-        last = -1;
-        int y = 0;
-        for (qsizetype k = 0; k < m_shown.size(); ++k) {
-            const int height = heightOf(m_shown.at(k).item.id);
-            if (y + height < reachTop)
-                first = k + 1;
-            else if (y <= reachBottom)
-                last = k;
-            else
-                break;
-            y += height + rowSpacing;
+        const qint64 listTop = listYAt(viewTop) - (viewTop - reachTop);
+        const qint64 listBottom = listYAt(viewTop) + (reachBottom - viewTop);
+        first = m_places.positionAt(std::max<qint64>(0, listTop));
+        last = first - 1;
+        qint64 y = m_places.topOf(first);
+        for (int k = first; k < shownCount && y <= listBottom; ++k) {
+            last = k;
+            y += m_places.heightOf(m_places.indexAt(k)) + rowSpacing;
         }
         bool measured = false;
-        for (qsizetype k = first; k <= last; ++k) {
-            const QUuid id = m_shown.at(k).item.id;
+        for (int k = first; k <= last; ++k) {
+            const int index = m_places.indexAt(k);
+            const QUuid id = m_state.session().items().at(index).id;
             BoardItemRow* row = m_rowById.value(id);
             if (!row) {
-                row = makeRow(m_shown.at(k));
+                row = makeRow(index);
                 m_rowById.insert(id, row);
             }
             const int height = rowHeight(row);
-            if (m_heights.value(id, -1) != height) {
-                m_heights.insert(id, height);
+            if (m_places.measured(index) != height) {
+                m_places.setMeasured(index, height);
                 measured = true;
             }
         }
@@ -626,16 +782,12 @@ void BoardItemListView::layoutRowsOnce()
 
     // Rows out of reach go, unless busy: a drag runs from it, or it is
     // being edited or holds the keyboard.
-    QSet<QUuid> inReach;
-    for (qsizetype k = first; k <= last; ++k)
-        inReach.insert(m_shown.at(k).item.id);
-    QSet<QUuid> shownIds;
-    for (const IndexedBoardItem& entry : std::as_const(m_shown))
-        shownIds.insert(entry.item.id);
     for (auto it = m_rowById.begin(); it != m_rowById.end();) {
         BoardItemRow* row = it.value();
+        const int position = m_places.positionOf(row->index());
+        const bool inReach = position >= first && position <= last;
         const bool busy = row->isDragging() || row->isInlineEditing() || row->isAncestorOf(QApplication::focusWidget());
-        if (inReach.contains(it.key()) || (busy && shownIds.contains(it.key()))) {
+        if (inReach || (busy && position >= 0)) {
             ++it;
             continue;
         }
@@ -648,24 +800,25 @@ void BoardItemListView::layoutRowsOnce()
         it = m_rowById.erase(it);
     }
 
-    // Every shown item has its place; the rows there are stand in theirs.
-    m_rows.clear();
-    int y = 0;
-    for (const IndexedBoardItem& entry : std::as_const(m_shown)) {
-        const int height = heightOf(entry.item.id);
-        if (BoardItemRow* row = m_rowById.value(entry.item.id)) {
-            row->setGeometry(0, y, width, height);
-            row->show();
-            m_rows.append(row);
-        }
-        y += height + rowSpacing;
-    }
-    const int total = m_shown.isEmpty() ? 0 : y - rowSpacing;
+    // The rows there are stand in their places; the rest of the list keeps
+    // its height.
+    const int total = boxHeight();
     if (m_rowsBox->height() != total) {
         m_rowsBox->setFixedHeight(total);
         // The scroll range follows at once, so the anchor can be kept.
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(this, &request);
+    }
+    QList<std::pair<int, BoardItemRow*>> placed;
+    placed.reserve(m_rowById.size());
+    for (BoardItemRow* row : std::as_const(m_rowById))
+        placed.append({m_places.positionOf(row->index()), row});
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_rows.clear();
+    for (const auto& [position, row] : std::as_const(placed)) {
+        row->setGeometry(0, boxTopOf(position), width, m_places.heightOf(row->index()));
+        row->show();
+        m_rows.append(row);
     }
     if (anchor && m_rows.contains(anchor) && anchor->y() != anchorY && verticalScrollBar()->value() > 0)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + anchor->y() - anchorY);
@@ -700,11 +853,6 @@ void BoardItemListView::updateTabStop()
     QWidget::setTabOrder(m_clearSearch, stop);
 }
 
-int BoardItemListView::heightOfItem(const QUuid& id) const
-{
-    return m_heights.value(id, m_estimate);
-}
-
 void BoardItemListView::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
@@ -726,18 +874,19 @@ void BoardItemListView::moveShownItem(const QUuid& id, int step)
 {
     const qsizetype position = shownPositionOf(id);
     const qsizetype neighbour = position + (step < 0 ? -1 : 1);
-    if (position < 0 || neighbour < 0 || neighbour >= m_shown.size())
+    if (position < 0 || neighbour < 0 || neighbour >= m_places.shownCount())
         return;
     // Past the neighbour the user sees, also while a search hides others:
     // the item takes the neighbour's place in the whole board.
-    const int from = m_shown.at(position).index;
-    const int to = m_shown.at(neighbour).index;
-    const BoardItem item = m_shown.at(position).item;
+    const int from = m_places.indexAt(int(position));
+    const int to = m_places.indexAt(int(neighbour));
+    const BoardItem item = m_state.session().items().at(from);
     m_state.session().move(from, to);
-    const std::optional<int> now = m_state.session().indexOf(id);
+    const std::optional<int> now = m_state.session().items().value(to).id == id ? std::optional<int>(to)
+                                                                                : m_state.session().indexOf(id);
     if (!now)
         return;
-    if (const qsizetype shownAt = shownPositionOf(id); shownAt >= 0)
+    if (const int shownAt = m_places.positionOf(*now); shownAt >= 0)
         focusShownAt(shownAt);
     Q_EMIT announcement(BoardRowText::movedNotice(item, *now));
 }
@@ -751,28 +900,20 @@ void BoardItemListView::focusItem(const QUuid& id)
             return;
         // The item's place is known before its row exists: scrolling there
         // makes the row.
-        int y = 0;
-        for (const IndexedBoardItem& entry : std::as_const(self->m_shown)) {
-            if (entry.item.id == id) {
-                const int height = self->heightOfItem(id);
-                self->verticalScrollBar()->setValue(self->m_rowsBox->y() + y
-                                                    - std::max(0, (self->viewport()->height() - height) / 2));
-                break;
-            }
-            y += self->heightOfItem(entry.item.id) + rowSpacing;
+        const std::optional<int> index = self->m_state.session().indexOf(id);
+        const int position = index ? self->m_places.positionOf(*index) : -1;
+        if (position >= 0) {
+            const int height = self->m_places.heightOf(*index);
+            const qint64 top = self->m_places.topOf(position) - std::max(0, (self->viewport()->height() - height) / 2);
+            self->verticalScrollBar()->setValue(self->m_rowsBox->y() + self->boxYOf(std::max<qint64>(0, top)));
         }
         if (QWidget* row = self->rowFor(id))
             self->ensureWidgetVisible(row, 0, std::max(0, (self->viewport()->height() - row->height()) / 2));
         QTimer::singleShot(100, self, [self, id] {
             if (!self)
                 return;
-            const QList<BoardItem>& items = self->m_state.session().items();
-            for (int i = 0; i < items.size(); ++i) {
-                if (items.at(i).id == id) {
-                    self->m_state.session().flashIndex(i);
-                    return;
-                }
-            }
+            if (const std::optional<int> at = self->m_state.session().indexOf(id))
+                self->m_state.session().flashIndex(*at);
         });
     });
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "boards/BoardItem.h"
-#include "boards/BoardItemFilter.h"
+#include "boards/BoardRowPlaces.h"
+#include "boards/BoardSession.h"
+#include "boards/ui/BoardItemSearch.h"
 
 #include <QHash>
 #include <QPointer>
@@ -32,8 +34,12 @@ class UserDefaults;
 // Rows are widgets of their own, so only those in and near view exist:
 // they are made as they scroll into reach and go as they leave it, while
 // the rest of the list keeps its place by the heights rows had (or an
-// estimate). A board of thousands of items opens as fast as one of a
-// screenful.
+// estimate), kept with running totals (BoardRowPlaces). The list follows
+// each change of the board by what changed (BoardSession::lastChange()):
+// one item added, edited, removed or moved costs the same on a board of
+// half a million items as on one of ten, and so does the end of a long
+// add. A search of a long board runs on a worker (BoardItemSearch), the
+// rows shown staying until its answer.
 class BoardItemListView : public QScrollArea {
     Q_OBJECT
 public:
@@ -52,7 +58,9 @@ public:
     QList<BoardItemRow*> rows() const { return m_rows; }
     BoardItemRow* rowFor(const QUuid& id) const { return m_rowById.value(id); }
     // The items the search shows, each with or without a row.
-    qsizetype shownItemCount() const { return m_shown.size(); }
+    qsizetype shownItemCount() const { return m_places.shownCount(); }
+    // A search of a long board is being answered by a worker.
+    bool isSearching() const { return m_search.isSearching(); }
     // Where the keyboard goes when the panel is handed it: the search
     // field when there is one, else the first row in view.
     QWidget* keyboardEntry() const;
@@ -81,18 +89,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuildRows();
-    // The board changed: the rows follow, now or (while a long list comes
-    // in) a moment later.
+    // Where the keyboard was in the list before a change.
+    struct FocusBefore {
+        BoardItemRow* row = nullptr;
+        std::optional<qsizetype> position; // its shown position
+        bool searchHadKeyboard = false;
+    };
+    FocusBefore focusBefore() const;
+    // The board changed as its session's lastChange() says: the places
+    // follow, then the rows.
     void followBoard();
+    void followSearch();
+    void applySearch(const QString& query, const std::vector<bool>& shown);
+    // The rows follow the places: each row's item is found at its new
+    // index (`newIndex` tells it, or none when the item went or changed),
+    // the rows of items no longer shown as they were go.
+    void syncRows(const FocusBefore& before, const std::function<std::optional<int>(const BoardItemRow*)>& newIndex);
     // Makes the rows in reach, lets go of the others and places them all.
     void layoutRows();
     void layoutRowsOnce();
     void reachOutAfterFirstFrame();
-    BoardItemRow* makeRow(const IndexedBoardItem& entry);
+    BoardItemRow* makeRow(int index);
     int rowHeight(BoardItemRow* row) const;
-    // A row's height as measured, else the average of those measured.
-    int heightOfItem(const QUuid& id) const;
+    // The list's height in the box, which a widget cannot make taller than
+    // QWIDGETSIZE_MAX: a longer list (some 180,000 one-line rows and more)
+    // is scrolled through at a scale, its rows in reach placed by their
+    // real heights around the view.
+    int boxHeight() const;
+    // The place in the whole list of the box's `y`, and back (the same but
+    // for a list past the widget limit).
+    qint64 listYAt(int boxY) const;
+    int boxYOf(qint64 listY) const;
     void updateRows();
     void updateTabStop();
     void refreshChrome();
@@ -103,6 +130,8 @@ private:
     // Scrolls the shown item at `position` into view and gives its row the focus.
     void focusShownAt(qsizetype position);
     qsizetype shownPositionOf(const QUuid& id) const;
+    // The top of the shown item at `position` in the box.
+    int boxTopOf(qsizetype position) const;
     QWidget* makeHint();
     QWidget* makeSearchBar();
     QWidget* makeAddRow();
@@ -118,16 +147,16 @@ private:
     PanelSymbolButton* m_clearSearch = nullptr;
     BoardRowsBox* m_rowsBox;
     QLabel* m_noMatch;
-    QList<IndexedBoardItem> m_shown;    // those the search shows
+    BoardRowPlaces m_places;            // every item: shown or not, its height
+    QString m_query;                    // the search the places show
+    BoardItemSearch m_search;
+    bool m_changedWhileSearching = false;
     QList<BoardItemRow*> m_rows;        // the rows there are, in order
     QHash<QUuid, BoardItemRow*> m_rowById;
-    QHash<QUuid, int> m_heights;        // measured at m_measuredWidth
     int m_measuredWidth = -1;
-    int m_estimate = 0;
     QSet<QUuid> m_expanded;             // kept while their rows are away
     QUuid m_tabStop;
-    QTimer m_followLater;
-    bool m_remakeAll = false; // every row goes at the next rebuild
+    bool m_remakeAll = false; // every row goes at the next sync
     bool m_laying = false;
     bool m_inViewOnly = true; // until the first frame is painted
     bool m_layoutAgain = false;
