@@ -297,8 +297,11 @@ void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event)
         pass(event);
         return;
     }
+    // A repeat is the press that opened the picker, still held: while a
+    // slow window manager has not yet handed the picker the keyboard, the
+    // program beneath still has it, and that is no sign the user left.
     const KeyPlace place = placeOfKeys();
-    if (pickerLostKeyboard(place)) {
+    if (!event.isAutoRepeat && pickerLostKeyboard(place)) {
         // The window switcher or a click took the keyboard to another
         // program before the picker heard of it: this Ctrl+V is that
         // program's, not the picker's.

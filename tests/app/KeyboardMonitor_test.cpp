@@ -908,6 +908,36 @@ TEST_F(KeyboardMonitorTest, CtrlVInTheProgramThatTookTheKeyboardFromThePickerPas
     EXPECT_FALSE(monitor->isPickerMarkedVisible());
 }
 
+// The picker shows while Ctrl+V is still held, and a slow window manager
+// has not yet handed it the keyboard: the key's repeats are that same hold,
+// not a Ctrl+V in the program that still has the keyboard.
+TEST_F(KeyboardMonitorTest, RepeatsOfTheHoldBeforeThePickerHasTheKeyboardLeaveItOpen)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    focusProgram(QStringLiteral("TextEditor"));
+    // Shown, and the keyboard still on the program.
+    monitor->onShowPicker = [this] {
+        ++shows;
+        pickerWindowVisible = true;
+        monitor->pickerHoldsKeyboard(kPickerWindow);
+    };
+    press(kCtrlV);
+    waitForTimers();
+    ASSERT_EQ(shows, 1);
+    ASSERT_TRUE(monitor->isPickerMarkedVisible());
+    for (int i = 0; i < 3; ++i) {
+        keyboard.deliverRepeat(kCtrlV);
+        settle();
+    }
+    release(kCtrlV);
+    waitForTimers();
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(monitor->isPickerMarkedVisible());
+    EXPECT_TRUE(keyboard.postedStrokes().isEmpty());
+    EXPECT_EQ(taps, 0);
+    EXPECT_FALSE(log().contains(QStringLiteral("keyboard-elsewhere")));
+}
+
 TEST_F(KeyboardMonitorTest, OurOwnStrokeDuringAHoldAbandonsItWithoutAPaste)
 {
     ASSERT_TRUE(monitor->startMonitoring());

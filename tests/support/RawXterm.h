@@ -50,10 +50,15 @@ public:
         return rc == 0 ? own.split('\n').value(0).trimmed() : QByteArray();
     }
     // Asks the window manager to give it the keyboard, and waits for it.
+    // Not asked when it has it: the request would be in flight still when
+    // this returns, and a loaded window manager that gets to it late takes
+    // the keyboard back from whatever the test opened since.
     bool activate()
     {
         if (!waitUntil([this] { return !window().isEmpty(); }))
             return false;
+        if (focused())
+            return true;
         runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::fromLatin1(window())});
         return waitFocused();
     }
