@@ -107,8 +107,9 @@ TEST(RareItemFieldsTest, AnyOneFieldMakesTheBlockAndClearingTheLastLetsItGo)
         EXPECT_TRUE(item.hasRareFields());
         EXPECT_TRUE(field.isSet(item));
         for (const FieldCase& other : fields) {
-            if (QLatin1String(other.field) != QLatin1String(field.field))
+            if (&other != &field) {
                 EXPECT_FALSE(other.isSet(item)) << other.field;
+            }
         }
 
         // With a second field set, clearing the first keeps the block.
