@@ -257,7 +257,7 @@ int main(int argc, char** argv)
         const QString path = paths.file(QStringLiteral("report.rtf"), rtf);
         print({QStringLiteral("RTF only %1 MB").arg(rtf.size() / 1e6, 0, 'f', 1),
                paths.xclipCopy(path, QStringLiteral("text/rtf"),
-                               [&](const ClipboardItem& i) { return i.rtfData && i.rtfData->size() == rtf.size(); })});
+                               [&](const ClipboardItem& i) { return i.rtfData() && i.rtfData()->size() == rtf.size(); })});
         settle();
     }
     if (wanted("html")) {
@@ -266,7 +266,7 @@ int main(int argc, char** argv)
         const QString textPath = paths.file(QStringLiteral("page.txt"), text);
         print({QStringLiteral("HTML %1 MB with code").arg(html.size() / 1e6, 0, 'f', 1),
                paths.rawCopy({QStringLiteral("UTF8_STRING=") + textPath, QStringLiteral("text/html=") + htmlPath},
-                             [&](const ClipboardItem& i) { return i.htmlData && i.htmlData->size() == html.size(); })});
+                             [&](const ClipboardItem& i) { return i.htmlData() && i.htmlData()->size() == html.size(); })});
         settle();
     }
     if (wanted("targets")) {

@@ -245,7 +245,7 @@ struct ImportTarget {
     {
         const QList<ClipboardItem> items = store->items();
         return std::all_of(items.cbegin(), items.cend(),
-                           [](const ClipboardItem& item) { return !item.isImage || !item.thumbnail.isNull(); });
+                           [](const ClipboardItem& item) { return !item.isImage || !item.thumbnail().isNull(); });
     }
     FakePasteboard pasteboard;
     FakeFrontApplication front;

@@ -6,7 +6,8 @@
 // its distance to the resident figure is the heap's fragmentation. The
 // store then indexes the texts it holds (to find an earlier copy of a text
 // at once): "with_index" counts that index too. "load_ms" is how long the
-// load took, for weighing a saving against it.
+// load took, for weighing a saving against it. "items_with_rare_fields"
+// counts the items that hold the block of rarely set fields (none should).
 //
 // Then the whole programs: ours and CopyQ are started side by side on an X
 // server of their own (openbox, a tray host, a session bus) with no texts,
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -88,6 +90,10 @@ void BM_HoldLoadedTexts(benchmark::State& state)
             (double(withIndex.uordblks + withIndex.hblkhd) - double(inUse.uordblks + inUse.hblkhd)) / 1024.0 / count;
         state.counters["load_ms"] = loadMs;
         state.counters["item_struct_bytes"] = double(sizeof(ClipboardItem));
+        // Plain texts set none of the rare fields: a load that gave them
+        // the block anyway would pay for it on every item.
+        state.counters["items_with_rare_fields"] =
+            double(std::count_if(held.cbegin(), held.cend(), [](const ClipboardItem& item) { return item.hasRareFields(); }));
         benchmark::DoNotOptimize(held);
         benchmark::DoNotOptimize(index);
     }

@@ -25,8 +25,8 @@ void BM_SuggestionMarkPerRowState(benchmark::State& state)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     item.timestamp = now.addDays(-3);
     item.suggestUseCount = 3;
-    item.suggestFirstUseAt = item.timestamp;
-    item.suggestLastUseAt = now;
+    item.setSuggestFirstUseAt(item.timestamp);
+    item.setSuggestLastUseAt(now);
     store.setItems({item});
     store.setQuickPins({QuickPin{QUuid::createUuid(), QStringLiteral("a pinned text"), now}});
     store.addSnippet(QStringLiteral("Other"), QStringLiteral("another snippet"), std::nullopt);

@@ -158,8 +158,8 @@ void ItemAiRequests::requestTransform(const QUuid& itemId, TextTransformer::Acti
     const qsizetype length = PerceivedText::length(text);
     if (length > transformLengthLimit) {
         m_services.store->modifyItem(itemId, [&](ClipboardItem& i) {
-            i.transformError = QStringLiteral("Text is too long for this (") + count(length)
-                               + QStringLiteral(" characters; max ") + count(transformLengthLimit) + QStringLiteral(").");
+            i.setTransformError(QStringLiteral("Text is too long for this (") + count(length)
+                                + QStringLiteral(" characters; max ") + count(transformLengthLimit) + QStringLiteral(")."));
         });
         log(QStringLiteral("TRANSFORM_SKIPPED"), {{QStringLiteral("action"), actionName},
                                                   {QStringLiteral("reason"), QStringLiteral("too_long")},
@@ -168,9 +168,9 @@ void ItemAiRequests::requestTransform(const QUuid& itemId, TextTransformer::Acti
     }
     const QDateTime now = m_services.store->clock().now();
     m_services.store->modifyItem(itemId, [&](ClipboardItem& i) {
-        i.transformInFlightTitle = TextTransformer::inFlightTitle(action);
-        i.transformError.reset();
-        i.transformStartedAt = now;
+        i.setTransformInFlightTitle(TextTransformer::inFlightTitle(action));
+        i.setTransformError(std::nullopt);
+        i.setTransformStartedAt(now);
     });
     m_activeTransform = itemId;
     Q_EMIT activityChanged();
@@ -195,17 +195,17 @@ void ItemAiRequests::finishTransform(const QUuid& itemId, TextTransformer::Actio
     ClipboardManager& store = *m_services.store;
     if (!outcome.result) {
         store.modifyItem(itemId, [&](ClipboardItem& i) {
-            i.transformInFlightTitle.reset();
-            i.transformStartedAt.reset();
-            i.transformError = outcome.error;
+            i.setTransformInFlightTitle(std::nullopt);
+            i.setTransformStartedAt(std::nullopt);
+            i.setTransformError(outcome.error);
         });
         clearActive();
         DiagnosticLogger::shared().logError(QStringLiteral("transform"), outcome.error);
         return;
     }
     const bool found = store.modifyItem(itemId, [](ClipboardItem& i) {
-        i.transformInFlightTitle.reset();
-        i.transformStartedAt.reset();
+        i.setTransformInFlightTitle(std::nullopt);
+        i.setTransformStartedAt(std::nullopt);
     });
     clearActive();
     if (!found)
@@ -214,7 +214,7 @@ void ItemAiRequests::finishTransform(const QUuid& itemId, TextTransformer::Actio
     if (!s.aiFeaturesEnabled || !s.transformEnabled)
         return;
     if (action == TextTransformer::Action::actionItems && outcome.result->trimmed() == QStringLiteral("NO_ACTION_ITEMS")) {
-        store.modifyItem(itemId, [](ClipboardItem& i) { i.transformError = QStringLiteral("No action items found in this text."); });
+        store.modifyItem(itemId, [](ClipboardItem& i) { i.setTransformError(QStringLiteral("No action items found in this text.")); });
         log(QStringLiteral("TRANSFORM_EMPTY"), {{QStringLiteral("action"), actionName}});
         return;
     }
@@ -251,8 +251,8 @@ void ItemAiRequests::requestTranslation(const QUuid& itemId, const QString& targ
     const qsizetype length = PerceivedText::length(text);
     if (length > translationLengthLimit) {
         m_services.store->modifyItem(itemId, [&](ClipboardItem& i) {
-            i.translationError = QStringLiteral("Text is too long to translate (") + count(length)
-                                 + QStringLiteral(" characters; max ") + count(translationLengthLimit) + QStringLiteral(").");
+            i.setTranslationError(QStringLiteral("Text is too long to translate (") + count(length)
+                                  + QStringLiteral(" characters; max ") + count(translationLengthLimit) + QStringLiteral(")."));
         });
         log(QStringLiteral("TRANSLATE_SKIPPED"), {{QStringLiteral("reason"), QStringLiteral("too_long")},
                                                   {QStringLiteral("length"), count(length)}});
@@ -261,8 +261,8 @@ void ItemAiRequests::requestTranslation(const QUuid& itemId, const QString& targ
     const QString source = m_services.translator->detectLanguageWithFallback(text, target);
     if (languageBaseCode(source) == languageBaseCode(target)) {
         m_services.store->modifyItem(itemId, [&](ClipboardItem& i) {
-            i.translationError = QStringLiteral("This text already looks like ") + languageDisplayName(target)
-                                 + QLatin1Char('.');
+            i.setTranslationError(QStringLiteral("This text already looks like ") + languageDisplayName(target)
+                                  + QLatin1Char('.'));
         });
         log(QStringLiteral("TRANSLATE_SKIPPED"), {{QStringLiteral("reason"), QStringLiteral("already_target_language")},
                                                   {QStringLiteral("lang"), source}});
@@ -270,11 +270,11 @@ void ItemAiRequests::requestTranslation(const QUuid& itemId, const QString& targ
     }
     const QDateTime now = m_services.store->clock().now();
     m_services.store->modifyItem(itemId, [&](ClipboardItem& i) {
-        i.translation.reset();
-        i.translationTargetLanguage = ClipboardItem::inFlightMarker();
-        i.translationSourceLanguage = source;
-        i.translationError.reset();
-        i.translationStartedAt = now;
+        i.setTranslation(std::nullopt);
+        i.setTranslationTargetLanguage(ClipboardItem::inFlightMarker());
+        i.setTranslationSourceLanguage(source);
+        i.setTranslationError(std::nullopt);
+        i.setTranslationStartedAt(now);
     });
     log(QStringLiteral("TRANSLATE_REQUEST"), {{QStringLiteral("source"), source},
                                               {QStringLiteral("target"), target},
@@ -298,14 +298,14 @@ void ItemAiRequests::finishTranslation(const QUuid& itemId, const QString& targe
 {
     ClipboardManager& store = *m_services.store;
     const bool found = store.modifyItem(itemId, [&](ClipboardItem& i) {
-        i.translation.reset();
-        i.translationTargetLanguage.reset();
-        i.translationSourceLanguage.reset();
-        i.translationStartedAt.reset();
+        i.setTranslation(std::nullopt);
+        i.setTranslationTargetLanguage(std::nullopt);
+        i.setTranslationSourceLanguage(std::nullopt);
+        i.setTranslationStartedAt(std::nullopt);
         if (outcome.ok)
-            i.translationError.reset();
+            i.setTranslationError(std::nullopt);
         else
-            i.translationError = TranslationRetry::userFriendlyTranslationError(outcome.error, target);
+            i.setTranslationError(TranslationRetry::userFriendlyTranslationError(outcome.error, target));
     });
     if (m_activeTranslation == itemId) {
         m_activeTranslation.reset();

@@ -99,7 +99,7 @@ QString QueueBadgeRow::label(const ClipboardItem& item)
     if (item.isImage)
         return QStringLiteral("Image");
     if (item.isFile)
-        return item.fileName && !item.fileName->isEmpty() ? *item.fileName : QStringLiteral("File");
+        return item.fileName() && !item.fileName()->isEmpty() ? *item.fileName() : QStringLiteral("File");
     // Cut first, so a break beyond the cut never matters; whole characters
     // only, so an emoji at the cut is kept or dropped, never split.
     QString text = PerceivedText::left(item.preview, labelLength);

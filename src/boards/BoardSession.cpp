@@ -816,8 +816,8 @@ std::pair<int, int> BoardSession::loadFromClipboardItems(const QList<ClipboardIt
             item.assetFilename = saved->filename;
             item.mimeType = QStringLiteral("image/png");
             item.fileSize = saved->size;
-        } else if (source.isFile && source.fileURL) {
-            const QString path = source.fileURL->toLocalFile();
+        } else if (source.isFile && source.fileURL()) {
+            const QString path = source.fileURL()->toLocalFile();
             const QString extension = QFileInfo(path).suffix().toLower();
             if (!QFileInfo::exists(path)) {
                 log.log(QStringLiteral("BOARD_LOAD_FILE_FAILED"), {{QStringLiteral("error"), QStringLiteral("BoardStore 1")}});

@@ -29,16 +29,16 @@ DragPayloadBuilder::DragPayloadBuilder(QString tempDir)
 
 bool DragPayloadBuilder::appendFile(DragPayload& payload, const ClipboardItem& item) const
 {
-    if (item.isFile && item.fileURL) {
-        payload.fileUrls.append(*item.fileURL);
-        payload.filePictures.append(item.fileIcon.isNull() ? item.thumbnail : item.fileIcon);
+    if (item.isFile && item.fileURL()) {
+        payload.fileUrls.append(*item.fileURL());
+        payload.filePictures.append(item.fileIcon().isNull() ? item.thumbnail() : item.fileIcon());
         return true;
     }
     if (!item.isImage)
         return false;
-    const QImage picture = item.thumbnail.isNull() && !item.image.isNull() ? item.image.thumbnail() : item.thumbnail;
-    if (item.fileURL) {
-        payload.fileUrls.append(*item.fileURL);
+    const QImage picture = item.thumbnail().isNull() && !item.image.isNull() ? item.image.thumbnail() : item.thumbnail();
+    if (item.fileURL()) {
+        payload.fileUrls.append(*item.fileURL());
         payload.filePictures.append(picture);
         return true;
     }

@@ -123,8 +123,8 @@ void PickerEditors::openLabelEditor(const QUuid& itemId, const QString& existing
     for (const ClipboardItem& item : m_manager.items()) {
         if (item.id != itemId)
             continue;
-        if (item.customLabel)
-            editing.initialText = *item.customLabel;
+        if (item.customLabel())
+            editing.initialText = *item.customLabel();
         editing.initialColor = item.customLabelColor;
         break;
     }

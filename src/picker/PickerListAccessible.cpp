@@ -224,10 +224,10 @@ public:
             // row shows in a line of its own below its text.
             const ClipboardItem* item = entry->row ? entry->row->item() : nullptr;
             QStringList errors;
-            if (item && item->translationError)
-                errors << *item->translationError;
-            if (item && item->transformError)
-                errors << *item->transformError;
+            if (item && item->translationError())
+                errors << *item->translationError();
+            if (item && item->transformError())
+                errors << *item->transformError();
             return errors.join(QLatin1Char('\n'));
         }
         if (t != QAccessible::Name)

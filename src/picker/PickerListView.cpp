@@ -508,7 +508,7 @@ void PickerListView::mouseDoubleClickEvent(QMouseEvent* event)
     if (item && m_delegate->itemPartAt(*entry, entryRect(row), pos).kind == HistoryRowStamp::Part::Kind::labelChip) {
         event->accept();
         m_pressedRow = -1;
-        m_model.openLabelEditor(item->id, item->customLabel.value_or(QString()));
+        m_model.openLabelEditor(item->id, item->customLabel().value_or(QString()));
         return;
     }
     // The first click has acted already; a second one is a click of its own.
@@ -766,7 +766,7 @@ void PickerListView::pressRowControl(int listRow, const RowControl& control)
         break;
     case RowControl::Kind::labelChip:
         if (const ClipboardItem* item = row.item())
-            m_model.openLabelEditor(item->id, item->customLabel.value_or(QString()));
+            m_model.openLabelEditor(item->id, item->customLabel().value_or(QString()));
         break;
     case RowControl::Kind::translationSettings:
         m_model.openTranslationSettings();

@@ -103,16 +103,16 @@ std::optional<CapturedText> textItem(const PasteboardContents& contents, const s
     ClipboardItem item = ClipboardItem::makeText(*text);
     item.sourceApp = source;
     item.timestamp = time;
-    item.rtfData = contents.rtf;
-    item.htmlData = contents.html;
+    item.setRtfData(contents.rtf);
+    item.setHtmlData(contents.html);
     ClipboardCapture::applyTextVerdicts(item, contents.types);
     if (contents.html) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString html = decoder(*contents.html);
         if (!decoder.hasError() && html.contains(QLatin1String("<code"))) {
             RichPreviewBuilder::Result preview = RichPreviewBuilder::build(item.content, html);
-            item.richPreview = std::move(preview.richPreview);
-            item.inlineCodeSegments = std::move(preview.inlineCodeSegments);
+            item.setRichPreview(std::move(preview.richPreview));
+            item.setInlineCodeSegments(std::move(preview.inlineCodeSegments));
         }
     }
     categorize(item);
@@ -394,7 +394,7 @@ void ClipboardCapture::captureImage(const PasteboardContents& contents, const st
 void ClipboardCapture::applyTextVerdicts(ClipboardItem& item, const QStringList& types)
 {
     item.isCode = CodeDetector::detect(item.content, item.sourceApp, types);
-    item.detectedLanguage = item.isCode ? CodeDetector::detectLanguage(item.content, item.sourceApp) : std::nullopt;
+    item.setDetectedLanguage(item.isCode ? CodeDetector::detectLanguage(item.content, item.sourceApp) : std::nullopt);
     item.isMarkdown = !item.isCode && MarkdownDetector::detect(item.content);
 }
 
@@ -444,12 +444,12 @@ void ClipboardCapture::applyContext(qint64 changeCount, const std::optional<QStr
     ClipboardItem filled = top;
     if (!filled.sourceWindowTitle && title)
         filled.sourceWindowTitle = title;
-    if (!filled.sourceContextBefore && before)
-        filled.sourceContextBefore = before;
-    if (!filled.sourceContextAfter && after)
-        filled.sourceContextAfter = after;
-    if (filled.sourceWindowTitle == top.sourceWindowTitle && filled.sourceContextBefore == top.sourceContextBefore
-        && filled.sourceContextAfter == top.sourceContextAfter)
+    if (!filled.sourceContextBefore() && before)
+        filled.setSourceContextBefore(before);
+    if (!filled.sourceContextAfter() && after)
+        filled.setSourceContextAfter(after);
+    if (filled.sourceWindowTitle == top.sourceWindowTitle && filled.sourceContextBefore() == top.sourceContextBefore()
+        && filled.sourceContextAfter() == top.sourceContextAfter())
         return;
     m_target.replaceTop(filled);
 }

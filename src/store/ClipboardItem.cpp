@@ -37,6 +37,12 @@ bool isImageExtension(const QString& extension)
 
 } // namespace
 
+const RareItemFields& ClipboardItem::noRareFields()
+{
+    static const RareItemFields none;
+    return none;
+}
+
 QString ClipboardItem::textPreview(const QString& text)
 {
     // Most previews are their text, trimmed: held as a part of it, a
@@ -56,10 +62,10 @@ QString ClipboardItem::imagePreview(const QSizeF& size)
 QImage ClipboardItem::listThumbnail() const
 {
     if (isImage)
-        return thumbnail.isNull() ? image.thumbnail() : thumbnail;
+        return thumbnail().isNull() ? image.thumbnail() : thumbnail().image();
     if (isFile)
-        return !fileIcon.isNull() ? fileIcon : thumbnail;
-    return thumbnail;
+        return !fileIcon().isNull() ? fileIcon().image() : thumbnail().image();
+    return thumbnail();
 }
 
 ClipboardItem ClipboardItem::makeText(const QString& text)
@@ -76,9 +82,9 @@ ClipboardItem ClipboardItem::makeImage(const ImageHandle& image)
     ClipboardItem item;
     item.isImage = true;
     item.image = image;
-    item.imageSize = QSizeF(image.size());
-    item.preview = imagePreview(*item.imageSize);
-    item.thumbnail = image.thumbnail();
+    item.setImageSize(QSizeF(image.size()));
+    item.preview = imagePreview(*item.imageSize());
+    item.setThumbnail(image.thumbnail());
     item.foldForSearch();
     return item;
 }
@@ -87,15 +93,15 @@ ClipboardItem ClipboardItem::makeFile(const QUrl& fileUrl)
 {
     ClipboardItem item;
     item.isFile = true;
-    item.fileURL = fileUrl;
+    item.setFileURL(fileUrl);
     item.content = fileUrl.toLocalFile();
-    item.fileName = sanitizedFileName(lastPathComponent(item.content), fileNameLimit);
-    item.preview = *item.fileName;
+    item.setFileName(sanitizedFileName(lastPathComponent(item.content), fileNameLimit));
+    item.preview = *item.fileName();
     const QFileInfo info(item.content);
     if (info.exists())
-        item.fileSize = info.size();
-    item.fileIcon = FileIcons::forPath(item.content);
-    item.thumbnail = item.fileIcon;
+        item.setFileSize(info.size());
+    item.setFileIcon(FileIcons::forPath(item.content));
+    item.setThumbnail(item.fileIcon());
     item.foldForSearch();
     return item;
 }

@@ -63,11 +63,11 @@ void ClipboardManager::removeItems(const QList<QUuid>& ids)
 bool ClipboardManager::isRepeatOfTop(const ClipboardItem& top, const ClipboardItem& item) const
 {
     if (item.isFile)
-        return top.isFile && top.fileURL == item.fileURL;
+        return top.isFile && top.fileURL() == item.fileURL();
     // The same size alone does not make the same picture: a second
     // screenshot of the same area is a new item.
     if (item.isImage)
-        return top.isImage && top.imageSize && item.imageSize && *top.imageSize == *item.imageSize
+        return top.isImage && top.imageSize() && item.imageSize() && *top.imageSize() == *item.imageSize()
             && !top.image.isNull() && top.image.pixelDigest() == item.image.pixelDigest();
     return false;
 }
@@ -133,8 +133,8 @@ void ClipboardManager::insertText(ClipboardItem item, const HistoryIndex::TextKe
     if (const auto earlierId = m_index.newestTextWithKey(keys)) {
         if (const ClipboardItem* earlier = itemById(*earlierId)) {
             item.suggestUseCount = earlier->suggestUseCount + 1;
-            item.suggestFirstUseAt = earlier->suggestFirstUseAt.value_or(earlier->timestamp);
-            item.suggestLastUseAt = m_services.clock->now();
+            item.setSuggestFirstUseAt(earlier->suggestFirstUseAt().value_or(earlier->timestamp));
+            item.setSuggestLastUseAt(m_services.clock->now());
         }
     }
 

@@ -180,8 +180,8 @@ void ClipboardManager::showCheckedImages(const QSet<QUuid>& lost, const QHash<QU
     bool shown = false;
     for (ClipboardItem& item : m_items) {
         const auto it = thumbnails.constFind(item.id);
-        if (it != thumbnails.cend() && item.thumbnail.isNull()) {
-            item.thumbnail = *it;
+        if (it != thumbnails.cend() && item.thumbnail().isNull()) {
+            item.setThumbnail(*it);
             shown = true;
         }
     }

@@ -144,9 +144,9 @@ void ClipboardManager::setCustomLabel(const QUuid& itemId, const std::optional<Q
     const qsizetype index = it - m_items.cbegin();
     QList<ClipboardItem> list = m_items;
     ClipboardItem& item = list[index];
-    item.customLabel = cleanedLabel(label);
-    item.customLabelColor = item.customLabel ? color : std::nullopt;
-    const bool set = item.customLabel.has_value();
+    item.setCustomLabel(cleanedLabel(label));
+    item.customLabelColor = item.customLabel() ? color : std::nullopt;
+    const bool set = item.customLabel().has_value();
     const QString colorName = item.customLabelColor ? rawValue(*item.customLabelColor) : QStringLiteral("none");
     setItems(list);
     saveHistoryIfEnabled();
@@ -171,23 +171,23 @@ void ClipboardManager::updateItemContent(const QUuid& id, const QString& newText
     item.preview = ClipboardItem::textPreview(newText);
     // The formatted flavours, translations and transforms described the
     // old text, and the reuse record counted copies of it.
-    item.rtfData.reset();
-    item.htmlData.reset();
-    item.richPreview.reset();
-    item.inlineCodeSegments.reset();
-    item.translation.reset();
-    item.translationTargetLanguage.reset();
-    item.translationSourceLanguage.reset();
-    item.translationError.reset();
-    item.translationStartedAt.reset();
-    item.transformInFlightTitle.reset();
-    item.transformError.reset();
-    item.transformStartedAt.reset();
+    item.setRtfData(std::nullopt);
+    item.setHtmlData(std::nullopt);
+    item.setRichPreview(std::nullopt);
+    item.setInlineCodeSegments(std::nullopt);
+    item.setTranslation(std::nullopt);
+    item.setTranslationTargetLanguage(std::nullopt);
+    item.setTranslationSourceLanguage(std::nullopt);
+    item.setTranslationError(std::nullopt);
+    item.setTranslationStartedAt(std::nullopt);
+    item.setTransformInFlightTitle(std::nullopt);
+    item.setTransformError(std::nullopt);
+    item.setTransformStartedAt(std::nullopt);
     item.isMerged = false;
     item.mergedCount = 0;
     item.suggestUseCount = 0;
-    item.suggestFirstUseAt.reset();
-    item.suggestLastUseAt.reset();
+    item.setSuggestFirstUseAt(std::nullopt);
+    item.setSuggestLastUseAt(std::nullopt);
     redetectEditedText(item);
 
     QList<ClipboardItem> list;

@@ -49,7 +49,7 @@ QString ClipboardManager::missingFileNotice(const QList<ClipboardItem>& missing)
     if (missing.size() != 1)
         return QStringLiteral("Couldn't paste %1 items \u2014 their files are missing").arg(missing.size());
     const ClipboardItem& item = missing.first();
-    const QString name = item.customLabel.has_value() && !item.customLabel->trimmed().isEmpty() ? *item.customLabel
+    const QString name = item.customLabel().has_value() && !item.customLabel()->trimmed().isEmpty() ? *item.customLabel()
                                                                                                 : item.preview;
     return QStringLiteral("Couldn't paste \u201C") + name + QStringLiteral("\u201D \u2014 its file is missing");
 }
@@ -79,9 +79,9 @@ void ClipboardManager::recordSuggestionUse(const QUuid& itemId, const std::optio
     // Changed in place: the text stays, so the index stays as it is.
     ClipboardItem& it = m_items[found - m_items.constData()];
     it.suggestUseCount += 1;
-    if (!it.suggestFirstUseAt)
-        it.suggestFirstUseAt = it.timestamp;
-    it.suggestLastUseAt = m_services.clock->now();
+    if (!it.suggestFirstUseAt())
+        it.setSuggestFirstUseAt(it.timestamp);
+    it.setSuggestLastUseAt(m_services.clock->now());
     announceItemsChanged();
 }
 

@@ -743,7 +743,7 @@ HistoryFile::SaveResult HistoryFile::save(const QList<ClipboardItem>& items)
             // not decode the picture to show it.
             if (imageName) {
                 const QString thumbPath = QDir(images).filePath(thumbnailFileNameFor(name));
-                const QImage thumbnail = item.thumbnail.isNull() ? item.image.cachedThumbnail() : item.thumbnail;
+                const QImage thumbnail = item.thumbnail().isNull() ? item.image.cachedThumbnail() : item.thumbnail();
                 if (!thumbnail.isNull() && !QFileInfo::exists(thumbPath))
                     AtomicFileWriter::write(thumbPath, ImageHandle::encodePng(thumbnail));
             }

@@ -162,15 +162,15 @@ const QString& ItemSearchForm::fieldText(const ClipboardItem& item, Field field)
     case Field::kind:
         if (item.isImage)
             return emptyText();
-        return item.isFile ? valueOrEmpty(item.fileName) : item.preview;
+        return item.isFile ? valueOrEmpty(item.fileName()) : item.preview;
     case Field::label:
-        return valueOrEmpty(item.customLabel);
+        return valueOrEmpty(item.customLabel());
     case Field::windowTitle:
         return valueOrEmpty(item.sourceWindowTitle);
     case Field::contextBefore:
-        return valueOrEmpty(item.sourceContextBefore);
+        return valueOrEmpty(item.sourceContextBefore());
     case Field::contextAfter:
-        return valueOrEmpty(item.sourceContextAfter);
+        return valueOrEmpty(item.sourceContextAfter());
     }
     return emptyText();
 }

@@ -77,7 +77,7 @@ QString escapeParagraph(const QString& text)
 
 QSizeF pointSize(const ClipboardItem& item)
 {
-    return item.imageSize ? *item.imageSize : QSizeF(item.image.size());
+    return item.imageSize() ? *item.imageSize() : QSizeF(item.image.size());
 }
 
 } // namespace
@@ -115,7 +115,7 @@ void PasteboardWriter::sweepTemporaryFiles(const QString& tempDir) { TemporaryIm
 bool PasteboardWriter::lacksItsFile(const ClipboardItem& item)
 {
     if (item.isFile)
-        return item.fileURL && item.fileURL->isLocalFile() && !QFileInfo::exists(item.fileURL->toLocalFile());
+        return item.fileURL() && item.fileURL()->isLocalFile() && !QFileInfo::exists(item.fileURL()->toLocalFile());
     if (!item.isImage || !item.content.isEmpty())
         return false;
     if (item.image.isNull())
@@ -128,8 +128,8 @@ bool PasteboardWriter::lacksItsFile(const ClipboardItem& item)
 PasteboardPayload PasteboardWriter::payloadFor(const ClipboardItem& item) const
 {
     PasteboardPayload payload;
-    if (item.isFile && item.fileURL) {
-        setFileList(payload, {*item.fileURL});
+    if (item.isFile && item.fileURL()) {
+        setFileList(payload, {*item.fileURL()});
         return payload;
     }
     if (item.isImage && !item.image.isNull()) {
@@ -140,10 +140,10 @@ PasteboardPayload PasteboardWriter::payloadFor(const ClipboardItem& item) const
         }
     }
     // A text, or a file or picture that lost its file or picture: its text.
-    if (item.htmlData)
-        payload.set(htmlType(), *item.htmlData);
-    if (item.rtfData)
-        payload.set(rtfType(), *item.rtfData);
+    if (item.htmlData())
+        payload.set(htmlType(), *item.htmlData());
+    if (item.rtfData())
+        payload.set(rtfType(), *item.rtfData());
     setPlainText(payload, item.content);
     return payload;
 }
@@ -179,8 +179,8 @@ PasteboardPayload PasteboardWriter::allFiles(const QList<ClipboardItem>& files) 
 {
     QList<QUrl> urls;
     for (const ClipboardItem& item : files)
-        if (item.fileURL)
-            urls.append(*item.fileURL);
+        if (item.fileURL())
+            urls.append(*item.fileURL());
     PasteboardPayload payload;
     setFileList(payload, urls);
     return payload;
@@ -189,13 +189,13 @@ PasteboardPayload PasteboardWriter::allFiles(const QList<ClipboardItem>& files) 
 PasteboardPayload PasteboardWriter::allTexts(const QList<ClipboardItem>& texts) const
 {
     PasteboardPayload payload;
-    const bool anyHtml = std::any_of(texts.begin(), texts.end(), [](const auto& i) { return i.htmlData.has_value(); });
-    const bool anyRtf = std::any_of(texts.begin(), texts.end(), [](const auto& i) { return i.rtfData.has_value(); });
+    const bool anyHtml = std::any_of(texts.begin(), texts.end(), [](const auto& i) { return i.htmlData().has_value(); });
+    const bool anyRtf = std::any_of(texts.begin(), texts.end(), [](const auto& i) { return i.rtfData().has_value(); });
 
     if (anyHtml) {
         QStringList pieces;
         for (const ClipboardItem& item : texts) {
-            const auto html = item.htmlData ? decodeUtf8(*item.htmlData) : std::nullopt;
+            const auto html = item.htmlData() ? decodeUtf8(*item.htmlData()) : std::nullopt;
             pieces.append(html ? *html
                                : QLatin1String("<p>") + escapeAmpersandAndLessThan(item.content) + QLatin1String("</p>"));
         }
@@ -205,7 +205,7 @@ PasteboardPayload PasteboardWriter::allTexts(const QList<ClipboardItem>& texts) 
         QList<std::optional<QByteArray>> documents;
         QStringList plainTexts;
         for (const ClipboardItem& item : texts) {
-            documents.append(item.rtfData.toOptional());
+            documents.append(item.rtfData().toOptional());
             plainTexts.append(item.content);
         }
         payload.set(rtfType(), RtfJoiner::join(documents, plainTexts));
@@ -219,8 +219,8 @@ PasteboardPayload PasteboardWriter::allImages(const QList<ClipboardItem>& images
     const TemporaryImageFiles imageFiles(tempDir());
     QList<QUrl> urls;
     for (const ClipboardItem& item : images) {
-        if (item.fileURL)
-            urls.append(*item.fileURL);
+        if (item.fileURL())
+            urls.append(*item.fileURL());
         else if (const auto url = imageFiles.write(item))
             urls.append(*url);
     }
@@ -249,8 +249,8 @@ PasteboardPayload PasteboardWriter::mixedWithoutTexts(const QList<ClipboardItem>
     const TemporaryImageFiles imageFiles(tempDir());
     QList<QUrl> urls;
     for (const ClipboardItem& item : items) {
-        if (item.fileURL) {
-            urls.append(*item.fileURL);
+        if (item.fileURL()) {
+            urls.append(*item.fileURL());
         } else if (kindOf(item) == Kind::Image) {
             if (const auto url = imageFiles.write(item))
                 urls.append(*url);
@@ -285,8 +285,8 @@ PasteboardPayload PasteboardWriter::mixedWithTexts(const QList<ClipboardItem>& i
             plainTexts.append(item.content);
             break;
         case Kind::File:
-            if (item.fileURL)
-                fileUrls.append(*item.fileURL);
+            if (item.fileURL())
+                fileUrls.append(*item.fileURL());
             break;
         }
     }

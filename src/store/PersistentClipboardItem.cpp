@@ -172,8 +172,8 @@ void copySourceFields(ClipboardItem& item, const PersistentClipboardItem& record
 {
     item.sourceApp = record.sourceApp;
     item.sourceWindowTitle = record.sourceWindowTitle;
-    item.sourceContextBefore = record.sourceContextBefore;
-    item.sourceContextAfter = record.sourceContextAfter;
+    item.setSourceContextBefore(record.sourceContextBefore);
+    item.setSourceContextAfter(record.sourceContextAfter);
 }
 
 std::optional<QByteArray> decodeBase64(const std::optional<QString>& text)
@@ -239,37 +239,37 @@ PersistentClipboardItem PersistentClipboardItem::fromItem(const ClipboardItem& i
     r.isMerged = item.isMerged;
     r.mergedCount = item.mergedCount;
     r.isMarkdown = item.isMarkdown;
-    r.detectedLanguage = item.detectedLanguage.toOptional();
-    if (item.fileURL)
-        r.filePath = item.fileURL->isLocalFile() ? item.fileURL->toLocalFile() : item.fileURL->path();
-    r.fileName = item.fileName.toOptional();
-    r.fileSize = item.fileSize.toOptional();
-    if (item.imageSize) {
-        r.imageWidth = item.imageSize->width();
-        r.imageHeight = item.imageSize->height();
+    r.detectedLanguage = item.detectedLanguage().toOptional();
+    if (item.fileURL())
+        r.filePath = item.fileURL()->isLocalFile() ? item.fileURL()->toLocalFile() : item.fileURL()->path();
+    r.fileName = item.fileName().toOptional();
+    r.fileSize = item.fileSize().toOptional();
+    if (item.imageSize()) {
+        r.imageWidth = item.imageSize()->width();
+        r.imageHeight = item.imageSize()->height();
     }
     r.imageFileName = imageFileName;
-    if (item.rtfData && item.rtfData->size() <= maxFlavourBytes)
-        r.rtfBase64 = QString::fromLatin1(item.rtfData->toBase64());
-    if (item.htmlData && item.htmlData->size() <= maxFlavourBytes)
-        r.htmlBase64 = QString::fromLatin1(item.htmlData->toBase64());
+    if (item.rtfData() && item.rtfData()->size() <= maxFlavourBytes)
+        r.rtfBase64 = QString::fromLatin1(item.rtfData()->toBase64());
+    if (item.htmlData() && item.htmlData()->size() <= maxFlavourBytes)
+        r.htmlBase64 = QString::fromLatin1(item.htmlData()->toBase64());
     if (item.category)
         r.category = rawValue(*item.category);
     // A running translation is not a result: none of the three is kept.
-    if (item.translationTargetLanguage != ClipboardItem::inFlightMarker()) {
-        r.translation = item.translation.toOptional();
-        r.translationTargetLanguage = item.translationTargetLanguage.toOptional();
-        r.translationSourceLanguage = item.translationSourceLanguage.toOptional();
+    if (item.translationTargetLanguage() != ClipboardItem::inFlightMarker()) {
+        r.translation = item.translation().toOptional();
+        r.translationTargetLanguage = item.translationTargetLanguage().toOptional();
+        r.translationSourceLanguage = item.translationSourceLanguage().toOptional();
     }
     r.sourceWindowTitle = item.sourceWindowTitle;
-    r.sourceContextBefore = item.sourceContextBefore.toOptional();
-    r.sourceContextAfter = item.sourceContextAfter.toOptional();
-    r.customLabel = item.customLabel.toOptional();
+    r.sourceContextBefore = item.sourceContextBefore().toOptional();
+    r.sourceContextAfter = item.sourceContextAfter().toOptional();
+    r.customLabel = item.customLabel().toOptional();
     r.customLabelColor = item.customLabelColor;
     if (item.suggestUseCount >= 1)
         r.suggestUseCount = item.suggestUseCount;
-    r.suggestFirstUseAt = item.suggestFirstUseAt.toOptional();
-    r.suggestLastUseAt = item.suggestLastUseAt.toOptional();
+    r.suggestFirstUseAt = item.suggestFirstUseAt().toOptional();
+    r.suggestLastUseAt = item.suggestLastUseAt().toOptional();
     return r;
 }
 
@@ -382,8 +382,8 @@ std::optional<ClipboardItem> PersistentClipboardItem::toClipboardItem(const QStr
     item.preview = ClipboardItem::textPreview(content);
     copySourceFields(item, *this);
     item = ClipboardItem::restoreFields(item, *this);
-    item.rtfData = decodeBase64(rtfBase64);
-    item.htmlData = decodeBase64(htmlBase64);
+    item.setRtfData(decodeBase64(rtfBase64));
+    item.setHtmlData(decodeBase64(htmlBase64));
     return item;
 }
 
@@ -412,9 +412,9 @@ ClipboardItem PersistentClipboardItem::toImageItem(const ImageHandle& image) con
     item.image = image;
     // A picture that could not be looked at yet has no size to show.
     if (image.size().isValid())
-        item.imageSize = QSizeF(image.size());
-    item.preview = ClipboardItem::imagePreview(item.imageSize.value_or(QSizeF(0, 0)));
-    item.thumbnail = image.cachedThumbnail();
+        item.setImageSize(QSizeF(image.size()));
+    item.preview = ClipboardItem::imagePreview(item.imageSize().value_or(QSizeF(0, 0)));
+    item.setThumbnail(image.cachedThumbnail());
     copySourceFields(item, *this);
     return ClipboardItem::restoreFields(item, *this);
 }
@@ -427,21 +427,21 @@ ClipboardItem ClipboardItem::restoreFields(const ClipboardItem& item, const Pers
     copy.isMerged = record.isMerged;
     copy.mergedCount = record.mergedCount;
     copy.isCode = record.isCode;
-    copy.detectedLanguage = record.detectedLanguage;
+    copy.setDetectedLanguage(record.detectedLanguage);
     copy.isMarkdown = record.isMarkdown;
     if (record.category)
         copy.category = itemCategoryFromRaw(*record.category);
     if (record.translation && record.translationTargetLanguage
         && *record.translationTargetLanguage != ClipboardItem::inFlightMarker()) {
-        copy.translation = record.translation;
-        copy.translationTargetLanguage = record.translationTargetLanguage;
-        copy.translationSourceLanguage = record.translationSourceLanguage;
+        copy.setTranslation(record.translation);
+        copy.setTranslationTargetLanguage(record.translationTargetLanguage);
+        copy.setTranslationSourceLanguage(record.translationSourceLanguage);
     }
-    copy.customLabel = record.customLabel;
+    copy.setCustomLabel(record.customLabel);
     copy.customLabelColor = record.customLabelColor;
     copy.suggestUseCount = record.suggestUseCount.value_or(0);
-    copy.suggestFirstUseAt = record.suggestFirstUseAt;
-    copy.suggestLastUseAt = record.suggestLastUseAt;
+    copy.setSuggestFirstUseAt(record.suggestFirstUseAt);
+    copy.setSuggestLastUseAt(record.suggestLastUseAt);
     copy.foldForSearch();
     return copy;
 }

@@ -36,11 +36,11 @@ std::optional<ClipboardItem> makeScreenshotItem(const QString& path, const QDate
         return std::nullopt;
     item.timestamp = takenAt;
     item.sourceApp = QStringLiteral("Screenshot");
-    item.fileURL = QUrl::fromLocalFile(path);
+    item.setFileURL(QUrl::fromLocalFile(path));
     // A long name is shortened with the scan's date, not whatever the
     // worker thread's clock says.
     const ManualClock scanDay(takenAt);
-    item.fileName = sanitizedFileName(QFileInfo(path).fileName(), fileNameLimit, scanDay);
+    item.setFileName(sanitizedFileName(QFileInfo(path).fileName(), fileNameLimit, scanDay));
     return item;
 }
 

@@ -59,9 +59,9 @@ bool qualifies(const ClipboardItem& item, const std::function<bool()>& isAlready
 {
     if (item.isImage || item.isFile || item.suggestUseCount < 1)
         return false;
-    if (!item.suggestFirstUseAt || !item.suggestLastUseAt)
+    if (!item.suggestFirstUseAt() || !item.suggestLastUseAt())
         return false;
-    if (item.suggestFirstUseAt->secsTo(*item.suggestLastUseAt) <= kMinimumSpanSeconds)
+    if (item.suggestFirstUseAt()->secsTo(*item.suggestLastUseAt()) <= kMinimumSpanSeconds)
         return false;
     // Asked for every row the picker shows: only as much of the text is
     // looked at as the length rule needs.

@@ -21,7 +21,7 @@ void ThumbnailBackfill::make(const QList<ClipboardItem>& items)
 {
     QList<std::pair<QUuid, ImageHandle>> pictures;
     for (const ClipboardItem& item : items)
-        if (item.isImage && item.thumbnail.isNull() && !item.image.isNull())
+        if (item.isImage && item.thumbnail().isNull() && !item.image.isNull())
             pictures.append({item.id, item.image});
     if (pictures.isEmpty())
         return;

@@ -81,14 +81,14 @@ TEST_F(ItemAi, ASummaryBecomesANewTopItemOnTheClipboard)
     const ClipboardItem source = add(QStringLiteral("A long text about many things."));
     QSignalSpy confirmed(requests.get(), &ItemAiRequests::actionConfirmed);
     requests->requestTransform(source.id, TextTransformer::Action::summarize);
-    EXPECT_EQ(current(source.id).transformInFlightTitle, QStringLiteral("Summarizing"));
-    EXPECT_TRUE(current(source.id).transformStartedAt.has_value());
+    EXPECT_EQ(current(source.id).transformInFlightTitle(), QStringLiteral("Summarizing"));
+    EXPECT_TRUE(current(source.id).transformStartedAt().has_value());
     EXPECT_EQ(requests->activeTransformItemID(), source.id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->items().size() == 2; }, 30000));
     const ClipboardItem result = store->items().first();
     EXPECT_EQ(result.content, QStringLiteral("The gist."));
     EXPECT_EQ(result.sourceApp, QStringLiteral("Summary"));
-    EXPECT_FALSE(current(source.id).transformInFlightTitle);
+    EXPECT_FALSE(current(source.id).transformInFlightTitle());
     EXPECT_FALSE(requests->activeTransformItemID());
     EXPECT_EQ(pasteboard.changeCount(), store->lastChangeCount());
     ASSERT_EQ(confirmed.size(), 1);
@@ -100,26 +100,26 @@ TEST_F(ItemAi, TransformLimitsEmptyActionItemsAndTimeOut)
     const ClipboardItem atLimit = add(QString(10000, QLatin1Char('x')));
     const ClipboardItem over = add(QString(9990, QLatin1Char('x')) + QString(11, QLatin1Char(' ')));
     requests->requestTransform(over.id, TextTransformer::Action::summarize);
-    EXPECT_EQ(current(over.id).transformError, QStringLiteral("Text is too long for this (10001 characters; max 10000)."));
+    EXPECT_EQ(current(over.id).transformError(), QStringLiteral("Text is too long for this (10001 characters; max 10000)."));
     EXPECT_EQ(server.chatCalls(), 0);
 
     server.chatReplies = {StubModelServer::chat(QStringLiteral("NO_ACTION_ITEMS\n"))};
     requests->requestTransform(atLimit.id, TextTransformer::Action::actionItems);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current(atLimit.id).transformError.has_value(); }, 30000));
-    EXPECT_EQ(current(atLimit.id).transformError, QStringLiteral("No action items found in this text."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current(atLimit.id).transformError().has_value(); }, 30000));
+    EXPECT_EQ(current(atLimit.id).transformError(), QStringLiteral("No action items found in this text."));
     EXPECT_EQ(store->items().size(), 2) << "no result item";
 
     server.chatReplies = {StubModelServer::stalled()};
     const ClipboardItem slow = add(QStringLiteral("Explain me"));
     requests->requestTransform(slow.id, TextTransformer::Action::explain);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current(slow.id).transformError.has_value(); }, 30000));
-    EXPECT_EQ(current(slow.id).transformError, QStringLiteral("The local model didn't answer within 2 seconds. Try again."));
-    EXPECT_FALSE(current(slow.id).transformInFlightTitle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current(slow.id).transformError().has_value(); }, 30000));
+    EXPECT_EQ(current(slow.id).transformError(), QStringLiteral("The local model didn't answer within 2 seconds. Try again."));
+    EXPECT_FALSE(current(slow.id).transformInFlightTitle());
 
     // Blank text: ignored without a sentence.
     const ClipboardItem blank = add(QStringLiteral(" \n "));
     requests->requestTransform(blank.id, TextTransformer::Action::summarize);
-    EXPECT_FALSE(current(blank.id).transformError);
+    EXPECT_FALSE(current(blank.id).transformError());
 }
 
 TEST_F(ItemAi, AResultIsDroppedWhenTheSwitchWentOffOrTheItemIsGone)
@@ -160,14 +160,14 @@ TEST_F(ItemAi, TranslatingAnEnglishItemAddsItsSpanishCopy)
 {
     const ClipboardItem source = add(QStringLiteral("Good morning, my friend."));
     requests->requestTranslation(source.id, QStringLiteral("es"));
-    EXPECT_EQ(current(source.id).translationTargetLanguage, ClipboardItem::inFlightMarker());
-    EXPECT_EQ(current(source.id).translationSourceLanguage, QStringLiteral("en"));
+    EXPECT_EQ(current(source.id).translationTargetLanguage(), ClipboardItem::inFlightMarker());
+    EXPECT_EQ(current(source.id).translationSourceLanguage(), QStringLiteral("en"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->items().size() == 2; }, 30000));
     const ClipboardItem result = store->items().first();
     EXPECT_EQ(result.content, QStringLiteral("Hola Good morning, my friend."));
     EXPECT_EQ(result.sourceApp, QStringLiteral("Translation \u00B7 Spanish"));
-    EXPECT_FALSE(current(source.id).translationTargetLanguage);
-    EXPECT_FALSE(current(source.id).translationError);
+    EXPECT_FALSE(current(source.id).translationTargetLanguage());
+    EXPECT_FALSE(current(source.id).translationError());
     EXPECT_FALSE(requests->activeTranslationItemID());
     EXPECT_TRUE(loggedText().contains(QStringLiteral("TRANSLATE_SUCCESS | length=")));
 }
@@ -177,12 +177,12 @@ TEST_F(ItemAi, TranslationRefusalsAndFailuresLeaveASentenceOnTheItem)
     const ClipboardItem atLimit = add(QString(5000, QLatin1Char('a')));
     const ClipboardItem over = add(QString(5001, QLatin1Char('a')));
     requests->requestTranslation(over.id, QStringLiteral("es"));
-    EXPECT_EQ(current(over.id).translationError, QStringLiteral("Text is too long to translate (5001 characters; max 5000)."));
+    EXPECT_EQ(current(over.id).translationError(), QStringLiteral("Text is too long to translate (5001 characters; max 5000)."));
 
     recognizer.otherwise = LanguageHypothesis{QStringLiteral("es"), 0.99};
     const ClipboardItem spanish = add(QStringLiteral("Buenos días a todos"));
     requests->requestTranslation(spanish.id, QStringLiteral("es"));
-    EXPECT_EQ(current(spanish.id).translationError, QStringLiteral("This text already looks like Spanish."));
+    EXPECT_EQ(current(spanish.id).translationError(), QStringLiteral("This text already looks like Spanish."));
 
     // A pair only the model would serve, once the model set up fails: what
     // is wrong is said, not that a language is missing.
@@ -191,11 +191,11 @@ TEST_F(ItemAi, TranslationRefusalsAndFailuresLeaveASentenceOnTheItem)
     model.refreshStatus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isAvailable() && model.status().kind != LLMClassifier::Status::Kind::checking; }, 30000));
     requests->requestTranslation(atLimit.id, QStringLiteral("ca"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current(atLimit.id).translationError.has_value(); }, 30000));
-    EXPECT_EQ(current(atLimit.id).translationError,
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current(atLimit.id).translationError().has_value(); }, 30000));
+    EXPECT_EQ(current(atLimit.id).translationError(),
               QStringLiteral("Couldn't reach the local model for Catalan (the model server answered HTTP 500). Check "
                              "that its server is running, then try again."));
-    EXPECT_FALSE(current(atLimit.id).translationTargetLanguage);
+    EXPECT_FALSE(current(atLimit.id).translationTargetLanguage());
 }
 
 TEST_F(ItemAi, ASnippetGetsATranslatedCopyAndAFailureIsReported)

@@ -54,7 +54,7 @@ ClipboardItem file(std::optional<QString> name)
     item.isFile = true;
     item.content = QStringLiteral("/home/user/notes.txt");
     item.preview = QStringLiteral("notes.txt");
-    item.fileName = std::move(name);
+    item.setFileName(std::move(name));
     return item;
 }
 

@@ -233,7 +233,7 @@ TEST_F(LargeAssetCopies, EveryPathThatCopiesALargeFileFinishesWhenTheCopyIsDone)
     // A board made from a history item that is a file.
     ClipboardItem file = ClipboardItem::makeText(QString());
     file.isFile = true;
-    file.fileURL = QUrl::fromLocalFile(largeFile("movie.mkv"));
+    file.setFileURL(QUrl::fromLocalFile(largeFile("movie.mkv")));
     const auto [loaded, skipped] = session->loadFromClipboardItems({ClipboardItem::makeText("first"), file});
     EXPECT_EQ(loaded, 2);
     EXPECT_EQ(skipped, 0);

@@ -28,7 +28,7 @@ ClipboardItem file(const QString& path)
     ClipboardItem item;
     item.isFile = true;
     item.content = path;
-    item.fileURL = QUrl::fromLocalFile(path);
+    item.setFileURL(QUrl::fromLocalFile(path));
     return item;
 }
 
@@ -71,8 +71,8 @@ TEST_F(DragPayloadTest, OneRowDragsItsFileItsPictureAsAPngFileOrItsWholeText)
     EXPECT_FALSE(builder().forItem(document).text);
 
     ClipboardItem screenshot = image();
-    screenshot.fileURL = QUrl::fromLocalFile(QStringLiteral("/home/u/shot.png"));
-    EXPECT_EQ(builder().forItem(screenshot).fileUrls, QList<QUrl>{*screenshot.fileURL});
+    screenshot.setFileURL(QUrl::fromLocalFile(QStringLiteral("/home/u/shot.png")));
+    EXPECT_EQ(builder().forItem(screenshot).fileUrls, QList<QUrl>{*screenshot.fileURL()});
     EXPECT_FALSE(QDir(tempDir()).exists() && !QDir(tempDir()).isEmpty()) << "a picture with a file writes no PNG";
 
     const ClipboardItem picture = image(Qt::blue);
@@ -121,7 +121,7 @@ TEST_F(DragPayloadTest, SeveralItemsOfferFilesInTheirOrderThenTheTextsJoined)
     const ClipboardItem document = file(QStringLiteral("/home/u/a.txt"));
     const DragPayload payload = builder().forItems(
         {text(QStringLiteral("first")), picture, text(QStringLiteral("second")), document});
-    EXPECT_EQ(payload.fileUrls, (QList<QUrl>{dragFileOf(picture), *document.fileURL}));
+    EXPECT_EQ(payload.fileUrls, (QList<QUrl>{dragFileOf(picture), *document.fileURL()}));
     EXPECT_EQ(payload.filePictures.size(), 2);
     EXPECT_EQ(payload.text, QStringLiteral("first\nsecond")) << "line feeds between, nothing after the last";
 

@@ -42,15 +42,15 @@ inline QList<ClipboardItem> oneItemOfEachKind(const QDateTime& now, const QDir& 
 
     ClipboardItem code = text(QStringLiteral("def total(rows):\n    return sum(len(r) for r in rows)"));
     code.isCode = true;
-    code.detectedLanguage = QStringLiteral("python");
+    code.setDetectedLanguage(QStringLiteral("python"));
     ClipboardItem markdown = text(QStringLiteral("## Release notes\n- **Faster** search\n- Fixed `paste` in terminals"));
     markdown.isMarkdown = true;
     const QString htmlText = QStringLiteral("Call parseConfig() before startServer() returns");
     ClipboardItem html = text(htmlText);
     const RichPreviewBuilder::Result rich = RichPreviewBuilder::build(
         htmlText, QStringLiteral("<p>Call <code>parseConfig()</code> before <code>startServer()</code> returns</p>"));
-    html.richPreview = rich.richPreview;
-    html.inlineCodeSegments = rich.inlineCodeSegments;
+    html.setRichPreview(rich.richPreview);
+    html.setInlineCodeSegments(rich.inlineCodeSegments);
     ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromImage(landscapePhoto()));
     QFile file(folder.filePath(QStringLiteral("Quarterly report.pdf")));
     if (file.open(QIODevice::WriteOnly))
@@ -61,7 +61,7 @@ inline QList<ClipboardItem> oneItemOfEachKind(const QDateTime& now, const QDir& 
     merged.isMerged = true;
     merged.mergedCount = 3;
     ClipboardItem labelled = text(QStringLiteral("ghp_9f8e7d6c5b4a3f2e1d0c"));
-    labelled.customLabel = QStringLiteral("Deploy token");
+    labelled.setCustomLabel(QStringLiteral("Deploy token"));
     labelled.customLabelColor = BoardAccentColor::purple;
 
     return {

@@ -329,9 +329,9 @@ TEST_F(PickerAccessibilityTest, EachRowsButtonsAreItsNamedChildrenAndPressAsACli
 TEST_F(PickerAccessibilityTest, ARowsTranslationOrTransformErrorIsItsDescription)
 {
     ClipboardItem translated = text(QStringLiteral("bonjour"));
-    translated.translationError = QStringLiteral("The model server did not answer");
+    translated.setTranslationError(QStringLiteral("The model server did not answer"));
     ClipboardItem transformed = text(QStringLiteral("some text"));
-    transformed.transformError = QStringLiteral("Couldn't rewrite the text");
+    transformed.setTransformError(QStringLiteral("Couldn't rewrite the text"));
     store->setItems({translated, transformed, text(QStringLiteral("fine"))});
     QCoreApplication::processEvents();
     const struct {

@@ -46,7 +46,7 @@ protected:
     ClipboardItem labelled(const QString& text, const QString& label)
     {
         ClipboardItem item = ClipboardItem::makeText(text);
-        item.customLabel = label;
+        item.setCustomLabel(label);
         item.customLabelColor = BoardAccentColor::green;
         return item;
     }
@@ -106,7 +106,7 @@ TEST_F(PickerHistoryRowsTest, TheLabelEditorComesOverThePickerAndGoesWithSaveOrE
     key(Qt::Key_Escape);
     EXPECT_FALSE(editor());
     EXPECT_TRUE(picker->window()->isVisible());
-    EXPECT_EQ(store->items().first().customLabel, QStringLiteral("Deploy token"));
+    EXPECT_EQ(store->items().first().customLabel(), QStringLiteral("Deploy token"));
 
     // Opened again, it starts from the stored label; Return saves.
     openEditor();
@@ -116,7 +116,7 @@ TEST_F(PickerHistoryRowsTest, TheLabelEditorComesOverThePickerAndGoesWithSaveOrE
     editor()->field()->setText(QStringLiteral(" Staging token "));
     key(Qt::Key_Return);
     EXPECT_FALSE(editor());
-    EXPECT_EQ(store->items().first().customLabel, QStringLiteral("Staging token"));
+    EXPECT_EQ(store->items().first().customLabel(), QStringLiteral("Staging token"));
     EXPECT_EQ(pasteboard.writeCount(), 0) << "Return in the editor pastes nothing";
     EXPECT_TRUE(picker->window()->isVisible());
 }
@@ -151,14 +151,14 @@ TEST_F(PickerHistoryRowsTest, TheLabelEditorSavesTrimmedTextAndBlankTakesTheLabe
 
     model().openLabelEditor(item.id, QString());
     model().saveLabel(QStringLiteral("  Production key \n"), BoardAccentColor::red);
-    EXPECT_EQ(store->items().first().customLabel, QStringLiteral("Production key"));
+    EXPECT_EQ(store->items().first().customLabel(), QStringLiteral("Production key"));
     EXPECT_EQ(store->items().first().customLabelColor, BoardAccentColor::red);
     EXPECT_FALSE(model().labelEditing());
     EXPECT_FALSE(model().dialogs().isEditorOpen(PickerDialogLayers::Editor::label));
 
     model().openLabelEditor(item.id, QString());
     model().saveLabel(QStringLiteral("   "), BoardAccentColor::red);
-    EXPECT_FALSE(store->items().first().customLabel);
+    EXPECT_FALSE(store->items().first().customLabel());
     EXPECT_FALSE(store->items().first().customLabelColor) << "no colour without a label";
 }
 
@@ -168,7 +168,7 @@ TEST_F(PickerHistoryRowsTest, TheTranslationErrorButtonOpensTheTranslationSettin
     makePicker();
     QObject::connect(picker.get(), &PickerWindow::openTranslationSettingsRequested, [&] { ++opened; });
     ClipboardItem item = ClipboardItem::makeText(QStringLiteral("Bonjour tout le monde"));
-    item.translationError = QStringLiteral("The language pack is missing.");
+    item.setTranslationError(QStringLiteral("The language pack is missing."));
     store->setItems({item});
     StoreSettings settings = store->settings();
     settings.aiFeaturesEnabled = true;
@@ -210,8 +210,8 @@ TEST_F(PickerHistoryRowsTest, RowStatesFollowTheStoreAndTheToolAtWork)
     ClipboardItem reused = ClipboardItem::makeText(QStringLiteral("Kind regards, Sam"));
     reused.timestamp = clock.now().addDays(-2);
     reused.suggestUseCount = 3;
-    reused.suggestFirstUseAt = reused.timestamp;
-    reused.suggestLastUseAt = clock.now();
+    reused.setSuggestFirstUseAt(reused.timestamp);
+    reused.setSuggestLastUseAt(clock.now());
     const ClipboardItem plain = text(QStringLiteral("plain"));
     store->setItems({reused, plain});
     open();
@@ -258,8 +258,8 @@ TEST_F(PickerHistoryRowsTest, ARunningTransformKeepsTheListTickingAndNothingElse
     render();
     EXPECT_FALSE(list().isClockTickPending());
 
-    item.transformInFlightTitle = QStringLiteral("Rewriting");
-    item.transformStartedAt = clock.now();
+    item.setTransformInFlightTitle(QStringLiteral("Rewriting"));
+    item.setTransformStartedAt(clock.now());
     store->setItems({item});
     render();
     EXPECT_TRUE(list().isClockTickPending()) << "the clock of the transform moves";
@@ -419,7 +419,7 @@ TEST(HistoryRowStampTest, AClickWhereTheSettingsButtonWasDrawnLandsOnIt)
 {
     HistoryRowStamp stamp;
     ClipboardItem item = ClipboardItem::makeText(QStringLiteral("Bonjour tout le monde, comment allez-vous ce matin ?"));
-    item.translationError = QStringLiteral("The language pack is missing.");
+    item.setTranslationError(QStringLiteral("The language pack is missing."));
     ClipboardItemRowState state;
     state.showTranslation = true;
     PickerFeatures features;

@@ -78,7 +78,7 @@ TEST_F(PickerHubTest, TheLabelEditorStartsFromTheItemsOwnLabelElseFromWhatTheAsk
 {
     ClipboardItem unlabelled = text(QStringLiteral("a"));
     ClipboardItem labelled = text(QStringLiteral("b"));
-    labelled.customLabel = QStringLiteral("Work");
+    labelled.setCustomLabel(QStringLiteral("Work"));
     labelled.customLabelColor = BoardAccentColor::green;
     store->setItems({unlabelled, labelled});
 
@@ -350,16 +350,16 @@ TEST_F(PickerHubTest, EditingASnippetNamesItAfterItsTextWhenTheNameIsEmptiedAndT
 TEST_F(PickerHubTest, LabelAndContentSavesAndEveryCancelLeaveTheStoreAsTheyShould)
 {
     ClipboardItem item = text(QStringLiteral("original"));
-    item.customLabel = QStringLiteral("Old");
+    item.setCustomLabel(QStringLiteral("Old"));
     store->setItems({item});
 
     model->openLabelEditor(item.id, QString());
     model->saveLabel(QStringLiteral("   "), BoardAccentColor::orange);
-    EXPECT_FALSE(store->items().first().customLabel) << "a blank label takes the label away";
+    EXPECT_FALSE(store->items().first().customLabel()) << "a blank label takes the label away";
     EXPECT_FALSE(store->items().first().customLabelColor) << "an unlabelled item keeps no colour";
     model->openLabelEditor(item.id, QString());
     model->saveLabel(QStringLiteral("  Trip  "), BoardAccentColor::orange);
-    EXPECT_EQ(store->items().first().customLabel, QStringLiteral("Trip"));
+    EXPECT_EQ(store->items().first().customLabel(), QStringLiteral("Trip"));
     EXPECT_EQ(store->items().first().customLabelColor, BoardAccentColor::orange);
 
     model->openContentEditor(item.id, QString());

@@ -27,7 +27,7 @@ ClipboardItem file(std::optional<QString> name)
 {
     ClipboardItem item;
     item.isFile = true;
-    item.fileName = name;
+    item.setFileName(name);
     item.preview = name.value_or(QString());
     return item;
 }
@@ -80,10 +80,10 @@ protected:
     QList<ClipboardItem> items()
     {
         ClipboardItem labelled = text(QStringLiteral("quarterly numbers"));
-        labelled.customLabel = QStringLiteral("Work");
+        labelled.setCustomLabel(QStringLiteral("Work"));
         ClipboardItem fromWindow = text(QStringLiteral("xyz"));
         fromWindow.sourceWindowTitle = QStringLiteral("Mail \u2014 Inbox");
-        fromWindow.sourceContextAfter = QStringLiteral("Regards");
+        fromWindow.setSourceContextAfter(QStringLiteral("Regards"));
         ClipboardItem longText = text(QStringLiteral("short preview"));
         longText.content = QStringLiteral("short preview ... and a needle far beyond it");
         return {
@@ -132,13 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ItemSearch, ReadsFieldsSetAfterTheItemWasMadeAndFoldsByTheSearchLanguage)
 {
     ClipboardItem relabelled = ClipboardItem::makeText(QStringLiteral("Quarterly numbers"));
-    relabelled.customLabel = QStringLiteral("Taxes");
+    relabelled.setCustomLabel(QStringLiteral("Taxes"));
     ClipboardItem edited = ClipboardItem::makeText(QStringLiteral("first draft"));
     edited.preview = QStringLiteral("Final Version");
     ClipboardItem titled = ClipboardItem::makeText(QStringLiteral("xyz"));
     titled.sourceWindowTitle = QStringLiteral("IRMAK Haritası");
     ClipboardItem renamedFile = ClipboardItem::makeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/Old.txt")));
-    renamedFile.fileName = QStringLiteral("New.TXT");
+    renamedFile.setFileName(QStringLiteral("New.TXT"));
     const QList<ClipboardItem> all{relabelled, edited, titled, renamedFile};
 
     const auto found = [&](const char* query, const QLocale& locale = QLocale(QLocale::English)) {

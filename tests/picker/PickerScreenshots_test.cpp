@@ -260,7 +260,7 @@ TEST_F(PickerScreenshots, RowsTakeTheHeightOfTheRowWidget)
     QList<ClipboardItem> items;
     ClipboardItem code = text(QStringLiteral("def total(rows):\n    return sum(len(r) for r in rows)"));
     code.isCode = true;
-    code.detectedLanguage = QStringLiteral("python");
+    code.setDetectedLanguage(QStringLiteral("python"));
     code.timestamp = now.addSecs(-30);
     for (int i = 0; i < 40; ++i) {
         ClipboardItem item = i % 7 == 3 ? code : text(QStringLiteral("Note %1").arg(i));

@@ -426,8 +426,8 @@ TEST_F(PickerViewTest, DeletingASelectedRowRenumbersTheRestOfTheSelection)
 TEST_F(PickerViewTest, PasteAsPlainTextLeavesTheFormattingBehind)
 {
     ClipboardItem rich = text(QStringLiteral("bold words"));
-    rich.htmlData = QByteArrayLiteral("<b>bold words</b>");
-    rich.rtfData = QByteArrayLiteral("{\\rtf1 \\b bold words}");
+    rich.setHtmlData(QByteArrayLiteral("<b>bold words</b>"));
+    rich.setRtfData(QByteArrayLiteral("{\\rtf1 \\b bold words}"));
     store->setItems({rich});
     open();
     ASSERT_TRUE(clickButton(0, RowButton::pastePlain));
@@ -435,7 +435,7 @@ TEST_F(PickerViewTest, PasteAsPlainTextLeavesTheFormattingBehind)
     EXPECT_EQ(writtenText(), QStringLiteral("bold words"));
     EXPECT_FALSE(pasteboard.lastWritten()->has(QStringLiteral("text/html")));
     EXPECT_FALSE(pasteboard.lastWritten()->has(QStringLiteral("text/rtf")));
-    EXPECT_EQ(store->items().first().htmlData, rich.htmlData) << "the history item keeps its formatting";
+    EXPECT_EQ(store->items().first().htmlData(), rich.htmlData()) << "the history item keeps its formatting";
 }
 
 TEST_F(PickerViewTest, ToolButtonsShowOnlyWhenTheToolIsThereAndHandItTheItem)
@@ -481,7 +481,7 @@ TEST_F(PickerViewTest, TheRemoveBackgroundButtonHandsOnTheHistorysItem)
     ASSERT_TRUE(clickButton(0, RowButton::removeBackground));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first().id, picture.id);
-    EXPECT_EQ(asked.first().customLabel, QStringLiteral("logo"));
+    EXPECT_EQ(asked.first().customLabel(), QStringLiteral("logo"));
 
     Q_EMIT AppNotifications::shared().removeBackground(QUuid::createUuid());
     EXPECT_EQ(asked.size(), 1) << "an item no longer in the history asks for nothing";

@@ -2,6 +2,7 @@
 // and read round trip, and hand-made files and archives that are damaged,
 // locked with another password, or try to bring in what is not theirs.
 #include "../boards/BoardFixture.h"
+#include "../store/RareFieldSamples.h"
 #include "CraftedZip.h"
 #include "FilePermissions.h"
 #include "boards/BoardArchive.h"
@@ -449,7 +450,7 @@ TEST_F(HistoryArchiveTest, APicturesThumbnailTravelsBesideItWhenItFits)
     QImage wide(400, 100, QImage::Format_RGB32);
     wide.fill(Qt::blue);
     ClipboardItem picture = ClipboardItem::makeImage(ImageHandle::fromImage(wide));
-    picture.thumbnail = picture.image.thumbnail();
+    picture.setThumbnail(picture.image.thumbnail());
     HistoryExportRequest request;
     request.items = {picture};
     ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath(), {}, request)));
@@ -457,7 +458,7 @@ TEST_F(HistoryArchiveTest, APicturesThumbnailTravelsBesideItWhenItFits)
     ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
     const HistoryImportPayload& payload = std::get<HistoryImportPayload>(result);
     ASSERT_EQ(payload.items.size(), 1);
-    EXPECT_EQ(payload.items[0].thumbnail.size(), QSize(120, 30));
+    EXPECT_EQ(payload.items[0].thumbnail().size(), QSize(120, 30));
     EXPECT_EQ(payload.items[0].image.cachedThumbnail().size(), QSize(120, 30));
     payload.cleanup();
 
@@ -474,8 +475,46 @@ TEST_F(HistoryArchiveTest, APicturesThumbnailTravelsBesideItWhenItFits)
     ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(craftedResult));
     const HistoryImportPayload& craftedPayload = std::get<HistoryImportPayload>(craftedResult);
     ASSERT_EQ(craftedPayload.items.size(), 1);
-    EXPECT_TRUE(craftedPayload.items[0].thumbnail.isNull());
+    EXPECT_TRUE(craftedPayload.items[0].thumbnail().isNull());
     craftedPayload.cleanup();
+}
+
+// Each item goes into the backup with the keys of its fields and comes
+// back with the same fields: exported again, its record is the same JSON.
+// It holds the block of rare fields only when a stored field needs it.
+TEST_F(HistoryArchiveTest, ItemsWithAndWithoutRareFieldsComeBackAsExported)
+{
+    const auto writtenItems = [this](const QString& backup) {
+        const auto parsed = std::get<HistoryArchive::ParsedEnvelope>(HistoryArchive::readEnvelope(backup));
+        const QString zip = dir.path() + "/plain.zip";
+        writeAll(zip, readAll(backup).mid(parsed.payloadOffset));
+        auto archive = SafeArchiveReader::open(zip);
+        QByteArray json;
+        if (!archive || archive->read("history.json", 1 << 20, &json) != SafeArchiveReader::Status::ok)
+            return QJsonArray();
+        return QJsonDocument::fromJson(json).object().value("items").toArray();
+    };
+    const QString filePath = dir.path() + "/notes.txt";
+    writeAll(filePath, "1234567");
+    for (const RareFieldSample& sample : rareFieldSamples(filePath)) {
+        SCOPED_TRACE(sample.what);
+        HistoryExportRequest request;
+        request.items = {sample.make()};
+        ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath(), {}, request)));
+        const QJsonArray written = writtenItems(backupPath());
+        ASSERT_EQ(written.size(), 1);
+        EXPECT_EQ(optionalKeys(written[0].toObject()), sample.storedKeys);
+
+        auto result = read(backupPath());
+        ASSERT_TRUE(std::holds_alternative<HistoryImportPayload>(result));
+        const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
+        ASSERT_EQ(payload.items.size(), 1);
+        EXPECT_EQ(payload.items[0].hasRareFields(), sample.readBackWithRareFields);
+        request.items = payload.items;
+        ASSERT_TRUE(std::holds_alternative<HistoryExportReport>(exportTo(backupPath("again.qvhistory"), {}, request)));
+        EXPECT_EQ(writtenItems(backupPath("again.qvhistory")), written);
+        payload.cleanup();
+    }
 }
 
 TEST_F(HistoryArchiveTest, TwoExportsOfTheSameDataDiffer)

@@ -35,20 +35,20 @@ TEST_F(CaptureDetectionTest, CodeGetsItsLanguageAndIsNeverMarkdown)
 {
     copy(QStringLiteral("Firefox"), QStringLiteral("```\nfn main() {}\n```"), kText);
     EXPECT_TRUE(top().isCode);
-    EXPECT_EQ(top().detectedLanguage, QStringLiteral("rust"));
+    EXPECT_EQ(top().detectedLanguage(), QStringLiteral("rust"));
     EXPECT_FALSE(top().isMarkdown);
 
     copy(QStringLiteral("Konsole"), QStringLiteral("total 0"), kText);
     EXPECT_TRUE(top().isCode);
-    EXPECT_EQ(top().detectedLanguage, QStringLiteral("bash"));
+    EXPECT_EQ(top().detectedLanguage(), QStringLiteral("bash"));
 
     copy(QStringLiteral("Firefox"), QStringLiteral("thanks"), {QStringLiteral("text/plain"), QStringLiteral("text/x-python")});
     EXPECT_TRUE(top().isCode);
-    EXPECT_FALSE(top().detectedLanguage);
+    EXPECT_FALSE(top().detectedLanguage());
 
     copy(QStringLiteral("Firefox"), QStringLiteral("Notes\n- buy **milk**"), kText);
     EXPECT_FALSE(top().isCode);
-    EXPECT_FALSE(top().detectedLanguage);
+    EXPECT_FALSE(top().detectedLanguage());
     EXPECT_TRUE(top().isMarkdown);
 
     copy(QStringLiteral("Firefox"), QStringLiteral("Just a sentence."), kText);
@@ -60,17 +60,17 @@ TEST_F(CaptureDetectionTest, InlineCodeInTheHtmlGivesTheRichPreview)
 {
     copy(QStringLiteral("Firefox"), QStringLiteral("Run make install as root."), kHtml,
          QByteArray("<p>Run <code>make install</code> as root.</p>"));
-    EXPECT_EQ(top().richPreview, QStringLiteral("Run `make install` as root."));
-    EXPECT_EQ(top().inlineCodeSegments, QStringList{QStringLiteral("make install")});
-    EXPECT_EQ(top().htmlData, QByteArray("<p>Run <code>make install</code> as root.</p>"));
+    EXPECT_EQ(top().richPreview(), QStringLiteral("Run `make install` as root."));
+    EXPECT_EQ(top().inlineCodeSegments(), QStringList{QStringLiteral("make install")});
+    EXPECT_EQ(top().htmlData(), QByteArray("<p>Run <code>make install</code> as root.</p>"));
 
     // HTML without inline code, or that is no UTF-8, is only kept.
     copy(QStringLiteral("Firefox"), QStringLiteral("Plain words."), kHtml, QByteArray("<p>Plain words.</p>"));
-    EXPECT_FALSE(top().richPreview);
-    EXPECT_FALSE(top().inlineCodeSegments);
+    EXPECT_FALSE(top().richPreview());
+    EXPECT_FALSE(top().inlineCodeSegments());
     copy(QStringLiteral("Firefox"), QStringLiteral("Caf\u00e9 words."), kHtml, QByteArray("<code>Caf\xe9</code> words."));
-    EXPECT_FALSE(top().inlineCodeSegments);
-    EXPECT_TRUE(top().htmlData);
+    EXPECT_FALSE(top().inlineCodeSegments());
+    EXPECT_TRUE(top().htmlData());
 }
 
 TEST_F(CaptureDetectionTest, AnEditIsJudgedAgainWithTheItemsApplication)
@@ -80,18 +80,18 @@ TEST_F(CaptureDetectionTest, AnEditIsJudgedAgainWithTheItemsApplication)
 
     m_store->updateItemContent(id, QStringLiteral("SELECT name FROM users"));
     EXPECT_TRUE(m_store->item(id)->isCode);
-    EXPECT_EQ(m_store->item(id)->detectedLanguage, QStringLiteral("sql"));
+    EXPECT_EQ(m_store->item(id)->detectedLanguage(), QStringLiteral("sql"));
 
     m_store->updateItemContent(id, QStringLiteral("## Done\n- [x] `tests`"));
     EXPECT_FALSE(m_store->item(id)->isCode);
-    EXPECT_FALSE(m_store->item(id)->detectedLanguage);
+    EXPECT_FALSE(m_store->item(id)->detectedLanguage());
     EXPECT_TRUE(m_store->item(id)->isMarkdown);
 
     // A terminal's text stays shell code whatever it becomes.
     copy(QStringLiteral("Konsole"), QStringLiteral("total 0"), kText);
     m_store->updateItemContent(top().id, QStringLiteral("# Heading\n**bold**"));
     EXPECT_TRUE(top().isCode);
-    EXPECT_EQ(top().detectedLanguage, QStringLiteral("bash"));
+    EXPECT_EQ(top().detectedLanguage(), QStringLiteral("bash"));
     EXPECT_FALSE(top().isMarkdown);
 }
 

@@ -145,7 +145,7 @@ TEST(ClipboardItemTest, EqualityIsByIdOnly)
     ClipboardItem a = ClipboardItem::makeText(QStringLiteral("one"));
     ClipboardItem b = a;
     b.content = QStringLiteral("two");
-    b.customLabel = QStringLiteral("label");
+    b.setCustomLabel(QStringLiteral("label"));
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(ClipboardItem::makeText(QStringLiteral("one")) == a);
 }
@@ -155,45 +155,45 @@ TEST(ClipboardItemTest, EqualityIsByIdOnly)
 TEST(ClipboardItemTest, CopiesOwnTheirRarelySetFields)
 {
     ClipboardItem original = ClipboardItem::makeText(QStringLiteral("one"));
-    original.customLabel = QStringLiteral("label");
-    original.translation = QStringLiteral("uno");
-    original.inlineCodeSegments = QStringList{QStringLiteral("a")};
-    original.fileSize = 7;
+    original.setCustomLabel(QStringLiteral("label"));
+    original.setTranslation(QStringLiteral("uno"));
+    original.setInlineCodeSegments(QStringList{QStringLiteral("a")});
+    original.setFileSize(7);
     QImage icon(4, 4, QImage::Format_ARGB32);
     icon.fill(Qt::red);
-    original.fileIcon = icon;
+    original.setFileIcon(icon);
 
     ClipboardItem copy = original;
-    copy.customLabel = QStringLiteral("changed");
-    copy.translation.reset();
-    copy.inlineCodeSegments->append(QStringLiteral("b"));
-    *copy.fileSize = 8;
-    copy.fileIcon = QImage();
-    copy.thumbnail = icon;
-    EXPECT_EQ(original.customLabel, QStringLiteral("label"));
-    EXPECT_EQ(original.translation, QStringLiteral("uno"));
-    EXPECT_EQ(original.inlineCodeSegments, QStringList{QStringLiteral("a")});
-    EXPECT_EQ(original.fileSize, 7);
-    EXPECT_EQ(original.fileIcon.image(), icon);
-    EXPECT_TRUE(original.thumbnail.isNull());
-    EXPECT_TRUE(copy.fileIcon.isNull());
-    EXPECT_TRUE(copy.fileIcon.image().isNull());
+    copy.setCustomLabel(QStringLiteral("changed"));
+    copy.setTranslation(std::nullopt);
+    copy.setInlineCodeSegments(*copy.inlineCodeSegments() + QStringList{QStringLiteral("b")});
+    copy.setFileSize(8);
+    copy.setFileIcon(QImage());
+    copy.setThumbnail(icon);
+    EXPECT_EQ(original.customLabel(), QStringLiteral("label"));
+    EXPECT_EQ(original.translation(), QStringLiteral("uno"));
+    EXPECT_EQ(original.inlineCodeSegments(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(original.fileSize(), 7);
+    EXPECT_EQ(original.fileIcon().image(), icon);
+    EXPECT_TRUE(original.thumbnail().isNull());
+    EXPECT_TRUE(copy.fileIcon().isNull());
+    EXPECT_TRUE(copy.fileIcon().image().isNull());
 
     ClipboardItem assigned = ClipboardItem::makeText(QStringLiteral("two"));
-    assigned.translation = QStringLiteral("dos");
+    assigned.setTranslation(QStringLiteral("dos"));
     assigned = copy;
-    EXPECT_FALSE(assigned.translation);
-    EXPECT_EQ(assigned.customLabel, QStringLiteral("changed"));
-    EXPECT_EQ(assigned.thumbnail.size(), QSize(4, 4));
-    assigned.customLabel = std::nullopt;
-    assigned.thumbnail = QImage();
-    EXPECT_EQ(copy.customLabel, QStringLiteral("changed"));
-    EXPECT_EQ(copy.thumbnail.image(), icon);
+    EXPECT_FALSE(assigned.translation());
+    EXPECT_EQ(assigned.customLabel(), QStringLiteral("changed"));
+    EXPECT_EQ(assigned.thumbnail().size(), QSize(4, 4));
+    assigned.setCustomLabel(std::nullopt);
+    assigned.setThumbnail(QImage());
+    EXPECT_EQ(copy.customLabel(), QStringLiteral("changed"));
+    EXPECT_EQ(copy.thumbnail().image(), icon);
 
     const ClipboardItem moved = std::move(copy);
-    EXPECT_EQ(moved.inlineCodeSegments, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(moved.fileSize.value_or(0), 8);
-    EXPECT_EQ(moved.thumbnail.image(), icon);
+    EXPECT_EQ(moved.inlineCodeSegments(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(moved.fileSize().value_or(0), 8);
+    EXPECT_EQ(moved.thumbnail().image(), icon);
 }
 
 TEST(ClipboardItemTest, NewTextItemHasEmptyCountersAndNoCategory)
@@ -221,7 +221,7 @@ TEST(ClipboardItemTest, ImageItemThumbnailFitsBoxAndIsNeverEnlarged)
         const ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromImage(picture));
         EXPECT_TRUE(item.isImage);
         EXPECT_EQ(item.content, QString());
-        EXPECT_EQ(item.imageSize, QSizeF(c.size));
+        EXPECT_EQ(item.imageSize(), QSizeF(c.size));
         EXPECT_EQ(item.listThumbnail().size(), c.thumb);
         EXPECT_EQ(item.preview, ClipboardItem::imagePreview(QSizeF(c.size)));
     }
@@ -240,13 +240,13 @@ TEST(ClipboardItemTest, FileItemReadsSizeAndIconAndShortensName)
     const ClipboardItem item = ClipboardItem::makeFile(QUrl::fromLocalFile(path));
     EXPECT_TRUE(item.isFile);
     EXPECT_EQ(item.content, path);
-    ASSERT_TRUE(item.fileName);
-    EXPECT_TRUE(item.fileName->startsWith(QStringLiteral("file_")));
-    EXPECT_TRUE(item.fileName->endsWith(QStringLiteral(".PDF")));
-    EXPECT_EQ(item.preview, *item.fileName);
-    EXPECT_EQ(item.fileSize, 1234);
-    EXPECT_EQ(item.fileIcon.size(), QSize(32, 32));
-    EXPECT_EQ(item.listThumbnail(), item.fileIcon);
+    ASSERT_TRUE(item.fileName());
+    EXPECT_TRUE(item.fileName()->startsWith(QStringLiteral("file_")));
+    EXPECT_TRUE(item.fileName()->endsWith(QStringLiteral(".PDF")));
+    EXPECT_EQ(item.preview, *item.fileName());
+    EXPECT_EQ(item.fileSize(), 1234);
+    EXPECT_EQ(item.fileIcon().size(), QSize(32, 32));
+    EXPECT_EQ(item.listThumbnail(), item.fileIcon());
 }
 
 TEST(ClipboardItemTest, UuidTextIsUpperCaseWithoutBraces)

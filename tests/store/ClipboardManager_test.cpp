@@ -179,14 +179,14 @@ TEST_F(ClipboardManagerTest, AnItemWhoseFileIsGoneIsNotPastedAndTheUserIsTold)
 
     ClipboardItem storedPicture = ClipboardItem::makeImage(ImageHandle::fromFile(picturePath));
     ClipboardItem labelledPicture = storedPicture;
-    labelledPicture.customLabel = QStringLiteral("Whiteboard");
+    labelledPicture.setCustomLabel(QStringLiteral("Whiteboard"));
     ClipboardItem noPicture = storedPicture;
     noPicture.image = ImageHandle();
     ClipboardItem pictureWithText = noPicture;
     pictureWithText.content = QStringLiteral("alt text");
     ClipboardItem file;
     file.isFile = true;
-    file.fileURL = QUrl::fromLocalFile(documentPath);
+    file.setFileURL(QUrl::fromLocalFile(documentPath));
     file.content = documentPath;
     file.preview = QStringLiteral("notes.txt");
 
@@ -266,8 +266,8 @@ TEST_F(ClipboardManagerTest, TextCopyBecomesOneItemWithItsFlavoursAndSource)
     EXPECT_EQ(item.content, QStringLiteral("  hello world \n"));
     EXPECT_EQ(item.preview, QStringLiteral("hello world"));
     EXPECT_EQ(item.sourceApp, QStringLiteral("Text Editor"));
-    EXPECT_EQ(item.htmlData, QByteArray("<b>hello</b>"));
-    EXPECT_EQ(item.rtfData, QByteArray("{\\rtf1 hello}"));
+    EXPECT_EQ(item.htmlData(), QByteArray("<b>hello</b>"));
+    EXPECT_EQ(item.rtfData(), QByteArray("{\\rtf1 hello}"));
     EXPECT_EQ(item.suggestUseCount, 0);
     EXPECT_FALSE(item.category);
     EXPECT_TRUE(log().contains(QStringLiteral("CLIPBOARD_CAPTURE | source=Text Editor type=text")));
@@ -284,7 +284,7 @@ TEST_F(ClipboardManagerTest, ACopyOfferedOnlyAsRtfKeepsItsTextInTheDocumentsCode
 
     ASSERT_EQ(store->items().size(), 1);
     EXPECT_EQ(store->items().first().content, QStringLiteral("Привет"));
-    EXPECT_EQ(store->items().first().rtfData, c.rtf);
+    EXPECT_EQ(store->items().first().rtfData(), c.rtf);
 }
 
 TEST_F(ClipboardManagerTest, BlankTextRecordsNothing)
@@ -308,7 +308,7 @@ TEST_F(ClipboardManagerTest, SameTextTwiceCountsAReuseInsteadOfANewItem)
     ASSERT_EQ(store->items().size(), 1);
     EXPECT_EQ(store->items().first().suggestUseCount, 1);
     EXPECT_EQ(store->items().first().timestamp, firstStamp);
-    EXPECT_EQ(store->items().first().suggestFirstUseAt, firstStamp);
+    EXPECT_EQ(store->items().first().suggestFirstUseAt(), firstStamp);
 }
 
 TEST_F(ClipboardManagerTest, RepeatedTextMovesToTopCarryingItsCounters)
@@ -331,8 +331,8 @@ TEST_F(ClipboardManagerTest, RepeatedTextMovesToTopCarryingItsCounters)
         EXPECT_EQ(contents, removeDuplicates ? QStringList({"A", "B"}) : QStringList({"A", "B", "A"}));
         const ClipboardItem& top = store->items().first();
         EXPECT_EQ(top.suggestUseCount, 1);
-        EXPECT_EQ(top.suggestFirstUseAt, start);
-        EXPECT_TRUE(top.suggestLastUseAt.has_value());
+        EXPECT_EQ(top.suggestFirstUseAt(), start);
+        EXPECT_TRUE(top.suggestLastUseAt().has_value());
     }
 }
 
@@ -441,12 +441,12 @@ TEST_F(ClipboardManagerTest, FilesBecomeOneItemEachAndImageFilesBecomeImages)
     tick(*store);
 
     ASSERT_EQ(store->items().size(), 3);
-    EXPECT_EQ(store->items().at(0).fileURL, b);        // last of the list ends on top
-    EXPECT_EQ(store->items().at(0).fileSize, 4);
+    EXPECT_EQ(store->items().at(0).fileURL(), b);        // last of the list ends on top
+    EXPECT_EQ(store->items().at(0).fileSize(), 4);
     EXPECT_TRUE(store->items().at(1).isImage);
-    EXPECT_FALSE(store->items().at(1).fileURL);
+    EXPECT_FALSE(store->items().at(1).fileURL());
     EXPECT_EQ(store->items().at(1).preview, QStringLiteral("Image — 80 × 60"));
-    EXPECT_EQ(store->items().at(2).fileURL, a);
+    EXPECT_EQ(store->items().at(2).fileURL(), a);
 
     // The same file again right away is not recorded twice.
     c.fileUrls = {b};
@@ -515,7 +515,7 @@ TEST_F(ClipboardManagerTest, HistorySurvivesARestart)
     auto store = makeStore();
     ASSERT_EQ(store->items().size(), 2);
     EXPECT_TRUE(store->items().at(0).isImage);
-    EXPECT_EQ(store->items().at(0).imageSize, QSizeF(32, 32));
+    EXPECT_EQ(store->items().at(0).imageSize(), QSizeF(32, 32));
     EXPECT_EQ(store->items().at(1).content, QStringLiteral("first"));
     // The picture and its list thumbnail.
     EXPECT_EQ(QDir(m_dir.path() + "/ClipboardHistory/images").entryList(QDir::Files).size(), 2);
@@ -586,8 +586,8 @@ TEST_F(ClipboardManagerTest, ACopyOfManyFilesTakesTheFilesThereUpToTheLimitInOne
     tick(*store);
 
     ASSERT_EQ(store->items().size(), 26);
-    EXPECT_EQ(store->items().first().fileURL, urls.at(25)); // the 25th file there, last of the list kept
-    EXPECT_EQ(store->items().at(24).fileURL, urls.at(0));
+    EXPECT_EQ(store->items().first().fileURL(), urls.at(25)); // the 25th file there, last of the list kept
+    EXPECT_EQ(store->items().at(24).fileURL(), urls.at(0));
     EXPECT_EQ(store->items().last().content, QStringLiteral("earlier"));
     EXPECT_EQ(changes.count(), 1);
     const QString logged = log();

@@ -142,9 +142,9 @@ TEST_F(HistoryFileTest, SavedHistoryLoadsBackInOrder)
     EXPECT_EQ(contents(loaded.items), contents(items));
     EXPECT_EQ(loaded.droppedRecords, 0);
     ASSERT_EQ(loaded.items.size(), 4);
-    EXPECT_EQ(loaded.items[1].imageSize, QSizeF(200, 100));
+    EXPECT_EQ(loaded.items[1].imageSize(), QSizeF(200, 100));
     EXPECT_EQ(loaded.items[1].image.toImage().convertToFormat(QImage::Format_ARGB32), picture({200, 100}, Qt::cyan));
-    EXPECT_EQ(loaded.items[2].fileSize, 7);
+    EXPECT_EQ(loaded.items[2].fileSize(), 7);
 
     const QJsonArray written = QJsonDocument::fromJson(readFile(dir + QStringLiteral("/history.json"))).array();
     EXPECT_EQ(written[1].toObject().value("imageFileName").toString(), HistoryFile::imageFileNameFor(items[1]));
@@ -169,7 +169,7 @@ TEST_F(HistoryFileTest, AHistoryReadAndWrittenBackIsTheSameFile)
         item.sourceApp = QStringLiteral("Editor");
         item.sourceWindowTitle = QStringLiteral("Document \u2014 Editor");
     }
-    items[6].customLabel = QStringLiteral("Mine");
+    items[6].setCustomLabel(QStringLiteral("Mine"));
     HistoryFile(dir, clock).save(items);
     const QByteArray saved = readFile(dir + QStringLiteral("/history.json"));
 
@@ -193,41 +193,41 @@ QList<ClipboardItem> itemsOfEveryKind(const QString& filePath)
     const auto longText = [&](const QString& what) { return (what + awkward).repeated(400); };
 
     ClipboardItem rich = ClipboardItem::makeText(QStringLiteral("rich text"));
-    rich.rtfData = QByteArray("{\\rtf1 bold}");
-    rich.htmlData = QByteArray("<b>bold</b> \xc3\xa9");
+    rich.setRtfData(QByteArray("{\\rtf1 bold}"));
+    rich.setHtmlData(QByteArray("<b>bold</b> \xc3\xa9"));
     rich.isCode = true;
-    rich.detectedLanguage = QStringLiteral("cpp");
+    rich.setDetectedLanguage(QStringLiteral("cpp"));
     rich.category = ItemCategory::code;
     rich.isMerged = true;
     rich.mergedCount = 3;
 
     ClipboardItem labelled = ClipboardItem::makeText(awkward);
-    labelled.customLabel = QStringLiteral("Sch\u00f6n \u2014 ") + pair;
+    labelled.setCustomLabel(QStringLiteral("Sch\u00f6n \u2014 ") + pair);
     labelled.customLabelColor = BoardAccentColor::teal;
     labelled.isMarkdown = true;
     labelled.suggestUseCount = 4;
-    labelled.suggestFirstUseAt = QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 678), Qt::UTC);
-    labelled.suggestLastUseAt = QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6), Qt::UTC);
-    labelled.translation = QStringLiteral("beautiful");
-    labelled.translationTargetLanguage = QStringLiteral("en");
-    labelled.translationSourceLanguage = QStringLiteral("de");
-    labelled.sourceContextBefore = QStringLiteral("before ");
-    labelled.sourceContextAfter = QStringLiteral(" after");
+    labelled.setSuggestFirstUseAt(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 678), Qt::UTC));
+    labelled.setSuggestLastUseAt(QDateTime(QDate(2025, 2, 3), QTime(4, 5, 6), Qt::UTC));
+    labelled.setTranslation(QStringLiteral("beautiful"));
+    labelled.setTranslationTargetLanguage(QStringLiteral("en"));
+    labelled.setTranslationSourceLanguage(QStringLiteral("de"));
+    labelled.setSourceContextBefore(QStringLiteral("before "));
+    labelled.setSourceContextAfter(QStringLiteral(" after"));
 
     ClipboardItem allLong = ClipboardItem::makeText(longText(QStringLiteral("content ")));
     allLong.preview = longText(QStringLiteral("preview "));
     allLong.sourceApp = longText(QStringLiteral("app "));
     allLong.sourceWindowTitle = longText(QStringLiteral("title "));
-    allLong.sourceContextBefore = longText(QStringLiteral("before "));
-    allLong.sourceContextAfter = longText(QStringLiteral("after "));
-    allLong.customLabel = longText(QStringLiteral("label "));
-    allLong.detectedLanguage = longText(QStringLiteral("language "));
-    allLong.translation = longText(QStringLiteral("translation "));
-    allLong.translationTargetLanguage = longText(QStringLiteral("target "));
-    allLong.translationSourceLanguage = longText(QStringLiteral("source "));
-    allLong.rtfData = QByteArray("{\\rtf1 ").repeated(20000);
-    allLong.htmlData = QByteArray("<p>").repeated(20000);
-    allLong.fileName = longText(QStringLiteral("name "));
+    allLong.setSourceContextBefore(longText(QStringLiteral("before ")));
+    allLong.setSourceContextAfter(longText(QStringLiteral("after ")));
+    allLong.setCustomLabel(longText(QStringLiteral("label ")));
+    allLong.setDetectedLanguage(longText(QStringLiteral("language ")));
+    allLong.setTranslation(longText(QStringLiteral("translation ")));
+    allLong.setTranslationTargetLanguage(longText(QStringLiteral("target ")));
+    allLong.setTranslationSourceLanguage(longText(QStringLiteral("source ")));
+    allLong.setRtfData(QByteArray("{\\rtf1 ").repeated(20000));
+    allLong.setHtmlData(QByteArray("<p>").repeated(20000));
+    allLong.setFileName(longText(QStringLiteral("name ")));
 
     ClipboardItem file = ClipboardItem::makeFile(QUrl::fromLocalFile(filePath));
     ClipboardItem picture = imageItem();
@@ -279,12 +279,12 @@ TEST_F(HistoryFileTest, LongTextsLoadBackWhole)
     const ClipboardItem& allLong = items[2];
     const ClipboardItem& back = loaded.items[2];
     EXPECT_EQ(back.content, allLong.content);
-    EXPECT_EQ(back.translation, allLong.translation);
-    EXPECT_EQ(back.sourceContextBefore, allLong.sourceContextBefore);
-    EXPECT_EQ(back.customLabel, allLong.customLabel);
-    EXPECT_EQ(back.rtfData, allLong.rtfData);
+    EXPECT_EQ(back.translation(), allLong.translation());
+    EXPECT_EQ(back.sourceContextBefore(), allLong.sourceContextBefore());
+    EXPECT_EQ(back.customLabel(), allLong.customLabel());
+    EXPECT_EQ(back.rtfData(), allLong.rtfData());
     EXPECT_EQ(loaded.items[1].content, items[1].content);
-    EXPECT_EQ(loaded.items[1].customLabel, items[1].customLabel);
+    EXPECT_EQ(loaded.items[1].customLabel(), items[1].customLabel());
 }
 
 TEST_F(HistoryFileTest, ImagesAreWrittenOnceAndAdoptedByTheItem)
@@ -589,7 +589,7 @@ TEST_F(HistoryFileTest, ThumbnailsAreStoredBesideThePicturesAndLoadedInsteadOfTh
     const HistoryFile::LoadResult loaded = HistoryFile(dir, clock).load();
     ASSERT_EQ(loaded.items.size(), 1);
     const ClipboardItem& item = loaded.items.first();
-    EXPECT_EQ(item.imageSize, QSizeF(400, 200));
+    EXPECT_EQ(item.imageSize(), QSizeF(400, 200));
     EXPECT_EQ(item.preview, QStringLiteral("Image \u2014 400 \u00D7 200"));
     EXPECT_EQ(item.image.filePath(), imagePath(picture));
     EXPECT_EQ(item.image.thumbnail().size(), QSize(120, 60));

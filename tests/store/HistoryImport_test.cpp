@@ -228,14 +228,14 @@ TEST_F(HistoryImportTest, ImportedPicturesGetTheirThumbnailsAfterTheMerge)
     ClipboardItem item;
     item.isImage = true;
     item.image = ImageHandle::fromFile(path);
-    item.imageSize = QSizeF(400, 200);
-    ASSERT_TRUE(item.thumbnail.isNull() && !item.image.isNull());
+    item.setImageSize(QSizeF(400, 200));
+    ASSERT_TRUE(item.thumbnail().isNull() && !item.image.isNull());
 
     QSignalSpy changed(store.get(), &ClipboardManager::itemsChanged);
     EXPECT_EQ(store->mergeImportedHistory({{item}, {}, {}}).imported, 1);
     const auto shownThumbnail = [&] {
         const QList<ClipboardItem> items = store->items();
-        return items.isEmpty() ? QImage() : items.first().thumbnail;
+        return items.isEmpty() ? QImage() : items.first().thumbnail();
     };
     ASSERT_TRUE(waitUntil([&] { return !shownThumbnail().isNull(); }));
     EXPECT_EQ(shownThumbnail().size(), QSize(120, 60));

@@ -264,7 +264,7 @@ TEST_F(HistoryOperationsTest, LabelsAreOneTrimmedLineOfAtMost80Characters)
         store->setCustomLabel(id, QStringLiteral("old"), BoardAccentColor::blue);
         store->setCustomLabel(id, c.label, c.color);
         const ClipboardItem item = *store->item(id);
-        EXPECT_EQ(item.customLabel, c.stored);
+        EXPECT_EQ(item.customLabel(), c.stored);
         EXPECT_EQ(item.customLabelColor, c.storedColor);
         EXPECT_EQ(savedHistory().at(1).toObject().value(QStringLiteral("customLabel")).toString(),
                   c.stored.value_or(QString()));
@@ -287,17 +287,17 @@ TEST_F(HistoryOperationsTest, EditedTextKeepsItsPlaceAndDropsWhatDescribedTheOld
     QList<ClipboardItem> list = store->items();
     ClipboardItem& b = list[1];
     b.sourceWindowTitle = QStringLiteral("Window");
-    b.customLabel = QStringLiteral("label");
+    b.setCustomLabel(QStringLiteral("label"));
     b.customLabelColor = BoardAccentColor::green;
     b.isMerged = true;
     b.mergedCount = 3;
-    b.htmlData = QByteArray("<b>b</b>");
-    b.translation = QStringLiteral("bee");
+    b.setHtmlData(QByteArray("<b>b</b>"));
+    b.setTranslation(QStringLiteral("bee"));
     b.isCode = true;
-    b.detectedLanguage = QStringLiteral("swift");
+    b.setDetectedLanguage(QStringLiteral("swift"));
     b.category = ItemCategory::code;
     b.suggestUseCount = 4;
-    b.suggestLastUseAt = clock.now();
+    b.setSuggestLastUseAt(clock.now());
     const ClipboardItem before = b;
     store->setItems(list);
 
@@ -308,17 +308,17 @@ TEST_F(HistoryOperationsTest, EditedTextKeepsItsPlaceAndDropsWhatDescribedTheOld
     EXPECT_EQ(after.preview, QStringLiteral("z"));
     EXPECT_EQ(after.timestamp, before.timestamp);
     EXPECT_EQ(after.sourceWindowTitle, before.sourceWindowTitle);
-    EXPECT_EQ(after.customLabel, before.customLabel);
+    EXPECT_EQ(after.customLabel(), before.customLabel());
     EXPECT_EQ(after.customLabelColor, before.customLabelColor);
     EXPECT_FALSE(after.isMerged);
     EXPECT_EQ(after.mergedCount, 0);
-    EXPECT_FALSE(after.htmlData);
-    EXPECT_FALSE(after.translation);
+    EXPECT_FALSE(after.htmlData());
+    EXPECT_FALSE(after.translation());
     EXPECT_FALSE(after.isCode);
-    EXPECT_FALSE(after.detectedLanguage);
+    EXPECT_FALSE(after.detectedLanguage());
     EXPECT_FALSE(after.category);
     EXPECT_EQ(after.suggestUseCount, 0);
-    EXPECT_FALSE(after.suggestLastUseAt);
+    EXPECT_FALSE(after.suggestLastUseAt());
     EXPECT_EQ(savedHistory().at(1).toObject().value(QStringLiteral("content")).toString(), QStringLiteral("  z  "));
     EXPECT_TRUE(log().contains(QStringLiteral("ITEM_EDITED | len=1")));
 }

@@ -280,10 +280,10 @@ TEST_F(HistorySavingTest, OlderHistoryGetsItsThumbnailsAfterStartUp)
 
     auto store = makeStore();
     ASSERT_EQ(store->items().size(), 1);
-    EXPECT_TRUE(store->items().first().thumbnail.isNull());
+    EXPECT_TRUE(store->items().first().thumbnail().isNull());
     QSignalSpy changed(store.get(), &ClipboardManager::itemsChanged);
-    ASSERT_TRUE(waitUntil([&] { return !store->items().first().thumbnail.isNull(); }));
-    EXPECT_EQ(store->items().first().thumbnail.size(), QSize(120, 80));
+    ASSERT_TRUE(waitUntil([&] { return !store->items().first().thumbnail().isNull(); }));
+    EXPECT_EQ(store->items().first().thumbnail().size(), QSize(120, 80));
     EXPECT_GE(changed.count(), 1);
 }
 

@@ -48,7 +48,7 @@ TEST(ItemSearchForm, HoldsTheFoldedFieldsUntilAFieldIsSetAnew)
 {
     using Field = ItemSearchForm::Field;
     ClipboardItem item = ClipboardItem::makeText(QStringLiteral("Quarterly RÉPORT"));
-    item.customLabel = QStringLiteral("Wörk");
+    item.setCustomLabel(QStringLiteral("Wörk"));
     item.foldForSearch();
     ASSERT_TRUE(item.searchForm);
     const ItemSearchForm& form = *item.searchForm;
@@ -64,8 +64,9 @@ TEST(ItemSearchForm, HoldsTheFoldedFieldsUntilAFieldIsSetAnew)
     ClipboardItem copy = item;
     EXPECT_NE(form.folded(Field::kind, ItemSearchForm::fieldText(copy, Field::kind)), nullptr);
     copy.preview = QStringLiteral("Something élse");
-    copy.customLabel = QString(QStringLiteral("Wörk"));
-    copy.customLabel->detach();
+    QString relabelled = QStringLiteral("Wörk");
+    relabelled.detach();
+    copy.setCustomLabel(relabelled);
     EXPECT_EQ(form.folded(Field::kind, ItemSearchForm::fieldText(copy, Field::kind)), nullptr);
     EXPECT_EQ(form.folded(Field::label, ItemSearchForm::fieldText(copy, Field::label)), nullptr);
     // The original still matches its form.

@@ -28,7 +28,7 @@ TEST_F(MergeItemsTest, TextsJoinInTheOrderTheyWereCopiedAndGoOnTop)
 {
     ClipboardItem ten = textAt(QStringLiteral("ten"), QTime(10, 0));
     ten.isCode = true;
-    ten.customLabel = QStringLiteral("label");
+    ten.setCustomLabel(QStringLiteral("label"));
     const ClipboardItem nine = textAt(QStringLiteral("nine"), QTime(9, 0));
     const ClipboardItem eleven = textAt(QStringLiteral("eleven"), QTime(11, 0));
     store->setItems({eleven, ten, nine});
@@ -41,7 +41,7 @@ TEST_F(MergeItemsTest, TextsJoinInTheOrderTheyWereCopiedAndGoOnTop)
     EXPECT_TRUE(merged->isCode) << "one of them was code";
     EXPECT_EQ(merged->sourceApp, QStringLiteral("Quorvane"));
     EXPECT_EQ(merged->timestamp, clock.now());
-    EXPECT_FALSE(merged->customLabel);
+    EXPECT_FALSE(merged->customLabel());
     EXPECT_FALSE(merged->isMarkdown);
     EXPECT_NE(merged->id, ten.id);
 

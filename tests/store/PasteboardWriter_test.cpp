@@ -28,8 +28,8 @@ ClipboardItem text(const QString& content)
 ClipboardItem richText(const QString& content, std::optional<QByteArray> html, std::optional<QByteArray> rtf)
 {
     ClipboardItem item = ClipboardItem::makeText(content);
-    item.htmlData = std::move(html);
-    item.rtfData = std::move(rtf);
+    item.setHtmlData(std::move(html));
+    item.setRtfData(std::move(rtf));
     return item;
 }
 
@@ -39,7 +39,7 @@ ClipboardItem file(const QString& path)
     ClipboardItem item;
     item.isFile = true;
     item.content = path;
-    item.fileURL = QUrl::fromLocalFile(path);
+    item.setFileURL(QUrl::fromLocalFile(path));
     return item;
 }
 
@@ -121,7 +121,7 @@ TEST_F(PasteboardWriterTest, FileItemIsOfferedAsAFileList)
 TEST_F(PasteboardWriterTest, FileOrImageThatLostItsDataFallsBackToItsText)
 {
     ClipboardItem fileWithoutUrl = file(QStringLiteral("/gone/file.txt"));
-    fileWithoutUrl.fileURL.reset();
+    fileWithoutUrl.setFileURL(std::nullopt);
     ClipboardItem imageWithoutPicture = image(4, 4);
     imageWithoutPicture.image = ImageHandle();
 
@@ -156,7 +156,7 @@ TEST_F(PasteboardWriterTest, LogTypeNamesTheKindFileBeforeImage)
 TEST_F(PasteboardWriterTest, FilesAreListedInOrderSkippingThoseWithoutUrl)
 {
     ClipboardItem lost = file(QStringLiteral("/lost"));
-    lost.fileURL.reset();
+    lost.setFileURL(std::nullopt);
     const PasteboardPayload payload =
         writer().payloadFor(QList<ClipboardItem>{file(QStringLiteral("/b")), lost, file(QStringLiteral("/a"))});
     EXPECT_EQ(payload.types(), (QStringList{kUriList, kGnome}));
@@ -259,7 +259,7 @@ TEST_F(PasteboardWriterTest, OneImageAmongImagesIsWrittenAsPngAndStillAsFile)
 TEST_F(PasteboardWriterTest, ImageWithItsOwnFileIsOfferedByThatFile)
 {
     ClipboardItem shot = image(2, 2);
-    shot.fileURL = QUrl::fromLocalFile(QStringLiteral("/home/u/shot.png"));
+    shot.setFileURL(QUrl::fromLocalFile(QStringLiteral("/home/u/shot.png")));
     const ClipboardItem other = image(1, 1);
     const PasteboardPayload payload = writer().payloadFor(QList<ClipboardItem>{shot, other});
     EXPECT_EQ(str(payload.value(kGnome)),
@@ -290,7 +290,7 @@ TEST_F(PasteboardWriterTest, UnwritableTemporaryFolderOffersNoFile)
 
     // Nothing to offer at all: the clipboard is left empty.
     ClipboardItem lost = file(QStringLiteral("/x"));
-    lost.fileURL.reset();
+    lost.setFileURL(std::nullopt);
     EXPECT_TRUE(failing.payloadFor(QList<ClipboardItem>{a, lost}).formats.isEmpty());
 }
 
@@ -326,9 +326,9 @@ TEST_F(PasteboardWriterTest, TextAndImageBecomeHtmlWithInlinePicture)
 TEST_F(PasteboardWriterTest, TextWithFilesAddsTheFileLists)
 {
     ClipboardItem pic = image(3, 3);
-    pic.imageSize = QSizeF(1.9, 2.99); // sizes are truncated, not rounded
+    pic.setImageSize(QSizeF(1.9, 2.99)); // sizes are truncated, not rounded
     ClipboardItem lost = file(QStringLiteral("/lost"));
-    lost.fileURL.reset();
+    lost.setFileURL(std::nullopt);
     const PasteboardPayload payload = writer().payloadFor(
         QList<ClipboardItem>{file(QStringLiteral("/a")), text(QStringLiteral("t")), lost, pic, file(QStringLiteral("/b"))});
 

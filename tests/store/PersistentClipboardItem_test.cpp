@@ -25,28 +25,28 @@ ClipboardItem fullTextItem()
     item.timestamp = utc("2025-03-01T09:30:00.125Z");
     item.sourceApp = QStringLiteral("Editor");
     item.sourceWindowTitle = QStringLiteral("main.py");
-    item.sourceContextBefore = QStringLiteral("before");
-    item.sourceContextAfter = QStringLiteral("after");
-    item.customLabel = QStringLiteral("snippet");
+    item.setSourceContextBefore(QStringLiteral("before"));
+    item.setSourceContextAfter(QStringLiteral("after"));
+    item.setCustomLabel(QStringLiteral("snippet"));
     item.customLabelColor = BoardAccentColor::teal;
     item.isMerged = true;
     item.mergedCount = 3;
     item.isCode = true;
-    item.detectedLanguage = QStringLiteral("python");
+    item.setDetectedLanguage(QStringLiteral("python"));
     item.isMarkdown = false;
-    item.richPreview = QStringLiteral("rich");
-    item.inlineCodeSegments = QStringList{QStringLiteral("f")};
-    item.rtfData = QByteArrayLiteral("{\\rtf1 hi}");
-    item.htmlData = QByteArrayLiteral("<code>f</code>");
+    item.setRichPreview(QStringLiteral("rich"));
+    item.setInlineCodeSegments(QStringList{QStringLiteral("f")});
+    item.setRtfData(QByteArrayLiteral("{\\rtf1 hi}"));
+    item.setHtmlData(QByteArrayLiteral("<code>f</code>"));
     item.category = ItemCategory::code;
-    item.translation = QStringLiteral("translated");
-    item.translationTargetLanguage = QStringLiteral("de");
-    item.translationSourceLanguage = QStringLiteral("en");
-    item.translationError = QStringLiteral("old error");
-    item.transformInFlightTitle = QStringLiteral("Working");
+    item.setTranslation(QStringLiteral("translated"));
+    item.setTranslationTargetLanguage(QStringLiteral("de"));
+    item.setTranslationSourceLanguage(QStringLiteral("en"));
+    item.setTranslationError(QStringLiteral("old error"));
+    item.setTransformInFlightTitle(QStringLiteral("Working"));
     item.suggestUseCount = 4;
-    item.suggestFirstUseAt = utc("2025-02-01T00:00:00.5Z");
-    item.suggestLastUseAt = utc("2025-02-02T00:00:00Z");
+    item.setSuggestFirstUseAt(utc("2025-02-01T00:00:00.5Z"));
+    item.setSuggestLastUseAt(utc("2025-02-02T00:00:00Z"));
     return item;
 }
 
@@ -112,28 +112,28 @@ TEST(PersistentClipboardItemTest, TextItemSurvivesTheRoundTrip)
     EXPECT_EQ(back->preview, QStringLiteral("def f():\n    return 1"));
     EXPECT_EQ(back->sourceApp, item.sourceApp);
     EXPECT_EQ(back->sourceWindowTitle, item.sourceWindowTitle);
-    EXPECT_EQ(back->sourceContextBefore, item.sourceContextBefore);
-    EXPECT_EQ(back->sourceContextAfter, item.sourceContextAfter);
-    EXPECT_EQ(back->customLabel, item.customLabel);
+    EXPECT_EQ(back->sourceContextBefore(), item.sourceContextBefore());
+    EXPECT_EQ(back->sourceContextAfter(), item.sourceContextAfter());
+    EXPECT_EQ(back->customLabel(), item.customLabel());
     EXPECT_EQ(back->customLabelColor, item.customLabelColor);
     EXPECT_TRUE(back->isMerged);
     EXPECT_EQ(back->mergedCount, 3);
     EXPECT_TRUE(back->isCode);
-    EXPECT_EQ(back->detectedLanguage, item.detectedLanguage);
-    EXPECT_EQ(back->rtfData, item.rtfData);
-    EXPECT_EQ(back->htmlData, item.htmlData);
+    EXPECT_EQ(back->detectedLanguage(), item.detectedLanguage());
+    EXPECT_EQ(back->rtfData(), item.rtfData());
+    EXPECT_EQ(back->htmlData(), item.htmlData());
     EXPECT_EQ(back->category, ItemCategory::code);
-    EXPECT_EQ(back->translation, item.translation);
-    EXPECT_EQ(back->translationTargetLanguage, item.translationTargetLanguage);
-    EXPECT_EQ(back->translationSourceLanguage, item.translationSourceLanguage);
+    EXPECT_EQ(back->translation(), item.translation());
+    EXPECT_EQ(back->translationTargetLanguage(), item.translationTargetLanguage());
+    EXPECT_EQ(back->translationSourceLanguage(), item.translationSourceLanguage());
     EXPECT_EQ(back->suggestUseCount, 4);
-    EXPECT_EQ(back->suggestFirstUseAt, item.suggestFirstUseAt);
-    EXPECT_EQ(back->suggestLastUseAt, item.suggestLastUseAt);
+    EXPECT_EQ(back->suggestFirstUseAt(), item.suggestFirstUseAt());
+    EXPECT_EQ(back->suggestLastUseAt(), item.suggestLastUseAt());
     // Display state and work in progress do not outlive the process.
-    EXPECT_FALSE(back->richPreview);
-    EXPECT_FALSE(back->inlineCodeSegments);
-    EXPECT_FALSE(back->translationError);
-    EXPECT_FALSE(back->transformInFlightTitle);
+    EXPECT_FALSE(back->richPreview());
+    EXPECT_FALSE(back->inlineCodeSegments());
+    EXPECT_FALSE(back->translationError());
+    EXPECT_FALSE(back->transformInFlightTitle());
 }
 
 TEST(PersistentClipboardItemTest, WrittenFormUsesUpperCaseIdsAndReferenceSeconds)
@@ -248,14 +248,14 @@ TEST(PersistentClipboardItemTest, UnknownCategoryReadsAsNoCategory)
 TEST(PersistentClipboardItemTest, FlavoursOverTheLimitStayOut)
 {
     ClipboardItem item = ClipboardItem::makeText(QStringLiteral("x"));
-    item.rtfData = QByteArray(PersistentClipboardItem::maxFlavourBytes, 'r');
-    item.htmlData = QByteArray(PersistentClipboardItem::maxFlavourBytes + 1, 'h');
+    item.setRtfData(QByteArray(PersistentClipboardItem::maxFlavourBytes, 'r'));
+    item.setHtmlData(QByteArray(PersistentClipboardItem::maxFlavourBytes + 1, 'h'));
     auto r = PersistentClipboardItem::fromItem(item, std::nullopt);
     EXPECT_TRUE(r.rtfBase64);
     EXPECT_FALSE(r.htmlBase64);
 
-    item.rtfData = QByteArray(PersistentClipboardItem::maxFlavourBytes + 1, 'r');
-    item.htmlData = QByteArray(10, 'h');
+    item.setRtfData(QByteArray(PersistentClipboardItem::maxFlavourBytes + 1, 'r'));
+    item.setHtmlData(QByteArray(10, 'h'));
     r = PersistentClipboardItem::fromItem(item, std::nullopt);
     EXPECT_FALSE(r.rtfBase64);
     ASSERT_TRUE(r.htmlBase64);
@@ -267,16 +267,16 @@ TEST(PersistentClipboardItemTest, BadBase64LosesOnlyThatFlavour)
     const auto item = record(with(minimalRecord(), {{"rtfBase64", "!!not base64!!"}, {"htmlBase64", "PGI+aGk8L2I+"}}))
                           .toClipboardItem(QString());
     ASSERT_TRUE(item);
-    EXPECT_FALSE(item->rtfData);
-    EXPECT_EQ(item->htmlData, QByteArrayLiteral("<b>hi</b>"));
+    EXPECT_FALSE(item->rtfData());
+    EXPECT_EQ(item->htmlData(), QByteArrayLiteral("<b>hi</b>"));
 }
 
 TEST(PersistentClipboardItemTest, TranslationInFlightIsNeitherWrittenNorRestored)
 {
     ClipboardItem item = ClipboardItem::makeText(QStringLiteral("Hallo"));
-    item.translation = QStringLiteral("Hello (older)");
-    item.translationTargetLanguage = ClipboardItem::inFlightMarker();
-    item.translationSourceLanguage = QStringLiteral("de");
+    item.setTranslation(QStringLiteral("Hello (older)"));
+    item.setTranslationTargetLanguage(ClipboardItem::inFlightMarker());
+    item.setTranslationSourceLanguage(QStringLiteral("de"));
     const QJsonObject json = PersistentClipboardItem::fromItem(item, std::nullopt).toJson(DateStyle::ReferenceSeconds);
     EXPECT_FALSE(json.contains("translation"));
     EXPECT_FALSE(json.contains("translationTargetLanguage"));
@@ -295,9 +295,9 @@ TEST(PersistentClipboardItemTest, TranslationInFlightIsNeitherWrittenNorRestored
     };
     for (const auto& c : cases) {
         const ClipboardItem restored = ClipboardItem::restoreFields(base, record(with(minimalRecord(), c.keys)));
-        EXPECT_EQ(bool(restored.translation), c.restored) << c.label;
-        EXPECT_EQ(bool(restored.translationTargetLanguage), c.restored) << c.label;
-        EXPECT_FALSE(restored.translationSourceLanguage) << c.label;
+        EXPECT_EQ(bool(restored.translation()), c.restored) << c.label;
+        EXPECT_EQ(bool(restored.translationTargetLanguage()), c.restored) << c.label;
+        EXPECT_FALSE(restored.translationSourceLanguage()) << c.label;
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(ImageRecordTest, LoadsThePictureAndTakesItsOwnSize)
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isImage);
     EXPECT_FALSE(item->isFile);
-    EXPECT_EQ(item->imageSize, QSizeF(640, 360));
+    EXPECT_EQ(item->imageSize(), QSizeF(640, 360));
     EXPECT_EQ(item->preview, QStringLiteral("Image \u2014 640 \u00D7 360"));
     EXPECT_EQ(item->content, QString());
     EXPECT_EQ(item->listThumbnail().size(), QSize(120, 68));
@@ -399,13 +399,13 @@ TEST(FileRecordTest, FileMustStillExistAndItsSizeIsReadAgain)
     const auto item = record(with(base, {{"filePath", path}})).toClipboardItem(QString());
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isFile);
-    EXPECT_EQ(item->fileSize, 21);
-    EXPECT_EQ(item->fileName, QStringLiteral("report.txt"));
+    EXPECT_EQ(item->fileSize(), 21);
+    EXPECT_EQ(item->fileName(), QStringLiteral("report.txt"));
     EXPECT_EQ(item->preview, QStringLiteral("report.txt"));
     EXPECT_EQ(item->content, path);
-    EXPECT_EQ(item->fileURL, QUrl::fromLocalFile(path));
-    EXPECT_EQ(item->fileIcon.size(), QSize(32, 32));
-    EXPECT_FALSE(item->rtfData);
+    EXPECT_EQ(item->fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(item->fileIcon().size(), QSize(32, 32));
+    EXPECT_FALSE(item->rtfData());
 
     // A folder is something that exists.
     EXPECT_TRUE(record(with(base, {{"filePath", dir.path()}})).toClipboardItem(QString()));

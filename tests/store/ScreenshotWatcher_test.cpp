@@ -83,7 +83,7 @@ protected:
     {
         QStringList names;
         for (const ClipboardItem& item : found)
-            names.append(item.fileName.value_or(QString()));
+            names.append(item.fileName().value_or(QString()));
         return names;
     }
 
@@ -152,9 +152,9 @@ TEST_F(ScreenshotWatcherTest, ANewPictureBecomesOneScreenshotItem)
     EXPECT_FALSE(item.isFile);
     EXPECT_EQ(item.content, QString());
     EXPECT_EQ(item.sourceApp, QStringLiteral("Screenshot"));
-    EXPECT_EQ(item.imageSize, QSizeF(300, 200));
-    EXPECT_EQ(item.fileURL, QUrl::fromLocalFile(path));
-    EXPECT_EQ(item.fileName, QStringLiteral("Screenshot 2025-03-01.png"));
+    EXPECT_EQ(item.imageSize(), QSizeF(300, 200));
+    EXPECT_EQ(item.fileURL(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(item.fileName(), QStringLiteral("Screenshot 2025-03-01.png"));
     EXPECT_FALSE(item.category);
     EXPECT_GE(item.timestamp, before);
     EXPECT_LE(item.timestamp, after);
@@ -379,7 +379,7 @@ TEST(ScreenshotFolderArrivalTest, AScreenshotFolderMadeAfterTheStartIsLookedAtFr
     QStringList found;
     int scans = 0;
     QObject::connect(&watcher, &ScreenshotWatcher::screenshotFound,
-                     [&](const ClipboardItem& item) { found.append(item.fileName.value_or(QString())); });
+                     [&](const ClipboardItem& item) { found.append(item.fileName().value_or(QString())); });
     QObject::connect(&watcher, &ScreenshotWatcher::scanFinished, [&] { ++scans; });
     watcher.start();
     ASSERT_TRUE(waitUntil([&] { return scans >= 1; }));
@@ -413,8 +413,8 @@ TEST(ScreenshotItemTest, ThumbnailSizeAndPreviewFollowTheImageModel)
         ASSERT_TRUE(picture(c.size).save(path));
         const auto item = makeScreenshotItem(path, QDateTime::currentDateTimeUtc());
         ASSERT_TRUE(item) << c.size.width();
-        EXPECT_EQ(item->imageSize, QSizeF(c.size));
-        EXPECT_EQ(item->thumbnail.size(), c.thumbnail);
+        EXPECT_EQ(item->imageSize(), QSizeF(c.size));
+        EXPECT_EQ(item->thumbnail().size(), c.thumbnail);
         EXPECT_EQ(item->preview, QString::fromUtf8(c.preview));
     }
 }
@@ -427,10 +427,10 @@ TEST(ScreenshotItemTest, ALongFileNameIsShortenedWithTheScanDate)
     const QDateTime scanTime(QDate(2024, 7, 9), QTime(12, 0));
     const auto item = makeScreenshotItem(dir.filePath(name), scanTime);
     ASSERT_TRUE(item);
-    ASSERT_TRUE(item->fileName);
-    EXPECT_TRUE(item->fileName->startsWith(QStringLiteral("image_2024-07-09_"))) << item->fileName->toStdString();
-    EXPECT_TRUE(item->fileName->endsWith(QStringLiteral(".png")));
-    EXPECT_EQ(item->fileURL, QUrl::fromLocalFile(dir.filePath(name)));
+    ASSERT_TRUE(item->fileName());
+    EXPECT_TRUE(item->fileName()->startsWith(QStringLiteral("image_2024-07-09_"))) << item->fileName()->toStdString();
+    EXPECT_TRUE(item->fileName()->endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(item->fileURL(), QUrl::fromLocalFile(dir.filePath(name)));
 }
 
 // --- Timing rules, with an in-memory scanner ---------------------------
@@ -620,7 +620,7 @@ TEST_F(SlowlyWrittenScreenshotTest, ItIsTriedAgainWhileItGrowsAndTakenOnceWhole)
     clock.advance(ScreenshotWatcher::retryDelaysMs().at(1));
     ASSERT_TRUE(waitUntil([&] { return !found.isEmpty(); }));
     EXPECT_EQ(foundNames(), QStringList{QStringLiteral("slow.png")});
-    EXPECT_EQ(found.first().imageSize, QSizeF(200, 200));
+    EXPECT_EQ(found.first().imageSize(), QSizeF(200, 200));
 
     clock.advance(5000);
     ASSERT_TRUE(waitForScans(3));

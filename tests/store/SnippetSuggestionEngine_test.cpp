@@ -35,8 +35,8 @@ ClipboardItem reused(const QString& text, int count, qint64 spanSeconds)
     ClipboardItem item = ClipboardItem::makeText(text);
     item.timestamp = kStart;
     item.suggestUseCount = count;
-    item.suggestFirstUseAt = kStart;
-    item.suggestLastUseAt = kStart.addSecs(spanSeconds);
+    item.setSuggestFirstUseAt(kStart);
+    item.setSuggestLastUseAt(kStart.addSecs(spanSeconds));
     return item;
 }
 
@@ -46,7 +46,7 @@ TEST(SnippetSuggestionEngineTest, TheRuleNeedsReusesOverMoreThanADayOfALongEnoug
 {
     const QString text = QStringLiteral("Kind regards, Sam"); // 17 characters
     ClipboardItem noDates = reused(text, 5, 0);
-    noDates.suggestLastUseAt.reset();
+    noDates.setSuggestLastUseAt(std::nullopt);
     ClipboardItem picture = reused(text, 5, 90000);
     picture.isImage = true;
     struct Case {

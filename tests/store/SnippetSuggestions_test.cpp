@@ -16,8 +16,8 @@ protected:
         ClipboardItem item = ClipboardItem::makeText(text);
         item.timestamp = clock.now().addDays(-2);
         item.suggestUseCount = count;
-        item.suggestFirstUseAt = item.timestamp;
-        item.suggestLastUseAt = clock.now();
+        item.setSuggestFirstUseAt(item.timestamp);
+        item.setSuggestLastUseAt(clock.now());
         return item;
     }
 
@@ -69,7 +69,7 @@ TEST_F(SnippetSuggestionsTest, APinIsJudgedByTheNewestReusedCopyOfItsText)
 {
     auto store = makeStore();
     ClipboardItem fresh = reused(signature, 3);
-    fresh.suggestFirstUseAt = clock.now().addSecs(-60); // reused, but within a day
+    fresh.setSuggestFirstUseAt(clock.now().addSecs(-60)); // reused, but within a day
     const ClipboardItem old = reused(signature, 5);
     const ClipboardItem neverReused = ClipboardItem::makeText(signature);
     store->setItems({neverReused, fresh, old});

@@ -56,11 +56,11 @@ TEST_F(SurroundingTextTest, TheTextAroundTheSelectionJoinsTheNewItem)
 {
     auto store = makeReadingStore();
     copyFrom(*store, QStringLiteral("beta"));
-    ASSERT_TRUE(waitUntil([&] { return store->items().value(0).sourceContextBefore.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->items().value(0).sourceContextBefore().has_value(); }));
     const ClipboardItem& top = store->items().first();
     EXPECT_EQ(top.content, QStringLiteral("beta"));
-    EXPECT_EQ(top.sourceContextBefore, QStringLiteral("alpha"));
-    EXPECT_EQ(top.sourceContextAfter, QStringLiteral("gamma"));
+    EXPECT_EQ(top.sourceContextBefore(), QStringLiteral("alpha"));
+    EXPECT_EQ(top.sourceContextAfter(), QStringLiteral("gamma"));
     EXPECT_EQ(reader.pids(), QList<qint64>{4242});
     EXPECT_EQ(reader.selections().value(0), QStringLiteral("beta"));
     EXPECT_EQ(reader.lengths(), std::make_pair(60, 30));
@@ -97,9 +97,9 @@ TEST_F(SurroundingTextTest, AResultThatNoLongerFitsTheTopItemIsDropped)
     ASSERT_TRUE(waitUntil([&] { return reader.readsStarted() == 2; }));
     EXPECT_EQ(reader.selections().value(1), QStringLiteral("third"));
     reader.release();
-    ASSERT_TRUE(waitUntil([&] { return store->items().value(0).sourceContextBefore.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->items().value(0).sourceContextBefore().has_value(); }));
     EXPECT_EQ(store->items().first().content, QStringLiteral("third"));
-    EXPECT_FALSE(store->items().at(2).sourceContextBefore) << "the first copy's late answer went nowhere";
+    EXPECT_FALSE(store->items().at(2).sourceContextBefore()) << "the first copy's late answer went nowhere";
     EXPECT_EQ(reader.readsStarted(), 2);
 }
 
@@ -110,12 +110,12 @@ TEST_F(SurroundingTextTest, WhatTheItemHasIsNeverOverwritten)
     copyFrom(*store, QStringLiteral("beta"));
     ASSERT_TRUE(waitUntil([&] { return reader.readsStarted() == 1; }));
     QList<ClipboardItem> items = store->items();
-    items.first().sourceContextBefore = QStringLiteral("kept");
+    items.first().setSourceContextBefore(QStringLiteral("kept"));
     store->setItems(items);
     reader.release();
-    ASSERT_TRUE(waitUntil([&] { return store->items().first().sourceContextAfter.has_value(); }));
-    EXPECT_EQ(store->items().first().sourceContextBefore, QStringLiteral("kept"));
-    EXPECT_EQ(store->items().first().sourceContextAfter, QStringLiteral("gamma"));
+    ASSERT_TRUE(waitUntil([&] { return store->items().first().sourceContextAfter().has_value(); }));
+    EXPECT_EQ(store->items().first().sourceContextBefore(), QStringLiteral("kept"));
+    EXPECT_EQ(store->items().first().sourceContextAfter(), QStringLiteral("gamma"));
 }
 
 TEST(SurroundingTextCleaningTest, LineBreaksSpacesAndLongTokens)

@@ -25,7 +25,7 @@ ClipboardItem ActionResults::imageResultItem(const QImage& image, const QDateTim
     // Sizes in points: a picture drawn for a denser screen counts its
     // pixels once per point.
     const QSizeF points = QSizeF(image.size()) / (image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0);
-    item.imageSize = points;
+    item.setImageSize(points);
     item.preview = ClipboardItem::imagePreview(points);
     item.timestamp = now;
     item.sourceApp = QStringLiteral("Quorvane");

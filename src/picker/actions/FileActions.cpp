@@ -15,15 +15,15 @@ FileActions::FileActions(Services services) : m_services(std::move(services)) {}
 
 void FileActions::revealInFinder(const ClipboardItem& item)
 {
-    if (m_services.fileManager && item.fileURL)
-        m_services.fileManager->revealFile(item.fileURL->toLocalFile());
+    if (m_services.fileManager && item.fileURL())
+        m_services.fileManager->revealFile(item.fileURL()->toLocalFile());
 }
 
 void FileActions::copyFilePath(const ClipboardItem& item)
 {
     // The plain path: no scheme, no percent-encoding.
-    if (item.fileURL)
-        copyPlainText(item.fileURL->toLocalFile());
+    if (item.fileURL())
+        copyPlainText(item.fileURL()->toLocalFile());
 }
 
 void FileActions::copyFilename(const ClipboardItem& item)
@@ -33,10 +33,10 @@ void FileActions::copyFilename(const ClipboardItem& item)
 
 QString FileActions::copiedFileName(const ClipboardItem& item)
 {
-    if (item.fileName)
-        return *item.fileName;
-    if (item.fileURL)
-        return QFileInfo(item.fileURL->toLocalFile()).fileName();
+    if (item.fileName())
+        return *item.fileName();
+    if (item.fileURL())
+        return QFileInfo(item.fileURL()->toLocalFile()).fileName();
     return {};
 }
 

@@ -202,7 +202,7 @@ void ItemActions::perform(const ClipboardItem& item, const ItemMenuEntry& entry,
 
 void ItemActions::addOrEditLabelClicked(const ClipboardItem& item)
 {
-    Q_EMIT AppNotifications::shared().showLabelEditor(item.id, item.customLabel.value_or(QString()));
+    Q_EMIT AppNotifications::shared().showLabelEditor(item.id, item.customLabel().value_or(QString()));
 }
 
 void ItemActions::removeLabelClicked(const ClipboardItem& item)
@@ -287,7 +287,7 @@ void ItemActions::copyDimensions(const ClipboardItem& item)
 {
     if (!m_services.results)
         return;
-    const QSizeF size = item.imageSize.value_or(item.image.isNull() ? QSizeF(0, 0) : QSizeF(item.image.size()));
+    const QSizeF size = item.imageSize().value_or(item.image.isNull() ? QSizeF(0, 0) : QSizeF(item.image.size()));
     m_services.results->insertTextResult(ImageResizer::dimensionsText(size));
 }
 

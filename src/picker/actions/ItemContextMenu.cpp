@@ -198,8 +198,8 @@ ItemMenuContext ItemContextMenu::prepare(const ClipboardItem& item, Subject subj
             context.storedItemSuggested = m_services.store->isSuggestedSnippet(*stored);
 
     if (item.isFile) {
-        if (item.fileURL)
-            context.openInFile = item.fileURL->toLocalFile();
+        if (item.fileURL())
+            context.openInFile = item.fileURL()->toLocalFile();
     } else if (item.isImage && !item.image.isNull()) {
         context.openInFile = m_services.temp.writeImageCopy(item);
     }

@@ -13,9 +13,9 @@ std::optional<ItemImageSource> ItemImageSource::of(const ClipboardItem& item)
         source.m_handle = item.image;
         return source;
     }
-    if (!item.fileURL || !item.fileURL->isLocalFile())
+    if (!item.fileURL() || !item.fileURL()->isLocalFile())
         return std::nullopt;
-    const QString path = item.fileURL->toLocalFile();
+    const QString path = item.fileURL()->toLocalFile();
     QImageReader reader(path);
     if (!reader.canRead() || !ImageHandle::isWithinPixelBudget(reader.size()))
         return std::nullopt;

@@ -67,7 +67,7 @@ QList<ItemMenuEntry> ItemMenuModel::build(const ClipboardItem& item, const ItemM
 void ItemMenuModel::addHead(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context)
 {
     // An empty label still counts as a label.
-    const bool labelled = item.customLabel.has_value();
+    const bool labelled = item.customLabel().has_value();
     menu.append(entry(labelled ? QStringLiteral("Edit label\u2026") : QStringLiteral("Add label\u2026"),
                       QStringLiteral("tag"), QStringLiteral("Label"), ItemAction::addOrEditLabel));
     if (labelled)

@@ -19,7 +19,7 @@ QList<ItemMenuEntry> ToolMenuEntries::resizeAndDimensions(const ClipboardItem& i
          ItemMenuEntry::command(resizeTitle("25%", 0.25), {}, {}, ItemAction::resizeQuarter)});
 
     // The size recorded when it was copied, which is what the row shows.
-    const QSizeF recorded = item.imageSize.value_or(size);
+    const QSizeF recorded = item.imageSize().value_or(size);
     const QString copyTitle = QStringLiteral("Copy Dimensions (%1)").arg(ImageResizer::dimensionsText(recorded));
     return {resize, ItemMenuEntry::command(copyTitle, QStringLiteral("ruler"), QStringLiteral("Dimensions"),
                                            ItemAction::copyDimensions)};

@@ -73,7 +73,7 @@ std::optional<QString> sanitizedPreviewName(const std::optional<QString>& text)
 
 QString previewBaseName(const ClipboardItem& item)
 {
-    if (const auto label = sanitizedPreviewName(item.customLabel.toOptional()))
+    if (const auto label = sanitizedPreviewName(item.customLabel().toOptional()))
         return *label;
     if (const auto source = sanitizedPreviewName(item.sourceApp))
         return *source;
@@ -87,8 +87,8 @@ QString previewBaseName(const ClipboardItem& item)
 
 QString previewTitle(const ClipboardItem& item)
 {
-    if (item.customLabel.has_value() && !item.customLabel->trimmed().isEmpty())
-        return item.customLabel->trimmed();
+    if (item.customLabel().has_value() && !item.customLabel()->trimmed().isEmpty())
+        return item.customLabel()->trimmed();
     if (item.isImage || item.isFile)
         return item.preview.isEmpty() ? QStringLiteral("Clipboard") : item.preview;
     // The first line with more than blanks on it.
@@ -116,7 +116,7 @@ QString textExtension(const ClipboardItem& item)
     const QString fallback = QStringLiteral("txt");
     if (item.isCode) {
         static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9+#-]{1,32}$"));
-        const QString language = item.detectedLanguage.value_or(QString());
+        const QString language = item.detectedLanguage().value_or(QString());
         return safe.match(language).hasMatch() ? language : fallback;
     }
     if (item.isMarkdown)

@@ -68,10 +68,10 @@ void PreviewWindowController::show(const ClipboardItem& item)
     QByteArray png;
     if (item.isImage && !item.image.isNull())
         png = item.image.pngData();
-    if (item.isImage && png.isEmpty() && !item.thumbnail.isNull())
-        png = pngOf(item.thumbnail);
-    if (item.isFile && item.fileURL) {
-        m_previewPath = item.fileURL->toLocalFile();
+    if (item.isImage && png.isEmpty() && !item.thumbnail().isNull())
+        png = pngOf(item.thumbnail());
+    if (item.isFile && item.fileURL()) {
+        m_previewPath = item.fileURL()->toLocalFile();
     } else if (!png.isEmpty()) {
         m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
     } else if (!item.content.isEmpty()) {

@@ -191,7 +191,7 @@ void ClipboardItemRowView::rebuildContent()
     m_column = new ItemContentColumn(m_item, contentContext(), m_contentGroup);
     m_column->setActive(emphasis() != Emphasis::plain);
     connect(m_column, &ItemContentColumn::labelEditRequested, this,
-            [this] { Q_EMIT labelEditorRequested(m_item.id, m_item.customLabel.value_or(QString())); });
+            [this] { Q_EMIT labelEditorRequested(m_item.id, m_item.customLabel().value_or(QString())); });
     connect(m_column, &ItemContentColumn::openTranslationSettingsRequested, this,
             &ClipboardItemRowView::openTranslationSettingsRequested);
     group->addWidget(m_column, 1, Qt::AlignVCenter);

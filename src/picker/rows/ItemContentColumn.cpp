@@ -79,8 +79,8 @@ void ItemContentColumn::addLabelChip()
 void ItemContentColumn::buildFile()
 {
     std::optional<QString> size;
-    if (m_item.fileSize)
-        size = fileSizeText(*m_item.fileSize);
+    if (m_item.fileSize())
+        size = fileSizeText(*m_item.fileSize());
     addMetadataLine(size, layout());
     addLabelChip();
 
@@ -89,7 +89,7 @@ void ItemContentColumn::buildFile()
     auto* icon = new QLabel(this);
     icon->setFixedSize(32, 32);
     icon->setScaledContents(true);
-    icon->setPixmap(QPixmap::fromImage(m_item.fileIcon));
+    icon->setPixmap(QPixmap::fromImage(m_item.fileIcon()));
     row->addWidget(icon);
     auto* name = new ElidedLabel(ItemRowModel::fileNameText(m_item), Theme::font(13, QFont::Medium),
                                  Theme::primaryText(), this);
@@ -102,15 +102,15 @@ void ItemContentColumn::buildImage()
 {
     auto* top = new QHBoxLayout;
     top->setSpacing(4);
-    if (m_item.imageSize) {
-        top->addWidget(new ElidedLabel(ItemRowModel::dimensionsText(*m_item.imageSize), Theme::monospace(10),
+    if (m_item.imageSize()) {
+        top->addWidget(new ElidedLabel(ItemRowModel::dimensionsText(*m_item.imageSize()), Theme::monospace(10),
                                        Theme::metadataText(), this));
     }
     addMetadataLine(std::nullopt, top);
     top->addStretch(1);
     static_cast<QBoxLayout*>(layout())->addLayout(top);
     addLabelChip();
-    auto* thumbnail = new ThumbnailView(m_item.thumbnail, this);
+    auto* thumbnail = new ThumbnailView(m_item.thumbnail(), this);
     m_previewView = thumbnail;
     static_cast<QBoxLayout*>(layout())->addWidget(thumbnail, 0, Qt::AlignLeft);
 }
@@ -124,7 +124,7 @@ void ItemContentColumn::buildText()
     m_preview = ItemRowModel::preview(m_item);
     switch (*m_preview) {
     case ItemRowModel::Preview::codeBlock:
-        m_previewView = new CodeBlockView(CodePreview::build(m_item.content, m_item.detectedLanguage.toOptional()).text, this);
+        m_previewView = new CodeBlockView(CodePreview::build(m_item.content, m_item.detectedLanguage().toOptional()).text, this);
         break;
     case ItemRowModel::Preview::linkLine:
         m_link = new LinkLineView(ItemRowModel::shownPreview(m_item), this);

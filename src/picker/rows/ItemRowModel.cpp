@@ -38,9 +38,9 @@ std::optional<Stripe> stripe(const ClipboardItem& item)
 
 Column column(const ClipboardItem& item)
 {
-    if (item.isFile && !item.fileIcon.isNull())
+    if (item.isFile && !item.fileIcon().isNull())
         return Column::file;
-    if (item.isImage && !item.thumbnail.isNull())
+    if (item.isImage && !item.thumbnail().isNull())
         return Column::image;
     return Column::text;
 }
@@ -58,7 +58,7 @@ Preview preview(const ClipboardItem& item)
 
 QString styledPreviewSource(const ClipboardItem& item)
 {
-    return item.richPreview.value_or(item.preview).left(maxPreviewUnits);
+    return item.richPreview().value_or(item.preview).left(maxPreviewUnits);
 }
 
 QString shownPreview(const ClipboardItem& item)
@@ -101,14 +101,14 @@ QString dimensionsText(const QSizeF& imageSize)
 
 QString fileNameText(const ClipboardItem& item)
 {
-    return item.fileName.value_or(QStringLiteral("Unknown file"));
+    return item.fileName().value_or(QStringLiteral("Unknown file"));
 }
 
 std::optional<LabelChip> labelChip(const ClipboardItem& item)
 {
-    if (!item.customLabel || item.customLabel->isEmpty())
+    if (!item.customLabel() || item.customLabel()->isEmpty())
         return std::nullopt;
-    return LabelChip{*item.customLabel, item.customLabelColor};
+    return LabelChip{*item.customLabel(), item.customLabelColor};
 }
 
 } // namespace quorvane::ItemRowModel

@@ -56,17 +56,17 @@ QString MetadataLine::text() const
 
 bool ContextLine::isShown(const ClipboardItem& item)
 {
-    return item.sourceContextBefore.has_value() || item.sourceContextAfter.has_value();
+    return item.sourceContextBefore().has_value() || item.sourceContextAfter().has_value();
 }
 
 StyledText ContextLine::text(const ClipboardItem& item)
 {
     StyledText styled;
-    if (item.sourceContextBefore && !item.sourceContextBefore->isEmpty())
-        styled.append({*item.sourceContextBefore + QLatin1Char(' '), FontRole::context, ColorRole::metadataText, {}});
+    if (item.sourceContextBefore() && !item.sourceContextBefore()->isEmpty())
+        styled.append({*item.sourceContextBefore() + QLatin1Char(' '), FontRole::context, ColorRole::metadataText, {}});
     styled.append({QStringLiteral("___"), FontRole::context, ColorRole::accent, {}});
-    if (item.sourceContextAfter && !item.sourceContextAfter->isEmpty())
-        styled.append({QLatin1Char(' ') + *item.sourceContextAfter, FontRole::context, ColorRole::metadataText, {}});
+    if (item.sourceContextAfter() && !item.sourceContextAfter()->isEmpty())
+        styled.append({QLatin1Char(' ') + *item.sourceContextAfter(), FontRole::context, ColorRole::metadataText, {}});
     return styled;
 }
 

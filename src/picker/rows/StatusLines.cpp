@@ -27,17 +27,17 @@ StatusLine StatusLine::translation(const ClipboardItem& item, bool show,
 {
     if (!show)
         return {};
-    if (item.translationError)
-        return {Kind::error, *item.translationError, true};
-    if (item.translationTargetLanguage != ClipboardItem::inFlightMarker())
+    if (item.translationError())
+        return {Kind::error, *item.translationError(), true};
+    if (item.translationTargetLanguage() != ClipboardItem::inFlightMarker())
         return {};
 
     const bool active = activeTranslation && *activeTranslation == item.id;
-    if (!item.translationStartedAt)
+    if (!item.translationStartedAt())
         return {Kind::inFlight, (active ? QStringLiteral("Translating") : QStringLiteral("Waiting")) + ellipsis, false};
 
     // The clock counts from the request, also while the item waited.
-    const qint64 elapsed = elapsedSeconds(*item.translationStartedAt, now);
+    const qint64 elapsed = elapsedSeconds(*item.translationStartedAt(), now);
     QString words;
     if (!active)
         words = QStringLiteral("Waiting in queue");
@@ -52,13 +52,13 @@ StatusLine StatusLine::transform(const ClipboardItem& item, bool show, const QDa
 {
     if (!show)
         return {};
-    if (item.transformError)
-        return {Kind::error, *item.transformError, false};
-    if (!item.transformInFlightTitle)
+    if (item.transformError())
+        return {Kind::error, *item.transformError(), false};
+    if (!item.transformInFlightTitle())
         return {};
-    QString text = *item.transformInFlightTitle + ellipsis;
-    if (item.transformStartedAt)
-        text += QLatin1Char(' ') + clockText(elapsedSeconds(*item.transformStartedAt, now));
+    QString text = *item.transformInFlightTitle() + ellipsis;
+    if (item.transformStartedAt())
+        text += QLatin1Char(' ') + clockText(elapsedSeconds(*item.transformStartedAt(), now));
     return {Kind::inFlight, text, false};
 }
 

@@ -70,7 +70,7 @@ std::variant<HistoryExportReport, ArchiveError> exportArchive(HistoryExportReque
                     // The list thumbnail the item already has goes beside
                     // its picture: an import then shows it at once instead
                     // of decoding the whole picture again.
-                    const QImage thumbnail = item.thumbnail.isNull() ? item.image.cachedThumbnail() : item.thumbnail.image();
+                    const QImage thumbnail = item.thumbnail().isNull() ? item.image.cachedThumbnail() : item.thumbnail().image();
                     const QString thumbName = HistoryFile::thumbnailFileNameFor(name);
                     if (!thumbnail.isNull()
                         && AtomicFileWriter::write(QDir(assetsPath).filePath(thumbName), ImageHandle::encodePng(thumbnail)))

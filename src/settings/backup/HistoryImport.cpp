@@ -87,7 +87,7 @@ void adoptCarriedThumbnail(ClipboardItem& item, const PersistentClipboardItem& r
     if (thumbnail.size() != expected)
         return;
     item.image.adoptThumbnail(thumbnail);
-    item.thumbnail = thumbnail;
+    item.setThumbnail(thumbnail);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST_F(ActionResultsTest, TextResultIsANewTopItemOnTheClipboardAndConfirmed)
     EXPECT_EQ(top.content, text) << "the content keeps every character";
     EXPECT_EQ(top.preview, QString(197, QLatin1Char('a'))) << "the first 200 characters, trimmed";
     EXPECT_FALSE(top.sourceApp);
-    EXPECT_FALSE(top.isImage || top.isFile || top.customLabel);
+    EXPECT_FALSE(top.isImage || top.isFile || top.customLabel());
     EXPECT_EQ(top.timestamp, clock.now());
 
     const auto written = pasteboard.lastWritten();
@@ -90,8 +90,8 @@ TEST_F(ActionResultsTest, ImageResultNamesQuorvaneAndItsSize)
         EXPECT_EQ(top.preview, c.preview);
         EXPECT_EQ(top.image.toImage().size(), c.pixels);
         if (c.ratio == 1.0)
-            EXPECT_EQ(top.thumbnail.size(), c.thumbnail);
-        EXPECT_LE(std::max(top.thumbnail.width(), top.thumbnail.height()), 120);
+            EXPECT_EQ(top.thumbnail().size(), c.thumbnail);
+        EXPECT_LE(std::max(top.thumbnail().width(), top.thumbnail().height()), 120);
         EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());
         EXPECT_EQ(confirmed.last().first().toUuid(), made.id);
     }

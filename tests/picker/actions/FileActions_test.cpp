@@ -27,7 +27,7 @@ ClipboardItem fileItem(const QString& path)
 {
     ClipboardItem item;
     item.isFile = true;
-    item.fileURL = QUrl::fromLocalFile(path);
+    item.setFileURL(QUrl::fromLocalFile(path));
     item.content = path;
     return item;
 }
@@ -151,7 +151,7 @@ TEST_F(FileActionsTest, PathAndNameGoToTheClipboardAsPlainTextOnly)
     EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextUtf8Type()), QByteArray("report 2025.pdf"));
 
     ClipboardItem named = item;
-    named.fileName = QStringLiteral("short name.pdf"); // the stored display name wins
+    named.setFileName(QStringLiteral("short name.pdf")); // the stored display name wins
     actions.copyFilename(named);
     EXPECT_EQ(pasteboard.lastWritten()->value(PasteboardWriter::plainTextUtf8Type()), QByteArray("short name.pdf"));
     EXPECT_EQ(store->lastChangeCount(), pasteboard.changeCount());

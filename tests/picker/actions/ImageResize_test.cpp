@@ -134,9 +134,9 @@ TEST_F(ImageActionsTest, APictureThatCannotBeReadIsToldAndNotResized)
 TEST_F(ImageActionsTest, DimensionsAreTheRecordedSizeElseThePicturesElseZero)
 {
     ClipboardItem recorded = pictureItem({640, 480});
-    recorded.imageSize = QSizeF(1920.9, 1080.2);
+    recorded.setImageSize(QSizeF(1920.9, 1080.2));
     ClipboardItem unrecorded = pictureItem({640, 480});
-    unrecorded.imageSize.reset();
+    unrecorded.setImageSize(std::nullopt);
     ClipboardItem nothing;
     nothing.isImage = true;
     struct Case {

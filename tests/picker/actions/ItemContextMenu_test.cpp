@@ -53,7 +53,7 @@ TEST(ItemContextMenu, TheMenuOpenedAgainShowsEachItemsOwnEntries)
     ItemContextMenu menus(services);
 
     ClipboardItem labelled = ClipboardItem::makeText(QStringLiteral("two\nlines"));
-    labelled.customLabel = QStringLiteral("note");
+    labelled.setCustomLabel(QStringLiteral("note"));
     const struct {
         const char* what;
         ClipboardItem item;
@@ -97,7 +97,7 @@ TEST(ItemContextMenu, APinsMenuLeavesOutWhatOnlyAHistoryItemKeeps)
     ItemContextMenu menu(services);
 
     ClipboardItem text = ClipboardItem::makeText(QStringLiteral("hello"));
-    text.customLabel = QStringLiteral("greeting");
+    text.setCustomLabel(QStringLiteral("greeting"));
     const QStringList history = titles(ItemMenuModel::build(text, menu.prepare(text)));
     EXPECT_TRUE(history.contains(QStringLiteral("Edit label\u2026")));
     EXPECT_TRUE(history.contains(QStringLiteral("Remove label")));

@@ -37,7 +37,7 @@ ClipboardItem file()
 {
     ClipboardItem item;
     item.isFile = true;
-    item.fileURL = QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf"));
+    item.setFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf")));
     item.content = QStringLiteral("report.pdf");
     return item;
 }
@@ -68,7 +68,7 @@ static QStringList imageTools()
 TEST(ItemMenuModel, EntriesFollowTheItemKindAndContext)
 {
     ClipboardItem labelledText = ClipboardItem::makeText(QStringLiteral("hello"));
-    labelledText.customLabel = QString(); // an empty label still counts
+    labelledText.setCustomLabel(QString()); // an empty label still counts
     ClipboardItem fileAndPicture = file();
     fileAndPicture.isImage = true;
     ClipboardItem unloadedPicture;
@@ -239,7 +239,7 @@ TEST(ItemMenuModel, PictureSizesInTitlesAreTruncatedAndTheRecordedSizeIsMeasured
     QImage image(801, 601, QImage::Format_RGB32);
     image.fill(Qt::white);
     ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromImage(image));
-    item.imageSize = QSizeF(1920.5, 1080.9); // recorded at capture; differs from the picture
+    item.setImageSize(QSizeF(1920.5, 1080.9)); // recorded at capture; differs from the picture
     const QStringList lines = outline(ItemMenuModel::build(item, {}));
     EXPECT_TRUE(lines.contains(QStringLiteral("  50% (400\u00D7300)")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  25% (200\u00D7150)")));

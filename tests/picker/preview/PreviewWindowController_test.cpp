@@ -114,7 +114,7 @@ TEST_F(PreviewTest, FilesPicturesAndKindsChooseTheirFile)
     for (const Case& c : cases) {
         ClipboardItem item = text(QStringLiteral("body"));
         item.isCode = c.code;
-        item.detectedLanguage = c.language;
+        item.setDetectedLanguage(c.language);
         item.isMarkdown = c.markdown;
         EXPECT_EQ(PreviewNames::textExtension(item), c.extension) << c.language.value_or("-").toStdString();
     }
@@ -130,19 +130,19 @@ TEST_F(PreviewTest, APictureWhoseFileIsGoneShowsItsThumbnail)
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(stored));
     ClipboardItem item = ClipboardItem::makeImage(ImageHandle::fromFile(stored));
-    ASSERT_FALSE(item.thumbnail.isNull());
+    ASSERT_FALSE(item.thumbnail().isNull());
     ASSERT_TRUE(QFile::remove(stored));
 
     preview.toggle(item);
     ASSERT_TRUE(preview.isShowing());
     ASSERT_TRUE(preview.previewPath());
     EXPECT_EQ(QFileInfo(*preview.previewPath()).fileName(), QStringLiteral("Image.png"));
-    EXPECT_EQ(QImage(*preview.previewPath()).size(), item.thumbnail.size());
+    EXPECT_EQ(QImage(*preview.previewPath()).size(), item.thumbnail().size());
     ASSERT_TRUE(preview.window());
     EXPECT_TRUE(preview.window()->isVisible());
     EXPECT_FALSE(preview.window()->imageView()->pixmap().isNull());
 
-    item.thumbnail = QImage();
+    item.setThumbnail(QImage());
     item.content = QStringLiteral("Image 300 x 200");
     preview.show(item);
     ASSERT_TRUE(preview.previewPath());
@@ -184,9 +184,9 @@ TEST_F(PreviewTest, ASmallPictureOpensInAWindowWideEnoughForItsTitle)
 TEST_F(PreviewTest, BaseNamesAreHarmlessFileNames)
 {
     ClipboardItem item = text(QStringLiteral("first line"));
-    item.customLabel = QStringLiteral("  Notes: Q3/plan  ");
+    item.setCustomLabel(QStringLiteral("  Notes: Q3/plan  "));
     EXPECT_EQ(PreviewNames::previewBaseName(item), QStringLiteral("Notes Q3 plan"));
-    item.customLabel = QStringLiteral("///");
+    item.setCustomLabel(QStringLiteral("///"));
     item.sourceApp = QStringLiteral("Firefox");
     EXPECT_EQ(PreviewNames::previewBaseName(item), QStringLiteral("Firefox"));
     item.sourceApp.reset();
@@ -215,9 +215,9 @@ TEST_F(PreviewTest, ThePreviewIsTitledAfterTheItem)
     ClipboardItem fromTerminal = text(QStringLiteral("\n  ls -la /tmp  \nsecond line"));
     fromTerminal.sourceApp = QStringLiteral("XTerm");
     fromTerminal.isCode = true;
-    fromTerminal.detectedLanguage = QStringLiteral("bash");
+    fromTerminal.setDetectedLanguage(QStringLiteral("bash"));
     ClipboardItem labelled = fromTerminal;
-    labelled.customLabel = QStringLiteral(" Cleanup command ");
+    labelled.setCustomLabel(QStringLiteral(" Cleanup command "));
     ClipboardItem longLine = text(QString(80, u'w') + QStringLiteral("\nnext"));
     const ClipboardItem image = ClipboardItem::makeImage(ImageHandle::fromImage(picture));
 

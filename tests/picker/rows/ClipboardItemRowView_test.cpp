@@ -71,12 +71,12 @@ ClipboardItem fileItem()
     item.isFile = true;
     item.content = QStringLiteral("/home/user/Documents/quarterly-report.pdf");
     item.preview = item.content;
-    item.fileName = QStringLiteral("quarterly-report.pdf");
-    item.fileSize = 482133;
+    item.setFileName(QStringLiteral("quarterly-report.pdf"));
+    item.setFileSize(482133);
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(QColor(200, 60, 60));
-    item.fileIcon = icon;
-    item.thumbnail = icon;
+    item.setFileIcon(icon);
+    item.setThumbnail(icon);
     item.timestamp = now.addSecs(-86400 * 2);
     item.sourceApp = QStringLiteral("Files");
     return item;
@@ -158,7 +158,7 @@ TEST_F(RowTest, EachKindGetsItsColumnAndPreview)
 {
     ClipboardItem code = textItem("fn main() {\n    println!(\"hi\");\n}");
     code.isCode = true;
-    code.detectedLanguage = QStringLiteral("rust");
+    code.setDetectedLanguage(QStringLiteral("rust"));
     ClipboardItem markdown = textItem("# Notes\nUse `cargo` **now**");
     markdown.isMarkdown = true;
 
@@ -194,12 +194,12 @@ TEST_F(RowTest, RendersEveryKindInBothAppearances)
 {
     ClipboardItem code = textItem("SELECT name FROM users -- all\nWHERE id = 'x';");
     code.isCode = true;
-    code.detectedLanguage = QStringLiteral("sql");
+    code.setDetectedLanguage(QStringLiteral("sql"));
     ClipboardItem merged = textItem("first\nsecond");
     merged.isMerged = true;
     merged.mergedCount = 2;
     ClipboardItem labelled = textItem("Invoice 2041 paid");
-    labelled.customLabel = QStringLiteral("Invoices");
+    labelled.setCustomLabel(QStringLiteral("Invoices"));
     labelled.customLabelColor = BoardAccentColor::green;
 
     for (const Appearance mode : {Appearance::light, Appearance::dark}) {
@@ -229,7 +229,7 @@ TEST_F(RowTest, CodeBlockShowsAtMostThreeLinesAndCutsTheThird)
 {
     ClipboardItem code = textItem("a = 1\nb = 2\nc = 3\nd = 4\ne = 5");
     code.isCode = true;
-    code.detectedLanguage = QStringLiteral("python");
+    code.setDetectedLanguage(QStringLiteral("python"));
     ClipboardItemRowView* row = makeRow(code);
     auto* block = qobject_cast<CodeBlockView*>(row->contentColumn()->previewView());
     ASSERT_TRUE(block);
@@ -242,7 +242,7 @@ TEST_F(RowTest, CodeBlockShowsAtMostThreeLinesAndCutsTheThird)
 TEST_F(RowTest, InlineCodeSitsOnRoundedBackgrounds)
 {
     ClipboardItem html = textItem("Call fetch() then json()");
-    html.richPreview = QStringLiteral("Call `fetch()` then `json()`");
+    html.setRichPreview(QStringLiteral("Call `fetch()` then `json()`"));
     ClipboardItemRowView* row = makeRow(html);
     auto* label = qobject_cast<StyledTextLabel*>(row->contentColumn()->previewView());
     ASSERT_TRUE(label);
@@ -401,7 +401,7 @@ TEST_F(RowTest, HoverLightsTheLinkLine)
 TEST_F(RowTest, LabelChipOpensTheEditorOnADoubleClickOnly)
 {
     ClipboardItem item = textItem("Invoice 2041");
-    item.customLabel = QStringLiteral("Invoices");
+    item.setCustomLabel(QStringLiteral("Invoices"));
     ClipboardItemRowView* row = makeRow(item);
     QSignalSpy editor(row, &ClipboardItemRowView::labelEditorRequested);
     QSignalSpy select(row, &ClipboardItemRowView::selectRequested);
@@ -421,7 +421,7 @@ TEST_F(RowTest, LabelChipOpensTheEditorOnADoubleClickOnly)
 TEST_F(RowTest, LongLabelIsCutWithAnEllipsis)
 {
     ClipboardItem item = textItem("x");
-    item.customLabel = QString(200, QLatin1Char('L'));
+    item.setCustomLabel(QString(200, QLatin1Char('L')));
     ClipboardItemRowView* row = makeRow(item);
     auto* chip = qobject_cast<LabelChipView*>(row->contentColumn()->labelChip());
     ASSERT_TRUE(chip);
@@ -444,8 +444,8 @@ TEST_F(RowTest, MetadataShowsTheIconOnlyWhenFound)
 TEST_F(RowTest, StatusLinesTickWhileInFlightAndOfferTheSettingsOnError)
 {
     ClipboardItem waiting = textItem("Bonjour");
-    waiting.translationTargetLanguage = ClipboardItem::inFlightMarker();
-    waiting.translationStartedAt = testClock().now();
+    waiting.setTranslationTargetLanguage(ClipboardItem::inFlightMarker());
+    waiting.setTranslationStartedAt(testClock().now());
     ClipboardItemRowState state;
     state.showTranslation = true;
     ClipboardItemRowView* row = makeRow(waiting, state);
@@ -465,7 +465,7 @@ TEST_F(RowTest, StatusLinesTickWhileInFlightAndOfferTheSettingsOnError)
     EXPECT_FALSE(row->contentColumn()->transformLine()->isTicking());
 
     ClipboardItem failed = textItem("Hallo");
-    failed.translationError = QStringLiteral("Translation isn't available for this language pair.");
+    failed.setTranslationError(QStringLiteral("Translation isn't available for this language pair."));
     row->setItem(failed);
     line = row->contentColumn()->translationLine();
     EXPECT_FALSE(line->isTicking());
@@ -489,9 +489,9 @@ TEST_F(RowTest, ControlsInTheContentKeepTheirPlaceWhenTheRowLightsUp)
 {
     ClipboardItem item = textItem(QStringLiteral("Guten Morgen, wie geht es dir heute? Ich hoffe, die Reise war gut "
                                                  "und das Wetter hat mitgespielt, trotz der Vorhersage."));
-    item.customLabel = QStringLiteral("Travel");
+    item.setCustomLabel(QStringLiteral("Travel"));
     item.category = ItemCategory::email;
-    item.translationError = QStringLiteral("Translation isn't available for this language pair.");
+    item.setTranslationError(QStringLiteral("Translation isn't available for this language pair."));
     ClipboardItemRowState state;
     state.showTranslation = true;
     state.showCategoryBadge = true;
@@ -564,7 +564,7 @@ TEST_F(RowTest, Gallery)
 
     ClipboardItem code = textItem("def greet(name):\n    # say hello\n    return f\"Hello, {name}!\"\nprint(greet('you'))");
     code.isCode = true;
-    code.detectedLanguage = QStringLiteral("python");
+    code.setDetectedLanguage(QStringLiteral("python"));
     ClipboardItem markdown = textItem("## Release notes\nFixed a **crash** in `sync` when [offline](https://x.y)");
     markdown.isMarkdown = true;
     markdown.sourceApp = QStringLiteral("Editor");
@@ -572,19 +572,19 @@ TEST_F(RowTest, Gallery)
     link.sourceApp = QStringLiteral("Browser");
     link.sourceWindowTitle = QStringLiteral("Reading list");
     ClipboardItem html = textItem("Call fetch() and then response.json() — see https://developer.example/fetch");
-    html.richPreview = QStringLiteral("Call `fetch()` and then `response.json()` — see https://developer.example/fetch");
-    html.sourceContextBefore = QStringLiteral("To load data,");
-    html.sourceContextAfter = QStringLiteral("in the handler.");
+    html.setRichPreview(QStringLiteral("Call `fetch()` and then `response.json()` — see https://developer.example/fetch"));
+    html.setSourceContextBefore(QStringLiteral("To load data,"));
+    html.setSourceContextAfter(QStringLiteral("in the handler."));
     ClipboardItem merged = textItem("First paragraph\nSecond paragraph\nThird");
     merged.isMerged = true;
     merged.mergedCount = 3;
     ClipboardItem labelled = textItem("Invoice 2041 — paid on 3 March");
-    labelled.customLabel = QStringLiteral("Invoices");
+    labelled.setCustomLabel(QStringLiteral("Invoices"));
     labelled.customLabelColor = BoardAccentColor::green;
     labelled.category = ItemCategory::date;
     ClipboardItem plain = textItem("Meet at the station at half past six, bring the tickets");
     ClipboardItem failed = textItem("Guten Morgen, wie geht es dir heute? Ich hoffe, die Reise war gut.");
-    failed.translationError = QStringLiteral("Translation isn't available for this language pair.");
+    failed.setTranslationError(QStringLiteral("Translation isn't available for this language pair."));
 
     struct Shown {
         ClipboardItem item;

@@ -24,8 +24,8 @@ ClipboardItem fileItem()
     ClipboardItem item;
     item.isFile = true;
     item.content = QStringLiteral("/home/u/report.pdf");
-    item.fileName = QStringLiteral("report.pdf");
-    item.fileIcon = QImage(32, 32, QImage::Format_ARGB32);
+    item.setFileName(QStringLiteral("report.pdf"));
+    item.setFileIcon(QImage(32, 32, QImage::Format_ARGB32));
     return item;
 }
 
@@ -62,7 +62,7 @@ TEST(ItemRowModel, StyledPreviewPrefersTheRichPreview)
 {
     ClipboardItem item = ClipboardItem::makeText("Run make first");
     EXPECT_EQ(styledPreviewSource(item), "Run make first");
-    item.richPreview = QStringLiteral("Run `make` first");
+    item.setRichPreview(QStringLiteral("Run `make` first"));
     EXPECT_EQ(styledPreviewSource(item), "Run `make` first");
 }
 
@@ -72,10 +72,10 @@ TEST(ItemRowModel, ChoosesTheColumnByKindAndPicture)
     EXPECT_EQ(column(fileItem()), Column::file);
 
     ClipboardItem noThumbnail = imageItem();
-    noThumbnail.thumbnail = QImage();
+    noThumbnail.setThumbnail(QImage());
     EXPECT_EQ(column(noThumbnail), Column::text);
     ClipboardItem noIcon = fileItem();
-    noIcon.fileIcon = QImage();
+    noIcon.setFileIcon(QImage());
     EXPECT_EQ(column(noIcon), Column::text);
 }
 
@@ -204,7 +204,7 @@ TEST(ItemRowModel, DimensionsAndNamesAsShown)
     EXPECT_EQ(dimensionsText({1919.6, 1080.4}), QStringLiteral("1919\u00D71080"));
     ClipboardItem file = fileItem();
     EXPECT_EQ(fileNameText(file), "report.pdf");
-    file.fileName.reset();
+    file.setFileName(std::nullopt);
     EXPECT_EQ(fileNameText(file), "Unknown file");
 }
 
@@ -212,13 +212,13 @@ TEST(ItemRowModel, LabelChipTakesTheLabelColourOrTheAccent)
 {
     ClipboardItem item = ClipboardItem::makeText("x");
     EXPECT_FALSE(labelChip(item));
-    item.customLabel = QString();
+    item.setCustomLabel(QString());
     EXPECT_FALSE(labelChip(item));
-    item.customLabel = QStringLiteral("   ");
+    item.setCustomLabel(QStringLiteral("   "));
     ASSERT_TRUE(labelChip(item));
     EXPECT_EQ(labelChip(item)->label, "   ");
 
-    item.customLabel = QStringLiteral("Invoices");
+    item.setCustomLabel(QStringLiteral("Invoices"));
     EXPECT_EQ(labelChip(item)->tint(), QColor(14, 122, 254));
     EXPECT_EQ(labelChip(item)->textRole(), ColorRole::accent);
     item.customLabelColor = BoardAccentColor::green;

@@ -99,8 +99,8 @@ TEST(ContextLine, ShowsTheSurroundingTextWithABlankForTheCopiedPart)
     };
     for (const Case& c : cases) {
         ClipboardItem item = ClipboardItem::makeText("brown");
-        item.sourceContextBefore = c.before;
-        item.sourceContextAfter = c.after;
+        item.setSourceContextBefore(c.before);
+        item.setSourceContextAfter(c.after);
         EXPECT_EQ(ContextLine::isShown(item), c.shown) << c.name;
         EXPECT_EQ(ContextLine::text(item).runs(), c.runs) << c.name;
     }

@@ -16,9 +16,9 @@ const QDateTime start = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
 ClipboardItem inFlightTranslation(bool started = true)
 {
     ClipboardItem item = ClipboardItem::makeText("Bonjour tout le monde");
-    item.translationTargetLanguage = ClipboardItem::inFlightMarker();
+    item.setTranslationTargetLanguage(ClipboardItem::inFlightMarker());
     if (started)
-        item.translationStartedAt = start;
+        item.setTranslationStartedAt(start);
     return item;
 }
 
@@ -65,11 +65,11 @@ TEST(StatusLine, TranslationWithoutStartTimeHasNoClock)
 TEST(StatusLine, ErrorsWinAndOnlyTranslationsOfferTheSettings)
 {
     ClipboardItem item = inFlightTranslation();
-    item.translationError = QString(); // empty, yet an error
+    item.setTranslationError(QString()); // empty, yet an error
     EXPECT_EQ(StatusLine::translation(item, true, item.id, start), (StatusLine{Kind::error, QString(), true}));
 
-    item.transformError = QStringLiteral("Couldn't complete that. Try again.");
-    item.transformInFlightTitle = QStringLiteral("Summarizing");
+    item.setTransformError(QStringLiteral("Couldn't complete that. Try again."));
+    item.setTransformInFlightTitle(QStringLiteral("Summarizing"));
     EXPECT_EQ(StatusLine::transform(item, true, start),
               (StatusLine{Kind::error, QStringLiteral("Couldn't complete that. Try again."), false}));
 }
@@ -77,13 +77,13 @@ TEST(StatusLine, ErrorsWinAndOnlyTranslationsOfferTheSettings)
 TEST(StatusLine, SwitchedOffOrIdleShowsNothing)
 {
     ClipboardItem item = inFlightTranslation();
-    item.translationError = QStringLiteral("Failed");
-    item.transformInFlightTitle = QStringLiteral("Explaining");
+    item.setTranslationError(QStringLiteral("Failed"));
+    item.setTransformInFlightTitle(QStringLiteral("Explaining"));
     EXPECT_EQ(StatusLine::translation(item, false, item.id, start).kind, Kind::none);
     EXPECT_EQ(StatusLine::transform(item, false, start).kind, Kind::none);
 
     ClipboardItem idle = ClipboardItem::makeText("x");
-    idle.translationTargetLanguage = QStringLiteral("de"); // a finished request's language, not the marker
+    idle.setTranslationTargetLanguage(QStringLiteral("de")); // a finished request's language, not the marker
     EXPECT_EQ(StatusLine::translation(idle, true, idle.id, start).kind, Kind::none);
     EXPECT_EQ(StatusLine::transform(idle, true, start).kind, Kind::none);
 }
@@ -91,9 +91,9 @@ TEST(StatusLine, SwitchedOffOrIdleShowsNothing)
 TEST(StatusLine, TransformShowsItsTitleAndClock)
 {
     ClipboardItem item = ClipboardItem::makeText("long text");
-    item.transformInFlightTitle = QStringLiteral("Summarizing");
+    item.setTransformInFlightTitle(QStringLiteral("Summarizing"));
     EXPECT_EQ(StatusLine::transform(item, true, start).text, QStringLiteral("Summarizing\u2026"));
-    item.transformStartedAt = start;
+    item.setTransformStartedAt(start);
     EXPECT_EQ(StatusLine::transform(item, true, start.addSecs(7)).text, QStringLiteral("Summarizing\u2026 7s"));
 }
 
