@@ -341,7 +341,14 @@ void PickerWindow::showPicker()
         m_keysAfterPick->stop();
     rememberFrontApplication();
     m_navState->resetForShowing();
-    buildView();
+    ++m_showing;
+    // The view is made once and kept: a showing starts it over and brings
+    // its lists up to date with what changed while it was hidden.
+    if (m_view && m_model)
+        m_view->startShowing(m_busy ? std::optional(m_busy->itemId) : std::nullopt,
+                             m_busy && !m_busy->label.isEmpty() ? std::optional(m_busy->label) : std::nullopt);
+    else
+        buildView();
 
     const bool composited = m_services.compositor && m_services.compositor->isCompositing();
     sizePanel(composited);
@@ -766,10 +773,12 @@ void PickerWindow::mergeSelectedItems(const QList<ClipboardItem>& items)
     if (!merged)
         return;
     const QUuid id = merged->id;
-    // The confirmation belongs to the picker showing now: tied to its view
-    // model, it is dropped when the picker is rebuilt before it fires.
-    QObject* context = m_model ? static_cast<QObject*>(m_model) : this;
-    QTimer::singleShot(m_services.timings.mergeConfirmDelay, context, [this, id] { Q_EMIT actionConfirmed(id); });
+    // The confirmation belongs to the showing of now: dropped when the
+    // picker shows again before it fires.
+    QTimer::singleShot(m_services.timings.mergeConfirmDelay, this, [this, id, showing = m_showing] {
+        if (showing == m_showing)
+            Q_EMIT actionConfirmed(id);
+    });
 }
 
 void PickerWindow::startQueue(const QList<ClipboardItem>& items)
