@@ -195,6 +195,8 @@ private:
     void setupWindow();
     void buildView();
     void buildBoardsTab();
+    // The Boards tab's hand-offs, as the settings have them now.
+    BoardsTabModel::Callbacks boardsTabCallbacks();
     // Remembers the row a tool works on between showings.
     void observeToolNotifications();
     void rememberFrontApplication();

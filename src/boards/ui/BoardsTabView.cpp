@@ -160,7 +160,8 @@ void BoardsTabView::startShowing()
             m_remakeAll = true;
     }
     m_expanded.clear();
-    if (m_remakeAll)
+    // A change made while hidden shows from the first moment.
+    if (m_remakeAll || m_rebuildDue)
         rebuild();
     m_scroll->verticalScrollBar()->setValue(0);
 }
@@ -202,7 +203,9 @@ void BoardsTabView::rebuild()
     for (QWidget* old : m_content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (auto* row = qobject_cast<BoardRowView*>(old); row && kept.value(row->board().id) == row)
             continue;
+        // Out of the list at once, so that nothing finds it among the rows.
         old->hide();
+        old->setParent(nullptr);
         old->deleteLater();
     }
     for (auto it = m_builtProgress.begin(); it != m_builtProgress.end();)

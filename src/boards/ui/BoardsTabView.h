@@ -80,8 +80,8 @@ public:
     // Rebuilds now, when a rebuild is due and no drag runs.
     void rebuildIfDue();
 
-    // The picker shows again: the list at its top, its boards folded and
-    // none being renamed, as in a tab made anew.
+    // The picker shows again: the list up to date at once, at its top,
+    // its boards folded and none being renamed, as in a tab made anew.
     void startShowing();
 
 protected:
