@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodQueryEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -267,6 +268,46 @@ BENCHMARK(BM_LongTextView)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {lines, json, word}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The preview of a long text, once it is in: the window resized (as the
+// window manager does when it places it) and asked what an input method
+// asks of the focused view. Each should cost what the window shows.
+void BM_PreviewResizeAndQuery(benchmark::State& state)
+{
+    const Shape shape = Shape(state.range(0));
+    const QString content = text(shape);
+    for (auto _ : state) {
+        const Opened opened = views().at(0).open(content);
+        StallMeter wait;
+        if (!wait.runUntil([&] { return !loading(opened.editor); }, std::chrono::minutes(2)).finished) {
+            state.SkipWithError("the text did not come in");
+            break;
+        }
+        opened.editor->setFocus();
+        StallMeter meter;
+        int step = 0;
+        const StallMeter::Result r = meter.runUntil([&] {
+            switch (step++) {
+            case 0:
+                opened.window->resize(900, 700);
+                return false;
+            case 1:
+                opened.window->resize(720, 520);
+                return false;
+            case 2: {
+                QInputMethodQueryEvent query(Qt::ImQueryAll);
+                QCoreApplication::sendEvent(opened.editor, &query);
+                return false;
+            }
+            default:
+                return true;
+            }
+        });
+        state.counters["stall_ms"] = r.longestMs;
+        state.SetLabel(QStringLiteral("%1 (longest: %2)").arg(QLatin1String(shapeName(shape)), r.step).toStdString());
+    }
+}
+BENCHMARK(BM_PreviewResizeAndQuery)->Arg(json)->Arg(word)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,7 +5,10 @@
 // measured.
 #include "picker/PickerGeometry.h"
 #include "picker/PickerListModel.h"
+#include "boards/ui/BoardsTabView.h"
 #include "picker/PickerView.h"
+#include "picker/PickerViewModel.h"
+#include "picker/state/PickerTab.h"
 
 #include "support/OffscreenBenchMain.h"
 #include "support/QuietPicker.h"
@@ -94,6 +97,38 @@ void BM_SearchKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// The Boards tab on screen over a library of 100 boards (a few items
+// each) while one board is renamed, back and forth: each change up to the
+// tab showing it.
+void BM_BoardsTabOneBoardChanged(benchmark::State& state)
+{
+    Fixture f;
+    for (int i = 0; i < 100; ++i) {
+        Board board;
+        board.name = QStringLiteral("Board %1").arg(i);
+        for (int k = 0; k < 4; ++k) {
+            BoardItem item;
+            item.content = item.label = QStringLiteral("Reply %1 of board %2").arg(k).arg(i);
+            board.items.append(item);
+        }
+        board.createdAt = board.updatedAt = QDateTime::currentDateTimeUtc();
+        f.boards.get()->addNewBoard(board);
+    }
+    f.picker->showPicker();
+    f.picker->viewModel()->chooseTab(PickerTab::boards);
+    QCoreApplication::processEvents();
+    const QUuid id = f.boards.get()->boards().constFirst().id;
+    bool renamed = false;
+    for (auto _ : state) {
+        renamed = !renamed;
+        f.boards.get()->rename(id, renamed ? QStringLiteral("Renamed") : QStringLiteral("Board 0"));
+        // The tab rebuilds on the next turn of the event loop.
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(f.picker->view()->boardsTab()->boardRows().size());
+}
+BENCHMARK(BM_BoardsTabOneBoardChanged)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -113,7 +113,31 @@ void BM_OpenFirstFrame(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenFirstFrame)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFirstFrame)->Arg(10)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same after a copy came in while the picker was hidden: the new row
+// at the top is all that changed.
+void BM_OpenFirstFrameAfterCopy(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    int copies = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<ClipboardItem> items = f.store.items();
+        items.prepend(ClipboardItem::makeText(QStringLiteral("copied while hidden %1").arg(++copies)));
+        items.removeLast();
+        f.store.setItems(items);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        f.picker->showPicker();
+        f.paint();
+        state.PauseTiming();
+        f.picker->hidePicker();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenFirstFrameAfterCopy)->Arg(10)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -104,6 +104,17 @@ void PickerActionFeedback::flashSnippetSaved()
     m_snippetSavedTimer.start(m_timings.snippetSavedFlashMs);
 }
 
+void PickerActionFeedback::startOver()
+{
+    m_snippetSavedTimer.stop();
+    m_actionHighlightTimer.stop();
+    m_actionErrorTimer.stop();
+    setActionHighlightId(std::nullopt);
+    setActionErrorMessage(std::nullopt);
+    setOcrScrollTarget(std::nullopt);
+    setSnippetSavedFlash(false);
+}
+
 void PickerActionFeedback::setSnippetSavedFlash(bool shown)
 {
     if (m_snippetSavedFlash == shown)

@@ -46,6 +46,10 @@ public:
     void setOcrScrollTarget(const std::optional<QUuid>& id);
     bool snippetSavedFlash() const { return m_snippetSavedFlash; }
     void flashSnippetSaved();
+    // A new showing: no outline, message, scroll target or flash is left
+    // from the last one, and none of its timers runs on. The spinner stays:
+    // a tool may still be at work.
+    void startOver();
 
 Q_SIGNALS:
     void rowsChanged();

@@ -118,6 +118,13 @@ void PickerListState::contentChanged()
     Q_EMIT rowsChanged();
 }
 
+void PickerListState::startOver()
+{
+    m_hoveredPinned = false;
+    deselectAll();
+    setSearchText(QString());
+}
+
 // --- Pointer --------------------------------------------------------------
 
 void PickerListState::pointerEnteredRow(int index)

@@ -42,6 +42,8 @@ public:
     void appeared();
     // The history, the pins, the snippets or the tab changed.
     void contentChanged();
+    // A new showing: no search, no chosen items, no pin under the pointer.
+    void startOver();
 
     // --- Pointer ---
     void pointerEnteredRow(int index);

@@ -160,6 +160,19 @@ void PickerListView::setPlan(PickerListPlan plan)
     keyboardPlaceChanged();
 }
 
+void PickerListView::startShowing()
+{
+    if (m_scroll)
+        m_scroll->stop();
+    clearHover();
+    m_hoverFades->clear();
+    m_pressedRow = -1;
+    m_dragOverSnippet = QUuid();
+    m_keyboardControl.reset();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
 int PickerListView::entryWidgetHeight(const PickerListEntry& entry) const
 {
     switch (entry.kind) {

@@ -50,6 +50,9 @@ public:
 
     void setTimings(const Timings& timings);
     void setPlan(PickerListPlan plan);
+    // A new showing: the list at its top, no row under the pointer (it
+    // takes one again as it moves), the keyboard on no row's button.
+    void startShowing();
     // While one lives, new entries differ from the last only in which
     // history rows they show (a search typed): rows measured before keep
     // their heights, unless the history itself changed meanwhile.

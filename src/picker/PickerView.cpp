@@ -27,6 +27,7 @@
 #include "picker/SymbolButton.h"
 #include "store/ClipboardManager.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -255,6 +256,44 @@ void PickerView::setTimings(const Timings& timings)
     m_list->setTimings(timings.list);
     m_overlay->setTimings(timings.dialogs);
     m_clearToast->setSlideMs(timings.clearToastMs);
+}
+
+void PickerView::startShowing(const std::optional<QUuid>& busyItem, const std::optional<QString>& busyLabel)
+{
+    // What the last showing left running ends where it was going (a bar
+    // that was leaving has left, a scroll is where it was headed).
+    for (QAbstractAnimation* animation : findChildren<QAbstractAnimation*>()) {
+        if (animation->state() != QAbstractAnimation::Running || animation->group()
+            || animation->totalDuration() < 0)
+            continue;
+        animation->setCurrentTime(animation->totalDuration());
+        animation->stop();
+    }
+    // Everything the model's start over changes shows at once, as in a
+    // view built for this showing.
+    const Timings kept = m_timings;
+    Timings atOnce;
+    atOnce.list = {0, 0, 0, 0, 0, 0};
+    atOnce.barInMs = 0;
+    atOnce.barOutMs = 0;
+    atOnce.dialogs = {0, 0};
+    atOnce.clearToastMs = 0;
+    setTimings(atOnce);
+    m_model.startShowing(busyItem, busyLabel);
+    {
+        // Also when it is empty already: its undo history goes.
+        QLineEdit* search = searchField();
+        const QSignalBlocker block(search);
+        search->setText(QString());
+        m_header->searchBox()->clearButton()->setVisible(false);
+    }
+    m_composing = false;
+    m_header->setSavedMarkShown(false, 0);
+    m_list->startShowing();
+    if (m_boardsView)
+        m_boardsView->startShowing();
+    syncBottomBar();
+    setTimings(kept);
 }
 
 QLineEdit* PickerView::searchField() const

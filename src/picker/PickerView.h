@@ -3,7 +3,10 @@
 #include "picker/PickerDialogOverlay.h"
 #include "picker/PickerListView.h"
 
+#include <QUuid>
 #include <QWidget>
+
+#include <optional>
 
 class QLineEdit;
 class QStackedWidget;
@@ -24,8 +27,11 @@ class PickerViewModel;
 // banners, the active tab's content, and the footer hints or, while items
 // are selected, the selection bar; the dialog overlay lies over all of it.
 //
-// Built anew for every showing of the picker. Everything it runs later
-// (scrolls, fades, the capsule) belongs to it and ends with it.
+// Kept by the picker window for its life: hidden, it only notes that the
+// lists changed and catches up once when shown (rows made, moved or gone,
+// nothing else), so that a showing costs what the screen shows, however
+// long the history. Everything it runs later (scrolls, fades, the capsule)
+// belongs to it; a new showing ends what the last one left running.
 class PickerView : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +47,13 @@ public:
     ~PickerView() override;
 
     void setTimings(const Timings& timings);
+    // The picker shows again: the model starts over (see
+    // PickerViewModel::startShowing), and the view with it, at once and
+    // as one built anew would show (the search field without its undo
+    // history, the list at its top with no row lit by the pointer, the
+    // footer rather than the selection bar, no saved mark, capsule, card
+    // or notice, the Boards tab at its top with its boards folded).
+    void startShowing(const std::optional<QUuid>& busyItem, const std::optional<QString>& busyLabel);
 
     PickerViewModel& model() const { return m_model; }
     PickerHeader* header() const { return m_header; }
@@ -153,7 +166,7 @@ private:
     ClearToastView* m_clearToast;
     bool m_composing = false;
     // Hidden after being shown; the lists changed meanwhile (rebuilt
-    // when shown again).
+    // once when shown again).
     bool m_hidden = false;
     bool m_listStale = false;
 };

@@ -1,5 +1,6 @@
 #include "picker/PickerViewModel.h"
 
+#include "boards/ui/BoardsTabModel.h"
 #include "picker/PickerSpokenNotices.h"
 #include "picker/state/PickerNavState.h"
 #include "store/ClipboardManager.h"
@@ -105,6 +106,24 @@ QString PickerViewModel::navListSignature() const { return m_list.navListSignatu
 void PickerViewModel::chooseTab(PickerTab tab) { m_list.chooseTab(tab); }
 void PickerViewModel::syncVisibleRowCount() { m_list.syncVisibleRowCount(); }
 void PickerViewModel::appeared() { m_list.appeared(); }
+
+void PickerViewModel::startShowing(const std::optional<QUuid>& busyItem, const std::optional<QString>& busyLabel)
+{
+    // The layers first: the search and the selection they covered go next.
+    m_editors.dismissDialogs();
+    m_dialogs.setClearAllConfirmShown(false);
+    m_clearToast.hide();
+    m_feedback.startOver();
+    if (busyItem)
+        m_feedback.setProcessing(*busyItem, busyLabel);
+    else
+        m_feedback.processingDone(QUuid());
+    m_snippetsTab.endSnippetDrag();
+    m_snippetsTab.setAddingSnippetInline(false);
+    if (BoardsTabModel* boards = m_list.boardsTab(); boards && boards->deleteConfirmBoard())
+        boards->cancelDelete();
+    m_list.startOver();
+}
 
 // --- Pointer --------------------------------------------------------------
 

@@ -31,11 +31,12 @@ class BoardsTabModel;
 class ClipboardManager;
 class PickerNavState;
 
-// The state and rules of one showing of the picker: the search, the rows
-// it leaves, the multi-selection, the inline layers, and what each key
-// action does with them. The picker window builds a fresh one for every
-// showing, so all of it starts over each time the picker opens; only the
-// navigation state is shared with the window and outlives it.
+// The state and rules of the picker's showings: the search, the rows it
+// leaves, the multi-selection, the inline layers, and what each key action
+// does with them. The picker window keeps one for its life and starts it
+// over (startShowing) each time the picker opens, so all of a showing's
+// state starts afresh while the lists, which follow the store, are not
+// made again.
 //
 // The view draws what this holds and forwards the user's gestures here.
 // Each rule lives in a part with one job (the members below); this class
@@ -89,6 +90,14 @@ public:
     void syncVisibleRowCount();
     // The view came on screen.
     void appeared();
+    // The picker shows again with this model: what the last showing left
+    // (the search, the chosen items, the editors and the clear-all
+    // question, the clear notice, outlines, messages and the saved mark,
+    // the snippet form) starts over as in a model made anew, while what
+    // the store holds, followed all along, is kept. The spinner shows a
+    // tool at work on `busyItem` (with `busyLabel`, else the usual text),
+    // or none.
+    void startShowing(const std::optional<QUuid>& busyItem, const std::optional<QString>& busyLabel);
 
     // --- Pointer ---------------------------------------------------------
 

@@ -210,15 +210,10 @@ void PickerWindow::setupWindow()
     m_window->onHiddenWhileOpen = [this] { dismiss(QStringLiteral("hidden")); };
 }
 
-void PickerWindow::buildBoardsTab()
+BoardsTabModel::Callbacks PickerWindow::boardsTabCallbacks()
 {
-    delete m_boardsTab;
-    if (!m_boardsLibrary) {
-        Q_ASSERT(m_services.boards.library);
-        m_boardsLibrary = std::make_unique<StoreBoardsTabLibrary>(*m_services.boards.library);
-    }
     QPointer<PickerWindow> self(this);
-    BoardsTabModel::Callbacks callbacks = m_services.boards.callbacks(
+    return m_services.boards.callbacks(
         m_services.store->settings(),
         [self] {
             if (self)
@@ -228,7 +223,16 @@ void PickerWindow::buildBoardsTab()
             if (self)
                 Q_EMIT self->openTranslationSettingsRequested();
         });
-    m_boardsTab = new BoardsTabModel(*m_boardsLibrary, std::move(callbacks), m_model);
+}
+
+void PickerWindow::buildBoardsTab()
+{
+    delete m_boardsTab;
+    if (!m_boardsLibrary) {
+        Q_ASSERT(m_services.boards.library);
+        m_boardsLibrary = std::make_unique<StoreBoardsTabLibrary>(*m_services.boards.library);
+    }
+    m_boardsTab = new BoardsTabModel(*m_boardsLibrary, boardsTabCallbacks(), m_model);
     m_model->setBoardsTab(m_boardsTab);
     connect(m_boardsTab, &BoardsTabModel::deleteConfirmChanged, this, &PickerWindow::publishQuestion);
 }
@@ -341,7 +345,19 @@ void PickerWindow::showPicker()
         m_keysAfterPick->stop();
     rememberFrontApplication();
     m_navState->resetForShowing();
-    buildView();
+    ++m_showing;
+    // The view is made once and kept: a showing starts it over and brings
+    // its lists up to date with what changed while it was hidden.
+    if (m_view && m_model) {
+        // What the tab offers follows the settings of now (translation
+        // turned on or off, its languages, a translator that came up).
+        if (m_boardsTab)
+            m_boardsTab->setCallbacks(boardsTabCallbacks());
+        m_view->startShowing(m_busy ? std::optional(m_busy->itemId) : std::nullopt,
+                             m_busy && !m_busy->label.isEmpty() ? std::optional(m_busy->label) : std::nullopt);
+    } else {
+        buildView();
+    }
 
     const bool composited = m_services.compositor && m_services.compositor->isCompositing();
     sizePanel(composited);
@@ -766,10 +782,12 @@ void PickerWindow::mergeSelectedItems(const QList<ClipboardItem>& items)
     if (!merged)
         return;
     const QUuid id = merged->id;
-    // The confirmation belongs to the picker showing now: tied to its view
-    // model, it is dropped when the picker is rebuilt before it fires.
-    QObject* context = m_model ? static_cast<QObject*>(m_model) : this;
-    QTimer::singleShot(m_services.timings.mergeConfirmDelay, context, [this, id] { Q_EMIT actionConfirmed(id); });
+    // The confirmation belongs to the showing of now: dropped when the
+    // picker shows again before it fires.
+    QTimer::singleShot(m_services.timings.mergeConfirmDelay, this, [this, id, showing = m_showing] {
+        if (showing == m_showing)
+            Q_EMIT actionConfirmed(id);
+    });
 }
 
 void PickerWindow::startQueue(const QList<ClipboardItem>& items)

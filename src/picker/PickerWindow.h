@@ -46,9 +46,11 @@ class WindowDesktops;
 // else takes its window away), and hands a choice back to the application
 // that was in front.
 //
-// The application creates one and keeps it for the life of the process;
-// every showPicker() builds a fresh view, so search, selection and dialogs
-// start over, while the navigation state (the active tab) lives on.
+// The application creates one and keeps it for the life of the process.
+// The first showPicker() builds the view, and every later one starts the
+// same view over, so search, selection and dialogs start afresh as in a
+// new view while its rows, which follow the store, are not made again;
+// the navigation state (the active tab) lives on.
 //
 // A pick is handed off in a fixed order: the store builds what goes on the
 // clipboard and the pick joins the paste line (which writes the clipboard
@@ -193,6 +195,8 @@ private:
     void setupWindow();
     void buildView();
     void buildBoardsTab();
+    // The Boards tab's hand-offs, as the settings have them now.
+    BoardsTabModel::Callbacks boardsTabCallbacks();
     // Remembers the row a tool works on between showings.
     void observeToolNotifications();
     void rememberFrontApplication();
@@ -250,6 +254,7 @@ private:
         QString label; // empty: the usual text
     };
     std::optional<BusyMark> m_busy; // the row a tool works on, across showings
+    quint64 m_showing = 0;           // counts the showings
 };
 
 } // namespace quorvane

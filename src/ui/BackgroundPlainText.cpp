@@ -84,7 +84,9 @@ void set(QPlainTextEdit* editor, const QString& text, std::function<void()> show
             shown();
     });
     const bool cut = cutting != nullptr;
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [text, font, margin, option, home, cut] {
+    const qsizetype longest = cutting ? cutting->longestShownLine() : DisplayBreaks::longestShownLine;
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [text, font, margin, option, home, cut,
+                                                                         longest] {
         auto made = std::make_shared<MadeDocument>();
         auto* document = new QTextDocument;
         document->setDocumentLayout(new QPlainTextDocumentLayout(document));
@@ -93,7 +95,7 @@ void set(QPlainTextEdit* editor, const QString& text, std::function<void()> show
         document->setDefaultTextOption(option);
         document->setUndoRedoEnabled(false);
         if (cut)
-            DisplayBreaks::fill(document, text);
+            DisplayBreaks::fill(document, text, longest);
         else
             document->setPlainText(text);
         // The editor lays the document out again at its width as it takes

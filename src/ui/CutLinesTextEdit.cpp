@@ -156,16 +156,17 @@ bool acrossCut(const QTextDocument* document, int from, int to)
 
 CutLinesTextEdit::CutLinesTextEdit(QWidget* parent)
     : QPlainTextEdit(parent)
+    , m_longestShownLine(DisplayBreaks::longestShownLine)
 {
 }
 
 void CutLinesTextEdit::setCutText(const QString& text)
 {
-    if (DisplayBreaks::cutsIn(text).isEmpty()) {
+    if (DisplayBreaks::cutsIn(text, m_longestShownLine).isEmpty()) {
         setPlainText(text);
         return;
     }
-    DisplayBreaks::fill(document(), text);
+    DisplayBreaks::fill(document(), text, m_longestShownLine);
     moveCursor(QTextCursor::Start);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace quorvane {
 
 // A plain-text editor that may show a text with display-only cuts in its
@@ -22,6 +24,14 @@ public:
     // it has none.
     void setCutText(const QString& text);
 
+    // Where a text put in whole (setCutText, BackgroundPlainText) is cut:
+    // DisplayBreaks::longestShownLine unless set. A read-only view that
+    // does not wrap may cut shorter, so that the lines in view, each laid
+    // out whole, cost about what they show.
+    qsizetype longestShownLine() const { return m_longestShownLine; }
+    // Never below a few dozen: a cut looks back for a blank to cut after.
+    void setLongestShownLine(qsizetype longest) { m_longestShownLine = std::max<qsizetype>(longest, 64); }
+
 protected:
     // Inserts `text` at the caret (over the selection) as pasted: its line
     // feeds real, its long lines cut; as insertPlainText() where neither it
@@ -37,6 +47,8 @@ private:
     // a cut as on a character, or join paragraphs past the limit; false
     // when the key is left to QPlainTextEdit.
     bool editAcrossCuts(QKeyEvent* event);
+
+    qsizetype m_longestShownLine;
 };
 
 } // namespace quorvane

@@ -104,9 +104,9 @@ bool continuesLine(const QTextBlock& block)
     return block.isValid() && block.blockFormat().boolProperty(kContinues);
 }
 
-void fill(QTextDocument* document, const QString& text)
+void fill(QTextDocument* document, const QString& text, qsizetype longest)
 {
-    const QList<qsizetype> cuts = cutsIn(text);
+    const QList<qsizetype> cuts = cutsIn(text, longest);
     if (cuts.isEmpty()) {
         document->setPlainText(text);
         return;

@@ -26,9 +26,10 @@ inline constexpr qsizetype longestShownLine = 10000;
 // or a comma near its end, and never parts a surrogate pair.
 QList<qsizetype> cutsIn(const QString& text, qsizetype longest = longestShownLine);
 
-// Replaces the document's text with `text`, its long lines cut for display.
-// The undo history starts afresh, as with setPlainText().
-void fill(QTextDocument* document, const QString& text);
+// Replaces the document's text with `text`, its lines longer than
+// `longest` cut for display. The undo history starts afresh, as with
+// setPlainText().
+void fill(QTextDocument* document, const QString& text, qsizetype longest = longestShownLine);
 
 // The document may hold display-only cuts, so it must be read through
 // text() rather than as raw text.

@@ -40,8 +40,9 @@ struct InTransit {
 Look lookOf(const QPlainTextEdit& editor)
 {
     const QTextDocument* document = editor.document();
-    return {document->defaultFont(), document->defaultTextOption(), document->documentMargin(),
-            qobject_cast<const CutLinesTextEdit*>(&editor) != nullptr};
+    const auto* cutting = qobject_cast<const CutLinesTextEdit*>(&editor);
+    return {document->defaultFont(), document->defaultTextOption(), document->documentMargin(), cutting != nullptr,
+            cutting ? cutting->longestShownLine() : DisplayBreaks::longestShownLine};
 }
 
 QTextDocument* build(const QString& text, const Look& look, QThread* owner)
@@ -53,7 +54,7 @@ QTextDocument* build(const QString& text, const Look& look, QThread* owner)
     document->setDocumentMargin(look.margin);
     document->setDocumentLayout(new QPlainTextDocumentLayout(document));
     if (look.cutLongLines)
-        DisplayBreaks::fill(document, text);
+        DisplayBreaks::fill(document, text, look.longestLine);
     else
         document->setPlainText(text);
     // The editor resets every block's layout when it takes the document,

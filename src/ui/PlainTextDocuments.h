@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DisplayBreaks.h"
+
 #include <QFont>
 #include <QString>
 #include <QTextOption>
@@ -25,8 +27,10 @@ struct Look {
     QFont font;
     QTextOption option;
     qreal margin = 4;
-    // The editor shows long lines cut for display (a CutLinesTextEdit).
+    // The editor shows long lines cut for display (a CutLinesTextEdit),
+    // at this length.
     bool cutLongLines = false;
+    qsizetype longestLine = DisplayBreaks::longestShownLine;
 };
 Look lookOf(const QPlainTextEdit& editor);
 

@@ -978,9 +978,9 @@ TEST_F(PickerViewTest, TheSavedMarkShowsForAMomentAndEveryShowingStartsWithoutIt
     EXPECT_TRUE(view().header()->savedMark()->isHidden());
 }
 
-// --- Later work of a rebuilt view -------------------------------------------------------
+// --- Later work of an earlier showing -------------------------------------------------------
 
-TEST_F(PickerViewTest, WhatAViewStartedEndsWithItWhenThePickerIsBuiltAgain)
+TEST_F(PickerViewTest, WhatAShowingStartedEndsWhenThePickerShowsAgain)
 {
     timings.snippetSavedFlash = std::chrono::milliseconds(300);
     timings.view.list.scrollMs = 400;
@@ -1002,13 +1002,13 @@ TEST_F(PickerViewTest, WhatAViewStartedEndsWithItWhenThePickerIsBuiltAgain)
             running.append(animation);
     ASSERT_GE(running.size(), 3) << "scroll, capsule and fades are under way";
     QPointer<PickerView> oldView = &view();
-    QPointer<PickerViewModel> oldModel = &model();
 
     open();
-    EXPECT_TRUE(oldView.isNull());
-    EXPECT_TRUE(oldModel.isNull());
+    EXPECT_EQ(&view(), oldView.data()) << "the view is kept between showings";
     for (const QPointer<QObject>& animation : running)
-        EXPECT_TRUE(animation.isNull()) << "an animation of the old view runs on";
+        EXPECT_TRUE(animation.isNull()
+                    || static_cast<QAbstractAnimation*>(animation.data())->state() != QAbstractAnimation::Running)
+            << "an animation of the last showing runs on";
 
     // The new view's own flash is not cut short by the old one's timer.
     ASSERT_TRUE(waitPastTimers(150));
@@ -1053,7 +1053,7 @@ TEST_F(PickerViewTest, AMergedItemIsScrolledToAndOutlinedForAMoment)
     EXPECT_TRUE(waitUntil([&] { return !model().actionHighlightId().has_value(); }, 30000)) << "the outline goes";
 }
 
-TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst)
+TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerShowsAgainFirst)
 {
     services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
         QStringList parts;
@@ -1073,7 +1073,7 @@ TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerIsBuiltAgainFirst
     picker->mergeSelectedItems(store->items().mid(0, 2));
     open();
     ASSERT_TRUE(waitPastTimers(200));
-    EXPECT_EQ(confirmed.count(), 1) << "the confirmation of a picker rebuilt since is dropped";
+    EXPECT_EQ(confirmed.count(), 1) << "the confirmation of a showing that ended is dropped";
 }
 
 } // namespace

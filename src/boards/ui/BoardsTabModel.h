@@ -45,6 +45,8 @@ public:
     BoardsTabModel(BoardsTabLibrary& library, Callbacks callbacks, QObject* parent = nullptr);
 
     const Callbacks& callbacks() const { return m_callbacks; }
+    // What the tab offers changed (translation turned on, say).
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
     BoardsTabLibrary& library() const { return m_library; }
 
     QString searchText() const { return m_searchText; }

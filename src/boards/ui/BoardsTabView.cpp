@@ -24,6 +24,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -115,7 +118,10 @@ BoardsTabView::BoardsTabView(BoardsTabModel& model, QWidget* parent)
     connect(&m_model, &BoardsTabModel::contentChanged, this, &BoardsTabView::scheduleRebuild);
     connect(&m_model, &BoardsTabModel::deleteConfirmChanged, this, &BoardsTabView::showDeleteDialog);
     // Rows are drawn with the colours of the appearance they were built in.
-    connect(&Theme::shared(), &Theme::appearanceChanged, this, &BoardsTabView::scheduleRebuild);
+    connect(&Theme::shared(), &Theme::appearanceChanged, this, [this] {
+        m_remakeAll = true;
+        scheduleRebuild();
+    });
     rebuild();
 }
 
@@ -146,12 +152,41 @@ void BoardsTabView::rebuildIfDue()
         rebuild();
 }
 
+void BoardsTabView::startShowing()
+{
+    for (BoardRowView* row : std::as_const(m_boardRows)) {
+        row->setExpanded(false);
+        if (row->isRenaming() || row->isHovering())
+            m_remakeAll = true;
+    }
+    m_expanded.clear();
+    // A change made while hidden shows from the first moment.
+    if (m_remakeAll || m_rebuildDue)
+        rebuild();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
 void BoardsTabView::rebuild()
 {
     m_rebuildDue = false;
     for (BoardRowView* row : std::as_const(m_boardRows))
         if (row->isExpanded())
             m_expanded.insert(row->board().id);
+    const BoardsTabRules::Sections sections = m_model.sections();
+    const QList<Board> boards =
+        sections.content == BoardsTabRules::Content::results ? m_model.filteredBoards() : QList<Board>();
+    // The rows of boards that show as they were built stay.
+    QHash<QUuid, BoardRowView*> kept;
+    if (!std::exchange(m_remakeAll, false)) {
+        QHash<QUuid, BoardRowView*> built;
+        for (BoardRowView* row : std::as_const(m_boardRows))
+            built.insert(row->board().id, row);
+        for (const Board& board : boards) {
+            BoardRowView* row = built.value(board.id);
+            if (row && row->board() == board && m_builtProgress.value(board.id) == m_model.translateProgress(board))
+                kept.insert(board.id, row);
+        }
+    }
     m_boardRows.clear();
     m_itemRows.clear();
     m_headers.clear();
@@ -160,16 +195,26 @@ void BoardsTabView::rebuild()
     m_sample = nullptr;
     // The rows go; the list that holds them, and the keyboard, stays: a
     // row's button that had it hands it back to the list first.
-    if (const QWidget* focus = QApplication::focusWidget(); focus && m_content->isAncestorOf(focus))
+    // A kept row's button keeps it.
+    if (const QWidget* focus = QApplication::focusWidget(); focus && m_content->isAncestorOf(focus)
+        && std::none_of(kept.cbegin(), kept.cend(), [focus](const BoardRowView* row) { return row->isAncestorOf(focus); }))
         m_content->setFocus(Qt::OtherFocusReason);
     // Later: a row may be in the middle of its own handler.
     for (QWidget* old : m_content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* row = qobject_cast<BoardRowView*>(old); row && kept.value(row->board().id) == row)
+            continue;
+        // Out of the list at once, so that nothing finds it among the rows.
         old->hide();
+        old->setParent(nullptr);
         old->deleteLater();
     }
+    for (auto it = m_builtProgress.begin(); it != m_builtProgress.end();)
+        it = kept.contains(it.key()) ? std::next(it) : m_builtProgress.erase(it);
+    // The kept rows go into the new column in their new order; their
+    // focus chain is left as it is (the keys move through the rows by the
+    // list's own routing, never by Tab).
     delete m_content->layout();
     auto* column = new QVBoxLayout(m_content);
-    const BoardsTabRules::Sections sections = m_model.sections();
     switch (sections.content) {
     case BoardsTabRules::Content::empty:
         column->setContentsMargins(0, 0, 0, 0);
@@ -182,13 +227,18 @@ void BoardsTabView::rebuild()
     case BoardsTabRules::Content::results: {
         column->setContentsMargins(8, 8, 8, 4);
         column->setSpacing(4);
-        const QList<Board> boards = m_model.filteredBoards();
         const QList<BoardsTabRules::ItemResult> items = m_model.itemResults();
         if (sections.boardsHeader)
             column->addWidget(m_headers.emplace_back(
                 new BoardsSectionHeader(QStringLiteral("Boards"), int(boards.size()), m_content)));
         for (const Board& board : boards) {
+            if (BoardRowView* row = kept.value(board.id)) {
+                m_boardRows.append(row);
+                column->addWidget(row);
+                continue;
+            }
             auto* row = new BoardRowView(m_model, board, this, m_content);
+            m_builtProgress.insert(board.id, m_model.translateProgress(board));
             if (m_expanded.contains(board.id))
                 row->setExpanded(true);
             connect(row, &BoardRowView::dragStarted, this, &BoardsTabView::dragBoard);

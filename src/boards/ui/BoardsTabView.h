@@ -3,6 +3,7 @@
 #include "boards/Board.h"
 #include "boards/ui/BoardDeleteDialog.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
@@ -28,7 +29,9 @@ class SymbolTextButton;
 //
 // The list is rebuilt from the model whenever what it shows changes, but
 // never while one of its rows is being dragged: the drag's source must
-// live until the drag is over.
+// live until the drag is over. A rebuild keeps the row of each board that
+// shows as it did (the same widget, with its keyboard and its screen
+// reader's place) and makes rows only for the boards that changed or came.
 class BoardsTabView : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +80,10 @@ public:
     // Rebuilds now, when a rebuild is due and no drag runs.
     void rebuildIfDue();
 
+    // The picker shows again: the list up to date at once, at its top,
+    // its boards folded and none being renamed, as in a tab made anew.
+    void startShowing();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -113,6 +120,12 @@ private:
     QString m_selectedKey;
     QPointer<QWidget> m_selectedRow;
     std::optional<QString> m_toldKey;
+    // What each board's row showed of a translation under way when it was
+    // made: a row stays only while that is unchanged too.
+    QHash<QUuid, std::optional<QString>> m_builtProgress;
+    // Every row goes at the next rebuild (their colours are the old
+    // appearance's).
+    bool m_remakeAll = false;
     bool m_dragging = false;
     bool m_rebuildDue = false;
     bool m_rebuildQueued = false;

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -38,6 +39,11 @@ PreviewWindow::PreviewWindow(QWidget* parent)
 
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Unwrapped, each line in view is laid out whole, however little of it
+    // shows, and a resize lays out a screenful from the top and one from
+    // the bottom again: long lines are shown cut about as long as a few
+    // widths of the window, so that this costs what the window shows.
+    m_text->setLongestShownLine(previewLongestLine);
     m_text->setFont(Theme::monospace(12));
     m_text->setAccessibleName(QStringLiteral("Text preview"));
     m_text->installEventFilter(this);
@@ -65,6 +71,11 @@ PreviewWindow::PreviewWindow(QWidget* parent)
     m_stack->addWidget(m_image);
     m_stack->addWidget(m_text);
     m_stack->addWidget(m_fileCard);
+}
+
+QPlainTextEdit* PreviewWindow::textView() const
+{
+    return m_text;
 }
 
 QString PreviewWindow::sizeText(qint64 bytes)
@@ -140,6 +151,25 @@ bool PreviewWindow::isCloseKey(const QKeyEvent& event) const
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Nothing is typed into the preview: an input method asking for the
+    // caret's place, its surroundings and the like (which lays out the
+    // caret's lines) is told there is no input here.
+    if (watched == m_text && event->type() == QEvent::InputMethodQuery && m_text->isReadOnly()) {
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        for (int bit = 0; bit < 32; ++bit) {
+            const auto asked = Qt::InputMethodQuery(int(query->queries() & (1u << bit)));
+            if (asked == Qt::ImEnabled)
+                query->setValue(asked, false);
+            else if (asked == Qt::ImHints)
+                query->setValue(asked, int(Qt::ImhNone));
+            else if (asked == Qt::ImReadOnly)
+                query->setValue(asked, true);
+            else if (asked)
+                query->setValue(asked, QVariant());
+        }
+        query->accept();
+        return true;
+    }
     // The text view and the button would take Space for themselves.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -11,6 +11,8 @@ class QStackedLayout;
 
 namespace quorvane {
 
+class CutLinesTextEdit;
+
 // The item preview: a window of its own, above the picker, that shows one
 // file: a picture scaled to fit the window, a text read-only in a
 // monospace view, or any other file as its icon, name and size with an
@@ -30,7 +32,11 @@ public:
     QSize preferredSize(const QRect& available) const;
 
     QLabel* imageView() const { return m_image; }
-    QPlainTextEdit* textView() const { return m_text; }
+    QPlainTextEdit* textView() const;
+
+    // How long the lines of a text are shown before they are cut for
+    // display (see DisplayBreaks): a few widths of the window.
+    static constexpr qsizetype previewLongestLine = 500;
     QPushButton* openButton() const { return m_open; }
     QLabel* fileNameLabel() const { return m_fileName; }
     QLabel* fileSizeLabel() const { return m_fileSize; }
@@ -56,7 +62,7 @@ private:
     PreviewContent m_content;
     QStackedLayout* m_stack;
     QLabel* m_image;
-    QPlainTextEdit* m_text;
+    CutLinesTextEdit* m_text;
     QWidget* m_fileCard;
     QLabel* m_fileIcon;
     QLabel* m_fileName;
