@@ -37,7 +37,9 @@ public:
     void clearField()
     {
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        ASSERT_TRUE(waitForText(QString(), 60000));
+        ASSERT_TRUE(waitForText(QString(), 60000)) << "the field holds \"" << text().toStdString() << "\"; it had "
+                                                   << texts().join(QStringLiteral(" / ")).toStdString() << "; the log:\n"
+                                                   << readLog().toStdString();
     }
     // The texts the line edit has had since the last time it was emptied.
     QStringList textsSinceCleared()
