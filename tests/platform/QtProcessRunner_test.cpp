@@ -27,8 +27,10 @@ std::optional<ProcessResult> runToEnd(QtProcessRunner& runner, const QString& pr
 TEST(QtProcessRunner, AProgramThatHangsIsKilledAtItsDeadline)
 {
     QtProcessRunner runner;
-    // Far longer than any test runs: only the deadline can end it.
-    const std::optional<ProcessResult> result = runToEnd(runner, QStringLiteral("sleep"), {QStringLiteral("3600")}, 50);
+    // Far longer than any test runs: only the deadline can end it. The
+    // deadline leaves a loaded machine time to start the program: one that
+    // ran out first would report, rightly, that it never started.
+    const std::optional<ProcessResult> result = runToEnd(runner, QStringLiteral("sleep"), {QStringLiteral("3600")}, 2000);
     ASSERT_TRUE(result.has_value()) << "a hanging program holds its caller";
     EXPECT_TRUE(result->started);
     EXPECT_TRUE(result->timedOut);
