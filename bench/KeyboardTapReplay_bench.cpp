@@ -175,6 +175,10 @@ public:
         return m_keyboard.setGrabs(chords, holdingKeys);
     }
     quint64 holdKeys() override { return m_keyboard.holdKeys(); }
+    std::vector<quint64> pressesBeforeHold(quint64 keysHeld, quint64 since) override
+    {
+        return m_keyboard.pressesBeforeHold(keysHeld, since);
+    }
     void letGoOfKeys(quint64 keysHeld) override { m_keyboard.letGoOfKeys(keysHeld); }
     QList<GrabResult> grabs() const override { return m_keyboard.grabs(); }
     std::optional<bool> otherWindowHoldsKeyboardGrab() override { return m_keyboard.otherWindowHoldsKeyboardGrab(); }

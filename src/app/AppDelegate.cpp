@@ -210,6 +210,7 @@ AppDelegate::~AppDelegate()
     // The picker holds the monitor; it goes first.
     m_popoverWindow.reset();
     // The board panel outlives us (one per process) but reads our settings.
+    m_panelKeys.reset();
     BoardOverlayWindow::shared().release();
     // The board session is one per process too: the paster we gave it
     // calls on us.
@@ -273,6 +274,14 @@ void AppDelegate::finishLaunching()
     connect(&BoardOverlayWindow::shared(), &BoardOverlayWindow::windowChanged, this, [this](QWidget* window) {
         if (m_ownWindowTargets)
             m_ownWindowTargets->setBoardPanelWindow(window);
+        // Keys typed right after a row's paste reach the panel until the
+        // keyboard is held for it: they are handed on to the line.
+        m_panelKeys.reset();
+        if (window && m_pastes) {
+            PasteLineHost* pastes = m_pastes;
+            m_panelKeys = std::make_unique<KeysAfterPaste>(
+                window, [pastes](QKeyCombination key, quint64 serverTime) { pastes->line().typeOn(key, serverTime); });
+        }
     });
     // A row of the board panel pastes into the program the user works in
     // beneath it, through the same line as every other paste.
@@ -288,7 +297,12 @@ void AppDelegate::finishLaunching()
             return;
         }
         const KeyboardOwner::Place place = m_keyboard ? m_keyboard->userProgramPlace() : KeyboardOwner::Place();
-        m_pastes->paste(PasteRequest::Kind::panelRow, [paste] { return BoardSession::contentFor(paste); }, place);
+        const quint64 inputTime = m_panelKeys ? m_panelKeys->lastInputTime() : 0;
+        const std::vector<quint64> handedOn =
+            m_pastes->paste(PasteRequest::Kind::panelRow, [paste] { return BoardSession::contentFor(paste); }, place,
+                            inputTime);
+        if (m_panelKeys)
+            m_panelKeys->handOn(handedOn, PasteLine::Timings().handOverWait);
     });
 
     // The appearance follows its setting from now on; notices of the store
@@ -535,16 +549,20 @@ void AppDelegate::showPicker()
             return;
         m_popoverWindow = std::make_unique<PickerWindow>(*m_pickerServices);
         if (PasteLineHost* pastes = m_pastes) {
-            m_popoverWindow->setPaster([pastes](const PasteboardPayload& payload, const KeyboardOwner::Place& place) {
-                pastes->paste(PasteRequest::Kind::pick, [payload]() -> PasteContent { return payload; }, place);
-            });
+            m_popoverWindow->setPaster(
+                [pastes](const PasteboardPayload& payload, const KeyboardOwner::Place& place, quint64 inputTime) {
+                    return pastes->paste(PasteRequest::Kind::pick, [payload]() -> PasteContent { return payload; },
+                                         place, inputTime);
+                });
             m_popoverWindow->setKeyForwarder(
                 [pastes](QKeyCombination key, quint64 serverTime) { pastes->line().typeOn(key, serverTime); });
         } else {
             // No line to type the stroke: the pick waits on the clipboard.
             ClipboardManager* store = m_clipboardManager;
-            m_popoverWindow->setPaster(
-                [store](const PasteboardPayload& payload, const KeyboardOwner::Place&) { store->writeOwn(payload); });
+            m_popoverWindow->setPaster([store](const PasteboardPayload& payload, const KeyboardOwner::Place&, quint64) {
+                store->writeOwn(payload);
+                return std::vector<quint64>();
+            });
         }
         QPointer<AppDelegate> self(this);
         m_popoverWindow->onDismiss = [self] {

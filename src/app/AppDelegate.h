@@ -323,6 +323,8 @@ private:
     KeyboardOwner* m_keyboard = nullptr;
     PasteLineHost* m_pastes = nullptr;
     OwnWindowTargets* m_ownWindowTargets = nullptr;
+    // Hands on the keys typed into the board panel right after a row's paste.
+    std::unique_ptr<KeysAfterPaste> m_panelKeys;
     QList<std::function<void()>> m_pendingWrites;
     std::unique_ptr<StorageNotices> m_storageNotices;
     std::unique_ptr<OnboardingShell> m_onboardingShell;

@@ -131,38 +131,62 @@ PasteLine::~PasteLine()
         m_services.keyboard->letGoOfKeys(hold);
 }
 
-void PasteLine::add(PasteRequest request)
+quint64 PasteLine::add(PasteRequest request)
 {
+    quint64 joined;
     DiagnosticLogger::shared().log(QStringLiteral("PASTE_LINE_JOIN"), {{QStringLiteral("kind"), kindName(request.kind)}});
     {
         std::lock_guard lock(m_mutex);
         Entry entry;
         entry.paste = std::move(request);
+        entry.seq = joined = m_nextSeq++;
         m_entries.push_back(std::move(entry));
     }
     wake();
+    return joined;
 }
 
 void PasteLine::typeOn(const KeyChord& key, quint64 serverTime)
 {
+    bool handedOn = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (serverTime != 0)
+            if (const auto due = m_handOverDue.find(serverTime); due != m_handOverDue.end()) {
+                m_handOverDue.erase(due);
+                handedOn = true;
+            }
+    }
     // A modifier pressed while the keys are held goes with the key it
     // modifies; typed alone it could open a menu bar.
-    if (isModifierKey(key.key()))
+    if (isModifierKey(key.key())) {
+        wake(); // it may have been the last key handed on
         return;
+    }
     {
         std::lock_guard lock(m_mutex);
         Entry entry;
         entry.key = key;
         entry.serverTime = serverTime;
-        // Keys handed over by a window of ours may come after keys the
-        // keyboard took later: the display server's time puts them back in
-        // the order typed, never ahead of the paste they came after.
+        entry.seq = m_nextSeq++;
+        entry.handedOn = handedOn;
         auto at = m_entries.end();
-        while (serverTime != 0 && at != m_entries.begin()) {
-            const Entry& before = *std::prev(at);
-            if (before.paste || before.serverTime == 0 || before.serverTime <= serverTime)
-                break;
-            --at;
+        if (handedOn) {
+            // Typed before the keyboard was held: ahead of all that joined
+            // since, pastes too, behind the keys handed on before it.
+            at = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                return e.seq >= m_handOverMark && !(e.handedOn && e.serverTime <= serverTime);
+            });
+        } else {
+            // Keys handed over by a window of ours may come after keys the
+            // keyboard took later: the display server's time puts them back
+            // in the order typed, never ahead of the paste they came after.
+            while (serverTime != 0 && at != m_entries.begin()) {
+                const Entry& before = *std::prev(at);
+                if (before.paste || before.serverTime == 0 || before.serverTime <= serverTime)
+                    break;
+                --at;
+            }
         }
         m_entries.insert(at, std::move(entry));
     }
@@ -178,6 +202,43 @@ void PasteLine::letGoWhenDone(quint64 keysHeld)
         m_holds.push_back(keysHeld);
     }
     wake();
+}
+
+void PasteLine::awaitHandOver(const std::vector<quint64>& serverTimes, quint64 after)
+{
+    if (serverTimes.empty())
+        return;
+    quint64 session;
+    {
+        std::lock_guard lock(m_mutex);
+        m_handOverDue.insert(serverTimes.begin(), serverTimes.end());
+        m_handOverMark = after + 1;
+        session = ++m_handOverSession;
+    }
+    DiagnosticLogger::shared().log(QStringLiteral("PASTE_HANDOVER_AWAIT"),
+                                   {{QStringLiteral("keys"), QString::number(serverTimes.size())}});
+    // A key that never comes (its window's thread stuck, or it went to
+    // another window after all) holds the others up this long at most.
+    m_services.post([this, session] {
+        m_services.startTimer(m_services.timings.handOverWait, [this, session] {
+            {
+                std::lock_guard lock(m_mutex);
+                if (session != m_handOverSession || m_handOverDue.empty())
+                    return;
+                DiagnosticLogger::shared().log(QStringLiteral("PASTE_HANDOVER_LATE"),
+                                               {{QStringLiteral("missing"), QString::number(m_handOverDue.size())}});
+                m_handOverDue.clear();
+            }
+            wake();
+        });
+    });
+}
+
+bool PasteLine::waitsForHandOver(const Entry* entry) const
+{
+    // What joined before the keyboard was held (the paste the keys came
+    // after) goes on; so do the keys handed on.
+    return !m_handOverDue.empty() && (!entry || (entry->seq >= m_handOverMark && !entry->handedOn));
 }
 
 void PasteLine::openGate(quint64 window)
@@ -228,7 +289,7 @@ void PasteLine::setForeignText(const std::optional<QString>& text)
 bool PasteLine::isBusy() const
 {
     std::lock_guard lock(m_mutex);
-    return !m_entries.empty() || m_step != Step::idle;
+    return !m_entries.empty() || m_step != Step::idle || !m_handOverDue.empty();
 }
 
 void PasteLine::wake()
@@ -255,6 +316,10 @@ void PasteLine::run()
                 return;
             if (m_entries.empty())
                 break;
+            // What came after the keys a window of ours still hands on
+            // waits for them.
+            if (waitsForHandOver(&m_entries.front()))
+                return;
             entry = std::move(m_entries.front());
             m_entries.pop_front();
             if (entry.paste)
@@ -276,7 +341,7 @@ void PasteLine::letGoOfHolds()
     std::vector<quint64> holds;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_entries.empty() || m_step != Step::idle)
+        if (!m_entries.empty() || m_step != Step::idle || waitsForHandOver(nullptr))
             return;
         holds.swap(m_holds);
     }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <variant>
+#include <vector>
 
 class QWidget;
 
@@ -107,6 +108,9 @@ public:
         std::chrono::milliseconds foreignWait{150};
         // A field of ours, or a gate, left to the main thread this long.
         std::chrono::milliseconds mainThreadLimit{1500};
+        // Keys that reached a window of ours before the keyboard was held
+        // are waited for this long: its thread hands them on.
+        std::chrono::milliseconds handOverWait{1000};
     };
 
     struct Services {
@@ -135,14 +139,22 @@ public:
     explicit PasteLine(const Services& services, QObject* parent = nullptr);
     ~PasteLine() override;
 
-    // Any thread. The request joins the line behind everything before it.
-    void add(PasteRequest request);
+    // Any thread. The request joins the line behind everything before it;
+    // returns its place in the line.
+    quint64 add(PasteRequest request);
     // Any thread. A key the keyboard held for us, typed on behind the
     // pastes asked for before it (by the display server's time), or at
     // once when none is on its way.
     void typeOn(const KeyChord& key, quint64 serverTime = 0);
     // Any thread. A hold to let go of once the line has nothing left to do.
     void letGoWhenDone(quint64 keysHeld);
+    // Any thread. The presses at these display-server times went to a
+    // window of ours after it asked for the paste at line place `after`,
+    // before the keyboard was held, and that window hands them on through
+    // typeOn(): they go right behind that paste, and nothing that joined
+    // after it goes out (nor is any hold let go of) until each has come or
+    // handOverWait has passed.
+    void awaitHandOver(const std::vector<quint64>& serverTimes, quint64 after);
     // Any thread. Opens the gate the line waits at: the picker is on screen
     // and takes the keyboard in its window `window` (0: the picker is not
     // coming), and the keys behind the gate are typed into it once it has.
@@ -170,6 +182,8 @@ private:
         std::optional<PasteRequest> paste;
         KeyChord key;
         quint64 serverTime = 0;
+        quint64 seq = 0;       // the order in which it joined
+        bool handedOn = false; // a key handed on by a window of ours
     };
     enum class Step { idle, focus, landing, field, gate };
 
@@ -193,6 +207,9 @@ private:
     void withhold(const QString& reason, const QString& notice);
     void typeKey(const KeyChord& key);
     void letGoOfHolds();
+    // Whether `entry` (none: the letting go of the holds) must wait for
+    // keys still to be handed on. Needs m_mutex.
+    bool waitsForHandOver(const Entry* entry) const;
     // Runs `fire` after `delay` unless the step has moved on meanwhile.
     void after(std::chrono::milliseconds delay, std::function<void()> fire);
     void onRequested(quint64 offer);
@@ -210,6 +227,10 @@ private:
     std::optional<QString> m_foreignText; // guarded
     quint64 m_pickGeneration = 0; // guarded
     quint64 m_gateWindow = 0;     // guarded
+    std::multiset<quint64> m_handOverDue; // guarded: times of keys still to be handed on
+    quint64 m_handOverMark = 0;   // guarded: entries from this seq on came after them
+    quint64 m_nextSeq = 0;        // guarded
+    quint64 m_handOverSession = 0; // guarded
 
     // The line's own thread.
     std::optional<PasteRequest> m_current;

@@ -81,8 +81,8 @@ PasteDestination PasteLineHost::targetOf(const KeyboardOwner::Place& place)
     return none;
 }
 
-void PasteLineHost::paste(PasteRequest::Kind kind, std::function<PasteContent()> content,
-                          const KeyboardOwner::Place& place)
+std::vector<quint64> PasteLineHost::paste(PasteRequest::Kind kind, std::function<PasteContent()> content,
+                                          const KeyboardOwner::Place& place, quint64 windowInputTime)
 {
     PasteRequest request;
     request.kind = kind;
@@ -90,9 +90,15 @@ void PasteLineHost::paste(PasteRequest::Kind kind, std::function<PasteContent()>
     request.content = std::move(content);
     if (kind == PasteRequest::Kind::pick)
         request.generation = m_line->schedulePendingPaste();
-    m_line->add(std::move(request));
+    const quint64 joined = m_line->add(std::move(request));
     // Joined first: the keys held from here on come after it.
-    m_line->letGoWhenDone(m_keyboard.holdKeys());
+    const quint64 hold = m_keyboard.holdKeys();
+    m_line->letGoWhenDone(hold);
+    if (hold == 0)
+        return {};
+    std::vector<quint64> handedOn = m_keyboard.pressesBeforeHold(hold, windowInputTime);
+    m_line->awaitHandOver(handedOn, joined);
+    return handedOn;
 }
 
 } // namespace quorvane

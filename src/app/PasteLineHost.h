@@ -32,7 +32,12 @@ public:
 
     // Main thread: a paste asked for in one of our windows (a pick, a board
     // panel row) goes to `place`. The keys typed from now on wait for it.
-    void paste(PasteRequest::Kind kind, std::function<PasteContent()> content, const KeyboardOwner::Place& place);
+    // `windowInputTime`, the display server's time of the last key or click
+    // that window took (0: unknown), tells the keys typed since, which
+    // reached that window before the keyboard was held: their times are
+    // returned, and the line waits for the window to hand them on.
+    std::vector<quint64> paste(PasteRequest::Kind kind, std::function<PasteContent()> content,
+                               const KeyboardOwner::Place& place, quint64 windowInputTime = 0);
 
     // Where a paste goes that was asked for by a key while `place` was
     // where the user typed: a field, a program, or nowhere with why.

@@ -180,9 +180,9 @@ PickerViewModel* PickerWindow::viewModel() const
 
 quint64 PickerWindow::windowId() const { return nativeWindowId(*m_window); }
 
-void PickerWindow::setKeyForwarder(KeysAfterPick::Forward forward)
+void PickerWindow::setKeyForwarder(KeysAfterPaste::Forward forward)
 {
-    m_keysAfterPick = std::make_unique<KeysAfterPick>(m_window.get(), std::move(forward));
+    m_keysAfterPaste = std::make_unique<KeysAfterPaste>(m_window.get(), std::move(forward));
 }
 
 void PickerWindow::setupWindow()
@@ -341,8 +341,8 @@ QScreen* PickerWindow::targetScreen() const
 void PickerWindow::showPicker()
 {
     // Keys reaching it from now on are the picker's own.
-    if (m_keysAfterPick)
-        m_keysAfterPick->stop();
+    if (m_keysAfterPaste)
+        m_keysAfterPaste->stop();
     rememberFrontApplication();
     m_navState->resetForShowing();
     ++m_showing;
@@ -741,10 +741,10 @@ void PickerWindow::pastePick(const PasteboardPayload& payload)
     const KeyboardOwner::Place place = m_services.keyboard->whereTypingBeneath(m_window.get());
     // Joined to the paste line while the picker still has the keyboard:
     // what the user types from here on comes after the pick.
-    if (m_paster)
-        m_paster(payload, place);
-    if (m_keysAfterPick)
-        m_keysAfterPick->start(int(m_services.timings.keysAfterPick.count()));
+    const quint64 inputTime = m_keysAfterPaste ? m_keysAfterPaste->lastInputTime() : 0;
+    const std::vector<quint64> handedOn = m_paster ? m_paster(payload, place, inputTime) : std::vector<quint64>();
+    if (m_keysAfterPaste)
+        m_keysAfterPaste->handOn(handedOn, m_services.timings.keysAfterPick);
     handOffClose();
 }
 

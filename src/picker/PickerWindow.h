@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picker/KeysAfterPick.h"
+#include "ui/KeysAfterPaste.h"
 
 #include "picker/PickerBoardsWiring.h"
 #include "picker/PickerKeyMapper.h"
@@ -129,11 +129,16 @@ public:
     // How a pick is pasted: its clipboard content and the place it goes
     // to, where the user typed before the picker came. Called before the
     // picker goes, so that the keys typed from then on wait for the paste.
-    using Paster = std::function<void(const PasteboardPayload& payload, const KeyboardOwner::Place& place)>;
+    // Pastes a pick to `place`; `inputTime` is the display server's time of
+    // the last key or click the picker took. Returns the times of the keys
+    // typed since that reached the picker before the keyboard was held,
+    // which the picker hands on through the key forwarder.
+    using Paster = std::function<std::vector<quint64>(const PasteboardPayload& payload,
+                                                      const KeyboardOwner::Place& place, quint64 inputTime)>;
     void setPaster(Paster paster) { m_paster = std::move(paster); }
     // Where the keys that reach the picker right after a pick are handed
     // on, to be typed after the pick's paste.
-    void setKeyForwarder(KeysAfterPick::Forward forward);
+    void setKeyForwarder(KeysAfterPaste::Forward forward);
     // Called after every close of the picker, whatever its reason.
     std::function<void()> onDismiss;
 
@@ -248,7 +253,7 @@ private:
     bool m_monitorsInstalled = false;
     std::optional<FrontApp> m_previousApp;
     Paster m_paster;
-    std::unique_ptr<KeysAfterPick> m_keysAfterPick;
+    std::unique_ptr<KeysAfterPaste> m_keysAfterPaste;
     struct BusyMark {
         QUuid itemId;
         QString label; // empty: the usual text

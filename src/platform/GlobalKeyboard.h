@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -133,6 +134,14 @@ public:
     // letGoOfKeys() of the number returned or keysHeldLimit. 0 when the
     // keyboard cannot be had (another program holds it). Any thread.
     virtual quint64 holdKeys() = 0;
+
+    // The keys pressed after the display-server time `since` that went to
+    // the focused window before the hold `keysHeld` took the keyboard (not
+    // repeats, not modifiers, not our own strokes), by their server times:
+    // a window of ours that asked for the paste took them and hands them
+    // on. Recent presses only; empty when `since` is 0 or the hold is over.
+    // Any thread, right after holdKeys().
+    virtual std::vector<quint64> pressesBeforeHold(quint64 keysHeld, quint64 since) = 0;
 
     // Ends the hold begun by the press that carried `keysHeld`; keys go to
     // the focused window again once no hold is left. Strokes typed during a

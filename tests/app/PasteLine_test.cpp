@@ -490,4 +490,83 @@ TEST_F(PasteLineTest, ModifierKeysAloneAreNotTypedOn)
     EXPECT_FALSE(keyboard.postedStrokes().contains(KeyChord(Qt::Key_Shift)));
 }
 
+
+// Keys typed in the instant after a paste was asked for in a window of ours
+// (the picker, the board panel) reached that window before the keyboard was
+// held; its thread hands them on when it gets to them, which may be after
+// the paste has landed. They go right behind the paste, ahead of the keys
+// the hold took and of pastes asked for later; one that never comes holds
+// the rest up for a while only.
+struct HandOverCase {
+    const char* name;
+    PasteRequest::Kind kind;
+    // Run once the paste has been asked for, its hand-over awaited at 10
+    // and 20, and "c" taken by the hold at 30.
+    std::function<void(PasteLineTest&)> meanwhile;
+    QString expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const HandOverCase& c) { return os << c.name; }
+
+class KeysHandedOn : public PasteLineTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(KeysHandedOn, GoRightBehindThePasteTheyCameAfter)
+{
+    const HandOverCase& c = GetParam();
+    const quint64 joined = line->add(paste(c.kind, QStringLiteral("[it]")));
+    line->awaitHandOver({10, 20}, joined);
+    line->typeOn(KeyChord(Qt::Key_C), 30);
+    c.meanwhile(*this);
+    runOut();
+    EXPECT_EQ(program.text, c.expected);
+    EXPECT_TRUE(keyboard.keysHeld().isEmpty()) << "the keyboard is still held";
+    EXPECT_FALSE(line->isBusy());
+}
+
+const auto handOnLate = [](PasteLineTest& t) {
+    t.timers.advance(300ms); // the paste has landed
+    EXPECT_EQ(t.program.text, QStringLiteral("[it]")) << "typed before the keys handed on";
+    EXPECT_FALSE(t.keyboard.keysHeld().isEmpty()) << "let go before the keys handed on";
+    t.line->typeOn(KeyChord(Qt::Key_A), 10);
+    t.line->typeOn(KeyChord(Qt::Key_B), 20);
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOver, KeysHandedOn,
+    ::testing::Values(
+        HandOverCase{"ByThePickerAfterThePickLanded", PasteRequest::Kind::pick, handOnLate, QStringLiteral("[it]abc")},
+        HandOverCase{"ByTheBoardPanelAfterItsRowLanded", PasteRequest::Kind::panelRow, handOnLate,
+                     QStringLiteral("[it]abc")},
+        HandOverCase{"OneBeforeThePasteLandedOneAfter", PasteRequest::Kind::pick,
+                     [](PasteLineTest& t) {
+                         t.line->typeOn(KeyChord(Qt::Key_A), 10);
+                         t.timers.advance(300ms);
+                         t.line->typeOn(KeyChord(Qt::Key_B), 20);
+                     },
+                     QStringLiteral("[it]abc")},
+        HandOverCase{"APasteAskedForMeanwhileWaitsForThem", PasteRequest::Kind::pick,
+                     [](PasteLineTest& t) {
+                         t.line->add(t.paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+                         t.line->typeOn(KeyChord(Qt::Key_D), 40);
+                         t.timers.advance(300ms);
+                         t.line->typeOn(KeyChord(Qt::Key_A), 10);
+                         t.line->typeOn(KeyChord(Qt::Key_B), 20);
+                     },
+                     QStringLiteral("[it]abc[one]d")},
+        HandOverCase{"AModifierHandedOnCountsAsCome", PasteRequest::Kind::pick,
+                     [](PasteLineTest& t) {
+                         t.timers.advance(300ms);
+                         t.line->typeOn(KeyChord(Qt::Key_Shift), 10);
+                         t.line->typeOn(KeyChord(Qt::Key_B), 20);
+                     },
+                     QStringLiteral("[it]bc")},
+        HandOverCase{"OneThatNeverComesHoldsTheRestUpForAWhile", PasteRequest::Kind::pick,
+                     [](PasteLineTest& t) {
+                         t.line->typeOn(KeyChord(Qt::Key_A), 10);
+                         t.timers.advance(PasteLine::Timings().handOverWait / 2);
+                         EXPECT_EQ(t.program.text, QStringLiteral("[it]a")) << "typed before the wait was over";
+                     },
+                     QStringLiteral("[it]ac")}),
+    [](const ::testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
+
 } // namespace

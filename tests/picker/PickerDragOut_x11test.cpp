@@ -97,7 +97,8 @@ protected:
         services.boards.library = m_boards.get();
         services.keyboard = &m_keyboardOwner;
         m_picker = std::make_unique<PickerWindow>(services);
-        m_picker->setPaster([](const PasteboardPayload&, const KeyboardOwner::Place&) {});
+        m_picker->setPaster(
+            [](const PasteboardPayload&, const KeyboardOwner::Place&, quint64) { return std::vector<quint64>(); });
     }
 
     void TearDown() override

@@ -62,7 +62,10 @@ public:
         picker = std::make_unique<PickerWindow>(s);
         // What the paste line does first with a pick: its item goes on the
         // clipboard.
-        picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place&) { pasteboard.write(payload); });
+        picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place&, quint64) {
+            pasteboard.write(payload);
+            return std::vector<quint64>();
+        });
     }
 
     void open()

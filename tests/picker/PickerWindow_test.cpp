@@ -109,9 +109,10 @@ protected:
                               .arg(pasteboard.writeCount()));
         };
         // A pick's paste, as the paste line is handed it: what, and where to.
-        picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place& place) {
+        picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place& place, quint64) {
             pasted = QString::fromUtf8(payload.value(QStringLiteral("text/plain;charset=utf-8")).value_or(QByteArray()));
             events.append(QStringLiteral("paste to %1").arg(placeName(place)));
+            return std::vector<quint64>();
         });
         // The programs asked to take the keyboard; the owner asking again
         // for the picker itself (a busy machine confirms it late) is none.

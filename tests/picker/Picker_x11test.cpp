@@ -93,8 +93,9 @@ protected:
         services.boards.library = m_boards.get();
         services.keyboard = &m_keyboardOwner;
         m_picker = std::make_unique<PickerWindow>(services);
-        m_picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place& place) {
-            m_pastes.paste(PasteRequest::Kind::pick, [payload]() -> PasteContent { return payload; }, place);
+        m_picker->setPaster([this](const PasteboardPayload& payload, const KeyboardOwner::Place& place, quint64 inputTime) {
+            return m_pastes.paste(PasteRequest::Kind::pick, [payload]() -> PasteContent { return payload; }, place,
+                                  inputTime);
         });
         m_picker->onDismiss = [this] { ++m_dismissals; };
     }

@@ -125,12 +125,15 @@ public:
                 char text[8] = {};
                 const int n = XLookupString(&ev.xkey, text, sizeof text, nullptr, nullptr);
                 m_typed += QString::fromLatin1(text, n);
+                m_keyTimes.append(ev.xkey.time);
             }
         }
     }
 
     QStringList focusChanges() const { return m_focusChanges; }
     QString typed() const { return m_typed; }
+    // The server's time of each key press it got, modifiers too.
+    QList<quint64> keyTimes() const { return m_keyTimes; }
 
 private:
     Connection m_connection;
@@ -138,6 +141,7 @@ private:
     bool m_mapped = false;
     QStringList m_focusChanges;
     QString m_typed;
+    QList<quint64> m_keyTimes;
 };
 
 // xclip owns the clipboard with `text` until it ends.
@@ -783,3 +787,31 @@ TEST_F(X11GlobalKeyboardTest, AModifierLetGoOfDuringOurStrokeStaysUp)
 }
 
 } // namespace
+
+// The keys that reached the focused window after a given moment and before
+// a hold took the keyboard are the ones a window of ours hands on: the
+// keyboard names them by their times, without the modifiers, the keys
+// before that moment, or the keys the hold took.
+TEST_F(X11GlobalKeyboardTest, PressesBeforeAHoldAreTheKeysTheFocusedWindowTookSinceAMoment)
+{
+    ForeignField field;
+    xdotool({QStringLiteral("key"), QStringLiteral("q")});
+    ASSERT_TRUE(waitUntil([&] { field.read(); return field.typed() == QStringLiteral("q"); }, kWaitMs));
+    const quint64 since = field.keyTimes().constLast();
+    xdotool({QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("shift+d")});
+    ASSERT_TRUE(waitUntil([&] { field.read(); return field.typed() == QStringLiteral("qaD"); }, kWaitMs));
+    const QList<quint64> times = field.keyTimes(); // q, a, Shift, d
+
+    const quint64 hold = keyboard.holdKeys();
+    ASSERT_NE(hold, 0u);
+    xdotool({QStringLiteral("key"), QStringLiteral("c")});
+    ASSERT_TRUE(waitForRelease(Qt::Key_C));
+
+    EXPECT_EQ(keyboard.pressesBeforeHold(hold, since), (std::vector<quint64>{times[1], times[3]}));
+    EXPECT_EQ(keyboard.pressesBeforeHold(hold, times[1]), (std::vector<quint64>{times[3]}));
+    EXPECT_TRUE(keyboard.pressesBeforeHold(hold, 0).empty()) << "no moment, no keys";
+    keyboard.letGoOfKeys(hold);
+    EXPECT_TRUE(keyboard.pressesBeforeHold(hold, since).empty()) << "the hold is over";
+    field.read();
+    EXPECT_EQ(field.typed(), QStringLiteral("qaD")) << "the key the hold took reached the field";
+}

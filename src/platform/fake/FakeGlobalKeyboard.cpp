@@ -1,5 +1,8 @@
 #include "platform/fake/FakeGlobalKeyboard.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quorvane {
 
 QList<GrabResult> FakeGlobalKeyboard::setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys)
@@ -142,6 +145,16 @@ quint64 FakeGlobalKeyboard::holdKeys()
         return 0;
     m_holds.emplace(++m_lastHold, m_now + keysHeldLimit);
     return m_lastHold;
+}
+
+std::vector<quint64> FakeGlobalKeyboard::pressesBeforeHold(quint64 keysHeld, quint64 since)
+{
+    std::vector<quint64> presses;
+    if (since == 0 || !m_holds.count(keysHeld))
+        return presses;
+    std::copy_if(m_pressesBeforeHold.cbegin(), m_pressesBeforeHold.cend(), std::back_inserter(presses),
+                 [since](quint64 time) { return time > since; });
+    return presses;
 }
 
 void FakeGlobalKeyboard::letGoOfKeys(quint64 keysHeld)

@@ -32,6 +32,11 @@ public:
     QList<GrabResult> grabs() const override { return m_grabs; }
     bool postStroke(const KeyChord& chord) override;
     quint64 holdKeys() override;
+    // The presses set by setPressesBeforeHold(), later than `since`, while
+    // the hold is on.
+    std::vector<quint64> pressesBeforeHold(quint64 keysHeld, quint64 since) override;
+    // Keys that went to the focused window before the next holds.
+    void setPressesBeforeHold(std::vector<quint64> serverTimes) { m_pressesBeforeHold = std::move(serverTimes); }
     void letGoOfKeys(quint64 keysHeld) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
     Qt::KeyboardModifiers heldModifiers() override { return m_heldModifiers; }
@@ -96,6 +101,7 @@ private:
 
     QList<KeyChord> m_holdingChords;
     std::map<quint64, std::chrono::steady_clock::time_point> m_holds; // id, until
+    std::vector<quint64> m_pressesBeforeHold;
     quint64 m_lastHold = 0;
     Qt::Key m_holdingKey = Qt::Key_unknown;
     QSet<int> m_keysDown;

@@ -117,9 +117,21 @@ public:
     struct Hold {
         quint64 id = 0;
         std::chrono::steady_clock::time_point until;
+        // The request that took the keyboard: events of earlier requests
+        // went where the focus was.
+        unsigned long tookKeyboardAt = 0;
     };
     std::vector<Hold> holds;
     quint64 lastHoldId = 0;
+    // The latest presses the raw events told of, for the keys a window of
+    // ours took before a hold began.
+    struct RawPress {
+        quint64 serverTime = 0;
+        unsigned long serial = 0;
+        std::chrono::steady_clock::time_point receivedAt;
+    };
+    std::deque<RawPress> recentPresses;
+    void notePress(const XIRawEvent& raw);
 
     // Another client's hold of the keyboard, seen without taking it: the
     // server reports every key to raw-event listeners whoever else holds
@@ -378,10 +390,27 @@ void X11GlobalKeyboard::Private::noteRawKey(const XIRawEvent& raw, bool press)
     settleUnansweredPress();
     const unsigned state = rawModifierState();
     rawDown.set(code);
+    if (!repeat && !typingOurStroke)
+        notePress(raw);
     // Presses during our own hold, and our own strokes (typed while their
     // grabs are lifted), never come through the grab.
     if (!repeat && !typingOurStroke && !holding() && matchesGrab(code, state))
         unansweredPress = code;
+}
+
+void X11GlobalKeyboard::Private::notePress(const XIRawEvent& raw)
+{
+    const unsigned code = unsigned(raw.detail) & 0xff;
+    for (int index = 0; index < X11KeyMap::ModifierCount; ++index) {
+        const std::vector<unsigned>& keys = keyMap.modifierKeys(index);
+        if (std::find(keys.cbegin(), keys.cend(), code) != keys.cend())
+            return;
+    }
+    // A few seconds of typing is more than any hand-over needs.
+    constexpr std::size_t kept = 64;
+    if (recentPresses.size() == kept)
+        recentPresses.pop_front();
+    recentPresses.push_back({quint64(raw.time), raw.serial, std::chrono::steady_clock::now()});
 }
 
 void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
@@ -606,9 +635,11 @@ bool X11GlobalKeyboard::Private::pressHoldsKeys(unsigned keycode, unsigned state
 // meanwhile): the keys then go where they would have gone.
 quint64 X11GlobalKeyboard::Private::beginHold()
 {
+    // Joining a hold already on, the keyboard was taken by its request.
+    const unsigned long tookKeyboardAt = holds.empty() ? NextRequest(dpy) : holds.front().tookKeyboardAt;
     if (holds.empty() && !takeKeyboardForHolds())
         return 0;
-    holds.push_back({++lastHoldId, std::chrono::steady_clock::now() + keysHeldLimit});
+    holds.push_back({++lastHoldId, std::chrono::steady_clock::now() + keysHeldLimit, tookKeyboardAt});
     return lastHoldId;
 }
 
@@ -871,6 +902,23 @@ quint64 X11GlobalKeyboard::holdKeys()
     }
     d->wake();
     return hold;
+}
+
+std::vector<quint64> X11GlobalKeyboard::pressesBeforeHold(quint64 keysHeld, quint64 since)
+{
+    std::lock_guard lock(d->xMutex);
+    std::vector<quint64> presses;
+    const auto hold = std::find_if(d->holds.cbegin(), d->holds.cend(),
+                                   [&](const Private::Hold& h) { return h.id == keysHeld; });
+    if (!d->usable() || since == 0 || hold == d->holds.cend())
+        return presses;
+    // The server's clock is 32 bits of milliseconds: older presses could
+    // read as later ones once it wraps.
+    const auto recent = std::chrono::steady_clock::now() - std::chrono::seconds(5);
+    for (const Private::RawPress& press : d->recentPresses)
+        if (press.serial < hold->tookKeyboardAt && press.serverTime > since && press.receivedAt >= recent)
+            presses.push_back(press.serverTime);
+    return presses;
 }
 
 std::optional<GlobalKeyboard::FocusedWindow> X11GlobalKeyboard::focusedWindow()

@@ -31,6 +31,7 @@ public:
     QList<GrabResult> grabs() const override;
     bool postStroke(const KeyChord& chord) override;
     quint64 holdKeys() override;
+    std::vector<quint64> pressesBeforeHold(quint64 keysHeld, quint64 since) override;
     void letGoOfKeys(quint64 keysHeld) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
     Qt::KeyboardModifiers heldModifiers() override;
