@@ -8,6 +8,7 @@
 #include "Xdotool.h"
 
 #include "PasteTarget.h"
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -814,4 +815,41 @@ TEST_F(X11GlobalKeyboardTest, PressesBeforeAHoldAreTheKeysTheFocusedWindowTookSi
     EXPECT_TRUE(keyboard.pressesBeforeHold(hold, since).empty()) << "the hold is over";
     field.read();
     EXPECT_EQ(field.typed(), QStringLiteral("qaD")) << "the key the hold took reached the field";
+}
+
+// Keys the user types while the line types held keys during a hold all
+// come to us: none slips past the hold to the focused window in the moment
+// a stroke lifts it, or it would land ahead of the keys held before it.
+TEST_F(X11GlobalKeyboardTest, KeysTypedWhileAHoldTypesStrokesNeverSlipPastIt)
+{
+    ForeignField field;
+    const quint64 hold = keyboard.holdKeys();
+    ASSERT_NE(hold, 0u);
+    std::atomic<bool> typing{true};
+    std::atomic<int> typed{0};
+    std::thread user([&] {
+        Connection x;
+        const KeyCode y = XKeysymToKeycode(x.dpy, XK_y);
+        while (typing) {
+            XTestFakeKeyEvent(x.dpy, y, True, CurrentTime);
+            XTestFakeKeyEvent(x.dpy, y, False, CurrentTime);
+            XSync(x.dpy, False);
+            ++typed;
+        }
+    });
+    // Well inside the hold's limit, however slow the machine.
+    QElapsedTimer clock;
+    clock.start();
+    int strokes = 0;
+    while (strokes < 100 && clock.elapsed() < 1000)
+        strokes += keyboard.postStroke(KeyChord(Qt::Key_X)) ? 1 : 0;
+    typing = false;
+    user.join();
+    keyboard.letGoOfKeys(hold);
+    ASSERT_GT(strokes, 0);
+    ASSERT_GT(typed.load(), 0);
+
+    const QString ours(strokes, QLatin1Char('x'));
+    waitUntil([&] { field.read(); return field.typed().size() >= strokes; }, kWaitMs);
+    EXPECT_EQ(field.typed().toStdString(), ours.toStdString()) << typed.load() << " keys typed by the user meanwhile";
 }

@@ -593,7 +593,13 @@ QList<GrabResult> X11GlobalKeyboard::Private::results() const
 // here. Returns the keys that were down in the hold.
 KeysDown X11GlobalKeyboard::Private::releaseHeldKeys()
 {
-    XUngrabKeyboard(dpy, CurrentTime);
+    // While holds go on after the chord that began them came up, the
+    // keyboard stays ours until the stroke's own requests lift it and take
+    // it again, all in one go: a round trip with it lifted would let a key
+    // typed meanwhile slip past the hold, ahead of the keys held before it.
+    // A chord still down gives up its own grab here, and its keys with it.
+    if (holds.empty() || holdingKeycode != 0)
+        XUngrabKeyboard(dpy, CurrentTime);
     XSync(dpy, False);
     readEvents(); // a release already on its way ends the hold by itself
     if (!holding())
