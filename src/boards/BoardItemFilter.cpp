@@ -33,17 +33,19 @@ QList<int> filter(const QList<BoardItem>& items, const QString& searchText, cons
     return shown;
 }
 
+qsizetype searchedCharacters(const BoardItem& item)
+{
+    return item.label.size() + (item.customLabel ? item.customLabel->size() : 0)
+         + (item.assetFilename ? item.assetFilename->size() : 0)
+         + (item.type == BoardItemType::text ? item.content.size() : 0);
+}
+
 bool searchesMoreThan(const QList<BoardItem>& items, qsizetype limit)
 {
     qsizetype total = 0;
-    for (const BoardItem& item : items) {
-        total += item.label.size() + (item.customLabel ? item.customLabel->size() : 0)
-                 + (item.assetFilename ? item.assetFilename->size() : 0);
-        if (item.type == BoardItemType::text)
-            total += item.content.size();
-        if (total > limit)
+    for (const BoardItem& item : items)
+        if ((total += searchedCharacters(item)) > limit)
             return true;
-    }
     return false;
 }
 

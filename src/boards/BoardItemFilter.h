@@ -32,6 +32,8 @@ QList<int> filter(const QList<BoardItem>& items, const QString& searchText,
 // characters; the count stops there, so the answer costs at most that
 // many items' sizes.
 bool searchesMoreThan(const QList<BoardItem>& items, qsizetype limit);
+// The characters of an item a search looks through.
+qsizetype searchedCharacters(const BoardItem& item);
 
 // The search field shows once a board has five items, and stays while a
 // query (even one of spaces) is typed.

@@ -5,6 +5,7 @@
 // keep pasting.
 #include "PanelViewFixture.h"
 #include "WaitUntilStill.h"
+#include "WidgetsMade.h"
 #include "boards/panel/BoardAddProgress.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardKeyBadge.h"
@@ -17,21 +18,6 @@ using namespace quorvane;
 using namespace quorvane::test;
 
 namespace {
-
-// Counts the widgets made inside `watched` (a list's rows).
-class WidgetsMade : public QObject {
-public:
-    explicit WidgetsMade(QObject* watched) { watched->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
-            ++count;
-        return false;
-    }
-};
 
 class BoardListChangeCost : public PanelViewFixture {
 protected:

@@ -6,6 +6,7 @@
 // long the board, the rows there are stay those near the view.
 #include "PanelViewFixture.h"
 #include "WaitUntilStill.h"
+#include "WidgetsMade.h"
 #include "boards/BoardRowText.h"
 #include "boards/panel/BoardItemRow.h"
 #include "boards/panel/BoardKeyBadge.h"
@@ -26,21 +27,6 @@ constexpr int boardSize = 20000;
 // Rows near the view of a 600-pixel panel: the view and its reach above
 // and below, at the shortest row's height, with room to spare.
 constexpr int rowBound = 80;
-
-// Counts the widgets made inside `watched` (a list's rows).
-class WidgetsMade : public QObject {
-public:
-    explicit WidgetsMade(QObject* watched) { watched->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
-            ++count;
-        return false;
-    }
-};
 
 // What one row shows, as a user and a screen reader meet it.
 struct Shown {

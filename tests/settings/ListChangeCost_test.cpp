@@ -2,6 +2,7 @@
 // snippets) costs the rows of the entries it changed: every other row
 // stays, however long the list, and the rows still show the list in order.
 #include "SettingsFixture.h"
+#include "WidgetsMade.h"
 #include "settings/ExcludedAppRows.h"
 #include "settings/ExcludedApps.h"
 
@@ -14,21 +15,6 @@ using namespace quorvane;
 using namespace quorvane::test;
 
 namespace {
-
-// Counts the widgets made inside `watched` (a list's rows).
-class WidgetsMade : public QObject {
-public:
-    explicit WidgetsMade(QObject* watched) { watched->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
-            ++count;
-        return false;
-    }
-};
 
 class ListChangeCost : public SettingsFixture {
 protected:

@@ -2,9 +2,7 @@
 
 #include "boards/BoardItemFilter.h"
 
-#include <QFutureWatcher>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 
 namespace quorvane {
 
@@ -23,46 +21,29 @@ std::vector<bool> flagsFor(const QList<BoardItem>& items, const QString& query, 
 
 } // namespace
 
-BoardItemSearch::BoardItemSearch(QObject* parent)
-    : QObject(parent), m_latest(std::make_shared<std::atomic<quint64>>(0))
-{
-}
-
-BoardItemSearch::~BoardItemSearch()
-{
-    // A worker still looking gives up: its answer has nowhere to go.
-    ++*m_latest;
-}
-
 void BoardItemSearch::cancel()
 {
-    ++*m_latest;
+    m_worker.overtake();
     m_searching = false;
 }
 
 bool BoardItemSearch::ask(const QList<BoardItem>& items, const QString& query, std::vector<bool>& shown)
 {
     m_query = query;
-    const quint64 question = ++*m_latest;
     if (query.isEmpty() || !BoardItemFilter::searchesMoreThan(items, inlineCharacters)) {
-        m_searching = false;
+        cancel();
         shown = flagsFor(items, query, {});
         return true;
     }
     m_searching = true;
-    auto* watcher = new QFutureWatcher<std::vector<bool>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, question] {
-        watcher->deleteLater();
-        if (*m_latest != question)
-            return;
-        m_searching = false;
-        Q_EMIT answered(watcher->result());
-    });
     // The worker reads its own copy of the list: shared with the board
     // until the board changes, which then makes its own (once).
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [items, query, question, latest = m_latest] {
-        return flagsFor(items, query, [&] { return latest->load() != question; });
-    }));
+    m_worker.ask(
+        this, [items, query](const std::function<bool()>& overtaken) { return flagsFor(items, query, overtaken); },
+        [this](const std::vector<bool>& answer) {
+            m_searching = false;
+            Q_EMIT answered(answer);
+        });
     return false;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "boards/BoardItem.h"
+#include "boards/ui/LatestSearch.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <memory>
 #include <vector>
 
 namespace quorvane {
@@ -25,8 +24,7 @@ public:
     // on the GUI thread: well under a millisecond's work.
     static constexpr qsizetype inlineCharacters = 256 * 1024;
 
-    explicit BoardItemSearch(QObject* parent = nullptr);
-    ~BoardItemSearch() override;
+    using QObject::QObject;
 
     // Which of `items` hold `query` (a BoardItemFilter::query()): true with
     // the flags in `shown` when known at once; else false, and answered()
@@ -43,9 +41,7 @@ Q_SIGNALS:
 private:
     QString m_query;
     bool m_searching = false;
-    // The latest question's number, shared with the workers, which stop
-    // looking once theirs is no longer the latest.
-    std::shared_ptr<std::atomic<quint64>> m_latest;
+    LatestSearch<std::vector<bool>> m_worker;
 };
 
 } // namespace quorvane

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "boards/ui/BoardsTabRules.h"
+#include "boards/ui/LatestSearch.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <memory>
 
 namespace quorvane {
 
@@ -28,8 +27,7 @@ public:
     // on the GUI thread: well under a millisecond's work.
     static constexpr qsizetype inlineCharacters = 256 * 1024;
 
-    explicit BoardsTabSearch(QObject* parent = nullptr);
-    ~BoardsTabSearch() override;
+    using QObject::QObject;
 
     // The items found for this text in these boards: the answer when it is
     // known, else the last one while a worker looks.
@@ -49,9 +47,7 @@ private:
     bool m_asked = false;
     bool m_searching = false;
     QList<BoardsTabRules::ItemResult> m_results;
-    // The latest question's number, shared with the workers, which stop
-    // looking once theirs is no longer the latest.
-    std::shared_ptr<std::atomic<quint64>> m_latest;
+    LatestSearch<QList<BoardsTabRules::ItemResult>> m_worker;
 };
 
 } // namespace quorvane
