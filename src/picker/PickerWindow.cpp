@@ -63,9 +63,16 @@ protected:
             return QObject::eventFilter(watched, event);
         if (!m_window.m_monitorsInstalled)
             return false;
-        const PickerKeyDecision decision = PickerKeyMapper::map(PickerKeyInput::fromEvent(*static_cast<QKeyEvent*>(event)),
-                                                                m_window.keyContext());
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const PickerKeyDecision decision = PickerKeyMapper::map(PickerKeyInput::fromEvent(*key), m_window.keyContext());
         m_window.applyKeyDecision(decision);
+        // A digit or Return pastes on a later turn: the keys typed after it
+        // are the pick's, not the picker's.
+        const PickerKeyAction::Kind action = decision.action.kind();
+        if (event->type() == QEvent::KeyPress && decision.command == PickerKeyCommand::sendAction
+            && (action == PickerKeyAction::Kind::digit || action == PickerKeyAction::Kind::enter)
+            && m_window.m_keysAfterPaste)
+            m_window.m_keysAfterPaste->takeFrom(key->timestamp());
         return decision.consumed;
     }
 
