@@ -949,7 +949,7 @@ protected:
     QByteArray xtermGotMeanwhile()
     {
         if (!xterm->activate())
-            return "(the xterm could not be brought back)";
+            return "(the xterm could not be brought back: " + xterm->describeFocus() + ")";
         const QByteArray before = xterm->bytes();
         xdotool({QStringLiteral("type"), QString::fromLatin1(kSentinel)});
         waitUntil([&] { return xterm->bytes().size() > before.size() && xterm->bytes().endsWith(kSentinel); });

@@ -128,12 +128,7 @@ protected:
         const QByteArray window = lineEditWindow();
         if (window.isEmpty())
             return false;
-        // Not asked when it has it, as the xterm is not (RawXterm::activate).
-        const auto has = [&] { return isWithin(focusedWindow(), window.toULongLong()); };
-        if (has())
-            return true;
-        xdotool({QStringLiteral("windowactivate"), QString::fromLatin1(window)});
-        return waitUntil(has);
+        return giveWindowTheKeyboard(window.toULongLong(), [&] { return isWithin(focusedWindow(), window.toULongLong()); });
     }
     // The line edit emptied, with the keyboard.
     bool clearLineEdit()

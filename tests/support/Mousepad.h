@@ -74,7 +74,7 @@ public:
             std::fprintf(stderr, "set-up: Mousepad shows no window\n");
             return false;
         }
-        return activateWindow(own.first(), [this] { return focused(); });
+        return giveWindowTheKeyboard(own.first(), [this] { return focused(); });
     }
 
     // Its window is the active one and the document, not a menu or a bar,

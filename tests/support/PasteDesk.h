@@ -199,7 +199,7 @@ public:
     bool givePanelTheKeyboard()
     {
         const std::optional<quint64> panel = panelWindow();
-        return panel && activateWindow(*panel, [this] { return activeWindowPid() == appPid(); });
+        return panel && giveWindowTheKeyboard(*panel, [this] { return activeWindowPid() == appPid(); });
     }
 
     // Whatever of ours still has the keyboard (a picker or a panel a failed

@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,17 +51,11 @@ public:
         return rc == 0 ? own.split('\n').value(0).trimmed() : QByteArray();
     }
     // Asks the window manager to give it the keyboard, and waits for it.
-    // Not asked when it has it: the request would be in flight still when
-    // this returns, and a loaded window manager that gets to it late takes
-    // the keyboard back from whatever the test opened since.
     bool activate()
     {
         if (!waitUntil([this] { return !window().isEmpty(); }))
             return false;
-        if (focused())
-            return true;
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::fromLatin1(window())});
-        return waitFocused();
+        return giveWindowTheKeyboard(window().toULongLong(), [this] { return focused(); });
     }
     // Another window took the keyboard from it.
     bool waitUnfocused() { return waitUntil([this] { return !focused(); }); }

@@ -10,6 +10,7 @@
 #include "RawXterm.h"
 #include "TestEnvironment.h"
 #include "XvfbServer.h"
+#include "Xdotool.h"
 
 #include <QByteArray>
 #include <QList>
@@ -63,19 +64,6 @@ inline quint64 activeWindowId()
     return rc == 0 ? out.trimmed().toULongLong() : 0;
 }
 
-// Asks for `window` to be activated and waits until `has` says it came.
-template <typename Has>
-bool activateWindow(quint64 window, Has has)
-{
-    if (has())
-        return true;
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
-    if (waitUntil(has))
-        return true;
-    std::fprintf(stderr, "set-up: window %llu did not take the keyboard\n", static_cast<unsigned long long>(window));
-    return false;
-}
-
 // The xterm whose raw reader writes down each byte as it reads it. Nothing
 // read can be taken back, so clearing starts reading anew from there.
 class XtermTextTarget : public TextTarget {
@@ -120,7 +108,7 @@ public:
             std::fprintf(stderr, "set-up: the line edit's window was not found\n");
             return false;
         }
-        return activateWindow(own.first(), [this] { return focused(); });
+        return giveWindowTheKeyboard(own.first(), [this] { return focused(); });
     }
     bool focused() override { return windows().contains(activeWindowId()); }
     bool clear() override

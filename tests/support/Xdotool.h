@@ -1,9 +1,12 @@
 #pragma once
 
+#include "TestEnvironment.h"
 #include "XvfbServer.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace quorvane::test {
 
@@ -27,6 +30,26 @@ inline void xdotool(const QStringList& args)
     int rc = -1;
     runTool(QStringLiteral("xdotool"), args, &rc);
     EXPECT_EQ(rc, 0) << qPrintable(args.join(QLatin1Char(' ')));
+}
+
+// Asks the window manager to give `window` the keyboard and waits until
+// `has` says it came. Not asked when it has it: a request still in flight
+// when this returns would take the keyboard back, late, from whatever the
+// test opens next. A loaded manager may drop a request that crosses one of
+// our windows going away, so one unanswered for a while is asked again.
+template <typename Has>
+bool giveWindowTheKeyboard(quint64 window, Has has)
+{
+    if (has())
+        return true;
+    constexpr int askedAgainAfterMs = 10000;
+    for (int waited = 0; waited < patienceMs; waited += askedAgainAfterMs) {
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+        if (waitUntil(has, askedAgainAfterMs))
+            return true;
+    }
+    std::fprintf(stderr, "set-up: window %llu did not take the keyboard\n", static_cast<unsigned long long>(window));
+    return false;
 }
 
 } // namespace quorvane::test
