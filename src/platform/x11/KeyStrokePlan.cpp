@@ -18,15 +18,10 @@ std::optional<KeyStrokePlan> KeyStrokePlan::make(const X11KeyMap& map, unsigned 
         return std::find(v.begin(), v.end(), code) != v.end();
     };
 
-    std::vector<unsigned> modifierKeys;
-    for (int index = 0; index < X11KeyMap::ModifierCount; ++index)
-        for (unsigned code : map.modifierKeys(index))
-            modifierKeys.push_back(code);
-
     KeyStrokePlan plan;
     plan.keycode = keycode;
     for (unsigned code = 0; code < down.size(); ++code) {
-        const bool chordKey = code == keycode || (chordKeys.test(code) && !contains(modifierKeys, code));
+        const bool chordKey = code == keycode || (chordKeys.test(code) && !map.isModifierKey(code));
         if (chordKey && isDown(code))
             plan.lift.push_back(code);
     }

@@ -400,12 +400,8 @@ void X11GlobalKeyboard::Private::noteRawKey(const XIRawEvent& raw, bool press)
 
 void X11GlobalKeyboard::Private::notePress(const XIRawEvent& raw)
 {
-    const unsigned code = unsigned(raw.detail) & 0xff;
-    for (int index = 0; index < X11KeyMap::ModifierCount; ++index) {
-        const std::vector<unsigned>& keys = keyMap.modifierKeys(index);
-        if (std::find(keys.cbegin(), keys.cend(), code) != keys.cend())
-            return;
-    }
+    if (keyMap.isModifierKey(unsigned(raw.detail) & 0xff))
+        return;
     // A few seconds of typing is more than any hand-over needs.
     constexpr std::size_t kept = 64;
     if (recentPresses.size() == kept)

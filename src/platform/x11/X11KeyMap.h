@@ -3,6 +3,7 @@
 #include <QHash>
 #include <Qt>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -40,6 +41,13 @@ public:
 
     // Keys that drive the modifier bit `index` (0 = Shift ... 7 = Mod5).
     const std::vector<unsigned>& modifierKeys(int index) const { return m_modifierKeys.at(index); }
+    // Whether `keycode` drives any modifier bit.
+    bool isModifierKey(unsigned keycode) const
+    {
+        return std::any_of(m_modifierKeys.cbegin(), m_modifierKeys.cend(), [keycode](const std::vector<unsigned>& keys) {
+            return std::find(keys.cbegin(), keys.cend(), keycode) != keys.cend();
+        });
+    }
 
     unsigned altMask() const { return m_altMask; }
     unsigned superMask() const { return m_superMask; }
