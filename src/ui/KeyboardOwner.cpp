@@ -149,9 +149,12 @@ void KeyboardOwner::noteProgramInFront(const QWidget* taking)
         if (std::optional<FrontApp> last = m_front->lastForeign(); last && last->windowId != 0)
             m_program = std::move(last);
     // A window of ours has the keyboard that took it without us (made
-    // before we were): it lies beneath too.
+    // before we were): it lies beneath too. Qt tells of the keyboard
+    // leaving a window a moment late, so the server has the last word on
+    // whether it still has it.
     QWidget* own = QApplication::activeWindow();
-    if (own && own != taking && !isTransient(own) && own->isVisible() && indexOf(own) < 0
+    const bool ownHasIt = own && (!active || *active == 0 || *active == nativeWindowId(*own));
+    if (ownHasIt && own != taking && !isTransient(own) && own->isVisible() && indexOf(own) < 0
         && !own->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
         m_stack.append(Entry{own, own->focusWidget()});
         watch(own);
@@ -272,6 +275,12 @@ bool KeyboardOwner::eventFilter(QObject* watched, QEvent* event)
             } else if (widget->isModal() && indexOf(widget) < 0) {
                 // A file dialog or an alert of ours is answered at once.
                 take(widget);
+            } else {
+                // Qt tells of the show before it asks the server to map the
+                // window: the program in front now is the one the user works
+                // in. Once mapped, a manager that gives new windows the
+                // keyboard may have given it this one before it is taken.
+                noteProgramInFront(widget);
             }
         }
     }

@@ -180,6 +180,38 @@ TEST_F(KeyboardOwnerTest, AModalWindowTakesTheKeyboardAsItShowsAndGivesItBack)
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &picker.window && picker.field->hasFocus(); }));
 }
 
+// The user leaves a window of ours for a program, and at once a window of
+// ours opens over it (a form opened from the tray, say). Qt tells of the
+// keyboard leaving the first a moment late, and a manager that gives new
+// windows the keyboard may give it the new one before it is taken: the
+// program is still the one beneath, and the window left is not.
+TEST_F(KeyboardOwnerTest, AWindowLeftForAProgramIsNotBeneathTheNextOneOpened)
+{
+    OwnWindow settings(QStringLiteral("settings"));
+    OwnWindow form(QStringLiteral("form"));
+    show(settings);
+    serverFollowsActivations();
+    front.setActiveWindow(quint64(settings.window.winId()));
+    ASSERT_TRUE(waitUntil([&] { return !owner->isHandingOver(); }));
+    front.setFrontmost(xterm);
+    front.setActiveWindow(xterm.windowId); // Qt has not said so yet
+    ASSERT_EQ(QApplication::activeWindow(), &settings.window);
+
+    const quint64 formId = quint64(form.window.winId());
+    front.addWindow(program(formId, QStringLiteral("Quorvane")));
+    form.window.show();
+    front.setActiveWindow(formId); // the manager's doing, as it maps it
+    owner->take(&form.window);
+    EXPECT_FALSE(owner->isOver(&form.window, &settings.window));
+    EXPECT_EQ(owner->userProgram()->windowId, xterm.windowId);
+
+    const QList<quint64> before = front.activations();
+    form.window.hide();
+    EXPECT_EQ(owner->holder(), nullptr);
+    EXPECT_EQ(front.activations().mid(before.size()), QList<quint64>{xterm.windowId})
+        << "the program gets the keyboard back, not the window the user left";
+}
+
 TEST_F(KeyboardOwnerTest, TypingGoesToTheFieldOfOursOnTopElseToTheProgram)
 {
     OwnWindow panel(QStringLiteral("panel"));
