@@ -228,7 +228,7 @@ protected:
         panel->setFocusOffers(&offers);
         keyboard->setFocusOffers(&offers);
         panel->setAllowsKey(true);
-        showPanel();
+        ASSERT_NO_FATAL_FAILURE(showPanel());
         offerKeyboard();
     }
     // As the window switcher hands the panel the keyboard: the server gives
