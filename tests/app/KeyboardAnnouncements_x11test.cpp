@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -56,6 +57,34 @@ bool bridgeActive()
             GTEST_SKIP() << BusEnvironment::problem().toStdString();                 \
         ASSERT_TRUE(bridgeActive()) << "the bridge never went active";               \
     } while (false)
+
+// Qt on X11 counts a window of ours as holding the keyboard as soon as it
+// sees the window's own request for it go by, before the server answers.
+// When a window of ours that held the keyboard goes (the previous case's
+// picker), Qt waits this long for the server's next FocusIn, and then takes
+// the keyboard from whichever window it counts as holding it: on a busy
+// machine, from one that only asked, a moment after it seemed to get it.
+constexpr int kQtFocusOutGraceMs = 100;
+
+// Waits until `window` holds the keyboard for good: Qt counts it as holding
+// the keyboard still once any such wait of Qt's has run out. When it lost
+// it, the server's answer is still to come; a request a loaded window
+// manager dropped is asked again.
+[[nodiscard]] bool keyboardSettlesIn(QWindow* window)
+{
+    const auto holds = [window] { return QGuiApplication::focusWindow() == window; };
+    constexpr int askedAgainAfterMs = 10000;
+    for (int waited = 0; waited < patienceMs; waited += askedAgainAfterMs) {
+        if (!waitUntil(holds, askedAgainAfterMs)) {
+            window->requestActivate();
+            continue;
+        }
+        waitPastTimers(2 * kQtFocusOutGraceMs);
+        if (holds())
+            return true;
+    }
+    return false;
+}
 
 // The name a screen reader reads for the control with the keyboard: the
 // widget's, or that of the child it holds as focused (a list's row).
@@ -103,7 +132,7 @@ void expectEachMoveHeardOnce(const QList<Move>& moves)
     for (const Move& move : moves) {
         SCOPED_TRACE(move.what);
         AccessibleEventLog log;
-        move.keys();
+        ASSERT_NO_FATAL_FAILURE(move.keys());
         QCoreApplication::processEvents();
         ASSERT_EQ(keyboardName(), move.expected) << "the keyboard is not where the step expects it";
         const QStringList heard =
@@ -131,17 +160,18 @@ protected:
 TEST_F(PickerAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)
 {
     open();
+    ASSERT_TRUE(keyboardSettlesIn(window())) << "the picker never got the keyboard";
     press(Qt::Key_Down);
     QCoreApplication::processEvents();
     const auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         return [this, k, mods] { press(k, mods); };
     };
-    expectEachMoveHeardOnce({
+    ASSERT_NO_FATAL_FAILURE(expectEachMoveHeardOnce({
         {"down the rows", key(Qt::Key_Down), QStringLiteral("copied text 1")},
         {"to the snippets", key(Qt::Key_Tab), QStringLiteral("Greeting")},
         {"to the boards", key(Qt::Key_Tab), QStringLiteral("Launch"), QStringLiteral("Boards")},
         {"back to the clipboard", key(Qt::Key_Tab), QStringLiteral("copied text 0"), QStringLiteral("Clipboard")},
-    });
+    }));
 
     // Two rows chosen: the selection bar, whose buttons the keys walk.
     press(Qt::Key_Space, Qt::ControlModifier);
@@ -198,21 +228,27 @@ protected:
         panel->setFocusOffers(&offers);
         keyboard->setFocusOffers(&offers);
         panel->setAllowsKey(true);
-        showPanel();
+        ASSERT_NO_FATAL_FAILURE(showPanel());
         offerKeyboard();
     }
-    // As the window switcher hands the panel the keyboard.
+    // As the window switcher hands the panel the keyboard: the server gives
+    // it the keyboard, then Qt's focus follows. (A case that only told Qt
+    // the keyboard had gone leaves the server nothing to tell it back.)
     void offerKeyboard()
     {
         offers.offer(quint64(panel->winId()));
         ASSERT_TRUE(panel->holdsKeyboard());
+        ASSERT_TRUE(keyboardSettlesIn(panel->windowHandle())) << "the panel never got the keyboard";
         QApplication::setActiveWindow(panel.get());
-        panel->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }, 60000));
     }
+    // A key for the control with the keyboard. With none, QTest would end
+    // the whole program; the case fails instead.
     static void press(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QTest::keyClick(QApplication::focusWidget(), k, mods);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "no control of ours has the keyboard";
+        QTest::keyClick(focus, k, mods);
     }
     BoardItemListView* list() const { return view->itemList(); }
     // The panel's notices go out as the program sends them.
@@ -226,7 +262,7 @@ protected:
 
 TEST_F(PanelAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)
 {
-    openWithKeyboard({"alpha", "beta", "gamma", "delta", "epsilon"});
+    ASSERT_NO_FATAL_FAILURE(openWithKeyboard({"alpha", "beta", "gamma", "delta", "epsilon"}));
     ASSERT_EQ(QApplication::focusWidget(), view->itemList()->searchField());
     QList<Move> moves{
         {"down from the search", [] { press(Qt::Key_Down); }, QStringLiteral("alpha")},
@@ -242,18 +278,18 @@ TEST_F(PanelAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)
             stops << w->objectName();
     for (int i = 0; i < 10; ++i)
         moves.append({"Tab", [] { press(Qt::Key_Tab); }, QString()});
-    expectEachMoveHeardOnce(moves.mid(0, 4));
+    ASSERT_NO_FATAL_FAILURE(expectEachMoveHeardOnce(moves.mid(0, 4)));
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         AccessibleEventLog log;
-        press(Qt::Key_Tab);
+        ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
         QCoreApplication::processEvents();
         EXPECT_EQ(heardFocus(log), QStringList{keyboardName()}) << told(log);
     }
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         AccessibleEventLog log;
-        press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab, Qt::ShiftModifier));
         QCoreApplication::processEvents();
         EXPECT_EQ(heardFocus(log), QStringList{keyboardName()}) << told(log);
     }
@@ -264,7 +300,7 @@ TEST_F(PanelAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)
 // put it, and a screen reader hears the question, not a row beneath.
 TEST_F(PanelAnnouncements, BackByTheWindowSwitcherTheKeyboardIsInTheCardItLeft)
 {
-    openWithKeyboard({"alpha", "beta"}); // a new board: closing it asks first
+    ASSERT_NO_FATAL_FAILURE(openWithKeyboard({"alpha", "beta"})); // a new board: closing it asks first
     list()->rows().at(1)->setFocus(Qt::TabFocusReason);
     view->attemptClose();
     ASSERT_EQ(view->saveFlow().step(), BoardSaveFlow::Step::closeConfirm);
@@ -275,12 +311,12 @@ TEST_F(PanelAnnouncements, BackByTheWindowSwitcherTheKeyboardIsInTheCardItLeft)
     panel->giveKeyboardBack();
     QApplication::setActiveWindow(nullptr);
     AccessibleEventLog log;
-    offerKeyboard();
+    ASSERT_NO_FATAL_FAILURE(offerKeyboard());
     EXPECT_EQ(QApplication::focusWidget(), view->saveLayer());
     EXPECT_EQ(heardFocus(log), QStringList{question}) << told(log);
 
     // Answered, the keyboard stays with the panel the user came to.
-    press(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Escape));
     ASSERT_TRUE(waitUntil([&] { return !view->saveLayer()->isVisible(); }, 60000));
     EXPECT_TRUE(panel->holdsKeyboard());
     EXPECT_EQ(closes, 0);
@@ -290,10 +326,10 @@ TEST_F(PanelAnnouncements, BackByTheWindowSwitcherTheKeyboardIsInTheCardItLeft)
 // move, before the key press is over, not once the panel is drawn again.
 TEST_F(PanelAnnouncements, AMovedItemIsToldWithTheMove)
 {
-    openWithKeyboard({"one", "two", "three"}); // too few for a search: on the first row
+    ASSERT_NO_FATAL_FAILURE(openWithKeyboard({"one", "two", "three"})); // too few for a search: on the first row
     ASSERT_EQ(keyboardName(), QStringLiteral("one"));
     AccessibleEventLog log;
-    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down, Qt::AltModifier));
     EXPECT_EQ(keyboardName(), QStringLiteral("one"));
     EXPECT_TRUE(heardFocus(log).isEmpty() || heardFocus(log) == QStringList{QStringLiteral("one")}) << told(log);
     EXPECT_EQ(log.shownAlerts(), QStringList{QStringLiteral("\u201Cone\u201D now pastes with Super+Alt+2")})
