@@ -9,8 +9,11 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,12 +28,37 @@ bool XvfbServer::start(bool withWindowManager, const QList<QRect>& monitors)
         desktop |= monitor;
     const std::string screen =
         std::to_string(desktop.right() + 1) + "x" + std::to_string(desktop.bottom() + 1) + "x24";
+    // An Xvfb that never says it is ready (seen once on a loaded machine:
+    // idle, the display number never written) is ended and started anew,
+    // rather than holding the whole test program.
+    bool ready = false;
+    for (int attempt = 0; attempt < 3 && !ready; ++attempt)
+        ready = startServer(screen);
+    if (!ready)
+        return false;
+    qputenv("DISPLAY", m_display.toLatin1());
+    if (withWindowManager && !startWindowManager()) {
+        stop();
+        return false;
+    }
+    if (!monitors.isEmpty() && (!withWindowManager || !splitIntoMonitors(monitors))) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool XvfbServer::startServer(const std::string& screen)
+{
     int fds[2];
     if (pipe(fds) != 0)
         return false;
     const pid_t pid = fork();
-    if (pid < 0)
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
         return false;
+    }
     if (pid == 0) {
         endWithTheTest();
         close(fds[0]);
@@ -48,24 +76,23 @@ bool XvfbServer::start(bool withWindowManager, const QList<QRect>& monitors)
 
     // Xvfb writes the display number once it accepts connections.
     QByteArray number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
+    QDeadlineTimer deadline(30000);
+    char c = 0;
+    while (!deadline.hasExpired()) {
+        pollfd ready{fds[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0 || read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
         number.append(c);
+    }
     close(fds[0]);
-    if (number.isEmpty()) {
+    if (number.isEmpty() || c != '\n') {
         stop();
         return false;
     }
     m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    qputenv("DISPLAY", m_display.toLatin1());
-    if (withWindowManager && !startWindowManager()) {
-        stop();
-        return false;
-    }
-    if (!monitors.isEmpty() && (!withWindowManager || !splitIntoMonitors(monitors))) {
-        stop();
-        return false;
-    }
     return true;
 }
 

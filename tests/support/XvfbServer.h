@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
+
+#include <string>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,9 @@ public:
     void stopWindowManager();
 
 private:
+    // Starts Xvfb and waits for its display number; false (and nothing
+    // left running) when it gives none in time.
+    bool startServer(const std::string& screen);
     bool splitIntoMonitors(const QList<QRect>& monitors);
 
     qint64 m_xvfbPid = 0;
