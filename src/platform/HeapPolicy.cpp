@@ -19,6 +19,13 @@ void keepLargeBuffersOutOfTheHeap()
 #endif
 }
 
+void letEmptiedThreadHeapsShrink()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MXFAST, 0);
+#endif
+}
+
 void returnFreedMemory()
 {
 #if defined(__GLIBC__)
