@@ -26,6 +26,10 @@ void keepLargeBuffersOutOfTheHeap();
 // (the per-thread cache in front of it stays), each free merges at once,
 // and the free that empties the top shrinks the heap.
 //
+// A shrunk heap, the main one included, keeps a margin at its top for the
+// next requests: 16 KB rather than glibc's 128 KB, which every thread heap
+// a load had used kept in memory after it.
+//
 // Call once, first thing in main(), before any thread starts.
 void letEmptiedThreadHeapsShrink();
 

@@ -101,7 +101,7 @@ TEST(HeapPolicyTest, aWorkerHeapEmptiedOfSmallBlocksLastShrinksBack)
     letEmptiedThreadHeapsShrink();
     const std::size_t before = mallinfo2().arena;
     const std::size_t after = heapAfterEmptiedWorker();
-    // A new thread heap starts at some 132 KB; the records took 4 MB.
-    EXPECT_LT(after, before + 1024 * 1024) << "before: " << before << ", after: " << after;
+    // The records took 4 MB; the emptied heap keeps its top margin.
+    EXPECT_LT(after, before + 48 * 1024) << "before: " << before << ", after: " << after;
 }
 #endif
