@@ -15,7 +15,9 @@
 // growth of resident memory over the empty start, per text, is what a text
 // held costs in the running program. CopyQ keeps at most 10,000 items.
 //
-//   HistoryMemory_bench [--no-programs] [benchmark flags]
+// --ours-only runs our program alone.
+//
+//   HistoryMemory_bench [--no-programs] [--ours-only] [benchmark flags]
 #include "support/PeerDesk.h"
 #include "support/ProgramBench.h"
 #include "support/Screenshots.h"
@@ -114,7 +116,7 @@ qint64 settledResident(const bench::PeerDesk& desk, const QString& program, bool
     return running.running() ? settled.residentKiB : 0;
 }
 
-void compareWholePrograms(const bench::PrivateHome& home)
+void compareWholePrograms(const bench::PrivateHome& home, bool oursOnly)
 {
     const QString binary = bench::benchedProgram("HistoryMemory_bench (whole programs)");
     if (binary.isEmpty())
@@ -125,7 +127,7 @@ void compareWholePrograms(const bench::PrivateHome& home)
     const bench::PeerDesk desk("HistoryMemory_bench (whole programs)");
     if (!desk.ok)
         return;
-    const bool withCopyQ = bench::hasCopyQ();
+    const bool withCopyQ = !oursOnly && bench::hasCopyQ();
     int run = 0;
     auto next = [&] { return home.path() + QStringLiteral("/run-%1").arg(++run); };
     const qint64 oursEmpty = settledResident(desk, binary, true, next(), 0);
@@ -159,14 +161,21 @@ int main(int argc, char** argv)
 {
     // As the program itself starts.
     keepLargeBuffersOutOfTheHeap();
+    letEmptiedThreadHeapsShrink();
     bool programs = true;
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--no-programs") {
+    bool oursOnly = false;
+    for (int i = 1; i < argc;) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--no-programs")
             programs = false;
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
+        else if (arg == "--ours-only")
+            oursOnly = true;
+        else {
+            ++i;
+            continue;
         }
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
     }
     // The programs' runs keep their files here, never in the user's.
     const bench::PrivateHome home;
@@ -175,6 +184,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (programs)
-        compareWholePrograms(home);
+        compareWholePrograms(home, oursOnly);
     return 0;
 }

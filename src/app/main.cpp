@@ -97,6 +97,7 @@ int main(int argc, char** argv)
     using namespace quorvane;
 
     keepLargeBuffersOutOfTheHeap();
+    letEmptiedThreadHeapsShrink();
     QApplication app(argc, argv);
     installWindowRoles();
     installScrolledAwayStates();

@@ -19,6 +19,17 @@ void keepLargeBuffersOutOfTheHeap()
 #endif
 }
 
+void letEmptiedThreadHeapsShrink()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MXFAST, 0);
+    // Still a few pages, so that a run of small requests does not grow the
+    // heap by a system call each.
+    constexpr int topMargin = 16 * 1024;
+    mallopt(M_TOP_PAD, topMargin);
+#endif
+}
+
 void returnFreedMemory()
 {
 #if defined(__GLIBC__)

@@ -18,7 +18,7 @@ namespace quorvane {
 
 // Everything a handle knows, shared by its copies. The caches fill lazily
 // from any thread, so every member is read and written under `mutex`.
-struct ImageHandle::Data {
+struct ImageHandle::Data : QSharedData {
     mutable QMutex mutex;
     QByteArray bytes;   // the encoded picture while it is held in memory
     QString path;       // the file that holds it once file-backed
@@ -29,6 +29,13 @@ struct ImageHandle::Data {
     QString thumbPath;  // a stored thumbnail, read when first asked for
     QByteArray digest;
 };
+
+ImageHandle::ImageHandle() = default;
+ImageHandle::ImageHandle(const ImageHandle& other) = default;
+ImageHandle::ImageHandle(ImageHandle&& other) noexcept = default;
+ImageHandle& ImageHandle::operator=(const ImageHandle& other) = default;
+ImageHandle& ImageHandle::operator=(ImageHandle&& other) noexcept = default;
+ImageHandle::~ImageHandle() = default;
 
 namespace {
 
@@ -155,7 +162,7 @@ ImageHandle ImageHandle::fromEncoded(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return {};
-    auto data = std::make_shared<Data>();
+    QExplicitlySharedDataPointer<Data> data(new Data);
     data->bytes = bytes;
     bool tooLarge = false;
     withReader(bytes, QString(), [&](QImageReader& reader) {
@@ -190,7 +197,7 @@ ImageHandle ImageHandle::fromFile(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return {};
-    auto data = std::make_shared<Data>();
+    QExplicitlySharedDataPointer<Data> data(new Data);
     data->path = info.absoluteFilePath();
     bool tooLarge = false;
     withReader(QByteArray(), data->path, [&](QImageReader& reader) {
@@ -219,7 +226,7 @@ ImageHandle ImageHandle::fromImage(const QImage& image)
 {
     if (image.isNull())
         return {};
-    auto data = std::make_shared<Data>();
+    QExplicitlySharedDataPointer<Data> data(new Data);
     data->bytes = encodePng(image);
     if (data->bytes.isEmpty())
         return {};
@@ -241,7 +248,7 @@ ImageHandle ImageHandle::decodeOnce(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return {};
-    auto data = std::make_shared<Data>();
+    QExplicitlySharedDataPointer<Data> data(new Data);
     data->bytes = bytes;
     const QImage full = withReader(bytes, QString(), [&](QImageReader& reader) {
         data->format = reader.format();
@@ -270,7 +277,7 @@ ImageHandle ImageHandle::inMemoryCopy() const
     if (bytes.isEmpty())
         return {};
     const QByteArray digest = pixelDigest();
-    auto data = std::make_shared<Data>();
+    QExplicitlySharedDataPointer<Data> data(new Data);
     {
         QMutexLocker lock(&d->mutex);
         data->format = d->format;
@@ -428,7 +435,7 @@ ImageHandle ImageHandle::fromStoredFile(const QString& path, const QSize& size, 
 {
     if (path.isEmpty())
         return {};
-    auto data = std::make_shared<Data>();
+    QExplicitlySharedDataPointer<Data> data(new Data);
     data->path = QFileInfo(path).absoluteFilePath();
     data->thumbPath = thumbnailPath;
     data->size = size;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QExplicitlySharedDataPointer>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -15,7 +16,13 @@ namespace quorvane {
 // Copies share the same data; a default-constructed handle is null.
 class ImageHandle {
 public:
-    ImageHandle() = default;
+    // Out of line, where the shared data is a complete type.
+    ImageHandle();
+    ImageHandle(const ImageHandle& other);
+    ImageHandle(ImageHandle&& other) noexcept;
+    ImageHandle& operator=(const ImageHandle& other);
+    ImageHandle& operator=(ImageHandle&& other) noexcept;
+    ~ImageHandle();
 
     // Encoded bytes in any format Qt reads. Null when the bytes do not
     // decode as a picture.
@@ -92,7 +99,8 @@ public:
 
 private:
     struct Data;
-    std::shared_ptr<Data> d;
+    // One pointer: every history item holds a handle, most of them null.
+    QExplicitlySharedDataPointer<Data> d;
 };
 
 } // namespace quorvane

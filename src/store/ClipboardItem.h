@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/ImageHandle.h"
 #include "store/ItemCategory.h"
+#include "store/OptionalText.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -82,8 +83,8 @@ struct ClipboardItem {
     QString content;                       // text; a file's path; "" for an image
     QString preview;                       // one-line display text
     QDateTime timestamp = QDateTime::currentDateTimeUtc();
-    std::optional<QString> sourceApp;      // never changed after construction
-    std::optional<QString> sourceWindowTitle;
+    OptionalText sourceApp;                // never changed after construction
+    OptionalText sourceWindowTitle;
     std::optional<BoardAccentColor> customLabelColor;
     std::optional<ItemCategory> category;
     bool isImage = false;

@@ -157,8 +157,16 @@ std::optional<QList<QJsonArray>> parseInGroups(const QByteArray& data, const std
     if (!closed || i != n)
         return std::nullopt;
 
+    // Threads of their own, ended with the parse. Each thread keeps some
+    // small blocks it freed for its own next requests; a pool thread lives
+    // on idle for half a minute, past the trim after the load, and those
+    // blocks, spread over the heap it parsed in, held a page each in memory
+    // for good (some 0.5 MB per thread). An ended thread hands them back to
+    // its heap, which is empty once its groups are freed.
+    QThreadPool parseThreads;
+    parseThreads.setMaxThreadCount(int(threads));
     const QList<std::optional<QJsonArray>> parsed =
-        QtConcurrent::blockingMapped(groups, [&data, stop](const Span& span) -> std::optional<QJsonArray> {
+        QtConcurrent::blockingMapped(&parseThreads, groups, [&data, stop](const Span& span) -> std::optional<QJsonArray> {
             if (stopAsked(stop))
                 return QJsonArray();
             QByteArray group;

@@ -77,18 +77,21 @@ private:
         // the very text the item holds: then the entry still fits the item
         // as long as it holds the same text.
         QString canonical;
-        qint64 rank = 0;   // higher: nearer the top
+        // Higher: nearer the top. The kind shares its 8 bytes: an entry of
+        // 64 bytes rather than 72, one per history item.
+        qint64 rank : 62 = 0;
+        bool isImage : 1 = false;
+        bool isText : 1 = false;
         qint32 keyFrom = 0; // suggestion key, text items only: where it starts in `canonical`
         qint32 keyLength = 0;
         // Made once with the entry: a long text is not read again on the
         // main thread when its entry is reused, filed or taken out.
         quint32 contentHash = 0;
         quint32 keyHash = 0;
-        bool isImage = false;
-        bool isText = false;
 
         QStringView key() const { return QStringView(canonical).sliced(keyFrom, keyLength); }
     };
+    static_assert(sizeof(Entry) == sizeof(QUuid) + sizeof(QString) + 3 * sizeof(qint64), "the kind lies in rank's word");
 
     // Slots by a 32-bit hash of a text or an id; the caller tells apart
     // what shares a hash. Most hashes belong to one slot: it is held in

@@ -17,7 +17,7 @@ const QString& emptyText()
     return empty;
 }
 
-const QString& valueOrEmpty(const std::optional<QString>& field)
+const QString& valueOrEmpty(const OptionalText& field)
 {
     return field ? *field : emptyText();
 }

@@ -1,11 +1,13 @@
 // Large buffers freed on a worker thread go back to the system, whatever
-// size of buffer was freed before them.
+// size of buffer was freed before them; so does a worker's heap emptied of
+// many blocks, whatever size of block was freed last.
 #include "platform/HeapPolicy.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -52,6 +54,31 @@ std::size_t mappedWhileHoldingSecondPicture()
     return mapped;
 }
 
+// Bytes the threads' heaps hold from the system (in use or not) after a
+// worker filled its heap with a few MB of records, each a larger block and
+// a small one, freed them all, larger blocks first, and ended; the freed
+// pages then handed back.
+std::size_t heapAfterEmptiedWorker()
+{
+    constexpr int records = 1000;
+    std::thread worker([] {
+        std::vector<void*> large;
+        std::vector<void*> small;
+        for (int i = 0; i < records; ++i) {
+            large.push_back(allocate(4000));
+            small.push_back(allocate(24));
+            std::memset(large.back(), 1, 4000);
+        }
+        for (void* block : large)
+            release(block);
+        for (void* block : small)
+            release(block);
+    });
+    worker.join();
+    returnFreedMemory();
+    return mallinfo2().arena;
+}
+
 } // namespace
 
 #if defined(__GLIBC__)
@@ -62,5 +89,19 @@ TEST(HeapPolicyTest, aPictureFreedBeforeDoesNotPullTheNextIntoTheThreadHeap)
 #endif
     keepLargeBuffersOutOfTheHeap();
     EXPECT_GE(mappedWhileHoldingSecondPicture(), pictureBytes);
+}
+#endif
+
+#if defined(__GLIBC__)
+TEST(HeapPolicyTest, aWorkerHeapEmptiedOfSmallBlocksLastShrinksBack)
+{
+#if defined(QUORVANE_OWN_ALLOCATOR)
+    GTEST_SKIP() << "the address sanitizer replaces glibc's allocator";
+#endif
+    letEmptiedThreadHeapsShrink();
+    const std::size_t before = mallinfo2().arena;
+    const std::size_t after = heapAfterEmptiedWorker();
+    // The records took 4 MB; the emptied heap keeps its top margin.
+    EXPECT_LT(after, before + 48 * 1024) << "before: " << before << ", after: " << after;
 }
 #endif
