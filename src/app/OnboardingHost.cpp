@@ -7,6 +7,7 @@
 #include "platform/SessionInfo.h"
 #include "platform/UserDefaults.h"
 #include "store/DiagnosticLogger.h"
+#include "ui/FloatingCardWindow.h" // the hint hands out its window, which its header only names
 #include "ui/WindowPlacement.h"
 
 #include <QPointer>
