@@ -4,9 +4,9 @@
 #include "settings/AppearanceSetting.h"
 
 #include "app/AppInfo.h"
+#include "app/BugReportOpener.h"
 #include "app/OpenBoardGuard.h"
 #include "ui/AppNotifications.h"
-#include "ui/WindowPlacement.h"
 #include "app/KeyboardMonitor.h"
 #include "app/OwnWindowTargets.h"
 #include "app/PasteLineHost.h"
@@ -21,7 +21,6 @@
 #include "app/StorageNotices.h"
 #include "app/TrayIconShown.h"
 #include "ui/AppIcon.h"
-#include "ui/FileChooser.h"
 #include "ui/Motion.h"
 #include "ui/Theme.h"
 #include "ui/Toast.h"
@@ -43,19 +42,12 @@
 #include "settings/backup/HistoryArchive.h"
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
-#include "onboarding/FirstUseHintWindow.h"
-#include "onboarding/OnboardingShell.h"
-#include "onboarding/QuickGuideWindow.h"
-#include "onboarding/WelcomeWindow.h"
 #include "platform/MachineFacts.h"
-#include "report/BugReportWindow.h"
 #include "report/core/HealthSnapshot.h"
-#include "report/core/ReportEndpoint.h"
 #include "ui/AppNotifications.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -70,36 +62,8 @@ namespace quorvane {
 namespace {
 
 const QString kLastBootedBuildVersion = QStringLiteral("lastBootedBuildVersion");
-const QString kHasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
 const QString kHasSetInitialLoginItem = QStringLiteral("hasSetInitialLoginItem");
-const QString kHasSeenHoldCmdVHint = QStringLiteral("hasSeenHoldCmdVHint");
-const QString kOnboardingAwaitingGesture = QStringLiteral("onboardingAwaitingGesture");
-const QString kOnboardingReachedPermission = QStringLiteral("onboardingReachedPermission");
 constexpr int kMaxKeyboardRetries = 5;
-
-// What the first-run window asks of the running program.
-class DelegateOnboardingShell : public OnboardingShell {
-public:
-    DelegateOnboardingShell(std::function<bool()> granted, std::function<QString()> problem,
-                            std::function<bool()> shouldRelaunch, std::function<void()> relaunch,
-                            std::function<void()> done)
-        : m_granted(std::move(granted)), m_problem(std::move(problem)), m_shouldRelaunch(std::move(shouldRelaunch))
-        , m_relaunch(std::move(relaunch)), m_done(std::move(done))
-    {
-    }
-    bool inputControlGranted() override { return m_granted(); }
-    QString gestureProblem() override { return m_problem(); }
-    bool shouldRelaunchBeforeReady() override { return m_shouldRelaunch(); }
-    void needRelaunchBeforeReady() override { m_relaunch(); }
-    void getStarted() override { m_done(); }
-
-private:
-    std::function<bool()> m_granted;
-    std::function<QString()> m_problem;
-    std::function<bool()> m_shouldRelaunch;
-    std::function<void()> m_relaunch;
-    std::function<void()> m_done;
-};
 
 } // namespace
 
@@ -140,6 +104,35 @@ AppDelegate::AppDelegate(const Services& services, const Parts& parts, QObject* 
         QMetaObject::invokeMethod(this, [this, title, text] { m_services.notifyTray(title, text); },
                                   Qt::QueuedConnection);
     });
+
+    OnboardingHost::Services onboarding;
+    onboarding.defaults = m_services.defaults;
+    onboarding.session = m_services.session;
+    onboarding.keyboard = m_keyboard;
+    onboarding.compositor = m_services.compositor;
+    onboarding.desktops = m_services.windowDesktops;
+    onboarding.clock = m_services.clock;
+    onboarding.trayIconGeometry = m_services.trayIconGeometry;
+    onboarding.keyMonitor = [this] { return m_keyMonitor.get(); };
+    onboarding.relaunch = [this](const QString& reason, double delaySeconds) { relaunchApp(reason, delaySeconds); };
+    onboarding.completed = [this] {
+        // A monitor already holding its grab is kept; otherwise it starts now
+        // (or its wait for the session does).
+        if (!m_keyMonitor || !m_keyMonitor->isGrabInPlace())
+            checkAccessibilityAndStart();
+        rebuildMenu();
+        releaseBoardArchives();
+    };
+    onboarding.closedUnfinished = [this] { releaseBoardArchives(); };
+    m_onboarding = std::make_unique<OnboardingHost>(std::move(onboarding));
+
+    BugReportOpener::Services reports;
+    reports.keyboard = m_keyboard;
+    reports.defaults = m_services.defaults;
+    reports.machine = m_services.machine;
+    reports.mail = m_services.mailComposer;
+    reports.stateSnapshot = [self = QPointer<AppDelegate>(this)] { return self ? self->stateSnapshot() : QString(); };
+    m_bugReports = std::make_unique<BugReportOpener>(std::move(reports));
 }
 
 void AppDelegate::openSettings()
@@ -157,7 +150,7 @@ void AppDelegate::openAbout()
 void AppDelegate::handleRerunOnboarding()
 {
     m_settingsOpener->closeAndForget();
-    m_services.defaults->set(kHasCompletedOnboarding, false);
+    m_onboarding->forgetCompletion();
     DiagnosticLogger::shared().log(QStringLiteral("RERUN_SETUP_RELAUNCH"));
     relaunchApp(QStringLiteral("rerun_setup"), 0.2);
 }
@@ -196,10 +189,9 @@ void AppDelegate::abandonBoardCopies()
 
 AppDelegate::~AppDelegate()
 {
-    if (m_bugReportWindow)
-        delete m_bugReportWindow.data();
+    m_bugReports.reset();
     // The first-run window turns the practice off as it goes.
-    m_welcomeWindow.reset();
+    m_onboarding->dropWelcome();
     if (m_services.defaults)
         m_services.defaults->setWriteFailureHandler({});
     // The store outlives us; the reader it was given does not.
@@ -362,24 +354,18 @@ void AppDelegate::finishLaunching()
             logger.logError(QStringLiteral("login_item_register"), error);
     }
 
-    const bool onboarded = defaults.boolValue(kHasCompletedOnboarding).value_or(false);
-    if (!defaults.contains(kHasSeenHoldCmdVHint) && onboarded)
-        defaults.set(kHasSeenHoldCmdVHint, true);
-
-    if (onboarded) {
+    const OnboardingHost::Start start = m_onboarding->startingPoint();
+    if (start == OnboardingHost::Start::done) {
         logger.log(QStringLiteral("STARTUP_CHECK"), {{QStringLiteral("onboarding"), QStringLiteral("completed")}});
         checkAccessibilityAndStart();
         return;
     }
-    // A relaunch made for the practice opens there, if the session still
-    // allows the gesture.
-    const bool resume = defaults.boolValue(kOnboardingAwaitingGesture).value_or(false)
-                        && m_services.session->isInputControlGranted();
+    const bool resume = start == OnboardingHost::Start::practice;
     logger.log(QStringLiteral("ONBOARDING"),
                {{QStringLiteral("step"),
                  resume ? QStringLiteral("resuming_at_ready_after_relaunch") : QStringLiteral("showing_welcome")}});
     checkAccessibilityAndStart();
-    showWelcome(resume);
+    m_onboarding->showWelcome(resume);
 }
 
 void AppDelegate::startBackgroundChecks()
@@ -422,8 +408,8 @@ void AppDelegate::checkAccessibilityAndStart()
         m_accessibilityCheckTimer.stop();
         DiagnosticLogger& log = DiagnosticLogger::shared();
         log.log(QStringLiteral("ACCESSIBILITY"), {{QStringLiteral("status"), QStringLiteral("granted")}});
-        if (!m_services.defaults->boolValue(kHasCompletedOnboarding).value_or(false)) {
-            m_needsRelaunchForCleanEventTap = true;
+        if (!m_onboarding->isCompleted()) {
+            m_onboarding->grantArrivedDuringSetup();
             log.log(QStringLiteral("ACCESSIBILITY_GRANTED"), {{QStringLiteral("context"), QStringLiteral("onboarding_in_progress")},
                                                               {QStringLiteral("action"), QStringLiteral("defer_relaunch")}});
             return;
@@ -461,14 +447,12 @@ void AppDelegate::startKeyboardMonitor()
     m_keyMonitor->onShowPicker = [self] {
         if (!self)
             return;
-        self->m_services.defaults->set(kHasSeenHoldCmdVHint, true);
-        if (self->m_firstUseHint)
-            self->m_firstUseHint->dismiss();
+        self->m_onboarding->gestureHeld();
         self->showPicker();
     };
     m_keyMonitor->onCmdVTap = [self] {
         if (self)
-            self->showFirstUseHintIfNeeded();
+            self->m_onboarding->showFirstUseHintIfNeeded();
     };
     m_keyMonitor->onHidePicker = [self] {
         if (self)
@@ -533,7 +517,7 @@ void AppDelegate::startKeyboardMonitor()
 
 void AppDelegate::showPicker()
 {
-    if (m_onboardingGestureMode) {
+    if (m_onboarding->gestureMode()) {
         // The hold belongs to the practice step: it is told, the picker stays shut.
         DiagnosticLogger::shared().log(QStringLiteral("ONBOARDING_GESTURE_DETECTED"));
         if (m_keyMonitor)
@@ -598,7 +582,7 @@ int AppDelegate::openFiles(const QStringList& arguments)
 {
     // Only the open first-run window holds them back: once the user closed
     // it, nothing would ever let them through before the next start.
-    const bool onboarding = !m_services.defaults->boolValue(kHasCompletedOnboarding).value_or(false) && welcomeIsOpen();
+    const bool onboarding = m_onboarding->isInProgress();
     int taken = 0;
     for (const QString& argument : arguments) {
         const QUrl url(argument);
@@ -792,173 +776,11 @@ bool AppDelegate::relaunchApp(const QString& reason, double delaySeconds, std::f
     return true;
 }
 
-void AppDelegate::showWelcome(bool startAtReady)
-{
-    if (!m_onboardingShell) {
-        QPointer<AppDelegate> self(this);
-        m_onboardingShell = std::make_unique<DelegateOnboardingShell>(
-            [self] { return self && self->m_services.session->isInputControlGranted(); },
-            [self] { return self ? self->gestureProblem() : QString(); },
-            [self] { return self && self->m_needsRelaunchForCleanEventTap; },
-            [self] {
-                if (self)
-                    self->relaunchBeforePractice();
-            },
-            [self] {
-                // Not from inside the window's own button.
-                if (self)
-                    QMetaObject::invokeMethod(self, &AppDelegate::completeOnboarding, Qt::QueuedConnection);
-            });
-    }
-    m_welcomeWindow.reset();
-    m_welcomeWindow = std::make_unique<WelcomeWindow>(*m_onboardingShell, m_services.defaults, startAtReady);
-    connect(m_welcomeWindow.get(), &WelcomeWindow::closed, this, &AppDelegate::handleWelcomeClosed);
-    presentCentredOnPointerScreen(m_welcomeWindow.get(), *m_keyboard);
-}
-
-// Why the hold of Ctrl+V cannot reach the practice now; empty when it can.
-QString AppDelegate::gestureProblem() const
-{
-    if (!m_services.session->isInputControlGranted())
-        return m_services.session->explanation();
-    if (!m_keyMonitor || !m_keyMonitor->isGrabInPlace()) {
-        const QString failure = m_keyMonitor ? m_keyMonitor->startFailureMessage() : QString();
-        return failure.isEmpty() ? QStringLiteral("Quorvane is still setting up its Ctrl+V shortcut.") : failure;
-    }
-    return {};
-}
-
-void AppDelegate::relaunchBeforePractice()
-{
-    DiagnosticLogger::shared().log(QStringLiteral("ACCESSIBILITY_RELAUNCH"),
-                                   {{QStringLiteral("reason"), QStringLiteral("pre_ready_gesture")}});
-    m_services.defaults->set(kOnboardingAwaitingGesture, true);
-    relaunchApp(QStringLiteral("pre_ready_gesture"), 0.2);
-}
-
-void AppDelegate::completeOnboarding()
-{
-    UserDefaults& defaults = *m_services.defaults;
-    DiagnosticLogger::shared().log(QStringLiteral("ONBOARDING"), {{QStringLiteral("step"), QStringLiteral("completed")}});
-    defaults.set(kHasCompletedOnboarding, true);
-    defaults.set(kHasSeenHoldCmdVHint, true);
-    defaults.remove(kOnboardingReachedPermission);
-    defaults.remove(kOnboardingAwaitingGesture);
-    m_onboardingGestureMode = false;
-    if (m_welcomeWindow) {
-        m_welcomeWindow->disconnect(this);
-        m_welcomeWindow->close();
-        m_welcomeWindow.release()->deleteLater();
-    }
-    // A monitor already holding its grab is kept; otherwise it starts now
-    // (or its wait for the session does).
-    if (!m_keyMonitor || !m_keyMonitor->isGrabInPlace())
-        checkAccessibilityAndStart();
-    rebuildMenu();
-    releaseBoardArchives();
-}
-
-void AppDelegate::handleWelcomeClosed()
-{
-    // Closed by the user: the practice may not keep holds for it, and board
-    // archives opened meanwhile need not wait for a first run left unfinished.
-    handleOnboardingGestureModeOff();
-    releaseBoardArchives();
-}
-
-bool AppDelegate::welcomeIsOpen() const { return m_welcomeWindow && m_welcomeWindow->isVisible(); }
-
-void AppDelegate::handleOnboardingGestureModeOn()
-{
-    // Only the open first-run window may ask; anything else would leave
-    // holds swallowed with nobody to tell.
-    if (!m_welcomeWindow || !m_welcomeWindow->isVisible())
-        return;
-    m_onboardingGestureMode = true;
-    DiagnosticLogger::shared().log(QStringLiteral("ONBOARDING_GESTURE_MODE"), {{QStringLiteral("state"), QStringLiteral("on")}});
-}
-
-void AppDelegate::handleOnboardingGestureModeOff()
-{
-    if (!m_onboardingGestureMode)
-        return;
-    m_onboardingGestureMode = false;
-    DiagnosticLogger::shared().log(QStringLiteral("ONBOARDING_GESTURE_MODE"), {{QStringLiteral("state"), QStringLiteral("off")}});
-}
-
-void AppDelegate::showFirstUseHintIfNeeded()
-{
-    const UserDefaults& defaults = *m_services.defaults;
-    if (!defaults.boolValue(kHasCompletedOnboarding).value_or(false)
-        || defaults.boolValue(kHasSeenHoldCmdVHint).value_or(false))
-        return;
-    if (!m_firstUseHint) {
-        FirstUseHintWindow::Services s;
-        s.defaults = m_services.defaults;
-        s.compositor = m_services.compositor;
-        s.desktops = m_services.windowDesktops;
-        s.clock = m_services.clock;
-        m_firstUseHint = std::make_unique<FirstUseHintWindow>(s);
-    }
-    m_firstUseHint->show(m_services.trayIconGeometry());
-}
-
-void AppDelegate::showQuickGuide()
-{
-    if (!m_guideWindow) {
-        QPointer<AppDelegate> self(this);
-        m_guideWindow = std::make_unique<QuickGuideWindow>([self] {
-            // "Got it" drops the window; the next request makes a new one.
-            if (self && self->m_guideWindow) {
-                self->m_guideWindow->close();
-                self->m_guideWindow.release()->deleteLater();
-            }
-        });
-    }
-    m_guideWindow->present(*m_keyboard);
-}
-
 void AppDelegate::openBugReport()
 {
     Q_EMIT AppNotifications::shared().dismissPicker();
     hidePicker();
-    if (m_bugReportWindow)
-        m_bugReportWindow->discard();
-
-    BugReportForm::Services s;
-    QPointer<AppDelegate> self(this);
-    MachineFacts* machine = m_services.machine;
-    const QString logPath = DiagnosticLogger::shared().logPath();
-    s.mailFacts.appVersion = AppInfo::appVersion();
-    s.mailFacts.operatingSystem = machine ? machine->operatingSystem() : QStringLiteral("Linux");
-    s.mailFacts.hardware = machine ? machine->hardwareModel() : QStringLiteral("unknown");
-    const ReportMail::Facts mailFacts = s.mailFacts;
-    UserDefaults* defaults = m_services.defaults;
-    s.facts = [self, mailFacts, logPath, defaults] {
-        ReportDelivery::Facts facts;
-        facts.appVersion = mailFacts.appVersion;
-        facts.operatingSystem = mailFacts.operatingSystem;
-        facts.hardware = mailFacts.hardware;
-        facts.logPath = logPath;
-        facts.state = self ? self->stateSnapshot() : QString();
-        facts.endpoint = ReportEndpoint::current(defaults);
-        return facts;
-    };
-    s.logPath = logPath;
-    s.mail = m_services.mailComposer;
-    s.openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    s.chooseFiles = [] {
-        return FileChooser::choose(
-            nullptr, {FileChooser::Mode::openMany, {},
-                      QStringLiteral("Choose screenshots to attach \u2014 you decide exactly what we see."),
-                      {QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tif *.tiff *.gif *.bmp)")}, {}, {}});
-    };
-    s.showToast = [](const QString& text) { Toast::show(text); };
-    s.showProblem = [](const QString& text) { Toast::show(text, Toast::Style::problem); };
-
-    auto* window = new BugReportWindow(s, m_services.defaults);
-    m_bugReportWindow = window;
-    window->present(*m_keyboard);
+    m_bugReports->open();
 }
 
 void AppDelegate::releaseBoardArchives()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/BugReportOpener.h"
+#include "app/OnboardingHost.h"
 #include "app/UserNotice.h"
 #include "picker/PickerWindow.h"
 #include "report/BugReportWindow.h"
@@ -65,10 +67,6 @@ class UserDefaults;
 class WindowDesktops;
 class WindowFocusOffers;
 class MachineFacts;
-class OnboardingShell;
-class WelcomeWindow;
-class FirstUseHintWindow;
-class QuickGuideWindow;
 
 // The spine of the running application: the start-up sequence, the wait
 // for the session's input permission, the one way the program restarts
@@ -238,26 +236,20 @@ public:
     void openBoard(const Board& board);
     ClipboardManager* clipboardManager() const { return m_clipboardManager; }
 
-    // The first-run window; made anew on each call, replacing an earlier one.
-    void showWelcome(bool startAtReady);
-    WelcomeWindow* welcomeWindow() const { return m_welcomeWindow.get(); }
-    // The practice step asks that holds of Ctrl+V come to it instead of
-    // opening the picker. Only an open first-run window may ask.
-    void handleOnboardingGestureModeOn();
-    void handleOnboardingGestureModeOff();
-    bool onboardingGestureMode() const { return m_onboardingGestureMode; }
-    bool needsRelaunchForCleanEventTap() const { return m_needsRelaunchForCleanEventTap; }
-
-    // After a quick tap of Ctrl+V: the one-time hint, until the user has
-    // held Ctrl+V or closed the hint.
-    void showFirstUseHintIfNeeded();
-    FirstUseHintWindow* firstUseHint() const { return m_firstUseHint.get(); }
-    // "How to Use Quorvane": made once, then shown again.
-    void showQuickGuide();
-    QuickGuideWindow* guideWindow() const { return m_guideWindow.get(); }
+    // The first run and the hints that teach the gesture (see OnboardingHost).
+    void showWelcome(bool startAtReady) { m_onboarding->showWelcome(startAtReady); }
+    WelcomeWindow* welcomeWindow() const { return m_onboarding->welcomeWindow(); }
+    void handleOnboardingGestureModeOn() { m_onboarding->handleGestureModeOn(); }
+    void handleOnboardingGestureModeOff() { m_onboarding->handleGestureModeOff(); }
+    bool onboardingGestureMode() const { return m_onboarding->gestureMode(); }
+    bool needsRelaunchForCleanEventTap() const { return m_onboarding->needsRelaunchBeforePractice(); }
+    void showFirstUseHintIfNeeded() { m_onboarding->showFirstUseHintIfNeeded(); }
+    FirstUseHintWindow* firstUseHint() const { return m_onboarding->firstUseHint(); }
+    void showQuickGuide() { m_onboarding->showQuickGuide(); }
+    QuickGuideWindow* guideWindow() const { return m_onboarding->guideWindow(); }
     // "Report a Problem…": a fresh form each time, an earlier one closed.
     void openBugReport();
-    BugReportWindow* bugReportWindow() const { return m_bugReportWindow.data(); }
+    BugReportWindow* bugReportWindow() const { return m_bugReports->window(); }
     // Board archives opened while the first-run window is up; imported
     // once it is done or closed.
     QStringList boardArchivesWaitingForOnboarding() const { return m_pendingBoardArchives; }
@@ -294,11 +286,6 @@ private:
     void stopQuickWipeMonitor();
     void offerAppRestart(const QString& reason);
     void watchStoredFiles();
-    void completeOnboarding();
-    void relaunchBeforePractice();
-    QString gestureProblem() const;
-    void handleWelcomeClosed();
-    bool welcomeIsOpen() const;
     void releaseBoardArchives();
     void importBoardArchive(const QString& path);
 
@@ -306,7 +293,6 @@ private:
     QDateTime m_launchedAt;
     ClipboardManager* m_clipboardManager = nullptr;
     QTimer m_accessibilityCheckTimer;
-    bool m_needsRelaunchForCleanEventTap = false;
     int m_eventTapRetryCount = 0;
     bool m_shortcutTakenReported = false;
     std::unique_ptr<KeyboardMonitor> m_keyMonitor;
@@ -327,12 +313,8 @@ private:
     std::unique_ptr<KeysAfterPaste> m_panelKeys;
     QList<std::function<void()>> m_pendingWrites;
     std::unique_ptr<StorageNotices> m_storageNotices;
-    std::unique_ptr<OnboardingShell> m_onboardingShell;
-    std::unique_ptr<WelcomeWindow> m_welcomeWindow;
-    bool m_onboardingGestureMode = false;
-    std::unique_ptr<FirstUseHintWindow> m_firstUseHint;
-    std::unique_ptr<QuickGuideWindow> m_guideWindow;
-    QPointer<BugReportWindow> m_bugReportWindow;
+    std::unique_ptr<OnboardingHost> m_onboarding;
+    std::unique_ptr<BugReportOpener> m_bugReports;
     QStringList m_pendingBoardArchives;
 };
 
