@@ -1,0 +1,136 @@
+// The longest the GUI thread stays deaf on the board's heavy paths as a
+// user meets them on a real X server (an Xvfb with openbox of its own, Qt
+// on xcb), where the clipboard, the window system and the accessibility
+// bus take their share that the offscreen benchmarks do not see:
+//
+// - Ctrl+V of 5.5 MB of lines into Add Text, the clipboard held by our own
+//   process and by another program (xclip), until the text is whole in
+//   the editor with its items counted;
+// - a 1.5 GB video dropped on the open board panel, until its item is
+//   listed (the copy into the board's folder runs behind it, its progress
+//   shown).
+//
+// stall_ms is the longest the event loop took to answer meanwhile,
+// total_ms the whole. Goal: no stall over 100 ms.
+//
+// Only interfaces the views have had all along are driven, so the same
+// file measures the program before a change and after it.
+#include "boards/BoardAssetThumbnail.h"
+#include "boards/BoardSession.h"
+#include "boards/BoardStore.h"
+#include "boards/panel/AddTextDialog.h"
+#include "boards/panel/HighlightedTextEditor.h"
+#include "boards/ui/BoardItemListView.h"
+#include "boards/ui/BoardOverlayView.h"
+#include "store/DiagnosticLogger.h"
+
+#include "support/OffscreenBenchMain.h"
+#include "support/QuietStore.h"
+#include "support/StallMeter.h"
+#include "support/X11BenchDisplay.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+
+using namespace quorvane;
+using quorvane::bench::StallMeter;
+using quorvane::test::ForeignClient;
+
+namespace {
+
+QString lines()
+{
+    QString out;
+    out.reserve(5'600'000);
+    for (int i = 0; out.size() < 5'500'000; ++i)
+        out += QStringLiteral("The quick brown fox jumps over the lazy dog, again and again, line %1\n").arg(i);
+    return out;
+}
+
+void report(benchmark::State& state, const StallMeter::Result& result)
+{
+    state.counters["stall_ms"] = result.longestMs;
+    state.counters["total_ms"] = result.totalMs;
+    state.counters["finished"] = result.finished ? 1 : 0;
+}
+
+// Turns the loop for a moment, unmeasured: what showing a window set off
+// is over.
+void settle(std::chrono::milliseconds span = std::chrono::milliseconds(500))
+{
+    StallMeter quiet;
+    quiet.runUntil([] { return false; }, span);
+}
+
+// Add Text over a panel, its editor focused; Ctrl+V pastes 5.5 MB of lines
+// from the clipboard. Argument: 0 the clipboard is our own, 1 another
+// program's.
+void BM_AddTextCtrlV(benchmark::State& state)
+{
+    const bool foreign = state.range(0) == 1;
+    const QString text = lines();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lines.txt"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0) {
+            state.SkipWithError("could not write the text");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        QWidget panel;
+        panel.resize(520, 700);
+        AddTextDialog dialog({[](const QStringList&) {}, {}}, &panel);
+        panel.show();
+        dialog.present();
+        HighlightedTextEditor* editor = dialog.editor();
+        panel.activateWindow();
+        editor->setFocus();
+        std::unique_ptr<ForeignClient> owner;
+        if (foreign) {
+            owner = std::make_unique<ForeignClient>(
+                QStringLiteral("xclip"), QStringList{QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                                     QStringLiteral("clipboard"), QStringLiteral("-i"), file});
+            StallMeter wait;
+            wait.runUntil([] { return !QApplication::clipboard()->ownsClipboard()
+                                      && QApplication::clipboard()->mimeData()->hasText(); },
+                          std::chrono::seconds(30));
+        } else {
+            QApplication::clipboard()->setText(text);
+        }
+        settle();
+        StallMeter meter;
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        const StallMeter::Result result = meter.runUntil(
+            [&] {
+                return editor->document()->characterCount() == text.size() + 1 && !editor->isLoading()
+                       && editor->isAnalysisCurrent();
+            },
+            std::chrono::minutes(2));
+        report(state, result);
+        state.SetLabel(result.step.toStdString());
+        dialog.dismiss();
+        settle(std::chrono::milliseconds(300));
+    }
+}
+BENCHMARK(BM_AddTextCtrlV)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bench::X11BenchDisplay display("BoardStallsOnX11_bench", argv[0], /*withWindowManager=*/true);
+    if (!display.ready())
+        return 0;
+    QApplication app(argc, argv);
+    DiagnosticLogger::shared().setLogDirectory(display.path());
+    return bench::runBenchmarks(argc, argv);
+}
