@@ -22,6 +22,7 @@
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/ui/BoardItemListView.h"
 #include "boards/ui/BoardOverlayView.h"
+#include "platform/x11/X11Pasteboard.h"
 #include "store/DiagnosticLogger.h"
 
 #include "support/OffscreenBenchMain.h"
@@ -69,9 +70,9 @@ void settle(std::chrono::milliseconds span = std::chrono::milliseconds(500))
     quiet.runUntil([] { return false; }, span);
 }
 
-// Add Text over a panel, its editor focused; Ctrl+V pastes 5.5 MB of lines
-// from the clipboard. Argument: 0 the clipboard is our own, 1 another
-// program's.
+// Add Text over a panel, its editor focused, with the clipboard watched as
+// the running program watches it; Ctrl+V pastes 5.5 MB of lines from the
+// clipboard. Argument: 0 the clipboard is our own, 1 another program's.
 void BM_AddTextCtrlV(benchmark::State& state)
 {
     const bool foreign = state.range(0) == 1;
@@ -85,10 +86,14 @@ void BM_AddTextCtrlV(benchmark::State& state)
             return;
         }
     }
+    X11Pasteboard pasteboard;
     for (auto _ : state) {
         QWidget panel;
         panel.resize(520, 700);
-        AddTextDialog dialog({[](const QStringList&) {}, {}}, &panel);
+        AddTextDialog::Services services;
+        services.addItems = [](const QStringList&) {};
+        services.clipboardText = AddTextDialog::clipboardTextOf(pasteboard);
+        AddTextDialog dialog(services, &panel);
         panel.show();
         dialog.present();
         HighlightedTextEditor* editor = dialog.editor();
@@ -100,8 +105,8 @@ void BM_AddTextCtrlV(benchmark::State& state)
                 QStringLiteral("xclip"), QStringList{QStringLiteral("-quiet"), QStringLiteral("-selection"),
                                                      QStringLiteral("clipboard"), QStringLiteral("-i"), file});
             StallMeter wait;
-            wait.runUntil([] { return !QApplication::clipboard()->ownsClipboard()
-                                      && QApplication::clipboard()->mimeData()->hasText(); },
+            // Until the copy has been read, as capture reads it.
+            wait.runUntil([&] { return pasteboard.contents().text.value_or(QString()).size() == text.size(); },
                           std::chrono::seconds(30));
         } else {
             QApplication::clipboard()->setText(text);

@@ -154,6 +154,8 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     addText.addItems = [this](const QStringList& contents) { m_state.session().addItems(contents); };
     addText.chooseTextFile = [this] { return BoardTextFilePrompt(this, m_services.textFiles).chooseAndRead(); };
     addText.dialogs = &m_state;
+    if (m_services.store)
+        addText.clipboardText = AddTextDialog::clipboardTextOf(m_services.store->pasteboard());
     m_addText = new AddTextDialog(addText, this);
     m_addText->hide();
     // The dialog is typed into: the panel holds the keyboard while it shows.

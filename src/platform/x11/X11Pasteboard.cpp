@@ -382,6 +382,20 @@ qint64 X11Pasteboard::changeCount() const { return d->changeCount; }
 
 PasteboardContents X11Pasteboard::contents() const { return d->contents; }
 
+std::optional<PasteboardContents> X11Pasteboard::currentContents() const
+{
+    if (!d->available || d->pendingOwnerChange || d->reader->isReading() || d->currentOwnerIsUs
+        || d->currentOwner == None || d->contentsOwner != d->currentOwner)
+        return std::nullopt;
+    // An owner change the server has not told us of yet.
+    const Window owner = XGetSelectionOwner(d->connection->display(), d->clipboardAtom);
+    // The round trip may have brought in events, which wake nothing.
+    d->connection->drainSoon();
+    if (owner != d->currentOwner)
+        return std::nullopt;
+    return d->contents;
+}
+
 qint64 X11Pasteboard::write(const PasteboardPayload& payload) { return d->write(payload); }
 
 void X11Pasteboard::setReadMarkedContents(bool read)
