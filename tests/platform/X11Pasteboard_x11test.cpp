@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -522,6 +524,20 @@ TEST_F(X11PasteboardTest, CurrentContentsAreAForeignCopyAlreadyRead)
     xclipOwner("second copy");
     ASSERT_TRUE(waitForCount(2));
     EXPECT_EQ(m_board->currentContents().value_or(PasteboardContents()).text, QStringLiteral("second copy"));
+    // A newer copy the server holds while our loop has not turned since:
+    // not read yet, so nothing stands for it.
+    xclipOwner("third copy");
+    const auto serverHolds = [](const QByteArray& text) {
+        QProcess out;
+        out.start(kXclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+        return out.waitForFinished(10000) && out.readAllStandardOutput() == text;
+    };
+    QDeadlineTimer deadline(60000);
+    while (!serverHolds("third copy") && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(m_board->currentContents(), std::nullopt);
+    ASSERT_TRUE(waitForCount(3));
+    EXPECT_EQ(m_board->currentContents().value_or(PasteboardContents()).text, QStringLiteral("third copy"));
     PasteboardPayload own;
     own.setPlainText(QStringLiteral("ours"));
     m_board->write(own);

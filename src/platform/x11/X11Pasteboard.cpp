@@ -384,14 +384,14 @@ PasteboardContents X11Pasteboard::contents() const { return d->contents; }
 
 std::optional<PasteboardContents> X11Pasteboard::currentContents() const
 {
-    if (!d->available || d->pendingOwnerChange || d->reader->isReading() || d->currentOwnerIsUs
-        || d->currentOwner == None || d->contentsOwner != d->currentOwner)
+    if (!d->available)
         return std::nullopt;
-    // An owner change the server has not told us of yet.
+    // Every owner change the server made before this round trip is handled
+    // first: the same window taking the clipboard again is a change too.
     const Window owner = XGetSelectionOwner(d->connection->display(), d->clipboardAtom);
-    // The round trip may have brought in events, which wake nothing.
-    d->connection->drainSoon();
-    if (owner != d->currentOwner)
+    d->connection->drainQueued();
+    if (d->pendingOwnerChange || d->reader->isReading() || d->currentOwnerIsUs || owner == None
+        || owner != d->currentOwner || d->contentsOwner != owner)
         return std::nullopt;
     return d->contents;
 }
