@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -127,6 +128,58 @@ void BM_AddTextCtrlV(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AddTextCtrlV)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The open board panel over an empty board; a 1.5 GB video (sparse, made
+// in a moment) dropped on it, its import confirmed. Runs until the copy is
+// whole and its item listed.
+void BM_LargeFileDroppedOnPanel(benchmark::State& state)
+{
+    bench::QuietStore quiet;
+    BoardStore library(quiet.dir.path() + QStringLiteral("/Boards"));
+    BoardSession session;
+    session.setBoardStore(&library);
+    session.start();
+    const qint64 size = qint64(1536) * 1024 * 1024;
+    const QString video = quiet.dir.filePath(QStringLiteral("holiday.mp4"));
+    {
+        QFile file(video);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {
+            state.SkipWithError("could not make the video file");
+            return;
+        }
+    }
+    BoardOverlayView::Services services;
+    services.session = &session;
+    services.library = &library;
+    services.store = &quiet.store;
+    services.defaults = &quiet.defaults;
+    services.thumbnails = &BoardAssetThumbnail::shared();
+    services.fileImport.confirmImport = [](QWidget*, const QString&, const QString&) { return true; };
+    QWidget panel;
+    panel.resize(520, 700);
+    auto* view = new BoardOverlayView(services, &panel);
+    view->resize(panel.size());
+    panel.show();
+    settle();
+    for (auto _ : state) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(video)});
+        StallMeter meter;
+        const QPointF at(view->width() / 2.0, view->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &drop);
+        const StallMeter::Result result = meter.runUntil(
+            [&] { return session.items().size() == 1 && !library.copier().isBusy(); }, std::chrono::minutes(5));
+        report(state, result);
+        state.counters["copied_mb"] = double(session.items().value(0).fileSize.value_or(0)) / (1024 * 1024);
+        state.SetLabel(result.step.toStdString());
+        session.clear();
+        settle(std::chrono::milliseconds(300));
+    }
+}
+BENCHMARK(BM_LargeFileDroppedOnPanel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
