@@ -188,11 +188,13 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
             });
 
     // A text row's pencil or "Edit" opens the edit dialog on its item.
-    m_editItem = new BoardEditItemDialog(m_state, {[this](const QString& text) {
-                                             if (m_services.showToast)
-                                                 m_services.showToast(text);
-                                         }},
-                                         this);
+    BoardEditItemDialog::Services editItem;
+    editItem.showToast = [this](const QString& text) {
+        if (m_services.showToast)
+            m_services.showToast(text);
+    };
+    editItem.clipboardText = addText.clipboardText;
+    m_editItem = new BoardEditItemDialog(m_state, editItem, this);
     connect(m_list, &BoardItemListView::editRequested, m_editItem, &BoardEditItemDialog::present);
     // Items dragged out of the list can go to another saved board.
     m_dragMode = new BoardDragMode({&m_state, services.library, services.keyboardModifiers,
