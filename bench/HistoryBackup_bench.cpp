@@ -5,6 +5,7 @@
 // refused or read; and the cipher alone over a large archive, streamed in
 // chunks, so that its memory stays flat whatever the archive's size.
 #include "support/OffscreenBenchMain.h"
+#include "support/QuietPicker.h"
 #include "support/Screenshots.h"
 #include "support/StallMeter.h"
 #include "CraftedZip.h"
@@ -343,6 +344,57 @@ void BM_ImportThousandItemsHundred4KImages(benchmark::State& state)
 }
 BENCHMARK(BM_ImportThousandItemsHundred4KImages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
+// The same import with the picker open over the history, as a user who
+// imports and then looks for the pictures meets it: the list takes the
+// thousand items, the rows of the pictures their thumbnails as they are
+// made. The main thread's longest stall, and where.
+void BM_ImportWithPickerOpen(benchmark::State& state)
+{
+    ThousandItemBackup& backup = ThousandItemBackup::shared();
+    if (!backup.made) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    for (auto _ : state) {
+        bench::QuietPicker fixture;
+        StoreSettings settings = fixture.store.settings();
+        settings.maxRemember = 1000;
+        fixture.store.setSettings(settings);
+        fixture.makePicker();
+        fixture.picker->showPicker();
+        bench::StallMeter settle;
+        settle.runUntil([] { return false; }, std::chrono::milliseconds(300));
+
+        ExtractionLimits limits;
+        limits.keepNewestItems = fixture.store.importableItemCount();
+        bench::StallMeter meter;
+        std::optional<HistoryImportPayload> payload = readOnWorker(meter, [&] {
+            return HistoryArchive::read(backup.dir.filePath("bench.qvhistory"), QStringLiteral("benchmark password"),
+                                        backup.dir.filePath("tmp"), nullptr, limits);
+        });
+        if (!payload) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        bool adopted = false;
+        fixture.store.mergeImportedHistory(
+            {payload->items, payload->pins, payload->snippets, payload->leftOutItemIds, payload->index},
+            [&] { adopted = true; });
+        const bench::StallMeter::Result stall = meter.runUntil([&] {
+            const QList<ClipboardItem> items = fixture.store.items();
+            return adopted && std::all_of(items.cbegin(), items.cend(), [](const ClipboardItem& item) {
+                return !item.isImage || !item.thumbnail().isNull();
+            });
+        });
+        payload->cleanup();
+        state.counters["longest_main_thread_stall_ms"] = stall.longestMs;
+        state.counters["total_ms"] = stall.totalMs;
+        state.SetLabel(("longest stall in: " + stall.step).toStdString());
+        fixture.picker->hidePicker();
+    }
+}
+BENCHMARK(BM_ImportWithPickerOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Crafted backups of a few hundred kilobytes whose history.json inflates to
 // about 250 MB: 0 = an item list of "0," (refused at its first element),
 // 1 = minimal item records far past the cap (refused at the first one too
@@ -535,4 +587,4 @@ BENCHMARK(BM_SealLargeArchive)->Arg(512)->Unit(benchmark::kMillisecond)->Iterati
 
 } // namespace
 
-int main(int argc, char** argv) { return quorvane::bench::runOffscreen(argc, argv); }
+int main(int argc, char** argv) { return quorvane::bench::runOffscreenWindows(argc, argv); }

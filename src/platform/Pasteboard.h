@@ -79,6 +79,11 @@ public:
 
     virtual qint64 changeCount() const = 0;
     virtual PasteboardContents contents() const = 0;
+    // contents(), when it is what another program holds on the clipboard
+    // right now: none while a newer change is on its way or being read,
+    // and for contents of our own. A paste takes the text from here rather
+    // than reading megabytes from the owner again on the GUI thread.
+    virtual std::optional<PasteboardContents> currentContents() const { return std::nullopt; }
 
     // Replaces the clipboard with `payload` (an empty payload clears it)
     // and returns the new change count.

@@ -13,6 +13,7 @@
 #include "ui/DisplayBreaks.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -91,6 +92,29 @@ TEST_F(EditDialog, SplittingByParagraphsPutsTheItemsInTheItemsPlace)
     EXPECT_EQ(toasts, QStringList{"Item updated"});
     expectClosed();
     EXPECT_EQ(dialog->splitMode(), PasteSplitMode::single);
+}
+
+// Ctrl+V in the edit dialog takes another program's copy as the clipboard
+// watch read it, not through Qt's clipboard; a copy of our own is pasted
+// from Qt's clipboard as before.
+TEST_F(EditDialog, CtrlVPastesAnotherProgramsCopyAsTheClipboardWatchReadIt)
+{
+    openFromRow(1);
+    HighlightedTextEditor* editor = dialog->editor();
+    editor->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral(" from Qt"));
+    PasteboardContents copied;
+    copied.types = {QStringLiteral("text/plain")};
+    copied.text = QStringLiteral(" watched\r\nnext");
+    pasteboard.simulateCopy(copied);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), QStringLiteral("the item watched\nnext"));
+
+    PasteboardPayload own;
+    own.setPlainText(QStringLiteral("ours"));
+    pasteboard.write(own);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), QStringLiteral("the item watched\nnext from Qt"));
 }
 
 TEST_F(EditDialog, TheChoicesAndTheSaveTitleFollowTheText)

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -499,6 +501,47 @@ TEST_F(X11PasteboardTest, CountsEachForeignChangeOnce)
     copyMarker();
     EXPECT_EQ(m_board->changeCount(), 4);
     EXPECT_EQ(spy.count(), 4);
+}
+
+// The contents stand for what the clipboard holds now only while they are
+// another program's copy as read: a paste may take them without reading
+// the owner again. Our own write, and a copy kept after its owner exited
+// (served by us), are left to be read as any program reads them.
+TEST_F(X11PasteboardTest, CurrentContentsAreAForeignCopyAlreadyRead)
+{
+    board();
+    EXPECT_EQ(m_board->currentContents(), std::nullopt);
+    ForeignClient& owner = xclipOwner("copied elsewhere");
+    ASSERT_TRUE(waitForCount(1));
+    const std::optional<PasteboardContents> read = m_board->currentContents();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->text, QStringLiteral("copied elsewhere"));
+
+    owner.terminate();
+    ASSERT_TRUE(waitUntil([] { return clipboardAs(QStringLiteral("UTF8_STRING")) == "copied elsewhere"; }));
+    EXPECT_EQ(m_board->currentContents(), std::nullopt);
+
+    xclipOwner("second copy");
+    ASSERT_TRUE(waitForCount(2));
+    EXPECT_EQ(m_board->currentContents().value_or(PasteboardContents()).text, QStringLiteral("second copy"));
+    // A newer copy the server holds while our loop has not turned since:
+    // not read yet, so nothing stands for it.
+    xclipOwner("third copy");
+    const auto serverHolds = [](const QByteArray& text) {
+        QProcess out;
+        out.start(kXclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+        return out.waitForFinished(10000) && out.readAllStandardOutput() == text;
+    };
+    QDeadlineTimer deadline(60000);
+    while (!serverHolds("third copy") && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(m_board->currentContents(), std::nullopt);
+    ASSERT_TRUE(waitForCount(3));
+    EXPECT_EQ(m_board->currentContents().value_or(PasteboardContents()).text, QStringLiteral("third copy"));
+    PasteboardPayload own;
+    own.setPlainText(QStringLiteral("ours"));
+    m_board->write(own);
+    EXPECT_EQ(m_board->currentContents(), std::nullopt);
 }
 
 TEST_F(X11PasteboardTest, ContentsAlreadyThereAreReadButNotAChange)

@@ -11,6 +11,7 @@
 #include "ui/Theme.h"
 #include "ui/PlainTextContent.h"
 
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QPointer>
@@ -458,6 +459,20 @@ void HighlightedTextEditor::insertFromMimeData(const QMimeData* source)
         return;
     }
     CutLinesTextEdit::insertFromMimeData(source);
+}
+
+void HighlightedTextEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (m_clipboardText && !isReadOnly() && event->matches(QKeySequence::Paste)) {
+        if (const std::optional<QString> text = m_clipboardText()) {
+            QMimeData pasted;
+            pasted.setText(*text);
+            insertFromMimeData(&pasted);
+            event->accept();
+            return;
+        }
+    }
+    CutLinesTextEdit::keyPressEvent(event);
 }
 
 void HighlightedTextEditor::insertFileTexts(const QStringList& paths)

@@ -40,6 +40,14 @@ void FakePasteboard::simulateUnreportedCopy(const PasteboardContents& contents)
     ++m_changeCount;
 }
 
+std::optional<PasteboardContents> FakePasteboard::currentContents() const
+{
+    // Our own contents are served, never read back.
+    if (m_server.current(ClipboardServer::Selection::clipboard) || m_contents.isEmpty())
+        return std::nullopt;
+    return m_contents;
+}
+
 void FakePasteboard::simulateCleared()
 {
     m_contents = PasteboardContents();

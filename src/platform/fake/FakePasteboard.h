@@ -19,6 +19,8 @@ public:
 
     qint64 changeCount() const override { return m_changeCount; }
     PasteboardContents contents() const override { return m_contents; }
+    // A copy another program made (simulateCopy), while it holds the clipboard.
+    std::optional<PasteboardContents> currentContents() const override;
     qint64 write(const PasteboardPayload& payload) override;
     void setReadMarkedContents(bool read) override { m_readMarked = read; }
     bool isAvailable() const override { return m_available; }

@@ -382,6 +382,20 @@ qint64 X11Pasteboard::changeCount() const { return d->changeCount; }
 
 PasteboardContents X11Pasteboard::contents() const { return d->contents; }
 
+std::optional<PasteboardContents> X11Pasteboard::currentContents() const
+{
+    if (!d->available)
+        return std::nullopt;
+    // Every owner change the server made before this round trip is handled
+    // first: the same window taking the clipboard again is a change too.
+    const Window owner = XGetSelectionOwner(d->connection->display(), d->clipboardAtom);
+    d->connection->drainQueued();
+    if (d->pendingOwnerChange || d->reader->isReading() || d->currentOwnerIsUs || owner == None
+        || owner != d->currentOwner || d->contentsOwner != owner)
+        return std::nullopt;
+    return d->contents;
+}
+
 qint64 X11Pasteboard::write(const PasteboardPayload& payload) { return d->write(payload); }
 
 void X11Pasteboard::setReadMarkedContents(bool read)

@@ -52,6 +52,8 @@ public:
 
     qint64 changeCount() const override;
     PasteboardContents contents() const override;
+    // Asks the X server who owns the clipboard (one round trip).
+    std::optional<PasteboardContents> currentContents() const override;
     qint64 write(const PasteboardPayload& payload) override;
     void setReadMarkedContents(bool read) override;
     bool isAvailable() const override;

@@ -468,6 +468,64 @@ TEST(HighlightedEditor, TheWorkersCopyFollowsEveryChangeToALargeText)
     EXPECT_EQ(editor.counts().paragraphs, 2);
 }
 
+// Ctrl+V takes another program's copy from the text the clipboard watch
+// has already read, small or large, exactly and undoably as a paste from
+// Qt's clipboard; where the watch has none, Qt's clipboard is read.
+TEST(HighlightedEditor, CtrlVPastesTheWatchedCopyAndFallsBackToQtsClipboard)
+{
+    const QString large = markdown(3000, QStringLiteral("\r\n"));
+    const struct {
+        const char* name;
+        std::optional<QString> watched;
+        QString expected;
+    } cases[] = {
+        {"a small copy, Windows line ends made line feeds", QStringLiteral("one\r\ntwo"), QStringLiteral("one\ntwo")},
+        {"a large copy, through the worker", large, PasteSplit::normalizedLineEnds(large)},
+        {"nothing watched: Qt's clipboard", std::nullopt, QStringLiteral("from Qt")},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        HighlightedTextEditor editor;
+        editor.resize(500, 400);
+        editor.show();
+        int asked = 0;
+        editor.setClipboardText([&] {
+            ++asked;
+            return each.watched;
+        });
+        QApplication::clipboard()->setText(QStringLiteral("from Qt"));
+        editor.setText(QStringLiteral("ab"));
+        editor.moveCursor(QTextCursor::End);
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return settled(editor); }));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(editor.text(), QStringLiteral("ab") + each.expected);
+        EXPECT_EQ(editor.textCursor().position(), 2 + each.expected.size());
+        EXPECT_EQ(editor.counts().paragraphs, PasteSplit::counts(QStringLiteral("ab") + each.expected).paragraphs);
+        if (each.expected.size() < PlainTextDocuments::directLimit) {
+            // One undo takes the paste back whole.
+            editor.undo();
+            EXPECT_EQ(editor.text(), QStringLiteral("ab"));
+        }
+    }
+}
+
+// A read-only editor pastes nothing, and never asks.
+TEST(HighlightedEditor, CtrlVInAReadOnlyEditorAsksForNoText)
+{
+    HighlightedTextEditor editor;
+    bool asked = false;
+    editor.setClipboardText([&] {
+        asked = true;
+        return std::optional<QString>(QStringLiteral("x"));
+    });
+    editor.setText(QStringLiteral("kept"));
+    editor.setReadOnly(true);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(editor.text(), QStringLiteral("kept"));
+}
+
 // A text set while a large one is on its way takes its place for good:
 // the large one, once built, is neither shown nor told of.
 TEST(HighlightedEditor, ATextSetWhileALargeOneIsOnItsWayWins)
