@@ -562,7 +562,11 @@ void PickerWindow::removeMonitors()
 
 QRect PickerWindow::panelGeometry() const
 {
-    return m_window->frameGeometry().marginsRemoved(m_window->shadowRoom());
+    // The window has no frame of the manager's: its own geometry is the
+    // one to trust. Qt may keep frame margins it read while the manager
+    // was still taking the window in (a 1x1 frame), and a click inside
+    // would then count as outside.
+    return m_window->geometry().marginsRemoved(m_window->shadowRoom());
 }
 
 bool PickerWindow::isOwnWorkingWindow(const QPoint& globalPos) const

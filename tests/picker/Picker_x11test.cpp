@@ -204,7 +204,9 @@ TEST_F(PickerX11Test, AClickInsideKeepsThePickerAndAClickOutsideClosesIt)
         << ", now " << m_picker->window()->geometry().height() << " high, click at " << inside.x() << ","
         << inside.y();
     qApp->removeEventFilter(&released);
-    EXPECT_TRUE(m_picker->window()->isVisible());
+    EXPECT_TRUE(m_picker->window()->isVisible())
+        << "the click at " << inside.x() << "," << inside.y() << " closed it; the log says: "
+        << log().split(QLatin1Char('\n')).filter(QStringLiteral("PICKER")).join(QStringLiteral(" / ")).toStdString();
 
     xdotool({QStringLiteral("mousemove"), QString::number(frame.left() - 40), QString::number(frame.top() - 40),
              QStringLiteral("click"), QStringLiteral("1")});
