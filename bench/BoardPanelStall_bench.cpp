@@ -118,13 +118,10 @@ void BM_AddLargeFileToBoard(benchmark::State& state)
     session.start();
 
     const qint64 size = qint64(1536) * 1024 * 1024;
-    const QString video = quiet.dir.filePath(QStringLiteral("holiday.mp4"));
-    {
-        QFile file(video);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {
-            state.SkipWithError("could not make the video file");
-            return;
-        }
+    const QString video = quiet.sparseFile(QStringLiteral("holiday.mp4"), size);
+    if (video.isEmpty()) {
+        state.SkipWithError("could not make the video file");
+        return;
     }
     for (auto _ : state) {
         StallMeter meter;

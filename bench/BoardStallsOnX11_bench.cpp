@@ -140,13 +140,10 @@ void BM_LargeFileDroppedOnPanel(benchmark::State& state)
     session.setBoardStore(&library);
     session.start();
     const qint64 size = qint64(1536) * 1024 * 1024;
-    const QString video = quiet.dir.filePath(QStringLiteral("holiday.mp4"));
-    {
-        QFile file(video);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {
-            state.SkipWithError("could not make the video file");
-            return;
-        }
+    const QString video = quiet.sparseFile(QStringLiteral("holiday.mp4"), size);
+    if (video.isEmpty()) {
+        state.SkipWithError("could not make the video file");
+        return;
     }
     BoardOverlayView::Services services;
     services.session = &session;

@@ -18,6 +18,7 @@
 #include "store/ClipboardManager.h"
 #include "store/DiagnosticLogger.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -39,6 +40,15 @@ public:
 
     QuietStore() : QuietStore(Options{}) {}
     explicit QuietStore(const Options& options) : store(services(options)) {}
+
+    // A file of `size` bytes in `dir`, made in a moment (sparse); empty
+    // when it could not be made.
+    QString sparseFile(const QString& name, qint64 size)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(size) ? path : QString();
+    }
 
     QTemporaryDir dir;
     FakePasteboard pasteboard;
