@@ -42,7 +42,7 @@ public:
     const X11KeyMap& keyMap() const { return m_keyMap; }
 
     // Grabs exactly `chords`; those of `holdingKeys` hold every key when
-    // pressed. The chords kept stay grabbed throughout.
+    // pressed. One round trip.
     QList<GrabResult> set(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys);
     QList<GrabResult> results() const;
     // Reads the key map again after the server announced a new mapping, and
