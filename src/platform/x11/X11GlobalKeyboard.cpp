@@ -4,7 +4,6 @@
 #include "platform/x11/LiftedKeysWatch.h"
 #include "platform/x11/X11ConnectionLoss.h"
 #include "platform/x11/X11ErrorTrap.h"
-#include "platform/x11/X11KeyGrabs.h"
 #include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11ClientPid.h"
 #include "platform/x11/X11WindowQueries.h"
@@ -33,6 +32,19 @@
 namespace quorvane {
 
 namespace {
+
+struct Grab {
+    KeyChord chord;
+    GrabStatus status = GrabStatus::Unavailable;
+    unsigned keycode = 0;
+    unsigned mask = 0;
+    // Its press holds every key (see KeyEvent::keysHeld): the keyboard
+    // thread takes the whole keyboard as it reads the press, while the
+    // chord's own grab still has it. Never the server's sync mode: that
+    // would freeze the desktop's keyboard until our process answers, and
+    // a stopped process never does.
+    bool holdsKeys = false;
+};
 
 KeysDown queryKeysDown(Display* dpy)
 {
@@ -64,16 +76,22 @@ public:
     void noteRawKey(const XIRawEvent& raw, bool press);
     void settleUnansweredPress();
     unsigned rawModifierState() const;
+    void grab(const QList<Grab*>& wanted);
+    void ungrab(const Grab& g);
+    void lookUp(Grab& g) const;
+    bool remapGrabs();
     KeysDown releaseHeldKeys();
     void postEndedReleases();
     bool holding() const { return holdingKeycode != 0 || !holds.empty(); }
+    bool pressHoldsKeys(unsigned keycode, unsigned state) const;
     quint64 beginHold();
     bool takeKeyboardForHolds();
     void endHolds();
     // Ends the holds past keysHeldLimit; when the next one ends, if any.
     std::optional<std::chrono::steady_clock::time_point> expireHolds();
     LiftedKeysWatch typeStroke(const KeyStrokePlan& plan, unsigned long plannedAt);
-    const X11KeyMap& keyMap() const { return grabs.keyMap(); }
+    QList<GrabResult> results() const;
+    bool matchesGrab(unsigned keycode, unsigned state) const;
     bool usable() const { return dpy && !lost; }
 
     void post(KeyEvent event);
@@ -86,7 +104,8 @@ public:
     Display* dpy = nullptr;
     Window root = 0;
     QString reason;
-    X11KeyGrabs grabs;
+    X11KeyMap keyMap;
+    QList<Grab> grabList;
     bool mappingChanged = false;
     // A grabbed chord's press holds the keyboard for us until its key goes
     // up; keysDown are the keys pressed since, for auto-repeat.
@@ -179,7 +198,7 @@ bool X11GlobalKeyboard::Private::open(const QByteArray& displayName)
         return false;
     }
     root = DefaultRootWindow(dpy);
-    grabs.open(dpy, root);
+    keyMap = X11KeyMap::read(dpy);
     selectRawKeys();
     thread = std::thread([this] { run(); });
     return true;
@@ -194,11 +213,15 @@ void X11GlobalKeyboard::Private::close()
     }
     std::lock_guard lock(xMutex);
     if (dpy) {
-        grabs.close(lost);
+        if (!lost) {
+            for (const Grab& g : std::as_const(grabList))
+                ungrab(g);
+        }
         X11ConnectionLoss::unwatch(dpy);
         XCloseDisplay(dpy);
         dpy = nullptr;
     }
+    grabList.clear();
     if (wakeFd >= 0) {
         ::close(wakeFd);
         wakeFd = -1;
@@ -229,9 +252,9 @@ void X11GlobalKeyboard::Private::run()
                 return;
             if (mappingChanged) {
                 mappingChanged = false;
-                remapped = grabs.remap();
+                remapped = remapGrabs();
                 if (remapped)
-                    regrabbed = grabs.results();
+                    regrabbed = results();
             }
         }
         if (remapped)
@@ -298,6 +321,15 @@ bool X11GlobalKeyboard::Private::readEvents()
     return read;
 }
 
+bool X11GlobalKeyboard::Private::matchesGrab(unsigned keycode, unsigned state) const
+{
+    const unsigned held = state & 0xff & ~keyMap.lockMasks();
+    for (const Grab& g : grabList)
+        if (g.status == GrabStatus::Grabbed && g.keycode == keycode && g.mask == held)
+            return true;
+    return false;
+}
+
 // Raw key events come from XInput 2.1 on: earlier versions send them only
 // to the client that holds the keyboard. Without them, holds by others
 // cannot be seen.
@@ -328,7 +360,7 @@ unsigned X11GlobalKeyboard::Private::rawModifierState() const
 {
     unsigned state = 0;
     for (int index = 0; index < X11KeyMap::ModifierCount; ++index)
-        for (unsigned code : keyMap().modifierKeys(index))
+        for (unsigned code : keyMap.modifierKeys(index))
             if (code < rawDown.size() && rawDown.test(code))
                 state |= 1u << index;
     return state;
@@ -362,13 +394,13 @@ void X11GlobalKeyboard::Private::noteRawKey(const XIRawEvent& raw, bool press)
         notePress(raw);
     // Presses during our own hold, and our own strokes (typed while their
     // grabs are lifted), never come through the grab.
-    if (!repeat && !typingOurStroke && !holding() && grabs.matches(code, state))
+    if (!repeat && !typingOurStroke && !holding() && matchesGrab(code, state))
         unansweredPress = code;
 }
 
 void X11GlobalKeyboard::Private::notePress(const XIRawEvent& raw)
 {
-    if (keyMap().isModifierKey(unsigned(raw.detail) & 0xff))
+    if (keyMap.isModifierKey(unsigned(raw.detail) & 0xff))
         return;
     // A few seconds of typing is more than any hand-over needs.
     constexpr std::size_t kept = 64;
@@ -381,8 +413,8 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
 {
     KeyEvent event;
     event.type = ev.type == KeyPress ? KeyEvent::Type::Press : KeyEvent::Type::Release;
-    event.key = keyMap().keyFor(ev.keycode);
-    event.modifiers = keyMap().modifiersFor(ev.state);
+    event.key = keyMap.keyFor(ev.keycode);
+    event.modifiers = keyMap.modifiersFor(ev.state);
     event.nativeKeycode = ev.keycode;
     event.serverTime = ev.time;
     event.receivedAt = std::chrono::steady_clock::now();
@@ -404,7 +436,7 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
     if (event.isPress()) {
         // Only a grabbed chord starts a hold of the keyboard; a stray key
         // that came during our own brief grab probe does not.
-        if (!holding() && grabs.matches(code, ev.state)) {
+        if (!holding() && matchesGrab(code, ev.state)) {
             holdingKeycode = code;
             keysDown.reset();
             // It reached us, so nobody else holds the keyboard.
@@ -414,7 +446,7 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
         event.isAutoRepeat = holding() && keysDown.test(code);
         if (holding())
             keysDown.set(code);
-        if (!event.isAutoRepeat && grabs.pressHoldsKeys(code, ev.state))
+        if (!event.isAutoRepeat && pressHoldsKeys(code, ev.state))
             event.keysHeld = beginHold();
     } else {
         keysDown.reset(code);
@@ -457,6 +489,101 @@ void X11GlobalKeyboard::Private::deliverPending()
     }
 }
 
+void X11GlobalKeyboard::Private::lookUp(Grab& g) const
+{
+    g.keycode = keyMap.keycodeFor(g.chord.key());
+    const std::optional<unsigned> mask = keyMap.maskFor(g.chord.keyboardModifiers());
+    g.mask = mask.value_or(0);
+    g.status = g.keycode != 0 && mask ? GrabStatus::Grabbed : GrabStatus::Unavailable;
+}
+
+// The server announces a new mapping far more often than keys move: each
+// time the keyboard that typed last changes (a second keyboard, a program
+// typing through XTest), whatever the layout. While our grabs are lifted a
+// chord slips through to the focused window, so they are lifted only when
+// a key of ours moved, and taken again in the same flush. False when
+// nothing had to change.
+bool X11GlobalKeyboard::Private::remapGrabs()
+{
+    X11KeyMap next = X11KeyMap::read(dpy); // round trips, with every grab still in place
+    std::swap(keyMap, next);
+    QList<Grab> moved = grabList;
+    for (Grab& g : moved)
+        lookUp(g);
+    std::swap(keyMap, next);
+    const bool same = keyMap.lockVariants() == next.lockVariants()
+        && std::equal(moved.cbegin(), moved.cend(), grabList.cbegin(), grabList.cend(), [](const Grab& a, const Grab& b) {
+               return a.keycode == b.keycode && a.mask == b.mask
+                   && (a.status == GrabStatus::Unavailable) == (b.status == GrabStatus::Unavailable);
+           });
+    if (same) {
+        keyMap = std::move(next);
+        return false;
+    }
+    for (const Grab& g : std::as_const(grabList))
+        ungrab(g); // by the old map's lock states
+    keyMap = std::move(next);
+    grabList = moved;
+    QList<Grab*> all;
+    for (Grab& g : grabList)
+        all.append(&g);
+    grab(all);
+    return true;
+}
+
+// Grabs each chord in every lock state, all or nothing, in one round trip:
+// grabs are not answered, only refused, so the errors are collected by one
+// XSync and told apart by a trap per chord.
+void X11GlobalKeyboard::Private::grab(const QList<Grab*>& wanted)
+{
+    std::vector<std::pair<Grab*, std::unique_ptr<X11ErrorTrap>>> traps;
+    for (Grab* g : wanted) {
+        if (g->status == GrabStatus::Unavailable)
+            continue;
+        traps.emplace_back(g, std::make_unique<X11ErrorTrap>(dpy));
+        for (unsigned locks : keyMap.lockVariants())
+            XGrabKey(dpy, int(g->keycode), g->mask | locks, root, False, GrabModeAsync, GrabModeAsync);
+    }
+    if (traps.empty())
+        return;
+    XSync(dpy, False);
+    QList<Grab*> refused;
+    for (auto& [g, trap] : traps) {
+        const int error = trap->errorCode();
+        g->status = error == 0 ? GrabStatus::Grabbed
+                  : error == BadAccess ? GrabStatus::TakenByAnotherProgram
+                                       : GrabStatus::Unavailable;
+        if (error != 0)
+            refused.append(g);
+    }
+    traps.clear();
+    if (refused.isEmpty())
+        return;
+    // Give back the lock states we did get of a chord that is someone else's.
+    X11ErrorTrap quiet(dpy);
+    for (const Grab* g : std::as_const(refused))
+        for (unsigned locks : keyMap.lockVariants())
+            XUngrabKey(dpy, int(g->keycode), g->mask | locks, root);
+    quiet.sync();
+}
+
+void X11GlobalKeyboard::Private::ungrab(const Grab& g)
+{
+    if (g.status != GrabStatus::Grabbed)
+        return;
+    for (unsigned locks : keyMap.lockVariants())
+        XUngrabKey(dpy, int(g.keycode), g.mask | locks, root);
+}
+
+QList<GrabResult> X11GlobalKeyboard::Private::results() const
+{
+    QList<GrabResult> out;
+    out.reserve(grabList.size());
+    for (const Grab& g : grabList)
+        out.append({g.chord, g.status});
+    return out;
+}
+
 // Our stroke must reach the focused window: end a hold of the keyboard that
 // a chord press gave us, and tell the handler that its keys will not come up
 // here. Returns the keys that were down in the hold.
@@ -485,7 +612,7 @@ void X11GlobalKeyboard::Private::postEndedReleases()
             continue;
         KeyEvent event;
         event.type = KeyEvent::Type::Release;
-        event.key = keyMap().keyFor(code);
+        event.key = keyMap.keyFor(code);
         event.modifiers = lastModifiers;
         event.endedByStroke = true;
         event.nativeKeycode = code;
@@ -494,6 +621,15 @@ void X11GlobalKeyboard::Private::postEndedReleases()
     }
     holdingKeycode = 0;
     keysDown.reset();
+}
+
+bool X11GlobalKeyboard::Private::pressHoldsKeys(unsigned keycode, unsigned state) const
+{
+    const unsigned held = state & 0xff & ~keyMap.lockMasks();
+    for (const Grab& g : grabList)
+        if (g.holdsKeys && g.status == GrabStatus::Grabbed && g.keycode == keycode && g.mask == held)
+            return true;
+    return false;
 }
 
 // Turns the chord's hold into one of the whole keyboard that its release
@@ -628,7 +764,39 @@ QList<GrabResult> X11GlobalKeyboard::setGrabs(const QList<KeyChord>& chords, con
                 out.append({chord, GrabStatus::Unavailable});
             return out;
         }
-        out = d->grabs.set(chords, holdingKeys);
+        QList<Grab> next;
+        for (const KeyChord& chord : chords) {
+            Grab g{chord};
+            g.holdsKeys = holdingKeys.contains(chord);
+            d->lookUp(g);
+            next.append(g);
+        }
+        const auto sameKeys = [](const Grab& a, const Grab& b) {
+            return a.status == GrabStatus::Grabbed && a.keycode == b.keycode && a.mask == b.mask
+                && a.holdsKeys == b.holdsKeys;
+        };
+        // Chords kept stay grabbed throughout, so none of them slips through
+        // to the focused window while the set changes.
+        for (const Grab& old : std::as_const(d->grabList))
+            if (std::none_of(next.begin(), next.end(), [&](const Grab& g) { return sameKeys(old, g); }))
+                d->ungrab(old);
+        QList<Grab*> wanted;
+        for (Grab& g : next) {
+            const bool kept = std::any_of(d->grabList.cbegin(), d->grabList.cend(),
+                                          [&](const Grab& old) { return sameKeys(old, g); });
+            if (!kept)
+                wanted.append(&g);
+        }
+        d->grab(wanted);
+        // The same keys asked for twice share the first one's outcome.
+        for (qsizetype i = 0; i < next.size(); ++i)
+            for (qsizetype j = 0; j < i; ++j)
+                if (next[j].keycode == next[i].keycode && next[j].mask == next[i].mask
+                    && next[i].status != GrabStatus::Unavailable)
+                    next[i].status = next[j].status;
+        XSync(d->dpy, False);
+        d->grabList = next;
+        out = d->results();
     }
     d->wake();
     return out;
@@ -637,7 +805,7 @@ QList<GrabResult> X11GlobalKeyboard::setGrabs(const QList<KeyChord>& chords, con
 QList<GrabResult> X11GlobalKeyboard::grabs() const
 {
     std::lock_guard lock(d->xMutex);
-    return d->grabs.results();
+    return d->results();
 }
 
 bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
@@ -649,8 +817,8 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         std::lock_guard lock(d->xMutex);
         if (!d->usable())
             return false;
-        const unsigned keycode = d->keyMap().keycodeFor(chord.key());
-        const std::optional<unsigned> mask = d->keyMap().maskFor(chord.keyboardModifiers());
+        const unsigned keycode = d->keyMap.keycodeFor(chord.key());
+        const std::optional<unsigned> mask = d->keyMap.maskFor(chord.keyboardModifiers());
         if (keycode == 0 || !mask)
             return false;
 
@@ -663,7 +831,7 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         // the hold to the focused window.
         const unsigned long plannedAt = NextRequest(d->dpy);
         const std::optional<KeyStrokePlan> plan =
-            KeyStrokePlan::make(d->keyMap(), keycode, *mask, queryKeysDown(d->dpy), chordKeys);
+            KeyStrokePlan::make(d->keyMap, keycode, *mask, queryKeysDown(d->dpy), chordKeys);
         if (!plan)
             return false;
 
@@ -677,18 +845,22 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
             pressed.set(code);
         for (unsigned code : plan->restore)
             pressed.set(code);
+        QList<Grab*> lifted;
+        for (Grab& g : d->grabList)
+            if (g.status == GrabStatus::Grabbed && pressed.test(g.keycode & 0xff))
+                lifted.append(&g);
 
         X11ErrorTrap trap(d->dpy);
         if (holdingKeys)
             XUngrabKeyboard(d->dpy, CurrentTime);
-        const X11KeyGrabs::Lifted lifted = d->grabs.lift(pressed);
+        for (const Grab* g : std::as_const(lifted))
+            d->ungrab(*g);
         LiftedKeysWatch liftedKeys = d->typeStroke(*plan, plannedAt);
         // The keyboard first: while a hold has it, the chords' own grabs
         // catch nothing anyway.
         const bool keptHolds = !holdingKeys || d->takeKeyboardForHolds();
         typed = trap.sync() == 0;
-        // Another program took a chord in the instant it was ours no longer.
-        lostGrabs = !d->grabs.takeBack(lifted);
+        d->grab(lifted);
         if (!keptHolds)
             d->holds.clear(); // another program took the keyboard meanwhile
         // The stroke's raw events are in by now (the server handled it
@@ -706,10 +878,13 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
             XTestFakeKeyEvent(d->dpy, code, False, CurrentTime);
         if (!letGo.empty())
             XSync(d->dpy, False);
+        for (const Grab* g : std::as_const(lifted))
+            lostGrabs |= g->status != GrabStatus::Grabbed;
         if (lostGrabs)
-            regrabbed = d->grabs.results();
+            regrabbed = d->results();
     }
     d->wake();
+    // Another program took a chord in the instant it was ours no longer.
     if (lostGrabs)
         Q_EMIT grabsReestablished(regrabbed);
     return typed;
@@ -789,10 +964,10 @@ Qt::KeyboardModifiers X11GlobalKeyboard::heldModifiers()
     const KeysDown down = queryKeysDown(d->dpy);
     unsigned state = 0;
     for (int index = 0; index < X11KeyMap::ModifierCount; ++index)
-        for (unsigned code : d->keyMap().modifierKeys(index))
+        for (unsigned code : d->keyMap.modifierKeys(index))
             if (code < down.size() && down.test(code))
                 state |= 1u << index;
-    return d->keyMap().modifiersFor(state);
+    return d->keyMap.modifiersFor(state);
 }
 
 std::optional<bool> X11GlobalKeyboard::otherWindowHoldsKeyboardGrab()
