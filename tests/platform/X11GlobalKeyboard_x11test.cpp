@@ -837,6 +837,10 @@ TEST_F(X11GlobalKeyboardTest, KeysTypedWhileAHoldTypesStrokesNeverSlipPastIt)
             ++typed;
         }
     });
+    // The strokes start once the user is typing: a loaded machine may not
+    // have run the typist yet, and the strokes would then be over alone.
+    // (Checked once the typist is stopped: it must be joined first.)
+    waitUntil([&] { return typed.load() > 0; }, kWaitMs);
     // Well inside the hold's limit, however slow the machine.
     QElapsedTimer clock;
     clock.start();
