@@ -531,6 +531,14 @@ void PickerView::showActiveTab()
 void PickerView::syncBottomBar()
 {
     const qsizetype selected = m_model.selectedIds().size();
+    // A bar button that ends the selection (Merge, Delete, Deselect All)
+    // takes the bar away under the keyboard. Qt would hand the keyboard on
+    // to the next button on its way out, then to the window itself, and a
+    // screen reader would read each: it goes to the rows first, in one move.
+    QWidget* focus = window()->focusWidget();
+    const bool barGoes = selected == 0 && !m_selectionBar->isHidden();
+    if (barGoes && focus && m_selectionBar->isAncestorOf(focus))
+        focusKeyboardHome();
     m_selectionBar->setCount(int(selected));
     m_selectionBar->setMergeShown(m_model.canMergeSelection());
     // The outgoing bar leaves at once, so the two never stack.

@@ -195,6 +195,45 @@ TEST_F(PickerAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)
     expectEachMoveHeardOnce(along);
 }
 
+// A button of the selection bar that ends the selection takes the bar away
+// under the keyboard: a screen reader hears where the keyboard lands, once,
+// and never a button on its way out, nor the window between the two.
+class BarButtonAnnouncements : public PickerAnnouncements, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BarButtonAnnouncements, ABarButtonThatEndsTheSelectionIsFollowedByOneMoveToWhereTheKeyboardLands)
+{
+    const QString pressed = QString::fromUtf8(GetParam());
+    open();
+    ASSERT_TRUE(keyboardSettlesIn(window())) << "the picker never got the keyboard";
+    PickerSelectionBar* selection = view().findChild<PickerSelectionBar*>();
+    ASSERT_TRUE(selection);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space, Qt::ControlModifier);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 8 && !selection->isAncestorOf(QApplication::focusWidget()); ++i)
+        press(Qt::Key_F6);
+    ASSERT_TRUE(selection->isAncestorOf(QApplication::focusWidget()));
+    for (int i = 0; i < 8 && QApplication::focusWidget()->accessibleName() != pressed; ++i)
+        press(Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), pressed);
+
+    AccessibleEventLog log;
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !selection->isVisible(); }, 10000)) << "the bar stayed";
+    QCoreApplication::processEvents();
+    const QStringList heard = heardFocus(log);
+    ASSERT_FALSE(heard.isEmpty()) << "no move heard; " << told(log);
+    // Coming into the list, the list's name, then the row's.
+    const QStringList expected = heard.size() == 2 ? QStringList{QStringLiteral("Clipboard"), keyboardName()}
+                                                   : QStringList{keyboardName()};
+    EXPECT_EQ(heard, expected) << told(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryButtonThatEndsIt, BarButtonAnnouncements,
+                         ::testing::Values("Deselect All", "Merge", "Delete selected items"));
+
 // --- The paste queue's badge -----------------------------------------------------
 
 TEST(QueueAnnouncement, StartingAQueueIsToldFromItsBadgeInTheWordsItShows)
