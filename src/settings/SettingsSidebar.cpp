@@ -94,6 +94,12 @@ void SettingsSidebar::setSelected(SettingsTab tab)
     item->setChecked(true);
     for (SidebarItem* other : std::as_const(m_items))
         other->update();
+    // The keyboard in the list of pages is on the page shown (a window
+    // opened to Privacy names Privacy, and Down goes on from there), as in
+    // any group of choices; elsewhere in the window it stays where it is.
+    QWidget* focus = window()->focusWidget();
+    if (!focus || isAncestorOf(focus))
+        item->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsSidebar::paintEvent(QPaintEvent*)

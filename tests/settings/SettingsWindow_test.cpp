@@ -189,6 +189,45 @@ TEST_F(SettingsWindowTest, TheOpenerMakesTheWindowOnceAndRemembersATabAskedForEa
     EXPECT_EQ(opener->window()->selectedTab(), SettingsTab::general);
 }
 
+// However the window comes to show a page, the keyboard in its list of
+// pages is on that page's entry: a screen reader names the page shown, and
+// Down goes on from it.
+TEST_F(SettingsWindowTest, TheKeyboardInThePageListIsOnThePageShown)
+{
+    auto opener = makeOpener();
+    const auto keyboardOn = [&] {
+        QWidget* focus = opener->window()->focusWidget();
+        return focus ? focus->accessibleName() : QStringLiteral("nothing");
+    };
+    const struct {
+        const char* how;
+        std::function<void()> open;
+        SettingsTab shown;
+    } openings[] = {
+        {"asked for before the window exists", [&] { opener->requestTab(SettingsTab::privacy); opener->openSettings(); },
+         SettingsTab::privacy},
+        {"switched while open", [&] { opener->requestTab(SettingsTab::about); }, SettingsTab::about},
+        {"reopened on the page left", [&] {
+             opener->window()->selectTab(SettingsTab::clipboard);
+             opener->window()->close();
+             opener->openSettings();
+         }, SettingsTab::clipboard},
+        {"made again", [&] { opener->closeAndForget(); opener->openSettings(); }, SettingsTab::general},
+    };
+    for (const auto& opening : openings) {
+        SCOPED_TRACE(opening.how);
+        opening.open();
+        ASSERT_TRUE(opener->window());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opener->window(), 30000));
+        ASSERT_EQ(opener->window()->selectedTab(), opening.shown);
+        EXPECT_EQ(keyboardOn(), sidebarLabel(opening.shown));
+    }
+    // Down from the page shown goes to the next page, as in any group.
+    opener->window()->activateWindow();
+    QTest::keyClick(opener->window()->focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(opener->window()->selectedTab(), SettingsTab::clipboard);
+}
+
 TEST_F(SettingsWindowTest, AboutShowsTheVersionAndItsButtonsAsk)
 {
     AboutTab& about = *showWindow(SettingsTab::about).aboutTab();
