@@ -475,6 +475,20 @@ public:
         return place.row ? placeInterface(place) : nullptr;
     }
 
+    // The list kept the keyboard but now stands for another tab (Clipboard
+    // and Snippets share it): Qt tells nothing, as the keyboard did not
+    // move, so the list is told under its new name, then, once the rows
+    // are in, the row the keyboard is on, as on coming into a list.
+    void announceAnew()
+    {
+        m_told.reset();
+        if (!list()->hasFocus())
+            return;
+        m_told = Place{};
+        QAccessibleEvent event(list(), QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+
     // Tells a screen reader what changed of the keyboard's place since it
     // was last told.
     void announce()
@@ -649,6 +663,14 @@ void announcePickerListFocus(PickerListView& list)
         return;
     if (auto* accessible = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(&list)))
         accessible->announce();
+}
+
+void announcePickerListAnew(PickerListView& list)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (auto* accessible = dynamic_cast<ListAccessible*>(QAccessible::queryAccessibleInterface(&list)))
+        accessible->announceAnew();
 }
 
 void installPickerListAccessibility()

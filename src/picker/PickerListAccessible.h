@@ -19,5 +19,8 @@ class PickerListView;
 // keyboard), with a focus event as the highlight moves. Only what changed
 // since the last call is told.
 void announcePickerListFocus(PickerListView& list);
+// The same, after `list` came to stand for another tab while it kept the
+// keyboard: the list is told under its new name first.
+void announcePickerListAnew(PickerListView& list);
 
 } // namespace quorvane

@@ -21,6 +21,7 @@
 #include "picker/PickerListModel.h"
 #include "picker/state/PickerNavState.h"
 #include "picker/PickerSearchBox.h"
+#include "picker/PickerListAccessible.h"
 #include "picker/PickerSelectionBar.h"
 #include "picker/PickerViewModel.h"
 #include "picker/rows/InlineSnippetAddForm.h"
@@ -509,8 +510,14 @@ void PickerView::showActiveTab()
     const PickerTab tab = m_model.navState().activeTab();
     // Named for its tab before the keyboard lands on it: a screen reader
     // names what the keyboard lands on, and would name the tab it left.
-    if (tab != PickerTab::boards)
-        m_list->setAccessibleName(tab == PickerTab::snippets ? QStringLiteral("Snippets") : QStringLiteral("Clipboard"));
+    if (tab != PickerTab::boards) {
+        const QString name = tab == PickerTab::snippets ? QStringLiteral("Snippets") : QStringLiteral("Clipboard");
+        const bool renamed = m_list->accessibleName() != name;
+        m_list->setAccessibleName(name);
+        // The keyboard stays on the one list that both tabs show.
+        if (renamed && focus == m_list && isVisible())
+            announcePickerListAnew(*m_list);
+    }
     // Before the old page goes: the keyboard would otherwise fall back to
     // the window for a moment, and a screen reader would say so.
     if (keysOnRows && isVisible())

@@ -134,7 +134,7 @@ void expectEachMoveHeardOnce(const QList<Move>& moves)
         AccessibleEventLog log;
         ASSERT_NO_FATAL_FAILURE(move.keys());
         QCoreApplication::processEvents();
-        ASSERT_EQ(keyboardName(), move.expected) << "the keyboard is not where the step expects it";
+        ASSERT_EQ(keyboardName(), move.expected) << "the keyboard is not where the step expects it: " << told(log);
         const QStringList heard =
             move.list.isEmpty() ? QStringList{move.expected} : QStringList{move.list, move.expected};
         EXPECT_EQ(heardFocus(log), heard) << told(log);
@@ -168,7 +168,7 @@ TEST_F(PickerAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)
     };
     ASSERT_NO_FATAL_FAILURE(expectEachMoveHeardOnce({
         {"down the rows", key(Qt::Key_Down), QStringLiteral("copied text 1")},
-        {"to the snippets", key(Qt::Key_Tab), QStringLiteral("Greeting")},
+        {"to the snippets", key(Qt::Key_Tab), QStringLiteral("Greeting"), QStringLiteral("Snippets")},
         {"to the boards", key(Qt::Key_Tab), QStringLiteral("Launch"), QStringLiteral("Boards")},
         {"back to the clipboard", key(Qt::Key_Tab), QStringLiteral("copied text 0"), QStringLiteral("Clipboard")},
     }));
@@ -193,6 +193,25 @@ TEST_F(PickerAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)
     for (int i = 1; i < names.size(); ++i)
         along.append({"along the bar", key(Qt::Key_Right), names.at(i)});
     expectEachMoveHeardOnce(along);
+}
+
+// Clipboard and Snippets are one list under two names: moving between them
+// the keyboard stays on it, and a screen reader still hears the tab it is
+// on, also where no row is there to light.
+TEST_F(PickerAnnouncements, TheTabTheListNowStandsForIsHeardWithOrWithoutARow)
+{
+    store->setPinnedItems({});
+    open();
+    ASSERT_TRUE(keyboardSettlesIn(window())) << "the picker never got the keyboard";
+    press(Qt::Key_Down);
+    QCoreApplication::processEvents();
+    const auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return [this, k, mods] { press(k, mods); };
+    };
+    ASSERT_NO_FATAL_FAILURE(expectEachMoveHeardOnce({
+        {"to the empty snippets", key(Qt::Key_Tab), QStringLiteral("Snippets")},
+        {"on to the boards", key(Qt::Key_Tab), QStringLiteral("Launch"), QStringLiteral("Boards")},
+    }));
 }
 
 // A button of the selection bar that ends the selection takes the bar away
