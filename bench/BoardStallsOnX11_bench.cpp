@@ -24,6 +24,7 @@
 #include "boards/ui/BoardOverlayView.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "store/DiagnosticLogger.h"
+#include "ui/WatchedClipboard.h"
 
 #include "support/OffscreenBenchMain.h"
 #include "support/QuietStore.h"
@@ -88,12 +89,12 @@ void BM_AddTextCtrlV(benchmark::State& state)
         }
     }
     X11Pasteboard pasteboard;
+    WatchedClipboard::install(&pasteboard);
     for (auto _ : state) {
         QWidget panel;
         panel.resize(520, 700);
         AddTextDialog::Services services;
         services.addItems = [](const QStringList&) {};
-        services.clipboardText = AddTextDialog::clipboardTextOf(pasteboard);
         AddTextDialog dialog(services, &panel);
         panel.show();
         dialog.present();
@@ -126,6 +127,7 @@ void BM_AddTextCtrlV(benchmark::State& state)
         dialog.dismiss();
         settle(std::chrono::milliseconds(300));
     }
+    WatchedClipboard::install(nullptr);
 }
 BENCHMARK(BM_AddTextCtrlV)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
