@@ -23,14 +23,14 @@
 #include "ui/WatchedClipboard.h"
 #include "ui/WatchedPasteLineEdit.h"
 
+#include "support/ForeignCopy.h"
+#include "support/LongTexts.h"
 #include "support/OffscreenBenchMain.h"
 #include "support/StallMeter.h"
 #include "support/X11BenchDisplay.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -39,24 +39,8 @@
 
 using namespace quorvane;
 using quorvane::bench::StallMeter;
-using quorvane::test::ForeignClient;
 
 namespace {
-
-QString lines()
-{
-    QString out;
-    out.reserve(5'600'000);
-    for (int i = 0; out.size() < 5'500'000; ++i)
-        out += QStringLiteral("The quick brown fox jumps over the lazy dog, again and again, line %1\n").arg(i);
-    return out;
-}
-
-void settle(std::chrono::milliseconds span = std::chrono::milliseconds(500))
-{
-    StallMeter quiet;
-    quiet.runUntil([] { return false; }, span);
-}
 
 enum Row { plainEditor, cardEditor, boardInlineEditor, addTextMenuPaste, lineField, lineFieldMenu };
 
@@ -64,15 +48,11 @@ void BM_PasteForeignCopy(benchmark::State& state)
 {
     const Row row = Row(state.range(0));
     const bool watched = state.range(1) == 1;
-    const QString text = lines();
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("lines.txt"));
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0) {
-            state.SkipWithError("could not write the text");
-            return;
-        }
+    const QString text = bench::proseOf(5'500'000);
+    const bench::ForeignCopy copy(text);
+    if (!copy.isWritten()) {
+        state.SkipWithError("could not write the text");
+        return;
     }
     X11Pasteboard pasteboard;
     WatchedClipboard::install(watched ? &pasteboard : nullptr);
@@ -100,15 +80,8 @@ void BM_PasteForeignCopy(benchmark::State& state)
         editor->show();
         editor->activateWindow();
         editor->setFocus();
-        ForeignClient owner(QStringLiteral("xclip"), QStringList{QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                                                  QStringLiteral("clipboard"), QStringLiteral("-i"), file});
-        {
-            // Until the copy has been read, as capture reads it.
-            StallMeter wait;
-            wait.runUntil([&] { return pasteboard.contents().text.value_or(QString()).size() == text.size(); },
-                          std::chrono::seconds(30));
-        }
-        settle();
+        const auto owner = copy.own(pasteboard);
+        StallMeter::idle();
         StallMeter meter;
         std::unique_ptr<QMenu> menu;
         auto* plain = qobject_cast<QPlainTextEdit*>(editor.get());
@@ -148,7 +121,7 @@ void BM_PasteForeignCopy(benchmark::State& state)
         state.SetLabel(result.step.toStdString());
         menu.reset();
         editor.reset();
-        settle(std::chrono::milliseconds(300));
+        StallMeter::idle(std::chrono::milliseconds(300));
     }
     WatchedClipboard::install(nullptr);
 }
