@@ -24,7 +24,9 @@
 #include "boards/ui/BoardOverlayView.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "store/DiagnosticLogger.h"
+#include "ui/WatchedClipboard.h"
 
+#include "support/ForeignCopy.h"
 #include "support/OffscreenBenchMain.h"
 #include "support/QuietStore.h"
 #include "support/StallMeter.h"
@@ -34,9 +36,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <benchmark/benchmark.h>
@@ -63,14 +63,6 @@ void report(benchmark::State& state, const StallMeter::Result& result)
     state.counters["finished"] = result.finished ? 1 : 0;
 }
 
-// Turns the loop for a moment, unmeasured: what showing a window set off
-// is over.
-void settle(std::chrono::milliseconds span = std::chrono::milliseconds(500))
-{
-    StallMeter quiet;
-    quiet.runUntil([] { return false; }, span);
-}
-
 // Add Text over a panel, its editor focused, with the clipboard watched as
 // the running program watches it; Ctrl+V pastes 5.5 MB of lines from the
 // clipboard. Argument: 0 the clipboard is our own, 1 another program's.
@@ -78,22 +70,18 @@ void BM_AddTextCtrlV(benchmark::State& state)
 {
     const bool foreign = state.range(0) == 1;
     const QString text = lines();
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("lines.txt"));
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0) {
-            state.SkipWithError("could not write the text");
-            return;
-        }
+    const bench::ForeignCopy copy(text);
+    if (!copy.isWritten()) {
+        state.SkipWithError("could not write the text");
+        return;
     }
     X11Pasteboard pasteboard;
+    WatchedClipboard::install(&pasteboard);
     for (auto _ : state) {
         QWidget panel;
         panel.resize(520, 700);
         AddTextDialog::Services services;
         services.addItems = [](const QStringList&) {};
-        services.clipboardText = AddTextDialog::clipboardTextOf(pasteboard);
         AddTextDialog dialog(services, &panel);
         panel.show();
         dialog.present();
@@ -102,17 +90,11 @@ void BM_AddTextCtrlV(benchmark::State& state)
         editor->setFocus();
         std::unique_ptr<ForeignClient> owner;
         if (foreign) {
-            owner = std::make_unique<ForeignClient>(
-                QStringLiteral("xclip"), QStringList{QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                                     QStringLiteral("clipboard"), QStringLiteral("-i"), file});
-            StallMeter wait;
-            // Until the copy has been read, as capture reads it.
-            wait.runUntil([&] { return pasteboard.contents().text.value_or(QString()).size() == text.size(); },
-                          std::chrono::seconds(30));
+            owner = copy.own(pasteboard);
         } else {
             QApplication::clipboard()->setText(text);
         }
-        settle();
+        StallMeter::idle();
         StallMeter meter;
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
         const StallMeter::Result result = meter.runUntil(
@@ -124,8 +106,9 @@ void BM_AddTextCtrlV(benchmark::State& state)
         report(state, result);
         state.SetLabel(result.step.toStdString());
         dialog.dismiss();
-        settle(std::chrono::milliseconds(300));
+        StallMeter::idle(std::chrono::milliseconds(300));
     }
+    WatchedClipboard::install(nullptr);
 }
 BENCHMARK(BM_AddTextCtrlV)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -157,7 +140,7 @@ void BM_LargeFileDroppedOnPanel(benchmark::State& state)
     auto* view = new BoardOverlayView(services, &panel);
     view->resize(panel.size());
     panel.show();
-    settle();
+    StallMeter::idle();
     for (auto _ : state) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(video)});
@@ -173,7 +156,7 @@ void BM_LargeFileDroppedOnPanel(benchmark::State& state)
         state.counters["copied_mb"] = double(session.items().value(0).fileSize.value_or(0)) / (1024 * 1024);
         state.SetLabel(result.step.toStdString());
         session.clear();
-        settle(std::chrono::milliseconds(300));
+        StallMeter::idle(std::chrono::milliseconds(300));
     }
 }
 BENCHMARK(BM_LargeFileDroppedOnPanel)->Iterations(1)->Unit(benchmark::kMillisecond);

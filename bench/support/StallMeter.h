@@ -57,6 +57,14 @@ public:
         return result;
     }
 
+    // Turns the loop for `span`, unmeasured: what an earlier step set off
+    // (a window shown, a copy read) is over.
+    static void idle(std::chrono::milliseconds span = std::chrono::milliseconds(500))
+    {
+        StallMeter quiet;
+        quiet.runUntil([] { return false; }, span);
+    }
+
     // Measures `path` run once on the GUI thread, as it is when it runs in
     // one piece: the whole of it is one stall.
     Result runOnce(const std::function<void()>& path)

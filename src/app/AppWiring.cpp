@@ -42,6 +42,7 @@
 #include "app/OwnWindowTargets.h"
 #include "app/PasteLineHost.h"
 #include "ui/Toast.h"
+#include "ui/WatchedClipboard.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -109,6 +110,9 @@ AppWiring::AppWiring(const AppDelegate::Services& ports, QObject* parent)
     m_keyboard->setLog([](const QString& event, const QMap<QString, QString>& details) {
         DiagnosticLogger::shared().log(event, details);
     });
+    // Every editor of a text pastes another program's copy as the
+    // clipboard watch read it.
+    WatchedClipboard::install(m_ports.pasteboard);
     m_statusMenu = std::make_unique<StatusMenu>();
     // The settings window is made when first asked for, from the services
     // made with the store; asked for earlier, there is none to show.
@@ -153,6 +157,7 @@ AppWiring::~AppWiring()
     forgetShared(m_translator.get());
     forgetShared(m_translationEngines.get());
     forgetShared(m_model.get());
+    WatchedClipboard::install(nullptr);
 }
 
 void AppWiring::buildAroundStore(ClipboardManager& store)

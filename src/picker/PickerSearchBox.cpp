@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 #include "ui/PickerPainting.h"
 #include "picker/SymbolButton.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -30,7 +31,7 @@ qreal glassPixels()
 
 PickerSearchBox::PickerSearchBox(const QString& placeholder, QWidget* parent)
     : QWidget(parent)
-    , m_field(new QLineEdit(this))
+    , m_field(new WatchedPasteLineEdit(this))
     , m_clear(new SymbolButton(QStringLiteral("xmark.circle.fill"), 11, this))
 {
     setMaximumWidth(maximumWidth);

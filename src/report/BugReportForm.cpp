@@ -13,6 +13,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColorBinding.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -125,7 +126,7 @@ BugReportForm::BugReportForm(const Services& services, std::function<void()> onC
     reply->setSpacing(6);
     const QString emailTitle = QStringLiteral("Your email (optional \u2014 so we can reply when it's fixed)");
     reply->addWidget(label(emailTitle, Theme::font(12, QFont::Medium), &Theme::subtleText));
-    m_email = new QLineEdit;
+    m_email = new WatchedPasteLineEdit;
     m_email->setFont(Theme::font(13));
     m_email->setPlaceholderText(QStringLiteral("you@example.com"));
     m_email->setAccessibleName(QStringLiteral("Your email (optional)"));

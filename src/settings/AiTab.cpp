@@ -8,6 +8,7 @@
 #include "store/ClipboardManager.h"
 #include "ui/GlassSeparator.h"
 #include "ui/Theme.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -110,7 +111,7 @@ AiTab::AiTab(const SettingsServices& services, QWidget* parent) : QWidget(parent
         caption->setWordWrap(false);
         caption->setFixedWidth(96);
         row->addWidget(caption);
-        auto* edit = new QLineEdit(m_panel);
+        auto* edit = new WatchedPasteLineEdit(m_panel);
         edit->setPlaceholderText(placeholder);
         edit->setAccessibleName(label);
         edit->setToolTip(label);

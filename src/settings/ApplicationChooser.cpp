@@ -3,6 +3,7 @@
 #include "platform/AppIconLookup.h"
 #include "settings/SettingsControls.h"
 #include "ui/Theme.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -15,7 +16,7 @@ namespace quorvane {
 ApplicationChooser::ApplicationChooser(const QList<DesktopEntry>& applications, QWidget* parent)
     : QDialog(parent)
     , m_applications(applications)
-    , m_search(new QLineEdit(this))
+    , m_search(new WatchedPasteLineEdit(this))
     , m_list(new QListWidget(this))
     , m_add(nullptr)
 {

@@ -10,6 +10,7 @@
 #include "ui/ThemeColorBinding.h"
 #include "ui/PlainTextContent.h"
 #include "ui/CutLinesTextEdit.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -310,7 +311,7 @@ SnippetsTab::SnippetsTab(const SettingsServices& services, QWidget* parent)
     , m_editorCard(nullptr)
     , m_editorTitle(new ThemedLabel(QString(), Theme::font(12, QFont::DemiBold), &Theme::subtleText))
     , m_editorNotice(new ThemedLabel(QString(), Theme::font(11), &Theme::orange))
-    , m_name(new QLineEdit)
+    , m_name(new WatchedPasteLineEdit)
     , m_content(new CutLinesTextEdit)
     , m_cancel(nullptr)
     , m_confirm(nullptr)

@@ -1,6 +1,7 @@
 #include "ui/CutLinesTextEdit.h"
 
 #include "ui/DisplayBreaks.h"
+#include "ui/WatchedClipboard.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -236,6 +237,21 @@ void CutLinesTextEdit::keyPressEvent(QKeyEvent* event)
 }
 
 void CutLinesTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    // Every paste of the clipboard ends here, whether by key, by the menu
+    // or by paste(); its text is asked of Qt only below.
+    if (!isReadOnly() && WatchedClipboard::isClipboard(source)) {
+        if (const std::optional<QString> text = WatchedClipboard::text()) {
+            QMimeData watched;
+            watched.setText(*text);
+            insertArriving(&watched);
+            return;
+        }
+    }
+    insertArriving(source);
+}
+
+void CutLinesTextEdit::insertArriving(const QMimeData* source)
 {
     if (isReadOnly() || !source || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);

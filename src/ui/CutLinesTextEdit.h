@@ -15,6 +15,10 @@ namespace quorvane {
 // arrows cross a cut in one step. An edit that joins paragraphs cuts the
 // joined one again where it passes the limit. For a text without long
 // lines it behaves as QPlainTextEdit does.
+//
+// A paste of another program's copy, by key or by the menu, takes its
+// plain text from the clipboard watch (see WatchedClipboard) rather than
+// from Qt, which would hold the GUI thread while the owner sends it.
 class CutLinesTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -38,8 +42,14 @@ protected:
     // nor the document has a long line.
     void insertCutText(const QString& text);
 
+    // What a paste or a drop brings, as QPlainTextEdit's
+    // insertFromMimeData() takes it; editors that take it otherwise
+    // override this. A paste of another program's copy arrives here as the
+    // text the clipboard watch read.
+    virtual void insertArriving(const QMimeData* source);
+
     void keyPressEvent(QKeyEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
+    void insertFromMimeData(const QMimeData* source) final;
     QMimeData* createMimeDataFromSelection() const override;
 
 private:

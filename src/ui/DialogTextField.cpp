@@ -19,7 +19,7 @@ constexpr qreal kRadius = 6;
 } // namespace
 
 DialogTextField::DialogTextField(QWidget* parent)
-    : QLineEdit(parent)
+    : WatchedPasteLineEdit(parent)
 {
     setFrame(false);
     setFont(Theme::font(13));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLineEdit>
+#include "ui/WatchedPasteLineEdit.h"
 
 class QVariantAnimation;
 
@@ -9,7 +9,7 @@ namespace quorvane {
 // The one-line text field of the editor cards: plain text on a softly
 // rounded inset, with room around the text. A field whose entry is refused
 // wears a border in the danger colour.
-class DialogTextField : public QLineEdit {
+class DialogTextField : public WatchedPasteLineEdit {
     Q_OBJECT
 public:
     explicit DialogTextField(QWidget* parent = nullptr);

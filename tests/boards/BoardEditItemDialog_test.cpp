@@ -11,6 +11,7 @@
 #include "boards/panel/FocusableBoardPanel.h"
 #include "ui/DialogButton.h"
 #include "ui/DisplayBreaks.h"
+#include "WatchedClipboardInstalled.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -99,6 +100,7 @@ TEST_F(EditDialog, SplittingByParagraphsPutsTheItemsInTheItemsPlace)
 // from Qt's clipboard as before.
 TEST_F(EditDialog, CtrlVPastesAnotherProgramsCopyAsTheClipboardWatchReadIt)
 {
+    const WatchedClipboardInstalled installed(pasteboard);
     openFromRow(1);
     HighlightedTextEditor* editor = dialog->editor();
     editor->moveCursor(QTextCursor::End);

@@ -8,7 +8,6 @@
 #include "boards/panel/SplitChoiceList.h"
 #include "boards/panel/SplitChoiceRadio.h"
 #include "boards/panel/SplitTextForm.h"
-#include "platform/Pasteboard.h"
 #include "ui/AccessibleAlert.h"
 #include "ui/ButtonKeys.h"
 #include "ui/DialogButton.h"
@@ -141,7 +140,6 @@ AddTextDialog::AddTextDialog(Services services, QWidget* parent)
     m_form = new SplitTextForm(QStringLiteral("How should this be added?"), QStringLiteral("Add as 1 item"), m_card,
                                layout);
     m_editor = m_form->editor();
-    m_editor->setClipboardText(m_services.clipboardText);
     m_editor->setPlaceholderText(QStringLiteral("Paste or type your text here."));
     connect(m_editor, &HighlightedTextEditor::analysisChanged, this, &AddTextDialog::textChanged);
     // A text file dropped on the text joins it as one dropped beside it.
@@ -218,17 +216,6 @@ void AddTextDialog::refreshShown()
     raise();
     Transition::show(this, 150);
     Q_EMIT keyboardWanted(true);
-}
-
-HighlightedTextEditor::ClipboardText AddTextDialog::clipboardTextOf(const Pasteboard& pasteboard)
-{
-    return [&pasteboard]() -> std::optional<QString> {
-        const std::optional<PasteboardContents> contents = pasteboard.currentContents();
-        // Copied files are read as files, through Qt's clipboard.
-        if (!contents || !contents->fileUrls.isEmpty())
-            return std::nullopt;
-        return contents->text;
-    };
 }
 
 void AddTextDialog::present()

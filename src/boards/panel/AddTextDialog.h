@@ -1,7 +1,6 @@
 #pragma once
 
 #include "boards/PasteSplit.h"
-#include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/PanelDialogLayer.h"
 
@@ -18,7 +17,6 @@ namespace quorvane {
 class BoardPanelState;
 class DialogButton;
 class HighlightedTextEditor;
-class Pasteboard;
 class SplitChoiceList;
 class SplitTextForm;
 class SplitChoiceRadio;
@@ -48,17 +46,9 @@ public:
         std::function<std::optional<QString>()> chooseTextFile;
         // The panel's dialogs; alone, the dialog shows whenever it is open.
         BoardPanelState* dialogs = nullptr;
-        // What Ctrl+V in the editor pastes when another program holds the
-        // clipboard (see HighlightedTextEditor::setClipboardText); Qt's
-        // clipboard when empty.
-        HighlightedTextEditor::ClipboardText clipboardText;
     };
 
     explicit AddTextDialog(Services services, QWidget* parent = nullptr);
-
-    // The text a paste takes from `pasteboard` (which must outlive it):
-    // another program's copy as already read, unless it is of files.
-    static HighlightedTextEditor::ClipboardText clipboardTextOf(const Pasteboard& pasteboard);
 
     // Opens empty, keeping everything together.
     void present();

@@ -69,7 +69,6 @@ BoardEditItemDialog::BoardEditItemDialog(BoardPanelState& state, Services servic
     m_form = new SplitTextForm(QStringLiteral("How should this be saved?"), QStringLiteral("Save as 1 item"), m_card,
                                column);
     m_editor = m_form->editor();
-    m_editor->setClipboardText(m_services.clipboardText);
     m_editor->setObjectName(QStringLiteral("boardEditItemText"));
     m_editor->setAccessibleName(QStringLiteral("Content"));
     m_editor->setPlaceholderText(QStringLiteral("Content\u2026"));

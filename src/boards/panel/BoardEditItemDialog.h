@@ -1,7 +1,6 @@
 #pragma once
 
 #include "boards/PasteSplit.h"
-#include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/PanelDialogCard.h"
 #include "boards/panel/PanelDialogLayer.h"
 #include "ui/PanelShadow.h"
@@ -37,10 +36,6 @@ class BoardEditItemDialog : public PanelDialogLayer {
 public:
     struct Services {
         std::function<void(const QString&)> showToast;
-        // What Ctrl+V in the editor pastes when another program holds the
-        // clipboard (see HighlightedTextEditor::setClipboardText); Qt's
-        // clipboard when empty.
-        HighlightedTextEditor::ClipboardText clipboardText;
     };
 
     BoardEditItemDialog(BoardPanelState& state, Services services, QWidget* parent = nullptr);

@@ -179,13 +179,13 @@ void BoardInlineEditor::applyLook()
                       .arg(padX - 1));
 }
 
-void BoardInlineEditor::insertFromMimeData(const QMimeData* source)
+void BoardInlineEditor::insertArriving(const QMimeData* source)
 {
     if (source && source->hasText() && !isReadOnly()) {
         insertCutText(PasteSplit::normalizedLineEnds(source->text()));
         return;
     }
-    CutLinesTextEdit::insertFromMimeData(source);
+    CutLinesTextEdit::insertArriving(source);
 }
 
 } // namespace quorvane

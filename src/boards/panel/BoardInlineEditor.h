@@ -38,7 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
+    void insertArriving(const QMimeData* source) override;
 
 private:
     void applyLook();

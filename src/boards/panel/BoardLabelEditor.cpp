@@ -10,6 +10,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,7 +59,7 @@ BoardLabelEditor::BoardLabelEditor(BoardPanelState& state, QWidget* parent)
     auto* column = m_card->makeColumn(16, 10);
     PanelDialogCard::addTitleRow(column, new TagIcon(m_card), QStringLiteral("Label"), -1);
 
-    m_field = new QLineEdit(m_card);
+    m_field = new WatchedPasteLineEdit(m_card);
     m_field->setObjectName(QStringLiteral("boardLabelField"));
     m_field->setAccessibleName(QStringLiteral("Label"));
     m_field->setPlaceholderText(QStringLiteral("e.g. PRODUCTION key"));

@@ -6,6 +6,7 @@
 #include "boards/panel/FocusableBoardPanel.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -100,7 +101,7 @@ void BoardSaveLayer::rebuild()
     } else if (step == Step::saveDialog) {
         setAccessibleName(QStringLiteral("Save Board"));
         column->addWidget(label(QStringLiteral("Save Board"), 14, m_card, true));
-        m_nameField = new QLineEdit(m_flow.saveBoardName(), m_card);
+        m_nameField = new WatchedPasteLineEdit(m_flow.saveBoardName(), m_card);
         m_nameField->setPlaceholderText(QStringLiteral("Board name"));
         m_nameField->setAccessibleName(QStringLiteral("Board name"));
         m_nameField->setFont(Theme::font(13));

@@ -11,7 +11,6 @@
 #include "ui/Theme.h"
 #include "ui/PlainTextContent.h"
 
-#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QPointer>
@@ -432,7 +431,7 @@ bool HighlightedTextEditor::canInsertFromMimeData(const QMimeData* source) const
     return CutLinesTextEdit::canInsertFromMimeData(source);
 }
 
-void HighlightedTextEditor::insertFromMimeData(const QMimeData* source)
+void HighlightedTextEditor::insertArriving(const QMimeData* source)
 {
     // A text file's own words, never its address.
     if (const ArrivingFiles files = arrivingFiles(source); !files.text.isEmpty()) {
@@ -458,21 +457,7 @@ void HighlightedTextEditor::insertFromMimeData(const QMimeData* source)
         insertCutText(PasteSplit::normalizedLineEnds(pasted));
         return;
     }
-    CutLinesTextEdit::insertFromMimeData(source);
-}
-
-void HighlightedTextEditor::keyPressEvent(QKeyEvent* event)
-{
-    if (m_clipboardText && !isReadOnly() && event->matches(QKeySequence::Paste)) {
-        if (const std::optional<QString> text = m_clipboardText()) {
-            QMimeData pasted;
-            pasted.setText(*text);
-            insertFromMimeData(&pasted);
-            event->accept();
-            return;
-        }
-    }
-    CutLinesTextEdit::keyPressEvent(event);
+    CutLinesTextEdit::insertArriving(source);
 }
 
 void HighlightedTextEditor::insertFileTexts(const QStringList& paths)

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace quorvane {
 
@@ -64,14 +63,6 @@ public:
     // A large text is being put in.
     bool isLoading() const { return m_loadRevision != 0; }
 
-    // Where a paste (Ctrl+V) takes its text from when another program
-    // holds the clipboard: the text it offers as already read off the GUI
-    // thread, or none to read it from the clipboard as any editor does.
-    // Qt reads another program's copy while the GUI thread waits, which
-    // for megabytes takes longer than any key may.
-    using ClipboardText = std::function<std::optional<QString>()>;
-    void setClipboardText(ClipboardText source) { m_clipboardText = std::move(source); }
-
     void setSplitMode(PasteSplitMode mode);
     PasteSplitMode splitMode() const { return m_mode; }
 
@@ -99,9 +90,8 @@ Q_SIGNALS:
     void fileTextDropped(const QString& text);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
+    void insertArriving(const QMimeData* source) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -135,7 +125,6 @@ private:
     quint64 m_loadRevision = 0;
     QHash<quint64, Loaded> m_loadWaits;
     bool m_settingText = false;
-    ClipboardText m_clipboardText;
 };
 
 } // namespace quorvane

@@ -15,6 +15,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
 #include "ui/Transition.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -225,7 +226,7 @@ QWidget* BoardItemListView::makeSearchBar()
     glass->makeMark();
     glass->setAccessibleName(QStringLiteral("Search"));
     row->addWidget(glass);
-    m_searchField = new QLineEdit(box);
+    m_searchField = new WatchedPasteLineEdit(box);
     m_searchField->setObjectName(QStringLiteral("itemSearchField"));
     m_searchField->setPlaceholderText(QStringLiteral("Search items\u2026"));
     m_searchField->setAccessibleName(QStringLiteral("Search items"));

@@ -154,8 +154,6 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
     addText.addItems = [this](const QStringList& contents) { m_state.session().addItems(contents); };
     addText.chooseTextFile = [this] { return BoardTextFilePrompt(this, m_services.textFiles).chooseAndRead(); };
     addText.dialogs = &m_state;
-    if (m_services.store)
-        addText.clipboardText = AddTextDialog::clipboardTextOf(m_services.store->pasteboard());
     m_addText = new AddTextDialog(addText, this);
     m_addText->hide();
     // The dialog is typed into: the panel holds the keyboard while it shows.
@@ -193,7 +191,6 @@ BoardOverlayView::BoardOverlayView(const Services& services, QWidget* parent)
         if (m_services.showToast)
             m_services.showToast(text);
     };
-    editItem.clipboardText = addText.clipboardText;
     m_editItem = new BoardEditItemDialog(m_state, editItem, this);
     connect(m_list, &BoardItemListView::editRequested, m_editItem, &BoardEditItemDialog::present);
     // Items dragged out of the list can go to another saved board.

@@ -9,6 +9,7 @@
 #include "ui/LabelChip.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -120,7 +121,7 @@ BoardPanelHeader::BoardPanelHeader(BoardPanelState& state, QWidget* parent)
     connect(m_title, &QAbstractButton::clicked, this, &BoardPanelHeader::beginRename);
     row->addWidget(m_title);
 
-    m_titleField = new QLineEdit(this);
+    m_titleField = new WatchedPasteLineEdit(this);
     m_titleField->setObjectName(QStringLiteral("boardTitleField"));
     m_titleField->setAccessibleName(QStringLiteral("Board name"));
     m_titleField->setFixedSize(220, 22);

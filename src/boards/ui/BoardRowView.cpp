@@ -13,6 +13,7 @@
 #include "ui/SymbolView.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Theme.h"
+#include "ui/WatchedPasteLineEdit.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -153,7 +154,7 @@ void BoardRowView::buildHeader()
     nameLine->addStretch(1);
     column->addWidget(m_nameLine);
 
-    m_renameField = new QLineEdit(m_header);
+    m_renameField = new WatchedPasteLineEdit(m_header);
     m_renameField->setObjectName(QStringLiteral("renameField"));
     m_renameField->setAccessibleName(QStringLiteral("Board name"));
     m_renameField->setFrame(false);

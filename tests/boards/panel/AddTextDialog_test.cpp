@@ -3,9 +3,11 @@
 // the keyboard it asks for and gives back. And the editor's bands.
 #include "AccessibleEvents.h"
 #include "TestEnvironment.h"
+#include "WatchedClipboardInstalled.h"
 #include "boards/panel/AddTextDialog.h"
 #include "boards/panel/HighlightedTextEditor.h"
 #include "boards/panel/SplitChoiceRadio.h"
+#include "platform/fake/FakePasteboard.h"
 #include "ui/DialogButton.h"
 #include "ui/PlainTextContent.h"
 #include "ui/PlainTextDocuments.h"
@@ -468,6 +470,18 @@ TEST(HighlightedEditor, TheWorkersCopyFollowsEveryChangeToALargeText)
     EXPECT_EQ(editor.counts().paragraphs, 2);
 }
 
+// Another program's copy, as the clipboard watch has read it; each ask
+// counted.
+class CountingPasteboard : public FakePasteboard {
+public:
+    std::optional<PasteboardContents> currentContents() const override
+    {
+        ++asked;
+        return FakePasteboard::currentContents();
+    }
+    mutable int asked = 0;
+};
+
 // Ctrl+V takes another program's copy from the text the clipboard watch
 // has already read, small or large, exactly and undoably as a paste from
 // Qt's clipboard; where the watch has none, Qt's clipboard is read.
@@ -485,20 +499,23 @@ TEST(HighlightedEditor, CtrlVPastesTheWatchedCopyAndFallsBackToQtsClipboard)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
+        CountingPasteboard pasteboard;
+        const quorvane::test::WatchedClipboardInstalled installed(pasteboard);
+        if (each.watched) {
+            PasteboardContents copied;
+            copied.types = {QStringLiteral("text/plain")};
+            copied.text = each.watched;
+            pasteboard.simulateCopy(copied);
+        }
         HighlightedTextEditor editor;
         editor.resize(500, 400);
         editor.show();
-        int asked = 0;
-        editor.setClipboardText([&] {
-            ++asked;
-            return each.watched;
-        });
         QApplication::clipboard()->setText(QStringLiteral("from Qt"));
         editor.setText(QStringLiteral("ab"));
         editor.moveCursor(QTextCursor::End);
         QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
         ASSERT_TRUE(waitUntil([&] { return settled(editor); }));
-        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(pasteboard.asked, 1);
         EXPECT_EQ(editor.text(), QStringLiteral("ab") + each.expected);
         EXPECT_EQ(editor.textCursor().position(), 2 + each.expected.size());
         EXPECT_EQ(editor.counts().paragraphs, PasteSplit::counts(QStringLiteral("ab") + each.expected).paragraphs);
@@ -513,16 +530,17 @@ TEST(HighlightedEditor, CtrlVPastesTheWatchedCopyAndFallsBackToQtsClipboard)
 // A read-only editor pastes nothing, and never asks.
 TEST(HighlightedEditor, CtrlVInAReadOnlyEditorAsksForNoText)
 {
+    CountingPasteboard pasteboard;
+    const quorvane::test::WatchedClipboardInstalled installed(pasteboard);
+    PasteboardContents copied;
+    copied.types = {QStringLiteral("text/plain")};
+    copied.text = QStringLiteral("x");
+    pasteboard.simulateCopy(copied);
     HighlightedTextEditor editor;
-    bool asked = false;
-    editor.setClipboardText([&] {
-        asked = true;
-        return std::optional<QString>(QStringLiteral("x"));
-    });
     editor.setText(QStringLiteral("kept"));
     editor.setReadOnly(true);
     QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_FALSE(asked);
+    EXPECT_EQ(pasteboard.asked, 0);
     EXPECT_EQ(editor.text(), QStringLiteral("kept"));
 }
 

@@ -1,0 +1,244 @@
+// Every editor of a text pastes another program's copy as the clipboard
+// watch read it, by every way a user pastes (Ctrl+V, Shift+Insert, the
+// context menu's Paste), and pastes exactly what a paste from Qt's
+// clipboard would, undo steps included; with no watched copy (our own, or
+// one of files) it reads Qt's clipboard.
+#include "WatchedClipboardInstalled.h"
+#include "boards/panel/BoardInlineEditor.h"
+#include "boards/panel/HighlightedTextEditor.h"
+#include "picker/ContentEditorDialog.h"
+#include "picker/DialogTextEditor.h"
+#include "picker/PickerSearchBox.h"
+#include "picker/rows/InlineSnippetAddForm.h"
+#include "platform/fake/FakePasteboard.h"
+#include "settings/ApplicationChooser.h"
+#include "ui/CutLinesTextEdit.h"
+#include "ui/DialogTextField.h"
+#include "ui/WatchedPasteLineEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace quorvane;
+
+namespace {
+
+// An editor as its window holds it; `host` keeps it alive.
+struct Editor {
+    std::unique_ptr<QWidget> host;
+    QWidget* field = nullptr;
+};
+
+struct EditorKind {
+    const char* name;
+    std::function<Editor()> make;
+};
+
+template <typename T, typename... Args>
+Editor alone(Args&&... args)
+{
+    auto* field = new T(std::forward<Args>(args)...);
+    return {std::unique_ptr<QWidget>(field), field};
+}
+
+template <typename Host>
+Editor hosted(std::unique_ptr<Host> host, QWidget* field)
+{
+    return {std::unique_ptr<QWidget>(host.release()), field};
+}
+
+const EditorKind editors[] = {
+    {"snippet content in Settings, the report's description", [] { return alone<CutLinesTextEdit>(); }},
+    {"the Edit card's text",
+     [] {
+         auto card = std::make_unique<ContentEditorDialog>(QString());
+         QWidget* field = card->editor();
+         return hosted(std::move(card), field);
+     }},
+    {"the snippet editor's content", [] { return alone<DialogTextEditor>(12, 6, 80, 140); }},
+    {"the inline snippet form's content",
+     [] {
+         auto form = std::make_unique<InlineSnippetAddForm>();
+         QWidget* field = form->contentEditor();
+         return hosted(std::move(form), field);
+     }},
+    {"the inline snippet form's name",
+     [] {
+         auto form = std::make_unique<InlineSnippetAddForm>();
+         QWidget* field = form->nameField();
+         return hosted(std::move(form), field);
+     }},
+    {"a board row's inline editor", [] { return alone<BoardInlineEditor>(); }},
+    {"Add Text and the board item's Edit", [] { return alone<HighlightedTextEditor>(); }},
+    {"the picker's search field",
+     [] {
+         auto box = std::make_unique<PickerSearchBox>(QStringLiteral("Search"));
+         QWidget* field = box->field();
+         return hosted(std::move(box), field);
+     }},
+    {"the application chooser's search",
+     [] {
+         auto chooser = std::make_unique<ApplicationChooser>(QList<DesktopEntry>{});
+         QWidget* field = chooser->searchField();
+         return hosted(std::move(chooser), field);
+     }},
+    {"a label, name or settings field", [] { return alone<WatchedPasteLineEdit>(); }},
+    {"a card's one-line field", [] { return alone<DialogTextField>(); }},
+};
+
+enum class Path { ctrlV, shiftInsert, menu };
+const struct {
+    const char* name;
+    Path path;
+} paths[] = {{"Ctrl+V", Path::ctrlV}, {"Shift+Insert", Path::shiftInsert}, {"the menu's Paste", Path::menu}};
+
+QString textOf(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->text();
+    return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+}
+
+// The menu the editor shows on a right click (or the Menu key), its Paste
+// chosen.
+void pasteFromMenu(QWidget* field)
+{
+    QContextMenuEvent opened(QContextMenuEvent::Keyboard, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(field, &opened);
+    QMenu* menu = nullptr;
+    for (QMenu* each : field->findChildren<QMenu*>())
+        if (each->isVisible())
+            menu = each;
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QLineEdit::tr("&Paste")))
+            paste = action;
+    ASSERT_NE(paste, nullptr);
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    menu->close();
+}
+
+void paste(QWidget* field, Path path)
+{
+    switch (path) {
+    case Path::ctrlV:
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Path::shiftInsert:
+        QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case Path::menu:
+        pasteFromMenu(field);
+        break;
+    }
+}
+
+// What the user sees: typed "ab", pasted, typed "z", then each undo.
+QStringList typePasteAndUndo(QWidget* field, Path path)
+{
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    paste(field, path);
+    QStringList seen{textOf(field)};
+    QTest::keyClicks(field, QStringLiteral("z"));
+    for (int undo = 0; undo < 3; ++undo) {
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        seen << textOf(field);
+    }
+    return seen;
+}
+
+PasteboardContents copyOf(const QString& text, const QList<QUrl>& files = {})
+{
+    PasteboardContents copied;
+    copied.types = {QStringLiteral("text/plain")};
+    copied.text = text;
+    copied.fileUrls = files;
+    return copied;
+}
+
+const QString fromQt = QStringLiteral("from Qt");
+const QString watched = QStringLiteral("the watched\r\ncopy");
+
+enum class Source { watched, ownCopy, copiedFiles };
+const struct {
+    const char* name;
+    Source source;
+    QString pasted; // what the paste must bring
+} sources[] = {
+    {"another program's copy: the watched text", Source::watched, watched},
+    {"a copy of our own: Qt's clipboard", Source::ownCopy, fromQt},
+    {"copied files: Qt's clipboard", Source::copiedFiles, fromQt},
+};
+
+TEST(EditorPastes, EveryEditorPastesTheWatchedCopyByEveryPathAsQtWouldPasteIt)
+{
+    for (const EditorKind& kind : editors) {
+        for (const auto& way : paths) {
+            for (const auto& from : sources) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + way.name + ", " + from.name);
+                // The same editor pasting the expected text from Qt's clipboard.
+                QApplication::clipboard()->setText(from.pasted);
+                Editor reference = kind.make();
+                const QStringList expected = typePasteAndUndo(reference.field, way.path);
+                ASSERT_TRUE(expected.first().contains(from.pasted.left(3)));
+
+                FakePasteboard pasteboard;
+                const quorvane::test::WatchedClipboardInstalled installed(pasteboard);
+                switch (from.source) {
+                case Source::watched:
+                    pasteboard.simulateCopy(copyOf(watched));
+                    break;
+                case Source::ownCopy: {
+                    PasteboardPayload ours;
+                    ours.setPlainText(QStringLiteral("ours"));
+                    pasteboard.write(ours);
+                    break;
+                }
+                case Source::copiedFiles:
+                    pasteboard.simulateCopy(copyOf(QStringLiteral("/tmp/a.txt"), {QUrl::fromLocalFile("/tmp/a.txt")}));
+                    break;
+                }
+                // Qt's clipboard holds another text: only the watch has this one.
+                QApplication::clipboard()->setText(fromQt);
+                Editor editor = kind.make();
+                EXPECT_EQ(typePasteAndUndo(editor.field, way.path), expected);
+            }
+        }
+    }
+}
+
+// A read-only editor pastes nothing by any path.
+TEST(EditorPastes, AReadOnlyEditorPastesNothing)
+{
+    FakePasteboard pasteboard;
+    const quorvane::test::WatchedClipboardInstalled installed(pasteboard);
+    pasteboard.simulateCopy(copyOf(watched));
+    for (const EditorKind& kind : editors) {
+        SCOPED_TRACE(kind.name);
+        Editor editor = kind.make();
+        if (auto* line = qobject_cast<QLineEdit*>(editor.field))
+            line->setReadOnly(true);
+        else
+            qobject_cast<QPlainTextEdit*>(editor.field)->setReadOnly(true);
+        editor.field->show();
+        QTest::keyClick(editor.field, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor.field, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(textOf(editor.field), QString());
+    }
+}
+
+} // namespace
