@@ -126,9 +126,10 @@ protected:
         }
         // Wait until every picture that can be made is in.
         for (auto* tile : list.findChildren<BoardAssetTile*>()) {
-            if (tile->placeholderSymbol() == QStringLiteral("photo") || tile->placeholderSymbol() == QStringLiteral("doc.richtext"))
+            if (tile->placeholderSymbol() == QStringLiteral("photo") || tile->placeholderSymbol() == QStringLiteral("doc.richtext")) {
                 EXPECT_TRUE(QTest::qWaitFor([tile] { return tile->hasPicture(); }, 30000))
                     << tile->placeholderSymbol().toStdString();
+            }
         }
         EXPECT_TRUE(waitUntilStill(&list));
         for (auto* row : rows)
