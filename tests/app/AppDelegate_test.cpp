@@ -607,6 +607,9 @@ TEST_F(AppDelegateTest, AQuickTapShowsTheHintOnlyAfterOnboardingAndUntilSeen)
     defaults.set(QStringLiteral("hasSeenHoldCmdVHint"), false);
     ASSERT_TRUE(keyboard.tap(Qt::CTRL | Qt::Key_V));
     ASSERT_TRUE(test::waitUntil([&] { return delegate->firstUseHint() && delegate->firstUseHint()->isShown(); }, 30000));
+    // Both taps have pasted: a paste's stroke typed while the next press is
+    // down would end that press, as the real keyboard does.
+    ASSERT_TRUE(test::waitUntil([&] { return keyboard.postedStrokes().size() == 2; }, 30000));
 
     // The hold: the hint goes and is not shown again.
     ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
