@@ -42,6 +42,7 @@
 #include "store/EventLoopStallWatch.h"
 #include "store/PasteboardWriter.h"
 #include "ui/ScrolledAwayAccessibility.h"
+#include "ui/ScreenReaderEvents.h"
 #include "ui/WindowAccessibility.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     installWindowRoles();
     installScrolledAwayStates();
+    ScreenReaderEvents::install();
     // Our icons are compiled into a static library.
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));

@@ -1,5 +1,6 @@
 #include "picker/RowStampPainting.h"
 
+#include "ui/ScreenReaderEvents.h"
 #include "ui/Theme.h"
 
 #include <QAccessibleWidget>
@@ -54,22 +55,12 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::UpdateRequest; }
 };
 
-QAccessible::UpdateHandler s_nextHandler = nullptr;
-
 // A stamp is laid out afresh for every row it draws: its parts are shown,
 // hidden and renamed dozens of times a key press. None of that is on the
-// screen, so none of it goes to a screen reader; everything else goes on
-// as it would have.
-void dropStampEvents(QAccessibleEvent* event)
+// screen, so none of it goes to a screen reader.
+bool aboutAStamp(const QAccessibleEvent& event)
 {
-    if (insideStamp(event->object()))
-        return;
-    // Handed on by putting the next handler (none: the desktop's bridge)
-    // back for this one event. What the bridge asks meanwhile must not lay
-    // a stamp out: its events would go out unfiltered.
-    QAccessible::installUpdateHandler(s_nextHandler);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(dropStampEvents);
+    return insideStamp(event.object());
 }
 
 } // namespace
@@ -78,7 +69,7 @@ void hideFromScreenReaders(QWidget& row)
 {
     static const bool installed = [] {
         QAccessible::installFactory(stampAccessible);
-        s_nextHandler = QAccessible::installUpdateHandler(dropStampEvents);
+        ScreenReaderEvents::silence(aboutAStamp);
         return true;
     }();
     Q_UNUSED(installed);

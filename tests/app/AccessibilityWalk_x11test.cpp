@@ -48,6 +48,7 @@
 #include "settings/BackupDialogOverlay.h"
 #include "settings/BackupDialogs.h"
 #include "settings/BackupTab.h"
+#include "ui/ScreenReaderEvents.h"
 #include "ui/ScrolledAwayAccessibility.h"
 #include "ui/WindowAccessibility.h"
 
@@ -574,6 +575,69 @@ TEST_F(PickerWalk, ARowChosenByTheKeysIsHeardChecked)
         ASSERT_TRUE(node);
         EXPECT_EQ(node->has(atspi::checked), chosen);
     }
+}
+
+// A screen reader that listens to every change hears a control's name only
+// where the user can come upon it. The picker, built on its first opening,
+// names every part of it, the hidden ones too (the other tabs' buttons, the
+// selection bar): none of those may be heard, or a reader would announce
+// "Open", "Merge", "Queue"... that the keyboard never passed. A control that
+// shows is still heard when it is renamed.
+TEST_F(PickerWalk, OnlyControlsThatShowAreHeardAsTheyAreNamed)
+{
+    ScreenReaderEvents::install(); // as the program's start does
+    QWidget marker;
+    marker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&marker, 60000));
+    picker.reset();
+    EventRecorder recorder(BusEnvironment::bus()->address(), applicationService());
+    ASSERT_TRUE(recorder.waitUntilHeard(&marker)) << "the program never sent an event";
+    // Everything sent before a rename of the marker has been heard once that is.
+    const auto heardUpToNow = [&] {
+        recorder.clear();
+        marker.setAccessibleName(marker.accessibleName() + QLatin1Char('.'));
+        return waitUntil([&] {
+            const QList<EventRecorder::Event> events = recorder.events();
+            return std::any_of(events.cbegin(), events.cend(),
+                               [&](const EventRecorder::Event& e) { return e.path == pathOf(&marker); });
+        }, 60000);
+    };
+    const auto namings = [](const QList<EventRecorder::Event>& events) {
+        QSet<QString> paths;
+        for (const EventRecorder::Event& e : events)
+            if (e.signal == QStringLiteral("PropertyChange")
+                && (e.kind == QStringLiteral("accessible-name") || e.kind == QStringLiteral("accessible-description")))
+                paths.insert(e.path);
+        return paths;
+    };
+
+    recorder.clear();
+    open();
+    QList<EventRecorder::Event> events = recorder.events();
+    ASSERT_TRUE(heardUpToNow());
+    events += recorder.events();
+    const QSet<QString> named = namings(events);
+    QStringList hiddenHeard;
+    for (QWidget* w : picker->window()->findChildren<QWidget*>())
+        if (!w->isVisible() && named.contains(pathOf(w)))
+            hiddenHeard << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                        w->accessibleName().isEmpty() ? w->toolTip() : w->accessibleName());
+    EXPECT_TRUE(hiddenHeard.isEmpty()) << hiddenHeard.join(QLatin1Char('\n')).toStdString();
+
+    // A button that shows, renamed, is heard; hidden again and renamed, not.
+    auto* button = picker->window()->findChild<PickerTabButton*>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    recorder.clear();
+    button->setAccessibleName(QStringLiteral("Renamed while shown"));
+    ASSERT_TRUE(heardUpToNow());
+    EXPECT_TRUE(namings(recorder.events()).contains(pathOf(button)));
+    button->hide();
+    recorder.clear();
+    button->setAccessibleDescription(QStringLiteral("Described while hidden"));
+    button->setAccessibleName(QStringLiteral("Renamed while hidden"));
+    ASSERT_TRUE(heardUpToNow());
+    EXPECT_FALSE(namings(recorder.events()).contains(pathOf(button)));
 }
 
 // The item menu is a popup: no child of the application, reached by its
