@@ -37,6 +37,7 @@ JsonStreamSplitter::Receiver recorder(Seen& seen, qsizetype refuseAt = -1)
             seen.elements << QString("%1[%2] too large").arg(key).arg(index);
             return true;
         },
+        /*divertedKey=*/{},
     };
 }
 
