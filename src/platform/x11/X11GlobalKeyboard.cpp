@@ -421,6 +421,10 @@ void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
     lastModifiers = event.modifiers;
 
     const unsigned code = ev.keycode & 0xff;
+    // While we hold the keyboard, the keys moved before a stroke lifts it
+    // come here instead of as raw events.
+    if (liftedKeys)
+        liftedKeys->note(code, event.isPress(), ev.serial);
     // While a grabbed press holds the keyboard for us, the server sends us
     // no raw events: it delivers every key to us through the hold instead.
     // The keys that go down and up meanwhile are taken from these events,
@@ -682,29 +686,24 @@ std::optional<std::chrono::steady_clock::time_point> X11GlobalKeyboard::Private:
         ->until;
 }
 
-// Returns the watch on the keys pressed again, whose events are the ones
-// from `plannedAt`, the request that looked at the keys down.
+// Queues the stroke, unflushed: the caller takes the keyboard back in the
+// same flush, so no key typed meanwhile slips past a hold. Returns the watch
+// on the keys pressed again, whose events are the ones from `plannedAt`, the
+// request that looked at the keys down.
 LiftedKeysWatch X11GlobalKeyboard::Private::typeStroke(const KeyStrokePlan& plan, unsigned long plannedAt)
 {
     for (unsigned code : plan.lift)
         XTestFakeKeyEvent(dpy, code, False, CurrentTime);
-    std::vector<unsigned> restore = plan.restore;
-    if (!restore.empty()) {
-        // A lift of a key held on another keyboard device may not take; a
-        // key we did not lift must not be pressed again, or it would stay
-        // down after the user lets go of it.
-        XSync(dpy, False);
-        const KeysDown down = queryKeysDown(dpy);
-        std::erase_if(restore, [&](unsigned code) { return down.test(code); });
-    }
     for (unsigned code : plan.press)
         XTestFakeKeyEvent(dpy, code, True, CurrentTime);
     XTestFakeKeyEvent(dpy, plan.keycode, True, CurrentTime);
     XTestFakeKeyEvent(dpy, plan.keycode, False, CurrentTime);
     for (auto it = plan.press.rbegin(); it != plan.press.rend(); ++it)
         XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
+    // Pressed again whatever happened to them since: a key let go of
+    // meanwhile is told by its events once they are in, and put right.
     LiftedKeysWatch watch(plannedAt);
-    for (unsigned code : restore) {
+    for (unsigned code : plan.restore) {
         watch.pressedAgain(code, NextRequest(dpy));
         XTestFakeKeyEvent(dpy, code, True, CurrentTime);
     }
