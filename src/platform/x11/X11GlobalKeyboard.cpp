@@ -4,6 +4,7 @@
 #include "platform/x11/X11ConnectionLoss.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11KeyGrabs.h"
+#include "platform/x11/X11KeyHolds.h"
 #include "platform/x11/X11RawKeys.h"
 #include "platform/x11/X11StrokeTyper.h"
 #include "platform/x11/X11WindowQueries.h"
@@ -33,7 +34,10 @@ namespace quorvane {
 
 class X11GlobalKeyboard::Private {
 public:
-    explicit Private(X11GlobalKeyboard* q) : q(q) {}
+    explicit Private(X11GlobalKeyboard* q)
+        : q(q), holds(grabs, rawKeys, [this] { readEvents(); }, [this](KeyEvent event) { post(std::move(event)); })
+    {
+    }
 
     bool open(const QByteArray& displayName);
     void close();
@@ -43,15 +47,6 @@ public:
     // All of the following need xMutex held.
     // Whether any event was read.
     bool readEvents();
-    void translate(const XKeyEvent& ev);
-    KeysDown releaseHeldKeys();
-    void postEndedReleases();
-    bool holding() const { return holdingKeycode != 0 || !holds.empty(); }
-    quint64 beginHold();
-    bool takeKeyboardForHolds();
-    void endHolds();
-    // Ends the holds past keysHeldLimit; when the next one ends, if any.
-    std::optional<std::chrono::steady_clock::time_point> expireHolds();
     bool usable() const { return dpy && !lost; }
 
     void post(KeyEvent event);
@@ -62,27 +57,11 @@ public:
     // The connection and all state derived from it.
     mutable std::mutex xMutex;
     Display* dpy = nullptr;
-    Window root = 0;
     QString reason;
     X11KeyGrabs grabs;
     X11RawKeys rawKeys;
+    X11KeyHolds holds;
     bool mappingChanged = false;
-    // A grabbed chord's press holds the keyboard for us until its key goes
-    // up; keysDown are the keys pressed since, for auto-repeat.
-    unsigned holdingKeycode = 0;
-    KeysDown keysDown;
-    Qt::KeyboardModifiers lastModifiers;
-    // Holds of every key begun by presses of holding chords: the keyboard
-    // is ours (an active grab) while any is left.
-    struct Hold {
-        quint64 id = 0;
-        std::chrono::steady_clock::time_point until;
-        // The request that took the keyboard: events of earlier requests
-        // went where the focus was.
-        unsigned long tookKeyboardAt = 0;
-    };
-    std::vector<Hold> holds;
-    quint64 lastHoldId = 0;
     std::atomic<bool> lost{false}; // the X server is gone
 
     std::mutex deliveryMutex;
@@ -133,9 +112,9 @@ bool X11GlobalKeyboard::Private::open(const QByteArray& displayName)
         close();
         return false;
     }
-    root = DefaultRootWindow(dpy);
     grabs.attach(dpy);
     rawKeys.select(dpy);
+    holds.attach(dpy);
     thread = std::thread([this] { run(); });
     return true;
 }
@@ -203,7 +182,7 @@ void X11GlobalKeyboard::Private::run()
             // that no longer show on the socket.
             if (QLength(dpy) > 0 || mappingChanged)
                 continue;
-            if (const auto next = expireHolds()) {
+            if (const auto next = holds.expire()) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - std::chrono::steady_clock::now());
                 timeoutMs = int(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
             }
@@ -233,7 +212,7 @@ bool X11GlobalKeyboard::Private::readEvents()
         switch (ev.type) {
         case KeyPress:
         case KeyRelease:
-            translate(ev.xkey);
+            holds.keyEvent({ev.type == KeyPress, ev.xkey.keycode, ev.xkey.state, quint64(ev.xkey.time), ev.xkey.serial});
             break;
         case MappingNotify:
             if (ev.xmapping.request != MappingPointer) {
@@ -247,7 +226,7 @@ bool X11GlobalKeyboard::Private::readEvents()
                     const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
                     rawKeys.note({unsigned(raw->detail), ev.xcookie.evtype == XI_RawKeyPress, raw->serial,
                                   quint64(raw->time)},
-                                 grabs, holding());
+                                 grabs, holds.holding());
                 }
                 XFreeEventData(dpy, &ev.xcookie);
             }
@@ -257,51 +236,6 @@ bool X11GlobalKeyboard::Private::readEvents()
         }
     }
     return read;
-}
-
-void X11GlobalKeyboard::Private::translate(const XKeyEvent& ev)
-{
-    KeyEvent event;
-    event.type = ev.type == KeyPress ? KeyEvent::Type::Press : KeyEvent::Type::Release;
-    event.key = grabs.keyMap().keyFor(ev.keycode);
-    event.modifiers = grabs.keyMap().modifiersFor(ev.state);
-    event.nativeKeycode = ev.keycode;
-    event.serverTime = ev.time;
-    event.receivedAt = std::chrono::steady_clock::now();
-    lastModifiers = event.modifiers;
-
-    const unsigned code = ev.keycode & 0xff;
-    // While we hold the keyboard, its keys come here and not as raw events.
-    if (holding())
-        rawKeys.noteHeldKey(code, event.isPress(), ev.serial);
-    if (event.isPress()) {
-        // Only a grabbed chord starts a hold of the keyboard; a stray key
-        // that came during our own brief grab probe does not.
-        if (!holding() && grabs.matches(code, ev.state)) {
-            holdingKeycode = code;
-            keysDown.reset();
-            rawKeys.chordReachedUs();
-        }
-        event.isAutoRepeat = holding() && keysDown.test(code);
-        if (holding())
-            keysDown.set(code);
-        if (!event.isAutoRepeat && grabs.holdsKeys(code, ev.state))
-            event.keysHeld = beginHold();
-    } else {
-        keysDown.reset(code);
-        // The server ends the chord's own grab with this release, unless
-        // we hold every key: then later releases of keys still down come
-        // here. A hold of every key ended while the chord was down ends
-        // now too: the whole keyboard was taken, which no release gives up.
-        if (code == holdingKeycode) {
-            holdingKeycode = 0;
-            if (holds.empty()) {
-                keysDown.reset();
-                XUngrabKeyboard(dpy, CurrentTime);
-            }
-        }
-    }
-    post(std::move(event));
 }
 
 void X11GlobalKeyboard::Private::post(KeyEvent event)
@@ -326,95 +260,6 @@ void X11GlobalKeyboard::Private::deliverPending()
         if (deliver)
             deliver(event);
     }
-}
-
-// Our stroke must reach the focused window: end a hold of the keyboard that
-// a chord press gave us, and tell the handler that its keys will not come up
-// here. Returns the keys that were down in the hold.
-KeysDown X11GlobalKeyboard::Private::releaseHeldKeys()
-{
-    // While holds go on after the chord that began them came up, the
-    // keyboard stays ours until the stroke's own requests lift it and take
-    // it again, all in one go: a round trip with it lifted would let a key
-    // typed meanwhile slip past the hold, ahead of the keys held before it.
-    // A chord still down gives up its own grab here, and its keys with it.
-    if (holds.empty() || holdingKeycode != 0)
-        XUngrabKeyboard(dpy, CurrentTime);
-    XSync(dpy, False);
-    readEvents(); // a release already on its way ends the hold by itself
-    if (!holding())
-        return {};
-    const KeysDown held = keysDown;
-    postEndedReleases();
-    return held;
-}
-
-void X11GlobalKeyboard::Private::postEndedReleases()
-{
-    for (unsigned code = 0; code < keysDown.size(); ++code) {
-        if (!keysDown.test(code))
-            continue;
-        KeyEvent event;
-        event.type = KeyEvent::Type::Release;
-        event.key = grabs.keyMap().keyFor(code);
-        event.modifiers = lastModifiers;
-        event.endedByStroke = true;
-        event.nativeKeycode = code;
-        event.receivedAt = std::chrono::steady_clock::now();
-        post(std::move(event));
-    }
-    holdingKeycode = 0;
-    keysDown.reset();
-}
-
-// Turns the chord's hold into one of the whole keyboard that its release
-// does not end. 0 when the keyboard cannot be had (another program took it
-// meanwhile): the keys then go where they would have gone.
-quint64 X11GlobalKeyboard::Private::beginHold()
-{
-    // Joining a hold already on, the keyboard was taken by its request.
-    const unsigned long tookKeyboardAt = holds.empty() ? NextRequest(dpy) : holds.front().tookKeyboardAt;
-    if (holds.empty() && !takeKeyboardForHolds())
-        return 0;
-    holds.push_back({++lastHoldId, std::chrono::steady_clock::now() + keysHeldLimit, tookKeyboardAt});
-    return lastHoldId;
-}
-
-bool X11GlobalKeyboard::Private::takeKeyboardForHolds()
-{
-    return XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-}
-
-// The last hold ended: the keyboard goes back to the focused window, and
-// keys still down will come up there. While the chord that began a hold is
-// still down, its own grab goes on until its key comes up, as a grabbed
-// chord's does: given up now, each repeat of the key still held would be a
-// fresh press of the chord.
-void X11GlobalKeyboard::Private::endHolds()
-{
-    holds.clear();
-    if (holdingKeycode != 0)
-        return;
-    XUngrabKeyboard(dpy, CurrentTime);
-    XSync(dpy, False);
-    readEvents(); // may begin a new hold, which keeps the keys it has
-    if (holds.empty() && holding())
-        postEndedReleases();
-}
-
-std::optional<std::chrono::steady_clock::time_point> X11GlobalKeyboard::Private::expireHolds()
-{
-    if (holds.empty())
-        return std::nullopt;
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(holds, [&](const Hold& h) { return h.until <= now; });
-    if (holds.empty()) {
-        endHolds();
-        if (holds.empty())
-            return std::nullopt;
-    }
-    return std::min_element(holds.cbegin(), holds.cend(), [](const Hold& a, const Hold& b) { return a.until < b.until; })
-        ->until;
 }
 
 X11GlobalKeyboard::X11GlobalKeyboard(const QByteArray& displayName, QObject* parent)
@@ -452,9 +297,9 @@ void X11GlobalKeyboard::setEventHandler(EventHandler handler)
     if (none) {
         {
             std::lock_guard lock(d->xMutex);
-            if (!d->usable() || d->holds.empty())
+            if (!d->usable() || !d->holds.holdingKeys())
                 return;
-            d->endHolds();
+            d->holds.endAll();
         }
         d->wake();
     }
@@ -497,10 +342,10 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         if (keycode == 0 || !mask)
             return false;
 
-        const KeysDown chordKeys = d->releaseHeldKeys();
+        const KeysDown chordKeys = d->holds.endForStroke();
         // Holds go on after the stroke; the keyboard is let go of only for
         // it (a hold may have begun while the events above were read).
-        const bool holdingKeys = !d->holds.empty();
+        const bool holdingKeys = d->holds.holdingKeys();
         // Asked before the keyboard is let go of: every round trip while it
         // is lifted is a moment in which a key typed meanwhile slips past
         // the hold to the focused window.
@@ -522,11 +367,11 @@ bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
         LiftedKeysWatch liftedKeys = typer.type(*plan, plannedAt);
         // The keyboard first, in the same flush: while a hold has it, the
         // chords' own grabs catch nothing anyway.
-        const bool keptHolds = !holdingKeys || d->takeKeyboardForHolds();
+        // When another program took it meanwhile, the holds are over.
+        if (holdingKeys)
+            d->holds.takeBack();
         typed = trap.sync() == 0;
         lostGrabs = !d->grabs.retake(lifted);
-        if (!keptHolds)
-            d->holds.clear(); // another program took the keyboard meanwhile
         // The stroke's events are in by now (the server handled it before
         // answering the round trips); none of its presses counts as a press
         // kept from us.
@@ -551,7 +396,7 @@ quint64 X11GlobalKeyboard::holdKeys()
         std::lock_guard lock(d->xMutex);
         if (!d->usable())
             return 0;
-        hold = d->beginHold();
+        hold = d->holds.begin();
         // Keys already on their way are read now, ahead of the hold's.
         XSync(d->dpy, False);
         d->readEvents();
@@ -564,11 +409,10 @@ std::vector<quint64> X11GlobalKeyboard::pressesBeforeHold(quint64 keysHeld, quin
 {
     std::lock_guard lock(d->xMutex);
     std::vector<quint64> presses;
-    const auto hold = std::find_if(d->holds.cbegin(), d->holds.cend(),
-                                   [&](const Private::Hold& h) { return h.id == keysHeld; });
-    if (!d->usable() || since == 0 || hold == d->holds.cend())
+    const std::optional<unsigned long> tookKeyboardAt = d->holds.tookKeyboardAt(keysHeld);
+    if (!d->usable() || since == 0 || !tookKeyboardAt)
         return presses;
-    presses = d->rawKeys.pressesBefore(hold->tookKeyboardAt, since);
+    presses = d->rawKeys.pressesBefore(*tookKeyboardAt, since);
     return presses;
 }
 
@@ -594,11 +438,8 @@ void X11GlobalKeyboard::letGoOfKeys(quint64 keysHeld)
         std::lock_guard lock(d->xMutex);
         if (!d->usable() || keysHeld == 0)
             return;
-        const auto before = d->holds.size();
-        std::erase_if(d->holds, [&](const Private::Hold& h) { return h.id == keysHeld; });
-        if (d->holds.size() == before || !d->holds.empty())
+        if (!d->holds.end(keysHeld))
             return;
-        d->endHolds();
     }
     d->wake();
 }
