@@ -747,44 +747,92 @@ TEST_F(X11GlobalKeyboardTest, HeldModifiersAreTheModifierKeysDownNow)
 
 namespace {
 
-// A modifier the user lets go of while our stroke is being typed stays up:
-// the stroke lifts it and presses it again afterwards, and a release that
-// lands between the two would otherwise be lost, leaving the key down for
-// every chord after it (Super+Ctrl+V is no Ctrl+V). The release is sent
-// from another client at a spread of moments around the stroke.
-TEST_F(X11GlobalKeyboardTest, AModifierLetGoOfDuringOurStrokeStaysUp)
+// The user's modifiers around our stroke, which lifts them and presses them
+// again after it. What the user does is sent from other clients at a spread
+// of moments around the stroke's own requests:
+// - a modifier let go of meanwhile stays up: a release that lands between
+//   our lift and our press would be lost, leaving the key down for every
+//   chord after it (Super+Ctrl+V is no Ctrl+V);
+// - while a hold has the keyboard, the modifiers it was planned with may go
+//   up just before the stroke, as the keyboard is read, and stay up too;
+// - modifiers held through a stroke typed during a hold are down again
+//   after it, and a key typed meanwhile never reaches the focused window
+//   ahead of the stroke: every one goes to the hold.
+TEST_F(X11GlobalKeyboardTest, TheUsersModifiersAreAsTheUserLeftThemAroundOurStroke)
 {
+    enum class User { LetsGo, Types };
+    const struct {
+        const char* name;
+        bool hold;
+        User user;
+        int spreadUs; // the user's action comes 0..spreadUs after the stroke starts
+    } cases[] = {
+        {"let go during the stroke", false, User::LetsGo, 600},
+        {"let go as a hold's stroke is planned", true, User::LetsGo, 600},
+        {"held through a hold's stroke, keys typed", true, User::Types, 600},
+    };
     Connection user;
+    Connection typist;
     const KeyCode super = XKeysymToKeycode(user.dpy, XK_Super_L);
     const KeyCode alt = XKeysymToKeycode(user.dpy, XK_Alt_L);
-    int stuck = 0;
-    for (int round = 0; round < 300; ++round) {
-        XTestFakeKeyEvent(user.dpy, super, True, CurrentTime);
-        XTestFakeKeyEvent(user.dpy, alt, True, CurrentTime);
-        XSync(user.dpy, False);
-        std::atomic<bool> go = false;
-        std::thread letGo([&] {
-            while (!go)
-                std::this_thread::yield();
-            // Spread the release over the stroke's own round trips.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 30 * 20);
-            while (std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            XTestFakeKeyEvent(user.dpy, alt, False, CurrentTime);
-            XTestFakeKeyEvent(user.dpy, super, False, CurrentTime);
+    const KeyCode y = XKeysymToKeycode(typist.dpy, XK_y);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForeignField field;
+        int stuck = 0;
+        int putBack = 0;
+        constexpr int rounds = 300;
+        for (int round = 0; round < rounds; ++round) {
+            XTestFakeKeyEvent(user.dpy, super, True, CurrentTime);
+            XTestFakeKeyEvent(user.dpy, alt, True, CurrentTime);
             XSync(user.dpy, False);
-        });
-        go = true;
-        EXPECT_TRUE(keyboard.postPaste(PasteStroke::CtrlV));
-        letGo.join();
-        if (user.isDown(XK_Super_L) || user.isDown(XK_Alt_L)) {
-            ++stuck;
+            const quint64 hold = c.hold ? keyboard.holdKeys() : 0;
+            if (c.hold) {
+                ASSERT_NE(hold, 0u);
+            }
+            std::atomic<bool> go = false;
+            std::thread acts([&] {
+                while (!go)
+                    std::this_thread::yield();
+                const auto until = std::chrono::steady_clock::now()
+                    + std::chrono::microseconds(round % 30 * c.spreadUs / 30);
+                while (std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                if (c.user == User::LetsGo) {
+                    XTestFakeKeyEvent(user.dpy, alt, False, CurrentTime);
+                    XTestFakeKeyEvent(user.dpy, super, False, CurrentTime);
+                    XSync(user.dpy, False);
+                } else {
+                    XTestFakeKeyEvent(typist.dpy, y, True, CurrentTime);
+                    XTestFakeKeyEvent(typist.dpy, y, False, CurrentTime);
+                    XSync(typist.dpy, False);
+                }
+            });
+            go = true;
+            EXPECT_TRUE(keyboard.postStroke(KeyChord(Qt::Key_X)));
+            acts.join();
+            keyboard.letGoOfKeys(hold);
+            const bool superDown = user.isDown(XK_Super_L);
+            const bool altDown = user.isDown(XK_Alt_L);
+            if (c.user == User::LetsGo && (superDown || altDown))
+                ++stuck;
+            if (c.user == User::Types && superDown && altDown)
+                ++putBack;
             XTestFakeKeyEvent(user.dpy, alt, False, CurrentTime);
             XTestFakeKeyEvent(user.dpy, super, False, CurrentTime);
             XSync(user.dpy, False);
         }
+        EXPECT_EQ(stuck, 0) << "rounds that left a modifier down";
+        if (c.user == User::Types) {
+            EXPECT_EQ(putBack, rounds) << "rounds after which the held modifiers were down again";
+        }
+        // Only our strokes reach the field: with no hold, the user's keys
+        // are not the hold's to keep, and none are typed.
+        const QString ours(rounds, QLatin1Char('x'));
+        waitUntil([&] { field.read(); return field.typed().size() >= rounds; }, kWaitMs);
+        field.read();
+        EXPECT_EQ(field.typed().toStdString(), ours.toStdString());
     }
-    EXPECT_EQ(stuck, 0) << "rounds that left a modifier down";
 }
 
 } // namespace
