@@ -248,22 +248,27 @@ qsizetype HistoryIndex::SlotsByHash::bucketsFor(qsizetype size)
 
 void HistoryIndex::SlotsByHash::reserve(qsizetype size)
 {
-    if (m_size == 0 && bucketsFor(size) > m_buckets.size())
+    if (m_size == 0 && bucketsFor(size) > m_buckets.size()) {
         m_buckets = QList<quint32>(bucketsFor(size), noSlot);
+        m_tags = QList<quint8>(m_buckets.size(), 0);
+    }
 }
 
 template <typename HashOf>
 void HistoryIndex::SlotsByHash::grow(HashOf hashOf)
 {
     const QList<quint32> old = std::exchange(m_buckets, QList<quint32>(bucketsFor(m_size + 1), noSlot));
+    m_tags = QList<quint8>(m_buckets.size(), 0);
     const qsizetype within = mask();
     for (const quint32 slot : old) {
         if (slot == noSlot)
             continue;
-        qsizetype at = qsizetype(hashOf(slot)) & within;
+        const quint32 hash = hashOf(slot);
+        qsizetype at = qsizetype(hash) & within;
         while (m_buckets.at(at) != noSlot)
             at = (at + 1) & within;
         m_buckets[at] = slot;
+        m_tags[at] = tagOf(hash);
     }
 }
 
@@ -277,6 +282,7 @@ void HistoryIndex::SlotsByHash::insert(quint32 hash, quint32 slot, HashOf hashOf
     while (m_buckets.at(at) != noSlot)
         at = (at + 1) & within;
     m_buckets[at] = slot;
+    m_tags[at] = tagOf(hash);
     ++m_size;
 }
 
@@ -300,6 +306,7 @@ void HistoryIndex::SlotsByHash::remove(quint32 hash, quint32 slot, HashOf hashOf
         const qsizetype home = qsizetype(hashOf(m_buckets.at(at))) & within;
         if (((at - home) & within) >= ((at - hole) & within)) {
             m_buckets[hole] = m_buckets.at(at);
+            m_tags[hole] = m_tags.at(at);
             hole = at;
         }
     }
@@ -314,8 +321,10 @@ void HistoryIndex::SlotsByHash::forEach(quint32 hash, HashOf hashOf, Visit visit
         return;
     const qsizetype within = mask();
     const quint32* buckets = m_buckets.constData();
+    const quint8* tags = m_tags.constData();
+    const quint8 tag = tagOf(hash);
     for (qsizetype at = qsizetype(hash) & within; buckets[at] != noSlot; at = (at + 1) & within) {
-        if (hashOf(buckets[at]) == hash)
+        if (tags[at] == tag && hashOf(buckets[at]) == hash)
             visit(buckets[at]);
     }
 }
@@ -323,6 +332,7 @@ void HistoryIndex::SlotsByHash::forEach(quint32 hash, HashOf hashOf, Visit visit
 void HistoryIndex::SlotsByHash::clear()
 {
     m_buckets.clear();
+    m_tags.clear();
     m_size = 0;
 }
 

@@ -94,11 +94,12 @@ private:
     static_assert(sizeof(Entry) == sizeof(QUuid) + sizeof(QString) + 3 * sizeof(qint64), "the kind lies in rank's word");
 
     // Slots by a 32-bit hash of a text or an id; the caller tells apart
-    // what shares a hash. One open table of slot numbers, 4 bytes a bucket
-    // and at most a fifth of them empty beyond the power of two: the
-    // hashes are not held twice, `hashOf(slot)` tells the hash a slot is
-    // filed under (its entry's), so an entry must be in place while its
-    // slot is filed, found or taken out.
+    // what shares a hash. One open table of slot numbers, 5 bytes a bucket
+    // and at most four in five buckets full: the hashes are not held
+    // twice, `hashOf(slot)` tells the hash a slot is filed under (its
+    // entry's), so an entry must be in place while its slot is filed,
+    // found or taken out. A byte of each slot's hash beside it spares a
+    // lookup reading the entries it passes on its way.
     class SlotsByHash {
     public:
         template <typename HashOf>
@@ -118,7 +119,10 @@ private:
         void grow(HashOf hashOf);
         qsizetype mask() const { return m_buckets.size() - 1; }
 
+        static quint8 tagOf(quint32 hash) { return quint8(hash >> 24); }
+
         QList<quint32> m_buckets; // a slot or noSlot; a power of two of them, or none
+        QList<quint8> m_tags;     // by bucket: tagOf the hash its slot is filed under
         qsizetype m_size = 0;
     };
 
