@@ -6,7 +6,8 @@
 // its distance to the resident figure is the heap's fragmentation. The
 // store then indexes the texts it holds (to find an earlier copy of a text
 // at once): "with_index" counts that index too. "load_ms" is how long the
-// load took, for weighing a saving against it. "items_with_rare_fields"
+// load took, and "index_ms" how long indexing it, for weighing a saving
+// against them. "items_with_rare_fields"
 // counts the items that hold the block of rarely set fields (none should).
 //
 // Then the whole programs: ours and CopyQ are started side by side on an X
@@ -76,7 +77,10 @@ void BM_HoldLoadedTexts(benchmark::State& state)
         const double trimmed = residentMiB();
         const struct mallinfo2 inUse = mallinfo2();
         HistoryIndex index;
+        QElapsedTimer indexing;
+        indexing.start();
         index.rebuild(held);
+        const double indexMs = double(indexing.nsecsElapsed()) / 1e6;
         malloc_trim(0);
         const double indexed = residentMiB();
         const struct mallinfo2 withIndex = mallinfo2();
@@ -91,6 +95,7 @@ void BM_HoldLoadedTexts(benchmark::State& state)
         state.counters["KB_per_item_index_in_use"] =
             (double(withIndex.uordblks + withIndex.hblkhd) - double(inUse.uordblks + inUse.hblkhd)) / 1024.0 / count;
         state.counters["load_ms"] = loadMs;
+        state.counters["index_ms"] = indexMs;
         state.counters["item_struct_bytes"] = double(sizeof(ClipboardItem));
         // Plain texts set none of the rare fields: a load that gave them
         // the block anyway would pay for it on every item.

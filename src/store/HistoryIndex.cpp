@@ -67,7 +67,7 @@ quint32 HistoryIndex::idHash(const QUuid& id)
 qsizetype HistoryIndex::slotOf(const QUuid& id) const
 {
     qsizetype found = -1;
-    m_byId.forEach(idHash(id), [&](quint32 slot) {
+    m_byId.forEach(idHash(id), idHashOf(), [&](quint32 slot) {
         if (m_entries.at(slot).id == id)
             found = slot;
     });
@@ -96,12 +96,15 @@ void HistoryIndex::insert(Entry entry)
         slot = quint32(m_entries.size());
         m_entries.append(Entry());
     }
-    if (!entry.isImage)
-        m_byContent.insert(entry.contentHash, slot);
-    if (entry.isText)
-        m_byKey.insert(entry.keyHash, slot);
-    m_byId.insert(idHash(entry.id), slot);
-    m_entries[slot] = std::move(entry);
+    // In place first: the tables read the hashes of what they file from
+    // the entries.
+    Entry& placed = m_entries[slot];
+    placed = std::move(entry);
+    if (!placed.isImage)
+        m_byContent.insert(placed.contentHash, slot, contentHashOf());
+    if (placed.isText)
+        m_byKey.insert(placed.keyHash, slot, keyHashOf());
+    m_byId.insert(idHash(placed.id), slot, idHashOf());
 }
 
 void HistoryIndex::rebuild(const QList<ClipboardItem>& items)
@@ -172,11 +175,11 @@ void HistoryIndex::remove(const QUuid& id)
         return;
     const quint32 slot = quint32(found);
     Entry& entry = m_entries[slot];
-    m_byId.remove(idHash(id), slot);
+    m_byId.remove(idHash(id), slot, idHashOf());
     if (!entry.isImage)
-        m_byContent.remove(entry.contentHash, slot);
+        m_byContent.remove(entry.contentHash, slot, contentHashOf());
     if (entry.isText)
-        m_byKey.remove(entry.keyHash, slot);
+        m_byKey.remove(entry.keyHash, slot, keyHashOf());
     entry = Entry(); // lets go of the text
     if (slot + 1 == quint32(m_entries.size()))
         m_entries.removeLast();
@@ -197,7 +200,7 @@ QList<QUuid> HistoryIndex::nonImagesWithContent(const TextKeys& keys) const
 QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText, quint32 hash) const
 {
     QList<QUuid> ids;
-    m_byContent.forEach(hash, [&](quint32 slot) {
+    m_byContent.forEach(hash, contentHashOf(), [&](quint32 slot) {
         const Entry& entry = m_entries.at(slot);
         if (entry.canonical == canonicalText)
             ids.append(entry.id);
@@ -226,7 +229,7 @@ std::optional<QString> HistoryIndex::canonicalOf(const QUuid& id) const
 std::optional<QUuid> HistoryIndex::newestTextWithKey(QStringView key, quint32 hash) const
 {
     const Entry* newest = nullptr;
-    m_byKey.forEach(hash, [&](quint32 slot) {
+    m_byKey.forEach(hash, keyHashOf(), [&](quint32 slot) {
         const Entry& entry = m_entries.at(slot);
         if (entry.key() == key && (!newest || entry.rank > newest->rank))
             newest = &entry;
@@ -234,48 +237,103 @@ std::optional<QUuid> HistoryIndex::newestTextWithKey(QStringView key, quint32 ha
     return newest ? std::optional<QUuid>(newest->id) : std::nullopt;
 }
 
-void HistoryIndex::SlotsByHash::insert(quint32 hash, quint32 slot)
+qsizetype HistoryIndex::SlotsByHash::bucketsFor(qsizetype size)
 {
-    const auto first = m_first.constFind(hash);
-    if (first == m_first.cend())
-        m_first.insert(hash, slot);
-    else
-        m_more.insert(hash, slot);
+    // At most four in five buckets full: the runs a lookup walks stay short.
+    qsizetype buckets = 16;
+    while (size > buckets / 5 * 4)
+        buckets *= 2;
+    return buckets;
 }
 
-void HistoryIndex::SlotsByHash::remove(quint32 hash, quint32 slot)
+void HistoryIndex::SlotsByHash::reserve(qsizetype size)
 {
-    const auto first = m_first.find(hash);
-    if (first == m_first.end())
-        return;
-    if (first.value() != slot) {
-        m_more.remove(hash, slot);
-        return;
+    if (m_size == 0 && bucketsFor(size) > m_buckets.size()) {
+        m_buckets = QList<quint32>(bucketsFor(size), noSlot);
+        m_tags = QList<quint8>(m_buckets.size(), 0);
     }
-    const auto next = m_more.find(hash);
-    if (next == m_more.end()) {
-        m_first.erase(first);
-        return;
-    }
-    first.value() = next.value();
-    m_more.erase(next);
 }
 
-template <typename Visit>
-void HistoryIndex::SlotsByHash::forEach(quint32 hash, Visit visit) const
+template <typename HashOf>
+void HistoryIndex::SlotsByHash::grow(HashOf hashOf)
 {
-    const auto first = m_first.constFind(hash);
-    if (first == m_first.cend())
+    const QList<quint32> old = std::exchange(m_buckets, QList<quint32>(bucketsFor(m_size + 1), noSlot));
+    m_tags = QList<quint8>(m_buckets.size(), 0);
+    const qsizetype within = mask();
+    for (const quint32 slot : old) {
+        if (slot == noSlot)
+            continue;
+        const quint32 hash = hashOf(slot);
+        qsizetype at = qsizetype(hash) & within;
+        while (m_buckets.at(at) != noSlot)
+            at = (at + 1) & within;
+        m_buckets[at] = slot;
+        m_tags[at] = tagOf(hash);
+    }
+}
+
+template <typename HashOf>
+void HistoryIndex::SlotsByHash::insert(quint32 hash, quint32 slot, HashOf hashOf)
+{
+    if (m_size + 1 > m_buckets.size() / 5 * 4)
+        grow(hashOf);
+    const qsizetype within = mask();
+    qsizetype at = qsizetype(hash) & within;
+    while (m_buckets.at(at) != noSlot)
+        at = (at + 1) & within;
+    m_buckets[at] = slot;
+    m_tags[at] = tagOf(hash);
+    ++m_size;
+}
+
+template <typename HashOf>
+void HistoryIndex::SlotsByHash::remove(quint32 hash, quint32 slot, HashOf hashOf)
+{
+    if (m_buckets.isEmpty())
         return;
-    visit(first.value());
-    for (auto more = m_more.constFind(hash); more != m_more.cend() && more.key() == hash; ++more)
-        visit(more.value());
+    const qsizetype within = mask();
+    qsizetype hole = qsizetype(hash) & within;
+    while (m_buckets.at(hole) != slot) {
+        if (m_buckets.at(hole) == noSlot)
+            return;
+        hole = (hole + 1) & within;
+    }
+    // Later slots of the run move up into the hole when their own bucket
+    // lies at or before it (cyclically), so that every slot stays
+    // reachable from its bucket without a gap: no marks of removed slots
+    // pile up in a table that lives as long as the program.
+    for (qsizetype at = (hole + 1) & within; m_buckets.at(at) != noSlot; at = (at + 1) & within) {
+        const qsizetype home = qsizetype(hashOf(m_buckets.at(at))) & within;
+        if (((at - home) & within) >= ((at - hole) & within)) {
+            m_buckets[hole] = m_buckets.at(at);
+            m_tags[hole] = m_tags.at(at);
+            hole = at;
+        }
+    }
+    m_buckets[hole] = noSlot;
+    --m_size;
+}
+
+template <typename HashOf, typename Visit>
+void HistoryIndex::SlotsByHash::forEach(quint32 hash, HashOf hashOf, Visit visit) const
+{
+    if (m_buckets.isEmpty())
+        return;
+    const qsizetype within = mask();
+    const quint32* buckets = m_buckets.constData();
+    const quint8* tags = m_tags.constData();
+    const quint8 tag = tagOf(hash);
+    for (qsizetype at = qsizetype(hash) & within; buckets[at] != noSlot; at = (at + 1) & within) {
+        if (tags[at] == tag && hashOf(buckets[at]) == hash)
+            visit(buckets[at]);
+    }
 }
 
 void HistoryIndex::SlotsByHash::clear()
 {
-    m_first.clear();
-    m_more.clear();
+    m_buckets.clear();
+    m_tags.clear();
+    m_size = 0;
 }
 
 } // namespace quorvane

@@ -94,21 +94,42 @@ private:
     static_assert(sizeof(Entry) == sizeof(QUuid) + sizeof(QString) + 3 * sizeof(qint64), "the kind lies in rank's word");
 
     // Slots by a 32-bit hash of a text or an id; the caller tells apart
-    // what shares a hash. Most hashes belong to one slot: it is held in
-    // place, and only further slots with that hash in a list.
+    // what shares a hash. One open table of slot numbers, 5 bytes a bucket
+    // and at most four in five buckets full: the hashes are not held
+    // twice, `hashOf(slot)` tells the hash a slot is filed under (its
+    // entry's), so an entry must be in place while its slot is filed,
+    // found or taken out. A byte of each slot's hash beside it spares a
+    // lookup reading the entries it passes on its way.
     class SlotsByHash {
     public:
-        void insert(quint32 hash, quint32 slot);
-        void remove(quint32 hash, quint32 slot);
-        template <typename Visit>
-        void forEach(quint32 hash, Visit visit) const;
-        void reserve(qsizetype size) { m_first.reserve(size); }
+        template <typename HashOf>
+        void insert(quint32 hash, quint32 slot, HashOf hashOf);
+        template <typename HashOf>
+        void remove(quint32 hash, quint32 slot, HashOf hashOf);
+        template <typename HashOf, typename Visit>
+        void forEach(quint32 hash, HashOf hashOf, Visit visit) const;
+        // Room for `size` slots; on an empty table only.
+        void reserve(qsizetype size);
         void clear();
 
     private:
-        QHash<quint32, quint32> m_first;
-        QMultiHash<quint32, quint32> m_more;
+        static constexpr quint32 noSlot = ~quint32(0);
+        static qsizetype bucketsFor(qsizetype size);
+        template <typename HashOf>
+        void grow(HashOf hashOf);
+        qsizetype mask() const { return m_buckets.size() - 1; }
+
+        static quint8 tagOf(quint32 hash) { return quint8(hash >> 24); }
+
+        QList<quint32> m_buckets; // a slot or noSlot; a power of two of them, or none
+        QList<quint8> m_tags;     // by bucket: tagOf the hash its slot is filed under
+        qsizetype m_size = 0;
     };
+
+    // The hash each table files a slot under, read from its entry.
+    auto idHashOf() const { return [this](quint32 slot) { return idHash(m_entries.at(slot).id); }; }
+    auto contentHashOf() const { return [this](quint32 slot) { return m_entries.at(slot).contentHash; }; }
+    auto keyHashOf() const { return [this](quint32 slot) { return m_entries.at(slot).keyHash; }; }
 
     static Entry entryFor(const ClipboardItem& item);
     // The slot of `id`, or -1.

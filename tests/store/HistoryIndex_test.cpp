@@ -1,11 +1,13 @@
 // The index of the history's texts: every item of a text is found, and a
 // rebuild with keys made elsewhere (off the main thread while a long
 // history is read) still fits the items it indexes; texts filed under one
-// hash are told apart.
+// hash are told apart; through a long churn of copies and removals, every
+// item stays found and none that left is.
 #include "store/ClipboardItem.h"
 #include "store/HistoryIndex.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -189,6 +191,68 @@ TEST(HistoryIndexTest, IdsFiledUnderOneHashAreToldApart)
         EXPECT_EQ(index.size(), 1);
         EXPECT_EQ(index.nonImagesWithContent(staying.content), QList<QUuid>{staying.id});
     }
+}
+
+TEST(HistoryIndexTest, AChurnOfCopiesAndRemovalsKeepsEveryItemFoundAndNoneThatLeft)
+{
+    // A few texts copied again and again: many items share a hash, the
+    // tables grow past several sizes, their runs wrap round their ends and
+    // close up behind every item that leaves. The list, top first, is what
+    // the index must agree with after each step.
+    QStringList texts;
+    for (int i = 0; i < 24; ++i)
+        texts << QStringLiteral("text number %1").arg(i);
+    QRandomGenerator random(7);
+    QList<ClipboardItem> list;
+    QList<QUuid> gone;
+    HistoryIndex index;
+    auto agrees = [&](int step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(index.size(), list.size());
+        for (const QString& text : texts) {
+            QSet<QUuid> withText;
+            std::optional<QUuid> newest;
+            for (const ClipboardItem& item : std::as_const(list)) {
+                if (item.content != text)
+                    continue;
+                withText.insert(item.id);
+                if (!newest)
+                    newest = item.id;
+            }
+            ASSERT_EQ(idsOf(index.nonImagesWithContent(text)), withText) << qPrintable(text);
+            ASSERT_EQ(index.newestTextWithKey(HistoryIndex::keysOf(text)), newest) << qPrintable(text);
+        }
+        for (const ClipboardItem& item : std::as_const(list))
+            ASSERT_EQ(index.canonicalOf(item.id), item.content);
+        for (const QUuid& id : std::as_const(gone))
+            ASSERT_EQ(index.canonicalOf(id), std::nullopt);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int choice = random.bounded(10);
+        if (choice < 5 || list.isEmpty()) {
+            const ClipboardItem item = ClipboardItem::makeText(texts.at(random.bounded(int(texts.size()))));
+            list.prepend(item);
+            index.addOnTop(item);
+        } else if (choice < 9) {
+            const ClipboardItem leaving = list.takeAt(random.bounded(int(list.size())));
+            index.remove(leaving.id);
+            gone.append(leaving.id);
+        } else {
+            // An item used again goes on top.
+            const ClipboardItem moving = list.takeAt(random.bounded(int(list.size())));
+            list.prepend(moving);
+            index.addOnTop(moving);
+        }
+        if (step % 25 == 0)
+            agrees(step);
+        if (step % 500 == 499) {
+            index.rebuild(list);
+            agrees(step);
+        }
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+    agrees(3000);
 }
 
 } // namespace
