@@ -187,17 +187,6 @@ void HighlightedTextEditor::appendAfterBlankLine(const QString& text, Loaded loa
     startLoad(std::move(loaded));
 }
 
-void HighlightedTextEditor::insertLargeText(const QString& text)
-{
-    const QTextCursor cursor = textCursor();
-    const int from = cursor.selectionStart();
-    if (!m_mirrored)
-        startMirroring();
-    PlainTextDocuments::hold(*this);
-    m_worker->insert(++m_revision, from, cursor.selectionEnd() - from, text, PlainTextDocuments::lookOf(*this));
-    startLoad({});
-}
-
 void HighlightedTextEditor::startLoad(Loaded loaded)
 {
     m_loadRevision = m_revision;
@@ -447,14 +436,7 @@ void HighlightedTextEditor::insertArriving(const QMimeData* source)
     }
     // Pasted text in any style arrives as plain text with line feeds.
     if (source && source->hasText()) {
-        const QString pasted = source->text();
-        const qsizetype length = document()->characterCount() - 1;
-        if (pasted.size() > PlainTextDocuments::beginningShown
-            && length + pasted.size() > PlainTextDocuments::directLimit) {
-            insertLargeText(pasted);
-            return;
-        }
-        insertCutText(PasteSplit::normalizedLineEnds(pasted));
+        insertCutText(PasteSplit::normalizedLineEnds(source->text()));
         return;
     }
     CutLinesTextEdit::insertArriving(source);

@@ -109,7 +109,6 @@ private:
     void startLoad(Loaded loaded);
     void installLoaded(QTextDocument* document, int caret, quint64 revision, bool hasHeader);
     void insertFileTexts(const QStringList& paths);
-    void insertLargeText(const QString& text);
 
     std::unique_ptr<SplitTextWorker> m_worker;
     PasteSplitMode m_mode = PasteSplitMode::single;
