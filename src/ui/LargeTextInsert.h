@@ -32,7 +32,7 @@ public:
     // does.
     static constexpr qsizetype atOnceLimit = BackgroundPlainText::atOnceLimit;
     // What goes in on one turn, in code units.
-    static constexpr qsizetype partLength = 32 * 1024;
+    static constexpr qsizetype partLength = 16 * 1024;
 
     // Starts inserting `text` into `editor`; an insertion under way there
     // goes on first and this one follows it.
