@@ -96,8 +96,12 @@ void LargeTextInsert::insertPart()
     if (m_at > 0)
         m_cursor.joinPreviousEditBlock();
     DisplayBreaks::insertPart(m_cursor, QStringView(text).mid(m_at, end - m_at), cuts);
+    const bool last = end == text.size() && m_queue.size() == 1;
     if (end == text.size())
         DisplayBreaks::endInsert(m_cursor, m_firstBlock);
+    // Those who look at the editor as the last part is told see it done.
+    if (last)
+        release();
     m_cursor.endEditBlock();
     m_at = end;
     if (m_at < text.size()) {
@@ -113,17 +117,25 @@ void LargeTextInsert::insertPart()
         finish();
 }
 
-void LargeTextInsert::finish()
+void LargeTextInsert::release()
 {
-    // Gone from the editor first: a held key may start another insertion.
+    // Gone from the editor: a held key may start another insertion.
     setParent(nullptr);
     deleteLater();
+    if (!m_editor)
+        return;
+    m_editor->removeEventFilter(this);
+    if (m_editor->isReadOnly())
+        m_editor->setReadOnly(m_wasReadOnly);
+}
+
+void LargeTextInsert::finish()
+{
+    if (parent())
+        release();
     const QPointer<QPlainTextEdit> editor = m_editor;
     if (!editor)
         return;
-    editor->removeEventFilter(this);
-    if (editor->isReadOnly())
-        editor->setReadOnly(m_wasReadOnly);
     editor->ensureCursorVisible();
     // Typed as the user typed them: not spontaneous, a held key is offered
     // to the window's shortcuts before the editor takes it.

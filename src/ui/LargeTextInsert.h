@@ -37,7 +37,8 @@ public:
     // Starts inserting `text` into `editor`; an insertion under way there
     // goes on first and this one follows it.
     static void start(QPlainTextEdit* editor, const QString& text);
-    // A text is on its way into the editor.
+    // A text is on its way into the editor; false already as the editor
+    // tells of the last part.
     static bool isUnderWay(const QPlainTextEdit* editor);
 
 protected:
@@ -49,6 +50,9 @@ private:
     void prepareNext();
     void begin(const QList<qsizetype>& cuts);
     void insertPart();
+    // The editor is its own again: editable, no keys held.
+    void release();
+    // Types the keys held, after the text.
     void finish();
 
     QPointer<QPlainTextEdit> m_editor;
