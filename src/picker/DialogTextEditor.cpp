@@ -2,6 +2,7 @@
 
 #include "ui/BackgroundPlainText.h"
 #include "ui/BlankTextWatch.h"
+#include "ui/LargeTextInsert.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/Theme.h"
 
@@ -73,7 +74,7 @@ void DialogTextEditor::setText(const QString& text)
 
 bool DialogTextEditor::isLoadingText() const
 {
-    return BackgroundPlainText::isLoading(this);
+    return BackgroundPlainText::isLoading(this) || LargeTextInsert::isUnderWay(this);
 }
 
 bool DialogTextEditor::isBlank() const

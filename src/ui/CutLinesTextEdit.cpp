@@ -1,6 +1,7 @@
 #include "ui/CutLinesTextEdit.h"
 
 #include "ui/DisplayBreaks.h"
+#include "ui/LargeTextInsert.h"
 #include "ui/WatchedClipboard.h"
 
 #include <QKeyEvent>
@@ -173,6 +174,10 @@ void CutLinesTextEdit::setCutText(const QString& text)
 
 void CutLinesTextEdit::insertCutText(const QString& text)
 {
+    if (text.size() > LargeTextInsert::atOnceLimit || LargeTextInsert::isUnderWay(this)) {
+        LargeTextInsert::start(this, text);
+        return;
+    }
     if (!DisplayBreaks::hasCuts(document()) && DisplayBreaks::cutsIn(text).isEmpty()) {
         insertPlainText(text);
         ensureCursorVisible();

@@ -39,7 +39,9 @@ public:
 protected:
     // Inserts `text` at the caret (over the selection) as pasted: its line
     // feeds real, its long lines cut; as insertPlainText() where neither it
-    // nor the document has a long line.
+    // nor the document has a long line. A long text goes in over a few
+    // turns of the event loop (see LargeTextInsert), still as one undo
+    // step, the keys typed meanwhile after it.
     void insertCutText(const QString& text);
 
     // What a paste or a drop brings, as QPlainTextEdit's

@@ -32,15 +32,6 @@ QTextBlockFormat marked(QTextBlockFormat format, bool continues)
     return format;
 }
 
-void markFrom(QTextDocument* document, int blockNumber, bool continues)
-{
-    const QTextBlock block = document->findBlockByNumber(blockNumber);
-    if (!block.isValid() || continuesLine(block) == continues)
-        return;
-    QTextCursor cursor(block);
-    cursor.setBlockFormat(marked(block.blockFormat(), continues));
-}
-
 // Where the character the eye sees as one (a letter and its marks, an
 // emoji and its modifiers, a flag) that holds `at` begins, so that a cut
 // never parts them: Delete at a cut then takes the whole character. Only a
@@ -227,39 +218,63 @@ void insertLineFeed(QTextCursor& cursor)
     cursor.endEditBlock();
 }
 
-void insert(QTextCursor& cursor, const QString& text)
+void beginInsert(QTextCursor& cursor, bool textHasCuts)
+{
+    remove(cursor);
+    if (textHasCuts)
+        cursor.document()->setProperty(kHasCuts, true);
+}
+
+void insertPart(QTextCursor& cursor, QStringView part, const QList<qsizetype>& cuts)
 {
     QTextDocument* document = cursor.document();
-    cursor.beginEditBlock();
-    remove(cursor);
-    const int firstBlock = cursor.blockNumber();
-    const QList<qsizetype> cuts = cutsIn(text);
-    if (!cuts.isEmpty())
-        document->setProperty(kHasCuts, true);
-    qsizetype from = 0;
-    auto insertPart = [&](qsizetype to) {
-        const int firstNew = cursor.blockNumber() + 1;
-        cursor.insertText(text.mid(from, to - from));
-        // Blocks made from the part's line feeds are real lines.
-        for (int number = firstNew; number <= cursor.blockNumber(); ++number)
-            markFrom(document, number, false);
+    auto insertRun = [&](QStringView run) {
+        if (run.isEmpty())
+            return;
+        // Blocks made from the run's line feeds copy the mark of the one
+        // they are cut from, and are real lines.
+        const bool inherits = continuesLine(cursor.block());
+        const int before = cursor.blockNumber();
+        cursor.insertText(run.toString());
+        if (!inherits)
+            return;
+        for (QTextBlock block = document->findBlockByNumber(before + 1);
+             block.isValid() && block.blockNumber() <= cursor.blockNumber(); block = block.next())
+            if (continuesLine(block))
+                QTextCursor(block).setBlockFormat(marked(block.blockFormat(), false));
     };
+    qsizetype from = 0;
     for (const qsizetype cut : cuts) {
-        insertPart(cut);
+        insertRun(part.mid(from, cut - from));
         cursor.insertBlock(marked(cursor.blockFormat(), true));
         from = cut;
     }
-    insertPart(text.size());
-    if (hasCuts(document)) {
-        // What stood before the caret and after it joins the text's first
-        // and last paragraphs: cut again where they pass the limit, the
-        // last first so that the first stays where it is.
-        const QTextBlock first = document->findBlockByNumber(firstBlock);
-        const QTextBlock last = cursor.block();
-        recut(last);
-        if (first != last)
-            recut(first);
-    }
+    insertRun(part.mid(from));
+}
+
+void endInsert(QTextCursor& cursor, int firstBlock)
+{
+    QTextDocument* document = cursor.document();
+    if (!hasCuts(document))
+        return;
+    // What stood before the caret and after it joins the text's first and
+    // last paragraphs: cut again where they pass the limit, the last first
+    // so that the first stays where it is.
+    const QTextBlock first = document->findBlockByNumber(firstBlock);
+    const QTextBlock last = cursor.block();
+    recut(last);
+    if (first != last)
+        recut(first);
+}
+
+void insert(QTextCursor& cursor, const QString& text)
+{
+    cursor.beginEditBlock();
+    const QList<qsizetype> cuts = cutsIn(text);
+    beginInsert(cursor, !cuts.isEmpty());
+    const int firstBlock = cursor.blockNumber();
+    insertPart(cursor, text, cuts);
+    endInsert(cursor, firstBlock);
     cursor.endEditBlock();
 }
 

@@ -55,6 +55,16 @@ void insertLineFeed(QTextCursor& cursor);
 // paragraphs it joins at either end cut again where they pass the limit.
 void insert(QTextCursor& cursor, const QString& text);
 
+// insert() in steps, for a text too long to go in at once: beginInsert()
+// with whether the text has cuts (cutsIn), then insertPart() for each
+// part of the text in order, with the cuts that fall in it (counted from
+// the part's start), then endInsert() with the caret's block number as it
+// was after beginInsert(). The caller makes the steps one undo step. A
+// part never ends between a CR and its LF.
+void beginInsert(QTextCursor& cursor, bool textHasCuts);
+void insertPart(QTextCursor& cursor, QStringView part, const QList<qsizetype>& cuts);
+void endInsert(QTextCursor& cursor, int firstBlock);
+
 // The longest paragraph the document holds, in characters: what one
 // layout pass on a key costs at most.
 qsizetype longestBlock(const QTextDocument* document);

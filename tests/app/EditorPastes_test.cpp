@@ -12,14 +12,19 @@
 #include "picker/rows/InlineSnippetAddForm.h"
 #include "platform/fake/FakePasteboard.h"
 #include "settings/ApplicationChooser.h"
+#include "TestEnvironment.h"
 #include "ui/CutLinesTextEdit.h"
 #include "ui/DialogTextField.h"
+#include "ui/DisplayBreaks.h"
+#include "ui/PlainTextContent.h"
 #include "ui/WatchedPasteLineEdit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -216,6 +221,110 @@ TEST(EditorPastes, EveryEditorPastesTheWatchedCopyByEveryPathAsQtWouldPasteIt)
                 QApplication::clipboard()->setText(fromQt);
                 Editor editor = kind.make();
                 EXPECT_EQ(typePasteAndUndo(editor.field, way.path), expected);
+            }
+        }
+    }
+}
+
+// A text dropped on the editor below its last line: it goes in at the end.
+void dropOn(QPlainTextEdit* editor, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    QWidget* area = editor->viewport();
+    const QPoint below(area->width() - 2, area->height() - 2);
+    QDragEnterEvent entered(below, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &entered);
+    QDragMoveEvent moved(below, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &moved);
+    QDropEvent dropped(QPointF(below), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &dropped);
+}
+
+QString manyLines(qsizetype size)
+{
+    QString text;
+    for (int line = 0; text.size() < size; ++line)
+        text += QStringLiteral("line %1 of a copied log, with words to wrap\n").arg(line);
+    return text;
+}
+
+QString oneLine(qsizetype size)
+{
+    QString text = QStringLiteral("[");
+    for (int field = 0; text.size() < size; ++field)
+        text += QStringLiteral("{\"id\":%1,\"name\":\"item %1\"},").arg(field);
+    return text + QLatin1Char(']');
+}
+
+TEST(EditorPastes, EveryEditorTakesATextOfAnySizeAtTheCaretAsOneUndoStepByEveryPath)
+{
+    enum class Way { key, menu, drop };
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {{"Ctrl+V", Way::key}, {"the menu's Paste", Way::menu}, {"a drop", Way::drop}};
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"a small text", QStringLiteral("small\ncopy")},
+        {"a large text of many lines", manyLines(300'000)},
+        {"a large text of one line", oneLine(300'000)},
+    };
+    for (const EditorKind& kind : editors) {
+        for (const auto& way : ways) {
+            for (const auto& copied : texts) {
+                Editor editor = kind.make();
+                auto* field = qobject_cast<QPlainTextEdit*>(editor.field);
+                if (!field)
+                    break; // a one-line field
+                SCOPED_TRACE(std::string(kind.name) + ", " + way.name + ", " + copied.name);
+                field->show();
+                field->setFocus();
+                QTest::keyClicks(field, QStringLiteral("abcd"));
+                // "bc" selected, the caret after "a": a paste replaces them,
+                // a drop below the text goes in at its end.
+                QTest::keyClick(field, Qt::Key_Left);
+                QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+                QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+                QApplication::clipboard()->setText(copied.text);
+                QString before = QStringLiteral("a") + copied.text;
+                QString after = QStringLiteral("d");
+                switch (way.way) {
+                case Way::key:
+                    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+                    break;
+                case Way::menu:
+                    pasteFromMenu(field);
+                    break;
+                case Way::drop:
+                    dropOn(field, copied.text);
+                    before = QStringLiteral("abcd") + copied.text;
+                    after.clear();
+                    break;
+                }
+                // Typed at once, while a large text may still be going in.
+                QTest::keyClicks(field, QStringLiteral("yz"));
+                const QString typed = QStringLiteral("yz");
+                const QString expected = before + typed + after;
+                EXPECT_TRUE(test::waitUntil([&] { return PlainTextContent::of(field->document()) == expected; }))
+                    << PlainTextContent::of(field->document()).size() << " of " << expected.size();
+                EXPECT_FALSE(field->isReadOnly());
+                const int caret = field->textCursor().position();
+                EXPECT_EQ(PlainTextContent::of(field->document()).size(), expected.size());
+                EXPECT_EQ(DisplayBreaks::text(field->document(), 0, caret), before + typed);
+                // The text goes in one undo, never in parts. Qt may take the
+                // keys typed just after an insertion out with it, or first.
+                QStringList undone;
+                for (int undo = 0; undo < 3 && PlainTextContent::of(field->document()) != QStringLiteral("abcd"); ++undo) {
+                    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+                    undone << PlainTextContent::of(field->document());
+                }
+                ASSERT_FALSE(undone.isEmpty());
+                EXPECT_EQ(undone.takeLast(), QStringLiteral("abcd"));
+                for (const QString& step : undone)
+                    EXPECT_EQ(step, before + after);
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "ui/CutLinesTextEdit.h"
 #include "ui/DisplayBreaks.h"
 #include "ui/PlainTextContent.h"
+#include "ui/LargeTextInsert.h"
 #include "ui/PlainTextDocuments.h"
 
 #include <QApplication>
@@ -81,7 +82,8 @@ void paste(QPlainTextEdit* editor, const QString& text)
 
 bool loading(QPlainTextEdit* editor)
 {
-    return BackgroundPlainText::isLoading(editor) || PlainTextDocuments::isLoading(*editor);
+    return BackgroundPlainText::isLoading(editor) || PlainTextDocuments::isLoading(*editor)
+           || LargeTextInsert::isUnderWay(editor);
 }
 
 class LongTextViews : public SettingsFixture {

@@ -3,6 +3,7 @@
 #include "boards/PasteSplit.h"
 #include "boards/panel/BoardPanelControls.h"
 #include "boards/panel/FocusableBoardPanel.h"
+#include "ui/LargeTextInsert.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/PlainTextDocuments.h"
 #include "ui/Theme.h"
@@ -66,7 +67,7 @@ void BoardInlineEditor::setDraft(const QString& text)
 
 bool BoardInlineEditor::isLoading() const
 {
-    return PlainTextDocuments::isLoading(*this);
+    return PlainTextDocuments::isLoading(*this) || LargeTextInsert::isUnderWay(this);
 }
 
 BoardInlineEditor::~BoardInlineEditor()

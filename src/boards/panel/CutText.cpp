@@ -65,26 +65,6 @@ QString joined(const QString& shown)
     return text;
 }
 
-int textPosition(const QString& shown, int position)
-{
-    position = std::clamp(position, 0, int(shown.size()));
-    return position - int(QStringView(shown).left(position).count(cut));
-}
-
-int shownPosition(const QString& shown, int position)
-{
-    int seen = 0;
-    int at = 0;
-    for (; at < shown.size(); ++at) {
-        if (shown.at(at) == cut)
-            continue;
-        if (seen == position)
-            break;
-        ++seen;
-    }
-    return at;
-}
-
 QList<PasteSplit::Range> shownRanges(const QString& shown, const QList<PasteSplit::Range>& ranges)
 {
     // Where the cuts stand in the text, in order.

@@ -31,12 +31,6 @@ QString shown(const QString& text, bool cutLongLines);
 // The text itself, without the cuts.
 QString joined(const QString& shown);
 
-// The place in the text of a place in `shown`; one at a cut is where the
-// cut is.
-int textPosition(const QString& shown, int position);
-// The place in `shown` of a place in the text: past a cut there.
-int shownPosition(const QString& shown, int position);
-
 // Ranges of the text (in text order, apart) as ranges of `shown`: each
 // starts past a cut at its start, ends before a cut at its end, and holds
 // the cuts within it.

@@ -6,6 +6,7 @@
 #include "boards/panel/CutText.h"
 #include "boards/panel/SplitTextWorker.h"
 #include "ui/DisplayBreaks.h"
+#include "ui/LargeTextInsert.h"
 #include "ui/LineFeedOnShiftReturn.h"
 #include "ui/PlainTextDocuments.h"
 #include "ui/Theme.h"
@@ -79,7 +80,7 @@ HighlightedTextEditor::HighlightedTextEditor(QWidget* parent)
         [this](const SplitTextWorker::Analysis& analysis) {
             // An answer about a text changed since, or a mode left: the
             // answer to the change comes next.
-            if (!m_mirrored || isLoading() || analysis.revision != m_revision || analysis.mode != m_mode)
+            if (!m_mirrored || isBuilding() || analysis.revision != m_revision || analysis.mode != m_mode)
                 return;
             setAnalysis(analysis.counts, analysis.ranges);
         },
@@ -146,7 +147,7 @@ void HighlightedTextEditor::setText(const QString& text, Loaded loaded)
 
     const QString normalized = PasteSplit::normalizedLineEnds(text);
     // A text on its way is not wanted any more, nor is its caller told.
-    const bool replacesLarge = isLoading() || document()->characterCount() > PlainTextDocuments::directLimit;
+    const bool replacesLarge = isBuilding() || document()->characterCount() > PlainTextDocuments::directLimit;
     m_loadRevision = 0;
     m_loadWaits.clear();
     if (m_mirrored)
@@ -173,7 +174,7 @@ void HighlightedTextEditor::setText(const QString& text, Loaded loaded)
 void HighlightedTextEditor::appendAfterBlankLine(const QString& text, Loaded loaded)
 {
     const qsizetype length = document()->characterCount() - 1;
-    if (!m_mirrored && !isLoading() && length + text.size() + 2 <= PlainTextDocuments::directLimit) {
+    if (!m_mirrored && !isBuilding() && length + text.size() + 2 <= PlainTextDocuments::directLimit) {
         const QString added = PasteSplit::normalizedLineEnds(text);
         setText(PasteSplit::joinedAfterBlankLine(PlainTextContent::of(document()), added));
         if (loaded)
@@ -187,15 +188,9 @@ void HighlightedTextEditor::appendAfterBlankLine(const QString& text, Loaded loa
     startLoad(std::move(loaded));
 }
 
-void HighlightedTextEditor::insertLargeText(const QString& text)
+bool HighlightedTextEditor::isLoading() const
 {
-    const QTextCursor cursor = textCursor();
-    const int from = cursor.selectionStart();
-    if (!m_mirrored)
-        startMirroring();
-    PlainTextDocuments::hold(*this);
-    m_worker->insert(++m_revision, from, cursor.selectionEnd() - from, text, PlainTextDocuments::lookOf(*this));
-    startLoad({});
+    return isBuilding() || LargeTextInsert::isUnderWay(this);
 }
 
 void HighlightedTextEditor::startLoad(Loaded loaded)
@@ -244,7 +239,7 @@ void HighlightedTextEditor::stopMirroring()
 
 void HighlightedTextEditor::documentChanged(int position, int removed, int added)
 {
-    if (!m_mirrored || isLoading())
+    if (!m_mirrored || isBuilding())
         return;
     // A paragraph marked as continuing, or no longer, changes what the
     // paragraph end before it is (a cut or a line end), one place before
@@ -260,7 +255,7 @@ void HighlightedTextEditor::documentChanged(int position, int removed, int added
 
 void HighlightedTextEditor::textChangedHere()
 {
-    if (m_settingText || isLoading())
+    if (m_settingText || isBuilding())
         return;
     const qsizetype length = document()->characterCount() - 1;
     // The line between the two ways is crossed with room either side, so
@@ -379,7 +374,7 @@ void HighlightedTextEditor::showBandsInView()
         return;
     QList<QTextEdit::ExtraSelection> selections;
     const QTextBlock first = firstVisibleBlock();
-    if (m_ranges.size() >= 2 && !isLoading() && first.isValid()) {
+    if (m_ranges.size() >= 2 && !isBuilding() && first.isValid()) {
         // The part of the text in view, from its first block to the one
         // that reaches the bottom.
         const int from = first.position();
@@ -447,14 +442,7 @@ void HighlightedTextEditor::insertArriving(const QMimeData* source)
     }
     // Pasted text in any style arrives as plain text with line feeds.
     if (source && source->hasText()) {
-        const QString pasted = source->text();
-        const qsizetype length = document()->characterCount() - 1;
-        if (pasted.size() > PlainTextDocuments::beginningShown
-            && length + pasted.size() > PlainTextDocuments::directLimit) {
-            insertLargeText(pasted);
-            return;
-        }
-        insertCutText(PasteSplit::normalizedLineEnds(pasted));
+        insertCutText(PasteSplit::normalizedLineEnds(source->text()));
         return;
     }
     CutLinesTextEdit::insertArriving(source);

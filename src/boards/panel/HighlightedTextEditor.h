@@ -61,7 +61,7 @@ public:
     // Holds no text (nor is one on its way).
     bool isEmpty() const;
     // A large text is being put in.
-    bool isLoading() const { return m_loadRevision != 0; }
+    bool isLoading() const;
 
     void setSplitMode(PasteSplitMode mode);
     PasteSplitMode splitMode() const { return m_mode; }
@@ -109,7 +109,8 @@ private:
     void startLoad(Loaded loaded);
     void installLoaded(QTextDocument* document, int caret, quint64 revision, bool hasHeader);
     void insertFileTexts(const QStringList& paths);
-    void insertLargeText(const QString& text);
+    // A text set or added whole is being built, the document shown a stand-in.
+    bool isBuilding() const { return m_loadRevision != 0; }
 
     std::unique_ptr<SplitTextWorker> m_worker;
     PasteSplitMode m_mode = PasteSplitMode::single;

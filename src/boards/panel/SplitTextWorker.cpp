@@ -18,7 +18,7 @@ namespace quorvane {
 namespace {
 
 struct Op {
-    enum class Kind { replace, append, insert, edit, mode, text, contents };
+    enum class Kind { replace, append, edit, mode, text, contents };
     Kind kind = Kind::edit;
     quint64 revision = 0;
     QString text;
@@ -163,21 +163,6 @@ struct SplitTextWorker::State {
             putIn(text, std::numeric_limits<int>::max(), op.look, BoardTextFile::hasHeaderLine(added));
             return;
         }
-        case Op::Kind::insert: {
-            // The places are the document's; the text put in is cut afresh
-            // as a whole.
-            const QString added = PasteSplit::normalizedLineEnds(op.text);
-            const int from = std::clamp(op.position, 0, int(shown.size()));
-            const int to = std::clamp(op.position + std::max(0, op.removed), from, int(shown.size()));
-            const int at = CutText::textPosition(shown, from);
-            QString text = CutText::joined(shown);
-            text.replace(at, CutText::textPosition(shown, to) - at, added);
-            revision = op.revision;
-            const QString after = CutText::shown(text, op.look.cutLongLines);
-            putIn(text, CutText::shownPosition(after, at + int(added.size())), op.look,
-                  BoardTextFile::hasHeaderLine(added));
-            return;
-        }
         case Op::Kind::edit:
             place(op.position, op.removed, op.text);
             revision = op.revision;
@@ -264,19 +249,6 @@ void SplitTextWorker::append(quint64 revision, const QString& added, const Plain
     Op op;
     op.kind = Op::Kind::append;
     op.revision = revision;
-    op.text = added;
-    op.look = look;
-    m_state->post(std::move(op), m_state);
-}
-
-void SplitTextWorker::insert(quint64 revision, int position, int removed, const QString& added,
-                             const PlainTextDocuments::Look& look)
-{
-    Op op;
-    op.kind = Op::Kind::insert;
-    op.revision = revision;
-    op.position = position;
-    op.removed = removed;
     op.text = added;
     op.look = look;
     m_state->post(std::move(op), m_state);

@@ -65,10 +65,6 @@ public:
     // `added` joins the text after a blank line; a document comes back with
     // the caret at the end.
     void append(quint64 revision, const QString& added, const PlainTextDocuments::Look& look);
-    // `added` replaces `removed` characters of the document at `position`;
-    // a document comes back with the caret after the added text.
-    void insert(quint64 revision, int position, int removed, const QString& added,
-                const PlainTextDocuments::Look& look);
     // The user's own change in the editor (as its document reports it,
     // `added` read by CutText), followed without a document.
     void edit(quint64 revision, int position, int removed, const QString& added);
