@@ -2,6 +2,8 @@
 
 #include "picker/HistoryRowStamp.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 bool HistoryRowHeights::reset(const QList<ClipboardItem>& history, bool keepMeasured)
@@ -24,38 +26,43 @@ qsizetype HistoryRowHeights::indexOf(const ClipboardItem& item) const
     return qsizetype(offset / sizeof(ClipboardItem));
 }
 
-void HistoryRowHeights::fit() const
+namespace {
+
+// Room up to `index`, the new places unknown: the lists grow with the rows
+// asked for (a screen or two of the top, unless a search reaches further),
+// not with the history.
+template <typename T>
+T& grownTo(QList<T>& list, qsizetype index, qsizetype limit)
 {
-    if (m_measured.size() != m_history.size())
-        m_measured.fill(-1, m_history.size());
-    if (m_kinds.size() != m_history.size())
-        m_kinds.fill(-1, m_history.size());
+    if (index >= list.size())
+        list.insert(list.size(), std::min(std::max(index + 1, list.size() * 2), limit) - list.size(), T(-1));
+    return list[index];
 }
+
+} // namespace
 
 void HistoryRowHeights::setWidth(int width, const std::function<int(const ClipboardItem&)>& knownAt)
 {
     m_width = width;
-    m_measured.resize(m_history.size());
+    m_measured.clear();
     for (qsizetype i = 0; i < m_history.size(); ++i)
-        m_measured[i] = knownAt(m_history.at(i));
+        if (const int height = knownAt(m_history.at(i)); height >= 0)
+            grownTo(m_measured, i, m_history.size()) = height;
 }
 
 int HistoryRowHeights::measured(qsizetype index) const
 {
-    fit();
-    return m_measured.at(index);
+    return index < m_measured.size() ? m_measured.at(index) : -1;
 }
 
 void HistoryRowHeights::setMeasured(qsizetype index, int height)
 {
-    fit();
-    m_measured[index] = height;
+    grownTo(m_measured, index, m_history.size()) = height;
 }
 
 int HistoryRowHeights::kind(qsizetype index, const ClipboardItem& item) const
 {
-    fit();
-    qint8& kind = m_kinds[index];
+    qint8& kind = grownTo(m_kinds, index, m_history.size());
     if (kind < 0)
         kind = qint8(HistoryRowStamp::kindKey(item));
     return kind;

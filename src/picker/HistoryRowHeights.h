@@ -36,14 +36,13 @@ public:
     int kind(qsizetype index, const ClipboardItem& item) const;
 
 private:
-    void fit() const;
-
     // Held, it cannot change in place: a history changed since is another
     // list.
     QList<ClipboardItem> m_history;
     int m_width = -1;
-    mutable QList<int> m_measured; // -1: not measured at m_width
-    mutable QList<qint8> m_kinds;  // -1: not asked yet
+    // Only as long as the last place asked for; -1 beyond it too.
+    QList<int> m_measured;        // -1: not measured at m_width
+    mutable QList<qint8> m_kinds; // -1: not asked yet
 };
 
 } // namespace quorvane

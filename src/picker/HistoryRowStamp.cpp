@@ -127,8 +127,72 @@ void HistoryRowStamp::prepare(const QSize& size, const ClipboardItem& item, cons
 
 std::optional<int> HistoryRowStamp::knownHeight(const ClipboardItem& item, int width) const
 {
-    const auto found = m_heights.constFind(qMakePair(item.id, width));
-    return found == m_heights.constEnd() ? std::nullopt : std::optional<int>(*found);
+    const auto found = m_heights.constFind(item.id);
+    if (found == m_heights.constEnd())
+        return std::nullopt;
+    for (const auto& [w, height] : found->heightAtWidth)
+        if (w == width)
+            return height;
+    return std::nullopt;
+}
+
+void HistoryRowStamp::keepOnly(const std::function<Shown(const QUuid&)>& shownAs)
+{
+    // Asked once per item: a kept row's item is nearly always measured too.
+    QHash<QUuid, bool> alike;
+    const auto keeps = [&](const QUuid& id, const ClipboardItem& was, const std::optional<Known>& known) {
+        const auto found = alike.constFind(id);
+        if (found != alike.constEnd())
+            return *found;
+        const Shown now = shownAs(id);
+        bool same = now.item && drawsAlike(was, *now.item);
+        if (same && known)
+            same = known->state == builtState(now.state) && known->features == now.features;
+        alike.insert(id, same);
+        return same;
+    };
+    for (auto it = m_heights.begin(); it != m_heights.end();) {
+        if (keeps(it.key(), it->item, *it))
+            ++it;
+        else
+            it = m_heights.erase(it);
+    }
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        const auto known = alike.constFind(it->id);
+        const bool stays = known != alike.constEnd() ? *known : keeps(it->id, it->row->item(), std::nullopt);
+        if (stays) {
+            ++it;
+            continue;
+        }
+        // As in invalidate(): the row last stamped lives on as the spare.
+        if (it->row.get() == m_row || !m_spare)
+            m_spare = std::move(it->row);
+        it = m_kept.erase(it);
+    }
+}
+
+bool HistoryRowStamp::drawsAlike(const ClipboardItem& was, const ClipboardItem& now)
+{
+    // Texts compare by their storage first, so a text shared with the
+    // history's copy costs no reading. The rare fields are alike when the
+    // two share their one block; a copy that set one has a block of its own.
+    return was.id == now.id && was.content == now.content && was.preview == now.preview
+        && was.timestamp == now.timestamp && was.sourceApp == now.sourceApp
+        && was.sourceWindowTitle == now.sourceWindowTitle && was.customLabelColor == now.customLabelColor
+        && was.category == now.category && was.isImage == now.isImage && was.isMerged == now.isMerged
+        && was.isCode == now.isCode && was.isMarkdown == now.isMarkdown && was.isFile == now.isFile
+        && was.mergedCount == now.mergedCount && was.suggestUseCount == now.suggestUseCount
+        && was.image.isNull() == now.image.isNull() && &was.customLabel() == &now.customLabel();
+}
+
+ClipboardItemRowState HistoryRowStamp::builtState(ClipboardItemRowState state)
+{
+    state.index = 0;
+    state.isKeyboardHighlighted = true; // as height() measures it
+    state.isSelected = false;
+    state.isMultiSelectMode = false;
+    state.selectionOrder = std::nullopt;
+    return state;
 }
 
 int HistoryRowStamp::kindKey(const ClipboardItem& item)
@@ -147,9 +211,8 @@ int HistoryRowStamp::estimatedHeightOfKind(int kind) const
 int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowState& rowState,
                             const PickerFeatures& features, int width)
 {
-    const QPair<QUuid, int> key(item.id, width);
-    if (const auto found = m_heights.constFind(key); found != m_heights.constEnd())
-        return *found;
+    if (const std::optional<int> known = knownHeight(item, width))
+        return *known;
     ClipboardItemRowState state = rowState;
     state.isKeyboardHighlighted = true;
     // Lit by the keyboard or by the pointer: the row is as tall as the
@@ -160,7 +223,16 @@ int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowSta
         const int needed = m_row->hasHeightForWidth() ? m_row->heightForWidth(width) : -1;
         height = std::max(height, needed < 0 ? m_row->sizeHint().height() : needed);
     }
-    m_heights.insert(key, height);
+    Known& known = m_heights[item.id];
+    const ClipboardItemRowState built = builtState(rowState);
+    if (known.heightAtWidth.isEmpty() || known.state != built || known.features != features
+        || !drawsAlike(known.item, item)) {
+        known.item = item;
+        known.state = built;
+        known.features = features;
+        known.heightAtWidth.clear();
+    }
+    known.heightAtWidth.append({width, height});
     // The first measure of a kind stays its estimate: an estimate that
     // moved with every measure would shift every unmeasured row each time.
     if (!m_firstHeightOfKind.contains(kindKey(item)))

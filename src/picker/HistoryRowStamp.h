@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -88,6 +89,24 @@ public:
     // Items changed: every row is built and measured again, even that of
     // an item stamped just before.
     void invalidate();
+    // Items changed, some of them: what is known of an item (its kept row,
+    // its heights) stays only while `shownAs` finds it still listed, in a
+    // row that would be built and measured alike; the rest is forgotten.
+    // `shownAs` gives the item listed now with the state of its row, or
+    // none when it is not listed.
+    struct Shown {
+        const ClipboardItem* item = nullptr;
+        ClipboardItemRowState state;
+        PickerFeatures features;
+    };
+    void keepOnly(const std::function<Shown(const QUuid&)>& shownAs);
+    // Whether a row built for `was` draws `now` alike: every field a row
+    // shows is the same (the same text, the same rare fields held).
+    static bool drawsAlike(const ClipboardItem& was, const ClipboardItem& now);
+    // The part of a row's state that its build and height follow: not its
+    // place, the keyboard's light or the selection, which a kept row takes
+    // as it is stamped.
+    static ClipboardItemRowState builtState(ClipboardItemRowState state);
 
     // The row last stamped.
     ClipboardItemRowView& row() const { return *m_row; }
@@ -108,6 +127,15 @@ private:
         std::unique_ptr<ClipboardItemRowView> row;
         quint64 lastUse = 0;
     };
+    // The heights measured for one item, with what they were measured
+    // from: a copy of the item (which shares its text), its row's state
+    // and the features.
+    struct Known {
+        ClipboardItem item;
+        ClipboardItemRowState state;
+        PickerFeatures features;
+        QList<QPair<int, int>> heightAtWidth;
+    };
     static std::unique_ptr<ClipboardItemRowView> makeRow();
     // The kept row for `id`, made (or taken from the spare, or from the
     // row used longest ago) when there is none; `fresh` tells that it does
@@ -121,7 +149,7 @@ private:
     quint64 m_uses = 0;
     int m_builds = 0;
     const Clock* m_clock = nullptr;
-    QHash<QPair<QUuid, int>, int> m_heights;
+    QHash<QUuid, Known> m_heights;
     QHash<int, int> m_firstHeightOfKind;
 };
 

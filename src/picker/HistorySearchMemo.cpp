@@ -6,6 +6,13 @@ namespace quorvane {
 
 HistorySubset HistorySearchMemo::filtered(const QList<ClipboardItem>& items, const PickerSearch& search)
 {
+    // Nothing is kept for an empty search, which filters nothing: a memo
+    // would share the history with the store and make its next change in
+    // place a copy of the whole list.
+    if (search.isEmpty()) {
+        forget();
+        return HistorySubset::all(items);
+    }
     // isSharedWith compares storage and length; the memo's own reference
     // keeps that storage from being reused for another list.
     const bool sameList = m_valid && items.isSharedWith(m_items) && search.language() == m_language;
@@ -19,6 +26,11 @@ HistorySubset HistorySearchMemo::filtered(const QList<ClipboardItem>& items, con
     m_language = search.language();
     m_valid = true;
     return m_result;
+}
+
+void HistorySearchMemo::forget()
+{
+    *this = HistorySearchMemo();
 }
 
 } // namespace quorvane

@@ -18,6 +18,8 @@ namespace quorvane {
 class HistorySearchMemo {
 public:
     HistorySubset filtered(const QList<ClipboardItem>& items, const PickerSearch& search);
+    // Lets go of the history and the last result.
+    void forget();
 
 private:
     QList<ClipboardItem> m_items;

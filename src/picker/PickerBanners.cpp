@@ -55,8 +55,20 @@ void PickerBanners::place(QPointer<PickerBanner>& slot, bool wanted, const std::
     slot->setProperty("separator", QVariant::fromValue<QWidget*>(separator));
 }
 
+void PickerBanners::setAway(bool away)
+{
+    m_away = away;
+    if (!away && m_stale)
+        sync();
+}
+
 void PickerBanners::sync()
 {
+    if (m_away) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     PickerViewModel* model = &m_model;
     place(m_privacy, m_model.showsPrivacyBanner(), [this, model] {
         auto* banner = new PickerBanner(QStringLiteral("lock.shield"), Theme::accent(),

@@ -30,6 +30,10 @@ public:
     // among them.
     QList<QAbstractButton*> keyboardButtons() const;
     bool isTicking() const { return m_tick.isActive(); }
+    // While the picker is away, a change only marks the banners for the
+    // next showing: whether a suggestion stands reads the whole history,
+    // and a copy made meanwhile would have it read for nobody.
+    void setAway(bool away);
 
 private:
     void sync();
@@ -42,6 +46,8 @@ private:
     QPointer<PickerBanner> m_suggestion;
     QPointer<PickerBanner> m_pause;
     QTimer m_tick;
+    bool m_away = false;
+    bool m_stale = false;
 };
 
 } // namespace quorvane

@@ -1,8 +1,91 @@
 #include "picker/PickerListModel.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace quorvane {
+
+namespace {
+
+// What makes an entry the same line of the list from one plan to the
+// next: its kind, and for a row, the pin, item or snippet it stands for.
+struct ListLineKey {
+    PickerListEntry::Kind kind = PickerListEntry::Kind::separator;
+    int rowKind = -1;
+    QUuid id;
+    PickerEmptyState emptyState = PickerEmptyState::none;
+    bool operator==(const ListLineKey&) const = default;
+};
+
+size_t qHash(const ListLineKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, int(key.kind), key.rowKind, key.id, int(key.emptyState));
+}
+
+ListLineKey lineKeyOf(const PickerListEntry& entry)
+{
+    ListLineKey key;
+    key.kind = entry.kind;
+    key.emptyState = entry.emptyState;
+    if (entry.row) {
+        key.rowKind = int(entry.row->kind());
+        key.id = entry.row->rowId();
+    }
+    return key;
+}
+
+// Whether a line that stays shows what it showed: a history row's look is
+// the delegate's to compare, its words are the model's.
+bool lineShowsSame(const PickerListEntry& was, const PickerListEntry& now)
+{
+    if (was.count != now.count || was.showsDigit != now.showsDigit)
+        return false;
+    if (!was.row)
+        return true;
+    if (const QuickPin* pin = was.row->pin())
+        return *pin == *now.row->pin();
+    if (const PinnedSnippet* snippet = was.row->snippet())
+        return *snippet == *now.row->snippet();
+    return was.row->item()->preview == now.row->item()->preview;
+}
+
+// One step from the rows offered to the new ones.
+struct ListStep {
+    enum class Kind { keep, remove, insert };
+    Kind kind;
+    int count;
+};
+
+void addListStep(QList<ListStep>& steps, ListStep::Kind kind)
+{
+    if (!steps.isEmpty() && steps.last().kind == kind)
+        ++steps.last().count;
+    else
+        steps.append({kind, 1});
+}
+
+// The first place at or after `from` where `positions` (ascending) holds
+// a line, or -1.
+int firstLineFrom(const QHash<ListLineKey, QList<int>>& positions, const ListLineKey& key, int from)
+{
+    const auto found = positions.constFind(key);
+    if (found == positions.constEnd())
+        return -1;
+    const auto it = std::lower_bound(found->cbegin(), found->cend(), from);
+    return it == found->cend() ? -1 : *it;
+}
+
+QHash<ListLineKey, QList<int>> linePositions(const PickerListEntries& entries)
+{
+    QHash<ListLineKey, QList<int>> positions;
+    positions.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        positions[lineKeyOf(entries.at(i))].append(i);
+    return positions;
+}
+
+} // namespace
 
 void PickerListModel::setPlan(PickerListPlan plan)
 {
@@ -10,6 +93,85 @@ void PickerListModel::setPlan(PickerListPlan plan)
     m_plan = std::move(plan);
     m_entries = m_plan.entries(0, firstPage);
     endResetModel();
+}
+
+void PickerListModel::followPlan(PickerListPlan plan)
+{
+    const int offered = int(m_entries.size());
+    const int wanted = std::min(plan.size(), std::max(firstPage, offered));
+    PickerListEntries next = plan.entries(0, wanted);
+
+    // Walked in step: a line found in both stays; one the new rows lack
+    // goes; one only they hold comes. A line that moved goes and comes.
+    const QHash<ListLineKey, QList<int>> oldAt = linePositions(m_entries);
+    const QHash<ListLineKey, QList<int>> newAt = linePositions(next);
+    QList<ListStep> steps;
+    int changed = 0;
+    int i = 0;
+    int j = 0;
+    while (i < offered || j < wanted) {
+        if (i < offered && j < wanted && lineKeyOf(m_entries.at(i)) == lineKeyOf(next.at(j))) {
+            addListStep(steps, ListStep::Kind::keep);
+            ++i;
+            ++j;
+        } else if (i < offered && (j == wanted || firstLineFrom(newAt, lineKeyOf(m_entries.at(i)), j) < 0
+                                   || firstLineFrom(oldAt, lineKeyOf(next.at(j)), i) >= 0)) {
+            addListStep(steps, ListStep::Kind::remove);
+            ++i;
+            ++changed;
+        } else {
+            addListStep(steps, ListStep::Kind::insert);
+            ++j;
+            ++changed;
+        }
+    }
+    // Little stays: laid out anew at once is cheaper than row by row.
+    if (changed > std::max(offered, wanted) / 2 + 8) {
+        setPlan(std::move(plan));
+        return;
+    }
+
+    m_plan = std::move(plan);
+    int row = 0;
+    int from = 0; // in `next`
+    for (const ListStep& step : steps) {
+        switch (step.kind) {
+        case ListStep::Kind::keep:
+            row += step.count;
+            from += step.count;
+            break;
+        case ListStep::Kind::remove:
+            beginRemoveRows({}, row, row + step.count - 1);
+            m_entries.remove(row, step.count);
+            endRemoveRows();
+            break;
+        case ListStep::Kind::insert:
+            beginInsertRows({}, row, row + step.count - 1);
+            m_entries.insert(row, step.count, PickerListEntry{});
+            std::copy(next.cbegin() + from, next.cbegin() + from + step.count, m_entries.begin() + row);
+            endInsertRows();
+            row += step.count;
+            from += step.count;
+            break;
+        }
+    }
+    // The lines now stand as in the new rows; those that stayed take the
+    // new entries, which share the lists of now, and tell what changed.
+    QList<int> restyled;
+    for (int r = 0; r < wanted; ++r)
+        if (!lineShowsSame(m_entries.at(r), next.at(r)))
+            restyled.append(r);
+    m_entries = std::move(next);
+    for (const int r : restyled)
+        Q_EMIT dataChanged(index(r), index(r));
+}
+
+void PickerListModel::releaseHistory()
+{
+    for (PickerListEntry& entry : m_entries)
+        if (const ClipboardItem* item = entry.row ? entry.row->item() : nullptr)
+            entry.row = NavigableRow(ClipboardItem(*item));
+    m_plan = PickerListPlan();
 }
 
 const PickerListEntry* PickerListModel::entry(int row) const

@@ -24,6 +24,17 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setPlan(PickerListPlan plan);
+    // The lists changed (a copy, a deletion, a pin): the rows offered
+    // become those of `plan`, made, moved or taken away one by one, so
+    // that a row that stays is kept and the view lays out only what
+    // changed. Falls back to setPlan() when most rows change.
+    void followPlan(PickerListPlan plan);
+    // The offered rows stop sharing the history list, each keeping a copy
+    // of its own item, and the plan is let go: the store may then change
+    // its list in place while nobody looks, without a copy of it, and
+    // followPlan() still finds which rows stayed. Rows beyond those
+    // offered are not offered any more.
+    void releaseHistory();
     const PickerListPlan& plan() const { return m_plan; }
     // The entry of row `row` among those offered; null beyond them.
     const PickerListEntry* entry(int row) const;

@@ -110,6 +110,10 @@ void PickerListState::showInitialTab()
 
 void PickerListState::contentChanged()
 {
+    if (m_hidden) {
+        Q_EMIT rowsChanged();
+        return;
+    }
     const QString signature = navListSignature();
     if (signature != m_lastSignature) {
         m_lastSignature = signature;
@@ -118,8 +122,15 @@ void PickerListState::contentChanged()
     Q_EMIT rowsChanged();
 }
 
+void PickerListState::hidden()
+{
+    m_hidden = true;
+    m_historySearch.forget();
+}
+
 void PickerListState::startOver()
 {
+    m_hidden = false;
     m_hoveredPinned = false;
     deselectAll();
     setSearchText(QString());

@@ -44,6 +44,11 @@ public:
     void contentChanged();
     // A new showing: no search, no chosen items, no pin under the pointer.
     void startOver();
+    // The picker went: until its next showing, a change of the lists only
+    // says so (rowsChanged), with nothing filtered or counted, and nothing
+    // kept of the history. A search left from the showing would otherwise
+    // filter the whole history at each copy, for nobody.
+    void hidden();
 
     // --- Pointer ---
     void pointerEnteredRow(int index);
@@ -85,6 +90,7 @@ private:
     mutable HistorySearchMemo m_historySearch;
     QList<QUuid> m_selectedIds;
     bool m_hoveredPinned = false;
+    bool m_hidden = false;
     QString m_lastSignature;
     BoardsTabModel* m_boardsTab = nullptr;
 };

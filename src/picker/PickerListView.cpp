@@ -131,9 +131,14 @@ void PickerListView::setTimings(const Timings& timings)
 void PickerListView::setPlan(PickerListPlan plan)
 {
     const int value = verticalScrollBar()->value();
-    m_delegate->forgetRows(m_model.manager().items(), m_filterOnly);
     m_hoverFades->clear();
-    m_listModel->setPlan(std::move(plan));
+    // A search typed lists other rows; any other change keeps the rows
+    // that stay.
+    if (m_filterOnly)
+        m_listModel->setPlan(std::move(plan));
+    else
+        m_listModel->followPlan(std::move(plan));
+    m_delegate->forgetRows(m_model.manager().items(), m_filterOnly);
     // The rows that will be in view are measured before the list is laid
     // out, so that one layout of a long list is enough.
     measureRowsAhead(value, value + viewport()->height());
@@ -158,6 +163,12 @@ void PickerListView::setPlan(PickerListPlan plan)
             m_model.navState().setSelectedIndex(entry->navigableIndex);
     }
     keyboardPlaceChanged();
+}
+
+void PickerListView::releaseHistory()
+{
+    m_listModel->releaseHistory();
+    m_delegate->releaseHistory();
 }
 
 void PickerListView::startShowing()

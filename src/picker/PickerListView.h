@@ -53,6 +53,9 @@ public:
     // A new showing: the list at its top, no row under the pointer (it
     // takes one again as it moves), the keyboard on no row's button.
     void startShowing();
+    // Hidden: the list stops sharing the history list (see
+    // PickerListModel::releaseHistory) until its next plan.
+    void releaseHistory();
     // While one lives, new entries differ from the last only in which
     // history rows they show (a search typed): rows measured before keep
     // their heights, unless the history itself changed meanwhile.

@@ -86,6 +86,36 @@ int PickerRowDelegate::rowHeight(const PickerListEntry& entry) const
     return m_listStamp.height(row, listRowLook(entry), historyRowWidth()) + rowGap;
 }
 
+void PickerRowDelegate::forgetRows(const QList<ClipboardItem>& history, bool filterOnly)
+{
+    m_listStamp.invalidate();
+    if (m_rowHeights.reset(history, filterOnly))
+        return;
+    const PickerListModel& model = m_list.listModel();
+    QHash<QUuid, const PickerListEntry*> offered;
+    offered.reserve(model.rowCount());
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (const PickerListEntry* entry = model.entry(row); entry->row && entry->row->item())
+            offered.insert(entry->row->rowId(), entry);
+    m_stamp.keepOnly([&](const QUuid& id) {
+        HistoryRowStamp::Shown shown;
+        if (const PickerListEntry* entry = offered.value(id)) {
+            shown.item = entry->row->item();
+            shown.state = m_model.itemRowState(*shown.item, entry->position, entry->navigableIndex);
+            shown.features = m_model.features();
+        }
+        return shown;
+    });
+    // The heights kept are the list's again, by each row's new place.
+    const int width = historyRowWidth();
+    if (m_rowHeights.width() != width)
+        return;
+    for (const PickerListEntry* entry : std::as_const(offered))
+        if (const std::optional<int> height = m_stamp.knownHeight(*entry->row->item(), width))
+            if (const qsizetype index = m_rowHeights.indexOf(*entry->row->item()); index >= 0)
+                m_rowHeights.setMeasured(index, *height);
+}
+
 int PickerRowDelegate::shownItemHeight(qsizetype index, const ClipboardItem& item, int width) const
 {
     if (m_rowHeights.width() != width)

@@ -75,16 +75,18 @@ public:
     std::optional<QRect> itemPartRect(const PickerListEntry& entry, const QRect& entryRect,
                                       HistoryRowStamp::Part::Kind kind) const;
 
-    // The lists changed: rows are measured again. History rows keep their
-    // heights when only the choice of rows shown changed (`filterOnly`, a
-    // search typed) and `history` is the very list they were measured
-    // from: typing then measures only the rows that come into view anew.
-    void forgetRows(const QList<ClipboardItem>& history, bool filterOnly)
-    {
-        if (!m_rowHeights.reset(history, filterOnly))
-            m_stamp.invalidate();
-        m_listStamp.invalidate();
-    }
+    // The lists changed, and the list model offers its new rows: rows are
+    // measured again where they changed. History rows keep their heights
+    // when only the choice of rows shown changed (`filterOnly`, a search
+    // typed) and `history` is the very list they were measured from:
+    // typing then measures only the rows that come into view anew.
+    // Otherwise (a copy, a deletion, a pin) a history row offered still,
+    // whose item and state would build it alike, keeps its built row and
+    // height: only the rows that changed are built and measured again.
+    void forgetRows(const QList<ClipboardItem>& history, bool filterOnly);
+    // Lets go of the history list (see PickerListModel::releaseHistory);
+    // what is known of the rows stays, to be kept by the next forgetRows.
+    void releaseHistory() { m_rowHeights.reset({}, false); }
     // The stamp the history rows are drawn with; for tests.
     const HistoryRowStamp& historyStamp() const { return m_stamp; }
     // Measures history row `row` when it only has an estimated height;

@@ -311,6 +311,7 @@ void PickerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_hidden = false;
+    m_banners->setAway(false);
     if (m_listStale)
         rebuildList();
 }
@@ -319,6 +320,13 @@ void PickerView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_hidden = true;
+    // Nothing of the picker shares the history while it is away, so that
+    // a copy meanwhile changes the store's list in place rather than
+    // copying it; the rows it showed are remembered by their own copies.
+    m_list->releaseHistory();
+    m_listStale = true;
+    m_banners->setAway(true);
+    m_model.hidden();
 }
 
 void PickerView::rebuildList()

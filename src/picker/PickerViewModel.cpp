@@ -125,6 +125,8 @@ void PickerViewModel::startShowing(const std::optional<QUuid>& busyItem, const s
     m_list.startOver();
 }
 
+void PickerViewModel::hidden() { m_list.hidden(); }
+
 // --- Pointer --------------------------------------------------------------
 
 void PickerViewModel::pointerEnteredRow(int index) { m_list.pointerEnteredRow(index); }

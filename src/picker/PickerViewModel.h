@@ -98,6 +98,9 @@ public:
     // tool at work on `busyItem` (with `busyLabel`, else the usual text),
     // or none.
     void startShowing(const std::optional<QUuid>& busyItem, const std::optional<QString>& busyLabel);
+    // The picker went: what the lists follow waits for the next showing
+    // (see PickerListState::hidden).
+    void hidden();
 
     // --- Pointer ---------------------------------------------------------
 

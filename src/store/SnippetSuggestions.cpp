@@ -66,9 +66,12 @@ bool SnippetSuggestions::isSuggestedText(const QString& text) const
 
 bool SnippetSuggestions::anySuggested() const
 {
+    // Only texts pasted again can qualify: the rest, nearly all of a long
+    // history, are passed over at the cost of reading one number.
     return m_settings.suggestSnippets
-        && std::any_of(m_history.cbegin(), m_history.cend(),
-                       [this](const ClipboardItem& item) { return isSuggested(item); });
+        && std::any_of(m_history.cbegin(), m_history.cend(), [this](const ClipboardItem& item) {
+               return item.suggestUseCount > 0 && isSuggested(item);
+           });
 }
 
 void SnippetSuggestions::dismiss(const QString& content) { m_dismissed.dismiss(content); }

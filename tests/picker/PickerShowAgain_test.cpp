@@ -7,6 +7,8 @@
 #include "boards/ui/BoardsTabView.h"
 #include "picker/PickerFooter.h"
 #include "picker/PickerHeader.h"
+#include "picker/PickerListModel.h"
+#include "picker/PickerRowDelegate.h"
 #include "picker/PickerSelectionBar.h"
 #include "picker/PickerTabButton.h"
 #include "picker/state/PickerNavState.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -61,6 +64,13 @@ public:
                    .arg(model().dialogs().anyEditorOpen())
                    .arg(model().dialogs().clearAllConfirmShown());
         out << QStringLiteral("saved mark %1").arg(!view().header()->savedMark()->isHidden());
+        // A row kept from the last showing is as tall as one measured anew.
+        QStringList heights;
+        const QRect seen = list().viewport()->rect();
+        for (int row = 0; row < list().listModel().rowCount(); ++row)
+            if (const QRect rect = list().entryRect(row); rect.intersects(seen))
+                heights << QStringLiteral("%1 at %2").arg(rect.height()).arg(rect.top());
+        out << QStringLiteral("rows in view: ") + heights.join(QStringLiteral(", "));
         return out;
     }
 };
@@ -134,6 +144,23 @@ INSTANTIATE_TEST_SUITE_P(
                          items.prepend(ClipboardItem::makeText(QStringLiteral("copied while hidden")));
                          store.setItems(items);
                      }},
+        HiddenChange{"several copies made",
+                     [](PickerShowAgain& t) { scrollDown(t); },
+                     [](ClipboardManager& store) {
+                         for (int i = 0; i < 3; ++i)
+                             store.insertToolResult(ClipboardItem::makeText(QStringLiteral("copy %1").arg(i)));
+                     }},
+        HiddenChange{"an item in view given a longer text",
+                     [](PickerShowAgain&) {},
+                     [](ClipboardManager& store) {
+                         store.updateItemContent(store.items().at(2).id,
+                                                 QStringLiteral("item 2, now\nrunning over\nfour lines\nof text"));
+                     }},
+        HiddenChange{"an item in view labelled",
+                     [](PickerShowAgain&) {},
+                     [](ClipboardManager& store) {
+                         store.setCustomLabel(store.items().at(1).id, QStringLiteral("Kept"), std::nullopt);
+                     }},
         HiddenChange{"an item deleted",
                      [](PickerShowAgain& t) { chooseTwo(t); },
                      [](ClipboardManager& store) { store.remove(store.items().at(1)); }},
@@ -159,6 +186,44 @@ INSTANTIATE_TEST_SUITE_P(
                 name += *c;
         return name;
     });
+
+// --- What a showing after copies costs ----------------------------------------
+
+// Copies made while the picker is away go on top of the store's list in
+// place: the picker shares none of it meanwhile. Shown again, it makes the
+// rows of the new items and keeps every other row, built and measured.
+TEST_F(PickerShowAgain, CopiesWhileHiddenMakeOnlyTheirOwnRowsWhenShown)
+{
+    // More than the list offers at first.
+    StoreSettings settings = store->settings();
+    settings.maxRemember = 1000;
+    store->setSettings(settings);
+    store->setItems(texts(300));
+    open();
+    for (const int copies : {1, 3}) {
+        SCOPED_TRACE(copies);
+        hide();
+        EXPECT_TRUE(store->items().isDetached()) << "the hidden picker shares the history";
+        for (int i = 0; i < copies; ++i)
+            store->insertToolResult(ClipboardItem::makeText(QStringLiteral("copy %1 of %2").arg(i).arg(copies)));
+        settle();
+        EXPECT_TRUE(store->items().isDetached()) << "a copy while hidden is kept by the picker";
+
+        const PickerListModel& rows = list().listModel();
+        QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+        const int built = list().rowDelegate().historyStamp().buildCount();
+        open();
+        settle();
+        EXPECT_EQ(resets.size(), 0);
+        int made = 0;
+        for (const QList<QVariant>& range : inserted)
+            made += range.at(2).toInt() - range.at(1).toInt() + 1;
+        EXPECT_EQ(made, copies) << "rows made for the copies";
+        EXPECT_LE(list().rowDelegate().historyStamp().buildCount() - built, copies) << "rows built for the copies";
+        EXPECT_EQ(shown().first(), QStringLiteral("copy %1 of %2").arg(copies - 1).arg(copies));
+    }
+}
 
 // --- The Boards tab's rows --------------------------------------------------
 

@@ -171,6 +171,24 @@ void fill(QMenu* menu, const QList<ItemMenuEntry>& entries, const std::shared_pt
         removeFrom(menu, entries.size(), *state);
 }
 
+// A window closed lets its native window go, and the next popup makes a
+// new one, which is most of what opening the menu costs: the menu that
+// serves every click is hidden instead, its native window kept.
+class HideInsteadOfClose : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        static_cast<QWidget*>(watched)->hide();
+        return true;
+    }
+};
+
 QMenu* newMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
@@ -240,6 +258,7 @@ QMenu* ItemContextMenu::popup(const ClipboardItem& item, const QPoint& globalPos
     const QList<ItemMenuEntry> entries = ItemMenuModel::build(item, prepare(item, subject));
     if (!m_menu) {
         m_menu.reset(newMenu(nullptr));
+        m_menu->installEventFilter(new HideInsteadOfClose(m_menu.get()));
         // The item chosen for is let go once the menu has closed and its
         // entry (if any) has run, unless the menu opened again meanwhile.
         connect(m_menu.get(), &QMenu::aboutToHide, this, [this] {

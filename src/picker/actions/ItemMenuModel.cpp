@@ -39,6 +39,31 @@ void removeUnavailable(QList<ItemMenuEntry>& entries, const QList<ItemAction>& u
     });
 }
 
+// What the menu reads in a text, up to scanLimit: how many of each kind
+// of extract it holds, its word and character count, and its first links.
+// A menu opened again on the same text reads none of it again, which for
+// a text of megabytes is most of what opening its menu costs.
+struct TextFindings {
+    QList<qsizetype> extracts; // in the order of TextTools::extractKinds()
+    QString count;
+    QList<QUrl> links; // one more than a menu lists, when there are more
+};
+
+TextFindings findingsOf(const QString& text)
+{
+    // Menus are built on the thread that shows them; each keeps its own.
+    thread_local TextMemo<TextFindings> memo(8);
+    return memo.of(text, [](const QString& whole) {
+        const QString scanned = ItemMenuModel::scannedPart(whole);
+        TextFindings findings;
+        for (const ExtractKind kind : TextTools::extractKinds())
+            findings.extracts.append(TextTools::extractedMatches(kind, scanned).size());
+        findings.count = TextTools::countTitle(whole, scanned.size());
+        findings.links = LinkTools::detectedLinks(scanned, ItemMenuModel::maxListedLinks + 1);
+        return findings;
+    });
+}
+
 ItemMenuEntry shareEntry()
 {
     return entry(QStringLiteral("Share\u2026"), QStringLiteral("square.and.arrow.up"), QStringLiteral("Share"),
@@ -154,14 +179,14 @@ void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const Clipbo
     transform.children.append(modelTransformEntries(context));
     menu.append(transform);
     menu.append(ItemMenuEntry::separator());
+    const TextFindings findings = findingsOf(item.content);
     ItemMenuEntry count;
-    const QString scanned = scannedPart(item.content);
-    count.title = TextTools::countTitle(item.content, scanned.size());
+    count.title = findings.count;
     count.symbol = QStringLiteral("number");
     count.symbolDescription = QStringLiteral("Count");
     count.enabled = false;
     menu.append(count);
-    addDetectedLinks(menu, scanned);
+    addDetectedLinks(menu, findings.links);
 }
 
 QString ItemMenuModel::startOf(const QString& text, qsizetype limit)
@@ -205,11 +230,12 @@ ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
 
     // The counts are those of what the extraction would deliver; of a huge
     // text, those of the part read, which it delivers at least.
-    const QString scanned = scannedPart(item.content);
-    const QString more = scanned.size() < item.content.size() ? QStringLiteral("+") : QString();
+    const QString more = item.content.size() > scanLimit ? QStringLiteral("+") : QString();
+    const TextFindings findings = findingsOf(item.content);
     QList<ItemMenuEntry> extracts;
-    for (const ExtractKind kind : TextTools::extractKinds()) {
-        const qsizetype found = TextTools::extractedMatches(kind, scanned).size();
+    for (qsizetype k = 0; k < findings.extracts.size(); ++k) {
+        const ExtractKind kind = TextTools::extractKinds().at(k);
+        const qsizetype found = findings.extracts.at(k);
         if (found == 0)
             continue;
         ItemMenuEntry e = entry(QStringLiteral("%1 (%2%3)").arg(TextTools::title(kind)).arg(found).arg(more),
@@ -228,10 +254,9 @@ ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
 
 // The links a plain text holds: one opens directly, several from a list
 // that fits on the screen.
-void ItemMenuModel::addDetectedLinks(QList<ItemMenuEntry>& menu, const QString& scanned)
+void ItemMenuModel::addDetectedLinks(QList<ItemMenuEntry>& menu, QList<QUrl> links)
 {
     // One more than are listed tells whether there are others.
-    QList<QUrl> links = LinkTools::detectedLinks(scanned, maxListedLinks + 1);
     if (links.isEmpty())
         return;
     menu.append(ItemMenuEntry::separator());

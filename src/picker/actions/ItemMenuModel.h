@@ -181,7 +181,7 @@ private:
                                const ItemMenuContext& context);
     static void addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
                                     const ItemMenuContext& context);
-    static void addDetectedLinks(QList<ItemMenuEntry>& menu, const QString& scanned);
+    static void addDetectedLinks(QList<ItemMenuEntry>& menu, QList<QUrl> links);
     static void addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
     static std::optional<ItemMenuEntry> translateMenu(const ItemMenuContext& context);

@@ -4,6 +4,7 @@
 #include "store/ClipboardItem.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -42,7 +43,8 @@ QStringList tree(const QMenu& menu, const QString& indent = {})
 } // namespace
 
 // One menu serves every item: opened for one kind of item after another,
-// it shows exactly what a menu made afresh for that item would.
+// it shows exactly what a menu made afresh for that item would, and keeps
+// its native window when closed as a user closes it.
 TEST(ItemContextMenu, TheMenuOpenedAgainShowsEachItemsOwnEntries)
 {
     ItemActions::Services actionServices;
@@ -52,6 +54,8 @@ TEST(ItemContextMenu, TheMenuOpenedAgainShowsEachItemsOwnEntries)
     services.actions = &actions;
     ItemContextMenu menus(services);
 
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
     ClipboardItem labelled = ClipboardItem::makeText(QStringLiteral("two\nlines"));
     labelled.setCustomLabel(QStringLiteral("note"));
     const struct {
@@ -66,21 +70,28 @@ TEST(ItemContextMenu, TheMenuOpenedAgainShowsEachItemsOwnEntries)
                                                 "https://example.com/one https://example.org/two"))},
         {"a labelled text", labelled},
         {"a file", ClipboardItem::makeFile(QUrl::fromLocalFile(QStringLiteral("/nonexistent/report.pdf")))},
+        {"a picture", ClipboardItem::makeImage(ImageHandle::fromImage(picture))},
         {"a quick pin", ClipboardItem::makeText(QStringLiteral("pinned words")), ItemContextMenu::Subject::quickPin},
         {"a short text again", ClipboardItem::makeText(QStringLiteral("hello world"))},
     };
     QMenu* first = nullptr;
+    WId window = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QMenu* menu = menus.popup(c.item, QPoint(100, 100), c.subject);
         ASSERT_TRUE(menu);
-        if (!first)
+        if (!first) {
             first = menu;
+            window = menu->winId();
+        }
         EXPECT_EQ(menu, first) << "made again";
+        EXPECT_EQ(menu->winId(), window) << "its native window made again";
         const QList<ItemMenuEntry> entries = ItemMenuModel::build(c.item, menus.prepare(c.item, c.subject));
         std::unique_ptr<QMenu> fresh(ItemContextMenu::makeMenu(entries, [](const ItemMenuEntry&) {}));
         EXPECT_EQ(tree(*menu), tree(*fresh));
-        menu->close();
+        // As Escape closes it.
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
     }
 }
 
