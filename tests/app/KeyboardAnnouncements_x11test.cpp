@@ -155,17 +155,23 @@ protected:
         addBoard(QStringLiteral("Launch"), {item});
     }
     void press(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window(), k, mods); }
+    std::function<void()> key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        return [this, k, mods] { press(k, mods); };
+    }
+    // Open, with the keyboard on the picker and its first row lit.
+    void openOnTheFirstRow()
+    {
+        open();
+        ASSERT_TRUE(keyboardSettlesIn(window())) << "the picker never got the keyboard";
+        press(Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
 };
 
 TEST_F(PickerAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)
 {
-    open();
-    ASSERT_TRUE(keyboardSettlesIn(window())) << "the picker never got the keyboard";
-    press(Qt::Key_Down);
-    QCoreApplication::processEvents();
-    const auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        return [this, k, mods] { press(k, mods); };
-    };
+    ASSERT_NO_FATAL_FAILURE(openOnTheFirstRow());
     ASSERT_NO_FATAL_FAILURE(expectEachMoveHeardOnce({
         {"down the rows", key(Qt::Key_Down), QStringLiteral("copied text 1")},
         {"to the snippets", key(Qt::Key_Tab), QStringLiteral("Greeting"), QStringLiteral("Snippets")},
@@ -201,13 +207,7 @@ TEST_F(PickerAnnouncements, EachMoveOfTheKeysIsHeardOnceByTheControlItLandsOn)
 TEST_F(PickerAnnouncements, TheTabTheListNowStandsForIsHeardWithOrWithoutARow)
 {
     store->setPinnedItems({});
-    open();
-    ASSERT_TRUE(keyboardSettlesIn(window())) << "the picker never got the keyboard";
-    press(Qt::Key_Down);
-    QCoreApplication::processEvents();
-    const auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        return [this, k, mods] { press(k, mods); };
-    };
+    ASSERT_NO_FATAL_FAILURE(openOnTheFirstRow());
     ASSERT_NO_FATAL_FAILURE(expectEachMoveHeardOnce({
         {"to the empty snippets", key(Qt::Key_Tab), QStringLiteral("Snippets")},
         {"on to the boards", key(Qt::Key_Tab), QStringLiteral("Launch"), QStringLiteral("Boards")},
