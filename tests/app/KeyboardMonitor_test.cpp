@@ -978,6 +978,8 @@ TEST_P(StrokeDuringAPress, WaitsUntilThePressIsReadAndLosesNothing)
     if (c.keyTypedOn) {
         addRow();
         line->typeOn(kA); // behind the row, which is still landing
+        timers.advance(18ms, [] { settle(); }); // the row lands at 20 ms: the press comes just before
+        ASSERT_EQ(keyboard.windowGot, QList<KeyChord>{kCtrlV});
     }
     if (c.press != PressCase::none)
         press(kCtrlV);
