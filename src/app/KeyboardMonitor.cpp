@@ -41,9 +41,14 @@ KeyboardMonitor::KeyboardMonitor(const Services& services, QObject* parent)
         connect(m_services.pasteQueue, &PasteQueue::activeChanged, this, &KeyboardMonitor::refreshGrabs);
     if (BoardSession* board = m_services.boardSession)
         connect(board, &BoardSession::activeChanged, this, &KeyboardMonitor::refreshGrabs);
+    m_line.setPressUndecided([this] { return isPressUndecided(); });
 }
 
-KeyboardMonitor::~KeyboardMonitor() { stopMonitoring(); }
+KeyboardMonitor::~KeyboardMonitor()
+{
+    m_line.setPressUndecided({});
+    stopMonitoring();
+}
 
 // ---------------------------------------------------------------------------
 // Starting and stopping

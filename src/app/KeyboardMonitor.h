@@ -173,6 +173,8 @@ private:
     void askForPicker();
     void showClaimedPicker();
     bool abandonHold();
+    // Any thread: Ctrl+V is down and not yet read as a tap or a hold.
+    bool isPressUndecided() const;
     bool healIfPickerStateIsStale();
     bool gestureRecentlyActive();
     void stamp();
@@ -258,6 +260,7 @@ private:
     bool m_pickerReadyToClose = false; // V went up after the picker opened
     std::optional<TimePoint> m_lastGestureActivityAt;
     bool m_suppressForQueue = false;   // a queue step took this V; its release is swallowed
+    quint64 m_picksBeforePress = 0;    // the line's pick mark when this V went down
     // When the main thread showed the picker the last hold asked for; none
     // while that show is still on its way.
     std::optional<TimePoint> m_pickerShownAt;

@@ -189,6 +189,12 @@ bool KeyboardMonitor::abandonHold()
     return true;
 }
 
+bool KeyboardMonitor::isPressUndecided() const
+{
+    std::lock_guard lock(m_lock);
+    return m_pendingAction != 0 && m_pendingKind == Action::Hold;
+}
+
 // The picker was asked for and never came on screen (its show was lost):
 // the next Ctrl+V starts afresh rather than being swallowed for good.
 bool KeyboardMonitor::healIfPickerStateIsStale()

@@ -126,8 +126,14 @@ void KeyboardMonitor::typeOnDuringHold(const KeyEvent& event)
 // window gets Ctrl+V itself, whatever its class.
 void KeyboardMonitor::giveTapBack()
 {
-    // A pick still waiting for its turn would paste the same item again.
-    m_line.cancelPendingPaste();
+    // A pick still waiting for its turn would paste the same item again;
+    // one that joined before this Ctrl+V went down is pasted before it.
+    quint64 picksBefore;
+    {
+        std::lock_guard lock(m_lock);
+        picksBefore = m_picksBeforePress;
+    }
+    m_line.cancelPendingPaste(picksBefore);
     PasteRequest tap;
     tap.kind = PasteRequest::Kind::tap;
     const KeyPlace place = placeOfKeys();
@@ -411,10 +417,12 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
     }
     if (event.isAutoRepeat)
         return;
+    const quint64 picksBefore = m_line.pendingPasteMark();
     {
         std::lock_guard lock(m_lock);
         m_suppressingV = true;
         m_gestureHold = std::exchange(m_unclaimedHold, 0);
+        m_picksBeforePress = picksBefore;
     }
     stamp();
     scheduleAction(Action::Hold, event);

@@ -270,11 +270,21 @@ quint64 PasteLine::schedulePendingPaste()
     return generation;
 }
 
-void PasteLine::cancelPendingPaste()
+quint64 PasteLine::pendingPasteMark() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pickGeneration;
+}
+
+void PasteLine::cancelPendingPaste(quint64 scheduledAfter)
 {
     quint64 generation;
     {
         std::lock_guard lock(m_mutex);
+        // Only the newest pick can still paste: none newer than the mark,
+        // nothing to cancel.
+        if (scheduledAfter != 0 && m_pickGeneration <= scheduledAfter)
+            return;
         generation = ++m_pickGeneration;
     }
     DiagnosticLogger::shared().log(QStringLiteral("PASTE_CANCEL"), {{QStringLiteral("gen"), QString::number(generation)}});
@@ -284,6 +294,30 @@ void PasteLine::setForeignText(const std::optional<QString>& text)
 {
     std::lock_guard lock(m_mutex);
     m_foreignText = text;
+}
+
+void PasteLine::setPressUndecided(std::function<bool()> undecided)
+{
+    std::lock_guard lock(m_mutex);
+    m_services.pressUndecided = std::move(undecided);
+}
+
+bool PasteLine::waitsForPress()
+{
+    bool undecided;
+    {
+        // Called under the lock, so whoever replaces it waits for the call.
+        std::lock_guard lock(m_mutex);
+        undecided = m_services.pressUndecided && m_services.pressUndecided();
+    }
+    if (undecided && m_pressWaited < m_services.timings.pressWait) {
+        m_pressWaited += m_services.timings.focusPoll;
+        return true;
+    }
+    if (undecided)
+        DiagnosticLogger::shared().log(QStringLiteral("PASTE_PRESS_LATE"));
+    m_pressWaited = std::chrono::milliseconds(0);
+    return false;
 }
 
 bool PasteLine::isBusy() const
@@ -326,6 +360,21 @@ void PasteLine::run()
                 m_step = Step::focus; // taken: busy from here on
         }
         if (!entry.paste) {
+            if (waitsForPress()) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_entries.push_front(std::move(entry));
+                    m_step = Step::press;
+                }
+                after(m_services.timings.focusPoll, [this] {
+                    {
+                        std::lock_guard lock(m_mutex);
+                        m_step = Step::idle;
+                    }
+                    run();
+                });
+                return;
+            }
             typeKey(entry.key);
             continue;
         }
@@ -436,6 +485,13 @@ void PasteLine::awaitFocus(std::chrono::milliseconds waited)
     const PasteRequest& request = *m_current;
     if (request.target.kind == PasteDestination::Kind::ownField) {
         typeStroke();
+        return;
+    }
+    // Typed now, the stroke would end a Ctrl+V the user is pressing, which
+    // would then be neither a tap nor a hold: it waits to be read first.
+    if (waitsForPress()) {
+        const std::chrono::milliseconds poll = m_services.timings.focusPoll;
+        after(poll, [this, waited] { awaitFocus(waited); });
         return;
     }
     const std::optional<GlobalKeyboard::FocusedWindow> focused = m_services.keyboard->focusedWindow();

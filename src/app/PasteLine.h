@@ -111,6 +111,10 @@ public:
         // Keys that reached a window of ours before the keyboard was held
         // are waited for this long: its thread hands them on.
         std::chrono::milliseconds handOverWait{1000};
+        // A stroke would end a Ctrl+V press not yet read as a tap or a
+        // hold: it waits for the press this long at most, a little over
+        // the hold that decides it.
+        std::chrono::milliseconds pressWait{400};
     };
 
     struct Services {
@@ -134,6 +138,9 @@ public:
         // Runs `fire` in the line's thread once `delay` has passed; tests
         // put in timers they move by hand.
         StartTimer startTimer;
+        // Any thread: whether the user holds a Ctrl+V press not yet read as
+        // a tap or a hold, which a stroke typed now would end. None: never.
+        std::function<bool()> pressUndecided;
     };
 
     explicit PasteLine(const Services& services, QObject* parent = nullptr);
@@ -160,6 +167,11 @@ public:
     // coming), and the keys behind the gate are typed into it once it has.
     void openGate(quint64 window);
 
+    // Any thread: replaces Services::pressUndecided, for the keyboard's
+    // watcher built after the line (none: it is gone). Returns once no
+    // call of the old one is under way.
+    void setPressUndecided(std::function<bool()> undecided);
+
     // Whether a paste is on its way; any thread.
     bool isBusy() const;
 
@@ -168,7 +180,11 @@ public:
     // when its turn comes leaves its item on the clipboard without a
     // stroke (a quick tap of Ctrl+V meanwhile pastes it). Any thread.
     quint64 schedulePendingPaste();
-    void cancelPendingPaste();
+    // The picks scheduled so far. A cancel given it makes only picks
+    // scheduled after it step aside: a tap pressed after a pick joined is a
+    // second paste, asked for after it.
+    quint64 pendingPasteMark() const;
+    void cancelPendingPaste(quint64 scheduledAfter = 0);
 
     // Any thread: the clipboard's text while another program holds it, as
     // the main thread last read it; the plain-text paste pastes it.
@@ -185,7 +201,7 @@ private:
         quint64 seq = 0;       // the order in which it joined
         bool handedOn = false; // a key handed on by a window of ours
     };
-    enum class Step { idle, focus, landing, field, gate };
+    enum class Step { idle, focus, landing, field, gate, press };
 
     void wake();
     void run();
@@ -206,6 +222,9 @@ private:
     std::optional<Refusal> putOnClipboard();
     void withhold(const QString& reason, const QString& notice);
     void typeKey(const KeyChord& key);
+    // Whether a stroke must wait now for the user's undecided Ctrl+V press;
+    // counts the wait, and says no once it has lasted pressWait.
+    bool waitsForPress();
     void letGoOfHolds();
     // Whether `entry` (none: the letting go of the holds) must wait for
     // keys still to be handed on. Needs m_mutex.
@@ -241,6 +260,7 @@ private:
     quint64 m_lent = 0;          // PRIMARY lent for the paste
     bool m_asked = false;
     bool m_delivered = false;
+    std::chrono::milliseconds m_pressWaited{0};
 };
 
 } // namespace quorvane

@@ -204,7 +204,7 @@ protected:
         services.pasteIntoField = &SyntheticPaste::pasteIntoField;
         services.showProblem = [this](const QString& notice) { notices.append(notice); };
         services.timings = {.focusWait = 40ms, .focusPoll = 5ms, .readWait = 20ms, .deliveryLimit = 40ms,
-                            .settle = 1ms, .foreignWait = 10ms, .mainThreadLimit = 60ms};
+                            .settle = 1ms, .foreignWait = 10ms, .mainThreadLimit = 60ms, .pressWait = 10ms};
         services.startTimer = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
             timers.start(delay, std::move(fire));
         };
@@ -938,29 +938,109 @@ TEST_F(KeyboardMonitorTest, RepeatsOfTheHoldBeforeThePickerHasTheKeyboardLeaveIt
     EXPECT_FALSE(log().contains(QStringLiteral("keyboard-elsewhere")));
 }
 
-TEST_F(KeyboardMonitorTest, OurOwnStrokeDuringAHoldAbandonsItWithoutAPaste)
+// A stroke of ours (a paste's, or a key typed on behind one) ends a Ctrl+V
+// press still down: it waits until the press is read as a tap or a hold,
+// so neither is lost.
+struct PressCase {
+    const char* name;
+    bool keyTypedOn = false; // else the stroke is a paste's own
+    enum Press { none, tap, hold } press = none;
+    QList<KeyChord> windowGets;
+    int shows = 0;
+    int taps = 0;
+    bool withheld = false; // the picker took the keyboard from the paste's window
+};
+
+std::ostream& operator<<(std::ostream& os, const PressCase& c) { return os << c.name; }
+
+class StrokeDuringAPress : public KeyboardMonitorTest, public ::testing::WithParamInterface<PressCase> {
+protected:
+    // A paste of ours into the editor (a row of the board panel, say).
+    void addRow()
+    {
+        PasteRequest row;
+        row.kind = PasteRequest::Kind::panelRow;
+        row.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
+        row.content = []() -> PasteContent {
+            PasteboardPayload payload;
+            payload.setPlainText(QStringLiteral("row"));
+            return payload;
+        };
+        line->add(std::move(row));
+    }
+};
+
+TEST_P(StrokeDuringAPress, WaitsUntilThePressIsReadAndLosesNothing)
+{
+    const PressCase& c = GetParam();
+    const KeyChord kA(Qt::Key_A);
+    ASSERT_TRUE(monitor->startMonitoring());
+    if (c.keyTypedOn) {
+        addRow();
+        line->typeOn(kA); // behind the row, which is still landing
+        timers.advance(18ms, [] { settle(); }); // the row lands at 20 ms: the press comes just before
+        ASSERT_EQ(keyboard.windowGot, QList<KeyChord>{kCtrlV});
+    }
+    if (c.press != PressCase::none)
+        press(kCtrlV);
+    if (!c.keyTypedOn) {
+        addRow();
+        if (c.press == PressCase::none)
+            EXPECT_EQ(keyboard.windowGot, QList<KeyChord>{kCtrlV}) << "a stroke with no press down was held back";
+    }
+    if (c.press == PressCase::tap) {
+        timers.advance(kHold / 2, [] { settle(); });
+        keyboard.advance(kHold / 2);
+        release(kCtrlV);
+    } else if (c.press == PressCase::hold) {
+        waitForTimers();
+        release(kCtrlV);
+    }
+    waitForTimers();
+
+    EXPECT_EQ(keyboard.windowGot, c.windowGets);
+    EXPECT_EQ(shows, c.shows);
+    EXPECT_EQ(taps, c.taps);
+    EXPECT_EQ(notices, c.withheld ? QStringList{PasteLine::withheldNotice()} : QStringList());
+    EXPECT_EQ(server.current(ClipboardServer::Selection::clipboard)->payload.plainText, QStringLiteral("row"));
+    EXPECT_FALSE(log().contains(QStringLiteral("GESTURE_ABANDONED")));
+    if (c.shows == 0)
+        EXPECT_TRUE(keyboard.keysHeld().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stroke, StrokeDuringAPress,
+    ::testing::Values(
+        PressCase{.name = "PasteWithNoPressGoesAtOnce", .windowGets = {kCtrlV}},
+        PressCase{.name = "TapPressedBeforeAPastesStrokeFollowsIt", .press = PressCase::tap,
+                  .windowGets = {kCtrlV, kCtrlV}, .taps = 1},
+        // The picker has the keyboard by the time the press is read: the
+        // paste leaves its item on the clipboard and says so.
+        PressCase{.name = "HoldPressedBeforeAPastesStrokeOpensThePicker", .press = PressCase::hold,
+                  .windowGets = {}, .shows = 1, .withheld = true},
+        PressCase{.name = "KeyTypedOnWithNoPress", .keyTypedOn = true, .windowGets = {kCtrlV, KeyChord(Qt::Key_A)}},
+        PressCase{.name = "TapPressedBeforeAKeyTypedOnFollowsIt", .keyTypedOn = true, .press = PressCase::tap,
+                  .windowGets = {kCtrlV, KeyChord(Qt::Key_A), kCtrlV}, .taps = 1},
+        PressCase{.name = "HoldPressedBeforeAKeyTypedOnOpensThePicker", .keyTypedOn = true,
+                  .press = PressCase::hold, .windowGets = {kCtrlV, KeyChord(Qt::Key_A)}, .shows = 1}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+
+// A press the stroke must not wait for past the hold (the main thread never
+// gets to read it): the stroke goes, and the press ends with it.
+TEST_F(KeyboardMonitorTest, AStrokeWaitsForAnUnreadPressNoLongerThanAHold)
 {
     ASSERT_TRUE(monitor->startMonitoring());
-    press(kCtrlV);
-    // A paste of ours (a row of the board panel, say) lands while V is down.
+    keyboard.press(kCtrlV); // the hold's timer is never started: the main thread is busy
     PasteRequest row;
     row.kind = PasteRequest::Kind::panelRow;
     row.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
-    row.content = []() -> PasteContent {
-        PasteboardPayload payload;
-        payload.setPlainText(QStringLiteral("row"));
-        return payload;
-    };
     line->add(std::move(row));
-    waitForTimers();
-    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV}); // only the row's
+    timers.advance(15ms, [] {});
+    EXPECT_EQ(keyboard.postedStrokes(), QList<KeyChord>{kCtrlV});
+    EXPECT_TRUE(log().contains(QStringLiteral("GESTURE_ABANDONED")));
+    settle();
     EXPECT_EQ(shows, 0);
     EXPECT_EQ(taps, 0);
-
-    keyboard.clearPostedStrokes();
-    press(kCtrlV);
-    release(kCtrlV);
-    EXPECT_EQ(taps, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -436,17 +436,37 @@ TEST_F(PasteLineTest, AnItemThatCannotBeMadeIsToldAndNothingIsTyped)
     EXPECT_EQ(notices, QStringList{QStringLiteral("its file is missing")});
 }
 
-TEST_F(PasteLineTest, APickSupersededBeforeItsTurnLeavesItsItemWithoutAStroke)
+// A tapped Ctrl+V pastes what the clipboard holds. Pressed before a pick
+// joined, it makes the pick step aside (the item is pasted once, by the
+// tap); pressed after, it is a second paste the user asked for.
+TEST_F(PasteLineTest, APickStepsAsideOnlyForATapPressedBeforeItJoined)
 {
-    // A paste still landing holds the pick back, and a tap comes meanwhile.
-    line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
-    PasteRequest pick = paste(PasteRequest::Kind::pick, QStringLiteral("[pick]"));
-    pick.generation = line->schedulePendingPaste();
-    line->add(std::move(pick));
-    line->cancelPendingPaste();
-    runOut();
-    EXPECT_EQ(program.text, QStringLiteral("[one]"));
-    EXPECT_EQ(server.current(ClipboardServer::Selection::clipboard)->payload.plainText, QStringLiteral("[pick]"));
+    const struct {
+        const char* name;
+        bool tapPressedFirst;
+        QString pasted;
+    } rows[] = {
+        {"tap pressed before the pick", true, QStringLiteral("[one][pick]")},
+        {"tap pressed after the pick", false, QStringLiteral("[one][pick][pick]")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        program.text.clear();
+        // A paste still landing holds the pick back.
+        line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));
+        const quint64 before = line->pendingPasteMark();
+        PasteRequest pick = paste(PasteRequest::Kind::pick, QStringLiteral("[pick]"));
+        pick.generation = line->schedulePendingPaste();
+        line->add(std::move(pick));
+        const quint64 pressedAt = row.tapPressedFirst ? before : line->pendingPasteMark();
+        line->cancelPendingPaste(pressedAt);
+        PasteRequest tap = paste(PasteRequest::Kind::tap, QString());
+        tap.content = nullptr;
+        line->add(std::move(tap));
+        runOut();
+        EXPECT_EQ(program.text, row.pasted);
+        EXPECT_EQ(server.current(ClipboardServer::Selection::clipboard)->payload.plainText, QStringLiteral("[pick]"));
+    }
 }
 
 TEST_F(PasteLineTest, KeysBehindTheGateWaitUntilThePickerHasTheKeyboard)

@@ -299,16 +299,7 @@ TEST_F(PasteLine, AfterThePickerOrTheBoardPanelClosesTheXtermGetsCtrlVAndEscape)
             reportSetUpFailure(name);
             return;
         }
-        // A closing that pastes is let land first: a Ctrl+V still held when
-        // that paste's stroke is typed is ended by it, which is how a paste
-        // behaves, not what these rows are about.
-        if (!closing.pastes.isEmpty()) {
-            xdotool(closing.keys());
-            waitUntil([&] { return xterm.text().endsWith(closing.pastes); });
-            xdotool(chord(QStringLiteral("ctrl+v")) + pause(20) + chord(QStringLiteral("Escape")));
-        } else {
-            xdotool(closing.keys() + chord(QStringLiteral("ctrl+v")) + pause(20) + chord(QStringLiteral("Escape")));
-        }
+        xdotool(closing.keys() + chord(QStringLiteral("ctrl+v")) + pause(20) + chord(QStringLiteral("Escape")));
         judge(name, xterm, closing.pastes + tapAndEscape, QLatin1Char('\x1b'));
     };
 
