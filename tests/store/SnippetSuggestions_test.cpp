@@ -228,7 +228,8 @@ TEST_F(SnippetSuggestionsTest, TheBannersAnswerFollowsEveryKindOfChangeToTheHist
     const QList<Case> cases = {
         {"an item pasted again", {plain, almost}, [&](Store& s) { s->recordSuggestionUse(almost.id, std::nullopt); },
          true},
-        {"its text copied again", {almost, plain}, [&](Store& s) { copy(*s, often); }, true},
+        {"its text copied again", {plain, almost}, [&](Store& s) { copy(*s, often); }, true},
+        {"its text copied again on top of it", {almost, plain}, [&](Store& s) { copy(*s, often); }, true},
         {"its counts changed in place", {plain, almost},
          [&](Store& s) { s->modifyItem(almost.id, [](ClipboardItem& i) { i.suggestUseCount = 3; }); }, true},
         {"the suggested item removed", {plain, suggested},
@@ -256,6 +257,8 @@ TEST_F(SnippetSuggestionsTest, TheBannersAnswerFollowsEveryKindOfChangeToTheHist
          true, true},
         {"the history loaded from disk", {plain, suggested}, [&](Store& s) { reopened(s, false); }, true, true},
         {"the history read in the background", {plain, suggested}, [&](Store& s) { reopened(s, true); }, true, true},
+        {"a backup merged in", {plain},
+         [&](Store& s) { s->mergeImportedHistory({{suggested}, {}, {}}, {}); }, true},
         {"its suggestion dismissed", {suggested, plain}, [&](Store& s) { s->dismissSuggestion(signature); }, false},
     };
     for (const Case& c : cases) {
