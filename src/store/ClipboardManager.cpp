@@ -47,7 +47,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
                  services.surroundingText, services.timings.pollMs, services.timings.contextMatchMs},
                 *this)
     , m_clearUndoStash(*m_services.clock, services.timings.clearUndoMs)
-    , m_suggestions(*services.defaults, m_settings, m_items, m_quickPins, m_snippets)
+    , m_suggestions(*services.defaults, m_settings, m_items, m_reused, m_quickPins, m_snippets)
     , m_disk(std::make_unique<HistoryDisk>(services.supportDir, *m_services.clock, services.timings.saveDelayMs))
 {
     Q_ASSERT(services.pasteboard && services.frontApplication && services.defaults);
@@ -213,6 +213,7 @@ void ClipboardManager::setItems(const QList<ClipboardItem>& items)
 {
     m_items = items;
     m_index.rebuild(m_items);
+    m_reused.reset(m_items);
     announceItemsChanged();
 }
 

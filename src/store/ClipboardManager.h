@@ -14,6 +14,7 @@
 #include "store/QuickPin.h"
 #include "store/QuickPinList.h"
 #include "store/SnippetLibrary.h"
+#include "store/ReusedItems.h"
 #include "store/SnippetSuggestions.h"
 #include "store/ThumbnailBackfill.h"
 #include "store/StoreSettings.h"
@@ -398,6 +399,7 @@ private:
     Services m_services;
     QList<ClipboardItem> m_items;
     HistoryIndex m_index; // in step with m_items
+    ReusedItems m_reused; // in step with m_items too
     StoreSettings m_settings;
     std::optional<QString> m_pickerInitialTab;
     QuickPinList m_quickPins;

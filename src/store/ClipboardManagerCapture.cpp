@@ -37,6 +37,7 @@ void ClipboardManager::putOnTop(ClipboardItem item, const HistoryIndex::TextKeys
         m_index.addOnTop(item, *keys);
     else
         m_index.addOnTop(item);
+    m_reused.update(item);
     m_items.prepend(std::move(item));
 }
 
@@ -45,8 +46,10 @@ void ClipboardManager::cutToMaximum()
     const int max = qMax(1, m_settings.maxRemember);
     if (m_items.size() <= max)
         return;
-    for (qsizetype i = max; i < m_items.size(); ++i)
+    for (qsizetype i = max; i < m_items.size(); ++i) {
         m_index.remove(m_items.at(i).id);
+        m_reused.remove(m_items.at(i).id);
+    }
     m_items.resize(max);
 }
 
@@ -56,8 +59,10 @@ void ClipboardManager::removeItems(const QList<QUuid>& ids)
         return;
     const QSet<QUuid> gone(ids.cbegin(), ids.cend());
     m_items.removeIf([&](const ClipboardItem& item) { return gone.contains(item.id); });
-    for (const QUuid& id : gone)
+    for (const QUuid& id : gone) {
         m_index.remove(id);
+        m_reused.remove(id);
+    }
 }
 
 bool ClipboardManager::isRepeatOfTop(const ClipboardItem& top, const ClipboardItem& item) const

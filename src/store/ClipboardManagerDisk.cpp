@@ -37,6 +37,7 @@ ImportSummary ClipboardManager::mergeImportedHistory(const ImportMerge::Incoming
             importedPictures.append(item);
     m_items = merged.items;
     m_index.rebuild(m_items, backup.index);
+    m_reused.reset(m_items);
     announceItemsChanged();
     // Copying and syncing a hundred large pictures takes most of a second:
     // the writer's thread does it, before the save below.
@@ -111,6 +112,7 @@ void ClipboardManager::loadClipboardHistory()
     if (!loaded.isEmpty()) {
         m_items = loaded;
         m_index.rebuild(m_items);
+        m_reused.reset(m_items);
         Q_EMIT itemsChanged();
     }
     checkLoadedImages();
@@ -151,6 +153,7 @@ void ClipboardManager::takeLoadedHistory(const QList<ClipboardItem>& loaded, con
         m_items = std::move(list);
         m_index.rebuild(m_items, loadedIndex);
     }
+    m_reused.reset(m_items);
     Q_EMIT itemsChanged();
     if (copiedMeanwhile)
         scheduleSave();
@@ -197,8 +200,10 @@ bool ClipboardManager::dropItemsOfLostPictures(const QSet<QUuid>& lost)
     m_items.removeIf([&](const ClipboardItem& item) { return lost.contains(item.id); });
     if (m_items.size() == before)
         return false;
-    for (const QUuid& id : lost)
+    for (const QUuid& id : lost) {
         m_index.remove(id);
+        m_reused.remove(id);
+    }
     announceItemsChanged();
     return true;
 }

@@ -234,6 +234,7 @@ bool ClipboardManager::modifyItem(const QUuid& itemId, const std::function<void(
         change(m_items[i]);
         // The text is not this call's to change: the index depends on it.
         m_items[i].content = before;
+        m_reused.update(m_items[i]);
         announceItemsChanged();
         return true;
     }

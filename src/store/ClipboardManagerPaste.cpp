@@ -82,6 +82,7 @@ void ClipboardManager::recordSuggestionUse(const QUuid& itemId, const std::optio
     if (!it.suggestFirstUseAt())
         it.setSuggestFirstUseAt(it.timestamp);
     it.setSuggestLastUseAt(m_services.clock->now());
+    m_reused.update(it);
     announceItemsChanged();
 }
 

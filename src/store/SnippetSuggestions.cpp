@@ -9,11 +9,12 @@
 namespace quorvane {
 
 SnippetSuggestions::SnippetSuggestions(UserDefaults& defaults, const StoreSettings& settings,
-                                       const QList<ClipboardItem>& history, const QuickPinList& pins,
-                                       const SnippetLibrary& snippets)
+                                       const QList<ClipboardItem>& history, const ReusedItems& reused,
+                                       const QuickPinList& pins, const SnippetLibrary& snippets)
     : m_dismissed(defaults)
     , m_settings(settings)
     , m_history(history)
+    , m_reused(reused)
     , m_pins(pins)
     , m_snippets(snippets)
 {
@@ -66,12 +67,12 @@ bool SnippetSuggestions::isSuggestedText(const QString& text) const
 
 bool SnippetSuggestions::anySuggested() const
 {
-    // Only texts pasted again can qualify: the rest, nearly all of a long
-    // history, are passed over at the cost of reading one number.
-    return m_settings.suggestSnippets
-        && std::any_of(m_history.cbegin(), m_history.cend(), [this](const ClipboardItem& item) {
-               return item.suggestUseCount > 0 && isSuggested(item);
-           });
+    // Only texts pasted again can qualify, and the store keeps them apart:
+    // the rest, nearly all of a long history, are not looked at.
+    if (!m_settings.suggestSnippets)
+        return false;
+    const QHash<QUuid, ClipboardItem>& reused = m_reused.items();
+    return std::any_of(reused.cbegin(), reused.cend(), [this](const ClipboardItem& item) { return isSuggested(item); });
 }
 
 void SnippetSuggestions::dismiss(const QString& content) { m_dismissed.dismiss(content); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/ClipboardItem.h"
+#include "store/ReusedItems.h"
 #include "store/SnippetSuggestionEngine.h"
 #include "store/TextMemo.h"
 
@@ -23,7 +24,7 @@ struct StoreSettings;
 class SnippetSuggestions {
 public:
     SnippetSuggestions(UserDefaults& defaults, const StoreSettings& settings, const QList<ClipboardItem>& history,
-                       const QuickPinList& pins, const SnippetLibrary& snippets);
+                       const ReusedItems& reused, const QuickPinList& pins, const SnippetLibrary& snippets);
 
     bool isSuggested(const ClipboardItem& item) const;
     // A text, judged by the newest reused history item with that text.
@@ -48,6 +49,7 @@ private:
     mutable TextMemo<Key> m_keys;
     const StoreSettings& m_settings;
     const QList<ClipboardItem>& m_history;
+    const ReusedItems& m_reused; // the items of m_history pasted again
     const QuickPinList& m_pins;
     const SnippetLibrary& m_snippets;
 };

@@ -169,3 +169,110 @@ TEST_F(SnippetSuggestionsTest, ALongTextIsWorkedOutOnceHoweverOftenItsRowIsDrawn
     changed.content = freshCopy(signature);
     EXPECT_TRUE(store->isSuggestedSnippet(changed));
 }
+
+namespace {
+
+PasteboardContents copiedText(const QString& text)
+{
+    PasteboardContents c;
+    c.types = {QStringLiteral("text/plain")};
+    c.text = text;
+    return c;
+}
+
+// The banner's question answered by reading every history item, as the
+// store's kept answer must agree with.
+bool anyRowSuggested(const ClipboardManager& store)
+{
+    const QList<ClipboardItem> items = store.items();
+    return std::any_of(items.cbegin(), items.cend(),
+                       [&](const ClipboardItem& item) { return store.isSuggestedSnippet(item); });
+}
+
+} // namespace
+
+// Whether any row is suggested is kept as the history changes, not found
+// by reading it all: after each kind of change the kept answer is the one
+// a read of every row gives.
+TEST_F(SnippetSuggestionsTest, TheBannersAnswerFollowsEveryKindOfChangeToTheHistory)
+{
+    const QString often = QStringLiteral("Please find the invoice attached");
+    const ClipboardItem suggested = reused(signature, 3);
+    const ClipboardItem almost = reused(often, 2); // one reuse short
+    const ClipboardItem plain = ClipboardItem::makeText(QStringLiteral("copied only once, long ago"));
+    using Store = std::unique_ptr<ClipboardManager>;
+    const auto copy = [&](ClipboardManager& store, const QString& text) {
+        clock.advance(1000);
+        pasteboard.simulateCopy(copiedText(text));
+        store.checkClipboard();
+        awaitCapture(store);
+    };
+    const auto reopened = [&](Store& store, bool inBackground) {
+        store->saveClipboardHistory();
+        store->waitForHistoryWrites();
+        store.reset();
+        ClipboardManager::Services services{&pasteboard, &front, &defaults, &clock, dir.path(), timings};
+        services.loadHistoryInBackground = inBackground;
+        store = std::make_unique<ClipboardManager>(services);
+        lastStore = store.get();
+        EXPECT_TRUE(waitUntil([&] { return !store->isHistoryLoading(); }));
+    };
+
+    struct Case {
+        const char* change;
+        QList<ClipboardItem> history;
+        std::function<void(Store&)> make;
+        bool suggested;
+        bool suggestedBefore = false; // the change ends where it began
+    };
+    const QList<Case> cases = {
+        {"an item pasted again", {plain, almost}, [&](Store& s) { s->recordSuggestionUse(almost.id, std::nullopt); },
+         true},
+        {"its text copied again", {plain, almost}, [&](Store& s) { copy(*s, often); }, true},
+        {"its text copied again on top of it", {almost, plain}, [&](Store& s) { copy(*s, often); }, true},
+        {"its counts changed in place", {plain, almost},
+         [&](Store& s) { s->modifyItem(almost.id, [](ClipboardItem& i) { i.suggestUseCount = 3; }); }, true},
+        {"the suggested item removed", {plain, suggested},
+         [&](Store& s) {
+             s->remove(suggested);
+             nextTurn();
+         },
+         false},
+        {"the suggested item pushed out by a copy", {plain, suggested},
+         [&](Store& s) {
+             StoreSettings settings = s->settings();
+             settings.maxRemember = 2;
+             s->setSettings(settings);
+             copy(*s, QStringLiteral("a new text on top of it"));
+         },
+         false},
+        {"its text edited", {suggested, plain},
+         [&](Store& s) { s->updateItemContent(suggested.id, QStringLiteral("an edited text of some length")); }, false},
+        {"the history cleared", {suggested, plain}, [&](Store& s) { s->clearAllFromPicker(); }, false},
+        {"the clear undone", {suggested, plain},
+         [&](Store& s) {
+             s->clearAllFromPicker();
+             s->undoLastClear();
+         },
+         true, true},
+        {"the history loaded from disk", {plain, suggested}, [&](Store& s) { reopened(s, false); }, true, true},
+        {"the history read in the background", {plain, suggested}, [&](Store& s) { reopened(s, true); }, true, true},
+        {"a backup merged in", {plain},
+         [&](Store& s) { s->mergeImportedHistory({{suggested}, {}, {}}, {}); }, true},
+        {"its suggestion dismissed", {suggested, plain}, [&](Store& s) { s->dismissSuggestion(signature); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        defaults.set(DismissedSuggestions::key, QStringList());
+        Store store = makeStore();
+        store->setItems(c.history);
+        ASSERT_EQ(store->hasActiveSnippetSuggestion(), c.suggestedBefore || !c.suggested) << "before the change";
+        c.make(store);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->hasActiveSnippetSuggestion(), c.suggested);
+        EXPECT_EQ(anyRowSuggested(*store), c.suggested);
+        store->clearAllFromPicker(); // nothing of this case is read back by the next
+        store->saveClipboardHistory();
+        store->waitForHistoryWrites();
+    }
+}
