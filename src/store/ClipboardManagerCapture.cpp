@@ -15,9 +15,11 @@ const QList<ClipboardItem>& ClipboardManager::capturedHistory() const { return m
 
 void ClipboardManager::replaceTop(const ClipboardItem& item)
 {
-    QList<ClipboardItem> list = m_items;
-    list.first() = item;
-    setItems(list);
+    // What came after the copy (its window's title, the text around it)
+    // changes the item in place: its text, and so the index, stay as they
+    // are, and no copy of the history is made for one item.
+    if (!m_items.isEmpty())
+        modifyItem(m_items.first().id, [&item](ClipboardItem& top) { top = item; });
 }
 
 void ClipboardManager::insertAtTop(ClipboardItem item, const HistoryIndex::TextKeys* keys)

@@ -141,14 +141,14 @@ void ClipboardManager::setCustomLabel(const QUuid& itemId, const std::optional<Q
                                  [&](const ClipboardItem& i) { return i.id == itemId; });
     if (it == m_items.cend())
         return;
-    const qsizetype index = it - m_items.cbegin();
-    QList<ClipboardItem> list = m_items;
-    ClipboardItem& item = list[index];
-    item.setCustomLabel(cleanedLabel(label));
-    item.customLabelColor = item.customLabel() ? color : std::nullopt;
-    const bool set = item.customLabel().has_value();
-    const QString colorName = item.customLabelColor ? rawValue(*item.customLabelColor) : QStringLiteral("none");
-    setItems(list);
+    bool set = false;
+    QString colorName;
+    modifyItem(itemId, [&](ClipboardItem& item) {
+        item.setCustomLabel(cleanedLabel(label));
+        item.customLabelColor = item.customLabel() ? color : std::nullopt;
+        set = item.customLabel().has_value();
+        colorName = item.customLabelColor ? rawValue(*item.customLabelColor) : QStringLiteral("none");
+    });
     saveHistoryIfEnabled();
     DiagnosticLogger::shared().log(QStringLiteral("ITEM_LABEL_SET"),
                                    {{QStringLiteral("set"), set ? QStringLiteral("yes") : QStringLiteral("no")},
@@ -217,10 +217,7 @@ bool ClipboardManager::applyModelCategory(const QUuid& itemId, const QString& cl
             continue;
         if (m_items[i].content != classifiedContent || m_items[i].category)
             return false;
-        QList<ClipboardItem> list = m_items;
-        list[i].category = category;
-        setItems(list);
-        return true;
+        return modifyItem(itemId, [category](ClipboardItem& item) { item.category = category; });
     }
     return false;
 }

@@ -272,6 +272,54 @@ TEST_F(HistoryOperationsTest, LabelsAreOneTrimmedLineOfAtMost80Characters)
     }
 }
 
+// A change to one item that leaves its text alone (a label, a category
+// the model found) is made in place: no copy of the whole history, the
+// index of texts still right, so a copy of the same text finds it.
+TEST_F(HistoryOperationsTest, AChangeToOneItemsDetailsKeepsTheHistoryInPlace)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ClipboardManager&, const QUuid&)> change;
+        std::function<bool(const ClipboardItem&)> changed;
+    };
+    const Case cases[] = {
+        {"a label",
+         [](ClipboardManager& store, const QUuid& id) {
+             store.setCustomLabel(id, QStringLiteral("label"), BoardAccentColor::teal);
+         },
+         [](const ClipboardItem& item) { return item.customLabel() == QStringLiteral("label"); }},
+        {"the model's category",
+         [](ClipboardManager& store, const QUuid& id) {
+             const ClipboardItem item = *store.item(id);
+             EXPECT_TRUE(store.applyModelCategory(id, item.content, ItemCategory::address));
+         },
+         [](const ClipboardItem& item) { return item.category == ItemCategory::address; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = makeStore();
+        QList<ClipboardItem> items;
+        for (int i = 0; i < 40; ++i)
+            items.append(textAt(QStringLiteral("text %1").arg(i), 60 + i));
+        store->setItems(items);
+        items.clear();
+        const QUuid id = store->items().at(20).id;
+        const ClipboardItem* before = store->items().constData();
+        c.change(*store, id);
+        EXPECT_EQ(store->items().constData(), before) << "the history was copied for one item";
+        EXPECT_TRUE(c.changed(*store->item(id)));
+
+        PasteboardContents copy;
+        copy.types = {QStringLiteral("text/plain")};
+        copy.text = QStringLiteral("text 20");
+        pasteboard.simulateCopy(copy);
+        store->checkClipboard();
+        awaitCapture(*store);
+        EXPECT_EQ(store->items().size(), 40) << "the same text copied again was not found";
+        EXPECT_EQ(store->items().first().content, QStringLiteral("text 20"));
+    }
+}
+
 TEST_F(HistoryOperationsTest, LabelForAnUnknownItemDoesNothing)
 {
     auto store = storeWithThree();
