@@ -36,7 +36,7 @@ void X11KeyHolds::keyEvent(const KeyPressOrRelease& ev)
         if (!holding() && m_grabs.matches(code, ev.state)) {
             m_holdingKeycode = code;
             m_keysDown.reset();
-            m_rawKeys.chordReachedUs();
+            m_rawKeys.chordReachedUs(ev.serverTime);
         }
         event.isAutoRepeat = holding() && m_keysDown.test(code);
         if (holding())
