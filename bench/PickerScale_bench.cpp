@@ -139,6 +139,31 @@ void BM_OpenFirstFrameAfterCopy(benchmark::State& state)
 }
 BENCHMARK(BM_OpenFirstFrameAfterCopy)->Arg(10)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// The picker shown, then laid out and painted at a width its rows were
+// never measured at (each iteration a new one), as when the panel is
+// resized.
+void BM_FirstFrameAtNewWidth(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    f.picker->showPicker();
+    f.paint();
+    QWidget* window = f.picker->window();
+    int step = 0;
+    for (auto _ : state) {
+        window->resize(window->width() + (++step % 2 ? 24 : -20), window->height());
+        QCoreApplication::processEvents();
+        f.paint();
+    }
+}
+BENCHMARK(BM_FirstFrameAtNewWidth)
+    ->Arg(10)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char** argv)
