@@ -329,10 +329,9 @@ TEST_F(PickerHistoryRowsTest, ANewWidthMeasuresTheRowsInViewNotTheWholeHistory)
 {
     const int count = 3000;
     QList<ClipboardItem> items;
-    for (int i = 0; i < count; ++i) {
-        // Lines of many lengths: some wrap at one width and not at the other.
+    // Lines of many lengths: some wrap at one width and not at the other.
+    for (int i = 0; i < count; ++i)
         items.append(text(QStringLiteral("item %1 ").arg(i) + QStringLiteral("word ").repeated(4 + i % 11)));
-    }
     const auto narrow = [&] {
         picker->window()->resize(picker->window()->width() - 120, picker->window()->height());
         QCoreApplication::processEvents();
@@ -370,16 +369,19 @@ TEST_F(PickerHistoryRowsTest, ANewWidthMeasuresTheRowsInViewNotTheWholeHistory)
     EXPECT_LE(stamp.measureCount() - measuredBefore, 2 * int(fresh.size())) << "rows measured at the new width";
 
     // The scroll bar's end shows the last item at the bottom.
-    for (int tries = 0; tries < 20 && bar->value() != bar->maximum() || list().listModel().canFetchMore({}); ++tries) {
+    for (int tries = 0; tries < 50 && (bar->value() != bar->maximum() || list().listModel().canFetchMore({}));
+         ++tries) {
         bar->setValue(bar->maximum());
         list().viewport()->repaint();
     }
     const int last = list().listModel().rowCount() - 1;
-    ASSERT_EQ(list().listModel().plan().size(), last + 1);
-    EXPECT_TRUE(PickerListModel::entryText(*list().listModel().entry(last)).startsWith(QStringLiteral("item %1 ").arg(count - 1)));
+    ASSERT_EQ(list().listModel().plan().size(), last + 1) << "every row offered";
+    const QString lastText = PickerListModel::entryText(*list().listModel().entry(last));
+    EXPECT_TRUE(lastText.startsWith(QStringLiteral("item %1 ").arg(count - 1))) << qPrintable(lastText);
     EXPECT_EQ(list().entryRect(last).bottom(), list().viewport()->height() - 1);
 
-    // The keys reach it from the top.
+    // Back at the top, the keys go down onto it from the row above it and
+    // bring it into view.
     bar->setValue(0);
     key(Qt::Key_Down);
     model().navState().setSelectedIndex(count - 2);
