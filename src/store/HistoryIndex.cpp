@@ -210,12 +210,12 @@ QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText, qu
 
 std::optional<QUuid> HistoryIndex::newestTextWithKey(const QString& key) const
 {
-    return newestTextWithKey(key, textHash(key));
+    return newestTextWithKey(key, textHash(key), {});
 }
 
 std::optional<QUuid> HistoryIndex::newestTextWithKey(const TextKeys& keys) const
 {
-    return newestTextWithKey(keys.key(), keys.keyHash);
+    return newestTextWithKey(keys.key(), keys.keyHash, {});
 }
 
 std::optional<QString> HistoryIndex::canonicalOf(const QUuid& id) const
@@ -226,12 +226,13 @@ std::optional<QString> HistoryIndex::canonicalOf(const QUuid& id) const
     return m_entries.at(slot).canonical;
 }
 
-std::optional<QUuid> HistoryIndex::newestTextWithKey(QStringView key, quint32 hash) const
+std::optional<QUuid> HistoryIndex::newestTextWithKey(QStringView key, quint32 keyHash,
+                                                    const std::function<bool(const QUuid&)>& accept) const
 {
     const Entry* newest = nullptr;
-    m_byKey.forEach(hash, keyHashOf(), [&](quint32 slot) {
+    m_byKey.forEach(keyHash, keyHashOf(), [&](quint32 slot) {
         const Entry& entry = m_entries.at(slot);
-        if (entry.key() == key && (!newest || entry.rank > newest->rank))
+        if ((!newest || entry.rank > newest->rank) && entry.key() == key && (!accept || accept(entry.id)))
             newest = &entry;
     });
     return newest ? std::optional<QUuid>(newest->id) : std::nullopt;
