@@ -188,6 +188,13 @@ TEST_F(BoardListFollowsChanges, EachChangeShowsWhatAFreshPanelShows)
         {"delete while searching", [&] { session->remove(list()->rows().first()->index()); }, 1},
         {"delete selected, scattered, while searching",
          [&] { deleteSelected({shownIndex(0), shownIndex(2), shownIndex(3), 5, 17000, int(session->items().size()) - 2}); }, 3},
+        {"delete selected before a search answers",
+         [&] {
+             search->setText(QStringLiteral("item 2"));
+             ASSERT_TRUE(list()->isSearching());
+             deleteSelected({0, 2, 3000, 15000, int(session->items().size()) - 1});
+         },
+         rowBound},
         {"clear the search", [&] { search->clear(); }, rowBound},
     };
     for (const Case& c : cases) {
