@@ -4,6 +4,7 @@
 #include "store/ClipboardItem.h"
 
 #include <QAction>
+#include <QHash>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -93,6 +94,89 @@ TEST(ItemContextMenu, TheMenuOpenedAgainShowsEachItemsOwnEntries)
         QTest::keyClick(menu, Qt::Key_Escape);
         EXPECT_FALSE(menu->isVisible());
     }
+}
+
+namespace {
+
+// Opens each submenu of `menu` (an open menu) as the keys do, checks what
+// it shows against `fresh`'s, and closes it again with Escape. Records the
+// native window each submenu had in `windows`.
+struct SubmenuWindows {
+    QHash<const QMenu*, WId> seen;
+    int openedAgain = 0;
+    int madeAgain = 0;
+};
+
+void walkSubmenus(QMenu& menu, const QMenu& fresh, SubmenuWindows& windows)
+{
+    const QList<QAction*> actions = menu.actions();
+    const QList<QAction*> expected = fresh.actions();
+    ASSERT_EQ(actions.size(), expected.size());
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        QMenu* sub = actions[i]->menu();
+        if (!sub)
+            continue;
+        SCOPED_TRACE(actions[i]->text().toStdString());
+        menu.setActiveAction(actions[i]);
+        QTest::keyClick(&menu, Qt::Key_Right);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }, 60000)) << "never opened";
+        EXPECT_EQ(tree(*sub), tree(*expected[i]->menu()));
+        EXPECT_EQ(sub->accessibleName(), expected[i]->menu()->accessibleName());
+        if (const auto known = windows.seen.constFind(sub); known != windows.seen.constEnd()) {
+            ++windows.openedAgain;
+            if (*known != sub->winId())
+                ++windows.madeAgain;
+        }
+        windows.seen.insert(sub, sub->winId());
+        walkSubmenus(*sub, *expected[i]->menu(), windows);
+        QTest::keyClick(sub, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sub->isVisible(); }, 60000)) << "stayed open";
+        EXPECT_TRUE(menu.isVisible()) << "Escape in a submenu closed its parent too";
+    }
+}
+
+} // namespace
+
+// The submenus of the menu that serves every item are kept as well: each
+// one opened for an item shows that item's entries, not those it showed
+// for the item before, and closes as a user closes it; one kept keeps its
+// native window too.
+TEST(ItemContextMenu, ItsSubmenusOpenedAgainShowEachItemsOwnEntries)
+{
+    ItemActions actions(ItemActions::Services{});
+    ItemContextMenu::Services services;
+    services.actions = &actions;
+    ItemContextMenu menus(services);
+
+    const struct {
+        const char* what;
+        ClipboardItem item;
+    } cases[] = {
+        {"a text with two links",
+         ClipboardItem::makeText(QStringLiteral("see https://example.com/one and https://example.com/two"))},
+        {"a text with three other links and a mail",
+         ClipboardItem::makeText(QStringLiteral("ann@example.com\nhttps://example.org/a https://example.org/b "
+                                                "https://example.org/c"))},
+        {"a text with no link", ClipboardItem::makeText(QStringLiteral("two\nlines"))},
+        {"a text with one link on one line", ClipboardItem::makeText(QStringLiteral("go to https://example.net/x"))},
+        {"the first text again",
+         ClipboardItem::makeText(QStringLiteral("see https://example.com/one and https://example.com/two"))},
+    };
+    SubmenuWindows windows;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<QMenu> menu = menus.popup(c.item, QPoint(100, 100));
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 60000));
+        const QList<ItemMenuEntry> entries = ItemMenuModel::build(c.item, menus.prepare(c.item));
+        std::unique_ptr<QMenu> fresh(ItemContextMenu::makeMenu(entries, [](const ItemMenuEntry&) {}));
+        EXPECT_EQ(tree(*menu), tree(*fresh));
+        walkSubmenus(*menu, *fresh, windows);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 60000));
+    }
+    EXPECT_GT(windows.openedAgain, 0) << "no submenu was kept";
+    EXPECT_EQ(windows.madeAgain, 0) << "a kept submenu's native window made again";
 }
 
 // A quick pin's text is no history item: a label or an edit made through
