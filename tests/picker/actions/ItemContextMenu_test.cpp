@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quorvane;
 
 namespace {
@@ -177,6 +179,69 @@ TEST(ItemContextMenu, ItsSubmenusOpenedAgainShowEachItemsOwnEntries)
     }
     EXPECT_GT(windows.openedAgain, 0) << "no submenu was kept";
     EXPECT_EQ(windows.madeAgain, 0) << "a kept submenu's native window made again";
+}
+
+// A submenu hides instead of closing when its parent's chain closes: an
+// entry chosen in it, however deep, still runs once and closes every menu
+// of the chain, each time the menu opens.
+TEST(ItemContextMenu, AnEntryChosenInAKeptSubmenuRunsOnceAndClosesEveryMenu)
+{
+    const auto command = [](const char* title) {
+        ItemMenuEntry e;
+        e.title = QString::fromLatin1(title);
+        e.action = ItemAction::toUppercase;
+        return e;
+    };
+    const auto submenu = [](const char* title, QList<ItemMenuEntry> children) {
+        ItemMenuEntry e;
+        e.kind = ItemMenuEntry::Kind::submenu;
+        e.title = QString::fromLatin1(title);
+        e.children = std::move(children);
+        return e;
+    };
+    const QList<ItemMenuEntry> entries{
+        command("Top"), submenu("Case", {command("UPPERCASE"), submenu("More", {command("Title Case")})})};
+    const struct {
+        const char* what;
+        QList<int> path; // the entry opened at each level, the last one chosen
+        QString chosen;
+    } cases[] = {
+        {"an entry of a submenu", {1, 0}, QStringLiteral("UPPERCASE")},
+        {"an entry of a submenu's submenu", {1, 1, 0}, QStringLiteral("Title Case")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList chosen;
+        const std::unique_ptr<QMenu> top(
+            ItemContextMenu::makeMenu(entries, [&](const ItemMenuEntry& e) { chosen << e.title; }));
+        top->setAttribute(Qt::WA_DeleteOnClose, false);
+        // Twice: the second time through the submenus kept from the first.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            chosen.clear();
+            top->popup(QPoint(100, 100));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 60000));
+            QList<QMenu*> chain{top.get()};
+            for (qsizetype level = 0; level < c.path.size(); ++level) {
+                QMenu* menu = chain.last();
+                QAction* action = menu->actions().at(c.path[level]);
+                menu->setActiveAction(action);
+                if (level + 1 == c.path.size()) {
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    break;
+                }
+                QTest::keyClick(menu, Qt::Key_Right);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return action->menu()->isVisible(); }, 60000));
+                chain << action->menu();
+            }
+            const auto anyOpen = [&] {
+                return std::any_of(chain.begin(), chain.end(), [](const QMenu* m) { return m->isVisible(); });
+            };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !anyOpen(); }, 60000)) << "a menu of the chain stayed open";
+            QCoreApplication::processEvents();
+            EXPECT_EQ(chosen, QStringList{c.chosen});
+        }
+    }
 }
 
 // A quick pin's text is no history item: a label or an edit made through
