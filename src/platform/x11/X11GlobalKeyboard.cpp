@@ -51,7 +51,8 @@ public:
 
     void post(KeyEvent event);
     void deliverPending();
-    std::optional<bool> typeStrokeLocked(const KeyChord& chord, bool& lostGrabs, QList<GrabResult>& regrabbed);
+    std::optional<bool> typeStrokeLocked(const KeyChord& chord, bool behindPresses, bool& pressUnread,
+                                         bool& lostGrabs, QList<GrabResult>& regrabbed);
 
     X11GlobalKeyboard* const q;
 
@@ -345,7 +346,10 @@ GlobalKeyboard::StrokeOutcome X11GlobalKeyboard::postStrokeBehindPresses(const K
 }
 
 // Types `chord` with xMutex held; none when nothing could be typed at all.
-std::optional<bool> X11GlobalKeyboard::Private::typeStrokeLocked(const KeyChord& chord, bool& lostGrabs,
+// `behindPresses`: a chord press that comes in the meanwhile is not ended;
+// nothing is typed and `pressUnread` says so.
+std::optional<bool> X11GlobalKeyboard::Private::typeStrokeLocked(const KeyChord& chord, bool behindPresses,
+                                                                 bool& pressUnread, bool& lostGrabs,
                                                                  QList<GrabResult>& regrabbed)
 {
     const X11KeyMap& keyMap = grabs.keyMap();
@@ -354,7 +358,14 @@ std::optional<bool> X11GlobalKeyboard::Private::typeStrokeLocked(const KeyChord&
     if (keycode == 0 || !mask)
         return std::nullopt;
 
-    const KeysDown chordKeys = holds.endForStroke();
+    const std::optional<KeysDown> ended =
+        holds.endForStroke(behindPresses ? std::function<bool()>([this] { return unhandledPresses > 0; })
+                                         : std::function<bool()>());
+    if (!ended) {
+        pressUnread = true;
+        return false;
+    }
+    const KeysDown chordKeys = *ended;
     // Holds go on after the stroke; the keyboard is let go of only for
     // it (a hold may have begun while the events above were read).
     const bool holdingKeys = holds.holdingKeys();
@@ -414,7 +425,7 @@ GlobalKeyboard::StrokeOutcome X11GlobalKeyboard::typeStroke(const KeyChord& chor
             unread = d->unhandledPresses > 0;
         }
         if (!unread) {
-            const std::optional<bool> done = d->typeStrokeLocked(chord, lostGrabs, regrabbed);
+            const std::optional<bool> done = d->typeStrokeLocked(chord, behindPresses, unread, lostGrabs, regrabbed);
             if (!done)
                 return StrokeOutcome::failed;
             typed = *done;
