@@ -56,10 +56,12 @@ void KeyboardMonitor::resetPickerState()
 
 namespace {
 
-// The display server's clock is 32 bits of milliseconds and wraps.
+// The display server's clock is 32 bits of milliseconds and wraps. A key
+// typed in the same millisecond as the pick (a machine types that fast)
+// counts as after it: read so, no paste is lost.
 bool pressedAfter(quint64 serverTime, quint64 than)
 {
-    return than == 0 || serverTime == 0 || qint32(quint32(serverTime) - quint32(than)) > 0;
+    return than == 0 || serverTime == 0 || qint32(quint32(serverTime) - quint32(than)) >= 0;
 }
 
 } // namespace
@@ -83,8 +85,13 @@ void KeyboardMonitor::pickerClosed(quint64 pickedAt)
         m_pickerAskedFor = false;
         m_pickerReadyToClose = false;
         m_pickerKeyboardWindow = 0;
-        m_suppressingV = false;
-        m_pendingAction = 0;
+        // A press read after the window went, before it said so here, is
+        // the window's already: its gesture stays.
+        const bool pressAfterwards = m_suppressingV && m_pendingAction != 0 && m_pendingKind == Action::Hold;
+        if (!pressAfterwards) {
+            m_suppressingV = false;
+            m_pendingAction = 0;
+        }
         if (closeWaits) {
             reread = m_pendingSince;
             m_suppressingV = true;

@@ -1,5 +1,7 @@
 #include "ui/KeysAfterPaste.h"
 
+#include "platform/GlobalKeyboard.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -9,6 +11,15 @@
 #include <utility>
 
 namespace quorvane {
+
+namespace {
+
+bool isModifierOnly(const QEvent* event)
+{
+    return event->type() == QEvent::KeyPress && isModifierKey(Qt::Key(static_cast<const QKeyEvent*>(event)->key()));
+}
+
+} // namespace
 
 KeysAfterPaste::KeysAfterPaste(QWidget* window, Forward forward, QObject* parent)
     : QObject(parent), m_window(window), m_forward(std::move(forward))
@@ -99,7 +110,10 @@ bool KeysAfterPaste::eventFilter(QObject* watched, QEvent* event)
     }
     const auto due = m_due.find(time);
     if (due == m_due.end()) {
-        if (type != QEvent::ShortcutOverride)
+        // A modifier alone asks for nothing: pressed for a chord typed
+        // after a pick (Ctrl of Ctrl+V), it must not count as the pick's
+        // moment.
+        if (type != QEvent::ShortcutOverride && !isModifierOnly(event))
             m_lastInput = std::max(m_lastInput, time);
         return false;
     }

@@ -1035,7 +1035,13 @@ INSTANTIATE_TEST_SUITE_P(
 // hold opens the picker again. Pressed before it, it was the picker's.
 struct PickThenPressCase {
     const char* name;
-    enum Order { pressAfterPick, pressBeforePick, noPick } order = pressAfterPick;
+    enum Order {
+        pressAfterPick,
+        pressInThePicksMillisecond,
+        pressAfterThePickerHid, // read once its window was gone, before the picker said so
+        pressBeforePick,
+        noPick
+    } order = pressAfterPick;
     enum Ctrl { stillDown, tappedWhileOpen, heldOn } ctrl = stillDown;
     // None: not looked at (a pick still waiting when the picker takes the
     // keyboard again is withheld, with its notice).
@@ -1058,32 +1064,41 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
         return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(keyboard.now().time_since_epoch()).count());
     };
     quint64 pickedAt = 0;
+    bool picked = false;
+    // The main thread gets to the pick: the keyboard goes back to the editor
+    // (the line may type the pick's stroke from here on), then the picker
+    // hides and says so.
+    const auto pick = [&] {
+        focusProgram(QStringLiteral("TextEditor"));
+        if (c.order == PickThenPressCase::noPick || std::exchange(picked, true))
+            return;
+        PasteRequest request;
+        request.kind = PasteRequest::Kind::pick;
+        request.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
+        request.generation = line->schedulePendingPaste();
+        line->add(std::move(request));
+    };
     keyboard.advance(2ms);
     if (c.order == PickThenPressCase::pressBeforePick) {
         press(kCtrlV);
         keyboard.advance(1ms);
         pickedAt = serverNow();
     } else {
-        if (c.order == PickThenPressCase::pressAfterPick)
+        if (c.order != PickThenPressCase::noPick)
             pickedAt = serverNow();
-        keyboard.advance(1ms);
+        if (c.order != PickThenPressCase::pressInThePicksMillisecond)
+            keyboard.advance(1ms);
+        if (c.order == PickThenPressCase::pressAfterThePickerHid) {
+            pick();
+            pickerWindowVisible = false;
+        }
         press(kCtrlV);
     }
     if (c.ctrl == PickThenPressCase::tappedWhileOpen) {
         keyboard.advance(1ms);
         release(kCtrlV);
     }
-    // The main thread gets to the pick: the keyboard goes back to the editor
-    // (the line may type the pick's stroke from here on), then the picker
-    // hides and says so.
-    focusProgram(QStringLiteral("TextEditor"));
-    if (c.order != PickThenPressCase::noPick) {
-        PasteRequest pick;
-        pick.kind = PasteRequest::Kind::pick;
-        pick.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
-        pick.generation = line->schedulePendingPaste();
-        line->add(std::move(pick));
-    }
+    pick();
     pickerWindowVisible = false;
     monitor->pickerClosed(pickedAt);
     settle();
@@ -1110,6 +1125,12 @@ INSTANTIATE_TEST_SUITE_P(
                           .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
         PickThenPressCase{.name = "TappedBeforeTheMainThreadCameToThePickPastesAgainAfterIt",
                           .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+        PickThenPressCase{.name = "PressedInThePicksMillisecondPastesAgainAfterIt",
+                          .order = PickThenPressCase::pressInThePicksMillisecond,
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+        PickThenPressCase{.name = "PressedOnceThePickerHadGonePastesAgainAfterIt",
+                          .order = PickThenPressCase::pressAfterThePickerHid,
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
         PickThenPressCase{.name = "HeldOnOpensThePickerAgain", .ctrl = PickThenPressCase::heldOn, .shows = 1},
         PickThenPressCase{.name = "StillDownButPressedBeforeThePickWasThePickers",
                           .order = PickThenPressCase::pressBeforePick, .windowGets = QList<KeyChord>{kCtrlV}},
