@@ -31,6 +31,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <functional>
 #include <memory>
 
@@ -257,6 +259,21 @@ QString oneLine(qsizetype size)
     return text + QLatin1Char(']');
 }
 
+// The texts every editor is given: small, and large in both shapes.
+struct CopiedText {
+    const char* name;
+    QString text;
+};
+
+std::vector<CopiedText> copiedTexts()
+{
+    return {
+        {"a small text", QStringLiteral("small\ncopy")},
+        {"a large text of many lines", manyLines(300'000)},
+        {"a large text of one line", oneLine(300'000)},
+    };
+}
+
 TEST(EditorPastes, EveryEditorTakesATextOfAnySizeAtTheCaretAsOneUndoStepByEveryPath)
 {
     enum class Way { key, menu, drop };
@@ -264,14 +281,7 @@ TEST(EditorPastes, EveryEditorTakesATextOfAnySizeAtTheCaretAsOneUndoStepByEveryP
         const char* name;
         Way way;
     } ways[] = {{"Ctrl+V", Way::key}, {"the menu's Paste", Way::menu}, {"a drop", Way::drop}};
-    const struct {
-        const char* name;
-        QString text;
-    } texts[] = {
-        {"a small text", QStringLiteral("small\ncopy")},
-        {"a large text of many lines", manyLines(300'000)},
-        {"a large text of one line", oneLine(300'000)},
-    };
+    const std::vector<CopiedText> texts = copiedTexts();
     for (const EditorKind& kind : editors) {
         for (const auto& way : ways) {
             for (const auto& copied : texts) {
@@ -361,14 +371,7 @@ void typeAndPasteOverBc(QPlainTextEdit* field, const QString& pasted)
 // it is over.
 TEST(EditorPastes, EveryEditorUndoesAndRedoesAPasteOfAnySizeAsOneStep)
 {
-    const struct {
-        const char* name;
-        QString text;
-    } texts[] = {
-        {"a small text", QStringLiteral("small\ncopy")},
-        {"a large text of many lines", manyLines(300'000)},
-        {"a large text of one line", oneLine(300'000)},
-    };
+    const std::vector<CopiedText> texts = copiedTexts();
     enum class Typed { nothing, duringUndo, duringRedo };
     for (const EditorKind& kind : editors) {
         for (const auto& copied : texts) {
