@@ -14,11 +14,11 @@ enum class AsciiScan { found, absent, notAscii };
 // lowers every ASCII letter alike wherever it is and puts nothing between
 // two ASCII neighbours. Only an absent needle in such a text needs the
 // folded form (K, the Kelvin sign, folds to k).
-AsciiScan asciiScan(const QString& text, const QString& needle)
+// Of a Latin-1 text the same, a byte a character.
+template <typename Unit>
+AsciiScan asciiScan(const Unit* t, qsizetype n, const QString& needle)
 {
-    const qsizetype n = text.size();
     const qsizetype m = needle.size();
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* q = reinterpret_cast<const char16_t*>(needle.constData());
     // Setting bit 5 lowers A-Z and leaves a-z alone; it is applied only
     // where the needle has a letter, since it also changes other symbols.
@@ -42,6 +42,13 @@ AsciiScan asciiScan(const QString& text, const QString& needle)
     for (; i < n; ++i)
         seen |= t[i];
     return seen & 0xff80 ? AsciiScan::notAscii : AsciiScan::absent;
+}
+
+AsciiScan asciiScan(TextView text, const QString& needle)
+{
+    if (text.isLatin1())
+        return asciiScan(reinterpret_cast<const uchar*>(text.data()), text.size(), needle);
+    return asciiScan(static_cast<const char16_t*>(text.data()), text.size(), needle);
 }
 
 } // namespace
@@ -75,7 +82,7 @@ bool PickerSearch::matches(const ClipboardItem& item, const ItemSearchForm* form
 {
     if (m_query.isEmpty())
         return true;
-    const QString& text = ItemSearchForm::fieldText(item, field);
+    const TextView text = ItemSearchForm::fieldText(item, field);
     if (text.isEmpty())
         return false;
     if (m_asciiFields) {
@@ -90,7 +97,7 @@ bool PickerSearch::matches(const ClipboardItem& item, const ItemSearchForm* form
     if (form && form->language() == m_folding.language())
         if (const QString* folded = form->folded(field, text))
             return containsQuery(*folded);
-    return containsQuery(m_folding.fold(text));
+    return containsQuery(m_folding.fold(text.toString()));
 }
 
 } // namespace quorvane

@@ -20,6 +20,11 @@ SnippetSuggestions::SnippetSuggestions(UserDefaults& defaults, const StoreSettin
 {
 }
 
+SnippetSuggestions::Key& SnippetSuggestions::keyOf(const ItemText& text) const
+{
+    return m_keys.of(text, [](const QString& t) { return Key{SnippetSuggestionEngine::normalizedKey(t), {}}; });
+}
+
 SnippetSuggestions::Key& SnippetSuggestions::keyOf(const QString& text) const
 {
     return m_keys.of(text, [](const QString& t) { return Key{SnippetSuggestionEngine::normalizedKey(t), {}}; });

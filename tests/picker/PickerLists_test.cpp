@@ -190,6 +190,44 @@ TEST(ItemSearch, EveryWayOfSearchingAnItemAgreesWithCaseInsensitiveContains)
     }
 }
 
+// Texts held in one byte a character and texts held as UTF-16 are found
+// alike, ignoring case, whether the query's letters are Latin-1 or not.
+TEST(ItemSearch, FindsTextsInEitherFormIgnoringCase)
+{
+    struct Case {
+        QString text;
+        bool latin1;
+        QString query;
+        bool found;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("\u00C4rger im B\u00FCro"), true, QStringLiteral("\u00E4rger"), true},
+        {QStringLiteral("\u00E4rger im B\u00FCro"), true, QStringLiteral("\u00C4RGER"), true},
+        {QStringLiteral("\u00E4rger im B\u00FCro"), true, QStringLiteral("BURO"), false},
+        {QStringLiteral("Stra\u00DFe 5"), true, QStringLiteral("STRA\u00DF"), true},
+        {QStringLiteral("Stra\u00DFe 5"), true, QStringLiteral("strasse"), false},
+        {QStringLiteral("Stra\u00DFe 5"), true, QStringLiteral("STRASSE"), false},
+        {QStringLiteral("Plain Words"), true, QStringLiteral("WORDS"), true},
+        {QStringLiteral("Plain Words"), true, QStringLiteral("\u20AC"), false},
+        // A Latin-1 query in a UTF-16 text, and the reverse.
+        {QStringLiteral("\u00C4rger: 5 \u20AC"), false, QStringLiteral("\u00E4RGER"), true},
+        {QStringLiteral("\u00C4rger: 5 \u20AC"), false, QStringLiteral("\u00F6"), false},
+        {QStringLiteral("Preis 5 \u20AC"), false, QStringLiteral("PREIS"), true},
+        {QStringLiteral("\u00E4rger"), true, QStringLiteral("\u00C4rger \u20AC"), false},
+        {QStringLiteral("\u03A9mega und \u00DC"), false, QStringLiteral("\u03C9MEGA UND \u00FC"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.text + QStringLiteral(" / ") + c.query));
+        ClipboardItem item = ClipboardItem::makeText(c.text);
+        ASSERT_EQ(item.preview.isLatin1(), c.latin1);
+        ClipboardItem unfolded = item;
+        unfolded.searchForm = nullptr;
+        const PickerSearch search(c.query);
+        EXPECT_EQ(PickerLists::itemMatches(item, search), c.found);
+        EXPECT_EQ(PickerLists::itemMatches(unfolded, search), c.found);
+    }
+}
+
 // One history may hold items folded in different languages (the language
 // changed between sessions): each search uses only the forms folded in its
 // own language, whichever languages were met before.
@@ -214,7 +252,7 @@ TEST(ItemSearch, ItemsFoldedInDifferentLanguagesFilterByTheSearchLanguage)
         for (const QString& query : queries) {
             QList<QUuid> expected;
             for (const ClipboardItem& item : all)
-                if (locale.toLower(item.content).contains(locale.toLower(query), Qt::CaseInsensitive))
+                if (locale.toLower(item.content.toString()).contains(locale.toLower(query), Qt::CaseInsensitive))
                     expected.append(item.id);
             EXPECT_EQ(idsOf(PickerLists::filterItems(all, PickerSearch(query, locale))), expected)
                 << qPrintable(locale.name()) << " / " << qPrintable(query);
