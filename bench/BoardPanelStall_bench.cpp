@@ -30,6 +30,7 @@
 #include "support/QuietStore.h"
 #include "support/StallMeter.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -204,6 +205,49 @@ BENCHMARK(BM_OneChangeOnOpenBoard)
     ->ArgsProduct({{100, 3000, 100000}, {1, 0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// 1,000 selected items, one in a hundred, deleted together from an open
+// board of 100,000, as the selection bar's Delete does.
+void BM_DeleteSelectedOnOpenBoard(benchmark::State& state)
+{
+    OpenBoard board(int(state.range(0)));
+    for (auto _ : state) {
+        const QList<BoardItem>& items = board.session.items();
+        for (qsizetype i = 0, chosen = 0; i < items.size() && chosen < state.range(1); i += 100, ++chosen)
+            board.view->state().toggleSelection(items.at(i).id);
+        StallMeter::idle(std::chrono::milliseconds(200));
+        const qsizetype before = items.size();
+        StallMeter meter;
+        board.view->state().requestBulkDelete();
+        board.view->state().confirmBulkDelete();
+        report(state, meter.runUntil([&] { return board.session.items().size() != before; }));
+    }
+    state.SetLabel(QStringLiteral("%2 of %1 items").arg(state.range(0)).arg(state.range(1)).toStdString());
+}
+BENCHMARK(BM_DeleteSelectedOnOpenBoard)->Args({100000, 1000})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first edit of an open board of 100,000 items while the worker
+// searches it, and without a search, (the board's items are shared with the worker): edit_ms is
+// the edit's own call, stall_ms takes in the search's answer as well.
+void BM_EditWhileSearchingOpenBoard(benchmark::State& state)
+{
+    OpenBoard board(int(state.range(0)));
+    for (auto _ : state) {
+        const bool searching = state.range(1) == 1;
+        if (searching)
+            board.view->state().setItemSearchText(QStringLiteral("notes 9"));
+        StallMeter meter;
+        QElapsedTimer edit;
+        edit.start();
+        board.session.update(1, QStringLiteral("an edited line"));
+        // The edit alone: the search's answer lands in the loop after it.
+        state.counters["edit_ms"] = double(edit.nsecsElapsed()) / 1e6;
+        report(state, meter.runUntil([&] { return board.session.items().at(1).content == QStringLiteral("an edited line"); }));
+        board.view->state().setItemSearchText(QString());
+        state.SetLabel(searching ? "while the worker searches" : "no search");
+    }
+}
+BENCHMARK(BM_EditWhileSearchingOpenBoard)->Args({100000, 1})->Args({100000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The process's resident memory now and at its peak since the last reset,
 // in MB (VmRSS, VmHWM).

@@ -22,6 +22,7 @@
 #include "platform/fake/FakeMailComposer.h"
 #include "report/BugReportForm.h"
 #include "ui/BackgroundPlainText.h"
+#include "ui/CutLinesTextEdit.h"
 #include "ui/PlainTextDocuments.h"
 
 #include "support/OffscreenBenchMain.h"
@@ -308,6 +309,77 @@ void BM_PreviewResizeAndQuery(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PreviewResizeAndQuery)->Arg(json)->Arg(word)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A paste of megabytes undone and done again, as the menu's Undo and Redo
+// do it, in the plain editor, the Edit card and Add Text: each way should
+// hold the GUI thread no longer than the paste did.
+void BM_UndoRedoLargePaste(benchmark::State& state)
+{
+    const QString content = text(Shape(state.range(1)));
+    struct Editor {
+        const char* name;
+        std::function<Opened()> open;
+    };
+    static const Editor editors[] = {
+        {"plain editor",
+         [] {
+             auto editor = std::make_shared<CutLinesTextEdit>();
+             editor->resize(480, 420);
+             editor->show();
+             return Opened{editor, editor.get()};
+         }},
+        {"Edit card",
+         [] {
+             auto dialog = std::make_shared<ContentEditorDialog>(QStringLiteral("ab"));
+             dialog->resize(480, 420);
+             dialog->show();
+             return Opened{dialog, dialog->editor()};
+         }},
+        {"Add Text",
+         [] {
+             auto host = std::make_shared<AddTextHost>();
+             host->dialog->present();
+             return Opened{host, host->dialog->editor()};
+         }},
+    };
+    const Editor& kind = editors[state.range(0)];
+    for (auto _ : state) {
+        const Opened opened = kind.open();
+        QPlainTextEdit* editor = opened.editor;
+        const int before = editor->document()->characterCount();
+        paste(editor, content);
+        StallMeter wait;
+        const auto pasted = [&] { return editor->document()->characterCount() >= before + content.size() && !loading(editor) && !editor->isReadOnly(); };
+        if (!wait.runUntil(pasted, std::chrono::minutes(2)).finished) {
+            state.SkipWithError("the paste did not come in");
+            break;
+        }
+        const int after = editor->document()->characterCount();
+        StallMeter::idle();
+        StallMeter undoMeter;
+        editor->undo();
+        const StallMeter::Result undone = undoMeter.runUntil(
+            [&] { return editor->document()->characterCount() == before && !editor->isReadOnly(); }, std::chrono::minutes(2));
+        StallMeter::idle();
+        StallMeter redoMeter;
+        editor->redo();
+        const StallMeter::Result redone = redoMeter.runUntil(
+            [&] { return editor->document()->characterCount() == after && !editor->isReadOnly(); }, std::chrono::minutes(2));
+        if (!undone.finished || !redone.finished)
+            state.SkipWithError("the undo or the redo did not end");
+        state.counters["undo_ms"] = undone.longestMs;
+        state.counters["redo_ms"] = redone.longestMs;
+        state.counters["undo_total_ms"] = undone.totalMs;
+        state.counters["redo_total_ms"] = redone.totalMs;
+        state.SetLabel(QStringLiteral("%1, %2 (longest: %3 / %4)")
+                           .arg(QLatin1String(kind.name), QLatin1String(shapeName(Shape(state.range(1)))), undone.step, redone.step)
+                           .toStdString());
+    }
+}
+BENCHMARK(BM_UndoRedoLargePaste)
+    ->ArgsProduct({{0, 1, 2}, {lines, json}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

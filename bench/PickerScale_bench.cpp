@@ -2,6 +2,7 @@
 // keystroke in the search field up to the redrawn window, and opening the
 // picker up to its first painted frame. The offscreen platform, so only our
 // own work is measured. A frame is 16 ms.
+#include "picker/HistoryRowHeights.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerListModel.h"
 #include "picker/PickerView.h"
@@ -138,6 +139,57 @@ void BM_OpenFirstFrameAfterCopy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenFirstFrameAfterCopy)->Arg(10)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The picker shown, then laid out and painted at a width its rows were
+// never measured at (each iteration a new one), as when the panel is
+// resized.
+void BM_FirstFrameAtNewWidth(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    f.picker->showPicker();
+    f.paint();
+    QWidget* window = f.picker->window();
+    int step = 0;
+    for (auto _ : state) {
+        window->resize(window->width() + (++step % 2 ? 24 : -20), window->height());
+        QCoreApplication::processEvents();
+        f.paint();
+    }
+}
+BENCHMARK(BM_FirstFrameAtNewWidth)
+    ->Arg(10)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// What the list's own bookkeeping costs at a new width, apart from the
+// rows measured there: the heights of the first page of rows sought again
+// (the history's items known to the row stamp: a few screens of them).
+void BM_RowHeightsAtNewWidth(benchmark::State& state)
+{
+    QList<ClipboardItem> items;
+    const int count = int(state.range(0));
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items.append(ClipboardItem::makeText(historyText(i)));
+    QHash<QUuid, int> known;
+    for (int i = 0; i < 60; ++i)
+        known.insert(items.at(i).id, 58 + i % 3 * 18);
+    HistoryRowHeights heights;
+    heights.reset(items, false);
+    int width = 580;
+    int sum = 0;
+    for (auto _ : state) {
+        heights.setWidth(++width, [&known](const ClipboardItem& item) { return known.value(item.id, -1); });
+        for (int row = 0; row < PickerListModel::firstPage; ++row)
+            sum += heights.measured(row);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_RowHeightsAtNewWidth)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

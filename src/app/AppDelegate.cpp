@@ -437,8 +437,10 @@ void AppDelegate::startKeyboardMonitor()
     s.boardSession = &BoardSession::shared();
     s.dialogState = &PickerDialogState::shared();
     s.pickerWindowVisible = &PickerWindow::isOnScreen;
-    if (OwnWindowTargets* targets = m_ownWindowTargets)
+    if (OwnWindowTargets* targets = m_ownWindowTargets) {
         s.ownWindowTarget = [targets](const GlobalKeyboard::FocusedWindow& focused) { return targets->targetFor(focused); };
+        s.programBeneath = [targets] { return targets->programBeneath(); };
+    }
     m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
     if (m_ownWindowTargets)
         m_ownWindowTargets->setBoardPanelWindow(BoardOverlayWindow::shared().window());
@@ -549,9 +551,9 @@ void AppDelegate::showPicker()
             });
         }
         QPointer<AppDelegate> self(this);
-        m_popoverWindow->onDismiss = [self] {
+        m_popoverWindow->onDismiss = [self](quint64 pickedAt) {
             if (self && self->m_keyMonitor)
-                self->m_keyMonitor->resetPickerState();
+                self->m_keyMonitor->pickerClosed(pickedAt);
         };
         connect(m_popoverWindow.get(), &PickerWindow::openSettingsRequested, this, &AppDelegate::openSettings);
         connect(m_popoverWindow.get(), &PickerWindow::openTranslationSettingsRequested, this, [this] {

@@ -74,6 +74,10 @@ public:
         // without a text field has the keyboard (the board panel's pastes
         // go to the program beneath it); any thread. None: nowhere.
         std::function<PasteDestination(const GlobalKeyboard::FocusedWindow&)> ownWindowTarget;
+        // The program the user works in beneath our windows, where the
+        // keyboard goes back when one of them lets go of it; any thread.
+        // None: not known.
+        std::function<std::optional<PasteDestination>()> programBeneath;
         Timings timings;
         // The clock of KeyEvent::receivedAt; steady_clock by default.
         std::function<TimePoint()> clock;
@@ -134,6 +138,13 @@ public:
 
     // The picker went away for a reason of its own: forget the gesture.
     void resetPickerState();
+    // Main thread: the picker's window went (a pick, Escape, a click, the
+    // window manager); `pickedAt` as PickerWindow::onDismiss. Its gesture
+    // is forgotten, but a Ctrl+V it took (as the start of a close) after
+    // the pick was pressed for the window beneath: one still down is read
+    // afresh from its press, as a tap or a hold; one already tapped (the
+    // main thread came late to the pick) pastes there now, after the pick.
+    void pickerClosed(quint64 pickedAt = 0);
     // Closes the picker the gesture opened; does nothing more when the
     // monitor did not think it open.
     void dismissPicker(const QString& reason);
@@ -162,7 +173,9 @@ private:
     void handleVPress(const KeyEvent& event);
     void pass(const KeyEvent& event);
     void typeOnDuringHold(const KeyEvent& event);
-    void giveTapBack();
+    // `handedOnAt`: the tap's press, when a window of ours took it and now
+    // hands it on (see PasteLine::addHandedOn); 0 for a tap read here.
+    void giveTapBack(quint64 handedOnAt = 0);
     void settleDueAction(const KeyEvent& event);
 
     bool claimQuickTapPaste();
@@ -179,6 +192,10 @@ private:
     bool gestureRecentlyActive();
     void stamp();
     void logIfRecent(const QString& phase, const QString& reason, bool picker, bool suppressing, bool autoRepeat);
+    // Under the lock: the action the press at `since` waits for; returns
+    // its token, for startActionTimer() once the lock is let go.
+    quint64 armAction(Action action, const KeyStamp& since);
+    void startActionTimer(Action action, quint64 token, TimePoint pressedAt);
     void scheduleAction(Action action, const KeyEvent& event);
     void fireAction(Action action, quint64 token);
 
@@ -261,6 +278,12 @@ private:
     std::optional<TimePoint> m_lastGestureActivityAt;
     bool m_suppressForQueue = false;   // a queue step took this V; its release is swallowed
     quint64 m_picksBeforePress = 0;    // the line's pick mark when this V went down
+    // Where a tap of this V goes, fixed when the picker that took its
+    // press went; none: where the keyboard is when the tap is read.
+    std::optional<PasteDestination> m_pressTarget;
+    // The press of the last Ctrl+V tapped while the picker was open, which
+    // the picker took as a close let go of too soon.
+    std::optional<KeyStamp> m_tapTakenByPicker;
     // When the main thread showed the picker the last hold asked for; none
     // while that show is still on its way.
     std::optional<TimePoint> m_pickerShownAt;

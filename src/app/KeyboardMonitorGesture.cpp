@@ -54,6 +54,65 @@ void KeyboardMonitor::resetPickerState()
     requestGrabRefresh();
 }
 
+namespace {
+
+// The display server's clock is 32 bits of milliseconds and wraps.
+bool pressedAfter(quint64 serverTime, quint64 than)
+{
+    return than == 0 || serverTime == 0 || qint32(quint32(serverTime) - quint32(than)) > 0;
+}
+
+} // namespace
+
+void KeyboardMonitor::pickerClosed(quint64 pickedAt)
+{
+    const std::optional<PasteDestination> beneath =
+        m_services.programBeneath ? m_services.programBeneath() : std::nullopt;
+    const quint64 picksBefore = m_line.pendingPasteMark();
+    m_line.openGate(0);
+    std::optional<KeyStamp> reread;
+    std::optional<KeyStamp> tapped;
+    quint64 token = 0;
+    {
+        // One section: a release read meanwhile finds either the picker's
+        // close still waiting or the fresh press, never neither.
+        std::lock_guard lock(m_lock);
+        const bool closeWaits = m_suppressingV && !m_suppressForQueue && m_pendingAction != 0
+                                && m_pendingKind == Action::Close && pressedAfter(m_pendingSince.serverTime, pickedAt);
+        const std::optional<KeyStamp> tap = std::exchange(m_tapTakenByPicker, std::nullopt);
+        m_pickerAskedFor = false;
+        m_pickerReadyToClose = false;
+        m_pickerKeyboardWindow = 0;
+        m_suppressingV = false;
+        m_pendingAction = 0;
+        if (closeWaits) {
+            reread = m_pendingSince;
+            m_suppressingV = true;
+            token = armAction(Action::Hold, *reread);
+        } else if (tap && pickedAt != 0 && pressedAfter(tap->serverTime, pickedAt)) {
+            tapped = tap;
+        }
+        if (reread || tapped) {
+            // The pick came first: it is pasted, and a tap pastes again
+            // after it, where the pick went.
+            m_picksBeforePress = picksBefore;
+            m_gestureHold = 0;
+            m_pressTarget = beneath;
+        }
+    }
+    stamp();
+    requestGrabRefresh();
+    if (reread) {
+        DiagnosticLogger::shared().log(QStringLiteral("PASTE_PRESS_REREAD"));
+        startActionTimer(Action::Hold, token, reread->receivedAt);
+    } else if (tapped) {
+        DiagnosticLogger::shared().log(QStringLiteral("PASTE_DECIDE"), {{QStringLiteral("branch"), QStringLiteral("tap-after-pick")},
+                                                                        {QStringLiteral("autorepeat"), QStringLiteral("0")},
+                                                                        {QStringLiteral("consumed"), QStringLiteral("1")}});
+        giveTapBack(tapped->serverTime);
+    }
+}
+
 void KeyboardMonitor::dismissPicker(const QString& reason)
 {
     const bool wasVisible = isPickerMarkedVisible();
@@ -115,6 +174,7 @@ bool KeyboardMonitor::claimHoldFire(quint64 token)
     if (!m_suppressingV || m_pendingAction != token)
         return false;
     m_pendingAction = 0;
+    m_pressTarget.reset();
     m_pickerAskedFor = true;
     m_pickerReadyToClose = false;
     m_pickerShowing = false;
@@ -189,10 +249,12 @@ bool KeyboardMonitor::abandonHold()
     return true;
 }
 
+// A press the open picker took as the start of a close counts too: a pick
+// closing the picker meanwhile makes it the window's (see pickerClosed()).
 bool KeyboardMonitor::isPressUndecided() const
 {
     std::lock_guard lock(m_lock);
-    return m_pendingAction != 0 && m_pendingKind == Action::Hold;
+    return m_pendingAction != 0;
 }
 
 // The picker was asked for and never came on screen (its show was lost):
@@ -217,17 +279,18 @@ bool KeyboardMonitor::healIfPickerStateIsStale()
 // first key event that comes 0.3 s or more after the press. A release
 // before that cancels them by dropping their token; whichever of the two
 // comes second finds another token (or none) and does nothing.
-void KeyboardMonitor::scheduleAction(Action action, const KeyEvent& event)
+quint64 KeyboardMonitor::armAction(Action action, const KeyStamp& since)
 {
-    quint64 token;
-    {
-        std::lock_guard lock(m_lock);
-        token = ++m_actionSeq;
-        m_pendingAction = token;
-        m_pendingKind = action;
-        m_pendingSince = {event.serverTime, event.receivedAt};
-    }
-    onMain([this, action, token, pressedAt = event.receivedAt] {
+    const quint64 token = ++m_actionSeq;
+    m_pendingAction = token;
+    m_pendingKind = action;
+    m_pendingSince = since;
+    return token;
+}
+
+void KeyboardMonitor::startActionTimer(Action action, quint64 token, TimePoint pressedAt)
+{
+    onMain([this, action, token, pressedAt] {
         // Counted from the press: a main thread that comes to it late
         // waits only for what is left.
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_services.clock() - pressedAt);
@@ -235,6 +298,16 @@ void KeyboardMonitor::scheduleAction(Action action, const KeyEvent& event)
                                           m_services.timings.hold);
         m_services.startTimer(remaining, [this, action, token] { fireAction(action, token); });
     });
+}
+
+void KeyboardMonitor::scheduleAction(Action action, const KeyEvent& event)
+{
+    quint64 token;
+    {
+        std::lock_guard lock(m_lock);
+        token = armAction(action, {event.serverTime, event.receivedAt});
+    }
+    startActionTimer(action, token, event.receivedAt);
 }
 
 void KeyboardMonitor::fireAction(Action action, quint64 token)

@@ -124,20 +124,24 @@ void KeyboardMonitor::typeOnDuringHold(const KeyEvent& event)
 // it, which the keyboard holds from the press: a main thread busy for
 // seconds cannot let them overtake it. A field of ours pastes; any other
 // window gets Ctrl+V itself, whatever its class.
-void KeyboardMonitor::giveTapBack()
+void KeyboardMonitor::giveTapBack(quint64 handedOnAt)
 {
     // A pick still waiting for its turn would paste the same item again;
     // one that joined before this Ctrl+V went down is pasted before it.
     quint64 picksBefore;
+    std::optional<PasteDestination> fixedTarget;
     {
         std::lock_guard lock(m_lock);
         picksBefore = m_picksBeforePress;
+        fixedTarget = std::exchange(m_pressTarget, std::nullopt);
     }
     m_line.cancelPendingPaste(picksBefore);
     PasteRequest tap;
     tap.kind = PasteRequest::Kind::tap;
-    const KeyPlace place = placeOfKeys();
-    if (place.ownField) {
+    const KeyPlace place = fixedTarget ? KeyPlace() : placeOfKeys();
+    if (fixedTarget) {
+        tap.target = *fixedTarget;
+    } else if (place.ownField) {
         tap.target = PasteDestination::ownField();
     } else if (const std::optional<GlobalKeyboard::FocusedWindow>& focused = place.focused;
                focused && focused->window != 0) {
@@ -150,7 +154,10 @@ void KeyboardMonitor::giveTapBack()
         std::lock_guard lock(m_lock);
         tap.keysHeld = std::exchange(m_gestureHold, 0);
     }
-    joinLine(std::move(tap));
+    if (handedOnAt != 0)
+        m_line.addHandedOn(std::move(tap), handedOnAt);
+    else
+        joinLine(std::move(tap));
     onMain([this] { call(onCmdVTap); });
 }
 
@@ -186,6 +193,10 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
     const bool textFocus = ownTextInputHasFocus();
     {
         std::lock_guard lock(m_lock);
+        // A close let go of too soon: nothing, unless a pick closes the
+        // picker after all, made before this press (see pickerClosed()).
+        if (m_suppressingV && m_pendingAction != 0 && m_pendingKind == Action::Close && !event.endedByStroke)
+            m_tapTakenByPicker = m_pendingSince;
         m_suppressingV = false;
         m_pendingAction = 0;
         if (!textFocus) {
@@ -423,6 +434,8 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
         m_suppressingV = true;
         m_gestureHold = std::exchange(m_unclaimedHold, 0);
         m_picksBeforePress = picksBefore;
+        m_pressTarget.reset();
+        m_tapTakenByPicker.reset();
     }
     stamp();
     scheduleAction(Action::Hold, event);

@@ -44,4 +44,10 @@ PasteDestination OwnWindowTargets::targetFor(const GlobalKeyboard::FocusedWindow
     return PasteDestination::nowhere(ownWindowNotice());
 }
 
+std::optional<PasteDestination> OwnWindowTargets::programBeneath() const
+{
+    std::lock_guard lock(m_lock);
+    return m_beneath;
+}
+
 } // namespace quorvane

@@ -29,6 +29,8 @@ public:
     void setBoardPanelWindow(QWidget* window);
     // Any thread.
     PasteDestination targetFor(const GlobalKeyboard::FocusedWindow& focused) const;
+    // The program the user works in beneath our windows; any thread.
+    std::optional<PasteDestination> programBeneath() const;
 
     static QString ownWindowNotice();
 

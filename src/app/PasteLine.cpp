@@ -131,7 +131,11 @@ PasteLine::~PasteLine()
         m_services.keyboard->letGoOfKeys(hold);
 }
 
-quint64 PasteLine::add(PasteRequest request)
+quint64 PasteLine::add(PasteRequest request) { return join(std::move(request), 0); }
+
+quint64 PasteLine::addHandedOn(PasteRequest request, quint64 serverTime) { return join(std::move(request), serverTime); }
+
+quint64 PasteLine::join(PasteRequest request, quint64 handedOnAt)
 {
     quint64 joined;
     DiagnosticLogger::shared().log(QStringLiteral("PASTE_LINE_JOIN"), {{QStringLiteral("kind"), kindName(request.kind)}});
@@ -140,6 +144,8 @@ quint64 PasteLine::add(PasteRequest request)
         Entry entry;
         entry.paste = std::move(request);
         entry.seq = joined = m_nextSeq++;
+        entry.serverTime = handedOnAt;
+        entry.handedOn = handedOnAt != 0;
         m_entries.push_back(std::move(entry));
     }
     wake();
@@ -310,14 +316,25 @@ bool PasteLine::waitsForPress()
         std::lock_guard lock(m_mutex);
         undecided = m_services.pressUndecided && m_services.pressUndecided();
     }
-    if (undecided && m_pressWaited < m_services.timings.pressWait) {
+    if (!undecided)
+        return false;
+    if (m_pressWaited < m_services.timings.pressWait) {
         m_pressWaited += m_services.timings.focusPoll;
         return true;
     }
-    if (undecided)
+    // The step's wait is spent: it goes, and waits for no press again.
+    if (!m_pressLate)
         DiagnosticLogger::shared().log(QStringLiteral("PASTE_PRESS_LATE"));
-    m_pressWaited = std::chrono::milliseconds(0);
+    m_pressLate = true;
     return false;
+}
+
+// Each step (a key, a paste) has its own wait for presses.
+void PasteLine::startStepWaits()
+{
+    m_pressWaited = std::chrono::milliseconds(0);
+    m_pressLate = false;
+    m_unreadWaited = std::chrono::milliseconds(0);
 }
 
 bool PasteLine::isBusy() const
@@ -360,7 +377,11 @@ void PasteLine::run()
                 m_step = Step::focus; // taken: busy from here on
         }
         if (!entry.paste) {
-            if (waitsForPress()) {
+            if (!entry.keyStarted) {
+                entry.keyStarted = true;
+                startStepWaits();
+            }
+            if (waitsForPress() || !typeKey(entry.key)) {
                 {
                     std::lock_guard lock(m_mutex);
                     m_entries.push_front(std::move(entry));
@@ -375,7 +396,6 @@ void PasteLine::run()
                 });
                 return;
             }
-            typeKey(entry.key);
             continue;
         }
         m_current = std::move(entry.paste);
@@ -398,7 +418,26 @@ void PasteLine::letGoOfHolds()
         m_services.keyboard->letGoOfKeys(hold);
 }
 
-void PasteLine::typeKey(const KeyChord& key) { m_services.keyboard->postStroke(key); }
+// False when a press on its way is to be read first: the key waits a poll.
+bool PasteLine::typeKey(const KeyChord& key)
+{
+    return strokeBehindPresses(key) != GlobalKeyboard::StrokeOutcome::pressUnread;
+}
+
+// Typed now, the stroke would end a key press the keyboard's handler has
+// not read yet (it may be a Ctrl+V not yet told apart as a tap or a hold):
+// it is read first, for pressWait at most.
+GlobalKeyboard::StrokeOutcome PasteLine::strokeBehindPresses(const KeyChord& chord)
+{
+    if (m_unreadWaited >= m_services.timings.pressWait) {
+        return m_services.keyboard->postStroke(chord) ? GlobalKeyboard::StrokeOutcome::typed
+                                                      : GlobalKeyboard::StrokeOutcome::failed;
+    }
+    const GlobalKeyboard::StrokeOutcome outcome = m_services.keyboard->postStrokeBehindPresses(chord);
+    if (outcome == GlobalKeyboard::StrokeOutcome::pressUnread)
+        m_unreadWaited += m_services.timings.focusPoll;
+    return outcome;
+}
 
 void PasteLine::after(std::chrono::milliseconds delay, std::function<void()> fire)
 {
@@ -412,6 +451,7 @@ void PasteLine::after(std::chrono::milliseconds delay, std::function<void()> fir
 void PasteLine::begin(PasteRequest& request)
 {
     ++m_stepSeq;
+    startStepWaits();
     m_awaited.clear();
     m_lent = 0;
     m_asked = false;
@@ -626,7 +666,26 @@ void PasteLine::typeStroke()
             m_awaited.insert(m_lent);
     }
 
-    const bool typed = m_services.keyboard->postPaste(stroke);
+    sendStroke(stroke, details);
+}
+
+// A press read since the window was found to have the keyboard, and read
+// as neither a tap nor a hold yet, is waited for as well.
+void PasteLine::sendStroke(PasteStroke stroke, LogDetails details)
+{
+    const auto tryAgain = [this, stroke, details] {
+        after(m_services.timings.focusPoll, [this, stroke, details] { sendStroke(stroke, details); });
+    };
+    if (waitsForPress()) {
+        tryAgain();
+        return;
+    }
+    const GlobalKeyboard::StrokeOutcome outcome = strokeBehindPresses(chordFor(stroke));
+    if (outcome == GlobalKeyboard::StrokeOutcome::pressUnread) {
+        tryAgain();
+        return;
+    }
+    const bool typed = outcome == GlobalKeyboard::StrokeOutcome::typed;
     details.insert(QStringLiteral("typed"), typed ? QStringLiteral("yes") : QStringLiteral("no"));
     DiagnosticLogger::shared().log(QStringLiteral("SYNTH_PASTE"), details);
     if (!typed) {

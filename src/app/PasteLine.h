@@ -3,6 +3,7 @@
 #include "platform/ClipboardServer.h"
 #include "platform/GlobalKeyboard.h"
 #include "platform/Pasteboard.h"
+#include "store/DiagnosticLogger.h"
 
 #include <QObject>
 #include <QPointer>
@@ -149,6 +150,11 @@ public:
     // Any thread. The request joins the line behind everything before it;
     // returns its place in the line.
     quint64 add(PasteRequest request);
+    // Any thread. A paste asked for by a press at `serverTime` that a window
+    // of ours took in the instant before it let the keyboard go: it joins
+    // as the keys that window hands on do, so that those typed after the
+    // press come after it and those typed before it ahead.
+    quint64 addHandedOn(PasteRequest request, quint64 serverTime);
     // Any thread. A key the keyboard held for us, typed on behind the
     // pastes asked for before it (by the display server's time), or at
     // once when none is on its way.
@@ -199,10 +205,12 @@ private:
         KeyChord key;
         quint64 serverTime = 0;
         quint64 seq = 0;       // the order in which it joined
-        bool handedOn = false; // a key handed on by a window of ours
+        bool handedOn = false; // a key (or a tap's paste) handed on by a window of ours
+        bool keyStarted = false; // its key's waits have begun
     };
     enum class Step { idle, focus, landing, field, gate, press };
 
+    quint64 join(PasteRequest request, quint64 handedOnAt);
     void wake();
     void run();
     void begin(PasteRequest& request);
@@ -221,7 +229,10 @@ private:
     // clipboard's text alone) and awaits its reads; none when it is there.
     std::optional<Refusal> putOnClipboard();
     void withhold(const QString& reason, const QString& notice);
-    void typeKey(const KeyChord& key);
+    bool typeKey(const KeyChord& key);
+    GlobalKeyboard::StrokeOutcome strokeBehindPresses(const KeyChord& chord);
+    void sendStroke(PasteStroke stroke, LogDetails details);
+    void startStepWaits();
     // Whether a stroke must wait now for the user's undecided Ctrl+V press;
     // counts the wait, and says no once it has lasted pressWait.
     bool waitsForPress();
@@ -261,6 +272,8 @@ private:
     bool m_asked = false;
     bool m_delivered = false;
     std::chrono::milliseconds m_pressWaited{0};
+    std::chrono::milliseconds m_unreadWaited{0}; // waited for presses to be read
+    bool m_pressLate = false; // this step's wait for a press is spent
 };
 
 } // namespace quorvane

@@ -173,11 +173,19 @@ void BoardPanelState::pruneSelection()
 {
     if (m_selection.isEmpty())
         return;
-    // A move takes nothing away, and a splice only what it replaced: the
+    // A move takes nothing away, and a splice or a removal only what it
+    // took away: the
     // rest of a long board is not looked at.
     const BoardSession::Change& change = m_session.lastChange();
     if (change.kind == BoardSession::Change::Kind::move)
         return;
+    if (change.kind == BoardSession::Change::Kind::removal) {
+        QSet<QUuid> selection = m_selection;
+        for (const QUuid& id : change.removedIds)
+            selection.remove(id);
+        setSelection(std::move(selection));
+        return;
+    }
     if (change.kind == BoardSession::Change::Kind::splice) {
         QSet<QUuid> selection = m_selection;
         const QList<BoardItem>& items = m_session.items();

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <cerrno>
 #include <QSet>
 #include <QThread>
@@ -617,6 +618,8 @@ void BoardSession::deleteRemovedAssets(const QList<BoardItem>& removed)
     // change is saved; pruning removes those files after a save.
     if (m_loadedBoardId)
         return;
+    if (std::none_of(removed.cbegin(), removed.cend(), [](const BoardItem& item) { return item.assetFilename.has_value(); }))
+        return;
     // Items may share one file (an imported board keeps one copy of an
     // asset that several items name): it goes with the last of them.
     QSet<QString> stillNamed;
@@ -646,13 +649,23 @@ int BoardSession::remove(const QSet<QUuid>& ids, bool markDirty)
 {
     if (ids.isEmpty())
         return 0;
-    QList<BoardItem> kept;
+    Change change;
+    change.kind = Change::Kind::removal;
     QList<BoardItem> removed;
-    for (const BoardItem& item : m_items)
-        (ids.contains(item.id) ? removed : kept).append(item);
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (ids.contains(m_items.at(i).id)) {
+            change.removedAt.append(i);
+            change.removedIds.append(m_items.at(i).id);
+            removed.append(m_items.at(i));
+        }
+    }
     if (removed.isEmpty())
         return 0;
-    setItemsAndNotify(kept);
+    // The gaps close in place, and the views follow the items that went
+    // alone: a copy of a long board, and a list rebuilt over it, would cost
+    // the board for a few items.
+    m_items.removeIf([&ids](const BoardItem& item) { return ids.contains(item.id); });
+    notifyItems(std::move(change));
     deleteRemovedAssets(removed);
     setLastPastedIndex(std::nullopt);
     if (markDirty)

@@ -76,16 +76,18 @@ public:
     // What the latest itemsChanged() did to the items, so that a view of a
     // long board follows the items that changed alone: the `removed` items
     // from `at` on gave way to `inserted` new ones (an edit is one for one,
-    // an add none for some), or one item moved from `at` to `to`, or
-    // anything else happened (reset: another board, a bulk delete).
+    // an add none for some), or one item moved from `at` to `to`, or the
+    // items that stood at `removedAt` went (a removal of several, wherever
+    // they stood), or anything else happened (reset: another board).
     struct Change {
-        enum class Kind { reset, splice, move };
+        enum class Kind { reset, splice, move, removal };
         Kind kind = Kind::reset;
         int at = 0;
         int removed = 0;
         int inserted = 0;
         int to = 0;
-        QList<QUuid> removedIds; // splice: the ids of the items that gave way
+        QList<QUuid> removedIds; // splice, removal: the ids of the items that went
+        QList<int> removedAt;    // removal: where they stood before, ascending
     };
     const Change& lastChange() const { return m_lastChange; }
     // Replaces the items as they stand (tests, and the panel's own saves).

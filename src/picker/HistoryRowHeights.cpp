@@ -10,8 +10,10 @@ bool HistoryRowHeights::reset(const QList<ClipboardItem>& history, bool keepMeas
 {
     const bool same = history.constData() == m_history.constData() && history.size() == m_history.size();
     const bool kept = keepMeasured && same;
-    if (!kept)
+    if (!kept) {
         m_measured.clear();
+        m_asked = 0;
+    }
     if (!same)
         m_kinds.clear();
     m_history = history;
@@ -28,36 +30,45 @@ qsizetype HistoryRowHeights::indexOf(const ClipboardItem& item) const
 
 namespace {
 
-// Room up to `index`, the new places unknown: the lists grow with the rows
+// A place whose height was not asked of `knownAt` yet.
+constexpr int unasked = -2;
+
+// Room up to `index`, the new places `fill`: the lists grow with the rows
 // asked for (a screen or two of the top, unless a search reaches further),
 // not with the history.
 template <typename T>
-T& grownTo(QList<T>& list, qsizetype index, qsizetype limit)
+T& grownTo(QList<T>& list, qsizetype index, qsizetype limit, T fill = T(-1))
 {
     if (index >= list.size())
-        list.insert(list.size(), std::min(std::max(index + 1, list.size() * 2), limit) - list.size(), T(-1));
+        list.insert(list.size(), std::min(std::max(index + 1, list.size() * 2), limit) - list.size(), fill);
     return list[index];
 }
 
 } // namespace
 
-void HistoryRowHeights::setWidth(int width, const std::function<int(const ClipboardItem&)>& knownAt)
+void HistoryRowHeights::setWidth(int width, std::function<int(const ClipboardItem&)> knownAt)
 {
     m_width = width;
+    m_knownAt = std::move(knownAt);
     m_measured.clear();
-    for (qsizetype i = 0; i < m_history.size(); ++i)
-        if (const int height = knownAt(m_history.at(i)); height >= 0)
-            grownTo(m_measured, i, m_history.size()) = height;
+    m_asked = 0;
 }
 
 int HistoryRowHeights::measured(qsizetype index) const
 {
-    return index < m_measured.size() ? m_measured.at(index) : -1;
+    if (index < 0 || index >= m_history.size())
+        return -1;
+    int& height = grownTo(m_measured, index, m_history.size(), unasked);
+    if (height == unasked) {
+        height = m_knownAt ? m_knownAt(m_history.at(index)) : -1;
+        ++m_asked;
+    }
+    return height;
 }
 
 void HistoryRowHeights::setMeasured(qsizetype index, int height)
 {
-    grownTo(m_measured, index, m_history.size()) = height;
+    grownTo(m_measured, index, m_history.size(), unasked) = height;
 }
 
 int HistoryRowHeights::kind(qsizetype index, const ClipboardItem& item) const

@@ -213,6 +213,7 @@ int HistoryRowStamp::height(const ClipboardItem& item, const ClipboardItemRowSta
 {
     if (const std::optional<int> known = knownHeight(item, width))
         return *known;
+    ++m_measures;
     ClipboardItemRowState state = rowState;
     state.isKeyboardHighlighted = true;
     // Lit by the keyboard or by the pointer: the row is as tall as the

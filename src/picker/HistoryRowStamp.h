@@ -110,8 +110,10 @@ public:
 
     // The row last stamped.
     ClipboardItemRowView& row() const { return *m_row; }
-    // How many times a row was built for an item; for tests.
+    // How many times a row was built for an item, and how many times one
+    // was laid out to measure its height; for tests.
     int buildCount() const { return m_builds; }
+    int measureCount() const { return m_measures; }
 
 private:
     void prepare(const QSize& size, const ClipboardItem& item, const ClipboardItemRowState& state,
@@ -148,6 +150,7 @@ private:
     ClipboardItemRowView* m_row = nullptr;
     quint64 m_uses = 0;
     int m_builds = 0;
+    int m_measures = 0;
     const Clock* m_clock = nullptr;
     QHash<QUuid, Known> m_heights;
     QHash<int, int> m_firstHeightOfKind;

@@ -106,20 +106,14 @@ void PickerRowDelegate::forgetRows(const QList<ClipboardItem>& history, bool fil
         }
         return shown;
     });
-    // The heights kept are the list's again, by each row's new place.
-    const int width = historyRowWidth();
-    if (m_rowHeights.width() != width)
-        return;
-    for (const PickerListEntry* entry : std::as_const(offered))
-        if (const std::optional<int> height = m_stamp.knownHeight(*entry->row->item(), width))
-            if (const qsizetype index = m_rowHeights.indexOf(*entry->row->item()); index >= 0)
-                m_rowHeights.setMeasured(index, *height);
+    // The heights kept are found again by each row's new place as the
+    // rows are laid out.
 }
 
 int PickerRowDelegate::shownItemHeight(qsizetype index, const ClipboardItem& item, int width) const
 {
     if (m_rowHeights.width() != width)
-        m_rowHeights.setWidth(width, [&](const ClipboardItem& other) {
+        m_rowHeights.setWidth(width, [this, width](const ClipboardItem& other) {
             return m_stamp.knownHeight(other, width).value_or(-1);
         });
     const int measured = m_rowHeights.measured(index);

@@ -87,8 +87,10 @@ public:
     // Lets go of the history list (see PickerListModel::releaseHistory);
     // what is known of the rows stays, to be kept by the next forgetRows.
     void releaseHistory() { m_rowHeights.reset({}, false); }
-    // The stamp the history rows are drawn with; for tests.
+    // The stamp the history rows are drawn with, and what the list knows
+    // of their heights; for tests.
     const HistoryRowStamp& historyStamp() const { return m_stamp; }
+    const HistoryRowHeights& historyRowHeights() const { return m_rowHeights; }
     // Measures history row `row` when it only has an estimated height;
     // true when its height changed (the list lays out again).
     bool measureRow(int row) const;

@@ -472,7 +472,7 @@ void PickerWindow::dismiss(const QString& reason)
         logClose(reason);
     hidePicker();
     if (onDismiss)
-        onDismiss();
+        onDismiss(0);
 }
 
 void PickerWindow::dismissDialogs()
@@ -727,7 +727,7 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
 
 // --- Hand-offs ---------------------------------------------------------------
 
-void PickerWindow::handOffClose()
+void PickerWindow::handOffClose(quint64 pickedAt)
 {
     removeMonitors();
     m_window->markClosing();
@@ -741,7 +741,7 @@ void PickerWindow::handOffClose()
         m_fade->stop();
     m_window->hide();
     if (onDismiss)
-        onDismiss();
+        onDismiss(pickedAt);
     m_previousApp.reset();
 }
 
@@ -756,7 +756,7 @@ void PickerWindow::pastePick(const PasteboardPayload& payload)
     const std::vector<quint64> handedOn = m_paster ? m_paster(payload, place, inputTime) : std::vector<quint64>();
     if (m_keysAfterPaste)
         m_keysAfterPaste->handOn(handedOn, m_services.timings.keysAfterPick);
-    handOffClose();
+    handOffClose(inputTime);
 }
 
 void PickerWindow::selectItem(const ClipboardItem& item)

@@ -140,7 +140,9 @@ public:
     // on, to be typed after the pick's paste.
     void setKeyForwarder(KeysAfterPaste::Forward forward);
     // Called after every close of the picker, whatever its reason.
-    std::function<void()> onDismiss;
+    // `pickedAt`: the display server's time of the key or click that
+    // picked, when a pick closed the picker; 0 when anything else did.
+    std::function<void(quint64 pickedAt)> onDismiss;
 
     // Opens the picker over the front application and takes the keyboard.
     void showPicker();
@@ -212,8 +214,8 @@ private:
     void sizePanel(bool composited);
     void shapeWindow(bool composited);
     // Closes the picker at once, without a fade, the keyboard going back
-    // to where it was before the picker came.
-    void handOffClose();
+    // to where it was before the picker came. `pickedAt`: as onDismiss.
+    void handOffClose(quint64 pickedAt = 0);
     // A pick of `payload`: pasted where the user typed before the picker.
     void pastePick(const PasteboardPayload& payload);
     // Gives the keyboard back as the picker goes (not at the end of its

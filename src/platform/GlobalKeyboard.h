@@ -128,6 +128,16 @@ public:
     virtual bool postStroke(const KeyChord& chord) = 0;
     bool postPaste(PasteStroke stroke) { return postStroke(chordFor(stroke)); }
 
+    enum class StrokeOutcome { typed, failed, pressUnread };
+    // As postStroke(), unless a key was pressed that the handler has not
+    // been given yet, or is still reading: then nothing is typed
+    // (pressUnread), so that a press the stroke would end is read first,
+    // and the caller tries again once it has been.
+    virtual StrokeOutcome postStrokeBehindPresses(const KeyChord& chord)
+    {
+        return postStroke(chord) ? StrokeOutcome::typed : StrokeOutcome::failed;
+    }
+
     // Holds the keys now, as a press of a holding chord does, for a paste
     // asked for by other means (a pick in one of our windows): every key
     // pressed from now on comes to the handler, with keysHeld 0, until

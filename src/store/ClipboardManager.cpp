@@ -47,7 +47,7 @@ ClipboardManager::ClipboardManager(const Services& services, QObject* parent)
                  services.surroundingText, services.timings.pollMs, services.timings.contextMatchMs},
                 *this)
     , m_clearUndoStash(*m_services.clock, services.timings.clearUndoMs)
-    , m_suggestions(*services.defaults, m_settings, m_items, m_reused, m_quickPins, m_snippets)
+    , m_suggestions(*services.defaults, m_settings, m_index, m_reused, m_quickPins, m_snippets)
     , m_disk(std::make_unique<HistoryDisk>(services.supportDir, *m_services.clock, services.timings.saveDelayMs))
 {
     Q_ASSERT(services.pasteboard && services.frontApplication && services.defaults);

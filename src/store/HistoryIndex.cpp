@@ -228,12 +228,12 @@ QList<QUuid> HistoryIndex::nonImagesWithContent(const ItemText& canonicalText, q
 
 std::optional<QUuid> HistoryIndex::newestTextWithKey(const QString& key) const
 {
-    return newestTextWithKey(QStringView(key), textHash(QStringView(key)));
+    return newestTextWithKey(QStringView(key), textHash(QStringView(key)), {});
 }
 
 std::optional<QUuid> HistoryIndex::newestTextWithKey(const TextKeys& keys) const
 {
-    return newestTextWithKey(keyOf(keys.canonical, keys.keyFrom, keys.keyLength), keys.keyHash);
+    return newestTextWithKey(keyOf(keys.canonical, keys.keyFrom, keys.keyLength), keys.keyHash, {});
 }
 
 std::optional<ItemText> HistoryIndex::canonicalOf(const QUuid& id) const
@@ -244,12 +244,14 @@ std::optional<ItemText> HistoryIndex::canonicalOf(const QUuid& id) const
     return m_entries.at(slot).canonical;
 }
 
-std::optional<QUuid> HistoryIndex::newestTextWithKey(QAnyStringView key, quint32 hash) const
+std::optional<QUuid> HistoryIndex::newestTextWithKey(QAnyStringView key, quint32 keyHash,
+                                                    const std::function<bool(const QUuid&)>& accept) const
 {
     const Entry* newest = nullptr;
-    m_byKey.forEach(hash, keyHashOf(), [&](quint32 slot) {
+    m_byKey.forEach(keyHash, keyHashOf(), [&](quint32 slot) {
         const Entry& entry = m_entries.at(slot);
-        if (keyOf(entry.canonical, entry.keyFrom, entry.keyLength) == key && (!newest || entry.rank > newest->rank))
+        if ((!newest || entry.rank > newest->rank) && keyOf(entry.canonical, entry.keyFrom, entry.keyLength) == key
+            && (!accept || accept(entry.id)))
             newest = &entry;
     });
     return newest ? std::optional<QUuid>(newest->id) : std::nullopt;

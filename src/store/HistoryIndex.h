@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 #include "store/ItemText.h"
@@ -64,6 +65,10 @@ public:
     // The newest text item whose suggestion key is `key`.
     std::optional<QUuid> newestTextWithKey(const QString& key) const;
     std::optional<QUuid> newestTextWithKey(const TextKeys& keys) const;
+    // The newest of those that `accept` takes; `keyHash`: textHash(key),
+    // which a caller asking often keeps rather than reading the key again.
+    std::optional<QUuid> newestTextWithKey(QAnyStringView key, quint32 keyHash,
+                                           const std::function<bool(const QUuid&)>& accept) const;
     // The canonical form of an indexed text or file item's content; none
     // for an image or an item not indexed.
     std::optional<ItemText> canonicalOf(const QUuid& id) const;
@@ -141,7 +146,6 @@ private:
     void rebuild(const QList<ClipboardItem>& items, const HistoryIndex& known, const HistoryIndex& alsoKnown);
     void insert(Entry entry);
     QList<QUuid> nonImagesWithContent(const ItemText& canonicalText, quint32 hash) const;
-    std::optional<QUuid> newestTextWithKey(QAnyStringView key, quint32 hash) const;
 
     QList<Entry> m_entries;       // by slot
     QList<quint32> m_freeSlots;

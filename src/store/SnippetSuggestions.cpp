@@ -9,7 +9,7 @@
 namespace quorvane {
 
 SnippetSuggestions::SnippetSuggestions(UserDefaults& defaults, const StoreSettings& settings,
-                                       const QList<ClipboardItem>& history, const ReusedItems& reused,
+                                       const HistoryIndex& history, const ReusedItems& reused,
                                        const QuickPinList& pins, const SnippetLibrary& snippets)
     : m_dismissed(defaults)
     , m_settings(settings)
@@ -62,12 +62,18 @@ bool SnippetSuggestions::isSuggestedText(const QString& text) const
 {
     if (!m_settings.suggestSnippets)
         return false;
-    const QString key = keyTextOf(text);
-    // Only the newest reused copy speaks for the text.
-    for (const ClipboardItem& item : m_history)
-        if (item.suggestUseCount > 0 && item.isText() && keyTextOf(item.content) == key)
-            return isSuggested(item);
-    return false;
+    // Only the newest reused copy speaks for the text. Asked for every pin
+    // row painted: the few history texts with its key are looked at, and
+    // of them only those pasted again, not the whole history.
+    Key& key = keyOf(text);
+    if (!key.filedUnder)
+        key.filedUnder = HistoryIndex::textHash(QStringView(key.key));
+    const QHash<QUuid, ClipboardItem>& reused = m_reused.items();
+    const std::optional<QUuid> newest = m_history.newestTextWithKey(
+        key.key, *key.filedUnder, [&reused](const QUuid& id) { return reused.contains(id); });
+    if (!newest)
+        return false;
+    return isSuggested(*reused.constFind(*newest));
 }
 
 bool SnippetSuggestions::anySuggested() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/ClipboardItem.h"
+#include "store/HistoryIndex.h"
 #include "store/ReusedItems.h"
 #include "store/SnippetSuggestionEngine.h"
 #include "store/TextMemo.h"
@@ -23,7 +24,7 @@ struct StoreSettings;
 // store's lists as they stand and keeps only the dismissals of its own.
 class SnippetSuggestions {
 public:
-    SnippetSuggestions(UserDefaults& defaults, const StoreSettings& settings, const QList<ClipboardItem>& history,
+    SnippetSuggestions(UserDefaults& defaults, const StoreSettings& settings, const HistoryIndex& history,
                        const ReusedItems& reused, const QuickPinList& pins, const SnippetLibrary& snippets);
 
     bool isSuggested(const ClipboardItem& item) const;
@@ -35,10 +36,11 @@ public:
     void dismiss(const QString& content);
 
 private:
-    // A text's suggestion key, and the hash of it once asked for.
+    // A text's suggestion key, and its hashes once asked for.
     struct Key {
         QString key;
         std::optional<QString> digest;
+        std::optional<quint32> filedUnder; // where the history index files the key
     };
     // The key of `text`, worked out once for as long as the text lives: the
     // picker asks for every row it draws, and a text may run to megabytes.
@@ -50,8 +52,8 @@ private:
     DismissedSuggestions m_dismissed;
     mutable TextMemo<Key> m_keys;
     const StoreSettings& m_settings;
-    const QList<ClipboardItem>& m_history;
-    const ReusedItems& m_reused; // the items of m_history pasted again
+    const HistoryIndex& m_history; // tells which history item is the newer
+    const ReusedItems& m_reused;   // the history items pasted again
     const QuickPinList& m_pins;
     const SnippetLibrary& m_snippets;
 };

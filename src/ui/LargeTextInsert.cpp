@@ -1,13 +1,11 @@
 #include "ui/LargeTextInsert.h"
 
 #include "ui/DisplayBreaks.h"
+#include "ui/LargeUndoStep.h"
 
-#include <QCoreApplication>
 #include <QFutureWatcher>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QThreadPool>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -15,13 +13,8 @@
 namespace quorvane {
 
 LargeTextInsert::LargeTextInsert(QPlainTextEdit* editor)
-    : QObject(editor)
-    , m_editor(editor)
-    , m_wasReadOnly(editor->isReadOnly())
+    : EditorKeyHold(editor)
 {
-    // No paste, drop or menu edit may land inside the text going in.
-    editor->setReadOnly(true);
-    editor->installEventFilter(this);
 }
 
 LargeTextInsert* LargeTextInsert::of(const QPlainTextEdit* editor)
@@ -41,7 +34,7 @@ void LargeTextInsert::start(QPlainTextEdit* editor, const QString& text)
 
 bool LargeTextInsert::isUnderWay(const QPlainTextEdit* editor)
 {
-    return of(editor) != nullptr;
+    return of(editor) != nullptr || LargeUndoStep::isUnderWay(editor);
 }
 
 void LargeTextInsert::prepareNext()
@@ -57,14 +50,15 @@ void LargeTextInsert::prepareNext()
 
 void LargeTextInsert::begin(const QList<qsizetype>& cuts)
 {
-    if (!m_editor)
+    if (!editor())
         return;
     m_cuts = cuts;
     m_at = 0;
     m_nextCut = 0;
-    m_cursor = m_editor->textCursor();
+    m_cursor = editor()->textCursor();
     // The first part's edit opens with the selection's removal.
     m_cursor.beginEditBlock();
+    LargeUndoStep::markFirst(editor(), m_cursor);
     DisplayBreaks::beginInsert(m_cursor, !cuts.isEmpty());
     m_firstBlock = m_cursor.blockNumber();
     insertPart();
@@ -72,10 +66,10 @@ void LargeTextInsert::begin(const QList<qsizetype>& cuts)
 
 void LargeTextInsert::insertPart()
 {
-    if (!m_editor)
+    if (!editor())
         return;
     // A document put in meanwhile (a text set whole) ends the insertion.
-    if (m_editor->document() != m_cursor.document()) {
+    if (editor()->document() != m_cursor.document()) {
         m_queue.clear();
         finish();
         return;
@@ -91,14 +85,16 @@ void LargeTextInsert::insertPart()
     QList<qsizetype> cuts;
     for (; m_nextCut < m_cuts.size() && m_cuts.at(m_nextCut) < end; ++m_nextCut)
         cuts.append(m_cuts.at(m_nextCut) - m_at);
-    // Every later part joins the first edit: one undo takes the whole text
-    // out.
+    // Every part is an edit of its own, that an undo takes out in bounded
+    // time; the marks make them one step.
     if (m_at > 0)
-        m_cursor.joinPreviousEditBlock();
+        m_cursor.beginEditBlock();
     DisplayBreaks::insertPart(m_cursor, QStringView(text).mid(m_at, end - m_at), cuts);
     const bool last = end == text.size() && m_queue.size() == 1;
-    if (end == text.size())
+    if (end == text.size()) {
         DisplayBreaks::endInsert(m_cursor, m_firstBlock);
+        LargeUndoStep::markLast(editor(), m_cursor);
+    }
     // Those who look at the editor as the last part is told see it done.
     if (last)
         release();
@@ -109,7 +105,7 @@ void LargeTextInsert::insertPart()
         QMetaObject::invokeMethod(this, &LargeTextInsert::insertPart, Qt::QueuedConnection);
         return;
     }
-    m_editor->setTextCursor(m_cursor);
+    editor()->setTextCursor(m_cursor);
     m_queue.erase(m_queue.begin());
     if (!m_queue.empty())
         prepareNext();
@@ -117,55 +113,11 @@ void LargeTextInsert::insertPart()
         finish();
 }
 
-void LargeTextInsert::release()
-{
-    // Gone from the editor: a held key may start another insertion.
-    setParent(nullptr);
-    deleteLater();
-    if (!m_editor)
-        return;
-    m_editor->removeEventFilter(this);
-    if (m_editor->isReadOnly())
-        m_editor->setReadOnly(m_wasReadOnly);
-}
-
 void LargeTextInsert::finish()
 {
     if (parent())
         release();
-    const QPointer<QPlainTextEdit> editor = m_editor;
-    if (!editor)
-        return;
-    editor->ensureCursorVisible();
-    // Typed as the user typed them: not spontaneous, a held key is offered
-    // to the window's shortcuts before the editor takes it.
-    for (const std::unique_ptr<QKeyEvent>& held : std::exchange(m_heldKeys, {})) {
-        if (!editor)
-            return;
-        QKeyEvent key(held->type(), held->key(), held->modifiers(), held->text(), held->isAutoRepeat(),
-                      ushort(held->count()));
-        QCoreApplication::sendEvent(editor, &key);
-    }
-}
-
-bool LargeTextInsert::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != m_editor)
-        return false;
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // The key waits for the text, whatever shortcut it is: none may act
-        // on the text half in.
-        event->accept();
-        return true;
-    case QEvent::KeyPress:
-        m_heldKeys.emplace_back(static_cast<QKeyEvent*>(event)->clone());
-        return true;
-    case QEvent::KeyRelease:
-        return true;
-    default:
-        return false;
-    }
+    typeHeldKeys();
 }
 
 } // namespace quorvane

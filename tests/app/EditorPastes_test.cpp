@@ -319,6 +319,8 @@ TEST(EditorPastes, EveryEditorTakesATextOfAnySizeAtTheCaretAsOneUndoStepByEveryP
                 QStringList undone;
                 for (int undo = 0; undo < 3 && PlainTextContent::of(field->document()) != QStringLiteral("abcd"); ++undo) {
                     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+                    // A large step is undone over a few turns, the editor held.
+                    ASSERT_TRUE(test::waitUntil([&] { return !field->isReadOnly(); }));
                     undone << PlainTextContent::of(field->document());
                 }
                 ASSERT_FALSE(undone.isEmpty());
@@ -327,6 +329,140 @@ TEST(EditorPastes, EveryEditorTakesATextOfAnySizeAtTheCaretAsOneUndoStepByEveryP
                     EXPECT_EQ(step, before + after);
             }
         }
+    }
+}
+
+// Ctrl+Z and the redo keys (Ctrl+Shift+Z, Ctrl+Y) each as the menu's Undo
+// and Redo do them.
+void undoOrRedo(QWidget* field, bool undo)
+{
+    if (undo)
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    else
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// "abcd" typed, "bc" selected and `pasted` pasted over them, all of it in.
+void typeAndPasteOverBc(QPlainTextEdit* field, const QString& pasted)
+{
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("abcd"));
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A paste of any size is one undo step and one redo step: each brings back
+// exactly the text before or after it, its long lines cut for display, and
+// keys typed while the undo or redo goes on land after it, as if typed once
+// it is over.
+TEST(EditorPastes, EveryEditorUndoesAndRedoesAPasteOfAnySizeAsOneStep)
+{
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"a small text", QStringLiteral("small\ncopy")},
+        {"a large text of many lines", manyLines(300'000)},
+        {"a large text of one line", oneLine(300'000)},
+    };
+    enum class Typed { nothing, duringUndo, duringRedo };
+    for (const EditorKind& kind : editors) {
+        for (const auto& copied : texts) {
+            for (const Typed typed : {Typed::nothing, Typed::duringUndo, Typed::duringRedo}) {
+                Editor editor = kind.make();
+                auto* field = qobject_cast<QPlainTextEdit*>(editor.field);
+                if (!field)
+                    break; // a one-line field
+                SCOPED_TRACE(std::string(kind.name) + ", " + copied.name + ", typed "
+                             + (typed == Typed::nothing ? "nothing" : typed == Typed::duringUndo ? "during the undo" : "during the redo"));
+                const auto text = [&] { return PlainTextContent::of(field->document()); };
+                const auto settled = [&] { return test::waitUntil([&] { return !field->isReadOnly(); }); };
+                const auto cutRight = [&] {
+                    EXPECT_LE(DisplayBreaks::longestBlock(field->document()), DisplayBreaks::longestShownLine);
+                };
+                typeAndPasteOverBc(field, copied.text);
+                const QString pasted = QStringLiteral("a") + copied.text + QStringLiteral("d");
+                ASSERT_TRUE(test::waitUntil([&] { return !field->isReadOnly() && text() == pasted; }));
+
+                undoOrRedo(field, true);
+                if (typed == Typed::duringUndo)
+                    QTest::keyClicks(field, QStringLiteral("yz"));
+                ASSERT_TRUE(settled());
+                if (typed == Typed::duringUndo) {
+                    // The same editor with the keys typed once the undo is over.
+                    Editor reference = kind.make();
+                    auto* after = qobject_cast<QPlainTextEdit*>(reference.field);
+                    typeAndPasteOverBc(after, copied.text);
+                    ASSERT_TRUE(test::waitUntil([&] { return !after->isReadOnly() && PlainTextContent::of(after->document()) == pasted; }));
+                    undoOrRedo(after, true);
+                    ASSERT_TRUE(test::waitUntil([&] { return !after->isReadOnly(); }));
+                    QTest::keyClicks(after, QStringLiteral("yz"));
+                    EXPECT_EQ(text(), PlainTextContent::of(after->document()));
+                    EXPECT_EQ(text().size(), 6) << "the whole paste undone, the keys once";
+                    continue;
+                }
+                EXPECT_EQ(text(), QStringLiteral("abcd")) << "the whole paste undone in one step";
+                cutRight();
+
+                undoOrRedo(field, false);
+                if (typed == Typed::duringRedo)
+                    QTest::keyClicks(field, QStringLiteral("yz"));
+                ASSERT_TRUE(settled());
+                if (typed == Typed::duringRedo) {
+                    EXPECT_EQ(text(), QStringLiteral("a") + copied.text + QStringLiteral("yzd"))
+                        << "the keys after the whole paste, at the caret it leaves";
+                    cutRight();
+                    continue;
+                }
+                EXPECT_EQ(text(), pasted) << "the whole paste redone in one step";
+                cutRight();
+
+                // One step each way, again.
+                undoOrRedo(field, true);
+                ASSERT_TRUE(settled());
+                EXPECT_EQ(text(), QStringLiteral("abcd"));
+                undoOrRedo(field, false);
+                ASSERT_TRUE(settled());
+                EXPECT_EQ(text(), pasted);
+                cutRight();
+            }
+        }
+    }
+}
+
+// A shortcut pressed while a large text goes in acts once, after the text
+// is in: the window's own and the editor's Undo alike.
+TEST(EditorPastes, AShortcutPressedWhileALargeTextGoesInActsOnceItIsIn)
+{
+    const QString large = manyLines(300'000);
+    for (const EditorKind& kind : editors) {
+        Editor editor = kind.make();
+        auto* field = qobject_cast<QPlainTextEdit*>(editor.field);
+        if (!field)
+            continue;
+        SCOPED_TRACE(kind.name);
+        QAction save(QStringLiteral("Save"));
+        save.setShortcut(QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_F12));
+        save.setShortcutContext(Qt::WindowShortcut);
+        field->window()->addAction(&save);
+        // A window's shortcut acts in the active window.
+        field->window()->show();
+        QApplication::setActiveWindow(field->window());
+        QList<qsizetype> savedAt;
+        QObject::connect(&save, &QAction::triggered, [&] { savedAt << PlainTextContent::of(field->document()).size(); });
+        typeAndPasteOverBc(field, large);
+        QTest::keyClick(field, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        const QString whole = QStringLiteral("a") + large + QStringLiteral("d");
+        ASSERT_TRUE(test::waitUntil([&] { return !savedAt.isEmpty() && !field->isReadOnly() && PlainTextContent::of(field->document()) == QStringLiteral("abcd"); }))
+            << PlainTextContent::of(field->document()).size();
+        ASSERT_EQ(savedAt.size(), 1) << "pressed once, acts once";
+        EXPECT_EQ(savedAt.first(), whole.size()) << "the shortcut acts on the text whole";
+        field->window()->removeAction(&save);
     }
 }
 

@@ -234,6 +234,9 @@ protected:
         services.ownWindowTarget = [](const GlobalKeyboard::FocusedWindow&) {
             return PasteDestination::nowhere(OwnWindowTargets::ownWindowNotice());
         };
+        services.programBeneath = [] {
+            return std::optional(PasteDestination::program(kEditor, QStringLiteral("TextEditor")));
+        };
         services.timings = {.hold = kHold, .healAfter = 500ms, .recentActivity = 2000ms};
         services.clock = [this] { return keyboard.now(); };
         services.startTimer = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
@@ -1011,9 +1014,9 @@ TEST_P(StrokeDuringAPress, WaitsUntilThePressIsReadAndLosesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Stroke, StrokeDuringAPress,
     ::testing::Values(
-        PressCase{.name = "PasteWithNoPressGoesAtOnce", .windowGets = {kCtrlV}},
+        PressCase{.name = "PasteWithNoPressGoesAtOnce", .windowGets = QList<KeyChord>{kCtrlV}},
         PressCase{.name = "TapPressedBeforeAPastesStrokeFollowsIt", .press = PressCase::tap,
-                  .windowGets = {kCtrlV, kCtrlV}, .taps = 1},
+                  .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
         // The picker has the keyboard by the time the press is read: the
         // paste leaves its item on the clipboard and says so.
         PressCase{.name = "HoldPressedBeforeAPastesStrokeOpensThePicker", .press = PressCase::hold,
@@ -1024,6 +1027,97 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{.name = "HoldPressedBeforeAKeyTypedOnOpensThePicker", .keyTypedOn = true,
                   .press = PressCase::hold, .windowGets = {kCtrlV, KeyChord(Qt::Key_A)}, .shows = 1}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+
+// A Ctrl+V the open picker took, and the picker then closed by a pick (or
+// otherwise): the main thread came to the pick while the press was down, or
+// only after the whole tap. Pressed after the pick's key, it was meant for
+// the window the pick goes to: a tap pastes again there, after the pick, a
+// hold opens the picker again. Pressed before it, it was the picker's.
+struct PickThenPressCase {
+    const char* name;
+    enum Order { pressAfterPick, pressBeforePick, noPick } order = pressAfterPick;
+    enum Ctrl { stillDown, tappedWhileOpen, heldOn } ctrl = stillDown;
+    // None: not looked at (a pick still waiting when the picker takes the
+    // keyboard again is withheld, with its notice).
+    std::optional<QList<KeyChord>> windowGets;
+    int taps = 0;
+    int shows = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const PickThenPressCase& c) { return os << c.name; }
+
+class PickThenPress : public KeyboardMonitorTest, public ::testing::WithParamInterface<PickThenPressCase> {};
+
+TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
+{
+    const PickThenPressCase& c = GetParam();
+    ASSERT_TRUE(monitor->startMonitoring());
+    openPickerByHold();
+    keyboard.windowGot.clear();
+    const auto serverNow = [this] {
+        return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(keyboard.now().time_since_epoch()).count());
+    };
+    quint64 pickedAt = 0;
+    keyboard.advance(2ms);
+    if (c.order == PickThenPressCase::pressBeforePick) {
+        press(kCtrlV);
+        keyboard.advance(1ms);
+        pickedAt = serverNow();
+    } else {
+        if (c.order == PickThenPressCase::pressAfterPick)
+            pickedAt = serverNow();
+        keyboard.advance(1ms);
+        press(kCtrlV);
+    }
+    if (c.ctrl == PickThenPressCase::tappedWhileOpen) {
+        keyboard.advance(1ms);
+        release(kCtrlV);
+    }
+    // The main thread gets to the pick: the keyboard goes back to the editor
+    // (the line may type the pick's stroke from here on), then the picker
+    // hides and says so.
+    focusProgram(QStringLiteral("TextEditor"));
+    if (c.order != PickThenPressCase::noPick) {
+        PasteRequest pick;
+        pick.kind = PasteRequest::Kind::pick;
+        pick.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
+        pick.generation = line->schedulePendingPaste();
+        line->add(std::move(pick));
+    }
+    pickerWindowVisible = false;
+    monitor->pickerClosed(pickedAt);
+    settle();
+    if (c.ctrl == PickThenPressCase::stillDown) {
+        keyboard.advance(1ms);
+        release(kCtrlV);
+    } else if (c.ctrl == PickThenPressCase::heldOn) {
+        waitForTimers();
+        keyboard.advance(kHold * 2);
+        release(kCtrlV);
+    }
+    waitForTimers();
+    if (c.windowGets)
+        EXPECT_EQ(keyboard.windowGot, *c.windowGets);
+    EXPECT_EQ(taps, c.taps);
+    EXPECT_EQ(shows, c.shows);
+    EXPECT_FALSE(log().contains(QStringLiteral("GESTURE_ABANDONED")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picker, PickThenPress,
+    ::testing::Values(
+        PickThenPressCase{.name = "StillDownWhenThePickerWentPastesAgainAfterThePick",
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+        PickThenPressCase{.name = "TappedBeforeTheMainThreadCameToThePickPastesAgainAfterIt",
+                          .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+        PickThenPressCase{.name = "HeldOnOpensThePickerAgain", .ctrl = PickThenPressCase::heldOn, .shows = 1},
+        PickThenPressCase{.name = "StillDownButPressedBeforeThePickWasThePickers",
+                          .order = PickThenPressCase::pressBeforePick, .windowGets = QList<KeyChord>{kCtrlV}},
+        PickThenPressCase{.name = "TappedBeforeThePickWasThePickers", .order = PickThenPressCase::pressBeforePick,
+                          .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kCtrlV}},
+        PickThenPressCase{.name = "TappedAndClosedWithoutAPickPastesNothing", .order = PickThenPressCase::noPick,
+                          .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{}}),
+    [](const ::testing::TestParamInfo<PickThenPressCase>& info) { return std::string(info.param.name); });
 
 // A press the stroke must not wait for past the hold (the main thread never
 // gets to read it): the stroke goes, and the press ends with it.

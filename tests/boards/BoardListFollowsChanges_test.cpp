@@ -1,6 +1,6 @@
 // The panel's list of a long board after each kind of change (one item
-// added, many added, one edited, duplicated, removed, moved, a search typed
-// and cleared) shows what a panel built afresh over the changed board
+// added, many added, one edited, duplicated, removed, moved, several
+// chosen and deleted together, a search typed and cleared) shows what a panel built afresh over the changed board
 // shows, at its top and at its end: the same items at the same places,
 // with the same keys and the same names for a screen reader. And however
 // long the board, the rows there are stay those near the view.
@@ -161,6 +161,16 @@ TEST_F(BoardListFollowsChanges, EachChangeShowsWhatAFreshPanelShows)
     QStringList many;
     for (int i = 0; i < 3 * BoardSession::bulkAddStep + 5; ++i)
         many << QStringLiteral("added line %1").arg(i);
+    // Items chosen in the panel, scattered over the board (in view and far
+    // from it, the last among them), deleted together from the selection bar.
+    const auto deleteSelected = [&](const QList<int>& at) {
+        for (const int index : at)
+            view->state().toggleSelection(session->items().at(index).id);
+        view->state().requestBulkDelete();
+        EXPECT_EQ(view->state().confirmBulkDelete(), at.size());
+        EXPECT_FALSE(view->state().isMultiSelectMode());
+    };
+    const auto shownIndex = [&](int row) { return list()->rows().at(row)->index(); };
     const Case cases[] = {
         {"add one at the end", [&] { session->addItems({QStringLiteral("one more")}); }, 1},
         {"add many", [&] { session->addItems(many); }, rowBound},
@@ -170,10 +180,21 @@ TEST_F(BoardListFollowsChanges, EachChangeShowsWhatAFreshPanelShows)
         {"delete the first", [&] { session->remove(0); }, 1},
         {"move one down in view", [&] { session->move(1, 6); }, 0},
         {"move the last to the top", [&] { session->move(int(session->items().size()) - 1, 0); }, 1},
+        {"delete selected, scattered",
+         [&] { deleteSelected({1, 4, 5, 9, 700, 12345, int(session->items().size()) - 1}); }, 4},
         {"type a search", [&] { search->setText(QStringLiteral("item 1")); }, rowBound},
         {"narrow the search", [&] { search->setText(QStringLiteral("item 19")); }, rowBound},
         {"edit while searching", [&] { session->update(list()->rows().first()->index(), QStringLiteral("item 19 edited")); }, 1},
         {"delete while searching", [&] { session->remove(list()->rows().first()->index()); }, 1},
+        {"delete selected, scattered, while searching",
+         [&] { deleteSelected({shownIndex(0), shownIndex(2), shownIndex(3), 5, 17000, int(session->items().size()) - 2}); }, 3},
+        {"delete selected before a search answers",
+         [&] {
+             search->setText(QStringLiteral("item 2"));
+             ASSERT_TRUE(list()->isSearching());
+             deleteSelected({0, 2, 3000, 15000, int(session->items().size()) - 1});
+         },
+         rowBound},
         {"clear the search", [&] { search->clear(); }, rowBound},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 // switches), and a row stamped again shows the item as it is now.
 #include "PickerViewFixture.h"
 #include "ui/Theme.h"
+#include "picker/HistoryRowHeights.h"
 #include "picker/HistoryRowStamp.h"
 #include "picker/LabelEditorDialog.h"
 #include "picker/PickerDialogLayers.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -301,6 +303,93 @@ TEST_F(PickerHistoryRowsTest, RowsAreMeasuredFromWhatTheyShow)
         EXPECT_GE(view->height(), view->heightForWidth(view->width())) << length << ": the block has the room it asks for";
         EXPECT_LE(frame.bottom() + 9, rowHeight - 1) << length << ": the block and the row's padding fit inside the row";
     }
+}
+
+namespace {
+
+// The height and words of every row in view, top to bottom.
+std::vector<std::string> rowsInView(const PickerListView& list)
+{
+    std::vector<std::string> rows;
+    for (int row = std::max(0, list.indexAt(QPoint(1, 0)).row());
+         row < list.listModel().rowCount() && list.entryRect(row).top() < list.viewport()->height(); ++row)
+        rows.push_back(QStringLiteral("%1: %2")
+                           .arg(list.entryRect(row).height())
+                           .arg(PickerListModel::entryText(*list.listModel().entry(row)))
+                           .toStdString());
+    return rows;
+}
+
+} // namespace
+
+// A width the rows were never laid out at costs the rows in view, not the
+// history: they take the heights a picker made afresh gives them there,
+// and the scroll bar's end and the keys still reach the last item.
+TEST_F(PickerHistoryRowsTest, ANewWidthMeasuresTheRowsInViewNotTheWholeHistory)
+{
+    const int count = 3000;
+    QList<ClipboardItem> items;
+    // Lines of many lengths: some wrap at one width and not at the other.
+    for (int i = 0; i < count; ++i)
+        items.append(text(QStringLiteral("item %1 ").arg(i) + QStringLiteral("word ").repeated(4 + i % 11)));
+    const auto narrow = [&] {
+        picker->window()->resize(picker->window()->width() - 120, picker->window()->height());
+        QCoreApplication::processEvents();
+        list().viewport()->repaint();
+    };
+    // The history's rows laid out first at the narrower width, in a
+    // picker as high (other rows fill it at first).
+    store->setItems(texts(10, QStringLiteral("other")));
+    open();
+    narrow();
+    store->setItems(items);
+    QCoreApplication::processEvents();
+    list().viewport()->repaint();
+    const std::vector<std::string> fresh = rowsInView(list());
+    ASSERT_GE(fresh.size(), 3);
+
+    // Then in a picker that laid them out at its first width, far down.
+    makePicker();
+    open();
+    QScrollBar* bar = list().verticalScrollBar();
+    for (int page = 0; page < 20; ++page) {
+        bar->setValue(bar->value() + list().viewport()->height());
+        list().viewport()->repaint();
+    }
+    bar->setValue(0);
+    list().viewport()->repaint();
+    const HistoryRowStamp& stamp = list().rowDelegate().historyStamp();
+    const HistoryRowHeights& heights = list().rowDelegate().historyRowHeights();
+    const int widthBefore = heights.width();
+    const int measuredBefore = stamp.measureCount();
+    narrow();
+    ASSERT_NE(heights.width(), widthBefore);
+    EXPECT_EQ(rowsInView(list()), fresh);
+    EXPECT_LE(heights.askedCount(), PickerListModel::firstPage) << "rows whose height was sought at the new width";
+    EXPECT_LE(stamp.measureCount() - measuredBefore, 2 * int(fresh.size())) << "rows measured at the new width";
+
+    // The scroll bar's end shows the last item at the bottom.
+    for (int tries = 0; tries < 50 && (bar->value() != bar->maximum() || list().listModel().canFetchMore({}));
+         ++tries) {
+        bar->setValue(bar->maximum());
+        list().viewport()->repaint();
+    }
+    const int last = list().listModel().rowCount() - 1;
+    ASSERT_EQ(list().listModel().plan().size(), last + 1) << "every row offered";
+    const QString lastText = PickerListModel::entryText(*list().listModel().entry(last));
+    EXPECT_TRUE(lastText.startsWith(QStringLiteral("item %1 ").arg(count - 1))) << qPrintable(lastText);
+    EXPECT_EQ(list().entryRect(last).bottom(), list().viewport()->height() - 1);
+
+    // Back at the top, the keys go down onto it from the row above it and
+    // bring it into view.
+    bar->setValue(0);
+    key(Qt::Key_Down);
+    model().navState().setSelectedIndex(count - 2);
+    key(Qt::Key_Down);
+    list().viewport()->repaint();
+    EXPECT_EQ(list().highlightedRow(), last);
+    EXPECT_GE(list().entryRect(last).top(), 0);
+    EXPECT_LE(list().entryRect(last).bottom(), list().viewport()->height());
 }
 
 // Typing keeps the heights rows were measured with, yet an item changed

@@ -103,7 +103,7 @@ protected:
         services.closePreviews = [this] { ++previewCloses; };
         services.timings = timings;
         picker = std::make_unique<PickerWindow>(services);
-        picker->onDismiss = [this] {
+        picker->onDismiss = [this](quint64) {
             events.append(QStringLiteral("dismiss visible=%1 written=%2")
                               .arg(picker->window()->isVisible())
                               .arg(pasteboard.writeCount()));

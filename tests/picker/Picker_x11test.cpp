@@ -97,7 +97,7 @@ protected:
             return m_pastes.paste(PasteRequest::Kind::pick, [payload]() -> PasteContent { return payload; }, place,
                                   inputTime);
         });
-        m_picker->onDismiss = [this] { ++m_dismissals; };
+        m_picker->onDismiss = [this](quint64) { ++m_dismissals; };
     }
 
     // The paste target, with the keyboard.

@@ -865,6 +865,57 @@ TEST_F(X11GlobalKeyboardTest, PressesBeforeAHoldAreTheKeysTheFocusedWindowTookSi
     EXPECT_EQ(field.typed(), QStringLiteral("qaD")) << "the key the hold took reached the field";
 }
 
+// A chord that came to us through its grab went to no window: no window of
+// ours has it to hand on.
+TEST_F(X11GlobalKeyboardTest, AChordThatReachedUsIsNoPressBeforeAHold)
+{
+    keyboard.setGrabs({kMarker});
+    ForeignField field;
+    xdotool({QStringLiteral("key"), QStringLiteral("q")});
+    ASSERT_TRUE(waitUntil([&] { field.read(); return field.typed() == QStringLiteral("q"); }, kWaitMs));
+    const quint64 since = field.keyTimes().constLast();
+    xdotool({QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("ctrl+F12")});
+    ASSERT_TRUE(waitForRelease(Qt::Key_F12));
+    ASSERT_TRUE(waitUntil([&] { field.read(); return field.typed() == QStringLiteral("qa"); }, kWaitMs));
+    const quint64 typedA = field.keyTimes().value(1); // q, a, Ctrl
+
+    const quint64 hold = keyboard.holdKeys();
+    ASSERT_NE(hold, 0u);
+    EXPECT_EQ(keyboard.pressesBeforeHold(hold, since), (std::vector<quint64>{typedA}));
+    keyboard.letGoOfKeys(hold);
+}
+
+// A stroke typed while a grabbed press is on its way to the handler would
+// end that press before anyone read it (it may be a Ctrl+V still to be told
+// apart as a tap or a hold): the stroke is not typed until it has been read.
+TEST_F(X11GlobalKeyboardTest, AStrokeBehindAPressNotYetReadWaitsForIt)
+{
+    keyboard.setGrabs({kCtrlV, kMarker});
+    PasteTarget target;
+    ASSERT_TRUE(target.waitForLine(QStringLiteral("ready")));
+    std::atomic<bool> reading{false};
+    std::atomic<bool> letGo{false};
+    reactWith([&](const KeyEvent& e) {
+        if (!e.isPress() || e.key != Qt::Key_V)
+            return;
+        reading = true;
+        while (!letGo)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+v")});
+    ASSERT_TRUE(waitUntil([&] { return reading.load(); }, kWaitMs));
+
+    EXPECT_EQ(keyboard.postStrokeBehindPresses(KeyChord(Qt::Key_X)), GlobalKeyboard::StrokeOutcome::pressUnread);
+    letGo = true;
+    ASSERT_TRUE(waitUntil(
+        [&] { return keyboard.postStrokeBehindPresses(KeyChord(Qt::Key_X)) != GlobalKeyboard::StrokeOutcome::pressUnread; },
+        kWaitMs));
+    EXPECT_TRUE(target.waitForLine(QStringLiteral("text x")));
+    reactWith(nullptr);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+v")});
+    EXPECT_FALSE(target.lines().contains(QStringLiteral("text xx"))) << "the stroke that waited was typed";
+}
+
 // Keys the user types while the line types held keys during a hold all
 // come to us: none slips past the hold to the focused window in the moment
 // a stroke lifts it, or it would land ahead of the keys held before it.

@@ -189,17 +189,35 @@ bool anyRowSuggested(const ClipboardManager& store)
                        [&](const ClipboardItem& item) { return store.isSuggestedSnippet(item); });
 }
 
+// A pinned text's mark found by reading the history from the top: its
+// newest copy pasted again speaks for it.
+bool newestReusedCopySuggested(const ClipboardManager& store, const QString& text)
+{
+    const QString key = SnippetSuggestionEngine::normalizedKey(text);
+    for (const ClipboardItem& item : store.items())
+        if (item.suggestUseCount > 0 && item.isText() && SnippetSuggestionEngine::normalizedKey(item.content.toString()) == key)
+            return store.isSuggestedSnippet(item);
+    return false;
+}
+
 } // namespace
 
-// Whether any row is suggested is kept as the history changes, not found
-// by reading it all: after each kind of change the kept answer is the one
-// a read of every row gives.
+// Whether any row is suggested, and whether a pinned text is, are kept as
+// the history changes, not found by reading it all: after each kind of
+// change the kept answers are the ones a read of every row gives.
 TEST_F(SnippetSuggestionsTest, TheBannersAnswerFollowsEveryKindOfChangeToTheHistory)
 {
     const QString often = QStringLiteral("Please find the invoice attached");
     const ClipboardItem suggested = reused(signature, 3);
     const ClipboardItem almost = reused(often, 2); // one reuse short
     const ClipboardItem plain = ClipboardItem::makeText(QStringLiteral("copied only once, long ago"));
+    // Newer copies of the suggested text, told apart by a final mark: one
+    // pasted again within the day (not worth a snippet yet), one not yet.
+    ClipboardItem freshlyReused = reused(signature + QStringLiteral("!"), 3);
+    freshlyReused.timestamp = clock.now();
+    freshlyReused.setSuggestFirstUseAt(clock.now());
+    ClipboardItem newerCopy = ClipboardItem::makeText(signature + QStringLiteral("?"));
+    newerCopy.timestamp = clock.now();
     using Store = std::unique_ptr<ClipboardManager>;
     const auto copy = [&](ClipboardManager& store, const QString& text) {
         clock.advance(1000);
@@ -224,6 +242,9 @@ TEST_F(SnippetSuggestionsTest, TheBannersAnswerFollowsEveryKindOfChangeToTheHist
         std::function<void(Store&)> make;
         bool suggested;
         bool suggestedBefore = false; // the change ends where it began
+        // A pin of the case's text is marked (when not as `suggested`).
+        std::optional<bool> pinMarked = {};
+        std::optional<bool> pinMarkedBefore = {};
     };
     const QList<Case> cases = {
         {"an item pasted again", {plain, almost}, [&](Store& s) { s->recordSuggestionUse(almost.id, std::nullopt); },
@@ -260,6 +281,30 @@ TEST_F(SnippetSuggestionsTest, TheBannersAnswerFollowsEveryKindOfChangeToTheHist
         {"a backup merged in", {plain},
          [&](Store& s) { s->mergeImportedHistory({{suggested}, {}, {}}, {}); }, true},
         {"its suggestion dismissed", {suggested, plain}, [&](Store& s) { s->dismissSuggestion(signature); }, false},
+        // The banner stays; the pin follows the newest copy pasted again.
+        {"a newer copy of its text pasted again", {newerCopy, plain, suggested},
+         [&](Store& s) { s->recordSuggestionUse(newerCopy.id, std::nullopt); }, true, true, false, true},
+        {"the newer copy pasted again removed", {freshlyReused, plain, suggested},
+         [&](Store& s) {
+             s->remove(freshlyReused);
+             nextTurn();
+         },
+         true, true, true, false},
+        {"the newer copy pasted again edited", {freshlyReused, plain, suggested},
+         [&](Store& s) { s->updateItemContent(freshlyReused.id, QStringLiteral("an edited text of some length")); },
+         true, true, true, false},
+    };
+    // Every text of the cases, with and without a final mark.
+    QStringList texts;
+    for (const QString& text : {signature, often, plain.content.toString(), QStringLiteral("an edited text of some length"),
+                                QStringLiteral("a new text on top of it")})
+        texts << text << text + QStringLiteral(".");
+    const auto pinMarked = [&](const ClipboardManager& store) {
+        return store.isSuggestedContent(signature + QStringLiteral(".")) || store.isSuggestedContent(often);
+    };
+    const auto pinsAsReadFromTheTop = [&](const ClipboardManager& store) {
+        for (const QString& text : texts)
+            EXPECT_EQ(store.isSuggestedContent(text), newestReusedCopySuggested(store, text)) << qPrintable(text);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -267,10 +312,15 @@ TEST_F(SnippetSuggestionsTest, TheBannersAnswerFollowsEveryKindOfChangeToTheHist
         Store store = makeStore();
         store->setItems(c.history);
         ASSERT_EQ(store->hasActiveSnippetSuggestion(), c.suggestedBefore || !c.suggested) << "before the change";
+        EXPECT_EQ(pinMarked(*store), c.pinMarkedBefore.value_or(c.suggestedBefore || !c.suggested))
+            << "before the change";
+        pinsAsReadFromTheTop(*store);
         c.make(store);
         ASSERT_TRUE(store);
         EXPECT_EQ(store->hasActiveSnippetSuggestion(), c.suggested);
         EXPECT_EQ(anyRowSuggested(*store), c.suggested);
+        EXPECT_EQ(pinMarked(*store), c.pinMarked.value_or(c.suggested));
+        pinsAsReadFromTheTop(*store);
         store->clearAllFromPicker(); // nothing of this case is read back by the next
         store->saveClipboardHistory();
         store->waitForHistoryWrites();

@@ -274,6 +274,34 @@ public:
                  return item;
              },
              [] { return chord(QStringLiteral("Return")); }},
+            // A pick, and at once (a millisecond after its key went up) a
+            // quick Ctrl+V: the picker has gone or is going, so the tap is
+            // the target's, a second paste of the item.
+            {QStringLiteral("a pick by Return, then Ctrl+V at once"),
+             [this](TextTarget& target, const QString& tag) -> std::optional<QString> {
+                 const QString item = QStringLiteral("R%1.").arg(tag);
+                 if (!copyAsOurs(item) || !target.activate() || !holdForThePicker())
+                     return std::nullopt;
+                 runXdotool({QStringLiteral("key"), QStringLiteral("Down")});
+                 return item + (&target == &m_xterm ? QStringLiteral("\x16") : item);
+             },
+             [] {
+                 return QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("1"),
+                                    QStringLiteral("Return")}
+                        + chord(QStringLiteral("ctrl+v"));
+             }},
+            {QStringLiteral("a pick by digit, then Ctrl+V at once"),
+             [this](TextTarget& target, const QString& tag) -> std::optional<QString> {
+                 const QString item = QStringLiteral("G%1.").arg(tag);
+                 if (!copyAsOurs(item) || !target.activate() || !holdForThePicker())
+                     return std::nullopt;
+                 return item + (&target == &m_xterm ? QStringLiteral("\x16") : item);
+             },
+             [] {
+                 return QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("1"),
+                                    QStringLiteral("1")}
+                        + chord(QStringLiteral("ctrl+v"));
+             }},
             {QStringLiteral("a pick by digit"),
              [this](TextTarget& target, const QString& tag) -> std::optional<QString> {
                  const QString item = QStringLiteral("D%1.").arg(tag);

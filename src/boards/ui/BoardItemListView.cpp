@@ -334,10 +334,23 @@ void BoardItemListView::followBoard()
         });
         return;
     }
+    case BoardSession::Change::Kind::removal: {
+        const QList<int>& gone = change.removedAt;
+        // From the last up: each place still stands where the board had it.
+        for (auto at = gone.crbegin(); at != gone.crend(); ++at)
+            m_places.splice(*at, 1, 0, shown);
+        syncRows(before, [&gone](const BoardItemRow* row) -> std::optional<int> {
+            const auto after = std::lower_bound(gone.cbegin(), gone.cend(), row->index());
+            if (after != gone.cend() && *after == row->index())
+                return std::nullopt;
+            return row->index() - int(after - gone.cbegin());
+        });
+        return;
+    }
     case BoardSession::Change::Kind::reset:
         break;
     }
-    // Anything else (another board, a bulk delete): the whole board once.
+    // Anything else (another board): the whole board once.
     // A search of a long board answers later; until then nothing of the
     // new list is shown as found.
     if (m_query.isEmpty() || !BoardItemFilter::searchesMoreThan(items, BoardItemSearch::inlineCharacters)) {
@@ -430,6 +443,8 @@ void BoardItemListView::syncRows(const FocusBefore& before,
                 for (int i = change.at; i < change.at + change.inserted; ++i)
                     if (items.at(i).id == *focusedId && m_places.isShown(i))
                         focusedIndex = i;
+            } else if (change.kind == BoardSession::Change::Kind::removal) {
+                // Not kept: the item went, or the search hides it.
             } else if (const std::optional<int> at = m_state.session().indexOf(*focusedId); at && m_places.isShown(*at)) {
                 focusedIndex = *at;
             }

@@ -2,7 +2,9 @@
 
 #include "boards/BoardItemFilter.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace quorvane {
 
@@ -25,6 +27,7 @@ void BoardItemSearch::cancel()
 {
     m_worker.overtake();
     m_searching = false;
+    m_items = nullptr;
 }
 
 bool BoardItemSearch::ask(const QList<BoardItem>& items, const QString& query, std::vector<bool>& shown)
@@ -36,15 +39,36 @@ bool BoardItemSearch::ask(const QList<BoardItem>& items, const QString& query, s
         return true;
     }
     m_searching = true;
-    // The worker reads its own copy of the list: shared with the board
-    // until the board changes, which then makes its own (once).
-    m_worker.ask(
-        this, [items, query](const std::function<bool()>& overtaken) { return flagsFor(items, query, overtaken); },
-        [this](const std::vector<bool>& answer) {
-            m_searching = false;
-            Q_EMIT answered(answer);
-        });
+    m_items = &items;
+    m_flags.assign(std::size_t(items.size()), false);
+    m_next = 0;
+    askSlice();
     return false;
+}
+
+void BoardItemSearch::askSlice()
+{
+    const qsizetype at = m_next;
+    m_worker.ask(
+        this,
+        [slice = m_items->mid(at, sliceLength), query = m_query](const std::function<bool()>& overtaken) {
+            return flagsFor(slice, query, overtaken);
+        },
+        [this, at](const std::vector<bool>& part) {
+            // A board grown shorter meanwhile ends the answer early; it is
+            // asked again anyway.
+            const std::size_t fits = std::min(part.size(), m_flags.size() - std::min(m_flags.size(), std::size_t(at)));
+            if (fits > 0)
+                std::copy_n(part.cbegin(), fits, m_flags.begin() + at);
+            m_next = at + qsizetype(fits);
+            if (fits > 0 && std::size_t(m_next) < m_flags.size()) {
+                askSlice();
+                return;
+            }
+            m_searching = false;
+            m_items = nullptr;
+            Q_EMIT answered(std::exchange(m_flags, {}));
+        });
 }
 
 } // namespace quorvane

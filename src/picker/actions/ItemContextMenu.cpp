@@ -81,6 +81,30 @@ bool fits(const QAction* action, const ItemMenuEntry& entry)
 
 void removeFrom(QMenu* menu, qsizetype first, ItemContextMenu::Entries& state);
 
+// A window closed lets its native window go, and the next popup makes a
+// new one, which is most of what opening a menu costs: the menu that
+// serves every click, and each of its submenus, are hidden instead, their
+// native windows kept.
+class HideInsteadOfClose : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        static_cast<QWidget*>(watched)->hide();
+        return true;
+    }
+};
+
+void keepNativeWindow(QMenu* menu)
+{
+    menu->installEventFilter(new HideInsteadOfClose(menu));
+}
+
 } // namespace
 
 struct ItemContextMenu::Entries {
@@ -115,8 +139,11 @@ QAction* addFor(QMenu* menu, const ItemMenuEntry& entry, const std::shared_ptr<I
     switch (entry.kind) {
     case ItemMenuEntry::Kind::separator:
         return menu->addSeparator();
-    case ItemMenuEntry::Kind::submenu:
-        return menu->addMenu(entry.title)->menuAction();
+    case ItemMenuEntry::Kind::submenu: {
+        QMenu* sub = menu->addMenu(entry.title);
+        keepNativeWindow(sub);
+        return sub->menuAction();
+    }
     case ItemMenuEntry::Kind::action:
         break;
     }
@@ -170,24 +197,6 @@ void fill(QMenu* menu, const QList<ItemMenuEntry>& entries, const std::shared_pt
     if (actions.size() > entries.size())
         removeFrom(menu, entries.size(), *state);
 }
-
-// A window closed lets its native window go, and the next popup makes a
-// new one, which is most of what opening the menu costs: the menu that
-// serves every click is hidden instead, its native window kept.
-class HideInsteadOfClose : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Close)
-            return false;
-        event->ignore();
-        static_cast<QWidget*>(watched)->hide();
-        return true;
-    }
-};
 
 QMenu* newMenu(QWidget* parent)
 {
@@ -258,7 +267,7 @@ QMenu* ItemContextMenu::popup(const ClipboardItem& item, const QPoint& globalPos
     const QList<ItemMenuEntry> entries = ItemMenuModel::build(item, prepare(item, subject));
     if (!m_menu) {
         m_menu.reset(newMenu(nullptr));
-        m_menu->installEventFilter(new HideInsteadOfClose(m_menu.get()));
+        keepNativeWindow(m_menu.get());
         // The item chosen for is let go once the menu has closed and its
         // entry (if any) has run, unless the menu opened again meanwhile.
         connect(m_menu.get(), &QMenu::aboutToHide, this, [this] {

@@ -51,6 +51,8 @@ public:
 
     void post(KeyEvent event);
     void deliverPending();
+    std::optional<bool> typeStrokeLocked(const KeyChord& chord, bool behindPresses, bool& pressUnread,
+                                         bool& lostGrabs, QList<GrabResult>& regrabbed);
 
     X11GlobalKeyboard* const q;
 
@@ -66,6 +68,8 @@ public:
 
     std::mutex deliveryMutex;
     std::deque<KeyEvent> pending;
+    // Presses read and not yet fully handled: posted, or being delivered.
+    std::atomic<int> unhandledPresses{0};
     EventHandler handler;
 
     int wakeFd = -1;
@@ -241,6 +245,8 @@ bool X11GlobalKeyboard::Private::readEvents()
 void X11GlobalKeyboard::Private::post(KeyEvent event)
 {
     std::lock_guard lock(deliveryMutex);
+    if (event.isPress() && !event.isAutoRepeat)
+        ++unhandledPresses;
     pending.push_back(std::move(event));
 }
 
@@ -259,6 +265,8 @@ void X11GlobalKeyboard::Private::deliverPending()
         }
         if (deliver)
             deliver(event);
+        if (event.isPress() && !event.isAutoRepeat)
+            --unhandledPresses;
     }
 }
 
@@ -329,64 +337,107 @@ QList<GrabResult> X11GlobalKeyboard::grabs() const
 
 bool X11GlobalKeyboard::postStroke(const KeyChord& chord)
 {
+    return typeStroke(chord, false) == StrokeOutcome::typed;
+}
+
+GlobalKeyboard::StrokeOutcome X11GlobalKeyboard::postStrokeBehindPresses(const KeyChord& chord)
+{
+    return typeStroke(chord, true);
+}
+
+// Types `chord` with xMutex held; none when nothing could be typed at all.
+// `behindPresses`: a chord press that comes in the meanwhile is not ended;
+// nothing is typed and `pressUnread` says so.
+std::optional<bool> X11GlobalKeyboard::Private::typeStrokeLocked(const KeyChord& chord, bool behindPresses,
+                                                                 bool& pressUnread, bool& lostGrabs,
+                                                                 QList<GrabResult>& regrabbed)
+{
+    const X11KeyMap& keyMap = grabs.keyMap();
+    const unsigned keycode = keyMap.keycodeFor(chord.key());
+    const std::optional<unsigned> mask = keyMap.maskFor(chord.keyboardModifiers());
+    if (keycode == 0 || !mask)
+        return std::nullopt;
+
+    const std::optional<KeysDown> ended =
+        holds.endForStroke(behindPresses ? std::function<bool()>([this] { return unhandledPresses > 0; })
+                                         : std::function<bool()>());
+    if (!ended) {
+        pressUnread = true;
+        return false;
+    }
+    const KeysDown chordKeys = *ended;
+    // Holds go on after the stroke; the keyboard is let go of only for
+    // it (a hold may have begun while the events above were read).
+    const bool holdingKeys = holds.holdingKeys();
+    // Asked before the keyboard is let go of: every round trip while it
+    // is lifted is a moment in which a key typed meanwhile slips past
+    // the hold to the focused window.
+    X11StrokeTyper typer(dpy);
+    const unsigned long plannedAt = NextRequest(dpy);
+    const std::optional<KeyStrokePlan> plan =
+        KeyStrokePlan::make(keyMap, keycode, *mask, typer.keysDown(), chordKeys);
+    if (!plan)
+        return std::nullopt;
+
+    X11ErrorTrap trap(dpy);
+    if (holdingKeys)
+        XUngrabKeyboard(dpy, CurrentTime);
+    // Our own grabs must not catch the stroke. A grab is set off only by
+    // a press of its key, so only the grabs on keys the stroke presses
+    // are lifted, and taken again once the server has handled every key
+    // of it; the others stay, and none of them slips through meanwhile.
+    const QList<X11KeyGrabs::Grab*> lifted = grabs.lift(X11StrokeTyper::keysPressed(*plan));
+    LiftedKeysWatch liftedKeys = typer.type(*plan, plannedAt);
+    // The keyboard first, in the same flush: while a hold has it, the
+    // chords' own grabs catch nothing anyway.
+    // When another program took it meanwhile, the holds are over.
+    if (holdingKeys)
+        holds.takeBack();
+    const bool typed = trap.sync() == 0;
+    lostGrabs = !grabs.retake(lifted);
+    // The stroke's events are in by now (the server handled it before
+    // answering the round trips); none of its presses counts as a press
+    // kept from us.
+    rawKeys.readingStroke(&liftedKeys);
+    readEvents();
+    rawKeys.readingStroke(nullptr);
+    typer.putRight(liftedKeys);
+    if (lostGrabs)
+        regrabbed = grabs.results();
+    return typed;
+}
+
+GlobalKeyboard::StrokeOutcome X11GlobalKeyboard::typeStroke(const KeyChord& chord, bool behindPresses)
+{
+    bool unread = false;
     bool typed = false;
     bool lostGrabs = false;
     QList<GrabResult> regrabbed;
     {
         std::lock_guard lock(d->xMutex);
         if (!d->usable())
-            return false;
-        const X11KeyMap& keyMap = d->grabs.keyMap();
-        const unsigned keycode = keyMap.keycodeFor(chord.key());
-        const std::optional<unsigned> mask = keyMap.maskFor(chord.keyboardModifiers());
-        if (keycode == 0 || !mask)
-            return false;
-
-        const KeysDown chordKeys = d->holds.endForStroke();
-        // Holds go on after the stroke; the keyboard is let go of only for
-        // it (a hold may have begun while the events above were read).
-        const bool holdingKeys = d->holds.holdingKeys();
-        // Asked before the keyboard is let go of: every round trip while it
-        // is lifted is a moment in which a key typed meanwhile slips past
-        // the hold to the focused window.
-        X11StrokeTyper typer(d->dpy);
-        const unsigned long plannedAt = NextRequest(d->dpy);
-        const std::optional<KeyStrokePlan> plan =
-            KeyStrokePlan::make(keyMap, keycode, *mask, typer.keysDown(), chordKeys);
-        if (!plan)
-            return false;
-
-        X11ErrorTrap trap(d->dpy);
-        if (holdingKeys)
-            XUngrabKeyboard(d->dpy, CurrentTime);
-        // Our own grabs must not catch the stroke. A grab is set off only by
-        // a press of its key, so only the grabs on keys the stroke presses
-        // are lifted, and taken again once the server has handled every key
-        // of it; the others stay, and none of them slips through meanwhile.
-        const QList<X11KeyGrabs::Grab*> lifted = d->grabs.lift(X11StrokeTyper::keysPressed(*plan));
-        LiftedKeysWatch liftedKeys = typer.type(*plan, plannedAt);
-        // The keyboard first, in the same flush: while a hold has it, the
-        // chords' own grabs catch nothing anyway.
-        // When another program took it meanwhile, the holds are over.
-        if (holdingKeys)
-            d->holds.takeBack();
-        typed = trap.sync() == 0;
-        lostGrabs = !d->grabs.retake(lifted);
-        // The stroke's events are in by now (the server handled it before
-        // answering the round trips); none of its presses counts as a press
-        // kept from us.
-        d->rawKeys.readingStroke(&liftedKeys);
-        d->readEvents();
-        d->rawKeys.readingStroke(nullptr);
-        typer.putRight(liftedKeys);
-        if (lostGrabs)
-            regrabbed = d->grabs.results();
+            return StrokeOutcome::failed;
+        if (behindPresses) {
+            // Every key typed until now is in: a press among them that the
+            // handler has yet to read goes to it first.
+            XSync(d->dpy, False);
+            d->readEvents();
+            unread = d->unhandledPresses > 0;
+        }
+        if (!unread) {
+            const std::optional<bool> done = d->typeStrokeLocked(chord, behindPresses, unread, lostGrabs, regrabbed);
+            if (!done)
+                return StrokeOutcome::failed;
+            typed = *done;
+        }
     }
     d->wake();
     // Another program took a chord in the instant it was ours no longer.
     if (lostGrabs)
         Q_EMIT grabsReestablished(regrabbed);
-    return typed;
+    if (unread)
+        return StrokeOutcome::pressUnread;
+    return typed ? StrokeOutcome::typed : StrokeOutcome::failed;
 }
 
 quint64 X11GlobalKeyboard::holdKeys()

@@ -30,6 +30,7 @@ public:
     QList<GrabResult> setGrabs(const QList<KeyChord>& chords, const QList<KeyChord>& holdingKeys) override;
     QList<GrabResult> grabs() const override;
     bool postStroke(const KeyChord& chord) override;
+    StrokeOutcome postStrokeBehindPresses(const KeyChord& chord) override;
     quint64 holdKeys() override;
     std::vector<quint64> pressesBeforeHold(quint64 keysHeld, quint64 since) override;
     void letGoOfKeys(quint64 keysHeld) override;
@@ -38,6 +39,8 @@ public:
     std::optional<FocusedWindow> focusedWindow() override;
 
 private:
+    StrokeOutcome typeStroke(const KeyChord& chord, bool behindPresses);
+
     class Private;
     std::unique_ptr<Private> d;
 };

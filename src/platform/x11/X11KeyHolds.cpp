@@ -36,7 +36,7 @@ void X11KeyHolds::keyEvent(const KeyPressOrRelease& ev)
         if (!holding() && m_grabs.matches(code, ev.state)) {
             m_holdingKeycode = code;
             m_keysDown.reset();
-            m_rawKeys.chordReachedUs();
+            m_rawKeys.chordReachedUs(ev.serverTime);
         }
         event.isAutoRepeat = holding() && m_keysDown.test(code);
         if (holding())
@@ -63,19 +63,25 @@ void X11KeyHolds::keyEvent(const KeyPressOrRelease& ev)
 // Our stroke must reach the focused window: end a hold of the keyboard that
 // a chord press gave us, and tell the handler that its keys will not come up
 // here. Returns the keys that were down in the hold.
-KeysDown X11KeyHolds::endForStroke()
+std::optional<KeysDown> X11KeyHolds::endForStroke(const std::function<bool()>& pressUnread)
 {
     // While holds go on after the chord that began them came up, the
     // keyboard stays ours until the stroke's own requests lift it and take
     // it again, all in one go: a round trip with it lifted would let a key
     // typed meanwhile slip past the hold, ahead of the keys held before it.
     // A chord still down gives up its own grab here, and its keys with it.
-    if (m_holds.empty() || m_holdingKeycode != 0)
+    // A chord press still on its way is ended too, unless the caller has it
+    // read first: then nothing is given up before it is known.
+    const bool chordDown = m_holdingKeycode != 0;
+    const bool keepNewPress = pressUnread && !chordDown;
+    if (chordDown || (m_holds.empty() && !keepNewPress))
         XUngrabKeyboard(m_dpy, CurrentTime);
     XSync(m_dpy, False);
     m_readEvents(); // a release already on its way ends the hold by itself
+    if (keepNewPress && pressUnread())
+        return std::nullopt;
     if (!holding())
-        return {};
+        return KeysDown();
     const KeysDown held = m_keysDown;
     postEndedReleases();
     return held;

@@ -54,7 +54,10 @@ public:
     // Our stroke must reach the focused window: ends the chord's hold of
     // the keyboard and tells the handler its keys will not come up here.
     // Returns the keys that were down in it.
-    KeysDown endForStroke();
+    // `pressUnread`: whether a press read and not yet handled is there; when
+    // given, such a press that came meanwhile ends nothing and none is
+    // returned, so that the stroke waits for it.
+    std::optional<KeysDown> endForStroke(const std::function<bool()>& pressUnread = {});
     // Takes the keyboard again after a stroke; when another program took it
     // meanwhile, the holds are over.
     bool takeBack();

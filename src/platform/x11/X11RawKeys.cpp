@@ -3,6 +3,9 @@
 #include "platform/x11/LiftedKeysWatch.h"
 #include "platform/x11/X11KeyGrabs.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -95,10 +98,16 @@ void X11RawKeys::noteHeldKey(unsigned code, bool press, unsigned long serial)
         m_down.reset(code);
 }
 
-void X11RawKeys::chordReachedUs()
+void X11RawKeys::chordReachedUs(quint64 serverTime)
 {
     m_unansweredPress = 0;
     m_pressWasKeptFromUs = false;
+    // The press came to us, not to the window with the keyboard: no window
+    // of ours has it to hand on.
+    const auto press = std::find_if(m_recentPresses.rbegin(), m_recentPresses.rend(),
+                                    [&](const RawPress& p) { return p.serverTime == serverTime; });
+    if (press != m_recentPresses.rend())
+        m_recentPresses.erase(std::next(press).base());
 }
 
 void X11RawKeys::notePress(const Event& raw, const X11KeyGrabs& grabs)

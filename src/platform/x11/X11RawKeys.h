@@ -45,8 +45,9 @@ public:
     void note(const Event& raw, const X11KeyGrabs& grabs, bool holding);
     // A key moved while we hold the keyboard (no raw events come then).
     void noteHeldKey(unsigned code, bool press, unsigned long serial);
-    // A chord reached us through our grab: nobody else holds the keyboard.
-    void chordReachedUs();
+    // A chord pressed at `serverTime` reached us through our grab: nobody
+    // else holds the keyboard, and no window took that press.
+    void chordReachedUs(quint64 serverTime);
 
     // While the events around our own stroke are read: its presses are not
     // chords kept from us, and the keys it lifted are watched.

@@ -4,11 +4,14 @@
 #include "store/ClipboardItem.h"
 
 #include <QAction>
+#include <QHash>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quorvane;
 
@@ -92,6 +95,152 @@ TEST(ItemContextMenu, TheMenuOpenedAgainShowsEachItemsOwnEntries)
         // As Escape closes it.
         QTest::keyClick(menu, Qt::Key_Escape);
         EXPECT_FALSE(menu->isVisible());
+    }
+}
+
+namespace {
+
+// Opens each submenu of `menu` (an open menu) as the keys do, checks what
+// it shows against `fresh`'s, and closes it again with Escape. Records the
+// native window each submenu had in `windows`.
+struct SubmenuWindows {
+    QHash<const QMenu*, WId> seen;
+    int openedAgain = 0;
+    int madeAgain = 0;
+};
+
+void walkSubmenus(QMenu& menu, const QMenu& fresh, SubmenuWindows& windows)
+{
+    const QList<QAction*> actions = menu.actions();
+    const QList<QAction*> expected = fresh.actions();
+    ASSERT_EQ(actions.size(), expected.size());
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        QMenu* sub = actions[i]->menu();
+        if (!sub)
+            continue;
+        SCOPED_TRACE(actions[i]->text().toStdString());
+        menu.setActiveAction(actions[i]);
+        QTest::keyClick(&menu, Qt::Key_Right);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }, 60000)) << "never opened";
+        EXPECT_EQ(tree(*sub), tree(*expected[i]->menu()));
+        EXPECT_EQ(sub->accessibleName(), expected[i]->menu()->accessibleName());
+        if (const auto known = windows.seen.constFind(sub); known != windows.seen.constEnd()) {
+            ++windows.openedAgain;
+            if (*known != sub->winId())
+                ++windows.madeAgain;
+        }
+        windows.seen.insert(sub, sub->winId());
+        walkSubmenus(*sub, *expected[i]->menu(), windows);
+        QTest::keyClick(sub, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sub->isVisible(); }, 60000)) << "stayed open";
+        EXPECT_TRUE(menu.isVisible()) << "Escape in a submenu closed its parent too";
+    }
+}
+
+} // namespace
+
+// The submenus of the menu that serves every item are kept as well: each
+// one opened for an item shows that item's entries, not those it showed
+// for the item before, and closes as a user closes it; one kept keeps its
+// native window too.
+TEST(ItemContextMenu, ItsSubmenusOpenedAgainShowEachItemsOwnEntries)
+{
+    ItemActions actions(ItemActions::Services{});
+    ItemContextMenu::Services services;
+    services.actions = &actions;
+    ItemContextMenu menus(services);
+
+    const struct {
+        const char* what;
+        ClipboardItem item;
+    } cases[] = {
+        {"a text with two links",
+         ClipboardItem::makeText(QStringLiteral("see https://example.com/one and https://example.com/two"))},
+        {"a text with three other links and a mail",
+         ClipboardItem::makeText(QStringLiteral("ann@example.com\nhttps://example.org/a https://example.org/b "
+                                                "https://example.org/c"))},
+        {"a text with no link", ClipboardItem::makeText(QStringLiteral("two\nlines"))},
+        {"a text with one link on one line", ClipboardItem::makeText(QStringLiteral("go to https://example.net/x"))},
+        {"the first text again",
+         ClipboardItem::makeText(QStringLiteral("see https://example.com/one and https://example.com/two"))},
+    };
+    SubmenuWindows windows;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<QMenu> menu = menus.popup(c.item, QPoint(100, 100));
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 60000));
+        const QList<ItemMenuEntry> entries = ItemMenuModel::build(c.item, menus.prepare(c.item));
+        std::unique_ptr<QMenu> fresh(ItemContextMenu::makeMenu(entries, [](const ItemMenuEntry&) {}));
+        EXPECT_EQ(tree(*menu), tree(*fresh));
+        walkSubmenus(*menu, *fresh, windows);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 60000));
+    }
+    EXPECT_GT(windows.openedAgain, 0) << "no submenu was kept";
+    EXPECT_EQ(windows.madeAgain, 0) << "a kept submenu's native window made again";
+}
+
+// A submenu hides instead of closing when its parent's chain closes: an
+// entry chosen in it, however deep, still runs once and closes every menu
+// of the chain, each time the menu opens.
+TEST(ItemContextMenu, AnEntryChosenInAKeptSubmenuRunsOnceAndClosesEveryMenu)
+{
+    const auto command = [](const char* title) {
+        ItemMenuEntry e;
+        e.title = QString::fromLatin1(title);
+        e.action = ItemAction::toUppercase;
+        return e;
+    };
+    const auto submenu = [](const char* title, QList<ItemMenuEntry> children) {
+        ItemMenuEntry e;
+        e.kind = ItemMenuEntry::Kind::submenu;
+        e.title = QString::fromLatin1(title);
+        e.children = std::move(children);
+        return e;
+    };
+    const QList<ItemMenuEntry> entries{
+        command("Top"), submenu("Case", {command("UPPERCASE"), submenu("More", {command("Title Case")})})};
+    const struct {
+        const char* what;
+        QList<int> path; // the entry opened at each level, the last one chosen
+        QString chosen;
+    } cases[] = {
+        {"an entry of a submenu", {1, 0}, QStringLiteral("UPPERCASE")},
+        {"an entry of a submenu's submenu", {1, 1, 0}, QStringLiteral("Title Case")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList chosen;
+        const std::unique_ptr<QMenu> top(
+            ItemContextMenu::makeMenu(entries, [&](const ItemMenuEntry& e) { chosen << e.title; }));
+        top->setAttribute(Qt::WA_DeleteOnClose, false);
+        // Twice: the second time through the submenus kept from the first.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            chosen.clear();
+            top->popup(QPoint(100, 100));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 60000));
+            QList<QMenu*> chain{top.get()};
+            for (qsizetype level = 0; level < c.path.size(); ++level) {
+                QMenu* menu = chain.last();
+                QAction* action = menu->actions().at(c.path[level]);
+                menu->setActiveAction(action);
+                if (level + 1 == c.path.size()) {
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    break;
+                }
+                QTest::keyClick(menu, Qt::Key_Right);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return action->menu()->isVisible(); }, 60000));
+                chain << action->menu();
+            }
+            const auto anyOpen = [&] {
+                return std::any_of(chain.begin(), chain.end(), [](const QMenu* m) { return m->isVisible(); });
+            };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !anyOpen(); }, 60000)) << "a menu of the chain stayed open";
+            QCoreApplication::processEvents();
+            EXPECT_EQ(chosen, QStringList{c.chosen});
+        }
     }
 }
 
