@@ -228,6 +228,45 @@ TEST(ItemSearch, FindsTextsInEitherFormIgnoringCase)
     }
 }
 
+// The ASCII scan reads texts a word at a time: a query is found wherever
+// it starts or ends in a word, in texts of every length around a word's,
+// in either form, and a near miss at any of those places is not a match.
+TEST(ItemSearch, FindsAQueryAtEveryPlaceOfTextsInEitherForm)
+{
+    struct Form {
+        const char* name;
+        QString filler; // what the rest of the text is made of
+        bool latin1;
+    };
+    const QList<Form> forms{
+        {"ascii", QStringLiteral("x"), true},
+        {"latin1", QStringLiteral("\u00E9"), true},
+        {"utf16", QStringLiteral("\u20AC"), false},
+    };
+    const QStringList queries{QStringLiteral("b"), QStringLiteral("Bu"), QStringLiteral("budget r"),
+                              QStringLiteral("[]"), QStringLiteral("a0@Z")};
+    for (const Form& form : forms) {
+        for (const QString& query : queries) {
+            for (int length = query.size(); length <= 20; ++length) {
+                for (int at = 0; at + query.size() <= length; ++at) {
+                    // The query upper case in a text of the filler, then
+                    // the same with its last character changed.
+                    QString text = form.filler.repeated(length);
+                    text.replace(at, query.size(), query.toUpper());
+                    QString miss = text;
+                    miss[at + query.size() - 1] = u'~';
+                    SCOPED_TRACE(std::string(form.name) + " " + qPrintable(text) + " / " + qPrintable(query));
+                    for (const auto& [t, found] : {std::pair{text, true}, std::pair{miss, false}}) {
+                        ClipboardItem item = ClipboardItem::makeText(t);
+                        ASSERT_EQ(item.preview.isLatin1(), form.latin1 || length == query.size());
+                        EXPECT_EQ(PickerLists::itemMatches(item, PickerSearch(query)), found);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // One history may hold items folded in different languages (the language
 // changed between sessions): each search uses only the forms folded in its
 // own language, whichever languages were met before.
