@@ -28,7 +28,7 @@ ClipboardItem textItem(int i)
 {
     ClipboardItem text = ClipboardItem::makeText(QStringLiteral("Line of copied text number %1 ").arg(i).repeated(1 + i % 40));
     text.sourceApp = QStringLiteral("Editor");
-    text.setHtmlData(text.content.toUtf8());
+    text.setHtmlData(text.content.toString().toUtf8());
     return text;
 }
 

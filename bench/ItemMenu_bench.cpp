@@ -85,7 +85,7 @@ void BM_TextMenu(benchmark::State& state)
         const QList<ItemMenuEntry> menu = ItemMenuModel::build(item, {});
         benchmark::DoNotOptimize(menu.size());
     }
-    label(state, item.content);
+    label(state, item.content.toString());
 }
 BENCHMARK(BM_TextMenu)->Apply(sizes);
 
@@ -111,7 +111,7 @@ void BM_MenuWidgets(benchmark::State& state)
         std::unique_ptr<QMenu> menu(ItemContextMenu::makeMenu(entries, [](const ItemMenuEntry&) {}));
         benchmark::DoNotOptimize(menu->actions().size());
     }
-    label(state, item.content);
+    label(state, item.content.toString());
 }
 BENCHMARK(BM_MenuWidgets)->Apply(sizes);
 
@@ -140,7 +140,7 @@ void BM_RowsRepaint(benchmark::State& state)
     paintAll();
     for (auto _ : state)
         paintAll();
-    label(state, items.first().content);
+    label(state, items.first().content.toString());
 }
 BENCHMARK(BM_RowsRepaint)->Args({mixed, 5500 * 1000})->Args({links, 6200 * 1000})->Unit(benchmark::kMillisecond);
 

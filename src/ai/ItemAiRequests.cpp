@@ -69,7 +69,7 @@ void ItemAiRequests::classifyItemWithLLMIfNeeded(const QUuid& itemId)
     const std::optional<ClipboardItem> item = m_services.store->item(itemId);
     if (!item || item->category || item->isImage || item->isFile)
         return;
-    const QString content = item->content;
+    const QString content = item->content.toString();
     QPointer<ItemAiRequests> self(this);
     m_services.model->classify(content, this, [self, itemId, content](std::optional<ItemCategory> category) {
         if (!self || !category || !self->categoriesOn())
@@ -108,7 +108,7 @@ void ItemAiRequests::bulkStep(std::shared_ptr<BulkPass> pass)
         const std::optional<ClipboardItem> item = m_services.store->item(id);
         if (!item || item->category)
             continue;
-        const QString content = item->content;
+        const QString content = item->content.toString();
         QPointer<ItemAiRequests> self(this);
         m_services.model->classify(content, this, [self, pass, id, content](std::optional<ItemCategory> category) {
             if (!self)
@@ -132,7 +132,7 @@ ClipboardItem ItemAiRequests::resultItem(const QString& content, const QString& 
     ClipboardItem item;
     item.id = QUuid::createUuid();
     item.content = content;
-    item.preview = ClipboardItem::textPreview(content);
+    item.preview = ClipboardItem::textPreview(item.content);
     item.timestamp = now;
     item.sourceApp = sourceLabel;
     return item;
@@ -153,7 +153,7 @@ void ItemAiRequests::requestTransform(const QUuid& itemId, TextTransformer::Acti
     const std::optional<ClipboardItem> item = m_services.store->item(itemId);
     if (!item || item->isImage || item->isFile || item->content.trimmed().isEmpty())
         return;
-    const QString text = item->content;
+    const QString text = item->content.toString();
     const QString actionName = TextTransformer::rawValue(action);
     const qsizetype length = PerceivedText::length(text);
     if (length > transformLengthLimit) {
@@ -222,7 +222,7 @@ void ItemAiRequests::finishTransform(const QUuid& itemId, TextTransformer::Actio
     store.insertToolResult(result);
     Q_EMIT actionConfirmed(result.id);
     log(QStringLiteral("TRANSFORM_SUCCESS"), {{QStringLiteral("action"), actionName},
-                                              {QStringLiteral("length"), count(PerceivedText::length(result.content))}});
+                                              {QStringLiteral("length"), count(PerceivedText::length(result.content.toString()))}});
 }
 
 // --- Translations --------------------------------------------------------------
@@ -247,7 +247,7 @@ void ItemAiRequests::requestTranslation(const QUuid& itemId, const QString& targ
     const std::optional<ClipboardItem> item = m_services.store->item(itemId);
     if (!item || item->isImage || item->isFile || item->content.trimmed().isEmpty())
         return;
-    const QString text = item->content;
+    const QString text = item->content.toString();
     const qsizetype length = PerceivedText::length(text);
     if (length > translationLengthLimit) {
         m_services.store->modifyItem(itemId, [&](ClipboardItem& i) {

@@ -102,7 +102,7 @@ QString QueueBadgeRow::label(const ClipboardItem& item)
         return item.fileName() && !item.fileName()->isEmpty() ? *item.fileName() : QStringLiteral("File");
     // Cut first, so a break beyond the cut never matters; whole characters
     // only, so an emoji at the cut is kept or dropped, never split.
-    QString text = PerceivedText::left(item.preview, labelLength);
+    QString text = PerceivedText::left(item.preview.toString(), labelLength);
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;

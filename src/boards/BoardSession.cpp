@@ -844,8 +844,8 @@ std::pair<int, int> BoardSession::loadFromClipboardItems(const QList<ClipboardIt
             filePaths.append(path);
         } else {
             item.type = BoardItemType::text;
-            item.content = source.content;
-            const std::optional<QStringView> line = firstWordyLine(source.content);
+            item.content = source.content.toString();
+            const std::optional<QStringView> line = firstWordyLine(item.content);
             item.label = line ? PerceivedText::left(TextLines::trimmedSpacesAndTabs(*line).toString(), 40)
                               : QStringLiteral("Item ") + number(p + 1);
         }

@@ -59,7 +59,7 @@ DragPayload DragPayloadBuilder::forItem(const ClipboardItem& item) const
     if (appendFile(payload, item))
         return payload;
     if (!item.content.isEmpty())
-        payload.text = item.content;
+        payload.text = item.content.toString();
     return payload;
 }
 
@@ -69,7 +69,7 @@ DragPayload DragPayloadBuilder::forItems(const QList<ClipboardItem>& items) cons
     QStringList texts;
     for (const ClipboardItem& item : items) {
         if (item.isText())
-            texts.append(item.content);
+            texts.append(item.content.toString());
         else
             appendFile(payload, item);
     }

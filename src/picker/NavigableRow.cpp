@@ -16,7 +16,7 @@ QString NavigableRow::displayText() const
     if (const QuickPin* p = pin())
         return p->content;
     if (const ClipboardItem* i = item())
-        return i->preview;
+        return i->preview.toString();
     const PinnedSnippet* s = snippet();
     return s->title.isEmpty() ? s->content : s->title;
 }

@@ -100,7 +100,7 @@ void PickerEditors::closeSnippetEditor()
 void PickerEditors::openContentEditor(const QUuid& itemId, const QString& existingText)
 {
     const std::optional<ClipboardItem> item = m_manager.item(itemId);
-    m_contentEditing = ContentEditing{itemId, item ? item->content : existingText};
+    m_contentEditing = ContentEditing{itemId, item ? item->content.toString() : existingText};
     m_dialogs.openEditor(PickerDialogLayers::Editor::content);
 }
 

@@ -90,10 +90,10 @@ void PickerRowActions::pressRowButton(const NavigableRow& row, RowButton button)
             togglePin(*item);
             break;
         case RowButton::saveSnippet:
-            saveAsSnippet(item->content);
+            saveAsSnippet(item->content.toString());
             break;
         case RowButton::pastePlain:
-            m_paster.pasteAsPlainText(item->content);
+            m_paster.pasteAsPlainText(item->content.toString());
             break;
         case RowButton::preview:
             m_callbacks.onPreview(*item);
@@ -168,10 +168,10 @@ void PickerRowActions::togglePin(const ClipboardItem& item)
     if (!item.isText())
         return;
     // Asked at the moment of the press, so a double click cannot pin twice.
-    if (m_manager.isPinned(item.content))
-        m_manager.unpinContent(item.content);
+    if (m_manager.isPinned(item.content.toString()))
+        m_manager.unpinContent(item.content.toString());
     else
-        m_manager.pinItem(item.content);
+        m_manager.pinItem(item.content.toString());
 }
 
 void PickerRowActions::removePin(const QUuid& pinId)

@@ -35,7 +35,7 @@ ClipboardItem PickerRowPaster::transientTextItem(const QString& text, const QDat
 {
     ClipboardItem item;
     item.content = text;
-    item.preview = ClipboardItem::textPreview(text);
+    item.preview = ClipboardItem::textPreview(item.content);
     item.timestamp = now;
     return item;
 }

@@ -1,5 +1,7 @@
 #include "picker/PickerSearch.h"
 
+#include <cstring>
+
 namespace quorvane {
 
 namespace {
@@ -14,34 +16,69 @@ enum class AsciiScan { found, absent, notAscii };
 // lowers every ASCII letter alike wherever it is and puts nothing between
 // two ASCII neighbours. Only an absent needle in such a text needs the
 // folded form (K, the Kelvin sign, folds to k).
-AsciiScan asciiScan(const QString& text, const QString& needle)
+// Of a Latin-1 text the same, a byte a character.
+//
+// Run over every item at each keystroke, it reads eight bytes at a time:
+// the characters that could start the needle are picked out of a word at
+// once, and only those are compared further.
+template <typename Unit>
+AsciiScan asciiScan(const Unit* t, qsizetype n, const QString& needle)
 {
-    const qsizetype n = text.size();
+    constexpr int lanes = sizeof(quint64) / sizeof(Unit);
+    // A unit of 1 in every lane, and the top bit of every lane.
+    constexpr quint64 ones = sizeof(Unit) == 1 ? 0x0101010101010101ull : 0x0001000100010001ull;
+    constexpr quint64 highs = ones << (8 * sizeof(Unit) - 1);
+    // The bits that no ASCII character has, in every lane.
+    constexpr quint64 beyondAscii = sizeof(Unit) == 1 ? 0x8080808080808080ull : 0xff80ff80ff80ff80ull;
+
     const qsizetype m = needle.size();
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* q = reinterpret_cast<const char16_t*>(needle.constData());
     // Setting bit 5 lowers A-Z and leaves a-z alone; it is applied only
     // where the needle has a letter, since it also changes other symbols.
     // No character beyond ASCII becomes an ASCII one by it.
-    const auto same = [](char16_t c, char16_t lowerNeedle) {
-        return (lowerNeedle >= u'a' && lowerNeedle <= u'z' ? char16_t(c | 0x20) : c) == lowerNeedle;
+    const auto isLetter = [](char16_t c) { return c >= u'a' && c <= u'z'; };
+    const auto same = [&](char16_t c, char16_t lowerNeedle) {
+        return (isLetter(lowerNeedle) ? char16_t(c | 0x20) : c) == lowerNeedle;
     };
-    const char16_t first = q[0];
-    char16_t seen = 0;
-    qsizetype i = 0;
-    for (; i + m <= n; ++i) {
-        seen |= t[i];
-        if (!same(t[i], first))
-            continue;
+    const auto matchesAt = [&](qsizetype i) {
         qsizetype j = 1;
         while (j < m && same(t[i + j], q[j]))
             ++j;
-        if (j == m)
+        return j == m;
+    };
+    const char16_t first = q[0];
+    const quint64 firstFold = isLetter(first) ? ones * 0x20 : 0;
+    const quint64 firstInEveryLane = ones * first;
+
+    quint64 seen = 0;
+    qsizetype i = 0;
+    // Whole words of places where the needle could start.
+    for (; i + lanes + m - 1 <= n; i += lanes) {
+        quint64 word;
+        std::memcpy(&word, t + i, sizeof word);
+        seen |= word;
+        const quint64 x = (word | firstFold) ^ firstInEveryLane; // a zero lane where `first` is
+        if (!((x - ones) & ~x & highs))
+            continue;
+        for (int k = 0; k < lanes; ++k)
+            if (same(t[i + k], first) && matchesAt(i + k))
+                return AsciiScan::found;
+    }
+    for (; i + m <= n; ++i) {
+        seen |= t[i];
+        if (same(t[i], first) && matchesAt(i))
             return AsciiScan::found;
     }
     for (; i < n; ++i)
         seen |= t[i];
-    return seen & 0xff80 ? AsciiScan::notAscii : AsciiScan::absent;
+    return seen & beyondAscii ? AsciiScan::notAscii : AsciiScan::absent;
+}
+
+AsciiScan asciiScan(TextView text, const QString& needle)
+{
+    if (text.isLatin1())
+        return asciiScan(reinterpret_cast<const uchar*>(text.data()), text.size(), needle);
+    return asciiScan(static_cast<const char16_t*>(text.data()), text.size(), needle);
 }
 
 } // namespace
@@ -75,7 +112,7 @@ bool PickerSearch::matches(const ClipboardItem& item, const ItemSearchForm* form
 {
     if (m_query.isEmpty())
         return true;
-    const QString& text = ItemSearchForm::fieldText(item, field);
+    const TextView text = ItemSearchForm::fieldText(item, field);
     if (text.isEmpty())
         return false;
     if (m_asciiFields) {
@@ -90,7 +127,7 @@ bool PickerSearch::matches(const ClipboardItem& item, const ItemSearchForm* form
     if (form && form->language() == m_folding.language())
         if (const QString* folded = form->folded(field, text))
             return containsQuery(*folded);
-    return containsQuery(m_folding.fold(text));
+    return containsQuery(m_folding.fold(text.toString()));
 }
 
 } // namespace quorvane

@@ -110,7 +110,7 @@ std::optional<CapturedText> textItem(const PasteboardContents& contents, const s
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString html = decoder(*contents.html);
         if (!decoder.hasError() && html.contains(QLatin1String("<code"))) {
-            RichPreviewBuilder::Result preview = RichPreviewBuilder::build(item.content, html);
+            RichPreviewBuilder::Result preview = RichPreviewBuilder::build(*text, html);
             item.setRichPreview(std::move(preview.richPreview));
             item.setInlineCodeSegments(std::move(preview.inlineCodeSegments));
         }
@@ -393,9 +393,10 @@ void ClipboardCapture::captureImage(const PasteboardContents& contents, const st
 
 void ClipboardCapture::applyTextVerdicts(ClipboardItem& item, const QStringList& types)
 {
-    item.isCode = CodeDetector::detect(item.content, item.sourceApp, types);
-    item.setDetectedLanguage(item.isCode ? CodeDetector::detectLanguage(item.content, item.sourceApp) : std::nullopt);
-    item.isMarkdown = !item.isCode && MarkdownDetector::detect(item.content);
+    const QString text = item.content.toString();
+    item.isCode = CodeDetector::detect(text, item.sourceApp, types);
+    item.setDetectedLanguage(item.isCode ? CodeDetector::detectLanguage(text, item.sourceApp) : std::nullopt);
+    item.isMarkdown = !item.isCode && MarkdownDetector::detect(text);
 }
 
 void ClipboardCapture::captureText(const PasteboardContents& contents, const std::optional<QString>& source,
@@ -411,7 +412,7 @@ void ClipboardCapture::captureText(const PasteboardContents& contents, const std
             m_target.insertText(captured->item, captured->keys);
             // Of a copy offered only as RTF the text is known from here on.
             if (converted)
-                requestContext(context, captured->item.content);
+                requestContext(context, captured->item.content.toString());
         });
     if (contents.text)
         requestContext(context, contents.text);

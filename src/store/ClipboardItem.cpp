@@ -3,7 +3,6 @@
 #include "platform/FileIcons.h"
 #include "store/ItemSearchForm.h"
 #include "store/PerceivedText.h"
-#include "store/SharedText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,13 +42,17 @@ const RareItemFields& ClipboardItem::noRareFields()
     return none;
 }
 
-QString ClipboardItem::textPreview(const QString& text)
+ItemText ClipboardItem::textPreview(const ItemText& text)
 {
     // Most previews are their text, trimmed: held as a part of it, a
     // history of short texts does not hold each one twice.
-    const QStringView whole(text.constData(), text.size()); // a null text too has an address here
-    const QStringView shown = whole.left(PerceivedText::leftSize(text, previewLength)).trimmed();
-    return sharedPart(text, shown.data() - whole.data(), shown.size());
+    if (text.isLatin1()) {
+        // One or two code units a perceived character (CR LF is one):
+        // only the start that can hold them is read.
+        const qsizetype head = qMin(text.size(), qsizetype(2 * previewLength + 1));
+        return text.left(PerceivedText::leftSize(text.left(head).toString(), previewLength)).trimmed();
+    }
+    return text.left(PerceivedText::leftSize(text.toString(), previewLength)).trimmed();
 }
 
 QString ClipboardItem::imagePreview(const QSizeF& size)
@@ -72,7 +75,7 @@ ClipboardItem ClipboardItem::makeText(const QString& text)
 {
     ClipboardItem item;
     item.content = text;
-    item.preview = textPreview(text);
+    item.preview = textPreview(item.content);
     item.foldForSearch();
     return item;
 }
@@ -95,12 +98,13 @@ ClipboardItem ClipboardItem::makeFile(const QUrl& fileUrl)
     item.isFile = true;
     item.setFileURL(fileUrl);
     item.content = fileUrl.toLocalFile();
-    item.setFileName(sanitizedFileName(lastPathComponent(item.content), fileNameLimit));
+    const QString path = item.content.toString();
+    item.setFileName(sanitizedFileName(lastPathComponent(path), fileNameLimit));
     item.preview = *item.fileName();
-    const QFileInfo info(item.content);
+    const QFileInfo info(path);
     if (info.exists())
         item.setFileSize(info.size());
-    item.setFileIcon(FileIcons::forPath(item.content));
+    item.setFileIcon(FileIcons::forPath(path));
     item.setThumbnail(item.fileIcon());
     item.foldForSearch();
     return item;

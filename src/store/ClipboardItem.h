@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/ImageHandle.h"
 #include "store/ItemCategory.h"
+#include "store/ItemText.h"
 #include "store/OptionalText.h"
 
 #include <QByteArray>
@@ -80,8 +81,8 @@ struct ClipboardItem {
     // pointer (see RareItemFields), shared by copies until one of them
     // changes a field.
     QUuid id = QUuid::createUuid();
-    QString content;                       // text; a file's path; "" for an image
-    QString preview;                       // one-line display text
+    ItemText content;                      // text; a file's path; "" for an image
+    ItemText preview;                      // one-line display text; of a text, mostly a part of it
     QDateTime timestamp = QDateTime::currentDateTimeUtc();
     OptionalText sourceApp;                // never changed after construction
     OptionalText sourceWindowTitle;
@@ -205,8 +206,9 @@ struct ClipboardItem {
     // labels, category, translation and re-use counters.
     static ClipboardItem restoreFields(const ClipboardItem& item, const PersistentClipboardItem& record);
 
-    // First 200 user-perceived characters, then trimmed.
-    static QString textPreview(const QString& text);
+    // First 200 user-perceived characters, then trimmed: a part of the
+    // text itself where it can be (see ItemText::part).
+    static ItemText textPreview(const ItemText& text);
     // "Image — W × H" with both sizes truncated.
     static QString imagePreview(const QSizeF& size);
 

@@ -129,7 +129,7 @@ void ClipboardManager::insertText(ClipboardItem item, const HistoryIndex::TextKe
     // more than to compare it with one of the same length.
     if (!m_items.isEmpty()) {
         const ClipboardItem& top = m_items.first();
-        const std::optional<QString> topCanonical = m_index.canonicalOf(top.id);
+        const std::optional<ItemText> topCanonical = m_index.canonicalOf(top.id);
         if ((topCanonical ? *topCanonical : HistoryIndex::canonical(top.content)) == keys.canonical) {
             recordSuggestionUse(top.id, std::nullopt);
             return;
@@ -190,7 +190,7 @@ std::optional<ClipboardItem> ClipboardManager::mergeItems(const QList<ClipboardI
                      [](const ClipboardItem& a, const ClipboardItem& b) { return a.timestamp < b.timestamp; });
     QStringList contents;
     for (const ClipboardItem& text : texts)
-        contents.append(text.content);
+        contents.append(text.content.toString());
     ClipboardItem merged = ClipboardItem::makeText(contents.join(separator));
     merged.timestamp = m_services.clock->now();
     merged.sourceApp = QStringLiteral("Quorvane");

@@ -162,13 +162,19 @@ void ClipboardManager::updateItemContent(const QUuid& id, const QString& newText
         return;
     const auto it = std::find_if(m_items.cbegin(), m_items.cend(),
                                  [&](const ClipboardItem& i) { return i.id == id; });
-    if (it == m_items.cend() || it->isImage || it->isFile || PerceivedText::equal(it->content, newText))
+    // A Latin-1 text is in canonical form: it is the same text as the
+    // canonical form of the new one exactly when it equals it.
+    const ItemText canonicalNew = HistoryIndex::canonical(newText);
+    const auto sameAsNew = [&](const ItemText& text) {
+        return text.isLatin1() ? text == canonicalNew : PerceivedText::equal(text.toString(), newText);
+    };
+    if (it == m_items.cend() || it->isImage || it->isFile || sameAsNew(it->content))
         return;
 
     const qsizetype index = it - m_items.cbegin();
     ClipboardItem item = *it;
     item.content = newText;
-    item.preview = ClipboardItem::textPreview(newText);
+    item.preview = ClipboardItem::textPreview(item.content);
     // The formatted flavours, translations and transforms described the
     // old text, and the reuse record counted copies of it.
     item.setRtfData(std::nullopt);
@@ -198,7 +204,7 @@ void ClipboardManager::updateItemContent(const QUuid& id, const QString& newText
             continue;
         }
         const ClipboardItem& other = m_items[i];
-        if (m_settings.removeDuplicates && other.isText() && PerceivedText::equal(other.content, newText))
+        if (m_settings.removeDuplicates && other.isText() && sameAsNew(other.content))
             continue;
         list.append(other);
     }
@@ -227,7 +233,7 @@ bool ClipboardManager::modifyItem(const QUuid& itemId, const std::function<void(
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items[i].id != itemId)
             continue;
-        const QString before = m_items[i].content;
+        const ItemText before = m_items[i].content;
         change(m_items[i]);
         // The text is not this call's to change: the index depends on it.
         m_items[i].content = before;

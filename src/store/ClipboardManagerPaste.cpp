@@ -29,8 +29,8 @@ std::optional<PasteboardPayload> ClipboardManager::payloadToPaste(const Clipboar
     DiagnosticLogger::shared().logPaste(PasteboardWriter::logType(item), 1);
     if (item.isText() && !(m_pasteQueueActive && m_pasteQueueActive())) {
         const QUuid id = item.id;
-        const QString content = item.content;
-        QMetaObject::invokeMethod(this, [this, id, content] { recordSuggestionUse(id, content); },
+        const ItemText content = item.content;
+        QMetaObject::invokeMethod(this, [this, id, content] { recordSuggestionUse(id, content.toString()); },
                                   Qt::QueuedConnection);
     }
     return m_writer.payloadFor(item);
@@ -50,7 +50,7 @@ QString ClipboardManager::missingFileNotice(const QList<ClipboardItem>& missing)
         return QStringLiteral("Couldn't paste %1 items \u2014 their files are missing").arg(missing.size());
     const ClipboardItem& item = missing.first();
     const QString name = item.customLabel().has_value() && !item.customLabel()->trimmed().isEmpty() ? *item.customLabel()
-                                                                                                : item.preview;
+                                                                                                : item.preview.toString();
     return QStringLiteral("Couldn't paste \u201C") + name + QStringLiteral("\u201D \u2014 its file is missing");
 }
 

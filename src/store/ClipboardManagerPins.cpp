@@ -13,6 +13,8 @@ void ClipboardManager::pinItem(const QString& content) { m_quickPins.pin(content
 
 bool ClipboardManager::isPinned(const QString& content) const { return m_quickPins.isPinned(content); }
 
+bool ClipboardManager::isPinned(const ItemText& content) const { return m_quickPins.isPinned(content); }
+
 void ClipboardManager::removeQuickPin(const QUuid& id) { m_quickPins.remove(id); }
 
 void ClipboardManager::unpinContent(const QString& content) { m_quickPins.unpinContent(content); }

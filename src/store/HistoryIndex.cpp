@@ -7,36 +7,57 @@ namespace quorvane {
 
 namespace {
 
-// Implicitly shared copies of one text compare without reading it.
-bool sameText(const QString& a, const QString& b)
+// The suggestion key of a canonical text: where it starts, how long it is.
+std::pair<qint32, qint32> keyRangeOf(const ItemText& canonical)
 {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    return canonical.visit([](auto whole) {
+        const auto key = SnippetSuggestionEngine::keyPart(whole);
+        return std::pair(qint32(key.data() - whole.data()), qint32(key.size()));
+    });
+}
+
+QAnyStringView keyOf(const ItemText& canonical, qint32 from, qint32 length)
+{
+    return canonical.visit([&](auto whole) { return QAnyStringView(whole.sliced(from, length)); });
+}
+
+quint32 keyTextHash(const ItemText& canonical, qint32 from, qint32 length)
+{
+    return canonical.visit([&](auto whole) { return HistoryIndex::textHash(whole.sliced(from, length)); });
+}
+
+quint32 narrowed(size_t wide)
+{
+    // Both halves of the wide hash count: a text's hash is one 32-bit word
+    // in every table, where the wide one would take two.
+    return quint32(wide) ^ quint32(quint64(wide) >> 32);
 }
 
 } // namespace
 
-QString HistoryIndex::canonical(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
+ItemText HistoryIndex::canonical(const ItemText& text)
+{
+    // Latin-1 holds no combining marks: such a text is in the form already.
+    if (text.isLatin1())
+        return text;
+    return ItemText(text.toString().normalized(QString::NormalizationForm_C));
+}
 
-HistoryIndex::TextKeys HistoryIndex::keysOf(const QString& text)
+HistoryIndex::TextKeys HistoryIndex::keysOf(const ItemText& text)
 {
     TextKeys keys;
     keys.canonical = canonical(text);
-    const QStringView whole(keys.canonical.constData(), keys.canonical.size()); // a null text too has an address
-    const QStringView key = SnippetSuggestionEngine::keyPart(whole);
-    keys.keyFrom = qint32(key.data() - whole.data());
-    keys.keyLength = qint32(key.size());
+    std::tie(keys.keyFrom, keys.keyLength) = keyRangeOf(keys.canonical);
     keys.canonicalHash = textHash(keys.canonical);
-    keys.keyHash = textHash(key);
+    keys.keyHash = keyTextHash(keys.canonical, keys.keyFrom, keys.keyLength);
     return keys;
 }
 
-quint32 HistoryIndex::textHash(QStringView text)
-{
-    // Both halves of the wide hash count: a text's hash is one 32-bit word
-    // in every table, where the wide one would take two.
-    const size_t wide = qHash(text, qGlobalQHashSeed());
-    return quint32(wide) ^ quint32(quint64(wide) >> 32);
-}
+quint32 HistoryIndex::textHash(QStringView text) { return narrowed(ItemText::hash(text, qGlobalQHashSeed())); }
+
+quint32 HistoryIndex::textHash(QLatin1StringView text) { return narrowed(ItemText::hash(text, qGlobalQHashSeed())); }
+
+quint32 HistoryIndex::textHash(const ItemText& text) { return narrowed(text.hash(qGlobalQHashSeed())); }
 
 HistoryIndex::Entry HistoryIndex::entryFor(const ClipboardItem& item)
 {
@@ -47,11 +68,8 @@ HistoryIndex::Entry HistoryIndex::entryFor(const ClipboardItem& item)
     if (!item.isImage)
         entry.canonical = canonical(item.content);
     if (entry.isText) {
-        const QStringView whole(entry.canonical.constData(), entry.canonical.size()); // null text too has an address
-        const QStringView key = SnippetSuggestionEngine::keyPart(whole);
-        entry.keyFrom = qint32(key.data() - whole.data());
-        entry.keyLength = qint32(key.size());
-        entry.keyHash = textHash(key);
+        std::tie(entry.keyFrom, entry.keyLength) = keyRangeOf(entry.canonical);
+        entry.keyHash = keyTextHash(entry.canonical, entry.keyFrom, entry.keyLength);
     }
     if (!item.isImage)
         entry.contentHash = textHash(entry.canonical);
@@ -82,7 +100,7 @@ const HistoryIndex::Entry* HistoryIndex::reusable(const HistoryIndex& index, con
     if (slot < 0)
         return nullptr;
     const Entry& found = index.m_entries.at(slot);
-    if (found.isText == item.isText() && found.isImage == item.isImage && sameText(found.canonical, item.content))
+    if (found.isText == item.isText() && found.isImage == item.isImage && found.canonical == item.content)
         return &found;
     return nullptr;
 }
@@ -187,7 +205,7 @@ void HistoryIndex::remove(const QUuid& id)
         m_freeSlots.append(slot);
 }
 
-QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText) const
+QList<QUuid> HistoryIndex::nonImagesWithContent(const ItemText& canonicalText) const
 {
     return nonImagesWithContent(canonicalText, textHash(canonicalText));
 }
@@ -197,7 +215,7 @@ QList<QUuid> HistoryIndex::nonImagesWithContent(const TextKeys& keys) const
     return nonImagesWithContent(keys.canonical, keys.canonicalHash);
 }
 
-QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText, quint32 hash) const
+QList<QUuid> HistoryIndex::nonImagesWithContent(const ItemText& canonicalText, quint32 hash) const
 {
     QList<QUuid> ids;
     m_byContent.forEach(hash, contentHashOf(), [&](quint32 slot) {
@@ -210,15 +228,15 @@ QList<QUuid> HistoryIndex::nonImagesWithContent(const QString& canonicalText, qu
 
 std::optional<QUuid> HistoryIndex::newestTextWithKey(const QString& key) const
 {
-    return newestTextWithKey(key, textHash(key), {});
+    return newestTextWithKey(QStringView(key), textHash(QStringView(key)), {});
 }
 
 std::optional<QUuid> HistoryIndex::newestTextWithKey(const TextKeys& keys) const
 {
-    return newestTextWithKey(keys.key(), keys.keyHash, {});
+    return newestTextWithKey(keyOf(keys.canonical, keys.keyFrom, keys.keyLength), keys.keyHash, {});
 }
 
-std::optional<QString> HistoryIndex::canonicalOf(const QUuid& id) const
+std::optional<ItemText> HistoryIndex::canonicalOf(const QUuid& id) const
 {
     const qsizetype slot = slotOf(id);
     if (slot < 0 || m_entries.at(slot).isImage)
@@ -226,13 +244,14 @@ std::optional<QString> HistoryIndex::canonicalOf(const QUuid& id) const
     return m_entries.at(slot).canonical;
 }
 
-std::optional<QUuid> HistoryIndex::newestTextWithKey(QStringView key, quint32 keyHash,
+std::optional<QUuid> HistoryIndex::newestTextWithKey(QAnyStringView key, quint32 keyHash,
                                                     const std::function<bool(const QUuid&)>& accept) const
 {
     const Entry* newest = nullptr;
     m_byKey.forEach(keyHash, keyHashOf(), [&](quint32 slot) {
         const Entry& entry = m_entries.at(slot);
-        if ((!newest || entry.rank > newest->rank) && entry.key() == key && (!accept || accept(entry.id)))
+        if ((!newest || entry.rank > newest->rank) && keyOf(entry.canonical, entry.keyFrom, entry.keyLength) == key
+            && (!accept || accept(entry.id)))
             newest = &entry;
     });
     return newest ? std::optional<QUuid>(newest->id) : std::nullopt;

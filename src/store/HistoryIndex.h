@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "store/ItemText.h"
+
 namespace quorvane {
 
 struct ClipboardItem;
@@ -25,21 +27,23 @@ public:
     // suggestion key and their hashes. Worked out in one go, on any
     // thread, where the text may run to megabytes.
     struct TextKeys {
-        QString canonical;
+        ItemText canonical;
         qint32 keyFrom = 0; // the suggestion key: where it starts in `canonical`
         qint32 keyLength = 0;
         quint32 canonicalHash = 0;
         quint32 keyHash = 0;
-
-        QStringView key() const { return QStringView(canonical).sliced(keyFrom, keyLength); }
     };
-    static TextKeys keysOf(const QString& text);
+    static TextKeys keysOf(const ItemText& text);
 
-    // The form in which texts are compared (Unicode NFC).
-    static QString canonical(const QString& text);
-    // The short hash under which the index files a text. Texts with equal
-    // hashes are told apart by their characters on every lookup.
+    // The form in which texts are compared (Unicode NFC): of a text in
+    // that form already (every Latin-1 one), the text itself, shared.
+    static ItemText canonical(const ItemText& text);
+    // The short hash under which the index files a text, the same for
+    // both forms of an ItemText. Texts with equal hashes are told apart by
+    // their characters on every lookup.
     static quint32 textHash(QStringView text);
+    static quint32 textHash(QLatin1StringView text);
+    static quint32 textHash(const ItemText& text);
     // The same for an id.
     static quint32 idHash(const QUuid& id);
 
@@ -56,18 +60,18 @@ public:
 
     // The text and file items whose content is canonically equal to
     // `canonicalText` (images have no text).
-    QList<QUuid> nonImagesWithContent(const QString& canonicalText) const;
+    QList<QUuid> nonImagesWithContent(const ItemText& canonicalText) const;
     QList<QUuid> nonImagesWithContent(const TextKeys& keys) const;
     // The newest text item whose suggestion key is `key`.
     std::optional<QUuid> newestTextWithKey(const QString& key) const;
     std::optional<QUuid> newestTextWithKey(const TextKeys& keys) const;
     // The newest of those that `accept` takes; `keyHash`: textHash(key),
     // which a caller asking often keeps rather than reading the key again.
-    std::optional<QUuid> newestTextWithKey(QStringView key, quint32 keyHash,
+    std::optional<QUuid> newestTextWithKey(QAnyStringView key, quint32 keyHash,
                                            const std::function<bool(const QUuid&)>& accept) const;
     // The canonical form of an indexed text or file item's content; none
     // for an image or an item not indexed.
-    std::optional<QString> canonicalOf(const QUuid& id) const;
+    std::optional<ItemText> canonicalOf(const QUuid& id) const;
 
     qsizetype size() const { return m_entries.size() - m_freeSlots.size(); }
 
@@ -81,7 +85,7 @@ private:
         // Text and file items only. Of a text in canonical form (most are),
         // the very text the item holds: then the entry still fits the item
         // as long as it holds the same text.
-        QString canonical;
+        ItemText canonical;
         // Higher: nearer the top. The kind shares its 8 bytes: an entry of
         // 64 bytes rather than 72, one per history item.
         qint64 rank : 62 = 0;
@@ -93,10 +97,8 @@ private:
         // main thread when its entry is reused, filed or taken out.
         quint32 contentHash = 0;
         quint32 keyHash = 0;
-
-        QStringView key() const { return QStringView(canonical).sliced(keyFrom, keyLength); }
     };
-    static_assert(sizeof(Entry) == sizeof(QUuid) + sizeof(QString) + 3 * sizeof(qint64), "the kind lies in rank's word");
+    static_assert(sizeof(Entry) == sizeof(QUuid) + sizeof(ItemText) + 3 * sizeof(qint64), "the kind lies in rank's word");
 
     // Slots by a 32-bit hash of a text or an id; the caller tells apart
     // what shares a hash. One open table of slot numbers, 5 bytes a bucket
@@ -143,7 +145,7 @@ private:
     static const Entry* reusable(const HistoryIndex& index, const ClipboardItem& item);
     void rebuild(const QList<ClipboardItem>& items, const HistoryIndex& known, const HistoryIndex& alsoKnown);
     void insert(Entry entry);
-    QList<QUuid> nonImagesWithContent(const QString& canonicalText, quint32 hash) const;
+    QList<QUuid> nonImagesWithContent(const ItemText& canonicalText, quint32 hash) const;
 
     QList<Entry> m_entries;       // by slot
     QList<quint32> m_freeSlots;

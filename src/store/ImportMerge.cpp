@@ -24,7 +24,7 @@ QUuid unusedId(const QSet<QUuid>& taken)
 template <typename Entry>
 QList<Entry> addedByText(const QList<Entry>& present, const QList<Entry>& incoming)
 {
-    QSet<QString> texts;
+    QSet<ItemText> texts;
     QSet<QUuid> ids;
     for (const Entry& entry : present) {
         texts.insert(HistoryIndex::canonical(entry.content));

@@ -12,7 +12,7 @@ std::optional<ItemCategory> classify(const ClipboardItem& item)
         return ItemCategory::image;
     if (item.isFile)
         return ItemCategory::file;
-    const QString text = item.content.trimmed();
+    const QString text = item.content.toString().trimmed();
     if (text.isEmpty())
         return std::nullopt;
     if (item.isCode)

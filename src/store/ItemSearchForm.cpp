@@ -90,8 +90,9 @@ namespace {
 
 // Which text a field holds: where its characters are, and how many.
 struct TextIdentity {
-    const QChar* data = nullptr;
+    const void* data = nullptr;
     qsizetype size = 0;
+    bool latin1 = false;
     friend bool operator==(const TextIdentity&, const TextIdentity&) = default;
 };
 
@@ -103,7 +104,7 @@ struct FormKey {
 size_t qHash(const FormKey& key, size_t seed = 0)
 {
     for (const TextIdentity& field : key.fields)
-        seed = qHashMulti(seed, quintptr(field.data), field.size);
+        seed = qHashMulti(seed, quintptr(field.data), field.size, field.latin1);
     return seed;
 }
 
@@ -141,28 +142,37 @@ private:
 
 bool ItemSearchForm::isAscii(const QString& text)
 {
-    // Asked of every field at every keystroke: four characters at a time.
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
+    return isAscii(TextView(text));
+}
+
+bool ItemSearchForm::isAscii(TextView text)
+{
+    // Asked of every field at every keystroke: a word at a time.
+    const char* p = static_cast<const char*>(text.data());
+    const qsizetype bytes = text.size() * (text.isLatin1() ? 1 : 2);
     quint64 bits = 0;
     qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
+    for (; i + 8 <= bytes; i += 8) {
         quint64 word;
         std::memcpy(&word, p + i, sizeof word);
         bits |= word;
     }
-    for (; i < n; ++i)
-        bits |= p[i];
-    return (bits & 0xff80'ff80'ff80'ff80ULL) == 0;
+    for (int shift = 0; i < bytes; ++i, shift += 8)
+        bits |= quint64(uchar(p[i])) << shift;
+    // Of UTF-16, every odd byte is a high byte: all of its bits count.
+    const quint64 nonAscii = text.isLatin1() ? 0x8080'8080'8080'8080ULL : 0xff80'ff80'ff80'ff80ULL;
+    return (bits & nonAscii) == 0;
 }
 
-const QString& ItemSearchForm::fieldText(const ClipboardItem& item, Field field)
+TextView ItemSearchForm::fieldText(const ClipboardItem& item, Field field)
 {
     switch (field) {
     case Field::kind:
         if (item.isImage)
             return emptyText();
-        return item.isFile ? valueOrEmpty(item.fileName()) : item.preview;
+        if (item.isFile)
+            return valueOrEmpty(item.fileName());
+        return item.preview.textView();
     case Field::label:
         return valueOrEmpty(item.customLabel());
     case Field::windowTitle:
@@ -177,13 +187,13 @@ const QString& ItemSearchForm::fieldText(const ClipboardItem& item, Field field)
 
 std::shared_ptr<const ItemSearchForm> ItemSearchForm::make(const ClipboardItem& item, const SearchFolding& folding)
 {
-    std::array<const QString*, fieldCount> needed{};
+    std::array<std::optional<TextView>, fieldCount> needed{};
     bool any = false;
     for (int i = 0; i < fieldCount; ++i) {
-        const QString& text = fieldText(item, Field(i));
+        const TextView text = fieldText(item, Field(i));
         if (text.isEmpty() || (folding.foldsAsciiPlainly() && isAscii(text)))
             continue;
-        needed[size_t(i)] = &text;
+        needed[size_t(i)] = text;
         any = true;
     }
     if (!any)
@@ -196,28 +206,50 @@ std::shared_ptr<const ItemSearchForm> ItemSearchForm::make(const ClipboardItem& 
     thread_local FormCache cache;
     FormKey key{};
     for (size_t i = 0; i < needed.size(); ++i)
-        key.fields[i] = needed[i] ? TextIdentity{needed[i]->constData(), needed[i]->size()} : TextIdentity{};
+        key.fields[i] = needed[i] ? TextIdentity{needed[i]->data(), needed[i]->size(), needed[i]->isLatin1()}
+                                  : TextIdentity{};
     if (auto shared = cache.find(key, folding.language()))
         return shared;
 
     auto form = std::make_shared<ItemSearchForm>();
     form->m_language = folding.language();
     for (size_t i = 0; i < needed.size(); ++i) {
-        if (needed[i])
-            form->m_entries[i] = {*needed[i], folding.fold(*needed[i])};
+        if (needed[i]) {
+            const ItemText source = fieldSource(item, Field(i));
+            form->m_entries[i] = {source, folding.fold(source.toString())};
+        }
     }
     cache.keep(key, form);
     return form;
 }
 
-const QString* ItemSearchForm::folded(Field field, const QString& current) const
+const QString* ItemSearchForm::folded(Field field, TextView current) const
 {
     const Entry& entry = m_entries[size_t(field)];
     // While the entry holds its source, that text cannot change in place:
     // the same characters at the same place are the same text.
-    if (current.constData() != entry.source.constData() || current.size() != entry.source.size())
+    if (entry.source.isNull() || !current.isSameText(entry.source.textView()))
         return nullptr;
     return &entry.folded;
+}
+
+ItemText ItemSearchForm::fieldSource(const ClipboardItem& item, Field field)
+{
+    switch (field) {
+    case Field::kind:
+        if (item.isImage)
+            return {};
+        return item.isFile ? ItemText::sharing(valueOrEmpty(item.fileName())) : item.preview;
+    case Field::label:
+        return ItemText::sharing(valueOrEmpty(item.customLabel()));
+    case Field::windowTitle:
+        return ItemText::sharing(valueOrEmpty(item.sourceWindowTitle));
+    case Field::contextBefore:
+        return ItemText::sharing(valueOrEmpty(item.sourceContextBefore()));
+    case Field::contextAfter:
+        return ItemText::sharing(valueOrEmpty(item.sourceContextAfter()));
+    }
+    return {};
 }
 
 } // namespace quorvane

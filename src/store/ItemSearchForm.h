@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 #include <array>
+
+#include "store/ItemText.h"
 #include <memory>
 
 namespace quorvane {
@@ -52,19 +54,25 @@ public:
     // Null when no field needs a folded copy.
     static std::shared_ptr<const ItemSearchForm> make(const ClipboardItem& item, const SearchFolding& folding);
     static bool isAscii(const QString& text);
+    static bool isAscii(TextView text);
 
-    // What the item holds in `field` now; an absent one is empty.
-    static const QString& fieldText(const ClipboardItem& item, Field field);
+    // What the item holds in `field` now, where it holds it; an absent one
+    // is empty.
+    static TextView fieldText(const ClipboardItem& item, Field field);
 
     // The language it was folded in, as SearchFolding::language() names it.
     int language() const { return m_language; }
     // The folded form of `current`, when it is the very text folded here;
     // null when the field has been set anew since.
-    const QString* folded(Field field, const QString& current) const;
+    const QString* folded(Field field, TextView current) const;
 
 private:
+    // The field's text itself, shared: what keeps its place from being
+    // taken by another text while the form lives.
+    static ItemText fieldSource(const ClipboardItem& item, Field field);
+
     struct Entry {
-        QString source;
+        ItemText source;
         QString folded;
     };
     int m_language = 0;

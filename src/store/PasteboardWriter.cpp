@@ -57,7 +57,7 @@ QString joinedContents(const QList<ClipboardItem>& items)
 {
     QStringList contents;
     for (const ClipboardItem& item : items)
-        contents.append(item.content);
+        contents.append(item.content.toString());
     return contents.join(QLatin1Char('\n'));
 }
 
@@ -144,7 +144,7 @@ PasteboardPayload PasteboardWriter::payloadFor(const ClipboardItem& item) const
         payload.set(htmlType(), *item.htmlData());
     if (item.rtfData())
         payload.set(rtfType(), *item.rtfData());
-    setPlainText(payload, item.content);
+    setPlainText(payload, item.content.toString());
     return payload;
 }
 
@@ -197,7 +197,7 @@ PasteboardPayload PasteboardWriter::allTexts(const QList<ClipboardItem>& texts) 
         for (const ClipboardItem& item : texts) {
             const auto html = item.htmlData() ? decodeUtf8(*item.htmlData()) : std::nullopt;
             pieces.append(html ? *html
-                               : QLatin1String("<p>") + escapeAmpersandAndLessThan(item.content) + QLatin1String("</p>"));
+                               : QLatin1String("<p>") + escapeAmpersandAndLessThan(item.content.toString()) + QLatin1String("</p>"));
         }
         payload.set(htmlType(), pieces.join(QLatin1Char('\n')).toUtf8());
     }
@@ -206,7 +206,7 @@ PasteboardPayload PasteboardWriter::allTexts(const QList<ClipboardItem>& texts) 
         QStringList plainTexts;
         for (const ClipboardItem& item : texts) {
             documents.append(item.rtfData().toOptional());
-            plainTexts.append(item.content);
+            plainTexts.append(item.content.toString());
         }
         payload.set(rtfType(), RtfJoiner::join(documents, plainTexts));
     }
@@ -281,8 +281,8 @@ PasteboardPayload PasteboardWriter::mixedWithTexts(const QList<ClipboardItem>& i
             break;
         }
         case Kind::Text:
-            html += QLatin1String("<p style=\"margin:0\">") + escapeParagraph(item.content) + QLatin1String("</p>");
-            plainTexts.append(item.content);
+            html += QLatin1String("<p style=\"margin:0\">") + escapeParagraph(item.content.toString()) + QLatin1String("</p>");
+            plainTexts.append(item.content.toString());
             break;
         case Kind::File:
             if (item.fileURL())

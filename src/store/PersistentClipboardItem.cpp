@@ -229,8 +229,8 @@ PersistentClipboardItem PersistentClipboardItem::fromItem(const ClipboardItem& i
 {
     PersistentClipboardItem r;
     r.id = item.id;
-    r.content = item.content;
-    r.preview = item.preview;
+    r.content = item.content.toString();
+    r.preview = item.preview.toString();
     r.timestamp = item.timestamp;
     r.sourceApp = item.sourceApp;
     r.isImage = item.isImage;
@@ -379,7 +379,7 @@ std::optional<ClipboardItem> PersistentClipboardItem::toClipboardItem(const QStr
     }
     ClipboardItem item;
     item.content = content;
-    item.preview = ClipboardItem::textPreview(content);
+    item.preview = ClipboardItem::textPreview(item.content);
     copySourceFields(item, *this);
     item = ClipboardItem::restoreFields(item, *this);
     item.setRtfData(decodeBase64(rtfBase64));

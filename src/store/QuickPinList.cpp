@@ -1,6 +1,7 @@
 #include "store/QuickPinList.h"
 
 #include "platform/Clock.h"
+#include "store/HistoryIndex.h"
 #include "store/PerceivedText.h"
 
 #include <QJsonArray>
@@ -37,6 +38,17 @@ bool QuickPinList::isPinned(const QString& content) const
 {
     return std::any_of(m_entries.cbegin(), m_entries.cend(),
                        [&](const QuickPin& p) { return PerceivedText::equal(p.content, content); });
+}
+
+bool QuickPinList::isPinned(const ItemText& content) const
+{
+    if (!content.isLatin1())
+        return isPinned(content.toString());
+    // A Latin-1 text is in canonical form: a pin is the same text when its
+    // canonical form equals it, and that form is never longer than the pin.
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const QuickPin& p) {
+        return p.content.size() >= content.size() && content == HistoryIndex::canonical(p.content);
+    });
 }
 
 void QuickPinList::remove(const QUuid& id)

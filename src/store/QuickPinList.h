@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ItemText.h"
 #include "store/QuickPin.h"
 #include "store/UserList.h"
 
@@ -26,6 +27,9 @@ public:
     // Pins a text at the top unless a pin of it exists already.
     void pin(const QString& content);
     bool isPinned(const QString& content) const;
+    // The same, asked for history rows as they show: a Latin-1 text is
+    // not decoded for it.
+    bool isPinned(const ItemText& content) const;
     // Removes the pin with this id and saves.
     void remove(const QUuid& id);
     // Removes the first pin of the text and saves.

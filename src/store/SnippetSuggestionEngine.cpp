@@ -37,14 +37,37 @@ QString normalizedKey(const QString& text)
     return sharedPart(canonical, key.data() - whole.data(), key.size());
 }
 
-QStringView keyPart(QStringView canonical)
+namespace {
+
+// White space as QString::trimmed() takes it, U+0085 and U+00A0 too, for
+// both forms alike.
+template <typename View>
+View trimmedText(View text)
 {
-    QStringView key = canonical.trimmed();
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && QChar::isSpace(QChar(text[from]).unicode()))
+        ++from;
+    while (to > from && QChar::isSpace(QChar(text[to - 1]).unicode()))
+        --to;
+    return text.sliced(from, to - from);
+}
+
+template <typename View>
+View keyPartOf(View canonical)
+{
+    View key = trimmedText(canonical);
     static const QString marks = QStringLiteral(".!?,;:");
-    if (!key.isEmpty() && marks.contains(key.back()))
-        key = key.chopped(1).trimmed();
+    if (!key.isEmpty() && marks.contains(QChar(key.back())))
+        key = trimmedText(key.chopped(1));
     return key;
 }
+
+} // namespace
+
+QStringView keyPart(QStringView canonical) { return keyPartOf(canonical); }
+
+QLatin1StringView keyPart(QLatin1StringView canonical) { return keyPartOf(canonical); }
 
 QString hash(const QString& text) { return hashOfKey(normalizedKey(text)); }
 
@@ -65,8 +88,9 @@ bool qualifies(const ClipboardItem& item, const std::function<bool()>& isAlready
         return false;
     // Asked for every row the picker shows: only as much of the text is
     // looked at as the length rule needs.
-    const QStringView trimmed = QStringView(item.content).trimmed();
-    const QString start = trimmed.left((kMinimumLength + 1) * PerceivedText::maxUnitsPerCharacter).toString();
+    const QString start = item.content.visit([](auto text) {
+        return trimmedText(text).left((kMinimumLength + 1) * PerceivedText::maxUnitsPerCharacter).toString();
+    });
     if (!PerceivedText::longerThan(start, kMinimumLength - 1))
         return false;
     if (item.suggestUseCount < kReusesWithoutPin && !isPinned())

@@ -21,6 +21,7 @@ QString normalizedKey(const QString& text);
 // The key as a part of a text already in canonical form: where the key of
 // `canonical` starts, and how long it is.
 QStringView keyPart(QStringView canonical);
+QLatin1StringView keyPart(QLatin1StringView canonical);
 
 // The SHA-256 of the normalized key's UTF-8 bytes in lowercase hex: what
 // the list of dismissed suggestions stores instead of the text itself.

@@ -20,6 +20,11 @@ SnippetSuggestions::SnippetSuggestions(UserDefaults& defaults, const StoreSettin
 {
 }
 
+SnippetSuggestions::Key& SnippetSuggestions::keyOf(const ItemText& text) const
+{
+    return m_keys.of(text, [](const QString& t) { return Key{SnippetSuggestionEngine::normalizedKey(t), {}}; });
+}
+
 SnippetSuggestions::Key& SnippetSuggestions::keyOf(const QString& text) const
 {
     return m_keys.of(text, [](const QString& t) { return Key{SnippetSuggestionEngine::normalizedKey(t), {}}; });
@@ -62,7 +67,7 @@ bool SnippetSuggestions::isSuggestedText(const QString& text) const
     // of them only those pasted again, not the whole history.
     Key& key = keyOf(text);
     if (!key.filedUnder)
-        key.filedUnder = HistoryIndex::textHash(key.key);
+        key.filedUnder = HistoryIndex::textHash(QStringView(key.key));
     const QHash<QUuid, ClipboardItem>& reused = m_reused.items();
     const std::optional<QUuid> newest = m_history.newestTextWithKey(
         key.key, *key.filedUnder, [&reused](const QUuid& id) { return reused.contains(id); });

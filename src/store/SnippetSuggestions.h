@@ -44,7 +44,9 @@ private:
     };
     // The key of `text`, worked out once for as long as the text lives: the
     // picker asks for every row it draws, and a text may run to megabytes.
+    Key& keyOf(const ItemText& text) const;
     Key& keyOf(const QString& text) const;
+    QString keyTextOf(const ItemText& text) const { return keyOf(text).key; }
     QString keyTextOf(const QString& text) const { return keyOf(text).key; }
 
     DismissedSuggestions m_dismissed;

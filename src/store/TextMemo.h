@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include "store/ItemText.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -29,21 +31,27 @@ public:
 
     // The facts of `text`, made by `make(text)` the first time it is asked
     // about. The reference holds until the next call.
+    // `make` takes the text as a QString.
     template <typename Make>
     Facts& of(const QString& text, Make&& make)
     {
+        return of(ItemText::sharing(text), std::forward<Make>(make));
+    }
+    template <typename Make>
+    Facts& of(const ItemText& text, Make&& make)
+    {
         // A text without storage of its own (a literal, raw data) may sit
         // where another lay before: it is not kept.
-        if (!text.data_ptr().isMutable()) {
-            m_unkept = make(text);
+        if (!text.ownsStorage()) {
+            m_unkept = make(text.toString());
             return m_unkept;
         }
         if (++m_lookups >= m_sweepAfter)
             sweep();
-        const Key key{quintptr(text.constData()), text.size()};
+        const Key key{quintptr(text.data()), (text.size() << 1) | qsizetype(text.isLatin1())};
         auto found = m_entries.find(key);
         if (found == m_entries.end())
-            found = m_entries.insert(key, Entry{text, make(text)});
+            found = m_entries.insert(key, Entry{text, make(text.toString())});
         return found->facts;
     }
 
@@ -52,7 +60,7 @@ public:
 private:
     using Key = std::pair<quintptr, qsizetype>;
     struct Entry {
-        QString text;
+        ItemText text;
         Facts facts;
     };
 

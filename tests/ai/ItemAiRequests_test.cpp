@@ -151,8 +151,8 @@ TEST_F(ItemAi, TheModelLabelsAddressesOnlyWhereNoCategoryIsAndTheTextIsUnchanged
     server.chatAnswer = [](const QJsonObject&) { return StubModelServer::stalled(); };
     server.chatReplies = {StubModelServer::stalled()};
     const ClipboardItem later = add(QStringLiteral("742 Evergreen Terrace, Springfield"));
-    EXPECT_TRUE(store->applyModelCategory(later.id, later.content, ItemCategory::phone));
-    EXPECT_FALSE(store->applyModelCategory(later.id, later.content, ItemCategory::address));
+    EXPECT_TRUE(store->applyModelCategory(later.id, later.content.toString(), ItemCategory::phone));
+    EXPECT_FALSE(store->applyModelCategory(later.id, later.content.toString(), ItemCategory::address));
     EXPECT_EQ(current(later.id).category, ItemCategory::phone);
 }
 

@@ -54,7 +54,7 @@ protected:
     {
         QStringList out;
         for (const ClipboardItem& i : items)
-            out.append(i.content);
+            out.append(i.content.toString());
         return out;
     }
 

@@ -29,7 +29,7 @@ class PickerKeyboardReach : public ::testing::Test, protected PickerViewFixture 
 protected:
     void SetUp() override
     {
-        services.togglePreview = [this](const ClipboardItem& item) { previewed << item.content; };
+        services.togglePreview = [this](const ClipboardItem& item) { previewed << item.content.toString(); };
         makePicker();
         store->setItems({text(QStringLiteral("alpha")), text(QStringLiteral("bravo")), text(QStringLiteral("charlie"))});
     }
@@ -44,7 +44,7 @@ protected:
     {
         QStringList out;
         for (const ClipboardItem& item : store->items())
-            out << item.content;
+            out << item.content.toString();
         return out;
     }
     QWidget* focus() const { return QApplication::focusWidget(); }
@@ -261,7 +261,7 @@ TEST_F(PickerKeyboardReach, CtrlSpaceChoosesRowsThatTheSelectionBarThenMerges)
     services.mergeItems = [&](const QList<ClipboardItem>& items, const QString&) -> std::optional<ClipboardItem> {
         QStringList texts;
         for (const ClipboardItem& item : items)
-            texts << item.content;
+            texts << item.content.toString();
         merged << texts;
         return std::nullopt;
     };
@@ -271,7 +271,7 @@ TEST_F(PickerKeyboardReach, CtrlSpaceChoosesRowsThatTheSelectionBarThenMerges)
     const auto chosen = [this] {
         QStringList out;
         for (const ClipboardItem& item : model().selectedItems())
-            out << item.content;
+            out << item.content.toString();
         return out;
     };
 

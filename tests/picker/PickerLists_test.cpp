@@ -190,6 +190,83 @@ TEST(ItemSearch, EveryWayOfSearchingAnItemAgreesWithCaseInsensitiveContains)
     }
 }
 
+// Texts held in one byte a character and texts held as UTF-16 are found
+// alike, ignoring case, whether the query's letters are Latin-1 or not.
+TEST(ItemSearch, FindsTextsInEitherFormIgnoringCase)
+{
+    struct Case {
+        QString text;
+        bool latin1;
+        QString query;
+        bool found;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("\u00C4rger im B\u00FCro"), true, QStringLiteral("\u00E4rger"), true},
+        {QStringLiteral("\u00E4rger im B\u00FCro"), true, QStringLiteral("\u00C4RGER"), true},
+        {QStringLiteral("\u00E4rger im B\u00FCro"), true, QStringLiteral("BURO"), false},
+        {QStringLiteral("Stra\u00DFe 5"), true, QStringLiteral("STRA\u00DF"), true},
+        {QStringLiteral("Stra\u00DFe 5"), true, QStringLiteral("strasse"), false},
+        {QStringLiteral("Stra\u00DFe 5"), true, QStringLiteral("STRASSE"), false},
+        {QStringLiteral("Plain Words"), true, QStringLiteral("WORDS"), true},
+        {QStringLiteral("Plain Words"), true, QStringLiteral("\u20AC"), false},
+        // A Latin-1 query in a UTF-16 text, and the reverse.
+        {QStringLiteral("\u00C4rger: 5 \u20AC"), false, QStringLiteral("\u00E4RGER"), true},
+        {QStringLiteral("\u00C4rger: 5 \u20AC"), false, QStringLiteral("\u00F6"), false},
+        {QStringLiteral("Preis 5 \u20AC"), false, QStringLiteral("PREIS"), true},
+        {QStringLiteral("\u00E4rger"), true, QStringLiteral("\u00C4rger \u20AC"), false},
+        {QStringLiteral("\u03A9mega und \u00DC"), false, QStringLiteral("\u03C9MEGA UND \u00FC"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.text + QStringLiteral(" / ") + c.query));
+        ClipboardItem item = ClipboardItem::makeText(c.text);
+        ASSERT_EQ(item.preview.isLatin1(), c.latin1);
+        ClipboardItem unfolded = item;
+        unfolded.searchForm = nullptr;
+        const PickerSearch search(c.query);
+        EXPECT_EQ(PickerLists::itemMatches(item, search), c.found);
+        EXPECT_EQ(PickerLists::itemMatches(unfolded, search), c.found);
+    }
+}
+
+// The ASCII scan reads texts a word at a time: a query is found wherever
+// it starts or ends in a word, in texts of every length around a word's,
+// in either form, and a near miss at any of those places is not a match.
+TEST(ItemSearch, FindsAQueryAtEveryPlaceOfTextsInEitherForm)
+{
+    struct Form {
+        const char* name;
+        QString filler; // what the rest of the text is made of
+        bool latin1;
+    };
+    const QList<Form> forms{
+        {"ascii", QStringLiteral("x"), true},
+        {"latin1", QStringLiteral("\u00E9"), true},
+        {"utf16", QStringLiteral("\u20AC"), false},
+    };
+    const QStringList queries{QStringLiteral("b"), QStringLiteral("Bu"), QStringLiteral("budget r"),
+                              QStringLiteral("[]"), QStringLiteral("a0@Z")};
+    for (const Form& form : forms) {
+        for (const QString& query : queries) {
+            for (int length = query.size(); length <= 20; ++length) {
+                for (int at = 0; at + query.size() <= length; ++at) {
+                    // The query upper case in a text of the filler, then
+                    // the same with its last character changed.
+                    QString text = form.filler.repeated(length);
+                    text.replace(at, query.size(), query.toUpper());
+                    QString miss = text;
+                    miss[at + query.size() - 1] = u'~';
+                    SCOPED_TRACE(std::string(form.name) + " " + qPrintable(text) + " / " + qPrintable(query));
+                    for (const auto& [t, found] : {std::pair{text, true}, std::pair{miss, false}}) {
+                        ClipboardItem item = ClipboardItem::makeText(t);
+                        ASSERT_EQ(item.preview.isLatin1(), form.latin1 || length == query.size());
+                        EXPECT_EQ(PickerLists::itemMatches(item, PickerSearch(query)), found);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // One history may hold items folded in different languages (the language
 // changed between sessions): each search uses only the forms folded in its
 // own language, whichever languages were met before.
@@ -214,7 +291,7 @@ TEST(ItemSearch, ItemsFoldedInDifferentLanguagesFilterByTheSearchLanguage)
         for (const QString& query : queries) {
             QList<QUuid> expected;
             for (const ClipboardItem& item : all)
-                if (locale.toLower(item.content).contains(locale.toLower(query), Qt::CaseInsensitive))
+                if (locale.toLower(item.content.toString()).contains(locale.toLower(query), Qt::CaseInsensitive))
                     expected.append(item.id);
             EXPECT_EQ(idsOf(PickerLists::filterItems(all, PickerSearch(query, locale))), expected)
                 << qPrintable(locale.name()) << " / " << qPrintable(query);

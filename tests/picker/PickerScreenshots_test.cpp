@@ -363,7 +363,7 @@ TEST_F(PickerScreenshots, HeaderMenusBannersBarEditorsAndClearNotice)
         save(render(), QStringLiteral("picker-content-editor") + suffix);
         model().closeContentEditor();
 
-        model().openSaveSnippetEditor(store->items().first().content);
+        model().openSaveSnippetEditor(store->items().first().content.toString());
         QCoreApplication::processEvents();
         save(render(), QStringLiteral("picker-save-snippet") + suffix);
         model().closeSaveSnippetEditor();

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](ClipboardManager& store) { store.remove(store.items().at(1)); }},
         HiddenChange{"an item pinned",
                      [](PickerShowAgain& t) { scrollDown(t); },
-                     [](ClipboardManager& store) { store.pinItem(store.items().at(3).content); }},
+                     [](ClipboardManager& store) { store.pinItem(store.items().at(3).content.toString()); }},
         HiddenChange{"the history cleared",
                      [](PickerShowAgain& t) { chooseTwo(t); },
                      [](ClipboardManager& store) { store.clearAll(); }},

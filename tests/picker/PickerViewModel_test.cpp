@@ -46,7 +46,7 @@ protected:
     {
         QStringList out;
         for (const ClipboardItem& i : selected)
-            out.append(i.content);
+            out.append(i.content.toString());
         return out;
     }
 
@@ -54,7 +54,7 @@ protected:
     {
         QStringList out;
         for (const ClipboardItem& i : items)
-            out.append(i.content);
+            out.append(i.content.toString());
         return out;
     }
 
@@ -466,8 +466,8 @@ TEST_F(PickerViewModelTest, UnpinningAHistoryRowTakesOnePinOfItsText)
 {
     const ClipboardItem item = text(QStringLiteral("twice pinned"));
     store->setItems({item});
-    const QuickPin first = pin(item.content);
-    const QuickPin second = pin(item.content);
+    const QuickPin first = pin(item.content.toString());
+    const QuickPin second = pin(item.content.toString());
     const QuickPin other = pin(QStringLiteral("other"));
     store->setQuickPins({first, second, other});
 

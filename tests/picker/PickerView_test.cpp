@@ -363,7 +363,7 @@ TEST_F(PickerViewTest, SaveAsSnippetIsOfferedOnTextAndPinRowsAndOpensTheEditorOn
     store->setItems({text(QStringLiteral("  Deploy steps:\n  build, test, ship  ")), picture});
     store->setQuickPins({pin(QStringLiteral("pinned words"))});
     open();
-    EXPECT_FALSE(buttonPos(rowOf(picture.preview), RowButton::saveSnippet)) << "pictures are not snippets";
+    EXPECT_FALSE(buttonPos(rowOf(picture.preview.toString()), RowButton::saveSnippet)) << "pictures are not snippets";
 
     ASSERT_TRUE(clickButton(rowOf(QStringLiteral("Deploy steps:\n  build, test, ship")), RowButton::saveSnippet));
     auto* editor = qobject_cast<SnippetEditorDialog*>(
@@ -592,10 +592,10 @@ TEST_F(PickerViewTest, ARightClickOpensTheItemMenuOfAHistoryRowOrOfAPinsText)
 {
     QStringList menus;
     services.showItemMenu = [&](const ClipboardItem& item, const QPoint&) {
-        menus.append((item.isImage ? QStringLiteral("image ") : QStringLiteral("text ")) + item.content);
+        menus.append((item.isImage ? QStringLiteral("image ") : QStringLiteral("text ")) + item.content.toString());
     };
     services.showPinMenu = [&](const ClipboardItem& item, const QPoint&) {
-        menus.append(QStringLiteral("pin ") + item.content);
+        menus.append(QStringLiteral("pin ") + item.content.toString());
     };
     makePicker();
     store->setItems({image(), text(QStringLiteral("words"))});
@@ -627,9 +627,9 @@ TEST_F(PickerViewTest, TheMenuKeysOpenTheHighlightedRowsMenuAtTheRow)
         QPoint at;
     };
     QList<Opened> opened;
-    services.showItemMenu = [&](const ClipboardItem& item, const QPoint& at) { opened.append({item.content, at}); };
+    services.showItemMenu = [&](const ClipboardItem& item, const QPoint& at) { opened.append({item.content.toString(), at}); };
     services.showPinMenu = [&](const ClipboardItem& item, const QPoint& at) {
-        opened.append({QStringLiteral("pin ") + item.content, at});
+        opened.append({QStringLiteral("pin ") + item.content.toString(), at});
     };
     makePicker();
     store->setItems(texts(30));
@@ -899,7 +899,7 @@ TEST_F(PickerViewTest, AfterAToolItsRowIsTheOneLitAndReturnPastesIt)
         services.showItemMenu = [&](const ClipboardItem& item, const QPoint&) {
             QTimer::singleShot(0, [&, item] {
                 if (c.leaves == Leaves::newItem) {
-                    result = ActionResults(*store).insertTextResult(item.content.toUpper());
+                    result = ActionResults(*store).insertTextResult(item.content.toString().toUpper());
                 } else {
                     result = item;
                     Q_EMIT AppNotifications::shared().actionConfirmed(item.id);
@@ -1058,7 +1058,7 @@ TEST_F(PickerViewTest, AMergeConfirmationIsDroppedWhenThePickerShowsAgainFirst)
     services.mergeItems = [this](const QList<ClipboardItem>& items, const QString& separator) {
         QStringList parts;
         for (const ClipboardItem& i : items)
-            parts.append(i.content);
+            parts.append(i.content.toString());
         return std::optional<ClipboardItem>(text(parts.join(separator)));
     };
     timings.mergeConfirmDelay = std::chrono::milliseconds(50);
@@ -1251,7 +1251,7 @@ TEST_F(PickerViewTest, TheSelectionBarOffersMergeForTwoTextsAndDeletesWithoutAsk
     store->setItems({text(QStringLiteral("one")), picture, text(QStringLiteral("two"))});
     open();
     click(rowOf(QStringLiteral("one")), Qt::ControlModifier);
-    click(rowOf(picture.preview), Qt::ControlModifier);
+    click(rowOf(picture.preview.toString()), Qt::ControlModifier);
     PickerSelectionBar* bar = view().selectionBar();
     EXPECT_TRUE(bar->mergeButton()->isHidden()) << "one text and a picture";
     click(rowOf(QStringLiteral("two")), Qt::ControlModifier);

@@ -87,7 +87,7 @@ protected:
             mergeCalls.append(items);
             QStringList parts;
             for (const ClipboardItem& i : items)
-                parts.append(i.content);
+                parts.append(i.content.toString());
             return std::optional<ClipboardItem>(text(parts.join(separator)));
         };
         services.board.loadFromClipboardItems = [this](const QList<ClipboardItem>& items) {

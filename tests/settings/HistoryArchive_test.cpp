@@ -945,7 +945,7 @@ TEST_F(HistoryArchiveTest, DamagedPicturesAreRefusedAndTheRestKeepTheirOrder)
     const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
     QStringList restored;
     for (const ClipboardItem& item : payload.items)
-        restored << (item.isImage ? QString("Image") : item.content);
+        restored << (item.isImage ? QString("Image") : item.content.toString());
     EXPECT_EQ(restored, expected);
     EXPECT_EQ(payload.skipped, 5);
     payload.cleanup();
@@ -1154,7 +1154,7 @@ TEST_F(HistoryArchiveTest, ARecordLongerThanAnyWrittenIsLeftOutAndCounted)
     const HistoryImportPayload payload = std::get<HistoryImportPayload>(result);
     QStringList texts;
     for (const ClipboardItem& item : payload.items)
-        texts << item.content;
+        texts << item.content.toString();
     EXPECT_EQ(texts, (QStringList{"short", "also short"}));
     EXPECT_TRUE(payload.pins.isEmpty());
     EXPECT_EQ(payload.tooLarge, 2);

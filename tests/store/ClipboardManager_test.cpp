@@ -53,7 +53,7 @@ QStringList contentsOf(const ClipboardManager& store)
 {
     QStringList out;
     for (const ClipboardItem& item : store.items())
-        out.append(item.content);
+        out.append(item.content.toString());
     return out;
 }
 
@@ -327,7 +327,7 @@ TEST_F(ClipboardManagerTest, RepeatedTextMovesToTopCarryingItsCounters)
         }
         QStringList contents;
         for (const ClipboardItem& i : store->items())
-            contents << i.content;
+            contents << i.content.toString();
         EXPECT_EQ(contents, removeDuplicates ? QStringList({"A", "B"}) : QStringList({"A", "B", "A"}));
         const ClipboardItem& top = store->items().first();
         EXPECT_EQ(top.suggestUseCount, 1);

@@ -55,7 +55,7 @@ QStringList contents(const QList<ClipboardItem>& items)
 {
     QStringList out;
     for (const ClipboardItem& item : items)
-        out << (item.isImage ? uuidText(item.id) : item.content);
+        out << (item.isImage ? uuidText(item.id) : item.content.toString());
     return out;
 }
 

@@ -130,7 +130,7 @@ TEST(HistoryIndexTest, TextsFiledUnderOneHashAreToldApart)
     // Two different texts with one hash, found by trying: the index must
     // compare the characters, not only the hashes.
     const auto [first, second] = twoWithOneHash<QString>([](int i) { return QStringLiteral("text %1").arg(i); },
-                                                         &HistoryIndex::textHash);
+                                                         [](const QString& t) { return HistoryIndex::textHash(QStringView(t)); });
     ASSERT_FALSE(second.isEmpty());
 
     const ClipboardItem a = ClipboardItem::makeText(first);
@@ -161,6 +161,41 @@ TEST(HistoryIndexTest, TextsFiledUnderOneHashAreToldApart)
     }
 }
 
+// A text held in one byte a character and the same text copied again in
+// another spelling (decomposed, or held as UTF-16) are one text.
+TEST(HistoryIndexTest, ARecopiedTextIsFoundWhateverFormEitherCopyHolds)
+{
+    struct Case {
+        const char* name;
+        QString held;
+        QString recopied;
+    };
+    const QList<Case> cases{
+        {"latin1, same", QStringLiteral(" caf\u00E9 au lait. "), QStringLiteral(" caf\u00E9 au lait. ")},
+        {"latin1, decomposed again", QStringLiteral("caf\u00E9 au lait"), QStringLiteral("cafe\u0301 au lait")},
+        {"decomposed, latin1 again", QStringLiteral("cafe\u0301 au lait"), QStringLiteral("caf\u00E9 au lait")},
+        {"utf16, same", QStringLiteral("5 \u20AC, please!"), QStringLiteral("5 \u20AC, please!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipboardItem held = ClipboardItem::makeText(c.held);
+        const ClipboardItem other = ClipboardItem::makeText(QStringLiteral("other"));
+        const HistoryIndex::TextKeys keys = HistoryIndex::keysOf(ItemText(c.recopied));
+        for (const bool rebuilt : {true, false}) {
+            HistoryIndex index;
+            if (rebuilt) {
+                index.rebuild({other, held});
+            } else {
+                index.addOnTop(held);
+                index.addOnTop(other);
+            }
+            EXPECT_EQ(index.nonImagesWithContent(keys), QList<QUuid>{held.id});
+            EXPECT_EQ(index.newestTextWithKey(keys), held.id);
+            EXPECT_EQ(index.canonicalOf(held.id), keys.canonical);
+        }
+    }
+}
+
 TEST(HistoryIndexTest, IdsFiledUnderOneHashAreToldApart)
 {
     const auto [first, second] = twoWithOneHash<QUuid>([](int) { return QUuid::createUuid(); }, &HistoryIndex::idHash);
@@ -184,7 +219,7 @@ TEST(HistoryIndexTest, IdsFiledUnderOneHashAreToldApart)
         index.remove(leaving.id);
         EXPECT_EQ(index.size(), 1);
         EXPECT_TRUE(index.nonImagesWithContent(leaving.content).isEmpty());
-        EXPECT_EQ(index.newestTextWithKey(staying.content), staying.id);
+        EXPECT_EQ(index.newestTextWithKey(staying.content.toString()), staying.id);
 
         // Put on top again, it is one item, not two.
         index.addOnTop(staying);

@@ -291,7 +291,7 @@ TEST_F(HistoryOperationsTest, AChangeToOneItemsDetailsKeepsTheHistoryInPlace)
         {"the model's category",
          [](ClipboardManager& store, const QUuid& id) {
              const ClipboardItem item = *store.item(id);
-             EXPECT_TRUE(store.applyModelCategory(id, item.content, ItemCategory::address));
+             EXPECT_TRUE(store.applyModelCategory(id, item.content.toString(), ItemCategory::address));
          },
          [](const ClipboardItem& item) { return item.category == ItemCategory::address; }},
     };

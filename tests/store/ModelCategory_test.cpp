@@ -14,7 +14,7 @@ TEST_F(ModelCategory, IsWrittenToAnItemWhoseTextIsUnchanged)
     auto store = makeStore();
     const ClipboardItem item = textAt("10 Downing Street, London", 10);
     store->setItems({item});
-    EXPECT_TRUE(store->applyModelCategory(item.id, item.content, ItemCategory::address));
+    EXPECT_TRUE(store->applyModelCategory(item.id, item.content.toString(), ItemCategory::address));
     EXPECT_EQ(store->items().first().category, ItemCategory::address);
 }
 
@@ -23,7 +23,7 @@ TEST_F(ModelCategory, IsDroppedWhenTheItemWasEditedMeanwhileOrIsGone)
     auto store = makeStore();
     const ClipboardItem item = textAt("10 Downing Street, London", 10);
     store->setItems({item});
-    const QString classified = item.content;
+    const QString classified = item.content.toString();
     store->updateItemContent(item.id, "call me back tomorrow");
     nextTurn();
     const std::optional<ItemCategory> before = store->items().first().category;

@@ -27,7 +27,7 @@ protected:
     {
         QStringList out;
         for (const ClipboardItem& item : store.items())
-            out << item.content;
+            out << item.content.toString();
         return out;
     }
 };

@@ -195,7 +195,7 @@ bool newestReusedCopySuggested(const ClipboardManager& store, const QString& tex
 {
     const QString key = SnippetSuggestionEngine::normalizedKey(text);
     for (const ClipboardItem& item : store.items())
-        if (item.suggestUseCount > 0 && item.isText() && SnippetSuggestionEngine::normalizedKey(item.content) == key)
+        if (item.suggestUseCount > 0 && item.isText() && SnippetSuggestionEngine::normalizedKey(item.content.toString()) == key)
             return store.isSuggestedSnippet(item);
     return false;
 }
@@ -296,7 +296,7 @@ TEST_F(SnippetSuggestionsTest, TheBannersAnswerFollowsEveryKindOfChangeToTheHist
     };
     // Every text of the cases, with and without a final mark.
     QStringList texts;
-    for (const QString& text : {signature, often, plain.content, QStringLiteral("an edited text of some length"),
+    for (const QString& text : {signature, often, plain.content.toString(), QStringLiteral("an edited text of some length"),
                                 QStringLiteral("a new text on top of it")})
         texts << text << text + QStringLiteral(".");
     const auto pinMarked = [&](const ClipboardManager& store) {

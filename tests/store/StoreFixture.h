@@ -101,7 +101,7 @@ inline QStringList contents(const QList<ClipboardItem>& items)
 {
     QStringList out;
     for (const ClipboardItem& i : items)
-        out << i.content;
+        out << i.content.toString();
     return out;
 }
 

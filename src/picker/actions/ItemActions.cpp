@@ -221,7 +221,7 @@ void ItemActions::removeLabelClicked(const ClipboardItem& item)
 
 void ItemActions::saveAsSnippetClicked(const ClipboardItem& item)
 {
-    Q_EMIT AppNotifications::shared().showSnippetSaver(item.content);
+    Q_EMIT AppNotifications::shared().showSnippetSaver(item.content.toString());
 }
 
 void ItemActions::dontSuggestClicked(const ClipboardItem& item)
@@ -230,12 +230,12 @@ void ItemActions::dontSuggestClicked(const ClipboardItem& item)
     if (!m_services.store)
         return;
     if (const std::optional<ClipboardItem> stored = m_services.store->item(item.id))
-        m_services.store->dismissSuggestion(stored->content);
+        m_services.store->dismissSuggestion(stored->content.toString());
 }
 
 void ItemActions::editContentClicked(const ClipboardItem& item)
 {
-    Q_EMIT AppNotifications::shared().showContentEditor(item.id, item.content);
+    Q_EMIT AppNotifications::shared().showContentEditor(item.id, item.content.toString());
 }
 
 void ItemActions::shareClicked(const ClipboardItem& item, const std::optional<QString>& imageCopy, const QPoint& anchor)
@@ -301,7 +301,7 @@ void ItemActions::generateQRCode(const ClipboardItem& item)
 {
     if (!m_services.qrCodes || !m_services.results)
         return;
-    const QImage code = m_services.qrCodes->make(item.content);
+    const QImage code = m_services.qrCodes->make(item.content.toString());
     if (code.isNull())
         Q_EMIT AppNotifications::shared().actionError(QRCodeMaker::failedMessage());
     else

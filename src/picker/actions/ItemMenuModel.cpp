@@ -49,7 +49,7 @@ struct TextFindings {
     QList<QUrl> links; // one more than a menu lists, when there are more
 };
 
-TextFindings findingsOf(const QString& text)
+TextFindings findingsOf(const ItemText& text)
 {
     // Menus are built on the thread that shows them; each keeps its own.
     thread_local TextMemo<TextFindings> memo(8);
@@ -151,7 +151,7 @@ void ItemMenuModel::addTextSection(QList<ItemMenuEntry>& menu, const ClipboardIt
     menu.append(ItemMenuEntry::separator());
     // A text longer than the menu reads is never parsed whole as one link.
     const std::optional<QUrl> link =
-        item.content.size() <= scanLimit ? LinkTools::linkText(item.content) : std::nullopt;
+        item.content.size() <= scanLimit ? LinkTools::linkText(item.content.toString()) : std::nullopt;
     if (link)
         addLinkEntries(menu, item, *link, context);
     else
@@ -201,10 +201,12 @@ QString ItemMenuModel::startOf(const QString& text, qsizetype limit)
     return text.first(text[limit - 1].isHighSurrogate() ? limit - 1 : limit);
 }
 
-bool ItemMenuModel::hasLineBreak(const QString& text)
+bool ItemMenuModel::hasLineBreak(const ItemText& text)
 {
-    const QStringView start = QStringView(text).first(std::min(text.size(), scanLimit));
-    if (start.contains(u'\n'))
+    const bool inStart = text.visit([](auto whole) {
+        return whole.first(std::min(whole.size(), scanLimit)).contains(QLatin1Char('\n'));
+    });
+    if (inStart)
         return true;
     if (text.size() <= scanLimit)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ApplicationOpener.h"
+#include "store/ItemText.h"
 
 #include <QList>
 #include <QString>
@@ -152,10 +153,11 @@ public:
     // else its start cut after the last blank before the limit, so that no
     // word is read half.
     static QString scannedPart(const QString& text) { return startOf(text, scanLimit); }
+    static QString scannedPart(const ItemText& text) { return scannedPart(text.left(scanLimit + 1).toString()); }
     // Whether `text` holds a line feed. The first scanLimit characters are
     // looked through each time; a longer text without one there is read in
     // full once, and the answer kept for as long as the text lives.
-    static bool hasLineBreak(const QString& text);
+    static bool hasLineBreak(const ItemText& text);
     // The same for any limit.
     static QString startOf(const QString& text, qsizetype limit);
     static QString moreLinksTitle() { return QStringLiteral("More links not listed"); }

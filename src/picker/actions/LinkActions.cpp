@@ -20,7 +20,7 @@ void LinkActions::searchGoogleClicked(const ClipboardItem& item)
 {
     if (!m_urls)
         return;
-    if (const std::optional<QUrl> url = LinkTools::webSearchUrl(item.content))
+    if (const std::optional<QUrl> url = LinkTools::webSearchUrl(item.content.toString()))
         open(*url);
 }
 
@@ -36,7 +36,7 @@ void LinkActions::copyAsMarkdownLink(const ClipboardItem& item)
 {
     if (!m_results)
         return;
-    if (const std::optional<QString> link = LinkTools::markdownLink(item.content))
+    if (const std::optional<QString> link = LinkTools::markdownLink(item.content.toString()))
         m_results->insertTextResult(*link);
 }
 

@@ -50,12 +50,12 @@ QString NotesAndRemindersActions::noteBody(const QString& text)
 
 void NotesAndRemindersActions::addToReminders(const ClipboardItem& item)
 {
-    run(Target::reminders, item.id, reminderTitle(item.content));
+    run(Target::reminders, item.id, reminderTitle(item.content.toString()));
 }
 
 void NotesAndRemindersActions::addToNotes(const ClipboardItem& item)
 {
-    run(Target::notes, item.id, noteBody(item.content));
+    run(Target::notes, item.id, noteBody(item.content.toString()));
 }
 
 void NotesAndRemindersActions::run(Target target, const QUuid& itemId, const QString& text)

@@ -10,7 +10,7 @@ ShareSubject ShareSubject::of(const ClipboardItem& item, const std::optional<QSt
         return {Kind::file, item.fileURL()->toLocalFile(), {}};
     if (item.isImage && !item.image.isNull() && imageCopy)
         return {Kind::image, *imageCopy, {}};
-    return {Kind::text, {}, item.content};
+    return {Kind::text, {}, item.content.toString()};
 }
 
 } // namespace quorvane

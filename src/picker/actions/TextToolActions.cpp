@@ -71,7 +71,7 @@ void TextToolActions::rewrite(const ClipboardItem& item, Delivery delivery, std:
     });
     watcher->setFuture(QtConcurrent::run(m_workers, [delivery, rule = std::move(rule), text = item.content, now] {
         Outcome outcome;
-        const QString out = rule(text);
+        const QString out = rule(text.toString());
         if (delivery != Delivery::always && out.isEmpty())
             return outcome;
         if (delivery == Delivery::unlessEmptyOrSame && out == text) {

@@ -79,7 +79,9 @@ QString previewBaseName(const ClipboardItem& item)
         return *source;
     // Only the first non-empty line is tried, and only as far as a name
     // is ever made of: the text may be megabytes long.
-    const std::optional<QStringView> line = firstLine(item.content);
+    // (Opening a preview writes the whole text out anyway.)
+    const QString content = item.content.toString();
+    const std::optional<QStringView> line = firstLine(content);
     if (!line)
         return QStringLiteral("Clipboard");
     return sanitizedPreviewName(line->toString()).value_or(QStringLiteral("Clipboard"));
@@ -90,9 +92,10 @@ QString previewTitle(const ClipboardItem& item)
     if (item.customLabel().has_value() && !item.customLabel()->trimmed().isEmpty())
         return item.customLabel()->trimmed();
     if (item.isImage || item.isFile)
-        return item.preview.isEmpty() ? QStringLiteral("Clipboard") : item.preview;
+        return item.preview.isEmpty() ? QStringLiteral("Clipboard") : item.preview.toString();
     // The first line with more than blanks on it.
-    QStringView rest(item.content);
+    const QString content = item.content.toString();
+    QStringView rest(content);
     while (const std::optional<QStringView> line = firstLine(rest)) {
         const QString shown = line->trimmed().toString();
         if (!shown.isEmpty()) {

@@ -76,9 +76,9 @@ void PreviewWindowController::show(const ClipboardItem& item)
         m_previewPath = writeTempPreview(QStringLiteral("Image.png"), png);
     } else if (!item.content.isEmpty()) {
         const QString name = PreviewNames::previewBaseName(item) + QLatin1Char('.') + PreviewNames::textExtension(item);
-        m_previewPath = writeTempText(name, item.content);
+        m_previewPath = writeTempText(name, item.content.toString());
         if (m_previewPath)
-            content = PreviewContent::ofText(*m_previewPath, item.content);
+            content = PreviewContent::ofText(*m_previewPath, item.content.toString());
     }
     present(content, PreviewNames::previewTitle(item), true);
 }

@@ -58,7 +58,7 @@ std::optional<QString> ToolTempFiles::writeImageCopy(const ClipboardItem& item) 
 
 std::optional<QString> ToolTempFiles::writeTextCopy(const ClipboardItem& item) const
 {
-    return write(textCopyName(item.id), item.content.toUtf8(), QStringLiteral("Temporary text copy failed"));
+    return write(textCopyName(item.id), item.content.toString().toUtf8(), QStringLiteral("Temporary text copy failed"));
 }
 
 std::optional<QString> ToolTempFiles::makePreviewFolder() const

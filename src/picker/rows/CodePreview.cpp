@@ -17,6 +17,8 @@ namespace {
 constexpr int cacheLimit = 200;
 constexpr int shownLineLimit = 4;
 constexpr int shownCharacterLimit = 1000;
+// How far into a text shownPart() can read.
+constexpr qsizetype shownPartReach = (shownCharacterLimit + 1) * PerceivedText::maxUnitsPerCharacter;
 
 QCache<QString, StyledText>& cache()
 {
@@ -68,7 +70,7 @@ QString CodePreview::shownPart(const QString& code)
 {
     // Only the start that the shown characters can fill is looked at, so a
     // huge copied file costs what its preview shows.
-    qsizetype end = std::min<qsizetype>(code.size(), (shownCharacterLimit + 1) * PerceivedText::maxUnitsPerCharacter);
+    qsizetype end = std::min<qsizetype>(code.size(), shownPartReach);
     int breaks = 0;
     for (qsizetype i = 0; i < end; ++i) {
         if (!TextLines::isLineBreak(code[i]))
@@ -91,6 +93,11 @@ bool CodePreview::isCommentLine(QStringView line)
         return true;
     return trimmed.startsWith(QLatin1Char('#')) && !trimmed.startsWith(QLatin1String("#!"))
         && !trimmed.startsWith(QLatin1String("#include"));
+}
+
+CodePreview::Result CodePreview::build(const ItemText& code, const std::optional<QString>& language)
+{
+    return build(code.left(shownPartReach).toString(), language);
 }
 
 CodePreview::Result CodePreview::build(const QString& code, const std::optional<QString>& language)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ItemText.h"
 #include "ui/StyledText.h"
 
 #include <QString>
@@ -33,6 +34,8 @@ public:
 
     // Cached by language and shown text, 200 entries. Main thread only.
     static Result build(const QString& code, const std::optional<QString>& language);
+    // The same, reading no more of the text than the block can show.
+    static Result build(const ItemText& code, const std::optional<QString>& language);
 
     // What the block can show: the first four lines (one more than it
     // shows, so it knows to cut the third), at most 1000 characters. A copy

@@ -78,23 +78,24 @@ StyledText InlinePreview::styled(const QString& text)
     return built;
 }
 
-bool InlinePreview::isBareAddress(const QString& content)
+bool InlinePreview::isBareAddress(TextView content)
 {
     // Rows ask on every show, and the text may be a copied file of hundreds
     // of megabytes: a text far longer than any address is none, and the
     // rest is looked at in place, never copied.
     if (content.size() > 2 * maxAddressLength)
         return false;
-    QStringView text(content);
-    while (!text.isEmpty() && text.front().isSpace())
-        text = text.sliced(1);
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
-    if (text.size() > maxAddressLength)
-        return false;
-    if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://")))
-        return false;
-    return !text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n'));
+    return content.visit([](auto text) {
+        while (!text.isEmpty() && QChar(text.front()).isSpace())
+            text = text.sliced(1);
+        while (!text.isEmpty() && QChar(text.back()).isSpace())
+            text.chop(1);
+        if (text.size() > maxAddressLength)
+            return false;
+        if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://")))
+            return false;
+        return !text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n'));
+    });
 }
 
 int InlinePreview::cachedCount()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ItemText.h"
 #include "ui/StyledText.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ public:
     // True when the text, trimmed, starts with "http://" or "https://",
     // holds no blank and no line break, and is no longer than an address
     // can be: the row then shows it as a link line.
-    static bool isBareAddress(const QString& content);
+    static bool isBareAddress(TextView content);
     // Browsers take addresses of a few tens of thousands of characters at
     // most; a longer "address" is a text that happens to start like one.
     static constexpr qsizetype maxAddressLength = 65536;

@@ -49,7 +49,7 @@ Preview preview(const ClipboardItem& item)
 {
     if (item.isCode)
         return Preview::codeBlock;
-    if (InlinePreview::isBareAddress(item.content))
+    if (InlinePreview::isBareAddress(item.content.textView()))
         return Preview::linkLine;
     if (item.isMarkdown)
         return Preview::markdown;
@@ -58,12 +58,14 @@ Preview preview(const ClipboardItem& item)
 
 QString styledPreviewSource(const ClipboardItem& item)
 {
-    return item.richPreview().value_or(item.preview).left(maxPreviewUnits);
+    if (item.richPreview())
+        return item.richPreview()->left(maxPreviewUnits);
+    return item.preview.left(maxPreviewUnits).toString();
 }
 
 QString shownPreview(const ClipboardItem& item)
 {
-    return item.preview.left(maxPreviewUnits);
+    return item.preview.left(maxPreviewUnits).toString();
 }
 
 bool showsSuggestionMark(bool isSuggested, Emphasis emphasis)

@@ -65,7 +65,7 @@ protected:
         return nullptr;
     }
 
-    QString top() const { return store->items().isEmpty() ? QString() : store->items().first().content; }
+    QString top() const { return store->items().isEmpty() ? QString() : store->items().first().content.toString(); }
 
     static ItemMenuEntry extractEntry(const QString& kind)
     {

@@ -219,7 +219,7 @@ TEST_F(RowTest, RendersEveryKindInBothAppearances)
             for (int y = 0; y < part.height(); y += 2)
                 for (int x = 0; x < part.width(); x += 2)
                     colours.insert(part.pixel(x, y));
-            EXPECT_GT(colours.size(), 3) << "nothing drawn for " << item.preview.toStdString();
+            EXPECT_GT(colours.size(), 3) << "nothing drawn for " << item.preview.toString().toStdString();
             delete row;
         }
     }

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QAnyStringView>
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <iosfwd>
+
+class QDebug;
+
+namespace quorvane {
+
+// The characters of an ItemText or a QString where they are held, in
+// either form, not owned: for the readers that run over many items.
+class TextView {
+public:
+    TextView() noexcept = default;
+    TextView(const QString& text) noexcept // NOLINT: any string field is read through it
+        : TextView(QStringView(text))
+    {
+    }
+    TextView(QStringView text) noexcept
+        : m_data(text.data())
+        , m_sizeAndForm((text.size() << 1) | 1)
+    {
+    }
+    TextView(QLatin1StringView text) noexcept
+        : m_data(text.data())
+        , m_sizeAndForm(text.size() << 1)
+    {
+    }
+
+    const void* data() const { return m_data; }
+    qsizetype size() const { return m_sizeAndForm >> 1; }
+    bool isEmpty() const { return size() == 0; }
+    bool isLatin1() const { return !(m_sizeAndForm & 1); }
+    QLatin1StringView latin1View() const { return {static_cast<const char*>(m_data), size()}; }
+    QStringView utf16View() const { return {static_cast<const char16_t*>(m_data), size()}; }
+    // f(QLatin1StringView) or f(QStringView), by the form.
+    template <typename F>
+    decltype(auto) visit(F&& f) const
+    {
+        return isLatin1() ? f(latin1View()) : f(utf16View());
+    }
+    QString toString() const { return visit([](auto text) { return text.toString(); }); }
+
+    // The same characters at the same place, in the same form.
+    bool isSameText(const TextView& other) const
+    {
+        return m_data == other.m_data && m_sizeAndForm == other.m_sizeAndForm;
+    }
+
+private:
+    const void* m_data = nullptr;
+    qsizetype m_sizeAndForm = 0;
+};
+
+// A text as a history holds it: one byte a character when every character
+// fits in Latin-1 (most copies), else UTF-16 as QString holds it. Copies
+// share the characters, as QString's do, and the object is as small as a
+// QString.
+//
+// A text made from a QString takes the Latin-1 form exactly when every
+// code unit is below 256. A part (part(), trimmed()) keeps the form of its
+// text, so equality and hashing never depend on the form: they compare
+// characters.
+//
+// The readers that run over a whole history (search, index, rows) use the
+// views; toString() costs nothing for the UTF-16 form but decodes the
+// Latin-1 one.
+class ItemText {
+public:
+    ItemText() noexcept = default;
+    ItemText(const QString& text); // NOLINT: a text is stored wherever a QString was
+    ItemText(QStringView text);
+    ItemText(QLatin1StringView text);
+    ItemText(const ItemText& other) noexcept;
+    ItemText(ItemText&& other) noexcept;
+    ItemText& operator=(const ItemText& other) noexcept;
+    ItemText& operator=(ItemText&& other) noexcept;
+    ~ItemText();
+
+    // The same characters in the UTF-16 form, sharing `text`'s storage
+    // whatever they are: for holding on to a string while it is in use.
+    static ItemText sharing(const QString& text);
+
+    bool isNull() const { return !m_ptr; }
+    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const { return m_sizeAndForm >> 1; }
+    bool isLatin1() const { return !(m_sizeAndForm & 1); }
+
+    QLatin1StringView latin1View() const { return {static_cast<const char*>(m_ptr), size()}; }
+    QStringView utf16View() const { return {static_cast<const char16_t*>(m_ptr), size()}; }
+    QAnyStringView view() const;
+    TextView textView() const
+    {
+        return isLatin1() ? TextView(latin1View()) : TextView(utf16View());
+    }
+    // f(QLatin1StringView) or f(QStringView), by the form.
+    template <typename F>
+    decltype(auto) visit(F&& f) const
+    {
+        return isLatin1() ? f(latin1View()) : f(utf16View());
+    }
+    // Where the characters are: copies of one text share it.
+    const void* data() const { return m_ptr; }
+    // Whether the characters are held by their owner and copies of it
+    // (not a literal's); then no other text can take their place while
+    // this one lives.
+    bool ownsStorage() const { return m_d; }
+    // Whether this is the last holder of its characters.
+    bool isDetached() const { return m_d && !m_d->isShared(); }
+
+    QString toString() const;
+
+    // `length` characters from `from` on, sharing this text's storage
+    // unless they are much shorter than it (then copied, so that a part
+    // kept on its own never holds on to much more than itself).
+    ItemText part(qsizetype from, qsizetype length) const;
+    ItemText left(qsizetype length) const { return part(0, qMin(length, size())); }
+    // Without the white space at both ends, as QString::trimmed() cuts it.
+    ItemText trimmed() const;
+
+    // A hash of the characters, the same for both forms.
+    static size_t hash(QStringView text, size_t seed);
+    static size_t hash(QLatin1StringView text, size_t seed);
+    size_t hash(size_t seed) const;
+
+    friend bool operator==(const ItemText& a, const ItemText& b);
+    friend bool operator==(const ItemText& a, const QString& b) { return a == QStringView(b); }
+    friend bool operator==(const ItemText& a, QStringView b) { return QAnyStringView::equal(a.view(), b); }
+    friend bool operator==(const ItemText& a, QLatin1StringView b) { return QAnyStringView::equal(a.view(), b); }
+
+private:
+    void release() noexcept;
+    void adopt(const QString& text);
+    void takeBytes(QByteArray bytes); // Latin-1 characters, never shared
+
+    QArrayData* m_d = nullptr;    // the owner of the characters; none for static ones
+    const void* m_ptr = nullptr;  // null for a null text
+    qsizetype m_sizeAndForm = 0;  // size << 1, bit 0 set for UTF-16
+};
+
+inline size_t qHash(const ItemText& text, size_t seed = 0) { return text.hash(seed); }
+
+// For test failure messages and logs.
+void PrintTo(const ItemText& text, std::ostream* out);
+QDebug operator<<(QDebug debug, const ItemText& text);
+
+} // namespace quorvane
