@@ -275,8 +275,8 @@ public:
              },
              [] { return chord(QStringLiteral("Return")); }},
             // A pick, and at once (a millisecond after its key went up) a
-            // quick Ctrl+V: the picker has gone or is going, so the tap is
-            // the target's, a second paste of the item.
+            // Ctrl+V tap: the picker has gone or is going, so the tap is the
+            // target's, a second paste of the item.
             {QStringLiteral("a pick by Return, then Ctrl+V at once"),
              [this](TextTarget& target, const QString& tag) -> std::optional<QString> {
                  const QString item = QStringLiteral("R%1.").arg(tag);
@@ -286,9 +286,10 @@ public:
                  return item + (&target == &m_xterm ? QStringLiteral("\x16") : item);
              },
              [] {
+                 // As fast as a machine types it: a hand's longer hold of V
+                 // is the tap table's.
                  return QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("1"),
-                                    QStringLiteral("Return")}
-                        + chord(QStringLiteral("ctrl+v"));
+                                    QStringLiteral("Return"), QStringLiteral("ctrl+v")};
              }},
             {QStringLiteral("a pick by digit, then Ctrl+V at once"),
              [this](TextTarget& target, const QString& tag) -> std::optional<QString> {
@@ -298,9 +299,10 @@ public:
                  return item + (&target == &m_xterm ? QStringLiteral("\x16") : item);
              },
              [] {
+                 // As fast as a machine types it: a hand's longer hold of V
+                 // is the tap table's.
                  return QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("1"),
-                                    QStringLiteral("1")}
-                        + chord(QStringLiteral("ctrl+v"));
+                                    QStringLiteral("1"), QStringLiteral("ctrl+v")};
              }},
             {QStringLiteral("a pick by digit"),
              [this](TextTarget& target, const QString& tag) -> std::optional<QString> {
