@@ -168,6 +168,10 @@ bool KeyboardMonitor::claimQuickTapPaste()
     std::lock_guard lock(m_lock);
     if (!m_suppressingV || m_suppressForQueue)
         return false;
+    // The picker took this press: gone, it has yet to say whether a pick
+    // came before it (pickerClosed()).
+    if (m_pendingAction != 0 && m_pendingKind == Action::Close)
+        return false;
     m_suppressingV = false;
     m_pendingAction = 0;
     return true;

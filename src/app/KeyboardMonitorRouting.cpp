@@ -187,6 +187,17 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
         return;
     }
     if (!isPickerMarkedVisible()) {
+        std::lock_guard lock(m_lock);
+        // A tap of a press the picker took, let go of once its window had
+        // gone: the picker tells where it goes when it says it went.
+        if (m_suppressingV && m_pendingAction != 0 && m_pendingKind == Action::Close && !event.endedByStroke) {
+            m_tapTakenByPicker = m_pendingSince;
+            m_suppressingV = false;
+            m_pendingAction = 0;
+            return;
+        }
+    }
+    if (!isPickerMarkedVisible()) {
         logIfRecent(QStringLiteral("up"), QStringLiteral("normal-keyup"), false, false, false);
         return;
     }

@@ -1042,7 +1042,7 @@ struct PickThenPressCase {
         pressBeforePick,
         noPick
     } order = pressAfterPick;
-    enum Ctrl { stillDown, tappedWhileOpen, heldOn } ctrl = stillDown;
+    enum Ctrl { stillDown, tappedWhileOpen, tappedOnceItsWindowWent, heldOn } ctrl = stillDown;
     // None: not looked at (a pick still waiting when the picker takes the
     // keyboard again is withheld, with its notice).
     std::optional<QList<KeyChord>> windowGets;
@@ -1098,6 +1098,12 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
         keyboard.advance(1ms);
         release(kCtrlV);
     }
+    if (c.ctrl == PickThenPressCase::tappedOnceItsWindowWent) {
+        pick();
+        pickerWindowVisible = false;
+        keyboard.advance(1ms);
+        release(kCtrlV);
+    }
     pick();
     pickerWindowVisible = false;
     monitor->pickerClosed(pickedAt);
@@ -1130,6 +1136,9 @@ INSTANTIATE_TEST_SUITE_P(
                           .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
         PickThenPressCase{.name = "PressedOnceThePickerHadGonePastesAgainAfterIt",
                           .order = PickThenPressCase::pressAfterThePickerHid,
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+        PickThenPressCase{.name = "TappedOnceThePickersWindowWentPastesAgainAfterThePick",
+                          .ctrl = PickThenPressCase::tappedOnceItsWindowWent,
                           .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
         PickThenPressCase{.name = "HeldOnOpensThePickerAgain", .ctrl = PickThenPressCase::heldOn, .shows = 1},
         PickThenPressCase{.name = "StillDownButPressedBeforeThePickWasThePickers",
