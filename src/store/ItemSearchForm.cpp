@@ -148,17 +148,7 @@ bool ItemSearchForm::isAscii(const QString& text)
 bool ItemSearchForm::isAscii(TextView text)
 {
     // Asked of every field at every keystroke: a word at a time.
-    const char* p = static_cast<const char*>(text.data());
-    const qsizetype bytes = text.size() * (text.isLatin1() ? 1 : 2);
-    quint64 bits = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, sizeof word);
-        bits |= word;
-    }
-    for (int shift = 0; i < bytes; ++i, shift += 8)
-        bits |= quint64(uchar(p[i])) << shift;
+    const quint64 bits = orOfWords(text.data(), text.size() * (text.isLatin1() ? 1 : 2));
     // Of UTF-16, every odd byte is a high byte: all of its bits count.
     const quint64 nonAscii = text.isLatin1() ? 0x8080'8080'8080'8080ULL : 0xff80'ff80'ff80'ff80ULL;
     return (bits & nonAscii) == 0;

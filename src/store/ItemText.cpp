@@ -7,26 +7,29 @@
 
 namespace quorvane {
 
-namespace {
-
-constexpr char emptyLatin1[] = "";
-
-bool fitsLatin1(QStringView text)
+quint64 orOfWords(const void* data, qsizetype bytes)
 {
-    // Four code units at a time: a whole history passes through here as
-    // it loads.
-    const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
+    const char* p = static_cast<const char*>(data);
     quint64 bits = 0;
     qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
+    for (; i + 8 <= bytes; i += 8) {
         quint64 word;
         std::memcpy(&word, p + i, sizeof word);
         bits |= word;
     }
-    for (; i < n; ++i)
-        bits |= p[i];
-    return (bits & 0xff00'ff00'ff00'ff00ULL) == 0;
+    for (int shift = 0; i < bytes; ++i, shift += 8)
+        bits |= quint64(uchar(p[i])) << shift;
+    return bits;
+}
+
+namespace {
+
+constexpr char emptyLatin1[] = "";
+
+// A whole history passes through here as it loads.
+bool fitsLatin1(QStringView text)
+{
+    return (orOfWords(text.utf16(), text.size() * 2) & 0xff00'ff00'ff00'ff00ULL) == 0;
 }
 
 // Both forms are hashed as four UTF-16 code units to a word, so that a

@@ -11,6 +11,11 @@ class QDebug;
 
 namespace quorvane {
 
+// Every bit set in any of the `bytes` bytes at `data`, gathered eight bytes
+// to a word as a little-endian load puts them (the tail at the low end):
+// one pass that tells whether any byte or code unit has a high bit.
+quint64 orOfWords(const void* data, qsizetype bytes);
+
 // The characters of an ItemText or a QString where they are held, in
 // either form, not owned: for the readers that run over many items.
 class TextView {

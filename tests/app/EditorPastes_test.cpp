@@ -259,6 +259,17 @@ QString oneLine(qsizetype size)
     return text + QLatin1Char(']');
 }
 
+// "abcd" typed into `field`, shown and focused, and "bc" selected.
+void typeAbcdAndSelectBc(QPlainTextEdit* field)
+{
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("abcd"));
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+}
+
 // The texts every editor is given: small, and large in both shapes.
 struct CopiedText {
     const char* name;
@@ -290,14 +301,9 @@ TEST(EditorPastes, EveryEditorTakesATextOfAnySizeAtTheCaretAsOneUndoStepByEveryP
                 if (!field)
                     break; // a one-line field
                 SCOPED_TRACE(std::string(kind.name) + ", " + way.name + ", " + copied.name);
-                field->show();
-                field->setFocus();
-                QTest::keyClicks(field, QStringLiteral("abcd"));
-                // "bc" selected, the caret after "a": a paste replaces them,
-                // a drop below the text goes in at its end.
-                QTest::keyClick(field, Qt::Key_Left);
-                QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
-                QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+                // A paste replaces "bc"; a drop below the text goes in at
+                // its end.
+                typeAbcdAndSelectBc(field);
                 QApplication::clipboard()->setText(copied.text);
                 QString before = QStringLiteral("a") + copied.text;
                 QString after = QStringLiteral("d");
@@ -355,12 +361,7 @@ void undoOrRedo(QWidget* field, bool undo)
 // "abcd" typed, "bc" selected and `pasted` pasted over them, all of it in.
 void typeAndPasteOverBc(QPlainTextEdit* field, const QString& pasted)
 {
-    field->show();
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("abcd"));
-    QTest::keyClick(field, Qt::Key_Left);
-    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
-    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    typeAbcdAndSelectBc(field);
     QApplication::clipboard()->setText(pasted);
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
 }
