@@ -188,6 +188,7 @@ private:
     bool abandonHold();
     // Any thread: Ctrl+V is down and not yet read as a tap or a hold.
     bool isPressUndecided() const;
+    bool pickersPressWaits() const;
     bool healIfPickerStateIsStale();
     bool gestureRecentlyActive();
     void stamp();

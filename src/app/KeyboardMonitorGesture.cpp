@@ -79,8 +79,8 @@ void KeyboardMonitor::pickerClosed(quint64 pickedAt)
         // One section: a release read meanwhile finds either the picker's
         // close still waiting or the fresh press, never neither.
         std::lock_guard lock(m_lock);
-        const bool closeWaits = m_suppressingV && !m_suppressForQueue && m_pendingAction != 0
-                                && m_pendingKind == Action::Close && pressedAfter(m_pendingSince.serverTime, pickedAt);
+        const bool closeWaits =
+            pickersPressWaits() && !m_suppressForQueue && pressedAfter(m_pendingSince.serverTime, pickedAt);
         const std::optional<KeyStamp> tap = std::exchange(m_tapTakenByPicker, std::nullopt);
         m_pickerAskedFor = false;
         m_pickerReadyToClose = false;
@@ -170,7 +170,7 @@ bool KeyboardMonitor::claimQuickTapPaste()
         return false;
     // The picker took this press: gone, it has yet to say whether a pick
     // came before it (pickerClosed()).
-    if (m_pendingAction != 0 && m_pendingKind == Action::Close)
+    if (pickersPressWaits())
         return false;
     m_suppressingV = false;
     m_pendingAction = 0;
@@ -258,6 +258,13 @@ bool KeyboardMonitor::abandonHold()
     m_suppressingV = false;
     m_pendingAction = 0;
     return true;
+}
+
+// Under the lock: a Ctrl+V the open picker took as the start of a close is
+// down and waits.
+bool KeyboardMonitor::pickersPressWaits() const
+{
+    return m_suppressingV && m_pendingAction != 0 && m_pendingKind == Action::Close;
 }
 
 // A press the open picker took as the start of a close counts too: a pick

@@ -187,17 +187,17 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
         return;
     }
     if (!isPickerMarkedVisible()) {
-        std::lock_guard lock(m_lock);
-        // A tap of a press the picker took, let go of once its window had
-        // gone: the picker tells where it goes when it says it went.
-        if (m_suppressingV && m_pendingAction != 0 && m_pendingKind == Action::Close && !event.endedByStroke) {
-            m_tapTakenByPicker = m_pendingSince;
-            m_suppressingV = false;
-            m_pendingAction = 0;
-            return;
+        {
+            std::lock_guard lock(m_lock);
+            // A tap of a press the picker took, let go of once its window
+            // had gone: the picker tells where it goes when it says it went.
+            if (pickersPressWaits() && !event.endedByStroke) {
+                m_tapTakenByPicker = m_pendingSince;
+                m_suppressingV = false;
+                m_pendingAction = 0;
+                return;
+            }
         }
-    }
-    if (!isPickerMarkedVisible()) {
         logIfRecent(QStringLiteral("up"), QStringLiteral("normal-keyup"), false, false, false);
         return;
     }
@@ -206,7 +206,7 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
         std::lock_guard lock(m_lock);
         // A close let go of too soon: nothing, unless a pick closes the
         // picker after all, made before this press (see pickerClosed()).
-        if (m_suppressingV && m_pendingAction != 0 && m_pendingKind == Action::Close && !event.endedByStroke)
+        if (pickersPressWaits() && !event.endedByStroke)
             m_tapTakenByPicker = m_pendingSince;
         m_suppressingV = false;
         m_pendingAction = 0;
