@@ -84,8 +84,10 @@ PasteDestination KeyboardMonitor::targetOfKey(const KeyPlace& place, bool intoOw
     if (intoOwnField && place.ownField)
         return PasteDestination::ownField();
     const std::optional<GlobalKeyboard::FocusedWindow>& focused = place.focused;
+    // The keyboard between two windows (one of ours went): the paste goes
+    // to whichever takes the keys, and is withheld when none does.
     if (!focused || focused->window == 0)
-        return PasteDestination::nowhere(QStringLiteral("Nothing was pasted: no window has the keyboard."));
+        return PasteDestination::program(0, QString());
     if (focused->pid == QCoreApplication::applicationPid())
         return m_services.ownWindowTarget ? m_services.ownWindowTarget(*focused) : PasteDestination::nowhere();
     return PasteDestination::program(focused->window, focused->windowClass);
@@ -146,14 +148,28 @@ void KeyboardMonitor::giveTapBack(quint64 handedOnAt)
     } else if (const std::optional<GlobalKeyboard::FocusedWindow>& focused = place.focused;
                focused && focused->window != 0) {
         tap.target = PasteDestination::program(focused->window, focused->windowClass);
+        // A window of ours that leads to the program beneath (the board
+        // panel, or one going away) hands the tap on there; in any other
+        // the user pressed Ctrl+V, and it gets it.
+        if (focused->pid == QCoreApplication::applicationPid() && m_services.ownWindowTarget) {
+            if (const PasteDestination beneath = m_services.ownWindowTarget(*focused);
+                beneath.kind == PasteDestination::Kind::program)
+                tap.target = beneath;
+        }
     } else {
-        // Nobody to ask: the stroke goes wherever the keys go.
+        // Nobody to ask, or the keyboard between two windows: the stroke
+        // goes to whichever window takes the keys.
         tap.target = PasteDestination::program(0, QString());
     }
     {
         std::lock_guard lock(m_lock);
         tap.keysHeld = std::exchange(m_gestureHold, 0);
     }
+    // Decided once its press no longer held the keys (a press the picker
+    // took, handed on as it closed): the keys typed from now on wait for
+    // it all the same.
+    if (tap.keysHeld == 0)
+        tap.keysHeld = m_keyboard.holdKeys();
     if (handedOnAt != 0)
         m_line.addHandedOn(std::move(tap), handedOnAt);
     else

@@ -28,18 +28,27 @@ QString OwnWindowTargets::ownWindowNotice()
 void OwnWindowTargets::update()
 {
     const quint64 panel = m_panel ? nativeWindowId(*m_panel) : 0;
+    const QWidget* holder = m_owner.holder();
+    const quint64 holderWindow = holder ? nativeWindowId(*holder) : 0;
     std::optional<PasteDestination> beneath;
     if (const std::optional<FrontApp> program = m_owner.userProgram())
         beneath = PasteDestination::program(program->windowId, program->bundleId, program->name);
     std::lock_guard lock(m_lock);
     m_panelWindow = panel;
+    m_holderWindow = holderWindow;
+    m_oursHold = holder != nullptr;
     m_beneath = beneath;
 }
 
 PasteDestination OwnWindowTargets::targetFor(const GlobalKeyboard::FocusedWindow& focused) const
 {
     std::lock_guard lock(m_lock);
-    if (focused.window != 0 && focused.window == m_panelWindow && m_beneath)
+    // A window of ours the server still names while another holds the
+    // keyboard, or none does, has gone; one whose id is not known yet is
+    // taken to hold it.
+    const bool gone = !m_oursHold || (m_holderWindow != 0 && focused.window != m_holderWindow);
+    const bool leadsBeneath = focused.window == m_panelWindow || gone;
+    if (focused.window != 0 && leadsBeneath && m_beneath)
         return *m_beneath;
     return PasteDestination::nowhere(ownWindowNotice());
 }

@@ -16,10 +16,12 @@ class KeyboardOwner;
 
 // Where a paste goes that a key asks for while a window of ours without a
 // text field has the keyboard: from the board panel, to the program the
-// user works in beneath it (the panel floats beside that work); from any
-// other window of ours (the picker's list, the settings), nowhere, and the
-// user is told. The keyboard thread asks, so what it needs is kept here
-// under a lock, brought up to date on the main thread.
+// user works in beneath it (the panel floats beside that work); from a
+// window of ours that has gone but that the display server still names
+// (the keyboard is on its way back), to that program too; from any other
+// window of ours (the picker's list, the settings), nowhere, and the user
+// is told. The keyboard thread asks, so what it needs is kept here under a
+// lock, brought up to date on the main thread.
 class OwnWindowTargets : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +43,8 @@ private:
     QPointer<QWidget> m_panel;
     mutable std::mutex m_lock;
     quint64 m_panelWindow = 0;             // guarded
+    bool m_oursHold = false;               // guarded
+    quint64 m_holderWindow = 0;            // guarded; 0: not known
     std::optional<PasteDestination> m_beneath;  // guarded
 };
 

@@ -146,7 +146,18 @@ quint64 PasteLine::join(PasteRequest request, quint64 handedOnAt)
         entry.seq = joined = m_nextSeq++;
         entry.serverTime = handedOnAt;
         entry.handedOn = handedOnAt != 0;
-        m_entries.push_back(std::move(entry));
+        // A paste handed on late (its press read again once a window of
+        // ours went) goes ahead of the keys typed after its press that
+        // still wait: the display server's time says they came after it.
+        auto at = m_entries.end();
+        while (handedOnAt != 0 && at != m_entries.begin()) {
+            const Entry& before = *std::prev(at);
+            if (before.paste || before.keyStarted || before.serverTime == 0
+                || qint32(quint32(before.serverTime) - quint32(handedOnAt)) <= 0)
+                break;
+            --at;
+        }
+        m_entries.insert(at, std::move(entry));
     }
     wake();
     return joined;
@@ -535,7 +546,11 @@ void PasteLine::awaitFocus(std::chrono::milliseconds waited)
         return;
     }
     const std::optional<GlobalKeyboard::FocusedWindow> focused = m_services.keyboard->focusedWindow();
-    if (!focused || focused->window == request.target.window) {
+    // A paste aimed where the keys go waits only for some window to take
+    // them (the keyboard may be between two windows).
+    const bool taken = !focused
+                       || (request.target.window == 0 ? focused->window != 0 : focused->window == request.target.window);
+    if (taken) {
         typeStroke();
         return;
     }

@@ -44,6 +44,7 @@ const KeyChord kShiftInsert = Qt::SHIFT | Qt::Key_Insert;
 const KeyChord kCtrlAltV = Qt::CTRL | Qt::ALT | Qt::Key_V;
 const KeyChord kEscape = KeyChord(Qt::Key_Escape);
 const KeyChord kSuperAlt3 = Qt::META | Qt::ALT | Qt::Key_3;
+const KeyChord kA = KeyChord(Qt::Key_A);
 const KeyChord kSuperAltShift3 = Qt::META | Qt::ALT | Qt::SHIFT | Qt::Key_3;
 
 // The windows of the desktop: the program the user types in, and ours.
@@ -82,11 +83,15 @@ public:
     bool postStroke(const KeyChord& chord) override
     {
         windowGot.append(chord);
+        const std::optional<FocusedWindow> focused = focusedWindow();
+        strokeWindows.append(focused ? focused->window : 0);
         return FakeGlobalKeyboard::postStroke(chord);
     }
     // What the focused window received, keys typed past us and our
     // strokes, in the order it received them.
     QList<KeyChord> windowGot;
+    // The window that had the keyboard as each stroke was typed.
+    QList<quint64> strokeWindows;
 
     void deliverRelease(const KeyChord& chord, bool endedByStroke)
     {
@@ -231,8 +236,9 @@ protected:
         services.boardSession = board.get();
         services.dialogState = &dialog;
         services.pickerWindowVisible = [this] { return pickerWindowVisible.load(); };
-        services.ownWindowTarget = [](const GlobalKeyboard::FocusedWindow&) {
-            return PasteDestination::nowhere(OwnWindowTargets::ownWindowNotice());
+        services.ownWindowTarget = [this](const GlobalKeyboard::FocusedWindow&) {
+            return ownWindowLeadsBeneath ? PasteDestination::program(kEditor, QStringLiteral("TextEditor"))
+                                         : PasteDestination::nowhere(OwnWindowTargets::ownWindowNotice());
         };
         services.programBeneath = [] {
             return std::optional(PasteDestination::program(kEditor, QStringLiteral("TextEditor")));
@@ -318,6 +324,9 @@ protected:
         return quorvane::test::loggedText();
     }
 
+    // A window of ours that has the keyboard leads to the editor beneath
+    // it (the board panel, or one going away); else it pastes nowhere.
+    bool ownWindowLeadsBeneath = false;
     QTemporaryDir m_dir;
     TestKeyboard keyboard;
     FakeFrontApplication front;
@@ -730,6 +739,61 @@ TEST_F(BoardHotkeys, FromAWindowOfOursWithoutAFieldNothingIsPastedAndTheUserIsTo
     EXPECT_TRUE(keyboard.keysHeld().isEmpty());
 }
 
+// Every paste key read while the keyboard is on its way back to the program
+// (a window of ours that went is still named by the display server, or no
+// window has the keyboard yet), or while the board panel has it, pastes
+// into that program once it has the keyboard, not into our window, and
+// nothing is withheld.
+TEST_F(KeyboardMonitorTest, EveryPasteKeyReadWhileTheKeyboardIsOnItsWayBackPastesIntoTheProgram)
+{
+    struct Kind {
+        const char* name;
+        KeyChord key;
+        std::function<void()> setUp;
+    };
+    const QList<Kind> kinds = {
+        {"a tap", kCtrlV, [] {}},
+        {"Ctrl+Shift+V", kCtrlShiftV, [] {}},
+        {"a board key", kSuperAlt3,
+         [this] {
+             board->setItems({boardText(QStringLiteral("1")), boardText(QStringLiteral("2")),
+                              boardText(QStringLiteral("3"))});
+             board->start();
+         }},
+        {"a queue step", kCtrlV, [this] { queue->start({textItem(QStringLiteral("one")), textItem(QStringLiteral("two"))}); }},
+    };
+    const QList<std::pair<const char*, GlobalKeyboard::FocusedWindow>> places = {
+        {"in a window of ours that leads beneath",
+         GlobalKeyboard::FocusedWindow{kPickerWindow, QCoreApplication::applicationPid(), QStringLiteral("quorvane")}},
+        {"in no window", GlobalKeyboard::FocusedWindow{0, std::nullopt, QString()}},
+    };
+    ownWindowLeadsBeneath = true;
+    for (const auto& [where, focused] : places)
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + " " + where);
+            clock.advance(1000); // past the board key's bounce
+            makeMonitor();
+            ASSERT_TRUE(monitor->startMonitoring());
+            line->setForeignText(QStringLiteral("copied"));
+            kind.setUp();
+            settle();
+            keyboard.strokeWindows.clear();
+            notices.clear();
+            keyboard.setFocusedWindow(focused);
+            press(kind.key);
+            release(kind.key);
+            // The window manager hands the keyboard back.
+            keyboard.advance(2ms);
+            focusProgram(QStringLiteral("TextEditor"));
+            waitForTimers();
+            EXPECT_EQ(keyboard.strokeWindows, QList<quint64>{kEditor});
+            EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+            board->setActive(false);
+            queue->stop();
+            settle();
+        }
+}
+
 // ---------------------------------------------------------------------------
 // Paste queue steps
 
@@ -1077,6 +1141,8 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
         request.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
         request.generation = line->schedulePendingPaste();
         line->add(std::move(request));
+        // As the picker asks: the keys typed from here on follow the pick.
+        line->letGoWhenDone(keyboard.holdKeys());
     };
     keyboard.advance(2ms);
     if (c.order == PickThenPressCase::pressBeforePick) {
@@ -1116,6 +1182,8 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
         keyboard.advance(kHold * 2);
         release(kCtrlV);
     }
+    // Typed before the pastes have landed: it follows them.
+    keyboard.typeWhileBusy(KeyChord(Qt::Key_A));
     waitForTimers();
     if (c.windowGets)
         EXPECT_EQ(keyboard.windowGot, *c.windowGets);
@@ -1128,25 +1196,26 @@ INSTANTIATE_TEST_SUITE_P(
     Picker, PickThenPress,
     ::testing::Values(
         PickThenPressCase{.name = "StillDownWhenThePickerWentPastesAgainAfterThePick",
-                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
         PickThenPressCase{.name = "TappedBeforeTheMainThreadCameToThePickPastesAgainAfterIt",
-                          .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+                          .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA},
+                          .taps = 1},
         PickThenPressCase{.name = "PressedInThePicksMillisecondPastesAgainAfterIt",
                           .order = PickThenPressCase::pressInThePicksMillisecond,
-                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
         PickThenPressCase{.name = "PressedOnceThePickerHadGonePastesAgainAfterIt",
                           .order = PickThenPressCase::pressAfterThePickerHid,
-                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
         PickThenPressCase{.name = "TappedOnceThePickersWindowWentPastesAgainAfterThePick",
                           .ctrl = PickThenPressCase::tappedOnceItsWindowWent,
-                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV}, .taps = 1},
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
         PickThenPressCase{.name = "HeldOnOpensThePickerAgain", .ctrl = PickThenPressCase::heldOn, .shows = 1},
         PickThenPressCase{.name = "StillDownButPressedBeforeThePickWasThePickers",
-                          .order = PickThenPressCase::pressBeforePick, .windowGets = QList<KeyChord>{kCtrlV}},
+                          .order = PickThenPressCase::pressBeforePick, .windowGets = QList<KeyChord>{kCtrlV, kA}},
         PickThenPressCase{.name = "TappedBeforeThePickWasThePickers", .order = PickThenPressCase::pressBeforePick,
-                          .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kCtrlV}},
+                          .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kCtrlV, kA}},
         PickThenPressCase{.name = "TappedAndClosedWithoutAPickPastesNothing", .order = PickThenPressCase::noPick,
-                          .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{}}),
+                          .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kA}}),
     [](const ::testing::TestParamInfo<PickThenPressCase>& info) { return std::string(info.param.name); });
 
 // A press the stroke must not wait for past the hold (the main thread never

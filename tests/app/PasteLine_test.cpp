@@ -500,6 +500,20 @@ TEST_F(PasteLineTest, KeysHandedOnByAWindowOfOursTakeTheirPlaceByTheirTime)
     EXPECT_EQ(program.text, QStringLiteral("[pick]abc"));
 }
 
+// A tap whose press the picker took is handed on only once the picker has
+// closed: keys typed after its press, still waiting behind the pick, come
+// after it; one typed before its press stays ahead.
+TEST_F(PasteLineTest, APasteHandedOnLateGoesAheadOfTheKeysTypedAfterItsPress)
+{
+    line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
+    line->typeOn(KeyChord(Qt::Key_A), 10);
+    line->typeOn(KeyChord(Qt::Key_B), 30);
+    line->typeOn(KeyChord(Qt::Key_C), 40);
+    line->addHandedOn(paste(PasteRequest::Kind::tap, QStringLiteral("[tap]")), 20);
+    runOut();
+    EXPECT_EQ(program.text, QStringLiteral("[pick]a[tap]bc"));
+}
+
 TEST_F(PasteLineTest, ModifierKeysAloneAreNotTypedOn)
 {
     line->add(paste(PasteRequest::Kind::boardKey, QStringLiteral("[one]")));

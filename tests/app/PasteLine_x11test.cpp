@@ -76,17 +76,10 @@ void reportRow(const std::string& name, const std::string& outcome)
 }
 
 // The rows to run: those whose name holds $QUORVANE_PASTE_ROWS, or all.
-// The pick-then-Ctrl+V rows run only when asked for by name: on a loaded
-// machine a tap typed a millisecond after a pick still goes astray now and
-// then (2 of 12 rows in one full run), which would fail every run of the
-// suite by chance.
 bool rowWanted(const std::string& name)
 {
     const QString only = QString::fromLocal8Bit(qgetenv("QUORVANE_PASTE_ROWS"));
-    const QString row = QString::fromStdString(name);
-    if (only.isEmpty())
-        return !row.contains(QStringLiteral("then Ctrl+V at once"));
-    return row.contains(only, Qt::CaseInsensitive);
+    return only.isEmpty() || QString::fromStdString(name).contains(only, Qt::CaseInsensitive);
 }
 
 class PasteLine : public ::testing::Test {
