@@ -119,9 +119,9 @@ public:
             if (ev.type == MapNotify)
                 m_mapped = true;
             else if (ev.type == FocusIn || ev.type == FocusOut)
-                m_focusChanges.append(QStringLiteral("%1 mode %2")
+                m_focusChanges.append(QStringLiteral("%1 mode %2 detail %3")
                                           .arg(ev.type == FocusIn ? QStringLiteral("in") : QStringLiteral("out"))
-                                          .arg(ev.xfocus.mode));
+                                          .arg(ev.xfocus.mode).arg(ev.xfocus.detail));
             else if (ev.type == KeyPress) {
                 char text[8] = {};
                 const int n = XLookupString(&ev.xkey, text, sizeof text, nullptr, nullptr);
@@ -132,7 +132,23 @@ public:
     }
 
     QStringList focusChanges() const { return m_focusChanges; }
+    QString focusReport() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_connection.dpy, &focus, &revert);
+        char* name = nullptr;
+        XFetchName(m_connection.dpy, focus, &name);
+        const QString report = QStringLiteral("focus 0x%1 (%2) field 0x%3").arg(focus, 0, 16).arg(QString::fromLatin1(name ? name : "?")).arg(m_window, 0, 16);
+        if (name) XFree(name);
+        return report;
+    }
     QString typed() const { return m_typed; }
+    void clearTyped()
+    {
+        read();
+        m_typed.clear();
+    }
     // The server's time of each key press it got, modifiers too.
     QList<quint64> keyTimes() const { return m_keyTimes; }
 
@@ -776,9 +792,13 @@ TEST_F(X11GlobalKeyboardTest, TheUsersModifiersAreAsTheUserLeftThemAroundOurStro
     const KeyCode super = XKeysymToKeycode(user.dpy, XK_Super_L);
     const KeyCode alt = XKeysymToKeycode(user.dpy, XK_Alt_L);
     const KeyCode y = XKeysymToKeycode(typist.dpy, XK_y);
+    // One field for every case: one destroyed while it had the focus makes
+    // the window manager put the focus somewhere, which on a busy machine
+    // it may do once the next field already has it.
+    ForeignField field;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ForeignField field;
+        field.clearTyped();
         int stuck = 0;
         int putBack = 0;
         constexpr int rounds = 300;
@@ -831,7 +851,8 @@ TEST_F(X11GlobalKeyboardTest, TheUsersModifiersAreAsTheUserLeftThemAroundOurStro
         const QString ours(rounds, QLatin1Char('x'));
         waitUntil([&] { field.read(); return field.typed().size() >= rounds; }, kWaitMs);
         field.read();
-        EXPECT_EQ(field.typed().toStdString(), ours.toStdString());
+        EXPECT_EQ(field.typed().toStdString(), ours.toStdString())
+            << "focus changes: " << field.focusChanges().join(QStringLiteral(", ")).toStdString() << " " << field.focusReport().toStdString();
     }
 }
 
