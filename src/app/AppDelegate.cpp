@@ -440,6 +440,9 @@ void AppDelegate::startKeyboardMonitor()
     if (OwnWindowTargets* targets = m_ownWindowTargets) {
         s.ownWindowTarget = [targets](const GlobalKeyboard::FocusedWindow& focused) { return targets->targetFor(focused); };
         s.programBeneath = [targets] { return targets->programBeneath(); };
+        s.keyboardReturnsTo = [targets](const GlobalKeyboard::FocusedWindow& focused) {
+            return targets->keyboardReturnsTo(focused);
+        };
     }
     m_keyMonitor = std::make_unique<KeyboardMonitor>(s);
     if (m_ownWindowTargets)
@@ -551,9 +554,9 @@ void AppDelegate::showPicker()
             });
         }
         QPointer<AppDelegate> self(this);
-        m_popoverWindow->onDismiss = [self](quint64 pickedAt) {
+        m_popoverWindow->onDismiss = [self](quint64 closedAt) {
             if (self && self->m_keyMonitor)
-                self->m_keyMonitor->pickerClosed(pickedAt);
+                self->m_keyMonitor->pickerClosed(closedAt);
         };
         connect(m_popoverWindow.get(), &PickerWindow::openSettingsRequested, this, &AppDelegate::openSettings);
         connect(m_popoverWindow.get(), &PickerWindow::openTranslationSettingsRequested, this, [this] {

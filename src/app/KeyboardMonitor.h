@@ -74,6 +74,10 @@ public:
         // without a text field has the keyboard (the board panel's pastes
         // go to the program beneath it); any thread. None: nowhere.
         std::function<PasteDestination(const GlobalKeyboard::FocusedWindow&)> ownWindowTarget;
+        // The program beneath, when the window of ours that has the keyboard
+        // holds it no more (it went): the keyboard is on its way back there;
+        // any thread. None: it still holds it.
+        std::function<std::optional<PasteDestination>(const GlobalKeyboard::FocusedWindow&)> keyboardReturnsTo;
         // The program the user works in beneath our windows, where the
         // keyboard goes back when one of them lets go of it; any thread.
         // None: not known.
@@ -139,12 +143,13 @@ public:
     // The picker went away for a reason of its own: forget the gesture.
     void resetPickerState();
     // Main thread: the picker's window went (a pick, Escape, a click, the
-    // window manager); `pickedAt` as PickerWindow::onDismiss. Its gesture
+    // window manager); `closedAt` as PickerWindow::onDismiss. Its gesture
     // is forgotten, but a Ctrl+V it took (as the start of a close) after
-    // the pick was pressed for the window beneath: one still down is read
-    // afresh from its press, as a tap or a hold; one already tapped (the
-    // main thread came late to the pick) pastes there now, after the pick.
-    void pickerClosed(quint64 pickedAt = 0);
+    // the key that closed it was pressed for the window beneath: one still
+    // down is read afresh from its press, as a tap or a hold; one already
+    // tapped (the main thread came late to the close) pastes there now,
+    // after a pick's paste.
+    void pickerClosed(quint64 closedAt = 0);
     // Closes the picker the gesture opened; does nothing more when the
     // monitor did not think it open.
     void dismissPicker(const QString& reason);

@@ -66,7 +66,7 @@ bool pressedAfter(quint64 serverTime, quint64 than)
 
 } // namespace
 
-void KeyboardMonitor::pickerClosed(quint64 pickedAt)
+void KeyboardMonitor::pickerClosed(quint64 closedAt)
 {
     const std::optional<PasteDestination> beneath =
         m_services.programBeneath ? m_services.programBeneath() : std::nullopt;
@@ -80,7 +80,7 @@ void KeyboardMonitor::pickerClosed(quint64 pickedAt)
         // close still waiting or the fresh press, never neither.
         std::lock_guard lock(m_lock);
         const bool closeWaits =
-            pickersPressWaits() && !m_suppressForQueue && pressedAfter(m_pendingSince.serverTime, pickedAt);
+            pickersPressWaits() && !m_suppressForQueue && pressedAfter(m_pendingSince.serverTime, closedAt);
         const std::optional<KeyStamp> tap = std::exchange(m_tapTakenByPicker, std::nullopt);
         m_pickerAskedFor = false;
         m_pickerReadyToClose = false;
@@ -96,7 +96,7 @@ void KeyboardMonitor::pickerClosed(quint64 pickedAt)
             reread = m_pendingSince;
             m_suppressingV = true;
             token = armAction(Action::Hold, *reread);
-        } else if (tap && pickedAt != 0 && pressedAfter(tap->serverTime, pickedAt)) {
+        } else if (tap && closedAt != 0 && pressedAfter(tap->serverTime, closedAt)) {
             tapped = tap;
         }
         if (reread || tapped) {

@@ -148,14 +148,12 @@ void KeyboardMonitor::giveTapBack(quint64 handedOnAt)
     } else if (const std::optional<GlobalKeyboard::FocusedWindow>& focused = place.focused;
                focused && focused->window != 0) {
         tap.target = PasteDestination::program(focused->window, focused->windowClass);
-        // A window of ours that leads to the program beneath (the board
-        // panel, or one going away) hands the tap on there; in any other
-        // the user pressed Ctrl+V, and it gets it.
-        if (focused->pid == QCoreApplication::applicationPid() && m_services.ownWindowTarget) {
-            if (const PasteDestination beneath = m_services.ownWindowTarget(*focused);
-                beneath.kind == PasteDestination::Kind::program)
-                tap.target = beneath;
-        }
+        // A window of ours that went, still named while the keyboard goes
+        // back, hands the tap on to the program beneath; one that holds the
+        // keyboard gets the Ctrl+V the user pressed there.
+        if (focused->pid == QCoreApplication::applicationPid() && m_services.keyboardReturnsTo)
+            if (const std::optional<PasteDestination> back = m_services.keyboardReturnsTo(*focused))
+                tap.target = *back;
     } else {
         // Nobody to ask, or the keyboard between two windows: the stroke
         // goes to whichever window takes the keys.

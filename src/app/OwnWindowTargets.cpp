@@ -42,15 +42,22 @@ void OwnWindowTargets::update()
 
 PasteDestination OwnWindowTargets::targetFor(const GlobalKeyboard::FocusedWindow& focused) const
 {
+    if (std::optional<PasteDestination> back = keyboardReturnsTo(focused))
+        return *back;
     std::lock_guard lock(m_lock);
-    // A window of ours the server still names while another holds the
-    // keyboard, or none does, has gone; one whose id is not known yet is
-    // taken to hold it.
-    const bool gone = !m_oursHold || (m_holderWindow != 0 && focused.window != m_holderWindow);
-    const bool leadsBeneath = focused.window == m_panelWindow || gone;
-    if (focused.window != 0 && leadsBeneath && m_beneath)
+    if (focused.window != 0 && focused.window == m_panelWindow && m_beneath)
         return *m_beneath;
     return PasteDestination::nowhere(ownWindowNotice());
+}
+
+std::optional<PasteDestination> OwnWindowTargets::keyboardReturnsTo(const GlobalKeyboard::FocusedWindow& focused) const
+{
+    std::lock_guard lock(m_lock);
+    // One whose id is not known yet is taken to hold it.
+    const bool letGo = !m_oursHold || (m_holderWindow != 0 && focused.window != m_holderWindow);
+    if (focused.window != 0 && letGo)
+        return m_beneath;
+    return std::nullopt;
 }
 
 std::optional<PasteDestination> OwnWindowTargets::programBeneath() const

@@ -31,6 +31,10 @@ public:
     void setBoardPanelWindow(QWidget* window);
     // Any thread.
     PasteDestination targetFor(const GlobalKeyboard::FocusedWindow& focused) const;
+    // The program beneath, when the window of ours named holds the keyboard
+    // no more (it went, or the manager's hand-over to it is passed on):
+    // the keyboard is on its way back there. Any thread.
+    std::optional<PasteDestination> keyboardReturnsTo(const GlobalKeyboard::FocusedWindow& focused) const;
     // The program the user works in beneath our windows; any thread.
     std::optional<PasteDestination> programBeneath() const;
 

@@ -224,7 +224,7 @@ BoardsTabModel::Callbacks PickerWindow::boardsTabCallbacks()
         m_services.store->settings(),
         [self] {
             if (self)
-                self->dismiss(QStringLiteral("view"));
+                self->dismiss(QStringLiteral("view"), self->lastInputTime());
         },
         [self] {
             if (self)
@@ -273,7 +273,7 @@ void PickerWindow::buildView()
     };
     callbacks.onDismiss = [self] {
         if (self)
-            self->dismiss(QStringLiteral("view"));
+            self->dismiss(QStringLiteral("view"), self->lastInputTime());
     };
     callbacks.onOpenSettings = [self] {
         if (self)
@@ -466,13 +466,18 @@ void PickerWindow::hidePicker()
     });
 }
 
-void PickerWindow::dismiss(const QString& reason)
+void PickerWindow::dismiss(const QString& reason, quint64 closedAt)
 {
     if (isOnScreen())
         logClose(reason);
     hidePicker();
     if (onDismiss)
-        onDismiss(0);
+        onDismiss(closedAt);
+}
+
+quint64 PickerWindow::lastInputTime() const
+{
+    return m_keysAfterPaste ? m_keysAfterPaste->lastInputTime() : 0;
 }
 
 void PickerWindow::dismissDialogs()
@@ -727,7 +732,7 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
 
 // --- Hand-offs ---------------------------------------------------------------
 
-void PickerWindow::handOffClose(quint64 pickedAt)
+void PickerWindow::handOffClose(quint64 closedAt)
 {
     removeMonitors();
     m_window->markClosing();
@@ -741,7 +746,7 @@ void PickerWindow::handOffClose(quint64 pickedAt)
         m_fade->stop();
     m_window->hide();
     if (onDismiss)
-        onDismiss(pickedAt);
+        onDismiss(closedAt);
     m_previousApp.reset();
 }
 
@@ -752,7 +757,7 @@ void PickerWindow::pastePick(const PasteboardPayload& payload)
     const KeyboardOwner::Place place = m_services.keyboard->whereTypingBeneath(m_window.get());
     // Joined to the paste line while the picker still has the keyboard:
     // what the user types from here on comes after the pick.
-    const quint64 inputTime = m_keysAfterPaste ? m_keysAfterPaste->lastInputTime() : 0;
+    const quint64 inputTime = lastInputTime();
     const std::vector<quint64> handedOn = m_paster ? m_paster(payload, place, inputTime) : std::vector<quint64>();
     if (m_keysAfterPaste)
         m_keysAfterPaste->handOn(handedOn, m_services.timings.keysAfterPick);
@@ -807,7 +812,7 @@ void PickerWindow::startQueue(const QList<ClipboardItem>& items)
         return;
     if (m_services.startPasteQueue)
         m_services.startPasteQueue(items);
-    handOffClose();
+    handOffClose(lastInputTime());
     // No paste of our own: each Ctrl+V of the user takes the next item.
     if (m_services.showQueueBadge)
         m_services.showQueueBadge();
@@ -829,7 +834,7 @@ void PickerWindow::startBoardSession(const QList<ClipboardItem>& items)
     }
     if (board.start)
         board.start();
-    handOffClose();
+    handOffClose(lastInputTime());
     if (board.showPanel)
         board.showPanel();
     if (skipped > 0 && problem)

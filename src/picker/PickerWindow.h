@@ -140,9 +140,10 @@ public:
     // on, to be typed after the pick's paste.
     void setKeyForwarder(KeysAfterPaste::Forward forward);
     // Called after every close of the picker, whatever its reason.
-    // `pickedAt`: the display server's time of the key or click that
-    // picked, when a pick closed the picker; 0 when anything else did.
-    std::function<void(quint64 pickedAt)> onDismiss;
+    // `closedAt`: the display server's time of the key or click in the
+    // picker that closed it (a pick, a board or a queue started, a view
+    // opened); 0 when anything else did.
+    std::function<void(quint64 closedAt)> onDismiss;
 
     // Opens the picker over the front application and takes the keyboard.
     void showPicker();
@@ -150,8 +151,9 @@ public:
     // onDismiss.
     void hidePicker();
     // Closes the picker for `reason` ("esc", "click-outside", "app-action",
-    // "view"), logging it when the picker was on screen.
-    void dismiss(const QString& reason);
+    // "view"), logging it when the picker was on screen; `closedAt` as
+    // onDismiss.
+    void dismiss(const QString& reason, quint64 closedAt = 0);
 
     // Whether the picker is open: from the moment its window shows until a
     // close begins, whichever way the window goes (Escape, a pick, a click
@@ -214,8 +216,10 @@ private:
     void sizePanel(bool composited);
     void shapeWindow(bool composited);
     // Closes the picker at once, without a fade, the keyboard going back
-    // to where it was before the picker came. `pickedAt`: as onDismiss.
-    void handOffClose(quint64 pickedAt = 0);
+    // to where it was before the picker came. `closedAt`: as onDismiss.
+    void handOffClose(quint64 closedAt);
+    // The display server's time of the last key or click the picker took.
+    quint64 lastInputTime() const;
     // A pick of `payload`: pasted where the user typed before the picker.
     void pastePick(const PasteboardPayload& payload);
     // Gives the keyboard back as the picker goes (not at the end of its

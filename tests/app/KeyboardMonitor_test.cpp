@@ -240,6 +240,11 @@ protected:
             return ownWindowLeadsBeneath ? PasteDestination::program(kEditor, QStringLiteral("TextEditor"))
                                          : PasteDestination::nowhere(OwnWindowTargets::ownWindowNotice());
         };
+        services.keyboardReturnsTo = [this](const GlobalKeyboard::FocusedWindow&) -> std::optional<PasteDestination> {
+            if (ownWindowLeadsBeneath)
+                return PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
+            return std::nullopt;
+        };
         services.programBeneath = [] {
             return std::optional(PasteDestination::program(kEditor, QStringLiteral("TextEditor")));
         };
@@ -324,8 +329,8 @@ protected:
         return quorvane::test::loggedText();
     }
 
-    // A window of ours that has the keyboard leads to the editor beneath
-    // it (the board panel, or one going away); else it pastes nowhere.
+    // A window of ours that the display server names has let go of the
+    // keyboard, which goes back to the editor beneath; else it holds it.
     bool ownWindowLeadsBeneath = false;
     QTemporaryDir m_dir;
     TestKeyboard keyboard;
@@ -1093,10 +1098,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 // A Ctrl+V the open picker took, and the picker then closed by a pick (or
-// otherwise): the main thread came to the pick while the press was down, or
-// only after the whole tap. Pressed after the pick's key, it was meant for
-// the window the pick goes to: a tap pastes again there, after the pick, a
-// hold opens the picker again. Pressed before it, it was the picker's.
+// another key of its own, or otherwise): the main thread came to the close
+// while the press was down, or only after the whole tap. Pressed after the
+// closing key, it was meant for the window beneath: a tap pastes there,
+// after the pick, a hold opens the picker again. Pressed before it, it was
+// the picker's.
 struct PickThenPressCase {
     const char* name;
     enum Order {
@@ -1104,6 +1110,7 @@ struct PickThenPressCase {
         pressInThePicksMillisecond,
         pressAfterThePickerHid, // read once its window was gone, before the picker said so
         pressBeforePick,
+        closedByAKeyWithoutAPick, // a board opened, a queue started
         noPick
     } order = pressAfterPick;
     enum Ctrl { stillDown, tappedWhileOpen, tappedOnceItsWindowWent, heldOn } ctrl = stillDown;
@@ -1134,7 +1141,8 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
     // hides and says so.
     const auto pick = [&] {
         focusProgram(QStringLiteral("TextEditor"));
-        if (c.order == PickThenPressCase::noPick || std::exchange(picked, true))
+        if (c.order == PickThenPressCase::noPick || c.order == PickThenPressCase::closedByAKeyWithoutAPick
+            || std::exchange(picked, true))
             return;
         PasteRequest request;
         request.kind = PasteRequest::Kind::pick;
@@ -1214,6 +1222,9 @@ INSTANTIATE_TEST_SUITE_P(
                           .order = PickThenPressCase::pressBeforePick, .windowGets = QList<KeyChord>{kCtrlV, kA}},
         PickThenPressCase{.name = "TappedBeforeThePickWasThePickers", .order = PickThenPressCase::pressBeforePick,
                           .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kCtrlV, kA}},
+        PickThenPressCase{.name = "TappedAfterAKeyThatClosedItWithoutAPickPastesThere",
+                          .order = PickThenPressCase::closedByAKeyWithoutAPick, .ctrl = PickThenPressCase::tappedWhileOpen,
+                          .windowGets = QList<KeyChord>{kCtrlV, kA}, .taps = 1},
         PickThenPressCase{.name = "TappedAndClosedWithoutAPickPastesNothing", .order = PickThenPressCase::noPick,
                           .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kA}}),
     [](const ::testing::TestParamInfo<PickThenPressCase>& info) { return std::string(info.param.name); });

@@ -43,13 +43,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
         owner.take(&window);
     }
-    // What the keys thread gets for a key read while our window `id` still
-    // has the keyboard, as the display server says.
-    PasteDestination targetIn(quint64 id) const
-    {
-        return targets.targetFor(
-            GlobalKeyboard::FocusedWindow{id, QCoreApplication::applicationPid(), QStringLiteral("quorvane")});
-    }
 
     FakeFrontApplication front;
     KeyboardOwner owner{&front};
@@ -59,10 +52,12 @@ protected:
     QWidget settings;
 };
 
-// The board panel floats beside the user's work, and a window of ours that
-// has gone hands the keyboard back: a key read in either pastes into the
-// program beneath. A window of ours that holds the keyboard pastes nowhere
-// (the user is told), whatever else of ours is open.
+// A window of ours that went, still named by the display server while the
+// keyboard goes back, leads to the program beneath: any paste key pressed
+// then pastes there. The board panel floats beside the user's work: a
+// board key pressed in it pastes there too, but a tap there is the panel's.
+// A window of ours that holds the keyboard pastes nowhere (the user is
+// told), whatever else of ours is open.
 TEST_F(OwnWindowTargetsTest, OnlyThePanelAndWindowsThatWentLeadToTheProgramBeneath)
 {
     targets.setBoardPanelWindow(&panel);
@@ -70,17 +65,18 @@ TEST_F(OwnWindowTargetsTest, OnlyThePanelAndWindowsThatWentLeadToTheProgramBenea
         const char* name;
         std::function<void()> act;
         QWidget* focused; // the window the server still names
-        bool beneath;
+        bool keyPastesBeneath;
+        bool keyboardReturns;
     };
     const QList<Row> rows = {
-        {"the panel open, holding the keyboard", [&] { show(panel); }, &panel, true},
-        {"the picker open over the panel", [&] { show(picker); }, &picker, false},
-        {"the picker closed", [&] { picker.hide(); }, &picker, true},
-        {"the settings open", [&] { show(settings); }, &settings, false},
-        {"the settings closed", [&] { settings.close(); }, &settings, true},
-        {"the panel closed by its button", [&] { panel.hide(); }, &panel, true},
-        {"the picker open alone", [&] { show(picker); }, &picker, false},
-        {"the picker closed, nothing of ours left", [&] { picker.hide(); }, &picker, true},
+        {"the panel open, holding the keyboard", [&] { show(panel); }, &panel, true, false},
+        {"the picker open over the panel", [&] { show(picker); }, &picker, false, false},
+        {"the picker closed", [&] { picker.hide(); }, &picker, true, true},
+        {"the settings open", [&] { show(settings); }, &settings, false, false},
+        {"the settings closed", [&] { settings.close(); }, &settings, true, true},
+        {"the panel closed by its button", [&] { panel.hide(); }, &panel, true, true},
+        {"the picker open alone", [&] { show(picker); }, &picker, false, false},
+        {"the picker closed, nothing of ours left", [&] { picker.hide(); }, &picker, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -88,13 +84,20 @@ TEST_F(OwnWindowTargetsTest, OnlyThePanelAndWindowsThatWentLeadToTheProgramBenea
         // the one it had.
         const quint64 id = nativeWindowId(*row.focused);
         row.act();
-        const PasteDestination target = targetIn(id ? id : nativeWindowId(*row.focused));
-        if (row.beneath) {
+        const GlobalKeyboard::FocusedWindow focused{id ? id : nativeWindowId(*row.focused),
+                                                    QCoreApplication::applicationPid(), QStringLiteral("quorvane")};
+        const PasteDestination target = targets.targetFor(focused);
+        if (row.keyPastesBeneath) {
             EXPECT_EQ(target.kind, PasteDestination::Kind::program);
             EXPECT_EQ(target.window, kXterm);
         } else {
             EXPECT_EQ(target.kind, PasteDestination::Kind::nowhere);
             EXPECT_EQ(target.notice, OwnWindowTargets::ownWindowNotice());
+        }
+        const std::optional<PasteDestination> back = targets.keyboardReturnsTo(focused);
+        EXPECT_EQ(back.has_value(), row.keyboardReturns);
+        if (back) {
+            EXPECT_EQ(back->window, kXterm);
         }
     }
 }

@@ -126,6 +126,15 @@ protected:
 
     QWindow* window() const { return picker->window()->windowHandle(); }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window(), k, mods); }
+    // A key as the display server sends it, stamped with its time.
+    void keyAt(quint64 serverTime, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, k, mods);
+            event.setTimestamp(serverTime);
+            QApplication::sendEvent(window(), &event);
+        }
+    }
     PickerViewModel& model() const { return *picker->viewModel(); }
 
     QRect frame() const { return picker->window()->frameGeometry(); }
@@ -496,6 +505,51 @@ TEST_F(PickerWindowTest, EveryOtherWayTheWindowGoesClosesThePickerAsEscapeDoes)
     picker->showPicker();
     EXPECT_TRUE(PickerWindow::isOnScreen());
     EXPECT_TRUE(picker->window()->isVisible());
+}
+
+// The application is told when the key or click in the picker that closed
+// it was pressed, whichever it was (a pick, the selection pasted, a queue or
+// a board started, a board opened): a Ctrl+V pressed after it was meant for
+// the window beneath. A close the picker's own input did not make tells no
+// time, so a Ctrl+V the open picker took stays the picker's.
+TEST_F(PickerWindowTest, ACloseByTheUsersInputInThePickerSaysWhenThatInputCame)
+{
+    const QList<ClipboardItem> items = texts(3);
+    store->setItems(items);
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+        quint64 closedAt; // after the Down; 0: none told
+    };
+    picker->setKeyForwarder([](QKeyCombination, quint64) {});
+    // Each time the picker takes Down, then a closing key comes 1000 later.
+    quint64 now = 0;
+    const QList<Way> ways = {
+        {"a pick by Return", [&] { keyAt(now + 1000, Qt::Key_Return); }, 1000},
+        {"the selection pasted",
+         [&] {
+             model().toggleSelection(items.at(1).id);
+             keyAt(now + 1000, Qt::Key_Return, Qt::ControlModifier);
+         },
+         1000},
+        {"a queue started from its menu", [&] { picker->startQueue(items); }, 1},
+        {"a board started from its menu", [&] { picker->startBoardSession(items); }, 1},
+        {"the window manager's close", [&] { picker->window()->close(); }, 0},
+        {"Escape, read by the keyboard thread", [&] { picker->dismiss(QStringLiteral("esc")); }, 0},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::optional<quint64> closedAt;
+        picker->onDismiss = [&](quint64 at) { closedAt = at; };
+        picker->showPicker();
+        ASSERT_TRUE(PickerWindow::isOnScreen());
+        now += 10000;
+        keyAt(now + 1, Qt::Key_Down);
+        way.close();
+        ASSERT_TRUE(waitUntil([&] { return closedAt.has_value(); }));
+        EXPECT_EQ(*closedAt, way.closedAt ? now + way.closedAt : 0);
+        queue->stop();
+    }
 }
 
 // With a compositor the picker fades out: it counts as closed from the
