@@ -133,6 +133,22 @@ ItemText ItemText::sharing(const QString& text)
     return shared;
 }
 
+ItemText ItemText::inBlock(QByteArray block, qsizetype from, qsizetype length)
+{
+    Q_ASSERT(from >= 0 && length >= 0 && from + length <= block.size());
+    ItemText text;
+    if (length == 0) {
+        text.m_ptr = emptyLatin1;
+        return text;
+    }
+    text.m_d = block.data_ptr().d_ptr();
+    Q_ASSERT(text.m_d);
+    text.m_d->ref();
+    text.m_ptr = block.constData() + from;
+    text.m_sizeAndForm = length << 1;
+    return text;
+}
+
 ItemText::ItemText(const ItemText& other) noexcept
     : m_d(other.m_d)
     , m_ptr(other.m_ptr)

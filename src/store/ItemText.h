@@ -89,6 +89,10 @@ public:
     // The same characters in the UTF-16 form, sharing `text`'s storage
     // whatever they are: for holding on to a string while it is in use.
     static ItemText sharing(const QString& text);
+    // The `length` Latin-1 characters from `from` on in `block`, sharing
+    // it with every other text made of it: the block must never change
+    // where a text lies.
+    static ItemText inBlock(QByteArray block, qsizetype from, qsizetype length);
 
     bool isNull() const { return !m_ptr; }
     bool isEmpty() const { return size() == 0; }

@@ -5,10 +5,12 @@
 #include "store/ClipboardItem.h"
 #include "store/HistoryFile.h"
 #include "store/HistoryIndex.h"
+#include "store/TextPacker.h"
 
 #include "ItemTextCases.h"
 #include "StoreFixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -70,23 +72,47 @@ TEST(ItemText, TextsThatDifferAreNeverEqual)
             EXPECT_EQ(ItemText(a) == ItemText(b), a == b) << qPrintable(a) << " / " << qPrintable(b);
 }
 
+// A load packs short Latin-1 texts together: whatever block a text lands
+// in (the first, one after a block filled up, or none for a long one), it
+// comes back whole, its preview a part of it, and a save writes the very
+// bytes that were read.
 TEST(ItemText, HistoryFileGivesBackEveryTextInItsForm)
 {
     QTemporaryDir root;
     const QString dir = root.filePath(QStringLiteral("ClipboardHistory"));
+    QList<ItemTextCase> cases = itemTextCases();
+    // Enough texts of every length up to the longest packed to fill
+    // several blocks, and the lengths just beyond it.
+    for (int i = 0; i < 120; ++i) {
+        const qsizetype length = 1 + (i * 97) % TextPacker::longestPacked;
+        cases.append({"packed", QStringLiteral("t%1 \u00E9").arg(i).leftJustified(length, QLatin1Char('.')), true});
+    }
+    for (const qsizetype length : {TextPacker::longestPacked, TextPacker::longestPacked + 1, qsizetype(40000)})
+        cases.append({"long", QString(length, QLatin1Char('y')), true});
     QList<ClipboardItem> items;
-    for (const ItemTextCase& c : itemTextCases())
+    for (const ItemTextCase& c : cases)
         items.append(ClipboardItem::makeText(c.text));
     HistoryFile(dir).save(items);
     const QList<ClipboardItem> loaded = HistoryFile(dir).load().items;
     ASSERT_EQ(loaded.size(), items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const ItemTextCase& c = itemTextCases().at(i);
-        SCOPED_TRACE(c.name);
+        const ItemTextCase& c = cases.at(i);
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(i));
         EXPECT_EQ(loaded[i].content.toString(), c.text);
         EXPECT_EQ(loaded[i].content.isLatin1(), c.latin1);
         EXPECT_EQ(loaded[i].preview, items[i].preview);
+        const auto* from = static_cast<const char*>(loaded[i].content.data());
+        const auto* at = static_cast<const char*>(loaded[i].preview.data());
+        if (c.text.size() <= 200 && !c.text.trimmed().isEmpty())
+            EXPECT_TRUE(at >= from && at < from + loaded[i].content.size() * (c.latin1 ? 1 : 2));
     }
+
+    const QString again = root.filePath(QStringLiteral("Again"));
+    HistoryFile(again).save(loaded);
+    QFile first(HistoryFile(dir).historyPath());
+    QFile second(HistoryFile(again).historyPath());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(first.readAll() == second.readAll());
 }
 
 // A short text's preview holds no characters of its own, in either form.
