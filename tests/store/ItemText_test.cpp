@@ -63,6 +63,43 @@ TEST(ItemText, EveryKindOfCharacterComesBackInTheFormItCallsFor)
     }
 }
 
+// Characters may lie megabytes into the storage that holds them (a string
+// cut at its front, a part of a long text): held, shared or cut from,
+// such a text keeps its characters, in either form.
+TEST(ItemText, TextsFarIntoTheirStorageKeepTheirCharacters)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype cut; // characters removed from the front first
+        qsizetype from; // then this part taken
+        qsizetype length;
+    };
+    const qsizetype mega = 1024 * 1024;
+    const QList<Case> cases{
+        {"utf16, cut at its front", QString(6 * mega, QChar(0x20AC)).append(QStringLiteral("end")), 5 * mega, 0, 10},
+        {"latin1, cut at its front", QString(10 * mega, QLatin1Char('a')).append(QStringLiteral("\u00E9nd")), 9 * mega,
+         0, 10},
+        {"utf16, part far in", QString(6 * mega, QChar(0x20AC)).append(QStringLiteral("end")), 0, 4 * mega + 1,
+         2 * mega + 2},
+        {"latin1, part far in", QString(12 * mega, QLatin1Char('b')).append(QStringLiteral("\u00E9nd")), 0, 9 * mega,
+         3 * mega + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString source = c.text;
+        source.remove(0, c.cut);
+        const ItemText held(source);
+        ASSERT_EQ(held.size(), source.size());
+        EXPECT_TRUE(held == source);
+        EXPECT_TRUE(ItemText::sharing(source) == source);
+        EXPECT_TRUE(held.toString() == source);
+        const ItemText part = held.part(c.from, c.length);
+        EXPECT_TRUE(part == QStringView(source).sliced(c.from, c.length));
+        EXPECT_TRUE(part.part(c.length - 3, 3) == QStringView(source).sliced(c.from + c.length - 3, 3));
+    }
+}
+
 TEST(ItemText, TextsThatDifferAreNeverEqual)
 {
     const QStringList texts{QStringLiteral("abc"), QStringLiteral("abd"), QStringLiteral("ab"),
