@@ -20,10 +20,11 @@ class TextPacker {
 public:
     ItemText pack(QStringView text);
 
-    // Texts up to this long are packed: a block is rarely left with much
-    // room unused at its end.
+    // Texts up to this long are packed: a block is left with little room
+    // unused at its end, and a text kept long after the others of its
+    // block (a pin) keeps no more than a block.
     static constexpr qsizetype longestPacked = 1024;
-    static constexpr qsizetype blockBytes = 32 * 1024;
+    static constexpr qsizetype blockBytes = 16 * 1024;
 
 private:
     QByteArray m_block;
