@@ -1,5 +1,6 @@
 #include "picker/PickerSearch.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quorvane {
@@ -46,23 +47,36 @@ AsciiScan asciiScan(const Unit* t, qsizetype n, const QString& needle)
             ++j;
         return j == m;
     };
+    // The top bit of each lane of `word` that may hold `c` (ignoring case
+    // where `c` is a letter); every lane that does hold it is among them
+    // (a lane just above one that holds it may be too, and is told apart
+    // by the comparison that follows).
+    const auto lanesHolding = [&](quint64 word, char16_t c) {
+        const quint64 x = (word | (isLetter(c) ? ones * 0x20 : 0)) ^ (ones * c); // a zero lane where `c` is
+        return (x - ones) & ~x & highs;
+    };
     const char16_t first = q[0];
-    const quint64 firstFold = isLetter(first) ? ones * 0x20 : 0;
-    const quint64 firstInEveryLane = ones * first;
+    const char16_t last = q[m - 1];
 
     quint64 seen = 0;
     qsizetype i = 0;
-    // Whole words of places where the needle could start.
+    // Whole words of places where the needle could start; a place counts
+    // only where its last character is in place too, which few are.
     for (; i + lanes + m - 1 <= n; i += lanes) {
         quint64 word;
         std::memcpy(&word, t + i, sizeof word);
         seen |= word;
-        const quint64 x = (word | firstFold) ^ firstInEveryLane; // a zero lane where `first` is
-        if (!((x - ones) & ~x & highs))
-            continue;
-        for (int k = 0; k < lanes; ++k)
+        quint64 places = lanesHolding(word, first);
+        if (places && m > 1) {
+            quint64 ends;
+            std::memcpy(&ends, t + i + m - 1, sizeof ends);
+            places &= lanesHolding(ends, last);
+        }
+        for (; places; places &= places - 1) {
+            const qsizetype k = std::countr_zero(places) / (8 * qsizetype(sizeof(Unit)));
             if (same(t[i + k], first) && matchesAt(i + k))
                 return AsciiScan::found;
+        }
     }
     for (; i + m <= n; ++i) {
         seen |= t[i];
@@ -115,6 +129,13 @@ bool PickerSearch::matches(const ClipboardItem& item, const ItemSearchForm* form
     const TextView text = ItemSearchForm::fieldText(item, field);
     if (text.isEmpty())
         return false;
+    // A field folded in advance is answered by its form without reading
+    // the field's own characters: items from one window share their form,
+    // whose folded text is at hand, while each item's own title lies
+    // elsewhere in memory.
+    if (form && form->language() == m_folding.language())
+        if (const QString* folded = form->folded(field, text))
+            return containsQuery(*folded);
     if (m_asciiFields) {
         if (!m_asciiQuery) {
             // A text all ASCII folds to ASCII, which cannot contain it.
@@ -124,9 +145,6 @@ bool PickerSearch::matches(const ClipboardItem& item, const ItemSearchForm* form
             return scan == AsciiScan::found;
         }
     }
-    if (form && form->language() == m_folding.language())
-        if (const QString* folded = form->folded(field, text))
-            return containsQuery(*folded);
     return containsQuery(m_folding.fold(text.toString()));
 }
 

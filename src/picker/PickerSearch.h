@@ -31,9 +31,9 @@ public:
     bool matches(const std::optional<QString>& field) const { return field && matches(*field); }
     // One field of a history item, read through `form` (the item's own
     // folded form, or null) while the field is the text folded there in
-    // this search's language, else folded now. The form is looked at only
-    // for a field that needs folding: most fields are plain ASCII, and the
-    // form lies elsewhere in memory.
+    // this search's language, else searched as it is where it is plain
+    // ASCII, else folded now. Most items have no form, and those that do
+    // mostly share it with many others.
     bool matches(const ClipboardItem& item, const ItemSearchForm* form, ItemSearchForm::Field field) const;
 
 private:

@@ -88,11 +88,12 @@ struct ClipboardItem {
     OptionalText sourceWindowTitle;
     std::optional<BoardAccentColor> customLabelColor;
     std::optional<ItemCategory> category;
-    bool isImage = false;
-    bool isMerged = false;
-    bool isCode = false;
-    bool isMarkdown = false;
-    bool isFile = false;
+    // A bit each: the five share one byte of every item.
+    bool isImage : 1 = false;
+    bool isMerged : 1 = false;
+    bool isCode : 1 = false;
+    bool isMarkdown : 1 = false;
+    bool isFile : 1 = false;
     int mergedCount = 0;
     int suggestUseCount = 0;
     ImageHandle image;                     // full picture, encoded; decoded on demand

@@ -8,6 +8,7 @@
 #include "store/DiagnosticLogger.h"
 #include "store/JsonArrayStream.h"
 #include "store/PersistentClipboardItem.h"
+#include "store/TextPacker.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -337,6 +338,7 @@ Restored restoreRecords(QList<QJsonArray>& arrays, const QString& imageDir, cons
         count += array.size();
     out.items.reserve(count);
     SharedTexts shared;
+    TextPacker packer;
     for (QJsonArray& array : arrays) {
         for (const QJsonValue& element : std::as_const(array)) {
             if (stopAsked(stop))
@@ -359,7 +361,7 @@ Restored restoreRecords(QList<QJsonArray>& arrays, const QString& imageDir, cons
             if (record->isImage)
                 rebuilt = rebuildStoredImage(*record, imageDir);
             else
-                rebuilt.item = record->toClipboardItem(imageDir);
+                rebuilt.item = record->toClipboardItem(imageDir, &packer);
             if (rebuilt.unreadableImage) {
                 ++out.unreadableImages;
                 out.unreadableImageNames.insert(rebuilt.imageName);

@@ -87,7 +87,7 @@ private:
         // as long as it holds the same text.
         ItemText canonical;
         // Higher: nearer the top. The kind shares its 8 bytes: an entry of
-        // 64 bytes rather than 72, one per history item.
+        // 56 bytes rather than 64, one per history item.
         qint64 rank : 62 = 0;
         bool isImage : 1 = false;
         bool isText : 1 = false;

@@ -83,22 +83,37 @@ ItemText::ItemText(QLatin1StringView text)
     if (text.isNull())
         return;
     if (text.isEmpty()) {
-        m_ptr = emptyLatin1;
+        m_base = const_cast<char*>(emptyLatin1);
         return;
     }
     takeBytes(QByteArray(text.data(), text.size()));
 }
 
+bool ItemText::hold(QArrayData* owner, const void* characters, qsizetype size, bool utf16)
+{
+    if (!owner)
+        return false;
+    const qsizetype offset = static_cast<const char*>(characters) - reinterpret_cast<const char*>(owner);
+    if (offset <= 0 || offset > largestOffset)
+        return false;
+    owner->ref();
+    m_base = owner;
+    m_bits = bitsFor(size, offset, utf16);
+    return true;
+}
+
 void ItemText::takeBytes(QByteArray bytes)
 {
     if (bytes.isEmpty()) {
-        m_ptr = emptyLatin1;
+        m_base = const_cast<char*>(emptyLatin1);
         return;
     }
-    m_d = bytes.data_ptr().d_ptr();
-    m_d->ref();
-    m_ptr = bytes.constData();
-    m_sizeAndForm = bytes.size() << 1;
+    if (hold(bytes.data_ptr().d_ptr(), bytes.constData(), bytes.size(), false))
+        return;
+    // A block made afresh has its characters right after its header.
+    QByteArray fresh(bytes.constData(), bytes.size());
+    [[maybe_unused]] const bool held = hold(fresh.data_ptr().d_ptr(), fresh.constData(), fresh.size(), false);
+    Q_ASSERT(held);
 }
 
 void ItemText::adopt(const QString& text)
@@ -109,14 +124,15 @@ void ItemText::adopt(const QString& text)
         takeBytes(text.toLatin1());
         return;
     }
-    // Characters this text does not own (a literal, raw data) are copied.
+    // Characters this text does not own (a literal, raw data), or lying
+    // far into their block, are copied.
     QString owned = text;
-    if (!owned.data_ptr().isMutable())
+    if (!owned.data_ptr().isMutable()
+        || !hold(owned.data_ptr().d_ptr(), owned.constData(), owned.size(), true)) {
         owned = QString(text.constData(), text.size());
-    m_d = owned.data_ptr().d_ptr();
-    m_d->ref();
-    m_ptr = owned.constData();
-    m_sizeAndForm = (owned.size() << 1) | 1;
+        [[maybe_unused]] const bool held = hold(owned.data_ptr().d_ptr(), owned.constData(), owned.size(), true);
+        Q_ASSERT(held);
+    }
 }
 
 ItemText ItemText::sharing(const QString& text)
@@ -125,27 +141,41 @@ ItemText ItemText::sharing(const QString& text)
     if (text.isNull())
         return shared;
     QString copy = text;
-    shared.m_d = copy.data_ptr().d_ptr();
-    if (shared.m_d)
-        shared.m_d->ref();
-    shared.m_ptr = copy.constData();
-    shared.m_sizeAndForm = (copy.size() << 1) | 1;
+    if (QArrayData* owner = copy.data_ptr().d_ptr()) {
+        if (shared.hold(owner, copy.constData(), copy.size(), true))
+            return shared;
+        copy = QString(text.constData(), text.size());
+        [[maybe_unused]] const bool held = shared.hold(copy.data_ptr().d_ptr(), copy.constData(), copy.size(), true);
+        Q_ASSERT(held);
+        return shared;
+    }
+    shared.m_base = const_cast<QChar*>(copy.constData());
+    shared.m_bits = bitsFor(copy.size(), 0, true);
     return shared;
 }
 
-ItemText::ItemText(const ItemText& other) noexcept
-    : m_d(other.m_d)
-    , m_ptr(other.m_ptr)
-    , m_sizeAndForm(other.m_sizeAndForm)
+ItemText ItemText::inBlock(QByteArray block, qsizetype from, qsizetype length)
 {
-    if (m_d)
-        m_d->ref();
+    Q_ASSERT(from >= 0 && length >= 0 && from + length <= block.size());
+    if (length == 0)
+        return ItemText(QLatin1StringView(emptyLatin1, qsizetype(0)));
+    ItemText text;
+    if (!text.hold(block.data_ptr().d_ptr(), block.constData() + from, length, false))
+        return ItemText(QLatin1StringView(block.constData() + from, length));
+    return text;
+}
+
+ItemText::ItemText(const ItemText& other) noexcept
+    : m_base(other.m_base)
+    , m_bits(other.m_bits)
+{
+    if (QArrayData* d = owner())
+        d->ref();
 }
 
 ItemText::ItemText(ItemText&& other) noexcept
-    : m_d(std::exchange(other.m_d, nullptr))
-    , m_ptr(std::exchange(other.m_ptr, nullptr))
-    , m_sizeAndForm(std::exchange(other.m_sizeAndForm, 0))
+    : m_base(std::exchange(other.m_base, nullptr))
+    , m_bits(std::exchange(other.m_bits, 0))
 {
 }
 
@@ -157,9 +187,8 @@ ItemText& ItemText::operator=(const ItemText& other) noexcept
 
 ItemText& ItemText::operator=(ItemText&& other) noexcept
 {
-    std::swap(m_d, other.m_d);
-    std::swap(m_ptr, other.m_ptr);
-    std::swap(m_sizeAndForm, other.m_sizeAndForm);
+    std::swap(m_base, other.m_base);
+    std::swap(m_bits, other.m_bits);
     return *this;
 }
 
@@ -170,15 +199,15 @@ ItemText::~ItemText()
 
 void ItemText::release() noexcept
 {
-    if (m_d && !m_d->deref()) {
+    QArrayData* d = owner();
+    if (d && !d->deref()) {
         if (isLatin1())
-            QTypedArrayData<char>::deallocate(m_d);
+            QTypedArrayData<char>::deallocate(d);
         else
-            QTypedArrayData<char16_t>::deallocate(m_d);
+            QTypedArrayData<char16_t>::deallocate(d);
     }
-    m_d = nullptr;
-    m_ptr = nullptr;
-    m_sizeAndForm = 0;
+    m_base = nullptr;
+    m_bits = 0;
 }
 
 QAnyStringView ItemText::view() const
@@ -193,11 +222,12 @@ QString ItemText::toString() const
     if (isNull())
         return {};
     if (isLatin1())
-        return QString::fromLatin1(static_cast<const char*>(m_ptr), size());
-    if (m_d)
-        m_d->ref();
-    return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t>*>(m_d),
-                                        static_cast<char16_t*>(const_cast<void*>(m_ptr)), size()));
+        return QString::fromLatin1(chars(), size());
+    QArrayData* d = owner();
+    if (d)
+        d->ref();
+    return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t>*>(d),
+                                        reinterpret_cast<char16_t*>(const_cast<char*>(chars())), size()));
 }
 
 ItemText ItemText::part(qsizetype from, qsizetype length) const
@@ -208,12 +238,13 @@ ItemText ItemText::part(qsizetype from, qsizetype length) const
     if (length == 0)
         return ItemText(QLatin1StringView(emptyLatin1, qsizetype(0)));
     // A part much shorter than its text is copied (see above).
+    // So is a part too far into its block to be told.
     constexpr qsizetype sharedFromFraction = 4;
-    if (!m_d || length * sharedFromFraction < size())
+    const qsizetype partOffset = offset() + from * (isLatin1() ? 1 : 2);
+    if (!ownsStorage() || length * sharedFromFraction < size() || partOffset > largestOffset)
         return visit([&](auto text) { return ItemText(text.sliced(from, length)); });
     ItemText shared(*this);
-    shared.m_ptr = static_cast<const char*>(m_ptr) + from * (isLatin1() ? 1 : 2);
-    shared.m_sizeAndForm = (length << 1) | (m_sizeAndForm & 1);
+    shared.m_bits = bitsFor(length, partOffset, !isLatin1());
     return shared;
 }
 
@@ -223,8 +254,7 @@ ItemText ItemText::trimmed() const
     // U+0085 and U+00A0 for white space too.
     const qsizetype n = size();
     const auto unit = [&](qsizetype i) {
-        return isLatin1() ? char16_t(uchar(static_cast<const char*>(m_ptr)[i]))
-                          : static_cast<const char16_t*>(m_ptr)[i];
+        return isLatin1() ? char16_t(uchar(chars()[i])) : reinterpret_cast<const char16_t*>(chars())[i];
     };
     qsizetype from = 0;
     while (from < n && QChar::isSpace(unit(from)))
@@ -260,14 +290,15 @@ size_t ItemText::hash(size_t seed) const
 
 bool operator==(const ItemText& a, const ItemText& b)
 {
-    if (a.m_ptr == b.m_ptr && a.m_sizeAndForm == b.m_sizeAndForm)
-        return true;
     if (a.size() != b.size())
         return false;
     if (a.size() == 0)
         return true; // null or empty, as QString compares them
-    if (a.isLatin1() == b.isLatin1())
-        return std::memcmp(a.m_ptr, b.m_ptr, size_t(a.size()) * (a.isLatin1() ? 1 : 2)) == 0;
+    if (a.isLatin1() == b.isLatin1()) {
+        if (a.chars() == b.chars())
+            return true;
+        return std::memcmp(a.chars(), b.chars(), size_t(a.size()) * (a.isLatin1() ? 1 : 2)) == 0;
+    }
     return QAnyStringView::equal(a.view(), b.view());
 }
 

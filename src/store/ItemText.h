@@ -63,8 +63,8 @@ private:
 
 // A text as a history holds it: one byte a character when every character
 // fits in Latin-1 (most copies), else UTF-16 as QString holds it. Copies
-// share the characters, as QString's do, and the object is as small as a
-// QString.
+// share the characters, as QString's do, and the object takes two words
+// (a QString three): a history holds a text and its preview in every item.
 //
 // A text made from a QString takes the Latin-1 form exactly when every
 // code unit is below 256. A part (part(), trimmed()) keeps the form of its
@@ -89,14 +89,18 @@ public:
     // The same characters in the UTF-16 form, sharing `text`'s storage
     // whatever they are: for holding on to a string while it is in use.
     static ItemText sharing(const QString& text);
+    // The `length` Latin-1 characters from `from` on in `block`, sharing
+    // it with every other text made of it: the block must never change
+    // where a text lies.
+    static ItemText inBlock(QByteArray block, qsizetype from, qsizetype length);
 
-    bool isNull() const { return !m_ptr; }
+    bool isNull() const { return !m_base; }
     bool isEmpty() const { return size() == 0; }
-    qsizetype size() const { return m_sizeAndForm >> 1; }
-    bool isLatin1() const { return !(m_sizeAndForm & 1); }
+    qsizetype size() const { return qsizetype(m_bits >> sizeShift); }
+    bool isLatin1() const { return !(m_bits & utf16Bit); }
 
-    QLatin1StringView latin1View() const { return {static_cast<const char*>(m_ptr), size()}; }
-    QStringView utf16View() const { return {static_cast<const char16_t*>(m_ptr), size()}; }
+    QLatin1StringView latin1View() const { return {chars(), size()}; }
+    QStringView utf16View() const { return {reinterpret_cast<const char16_t*>(chars()), size()}; }
     QAnyStringView view() const;
     TextView textView() const
     {
@@ -109,13 +113,13 @@ public:
         return isLatin1() ? f(latin1View()) : f(utf16View());
     }
     // Where the characters are: copies of one text share it.
-    const void* data() const { return m_ptr; }
+    const void* data() const { return chars(); }
     // Whether the characters are held by their owner and copies of it
     // (not a literal's); then no other text can take their place while
     // this one lives.
-    bool ownsStorage() const { return m_d; }
+    bool ownsStorage() const { return offset() != 0; }
     // Whether this is the last holder of its characters.
-    bool isDetached() const { return m_d && !m_d->isShared(); }
+    bool isDetached() const { return owner() && !owner()->isShared(); }
 
     QString toString() const;
 
@@ -138,14 +142,37 @@ public:
     friend bool operator==(const ItemText& a, QLatin1StringView b) { return QAnyStringView::equal(a.view(), b); }
 
 private:
+    // m_bits: bit 0 set for UTF-16, the next 23 the offset in bytes of the
+    // characters in their owner's block, the top 40 the size. Owners put
+    // their characters after a header, so an offset of 0 tells characters
+    // no one owns (a literal's).
+    static constexpr quint64 utf16Bit = 1;
+    static constexpr int offsetShift = 1;
+    static constexpr qsizetype largestOffset = (qsizetype(1) << 23) - 1;
+    static constexpr int sizeShift = 24;
+    static quint64 bitsFor(qsizetype size, qsizetype offset, bool utf16)
+    {
+        return (quint64(size) << sizeShift) | (quint64(offset) << offsetShift) | (utf16 ? utf16Bit : 0);
+    }
+
+    qsizetype offset() const { return qsizetype(m_bits >> offsetShift) & largestOffset; }
+    const char* chars() const { return static_cast<const char*>(m_base) + offset(); }
+    QArrayData* owner() const { return offset() ? static_cast<QArrayData*>(m_base) : nullptr; }
+
     void release() noexcept;
     void adopt(const QString& text);
     void takeBytes(QByteArray bytes); // Latin-1 characters, never shared
+    // Holds the `size` characters at `characters` in `owner`'s block,
+    // taking a reference; false, holding nothing, when they lie too far
+    // into it to be told.
+    bool hold(QArrayData* owner, const void* characters, qsizetype size, bool utf16);
 
-    QArrayData* m_d = nullptr;    // the owner of the characters; none for static ones
-    const void* m_ptr = nullptr;  // null for a null text
-    qsizetype m_sizeAndForm = 0;  // size << 1, bit 0 set for UTF-16
+    // The owner of the characters, or the characters themselves when no
+    // one owns them; null for a null text.
+    void* m_base = nullptr;
+    quint64 m_bits = 0;
 };
+static_assert(sizeof(ItemText) == 2 * sizeof(void*));
 
 inline size_t qHash(const ItemText& text, size_t seed = 0) { return text.hash(seed); }
 

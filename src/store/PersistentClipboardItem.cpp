@@ -3,6 +3,7 @@
 #include "platform/ImageHandle.h"
 #include "platform/PngChunks.h"
 #include "store/JsonFields.h"
+#include "store/TextPacker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -363,7 +364,7 @@ std::optional<PersistentClipboardItem> PersistentClipboardItem::fromJson(const Q
     return r;
 }
 
-std::optional<ClipboardItem> PersistentClipboardItem::toClipboardItem(const QString& imageDir) const
+std::optional<ClipboardItem> PersistentClipboardItem::toClipboardItem(const QString& imageDir, TextPacker* packer) const
 {
     if (isImage) {
         const ImageHandle image = provenImage(*this, imageDir);
@@ -378,7 +379,7 @@ std::optional<ClipboardItem> PersistentClipboardItem::toClipboardItem(const QStr
         return ClipboardItem::restoreFields(*item, *this);
     }
     ClipboardItem item;
-    item.content = content;
+    item.content = packer ? packer->pack(content) : ItemText(content);
     item.preview = ClipboardItem::textPreview(item.content);
     copySourceFields(item, *this);
     item = ClipboardItem::restoreFields(item, *this);

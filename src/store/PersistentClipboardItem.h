@@ -25,6 +25,8 @@ enum class DateStyle {
 // work in progress. One JSON object per record; the keys are the member
 // names. Ten keys are required; optional ones are left out when absent,
 // and a JSON null reads as absent.
+class TextPacker;
+
 struct PersistentClipboardItem {
     QUuid id;
     QString content;
@@ -75,8 +77,9 @@ struct PersistentClipboardItem {
 
     // Rebuilds the item, taking its picture from `imageDir`. Nothing when
     // the image or file is gone or the picture does not decode. Reads files
-    // only; safe on any thread.
-    std::optional<ClipboardItem> toClipboardItem(const QString& imageDir) const;
+    // only; safe on any thread. A text's content goes into `packer` when
+    // one is given (many items read together).
+    std::optional<ClipboardItem> toClipboardItem(const QString& imageDir, TextPacker* packer = nullptr) const;
 
     // A file record's file: named by an absolute path, and there now.
     bool hasExistingFile() const;

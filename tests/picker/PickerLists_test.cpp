@@ -243,20 +243,26 @@ TEST(ItemSearch, FindsAQueryAtEveryPlaceOfTextsInEitherForm)
         {"latin1", QStringLiteral("\u00E9"), true},
         {"utf16", QStringLiteral("\u20AC"), false},
     };
-    const QStringList queries{QStringLiteral("b"), QStringLiteral("Bu"), QStringLiteral("budget r"),
-                              QStringLiteral("[]"), QStringLiteral("a0@Z")};
+    const QStringList queries{QStringLiteral("b"),    QStringLiteral("Bu"),   QStringLiteral("budget r"),
+                              QStringLiteral("[]"),   QStringLiteral("a0@Z"), QStringLiteral("dad"),
+                              QStringLiteral("b  b")};
     for (const Form& form : forms) {
         for (const QString& query : queries) {
             for (int length = query.size(); length <= 20; ++length) {
                 for (int at = 0; at + query.size() <= length; ++at) {
                     // The query upper case in a text of the filler, then
-                    // the same with its last character changed.
+                    // the same with its last, first or a middle character
+                    // changed.
                     QString text = form.filler.repeated(length);
                     text.replace(at, query.size(), query.toUpper());
-                    QString miss = text;
-                    miss[at + query.size() - 1] = u'~';
+                    QList<std::pair<QString, bool>> texts{{text, true}};
+                    for (const qsizetype changed : {query.size() - 1, qsizetype(0), query.size() / 2}) {
+                        QString miss = text;
+                        miss[at + changed] = u'~';
+                        texts.append({miss, false});
+                    }
                     SCOPED_TRACE(std::string(form.name) + " " + qPrintable(text) + " / " + qPrintable(query));
-                    for (const auto& [t, found] : {std::pair{text, true}, std::pair{miss, false}}) {
+                    for (const auto& [t, found] : texts) {
                         ClipboardItem item = ClipboardItem::makeText(t);
                         ASSERT_EQ(item.preview.isLatin1(), form.latin1 || length == query.size());
                         EXPECT_EQ(PickerLists::itemMatches(item, PickerSearch(query)), found);

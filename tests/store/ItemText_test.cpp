@@ -5,10 +5,12 @@
 #include "store/ClipboardItem.h"
 #include "store/HistoryFile.h"
 #include "store/HistoryIndex.h"
+#include "store/TextPacker.h"
 
 #include "ItemTextCases.h"
 #include "StoreFixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,43 @@ TEST(ItemText, EveryKindOfCharacterComesBackInTheFormItCallsFor)
     }
 }
 
+// Characters may lie megabytes into the storage that holds them (a string
+// cut at its front, a part of a long text): held, shared or cut from,
+// such a text keeps its characters, in either form.
+TEST(ItemText, TextsFarIntoTheirStorageKeepTheirCharacters)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype cut; // characters removed from the front first
+        qsizetype from; // then this part taken
+        qsizetype length;
+    };
+    const qsizetype mega = 1024 * 1024;
+    const QList<Case> cases{
+        {"utf16, cut at its front", QString(6 * mega, QChar(0x20AC)).append(QStringLiteral("end")), 5 * mega, 0, 10},
+        {"latin1, cut at its front", QString(10 * mega, QLatin1Char('a')).append(QStringLiteral("\u00E9nd")), 9 * mega,
+         0, 10},
+        {"utf16, part far in", QString(6 * mega, QChar(0x20AC)).append(QStringLiteral("end")), 0, 4 * mega + 1,
+         2 * mega + 2},
+        {"latin1, part far in", QString(12 * mega, QLatin1Char('b')).append(QStringLiteral("\u00E9nd")), 0, 9 * mega,
+         3 * mega + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString source = c.text;
+        source.remove(0, c.cut);
+        const ItemText held(source);
+        ASSERT_EQ(held.size(), source.size());
+        EXPECT_TRUE(held == source);
+        EXPECT_TRUE(ItemText::sharing(source) == source);
+        EXPECT_TRUE(held.toString() == source);
+        const ItemText part = held.part(c.from, c.length);
+        EXPECT_TRUE(part == QStringView(source).sliced(c.from, c.length));
+        EXPECT_TRUE(part.part(c.length - 3, 3) == QStringView(source).sliced(c.from + c.length - 3, 3));
+    }
+}
+
 TEST(ItemText, TextsThatDifferAreNeverEqual)
 {
     const QStringList texts{QStringLiteral("abc"), QStringLiteral("abd"), QStringLiteral("ab"),
@@ -70,23 +109,47 @@ TEST(ItemText, TextsThatDifferAreNeverEqual)
             EXPECT_EQ(ItemText(a) == ItemText(b), a == b) << qPrintable(a) << " / " << qPrintable(b);
 }
 
+// A load packs short Latin-1 texts together: whatever block a text lands
+// in (the first, one after a block filled up, or none for a long one), it
+// comes back whole, its preview a part of it, and a save writes the very
+// bytes that were read.
 TEST(ItemText, HistoryFileGivesBackEveryTextInItsForm)
 {
     QTemporaryDir root;
     const QString dir = root.filePath(QStringLiteral("ClipboardHistory"));
+    QList<ItemTextCase> cases = itemTextCases();
+    // Enough texts of every length up to the longest packed to fill
+    // several blocks, and the lengths just beyond it.
+    for (int i = 0; i < 120; ++i) {
+        const qsizetype length = 1 + (i * 97) % TextPacker::longestPacked;
+        cases.append({"packed", QStringLiteral("t%1 \u00E9").arg(i).leftJustified(length, QLatin1Char('.')), true});
+    }
+    for (const qsizetype length : {TextPacker::longestPacked, TextPacker::longestPacked + 1, qsizetype(40000)})
+        cases.append({"long", QString(length, QLatin1Char('y')), true});
     QList<ClipboardItem> items;
-    for (const ItemTextCase& c : itemTextCases())
+    for (const ItemTextCase& c : cases)
         items.append(ClipboardItem::makeText(c.text));
     HistoryFile(dir).save(items);
     const QList<ClipboardItem> loaded = HistoryFile(dir).load().items;
     ASSERT_EQ(loaded.size(), items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const ItemTextCase& c = itemTextCases().at(i);
-        SCOPED_TRACE(c.name);
+        const ItemTextCase& c = cases.at(i);
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(i));
         EXPECT_EQ(loaded[i].content.toString(), c.text);
         EXPECT_EQ(loaded[i].content.isLatin1(), c.latin1);
         EXPECT_EQ(loaded[i].preview, items[i].preview);
+        const auto* from = static_cast<const char*>(loaded[i].content.data());
+        const auto* at = static_cast<const char*>(loaded[i].preview.data());
+        if (c.text.size() <= 200 && !c.text.trimmed().isEmpty())
+            EXPECT_TRUE(at >= from && at < from + loaded[i].content.size() * (c.latin1 ? 1 : 2));
     }
+
+    const QString again = root.filePath(QStringLiteral("Again"));
+    HistoryFile(again).save(loaded);
+    QFile first(HistoryFile(dir).historyPath());
+    QFile second(HistoryFile(again).historyPath());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(first.readAll() == second.readAll());
 }
 
 // A short text's preview holds no characters of its own, in either form.
