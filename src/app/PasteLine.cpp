@@ -346,6 +346,7 @@ void PasteLine::startStepWaits()
     m_pressWaited = std::chrono::milliseconds(0);
     m_pressLate = false;
     m_unreadWaited = std::chrono::milliseconds(0);
+    m_keyFocusWaited = std::chrono::milliseconds(0);
 }
 
 bool PasteLine::isBusy() const
@@ -376,8 +377,10 @@ void PasteLine::run()
             m_woken = false;
             if (m_step != Step::idle)
                 return;
-            if (m_entries.empty())
+            if (m_entries.empty()) {
+                m_keysFollow = 0;
                 break;
+            }
             // What came after the keys a window of ours still hands on
             // waits for them.
             if (waitsForHandOver(&m_entries.front()))
@@ -392,7 +395,7 @@ void PasteLine::run()
                 entry.keyStarted = true;
                 startStepWaits();
             }
-            if (waitsForPress() || !typeKey(entry.key)) {
+            if (waitsForPress() || waitsForPasteWindow() || !typeKey(entry.key)) {
                 {
                     std::lock_guard lock(m_mutex);
                     m_entries.push_front(std::move(entry));
@@ -427,6 +430,21 @@ void PasteLine::letGoOfHolds()
     }
     for (const quint64 hold : holds)
         m_services.keyboard->letGoOfKeys(hold);
+}
+
+// A key typed after a paste goes where the paste went: a window the
+// manager gave the keyboard meanwhile (one of ours shown, then passed on)
+// would take it. It waits for that window a while, then goes where the
+// keys go.
+bool PasteLine::waitsForPasteWindow()
+{
+    if (m_keysFollow == 0 || m_keyFocusWaited >= m_services.timings.focusWait)
+        return false;
+    const std::optional<GlobalKeyboard::FocusedWindow> focused = m_services.keyboard->focusedWindow();
+    if (!focused || focused->window == m_keysFollow)
+        return false;
+    m_keyFocusWaited += m_services.timings.focusPoll;
+    return true;
 }
 
 // False when a press on its way is to be read first: the key waits a poll.
@@ -778,6 +796,9 @@ void PasteLine::finish(bool pasted)
         m_services.server->giveBackPrimary(lent);
     if (m_current && m_current->ended)
         m_services.onMain([ended = std::move(m_current->ended), pasted] { ended(pasted); });
+    // The keys typed after a paste into a program go where it went.
+    const bool intoProgram = m_current && m_current->target.kind == PasteDestination::Kind::program;
+    m_keysFollow = pasted && intoProgram ? m_current->target.window : 0;
     m_current.reset();
     m_awaited.clear();
     {

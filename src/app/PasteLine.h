@@ -233,6 +233,7 @@ private:
     GlobalKeyboard::StrokeOutcome strokeBehindPresses(const KeyChord& chord);
     void sendStroke(PasteStroke stroke, LogDetails details);
     void startStepWaits();
+    bool waitsForPasteWindow();
     // Whether a stroke must wait now for the user's undecided Ctrl+V press;
     // counts the wait, and says no once it has lasted pressWait.
     bool waitsForPress();
@@ -273,6 +274,8 @@ private:
     bool m_delivered = false;
     std::chrono::milliseconds m_pressWaited{0};
     std::chrono::milliseconds m_unreadWaited{0}; // waited for presses to be read
+    std::chrono::milliseconds m_keyFocusWaited{0}; // a key waited for the paste's window
+    quint64 m_keysFollow = 0; // the window the last paste went to, while keys follow it
     bool m_pressLate = false; // this step's wait for a press is spent
 };
 

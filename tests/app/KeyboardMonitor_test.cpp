@@ -799,6 +799,29 @@ TEST_F(KeyboardMonitorTest, EveryPasteKeyReadWhileTheKeyboardIsOnItsWayBackPaste
         }
 }
 
+// A window the manager gave the keyboard after a paste's stroke (one of ours
+// just shown, then passed on) does not get the keys typed after the paste:
+// they wait for the window the paste went to, and go there.
+TEST_F(BoardHotkeys, KeysTypedAfterAPasteFollowItToItsWindow)
+{
+    board->start();
+    keyboard.setStrokeWatcher([this](const KeyChord& chord) {
+        if (chord == kCtrlV)
+            keyboard.setFocusedWindow(GlobalKeyboard::FocusedWindow{kPickerWindow, QCoreApplication::applicationPid(),
+                                                                    QStringLiteral("quorvane")});
+    });
+    keyboard.strokeWindows.clear();
+    keyboard.typeWhileBusy(kSuperAlt3);
+    keyboard.typeWhileBusy(kA);
+    settle();
+    // The paste lands, then the manager hands the keyboard back.
+    timers.advance(25ms, [] { settle(); });
+    focusProgram(QStringLiteral("TextEditor"));
+    waitForTimers();
+    EXPECT_EQ(keyboard.strokeWindows, (QList<quint64>{kEditor, kEditor}));
+    EXPECT_EQ(keyboard.windowGot, (QList<KeyChord>{kCtrlV, kA}));
+}
+
 // ---------------------------------------------------------------------------
 // Paste queue steps
 
