@@ -4,6 +4,7 @@
 #include "platform/PasteboardFormats.h"
 #include "store/DiagnosticLogger.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -575,6 +576,14 @@ void PasteLine::awaitFocus(std::chrono::milliseconds waited)
     if (waited >= m_services.timings.focusWait) {
         // The notice says the item is on the clipboard: it is put there,
         // to be pasted by hand.
+        // Which window waited for, and which had the keyboard instead.
+        DiagnosticLogger::shared().log(
+            QStringLiteral("PASTE_FOCUS_MISSED"),
+            {{QStringLiteral("aimed"), QString::number(request.target.window, 16)},
+             {QStringLiteral("focused"), QString::number(focused->window, 16)},
+             {QStringLiteral("focusedClass"), focused->windowClass},
+             {QStringLiteral("ours"), focused->pid == QCoreApplication::applicationPid() ? QStringLiteral("1")
+                                                                                       : QStringLiteral("0")}});
         if (const std::optional<Refusal> refused = putOnClipboard())
             withhold(refused->reason, refused->notice);
         else
