@@ -355,8 +355,12 @@ void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event)
     if (KeyboardChords::isPlainCtrl(event) && !textFocus) {
         {
             std::lock_guard lock(m_lock);
-            if (!m_pickerReadyToClose || m_suppressingV)
+            // A press that is no repeat was pressed afresh: the hold that
+            // opened the picker is over, whether or not its release was
+            // read as such (the field had the focus then, say).
+            if (m_suppressingV || (!m_pickerReadyToClose && event.isAutoRepeat))
                 return;
+            m_pickerReadyToClose = true;
             m_suppressingV = true;
         }
         stamp();

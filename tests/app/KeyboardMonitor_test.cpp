@@ -1339,6 +1339,33 @@ TEST_F(OwnTextField, WithPickerOpenAndFieldFocusedCtrlVGoesToTheField)
     EXPECT_EQ(hides, 0);
 }
 
+// The hold that opened the picker was let go of while a field of ours had
+// the focus, so its release did not make the picker ready to close. Out of
+// the field, a fresh Ctrl+V is the user's all the same: held, it closes the
+// picker; only the opening hold's repeats never do.
+TEST_F(OwnTextField, AFreshCtrlVOutOfTheFieldCountsHoweverTheOpeningHoldEnded)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    focusField();
+    press(kCtrlV);
+    waitForTimers();
+    ASSERT_EQ(shows, 1);
+    keyboard.deliverRepeat(kCtrlV);
+    settle();
+    release(kCtrlV);
+    field.clearFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != &field; }));
+    keyboard.deliverRepeat(kCtrlV); // a late repeat of the opening hold
+    settle();
+    waitForTimers();
+    EXPECT_EQ(hides, 0);
+    press(kCtrlV);
+    waitForTimers();
+    release(kCtrlV);
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(monitor->isPickerMarkedVisible());
+}
+
 // In a field of ours, the board panel's included, a board key pastes
 // nothing and types nothing: the field would take its digit for text.
 TEST_F(OwnTextField, BoardKeysInAFieldOfOursDoNothing)
