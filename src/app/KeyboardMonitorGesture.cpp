@@ -61,7 +61,7 @@ namespace {
 // counts as after it: read so, no paste is lost.
 bool pressedAfter(quint64 serverTime, quint64 than)
 {
-    return than == 0 || serverTime == 0 || qint32(quint32(serverTime) - quint32(than)) >= 0;
+    return than == 0 || serverTime == 0 || serverTimesApart(serverTime, than) >= 0;
 }
 
 } // namespace
@@ -343,9 +343,8 @@ std::chrono::milliseconds KeyboardMonitor::elapsedSince(const KeyStamp& from, co
 {
     using std::chrono::milliseconds;
     if (from.serverTime != 0 && event.serverTime != 0) {
-        // The server stamps each key as it is typed, however late we read
-        // it; its clock is 32 bits of milliseconds and wraps.
-        const auto diff = qint32(quint32(event.serverTime) - quint32(from.serverTime));
+        // The server stamps each key as it is typed, however late we read it.
+        const qint32 diff = serverTimesApart(event.serverTime, from.serverTime);
         return milliseconds(std::max(diff, 0));
     }
     return std::max(std::chrono::duration_cast<milliseconds>(event.receivedAt - from.receivedAt), milliseconds(0));

@@ -154,7 +154,7 @@ quint64 PasteLine::join(PasteRequest request, quint64 handedOnAt)
         while (handedOnAt != 0 && at != m_entries.begin()) {
             const Entry& before = *std::prev(at);
             if (before.paste || before.keyStarted || before.serverTime == 0
-                || qint32(quint32(before.serverTime) - quint32(handedOnAt)) <= 0)
+                || serverTimesApart(before.serverTime, handedOnAt) <= 0)
                 break;
             --at;
         }
@@ -574,8 +574,6 @@ void PasteLine::awaitFocus(std::chrono::milliseconds waited)
         return;
     }
     if (waited >= m_services.timings.focusWait) {
-        // The notice says the item is on the clipboard: it is put there,
-        // to be pasted by hand.
         // Which window waited for, and which had the keyboard instead.
         DiagnosticLogger::shared().log(
             QStringLiteral("PASTE_FOCUS_MISSED"),
@@ -584,6 +582,8 @@ void PasteLine::awaitFocus(std::chrono::milliseconds waited)
              {QStringLiteral("focusedClass"), focused->windowClass},
              {QStringLiteral("ours"), focused->pid == QCoreApplication::applicationPid() ? QStringLiteral("1")
                                                                                        : QStringLiteral("0")}});
+        // The notice says the item is on the clipboard: it is put there,
+        // to be pasted by hand.
         if (const std::optional<Refusal> refused = putOnClipboard())
             withhold(refused->reason, refused->notice);
         else

@@ -38,6 +38,13 @@ struct GrabResult {
     friend bool operator==(const GrabResult&, const GrabResult&) = default;
 };
 
+// How many milliseconds server time `later` came after `earlier`
+// (negative: before). The display server's clock is 32 bits and wraps.
+inline qint32 serverTimesApart(quint64 later, quint64 earlier)
+{
+    return qint32(quint32(later) - quint32(earlier));
+}
+
 // One key going down or up, seen while it reached us: a grabbed chord
 // pressed, or any key while that press keeps the keyboard grabbed.
 struct KeyEvent {
