@@ -76,18 +76,10 @@ void reportRow(const std::string& name, const std::string& outcome)
 }
 
 // The rows to run: those whose name holds $QUORVANE_PASTE_ROWS, or all.
-// The pick-then-Ctrl+V rows run only when asked for by name: under a whole
-// suite's load, when the picker's first paint holds its thread half a
-// second, a Ctrl+V typed a millisecond after the pick's key still goes
-// astray now and then (2 of 12 rows in one run), which would fail a run of
-// the suite by chance.
 bool rowWanted(const std::string& name)
 {
     const QString only = QString::fromLocal8Bit(qgetenv("QUORVANE_PASTE_ROWS"));
-    const QString row = QString::fromStdString(name);
-    if (only.isEmpty())
-        return !row.contains(QStringLiteral("then Ctrl+V at once"));
-    return row.contains(only, Qt::CaseInsensitive);
+    return only.isEmpty() || QString::fromStdString(name).contains(only, Qt::CaseInsensitive);
 }
 
 class PasteLine : public ::testing::Test {

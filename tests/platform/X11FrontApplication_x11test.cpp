@@ -382,8 +382,9 @@ TEST_F(X11FrontApplicationTest, WhileTheManagerLagsTheFocusedClientIsInFront)
     XMapWindow(dpy, embedded);
     XSync(dpy, False);
 
-    // Where the keys go, as a paste waiting for its window reads it: the
-    // same window as the front, but in a window of the manager's own.
+    // Where a paste waiting for its window finds the keyboard: the same
+    // window as the front, but none while a window of the manager's own
+    // holds it, since the manager pastes nothing.
     const struct {
         const char* what;
         Window focus;
@@ -391,7 +392,7 @@ TEST_F(X11FrontApplicationTest, WhileTheManagerLagsTheFocusedClientIsInFront)
         quint64 keysGoTo;
     } cases[] = {
         {"the focus moved on, the manager's word not yet", Window(clicked.id()), clicked.id(), clicked.id()},
-        {"the focus in a window of the manager's", menu, left.id(), menu},
+        {"the focus in a window of the manager's", menu, left.id(), 0},
         {"the focus in a client embedded in a managed window", embedded, clicked.id(), clicked.id()},
     };
     for (const auto& c : cases) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -976,4 +977,70 @@ TEST_F(X11GlobalKeyboardTest, KeysTypedWhileAHoldTypesStrokesNeverSlipPastIt)
     const QString ours(strokes, QLatin1Char('x'));
     waitUntil([&] { field.read(); return field.typed().size() >= strokes; }, kWaitMs);
     EXPECT_EQ(field.typed().toStdString(), ours.toStdString()) << typed.load() << " keys typed by the user meanwhile";
+}
+
+// Where the display server may leave the keyboard, and which window a paste
+// must go to then. Openbox parks the focus on its own check window between
+// a window closing and the next taking the keyboard: a paste aimed there
+// would wait for a window that never takes a key.
+TEST_F(X11GlobalKeyboardTest, TheFocusedWindowIsAProgramsOrNone)
+{
+    Connection c;
+    Display* dpy = c.dpy;
+    const Window root = DefaultRootWindow(dpy);
+    const Atom checkAtom = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(dpy, root, checkAtom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_EQ(count, 1u) << "runs with openbox";
+    const Window managers = *reinterpret_cast<Window*>(data);
+    XFree(data);
+
+    // A program's window, managed and named.
+    const Window program = XCreateSimpleWindow(dpy, root, 20, 20, 200, 80, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("focusprobe"), const_cast<char*>("QvFocusProbe")};
+    XSetClassHint(dpy, program, &hint);
+    XMapWindow(dpy, program);
+    XSync(dpy, False);
+    ASSERT_TRUE(waitUntil([&] {
+        Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+        unsigned char* state = nullptr;
+        const bool managed = XGetWindowProperty(dpy, program, wmState, 0, 1, False, AnyPropertyType, &type, &format,
+                                                &count, &after, &state) == Success && type != None;
+        if (state)
+            XFree(state);
+        return managed;
+    }, kWaitMs));
+
+    struct Case {
+        const char* name;
+        Window focus;
+        quint64 expected;
+    };
+    const Case cases[] = {
+        {"a program's window", program, program},
+        {"the window manager's own window", managers, 0},
+        {"the root window", root, 0},
+        {"back to the program's window", program, program},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        XSetInputFocus(dpy, row.focus, RevertToPointerRoot, CurrentTime);
+        XSync(dpy, False);
+        const bool settled = waitUntil([&] {
+            Window focus = None;
+            int revert = 0;
+            XGetInputFocus(dpy, &focus, &revert);
+            return focus == row.focus;
+        }, kWaitMs);
+        ASSERT_TRUE(settled);
+        const std::optional<GlobalKeyboard::FocusedWindow> focused = keyboard.focusedWindow();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->window, row.expected);
+    }
+    XDestroyWindow(dpy, program);
+    XSync(dpy, False);
 }

@@ -130,16 +130,6 @@ std::optional<qint64> X11FrontApplication::pidOf(unsigned long window)
     return clientPidOfWindow(m_display, window);
 }
 
-unsigned long X11FrontApplication::windowManagerCheckWindow()
-{
-    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
-    const auto child = windowProperty(m_display, DefaultRootWindow(m_display), check);
-    // After a manager exits, the root still names its destroyed window.
-    if (child && *child != None && windowProperty(m_display, *child, check) == child)
-        return *child;
-    return None;
-}
-
 bool X11FrontApplication::isForeign(unsigned long window)
 {
     if (window == None)
@@ -151,16 +141,10 @@ bool X11FrontApplication::isForeign(unsigned long window)
     const qint64 ours = QCoreApplication::applicationPid();
     if (pid == ours || claimed == ours)
         return false;
-    const Window check = windowManagerCheckWindow();
-    if (check == None)
-        return true;
-    if (window == check)
-        return false;
-    const std::optional<qint64> manager = clientPidOfWindow(m_display, check);
-    return !manager || pid != manager;
+    return !isWindowManagersOwn(m_display, window);
 }
 
-bool X11FrontApplication::hasEwmhWindowManager() { return windowManagerCheckWindow() != None; }
+bool X11FrontApplication::hasEwmhWindowManager() { return windowManagerCheckWindow(m_display) != None; }
 
 unsigned long X11FrontApplication::currentActiveWindow()
 {
@@ -475,7 +459,7 @@ bool X11FrontApplication::isForeignProcess(qint64 pid)
 {
     if (pid == QCoreApplication::applicationPid())
         return false;
-    const Window check = windowManagerCheckWindow();
+    const Window check = windowManagerCheckWindow(m_display);
     return check == None || clientPidOfWindow(m_display, check) != pid;
 }
 

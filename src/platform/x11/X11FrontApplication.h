@@ -67,7 +67,6 @@ private:
     bool isForeignProcess(qint64 pid);
     std::optional<qint64> pidOf(unsigned long window);
     bool isForeign(unsigned long window);
-    unsigned long windowManagerCheckWindow();
     bool hasEwmhWindowManager();
     unsigned long currentActiveWindow();
     unsigned long windowWithKeyboard();

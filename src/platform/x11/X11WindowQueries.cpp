@@ -1,5 +1,6 @@
 #include "platform/x11/X11WindowQueries.h"
 
+#include "platform/x11/X11ClientPid.h"
 #include "platform/x11/X11ErrorTrap.h"
 
 #include <X11/Xatom.h>
@@ -153,6 +154,27 @@ unsigned long clientWindowOf(Display* dpy, unsigned long window)
     return topLevel;
 }
 
+unsigned long windowManagerCheckWindow(Display* dpy)
+{
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto child = windowProperty(dpy, DefaultRootWindow(dpy), check);
+    // After a manager exits, the root still names its destroyed window.
+    if (child && *child != None && windowProperty(dpy, *child, check) == child)
+        return *child;
+    return None;
+}
+
+bool isWindowManagersOwn(Display* dpy, unsigned long window)
+{
+    const Window check = windowManagerCheckWindow(dpy);
+    if (check == None || window == None)
+        return false;
+    if (window == check)
+        return true;
+    const std::optional<qint64> manager = clientPidOfWindow(dpy, check);
+    return manager && clientPidOfWindow(dpy, window) == manager;
+}
+
 unsigned long focusedClient(Display* dpy)
 {
     Window focus = None;
@@ -170,7 +192,13 @@ unsigned long focusedClient(Display* dpy)
     }
     if (focus == None || focus == root)
         return None;
-    return clientWindowOf(dpy, focus);
+    const Window client = clientWindowOf(dpy, focus);
+    // A managed client is a program's; anything else may be the manager's
+    // own place for the focus while no program has it, which takes no keys.
+    if (client != None && !hasProperty(dpy, client, XInternAtom(dpy, "WM_STATE", False))
+        && isWindowManagersOwn(dpy, client))
+        return None;
+    return client;
 }
 
 QString windowClass(Display* dpy, unsigned long window)

@@ -42,8 +42,15 @@ bool isViewable(Display* dpy, unsigned long window);
 // managed client (WM_STATE) around `window` when there is one, else the
 // nearest window with a WM_CLASS. 0 (None) when the window is gone.
 unsigned long clientWindowOf(Display* dpy, unsigned long window);
+// The EWMH window manager's check window; 0 when no such manager runs.
+unsigned long windowManagerCheckWindow(Display* dpy);
+// Whether `window` is the window manager's own (its check window, or any
+// other window of the manager's client) rather than a program's.
+bool isWindowManagersOwn(Display* dpy, unsigned long window);
 // The client window that holds the input focus (under the pointer while
-// the focus follows it); 0 when none does.
+// the focus follows it); 0 when none does, also while the window manager
+// keeps the focus on a window of its own (openbox does, between a window
+// closing and the next taking the keyboard).
 unsigned long focusedClient(Display* dpy);
 // WM_CLASS's class name; empty when absent.
 QString windowClass(Display* dpy, unsigned long window);
