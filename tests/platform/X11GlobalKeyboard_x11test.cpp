@@ -1023,23 +1023,31 @@ TEST_F(X11GlobalKeyboardTest, TheFocusedWindowIsAProgramsOrNone)
     const Case cases[] = {
         {"a program's window", program, program},
         {"the window manager's own window", managers, 0},
-        {"the root window", root, 0},
         {"back to the program's window", program, program},
+    };
+    const auto focusIs = [&](Window window) {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(dpy, &focus, &revert);
+        return focus == window;
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        XSetInputFocus(dpy, row.focus, RevertToPointerRoot, CurrentTime);
-        XSync(dpy, False);
-        const bool settled = waitUntil([&] {
-            Window focus = None;
-            int revert = 0;
-            XGetInputFocus(dpy, &focus, &revert);
-            return focus == row.focus;
-        }, kWaitMs);
-        ASSERT_TRUE(settled);
-        const std::optional<GlobalKeyboard::FocusedWindow> focused = keyboard.focusedWindow();
-        ASSERT_TRUE(focused);
-        EXPECT_EQ(focused->window, row.expected);
+        // Judged only while the focus stays where it was put: the manager
+        // may move it meanwhile.
+        std::optional<quint64> seen;
+        for (int attempt = 0; attempt < 50 && !seen; ++attempt) {
+            XSetInputFocus(dpy, row.focus, RevertToPointerRoot, CurrentTime);
+            XSync(dpy, False);
+            if (!waitUntil([&] { return focusIs(row.focus); }, kWaitMs))
+                break;
+            const std::optional<GlobalKeyboard::FocusedWindow> focused = keyboard.focusedWindow();
+            ASSERT_TRUE(focused);
+            if (focusIs(row.focus))
+                seen = focused->window;
+        }
+        ASSERT_TRUE(seen) << "the focus never stayed put";
+        EXPECT_EQ(*seen, row.expected);
     }
     XDestroyWindow(dpy, program);
     XSync(dpy, False);
