@@ -1019,8 +1019,9 @@ protected:
         const QByteArray meanwhile = xtermGotMeanwhile();
         const QByteArray xtermExpected = toXterm ? kMarker + (keysAfter ? kKeysAfter : QByteArray()) : QByteArray();
         EXPECT_EQ(printable(meanwhile), printable(xtermExpected)) << "the xterm got keys of ours, or lost its own";
-        if (keysAfter)
+        if (keysAfter) {
             EXPECT_EQ(printable(*keysAfter), printable(kKeysAfter)) << "Ctrl+V and Escape did not reach the xterm";
+        }
         const bool held = settled && stepsDone && rightPlace && meanwhile == xtermExpected;
         reportCase(name, (held ? "ok" : "FAILS") + std::string(": marker in ") + arrived.toStdString()
                              + ", xterm got " + printable(meanwhile)

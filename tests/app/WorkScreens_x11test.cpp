@@ -182,7 +182,7 @@ protected:
              }},
             {"a board item's preview", [this]() -> QWidget* {
                  PreviewWindowController& preview = app.wiring().itemTools()->preview();
-                 preview.show(BoardPreviewItem{QUuid::createUuid(), QStringLiteral("A prepared text"), {}, {}},
+                 preview.show(BoardPreviewItem{QUuid::createUuid(), QStringLiteral("A prepared text"), {}, {}, {}},
                               dir.path());
                  return preview.window();
              }},

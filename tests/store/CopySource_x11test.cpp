@@ -110,8 +110,9 @@ bool becomesActive(Display* dpy, quint64 window)
 QString helperNamed(const QTemporaryDir& dir, const QString& name)
 {
     const QString path = dir.filePath(name);
-    if (!QFile::exists(path))
+    if (!QFile::exists(path)) {
         EXPECT_TRUE(QFile::copy(helperPath(QStringLiteral("qvclipowner")), path));
+    }
     return path;
 }
 
