@@ -193,7 +193,7 @@ void PasteLine::typeOn(const KeyChord& key, quint64 serverTime)
             // Typed before the keyboard was held: ahead of all that joined
             // since, pastes too, behind the keys handed on before it.
             at = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
-                return e.seq >= m_handOverMark && !(e.handedOn && e.serverTime <= serverTime);
+                return e.seq >= m_handOverMark && !(e.handedOn && serverTimesApart(e.serverTime, serverTime) <= 0);
             });
         } else {
             // Keys handed over by a window of ours may come after keys the
@@ -201,7 +201,7 @@ void PasteLine::typeOn(const KeyChord& key, quint64 serverTime)
             // in the order typed, never ahead of the paste they came after.
             while (serverTime != 0 && at != m_entries.begin()) {
                 const Entry& before = *std::prev(at);
-                if (before.paste || before.serverTime == 0 || before.serverTime <= serverTime)
+                if (before.paste || before.serverTime == 0 || serverTimesApart(before.serverTime, serverTime) <= 0)
                     break;
                 --at;
             }

@@ -45,6 +45,14 @@ inline qint32 serverTimesApart(quint64 later, quint64 earlier)
     return qint32(quint32(later) - quint32(earlier));
 }
 
+// The later of two server times, across the wrap; 0 stands for none.
+inline quint64 laterServerTime(quint64 a, quint64 b)
+{
+    if (a == 0 || b == 0)
+        return a == 0 ? b : a;
+    return serverTimesApart(b, a) > 0 ? b : a;
+}
+
 // One key going down or up, seen while it reached us: a grabbed chord
 // pressed, or any key while that press keeps the keyboard grabbed.
 struct KeyEvent {

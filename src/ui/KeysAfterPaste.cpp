@@ -38,7 +38,7 @@ KeysAfterPaste::~KeysAfterPaste()
 
 void KeysAfterPaste::takeFrom(quint64 serverTime)
 {
-    m_lastInput = std::max(m_lastInput, serverTime);
+    m_lastInput = laterServerTime(m_lastInput, serverTime);
     m_taking = true;
     // Queued behind the turn that carries the key's paste out.
     QMetaObject::invokeMethod(this, &KeysAfterPaste::giveBack, Qt::QueuedConnection);
@@ -114,7 +114,7 @@ bool KeysAfterPaste::eventFilter(QObject* watched, QEvent* event)
         // after a pick (Ctrl of Ctrl+V), it must not count as the pick's
         // moment.
         if (type != QEvent::ShortcutOverride && !isModifierOnly(event))
-            m_lastInput = std::max(m_lastInput, time);
+            m_lastInput = laterServerTime(m_lastInput, time);
         return false;
     }
     if (type == QEvent::ShortcutOverride) {

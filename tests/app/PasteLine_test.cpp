@@ -489,15 +489,24 @@ TEST_F(PasteLineTest, KeysBehindTheGateWaitUntilThePickerHasTheKeyboard)
     EXPECT_TRUE(keyboard.keysHeld().isEmpty());
 }
 
+// The display server's clock is 32 bits and wraps every 49.7 days: the
+// order by time holds across the wrap too.
+constexpr quint64 kClockStarts[] = {0, 0xffffffffu - 25};
+quint64 atTime(quint64 start, quint64 ms) { return (start + ms) & 0xffffffffu; }
+
 TEST_F(PasteLineTest, KeysHandedOnByAWindowOfOursTakeTheirPlaceByTheirTime)
 {
-    line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
-    // The keyboard took "c" at 30; "a" and "b" reached the picker at 10 and 20.
-    line->typeOn(KeyChord(Qt::Key_C), 30);
-    line->typeOn(KeyChord(Qt::Key_A), 10);
-    line->typeOn(KeyChord(Qt::Key_B), 20);
-    runOut();
-    EXPECT_EQ(program.text, QStringLiteral("[pick]abc"));
+    for (const quint64 start : kClockStarts) {
+        SCOPED_TRACE(start);
+        program.text.clear();
+        line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
+        // The keyboard took "c" at 30; "a" and "b" reached the picker at 10 and 20.
+        line->typeOn(KeyChord(Qt::Key_C), atTime(start, 30));
+        line->typeOn(KeyChord(Qt::Key_A), atTime(start, 10));
+        line->typeOn(KeyChord(Qt::Key_B), atTime(start, 20));
+        runOut();
+        EXPECT_EQ(program.text, QStringLiteral("[pick]abc"));
+    }
 }
 
 // A tap whose press the picker took is handed on only once the picker has
@@ -505,13 +514,17 @@ TEST_F(PasteLineTest, KeysHandedOnByAWindowOfOursTakeTheirPlaceByTheirTime)
 // after it; one typed before its press stays ahead.
 TEST_F(PasteLineTest, APasteHandedOnLateGoesAheadOfTheKeysTypedAfterItsPress)
 {
-    line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
-    line->typeOn(KeyChord(Qt::Key_A), 10);
-    line->typeOn(KeyChord(Qt::Key_B), 30);
-    line->typeOn(KeyChord(Qt::Key_C), 40);
-    line->addHandedOn(paste(PasteRequest::Kind::tap, QStringLiteral("[tap]")), 20);
-    runOut();
-    EXPECT_EQ(program.text, QStringLiteral("[pick]a[tap]bc"));
+    for (const quint64 start : kClockStarts) {
+        SCOPED_TRACE(start);
+        program.text.clear();
+        line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
+        line->typeOn(KeyChord(Qt::Key_A), atTime(start, 10));
+        line->typeOn(KeyChord(Qt::Key_B), atTime(start, 30));
+        line->typeOn(KeyChord(Qt::Key_C), atTime(start, 40));
+        line->addHandedOn(paste(PasteRequest::Kind::tap, QStringLiteral("[tap]")), atTime(start, 20));
+        runOut();
+        EXPECT_EQ(program.text, QStringLiteral("[pick]a[tap]bc"));
+    }
 }
 
 TEST_F(PasteLineTest, ModifierKeysAloneAreNotTypedOn)

@@ -65,6 +65,12 @@ TEST_F(KeysAfterPasteTest, TheLastInputIsTheLastKeyTheWindowTook)
     type(QStringLiteral("ab"), 100);
     EXPECT_EQ(keys.lastInputTime(), 110u);
     EXPECT_EQ(field->text(), QStringLiteral("ab"));
+    // The display server's clock is 32 bits and wraps every 49.7 days.
+    press(QLatin1Char('c'), 0x7fffffffu);
+    press(QLatin1Char('d'), 0xfffffff0u);
+    EXPECT_EQ(keys.lastInputTime(), 0xfffffff0u);
+    press(QLatin1Char('e'), 5);
+    EXPECT_EQ(keys.lastInputTime(), 5u);
 }
 
 // Each row: what happens around a paste asked for by the key at 100.
