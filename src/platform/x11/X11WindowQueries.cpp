@@ -194,7 +194,7 @@ unsigned long focusedClient(Display* dpy)
         return None;
     const Window client = clientWindowOf(dpy, focus);
     // A managed client is a program's; anything else may be the manager's
-    // own place for the focus while no program has it, which takes no keys.
+    // own window, which holds the focus while no program has it.
     if (client != None && !hasProperty(dpy, client, XInternAtom(dpy, "WM_STATE", False))
         && isWindowManagersOwn(dpy, client))
         return None;
