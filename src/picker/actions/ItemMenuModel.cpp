@@ -72,6 +72,14 @@ ItemMenuEntry shareEntry()
 
 } // namespace
 
+bool ItemMenuEntry::operator==(const ItemMenuEntry& other) const
+{
+    return kind == other.kind && title == other.title && symbol == other.symbol
+           && symbolDescription == other.symbolDescription && action == other.action
+           && application == other.application && file == other.file && enabled == other.enabled
+           && value == other.value && url == other.url && children == other.children;
+}
+
 QList<ItemMenuEntry> ItemMenuModel::build(const ClipboardItem& item, const ItemMenuContext& context)
 {
     QList<ItemMenuEntry> menu;

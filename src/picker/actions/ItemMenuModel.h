@@ -79,6 +79,10 @@ struct ItemMenuEntry {
     // The link an "Open URL" entry opens.
     QUrl url;
 
+    // The same entry in every part the menu shows or runs, its children
+    // included.
+    bool operator==(const ItemMenuEntry& other) const;
+
     static ItemMenuEntry separator()
     {
         ItemMenuEntry e;
