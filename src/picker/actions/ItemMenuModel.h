@@ -187,7 +187,6 @@ private:
                                const ItemMenuContext& context);
     static void addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
                                     const ItemMenuContext& context);
-    static void addDetectedLinks(QList<ItemMenuEntry>& menu, QList<QUrl> links);
     static void addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
     static std::optional<ItemMenuEntry> translateMenu(const ItemMenuContext& context);
