@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QThread>
@@ -297,8 +298,19 @@ TEST(EventLoopStallWatchStop, AStoppedProcessTellsItContinued)
         return output.contains("ready\n");
     }));
 
-    const qint64 stoppedAt = QDateTime::currentMSecsSinceEpoch();
     ::kill(pid_t(child.processId()), SIGSTOP);
+    // The child may still run for a moment after the signal is sent: the
+    // stop is timed once the kernel shows it stopped.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(child.processId()));
+    ASSERT_TRUE(waitUntil([&] {
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        stat.close();
+        const qsizetype state = line.lastIndexOf(')') + 2;
+        return state > 1 && state < line.size() && line.at(state) == 'T';
+    }));
+    const qint64 stoppedAt = QDateTime::currentMSecsSinceEpoch();
     QElapsedTimer stopped;
     stopped.start();
     // Long past the threshold, as an idle program stopped for minutes is.
