@@ -52,23 +52,18 @@ QString menuText(const QString& title)
 
 const char* const kIconKey = "quorvaneIconKey";
 
-// The colours a menu draws its symbols in.
-QString symbolColours(const QPalette& palette)
-{
-    return palette.color(QPalette::Text).name(QColor::HexArgb) + QLatin1Char(':')
-           + palette.color(QPalette::Disabled, QPalette::Text).name(QColor::HexArgb);
-}
-
 // What an entry's icon is drawn from, so that an icon is made again only
 // when it changes.
-QString iconKey(const ItemMenuEntry& entry, const QString& colours)
+QString iconKey(const ItemMenuEntry& entry, const QPalette& palette)
 {
     if (entry.application)
         return QStringLiteral("app:") + entry.application->iconFile + QLatin1Char(':')
                + entry.application->iconNames.join(QLatin1Char(','));
     if (entry.symbol.isEmpty())
         return {};
-    return QStringLiteral("symbol:") + entry.symbol + QLatin1Char(':') + colours;
+    return QStringLiteral("symbol:%1:%2:%3")
+        .arg(entry.symbol, palette.color(QPalette::Text).name(QColor::HexArgb),
+             palette.color(QPalette::Disabled, QPalette::Text).name(QColor::HexArgb));
 }
 
 bool fits(const QAction* action, const ItemMenuEntry& entry)
@@ -118,10 +113,6 @@ struct ItemContextMenu::Entries {
     // Raised at each fill, so that a clean-up queued after the menu
     // closed never clears what the next opening set.
     quint64 generation = 0;
-    // What the menu that serves every item shows, and the colours of its
-    // symbols.
-    QList<ItemMenuEntry> shown;
-    QString shownColours;
 };
 
 namespace {
@@ -174,7 +165,6 @@ QAction* addFor(QMenu* menu, const ItemMenuEntry& entry, const std::shared_ptr<I
 // from the first that does not fit, the rest are made again.
 void fill(QMenu* menu, const QList<ItemMenuEntry>& entries, const std::shared_ptr<ItemContextMenu::Entries>& state)
 {
-    const QString colours = symbolColours(menu->palette());
     QList<QAction*> actions = menu->actions();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const ItemMenuEntry& entry = entries[i];
@@ -187,7 +177,7 @@ void fill(QMenu* menu, const QList<ItemMenuEntry>& entries, const std::shared_pt
             continue;
         // QAction ignores a text, state or tip that does not change.
         action->setText(menuText(entry.title));
-        const QString key = iconKey(entry, colours);
+        const QString key = iconKey(entry, menu->palette());
         if (action->property(kIconKey).toString() != key || (key.isEmpty() && !action->icon().isNull())) {
             action->setIcon(entry.application ? applicationIcon(*entry.application)
                                               : symbolIcon(entry.symbol, menu->palette()));
@@ -196,8 +186,7 @@ void fill(QMenu* menu, const QList<ItemMenuEntry>& entries, const std::shared_pt
         if (QMenu* sub = action->menu()) {
             action->setToolTip(entry.symbolDescription);
             sub->setTitle(menuText(entry.title));
-            if (sub->accessibleName() != entry.title)
-                sub->setAccessibleName(entry.title);
+            sub->setAccessibleName(entry.title);
             fill(sub, entry.children, state);
         } else {
             action->setEnabled(entry.enabled);
@@ -308,14 +297,7 @@ QMenu* ItemContextMenu::popup(const ClipboardItem& item, const QPoint& globalPos
             },
             Qt::QueuedConnection);
     };
-    // The same entries in the same colours: every action already shows
-    // them, and a walk through them all would only delay the window.
-    if (const QString colours = symbolColours(m_menu->palette());
-        entries != m_entries->shown || colours != m_entries->shownColours) {
-        fill(m_menu.get(), entries, m_entries);
-        m_entries->shown = entries;
-        m_entries->shownColours = colours;
-    }
+    fill(m_menu.get(), entries, m_entries);
     m_menu->popup(globalPos);
     MenuFocus::activateFirstEntryUnlessPointer(*m_menu);
     return m_menu.get();

@@ -39,64 +39,14 @@ void removeUnavailable(QList<ItemMenuEntry>& entries, const QList<ItemAction>& u
     });
 }
 
-// The "Extract" entries of a text: one per kind it holds, with how many.
-// The counts are those of what the extraction would deliver; of a huge
-// text, those of the part read, which it delivers at least.
-QList<ItemMenuEntry> extractEntries(const QString& scanned, bool readInPart)
-{
-    const QString more = readInPart ? QStringLiteral("+") : QString();
-    QList<ItemMenuEntry> extracts;
-    for (const ExtractKind kind : TextTools::extractKinds()) {
-        const qsizetype found = TextTools::extractedMatches(kind, scanned).size();
-        if (found == 0)
-            continue;
-        ItemMenuEntry e = entry(QStringLiteral("%1 (%2%3)").arg(TextTools::title(kind)).arg(found).arg(more),
-                                TextTools::symbol(kind), TextTools::title(kind), ItemAction::extract);
-        e.value = TextTools::rawValue(kind);
-        extracts.append(e);
-    }
-    return extracts;
-}
-
-// The entries of the links a plain text holds, after a separator: one
-// opens directly, several from a list that fits on the screen. `links`
-// holds one more than are listed when there are others.
-QList<ItemMenuEntry> linkEntries(QList<QUrl> links)
-{
-    if (links.isEmpty())
-        return {};
-    QList<ItemMenuEntry> menu{ItemMenuEntry::separator()};
-    if (links.size() == 1) {
-        menu.append(openUrlEntry(links.first()));
-        return menu;
-    }
-    const bool more = links.size() > ItemMenuModel::maxListedLinks;
-    if (more)
-        links.removeLast();
-    QList<ItemMenuEntry> choices;
-    for (const QUrl& link : links) {
-        ItemMenuEntry e = openUrlEntry(link);
-        e.title = LinkTools::linkEntryTitle(link);
-        choices.append(e);
-    }
-    if (more) {
-        ItemMenuEntry others;
-        others.title = ItemMenuModel::moreLinksTitle();
-        others.enabled = false;
-        choices.append(others);
-    }
-    menu.append(submenu(QStringLiteral("Open URL"), QStringLiteral("safari"), QStringLiteral("Open URL"), choices));
-    return menu;
-}
-
-// What the menu shows of what it reads in a text, up to scanLimit: its
-// extracts, its word and character count, and its first links. A menu
-// opened again on the same text reads and titles none of it again, which
-// for a text of megabytes is most of what opening its menu costs.
+// What the menu reads in a text, up to scanLimit: how many of each kind
+// of extract it holds, its word and character count, and its first links.
+// A menu opened again on the same text reads none of it again, which for
+// a text of megabytes is most of what opening its menu costs.
 struct TextFindings {
-    QList<ItemMenuEntry> extracts;
+    QList<qsizetype> extracts; // in the order of TextTools::extractKinds()
     QString count;
-    QList<ItemMenuEntry> links;
+    QList<QUrl> links; // one more than a menu lists, when there are more
 };
 
 TextFindings findingsOf(const ItemText& text)
@@ -106,9 +56,10 @@ TextFindings findingsOf(const ItemText& text)
     return memo.of(text, [](const QString& whole) {
         const QString scanned = ItemMenuModel::scannedPart(whole);
         TextFindings findings;
-        findings.extracts = extractEntries(scanned, whole.size() > ItemMenuModel::scanLimit);
+        for (const ExtractKind kind : TextTools::extractKinds())
+            findings.extracts.append(TextTools::extractedMatches(kind, scanned).size());
         findings.count = TextTools::countTitle(whole, scanned.size());
-        findings.links = linkEntries(LinkTools::detectedLinks(scanned, ItemMenuModel::maxListedLinks + 1));
+        findings.links = LinkTools::detectedLinks(scanned, ItemMenuModel::maxListedLinks + 1);
         return findings;
     });
 }
@@ -120,14 +71,6 @@ ItemMenuEntry shareEntry()
 }
 
 } // namespace
-
-bool ItemMenuEntry::operator==(const ItemMenuEntry& other) const
-{
-    return kind == other.kind && title == other.title && symbol == other.symbol
-           && symbolDescription == other.symbolDescription && action == other.action
-           && application == other.application && file == other.file && enabled == other.enabled
-           && value == other.value && url == other.url && children == other.children;
-}
 
 QList<ItemMenuEntry> ItemMenuModel::build(const ClipboardItem& item, const ItemMenuContext& context)
 {
@@ -243,7 +186,7 @@ void ItemMenuModel::addPlainTextEntries(QList<ItemMenuEntry>& menu, const Clipbo
     count.symbolDescription = QStringLiteral("Count");
     count.enabled = false;
     menu.append(count);
-    menu.append(findings.links);
+    addDetectedLinks(menu, findings.links);
 }
 
 QString ItemMenuModel::startOf(const QString& text, qsizetype limit)
@@ -287,7 +230,21 @@ ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
                              entry(QStringLiteral("lowercase"), {}, {}, ItemAction::toLowercase),
                              entry(QStringLiteral("Title Case"), {}, {}, ItemAction::toTitleCase)}));
 
-    const QList<ItemMenuEntry> extracts = findingsOf(item.content).extracts;
+    // The counts are those of what the extraction would deliver; of a huge
+    // text, those of the part read, which it delivers at least.
+    const QString more = item.content.size() > scanLimit ? QStringLiteral("+") : QString();
+    const TextFindings findings = findingsOf(item.content);
+    QList<ItemMenuEntry> extracts;
+    for (qsizetype k = 0; k < findings.extracts.size(); ++k) {
+        const ExtractKind kind = TextTools::extractKinds().at(k);
+        const qsizetype found = findings.extracts.at(k);
+        if (found == 0)
+            continue;
+        ItemMenuEntry e = entry(QStringLiteral("%1 (%2%3)").arg(TextTools::title(kind)).arg(found).arg(more),
+                                TextTools::symbol(kind), TextTools::title(kind), ItemAction::extract);
+        e.value = TextTools::rawValue(kind);
+        extracts.append(e);
+    }
     if (!extracts.isEmpty()) {
         children.append(ItemMenuEntry::separator());
         children.append(submenu(QStringLiteral("Extract"), QStringLiteral("doc.text.magnifyingglass"),
@@ -295,6 +252,36 @@ ItemMenuEntry ItemMenuModel::transformMenu(const ClipboardItem& item)
     }
     return submenu(QStringLiteral("Transform"), QStringLiteral("wand.and.stars"), QStringLiteral("Transform"),
                    children);
+}
+
+// The links a plain text holds: one opens directly, several from a list
+// that fits on the screen.
+void ItemMenuModel::addDetectedLinks(QList<ItemMenuEntry>& menu, QList<QUrl> links)
+{
+    // One more than are listed tells whether there are others.
+    if (links.isEmpty())
+        return;
+    menu.append(ItemMenuEntry::separator());
+    if (links.size() == 1) {
+        menu.append(openUrlEntry(links.first()));
+        return;
+    }
+    const bool more = links.size() > maxListedLinks;
+    if (more)
+        links.removeLast();
+    QList<ItemMenuEntry> choices;
+    for (const QUrl& link : links) {
+        ItemMenuEntry e = openUrlEntry(link);
+        e.title = LinkTools::linkEntryTitle(link);
+        choices.append(e);
+    }
+    if (more) {
+        ItemMenuEntry others;
+        others.title = moreLinksTitle();
+        others.enabled = false;
+        choices.append(others);
+    }
+    menu.append(submenu(QStringLiteral("Open URL"), QStringLiteral("safari"), QStringLiteral("Open URL"), choices));
 }
 
 void ItemMenuModel::addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item,

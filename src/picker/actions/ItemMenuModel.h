@@ -79,10 +79,6 @@ struct ItemMenuEntry {
     // The link an "Open URL" entry opens.
     QUrl url;
 
-    // The same entry in every part the menu shows or runs, its children
-    // included.
-    bool operator==(const ItemMenuEntry& other) const;
-
     static ItemMenuEntry separator()
     {
         ItemMenuEntry e;
@@ -187,6 +183,7 @@ private:
                                const ItemMenuContext& context);
     static void addPlainTextEntries(QList<ItemMenuEntry>& menu, const ClipboardItem& item,
                                     const ItemMenuContext& context);
+    static void addDetectedLinks(QList<ItemMenuEntry>& menu, QList<QUrl> links);
     static void addImageSection(QList<ItemMenuEntry>& menu, const ClipboardItem& item, const ItemMenuContext& context);
     static void addOpenIn(QList<ItemMenuEntry>& menu, const ItemMenuContext& context);
     static std::optional<ItemMenuEntry> translateMenu(const ItemMenuContext& context);
