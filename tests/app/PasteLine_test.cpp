@@ -489,43 +489,42 @@ TEST_F(PasteLineTest, KeysBehindTheGateWaitUntilThePickerHasTheKeyboard)
     EXPECT_TRUE(keyboard.keysHeld().isEmpty());
 }
 
-// The display server's clock is 32 bits and wraps every 49.7 days: the
-// order by time holds across the wrap too.
-constexpr quint64 kClockStarts[] = {0, 0xffffffffu - 25};
-quint64 atTime(quint64 start, quint64 ms) { return (start + ms) & 0xffffffffu; }
+// The order by the display server's time, with its clock starting at 0 and
+// just before it wraps (32 bits of milliseconds: every 49.7 days).
+class KeysByServerTime : public PasteLineTest, public ::testing::WithParamInterface<quint64> {
+protected:
+    quint64 at(quint64 ms) const { return (GetParam() + ms) & 0xffffffffu; }
+};
 
-TEST_F(PasteLineTest, KeysHandedOnByAWindowOfOursTakeTheirPlaceByTheirTime)
+TEST_P(KeysByServerTime, KeysHandedOnByAWindowOfOursTakeTheirPlaceByTheirTime)
 {
-    for (const quint64 start : kClockStarts) {
-        SCOPED_TRACE(start);
-        program.text.clear();
-        line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
-        // The keyboard took "c" at 30; "a" and "b" reached the picker at 10 and 20.
-        line->typeOn(KeyChord(Qt::Key_C), atTime(start, 30));
-        line->typeOn(KeyChord(Qt::Key_A), atTime(start, 10));
-        line->typeOn(KeyChord(Qt::Key_B), atTime(start, 20));
-        runOut();
-        EXPECT_EQ(program.text, QStringLiteral("[pick]abc"));
-    }
+    line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
+    // The keyboard took "c" at 30; "a" and "b" reached the picker at 10 and 20.
+    line->typeOn(KeyChord(Qt::Key_C), at(30));
+    line->typeOn(KeyChord(Qt::Key_A), at(10));
+    line->typeOn(KeyChord(Qt::Key_B), at(20));
+    runOut();
+    EXPECT_EQ(program.text, QStringLiteral("[pick]abc"));
 }
 
 // A tap whose press the picker took is handed on only once the picker has
 // closed: keys typed after its press, still waiting behind the pick, come
 // after it; one typed before its press stays ahead.
-TEST_F(PasteLineTest, APasteHandedOnLateGoesAheadOfTheKeysTypedAfterItsPress)
+TEST_P(KeysByServerTime, APasteHandedOnLateGoesAheadOfTheKeysTypedAfterItsPress)
 {
-    for (const quint64 start : kClockStarts) {
-        SCOPED_TRACE(start);
-        program.text.clear();
-        line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
-        line->typeOn(KeyChord(Qt::Key_A), atTime(start, 10));
-        line->typeOn(KeyChord(Qt::Key_B), atTime(start, 30));
-        line->typeOn(KeyChord(Qt::Key_C), atTime(start, 40));
-        line->addHandedOn(paste(PasteRequest::Kind::tap, QStringLiteral("[tap]")), atTime(start, 20));
-        runOut();
-        EXPECT_EQ(program.text, QStringLiteral("[pick]a[tap]bc"));
-    }
+    line->add(paste(PasteRequest::Kind::pick, QStringLiteral("[pick]")));
+    line->typeOn(KeyChord(Qt::Key_A), at(10));
+    line->typeOn(KeyChord(Qt::Key_B), at(30));
+    line->typeOn(KeyChord(Qt::Key_C), at(40));
+    line->addHandedOn(paste(PasteRequest::Kind::tap, QStringLiteral("[tap]")), at(20));
+    runOut();
+    EXPECT_EQ(program.text, QStringLiteral("[pick]a[tap]bc"));
 }
+
+INSTANTIATE_TEST_SUITE_P(ClockStarts, KeysByServerTime, ::testing::Values(quint64(0), quint64(0xffffffffu - 25)),
+                         [](const ::testing::TestParamInfo<quint64>& info) {
+                             return std::string(info.param == 0 ? "AtZero" : "JustBeforeItWraps");
+                         });
 
 TEST_F(PasteLineTest, ModifierKeysAloneAreNotTypedOn)
 {
