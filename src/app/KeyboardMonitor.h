@@ -74,9 +74,10 @@ public:
         // without a text field has the keyboard (the board panel's pastes
         // go to the program beneath it); any thread. None: nowhere.
         std::function<PasteDestination(const GlobalKeyboard::FocusedWindow&)> ownWindowTarget;
-        // The program beneath, when the window of ours that has the keyboard
-        // holds it no more (it went): the keyboard is on its way back there;
-        // any thread. None: it still holds it.
+        // The program the keyboard is on its way back to, when the window
+        // that has it is only a stop on that way (one of ours that holds it
+        // no more, or the manager's fallback while it goes back); any
+        // thread. None: the window named is where the keys go.
         std::function<std::optional<PasteDestination>(const GlobalKeyboard::FocusedWindow&)> keyboardReturnsTo;
         // The program the user works in beneath our windows, where the
         // keyboard goes back when one of them lets go of it; any thread.
@@ -222,6 +223,9 @@ private:
     // Keyboard thread: where a paste asked for by a key pressed at `place`
     // goes.
     PasteDestination targetOfKey(const KeyPlace& place, bool intoOwnField) const;
+    // Where the keyboard is on its way to, when the window named is only a
+    // stop on that way.
+    std::optional<PasteDestination> keyboardReturnsTo(const GlobalKeyboard::FocusedWindow& focused) const;
     void joinLine(PasteRequest request);
 
     QList<KeyChord> wantedChords() const;

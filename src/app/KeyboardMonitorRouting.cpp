@@ -88,9 +88,16 @@ PasteDestination KeyboardMonitor::targetOfKey(const KeyPlace& place, bool intoOw
     // to whichever takes the keys, and is withheld when none does.
     if (!focused || focused->window == 0)
         return PasteDestination::program(0, QString());
+    if (const std::optional<PasteDestination> back = keyboardReturnsTo(*focused))
+        return *back;
     if (focused->pid == QCoreApplication::applicationPid())
         return m_services.ownWindowTarget ? m_services.ownWindowTarget(*focused) : PasteDestination::nowhere();
     return PasteDestination::program(focused->window, focused->windowClass);
+}
+
+std::optional<PasteDestination> KeyboardMonitor::keyboardReturnsTo(const GlobalKeyboard::FocusedWindow& focused) const
+{
+    return m_services.keyboardReturnsTo ? m_services.keyboardReturnsTo(focused) : std::nullopt;
 }
 
 void KeyboardMonitor::joinLine(PasteRequest request) { m_line.add(std::move(request)); }
@@ -147,13 +154,14 @@ void KeyboardMonitor::giveTapBack(quint64 handedOnAt)
         tap.target = PasteDestination::ownField();
     } else if (const std::optional<GlobalKeyboard::FocusedWindow>& focused = place.focused;
                focused && focused->window != 0) {
-        tap.target = PasteDestination::program(focused->window, focused->windowClass);
-        // A window of ours that went, still named while the keyboard goes
-        // back, hands the tap on to the program beneath; one that holds the
+        // A window only passed through while the keyboard goes back to the
+        // program beneath (one of ours that went, or the manager's fallback)
+        // hands the tap on to that program; one of ours that holds the
         // keyboard gets the Ctrl+V the user pressed there.
-        if (focused->pid == QCoreApplication::applicationPid() && m_services.keyboardReturnsTo)
-            if (const std::optional<PasteDestination> back = m_services.keyboardReturnsTo(*focused))
-                tap.target = *back;
+        if (const std::optional<PasteDestination> back = keyboardReturnsTo(*focused))
+            tap.target = *back;
+        else
+            tap.target = PasteDestination::program(focused->window, focused->windowClass);
     } else {
         // Nobody to ask, or the keyboard between two windows: the stroke
         // goes to whichever window takes the keys.

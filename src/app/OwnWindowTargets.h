@@ -31,9 +31,11 @@ public:
     void setBoardPanelWindow(QWidget* window);
     // Any thread.
     PasteDestination targetFor(const GlobalKeyboard::FocusedWindow& focused) const;
-    // The program beneath, when the window of ours named holds the keyboard
-    // no more (it went, or the manager's hand-over to it is passed on):
-    // the keyboard is on its way back there. Any thread.
+    // The program the keyboard is on its way back to, when the window named
+    // is only a stop on that way: a window of ours that holds the keyboard
+    // no more (it went, or the manager's hand-over to it is passed on), or,
+    // while a window of ours that went hands the keyboard back, another
+    // program the manager fell back on meanwhile. Any thread.
     std::optional<PasteDestination> keyboardReturnsTo(const GlobalKeyboard::FocusedWindow& focused) const;
     // The program the user works in beneath our windows; any thread.
     std::optional<PasteDestination> programBeneath() const;
@@ -50,6 +52,7 @@ private:
     bool m_oursHold = false;               // guarded
     quint64 m_holderWindow = 0;            // guarded; 0: not known
     std::optional<PasteDestination> m_beneath;  // guarded
+    std::optional<PasteDestination> m_handingBackTo; // guarded
 };
 
 } // namespace quorvane

@@ -340,6 +340,31 @@ void KeyboardOwner::startHandOver(QWidget* window, quint64 program, bool afterGo
     m_handOver->waiting = std::move(waiting);
     m_handOver->clock.start();
     m_check->start(m_timings.firstCheckMs);
+    noteHandingBack();
+}
+
+std::optional<FrontApp> KeyboardOwner::programTakingKeyboardBack() const
+{
+    if (!m_handOver || m_handOver->window || !m_handOver->afterGoing || m_handOver->heldOnce
+        || m_handOver->program == 0)
+        return std::nullopt;
+    if (m_program && m_program->windowId == m_handOver->program)
+        return m_program;
+    // The one last in front, the program beneath having gone.
+    std::optional<FrontApp> program = m_front ? m_front->applicationOf(m_handOver->program) : std::nullopt;
+    if (!program || program->windowId != m_handOver->program) {
+        program = FrontApp{};
+        program->windowId = m_handOver->program;
+    }
+    return program;
+}
+
+void KeyboardOwner::noteHandingBack()
+{
+    const std::optional<FrontApp> program = programTakingKeyboardBack();
+    const quint64 now = program ? program->windowId : 0;
+    if (std::exchange(m_handingBackTo, now) != now)
+        Q_EMIT handingBackChanged();
 }
 
 void KeyboardOwner::programHeld(quint64 window)
@@ -373,6 +398,7 @@ void KeyboardOwner::checkHandOver()
         if (m_handOver->afterGoing && !m_handOver->heldOnce) {
             m_handOver->heldOnce = true;
             m_check->start(m_timings.settleMs);
+            noteHandingBack();
             return;
         }
         finishHandOver(true);
@@ -391,6 +417,7 @@ void KeyboardOwner::checkHandOver()
         }
     }
     m_handOver->heldOnce = false;
+    noteHandingBack();
     if (m_handOver->clock.elapsed() >= m_timings.giveUpMs) {
         finishHandOver(false);
         return;
@@ -418,6 +445,7 @@ void KeyboardOwner::finishHandOver(bool confirmed, bool superseded)
     HandOver done = std::move(*m_handOver);
     m_handOver.reset();
     m_check->stop();
+    noteHandingBack();
     if (m_log && !superseded && (!confirmed || done.attempts > 0)) {
         const bool ours = done.window || done.program == 0;
         m_log(

@@ -119,6 +119,10 @@ public:
     void whenProgramHolds(const FrontApp& program, std::function<void(bool)> then);
 
     bool isHandingOver() const { return m_handOver.has_value(); }
+    // The program being handed the keyboard back after a window of ours
+    // went, until it has first held it: whatever the manager puts the
+    // keyboard on meanwhile is its fallback, not the user's choice.
+    std::optional<FrontApp> programTakingKeyboardBack() const;
 
     // An enabled, editable widget with a paste() slot (QLineEdit, QTextEdit,
     // QPlainTextEdit and their kin).
@@ -127,6 +131,8 @@ public:
 Q_SIGNALS:
     // The stack changed: another window holds the keyboard, or none of ours.
     void holderChanged();
+    // programTakingKeyboardBack() changed.
+    void handingBackChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -166,6 +172,7 @@ private:
     void handOverTo(QWidget* window, bool afterGoing);
     void handOverToProgram(quint64 windowId);
     void startHandOver(QWidget* window, quint64 program, bool afterGoing);
+    void noteHandingBack();
     bool handOverConfirmed() const;
     void checkHandOver();
     // `superseded`: another hand-over replaces it, which is no failure.
@@ -185,6 +192,7 @@ private:
     QList<Entry> m_stack; // bottom first
     std::optional<FrontApp> m_program;
     std::optional<HandOver> m_handOver;
+    quint64 m_handingBackTo = 0; // as last told by handingBackChanged()
     QTimer* m_check = nullptr;
 };
 

@@ -240,8 +240,8 @@ protected:
             return ownWindowLeadsBeneath ? PasteDestination::program(kEditor, QStringLiteral("TextEditor"))
                                          : PasteDestination::nowhere(OwnWindowTargets::ownWindowNotice());
         };
-        services.keyboardReturnsTo = [this](const GlobalKeyboard::FocusedWindow&) -> std::optional<PasteDestination> {
-            if (ownWindowLeadsBeneath)
+        services.keyboardReturnsTo = [this](const GlobalKeyboard::FocusedWindow& focused) -> std::optional<PasteDestination> {
+            if (ownWindowLeadsBeneath && focused.pid == QCoreApplication::applicationPid())
                 return PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
             return std::nullopt;
         };

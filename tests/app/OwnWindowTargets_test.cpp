@@ -102,4 +102,42 @@ TEST_F(OwnWindowTargetsTest, OnlyThePanelAndWindowsThatWentLeadToTheProgramBenea
     }
 }
 
+// Once a window of ours went, the manager may put the keyboard on another
+// program before the one beneath takes it back: a paste key read in that
+// instant goes to the program beneath, as the keyboard does. Once that
+// program has held the keyboard, or the hand-over is given up, the window
+// named is where the keys go.
+TEST_F(OwnWindowTargetsTest, AnotherProgramIsOnlyAStopWhileTheKeyboardGoesBack)
+{
+    constexpr quint64 kMousepad = 200;
+    FrontApp mousepad;
+    mousepad.windowId = kMousepad;
+    mousepad.bundleId = QStringLiteral("Mousepad");
+    front.addWindow(mousepad);
+    owner.setTimings({.firstCheckMs = 20, .longestWaitMs = 40, .giveUpMs = 400, .settleMs = 20});
+    const GlobalKeyboard::FocusedWindow fallback{kMousepad, 4242, QStringLiteral("Mousepad")};
+    const GlobalKeyboard::FocusedWindow beneath{kXterm, 4343, QStringLiteral("XTerm")};
+    struct Row {
+        const char* name;
+        int droppedActivations; // the manager ignores this many requests
+    };
+    for (const Row& row : {Row{"the program takes the keyboard back", 0}, Row{"the manager never gives it back", 1000}}) {
+        SCOPED_TRACE(row.name);
+        front.setActiveWindow(0);
+        show(picker);
+        picker.hide();
+        front.setActiveWindow(kMousepad);
+        front.dropActivations(row.droppedActivations);
+        ASSERT_TRUE(owner.isHandingOver());
+        const std::optional<PasteDestination> back = targets.keyboardReturnsTo(fallback);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->window, kXterm);
+        EXPECT_EQ(back->windowClass, QStringLiteral("XTerm"));
+        EXPECT_FALSE(targets.keyboardReturnsTo(beneath).has_value());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !owner.isHandingOver(); }, patienceMs));
+        EXPECT_FALSE(targets.keyboardReturnsTo(fallback).has_value());
+        front.dropActivations(0);
+    }
+}
+
 } // namespace

@@ -76,18 +76,10 @@ void reportRow(const std::string& name, const std::string& outcome)
 }
 
 // The rows to run: those whose name holds $QUORVANE_PASTE_ROWS, or all.
-// The pick-then-Ctrl+V rows run only when asked for by name: on two loaded
-// cores the window manager's focus fallback can pass through another
-// program in the instant after the pick, and a Ctrl+V read then still goes
-// astray now and then (1 row in 10 runs), which would fail a run of the
-// suite by chance.
 bool rowWanted(const std::string& name)
 {
     const QString only = QString::fromLocal8Bit(qgetenv("QUORVANE_PASTE_ROWS"));
-    const QString row = QString::fromStdString(name);
-    if (only.isEmpty())
-        return !row.contains(QStringLiteral("then Ctrl+V at once"));
-    return row.contains(only, Qt::CaseInsensitive);
+    return only.isEmpty() || QString::fromStdString(name).contains(only, Qt::CaseInsensitive);
 }
 
 class PasteLine : public ::testing::Test {
