@@ -97,7 +97,16 @@ PasteDestination KeyboardMonitor::targetOfKey(const KeyPlace& place, bool intoOw
 
 std::optional<PasteDestination> KeyboardMonitor::keyboardReturnsTo(const GlobalKeyboard::FocusedWindow& focused) const
 {
-    return m_services.keyboardReturnsTo ? m_services.keyboardReturnsTo(focused) : std::nullopt;
+    std::optional<PasteDestination> back =
+        m_services.keyboardReturnsTo ? m_services.keyboardReturnsTo(focused) : std::nullopt;
+    // Another program passed over is rare, and otherwise hard to tell from
+    // a paste gone astray.
+    if (back && focused.pid != QCoreApplication::applicationPid())
+        DiagnosticLogger::shared().log(QStringLiteral("PASTE_PASSED_OVER"),
+                                       {{QStringLiteral("focused"), QString::number(focused.window, 16)},
+                                        {QStringLiteral("focusedClass"), focused.windowClass},
+                                        {QStringLiteral("to"), QString::number(back->window, 16)}});
+    return back;
 }
 
 void KeyboardMonitor::joinLine(PasteRequest request) { m_line.add(std::move(request)); }

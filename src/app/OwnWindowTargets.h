@@ -18,7 +18,8 @@ class KeyboardOwner;
 // text field has the keyboard: from the board panel, to the program the
 // user works in beneath it (the panel floats beside that work); from a
 // window of ours that has gone but that the display server still names
-// (the keyboard is on its way back), to that program too; from any other
+// (the keyboard is on its way back), to that program too, as from another
+// program the window manager put the keyboard on meanwhile; from any other
 // window of ours (the picker's list, the settings), nowhere, and the user
 // is told. The keyboard thread asks, so what it needs is kept here under a
 // lock, brought up to date on the main thread.

@@ -747,10 +747,16 @@ void PasteLine::awaitLanding()
         return;
     }
     after(t.readWait, [this] {
-        if (!m_asked)
-            landed(); // the target reads nothing
+        if (m_asked)
+            return;
+        // The target reads nothing, or reads too late to be waited for.
+        logUnread(QStringLiteral("never-asked"));
+        landed();
     });
-    after(t.deliveryLimit, [this] { landed(); });
+    after(t.deliveryLimit, [this] {
+        logUnread(QStringLiteral("never-delivered"));
+        landed();
+    });
 }
 
 void PasteLine::onRequested(quint64 offer)
@@ -773,6 +779,12 @@ void PasteLine::onDelivered(quint64 offer)
         if (step == m_stepSeq && m_step == Step::landing && m_delivered)
             landed();
     });
+}
+
+void PasteLine::logUnread(const QString& how) const
+{
+    DiagnosticLogger::shared().log(QStringLiteral("PASTE_UNREAD"),
+                                   {{QStringLiteral("kind"), kindName(m_current->kind)}, {QStringLiteral("how"), how}});
 }
 
 void PasteLine::landed()

@@ -218,6 +218,7 @@ private:
     void awaitGateWindow(quint64 window, std::chrono::milliseconds waited);
     void typeStroke();
     void awaitLanding();
+    void logUnread(const QString& how) const;
     void landed();
     void finish(bool pasted);
     // Why nothing could be pasted: logged, and told.

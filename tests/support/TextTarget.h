@@ -38,6 +38,9 @@ public:
     virtual QString text() = 0;
     // Its top-level windows' X ids.
     virtual QList<quint64> windows() = 0;
+    // What reached it since it was last emptied, key by key, where it can
+    // tell (empty where not): shown when a case fails.
+    virtual QStringList story() { return {}; }
 };
 
 // The visible top-level windows of a process, by xdotool's count.
@@ -113,18 +116,23 @@ public:
     bool focused() override { return windows().contains(activeWindowId()); }
     bool clear() override
     {
+        m_storyFrom = m_edit.lines().size();
         if (m_edit.text().isEmpty())
             return true;
         if (!activate())
             return false;
         runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        return m_edit.waitForText(QString());
+        const bool emptied = m_edit.waitForText(QString());
+        m_storyFrom = m_edit.lines().size();
+        return emptied;
     }
     QString text() override { return m_edit.text(); }
     QList<quint64> windows() override { return visibleWindowsOf(m_edit.pid()); }
+    QStringList story() override { return m_edit.lines().mid(m_storyFrom); }
 
 private:
     PasteTarget m_edit;
+    qsizetype m_storyFrom = 0;
 };
 
 } // namespace quorvane::test
