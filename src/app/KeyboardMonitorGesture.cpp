@@ -44,6 +44,7 @@ void KeyboardMonitor::resetPickerState()
     m_line.openGate(0);
     {
         std::lock_guard lock(m_lock);
+        ++m_pickerCloses;
         m_pickerAskedFor = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;
@@ -82,6 +83,7 @@ void KeyboardMonitor::pickerClosed(quint64 closedAt)
         const bool closeWaits =
             pickersPressWaits() && !m_suppressForQueue && pressedAfter(m_pendingSince.serverTime, closedAt);
         const std::optional<KeyStamp> tap = std::exchange(m_tapTakenByPicker, std::nullopt);
+        ++m_pickerCloses;
         m_pickerAskedFor = false;
         m_pickerReadyToClose = false;
         m_pickerKeyboardWindow = 0;
@@ -127,6 +129,7 @@ void KeyboardMonitor::dismissPicker(const QString& reason)
     {
         std::lock_guard lock(m_lock);
         wasShown = m_pickerShowing;
+        ++m_pickerCloses;
         m_pickerAskedFor = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;

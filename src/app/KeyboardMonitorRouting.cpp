@@ -301,8 +301,13 @@ void KeyboardMonitor::handlePress(const KeyEvent& event)
         }
         m_line.letGoWhenDone(lost);
     }
+    quint64 closesBefore;
+    {
+        std::lock_guard lock(m_lock);
+        closesBefore = m_pickerCloses;
+    }
     if (isPickerMarkedVisible())
-        handleVPressWithPickerOpen(event);
+        handleVPressWithPickerOpen(event, closesBefore);
     else
         handleVPress(event);
 }
@@ -347,7 +352,7 @@ bool KeyboardMonitor::pickerLostKeyboard(const KeyPlace& place) const
     return place.focused && place.focused->window != 0 && place.focused->pid != QCoreApplication::applicationPid();
 }
 
-void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event)
+void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event, quint64 closesBefore)
 {
     if (healIfPickerStateIsStale()) {
         if (event.isAutoRepeat)
@@ -370,18 +375,30 @@ void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event)
     }
     const bool textFocus = ownTextInputHasFocus();
     if (KeyboardChords::isPlainCtrl(event) && !textFocus) {
+        quint64 token = 0;
         {
             std::lock_guard lock(m_lock);
-            // A press that is no repeat was pressed afresh: the hold that
-            // opened the picker is over, whether or not its release was
-            // read as such (the field had the focus then, say).
-            if (m_suppressingV || (!m_pickerReadyToClose && event.isAutoRepeat))
-                return;
-            m_pickerReadyToClose = true;
-            m_suppressingV = true;
+            // The picker closed (a pick, say) while this press was read: it
+            // never was the picker's, and the picker, gone, will not ask
+            // for it. Armed within this one section, a close is found
+            // waiting by a pick that closes the picker from here on.
+            if (m_pickerCloses == closesBefore) {
+                // A press that is no repeat was pressed afresh: the hold
+                // that opened the picker is over, whether or not its
+                // release was read as such (the field had the focus then).
+                if (m_suppressingV || (!m_pickerReadyToClose && event.isAutoRepeat))
+                    return;
+                m_pickerReadyToClose = true;
+                m_suppressingV = true;
+                token = armAction(Action::Close, {event.serverTime, event.receivedAt});
+            }
+        }
+        if (token == 0) {
+            handleVPress(event);
+            return;
         }
         stamp();
-        scheduleAction(Action::Close, event);
+        startActionTimer(Action::Close, token, event.receivedAt);
         return;
     }
     if (!textFocus)

@@ -345,8 +345,7 @@ void KeyboardOwner::startHandOver(QWidget* window, quint64 program, bool afterGo
 
 std::optional<FrontApp> KeyboardOwner::programTakingKeyboardBack() const
 {
-    if (!m_handOver || m_handOver->window || !m_handOver->afterGoing || m_handOver->heldOnce
-        || m_handOver->program == 0)
+    if (!m_handOver || m_handOver->window || !m_handOver->afterGoing || m_handOver->program == 0)
         return std::nullopt;
     if (m_program && m_program->windowId == m_handOver->program)
         return m_program;
@@ -398,7 +397,6 @@ void KeyboardOwner::checkHandOver()
         if (m_handOver->afterGoing && !m_handOver->heldOnce) {
             m_handOver->heldOnce = true;
             m_check->start(m_timings.settleMs);
-            noteHandingBack();
             return;
         }
         finishHandOver(true);
@@ -417,7 +415,6 @@ void KeyboardOwner::checkHandOver()
         }
     }
     m_handOver->heldOnce = false;
-    noteHandingBack();
     if (m_handOver->clock.elapsed() >= m_timings.giveUpMs) {
         finishHandOver(false);
         return;

@@ -120,8 +120,9 @@ public:
 
     bool isHandingOver() const { return m_handOver.has_value(); }
     // The program being handed the keyboard back after a window of ours
-    // went, until it has first held it: whatever the manager puts the
-    // keyboard on meanwhile is its fallback, not the user's choice.
+    // went, until the hand-over is done: whatever the manager puts the
+    // keyboard on meanwhile is its fallback, not the user's choice (the
+    // hand-over itself tells the two apart once it has settled).
     std::optional<FrontApp> programTakingKeyboardBack() const;
 
     // An enabled, editable widget with a paste() slot (QLineEdit, QTextEdit,

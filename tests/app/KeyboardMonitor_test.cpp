@@ -1132,6 +1132,7 @@ struct PickThenPressCase {
         pressAfterPick,
         pressInThePicksMillisecond,
         pressAfterThePickerHid, // read once its window was gone, before the picker said so
+        pressReadAsThePickerClosed, // read as the open picker's, and the picker closed meanwhile
         pressBeforePick,
         closedByAKeyWithoutAPick, // a board opened, a queue started
         noPick
@@ -1175,6 +1176,15 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
         // As the picker asks: the keys typed from here on follow the pick.
         line->letGoWhenDone(keyboard.holdKeys());
     };
+    // The picker hides and says so, once.
+    bool closed = false;
+    const auto close = [&] {
+        if (std::exchange(closed, true))
+            return;
+        pick();
+        pickerWindowVisible = false;
+        monitor->pickerClosed(pickedAt);
+    };
     keyboard.advance(2ms);
     if (c.order == PickThenPressCase::pressBeforePick) {
         press(kCtrlV);
@@ -1189,6 +1199,12 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
             pick();
             pickerWindowVisible = false;
         }
+        // The pick is made, and the picker says it closed while the keys
+        // thread, having found it open, looks at where the keyboard is.
+        if (c.order == PickThenPressCase::pressReadAsThePickerClosed) {
+            pick();
+            keyboard.onNextFocusRead(close);
+        }
         press(kCtrlV);
     }
     if (c.ctrl == PickThenPressCase::tappedWhileOpen) {
@@ -1201,9 +1217,7 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
         keyboard.advance(1ms);
         release(kCtrlV);
     }
-    pick();
-    pickerWindowVisible = false;
-    monitor->pickerClosed(pickedAt);
+    close();
     settle();
     if (c.ctrl == PickThenPressCase::stillDown) {
         keyboard.advance(1ms);
@@ -1236,6 +1250,9 @@ INSTANTIATE_TEST_SUITE_P(
                           .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
         PickThenPressCase{.name = "PressedOnceThePickerHadGonePastesAgainAfterIt",
                           .order = PickThenPressCase::pressAfterThePickerHid,
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
+        PickThenPressCase{.name = "ReadAsThePickersWhileThePickClosedItPastesAgainAfterIt",
+                          .order = PickThenPressCase::pressReadAsThePickerClosed,
                           .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
         PickThenPressCase{.name = "TappedOnceThePickersWindowWentPastesAgainAfterThePick",
                           .ctrl = PickThenPressCase::tappedOnceItsWindowWent,

@@ -103,10 +103,10 @@ TEST_F(OwnWindowTargetsTest, OnlyThePanelAndWindowsThatWentLeadToTheProgramBenea
 }
 
 // Once a window of ours went, the manager may put the keyboard on another
-// program before the one beneath takes it back: a paste key read in that
-// instant goes to the program beneath, as the keyboard does. Once that
-// program has held the keyboard, or the hand-over is given up, the window
-// named is where the keys go.
+// program before the one beneath takes it back, or for a moment after: a
+// paste key read then goes to the program beneath, as the keyboard does.
+// Once the hand-over is done, or given up, the window named is where the
+// keys go.
 TEST_F(OwnWindowTargetsTest, AnotherProgramIsOnlyAStopWhileTheKeyboardGoesBack)
 {
     constexpr quint64 kMousepad = 200;

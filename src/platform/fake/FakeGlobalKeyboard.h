@@ -6,7 +6,9 @@
 #include <QSet>
 
 #include <deque>
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace quorvane {
 
@@ -40,7 +42,13 @@ public:
     void letGoOfKeys(quint64 keysHeld) override;
     std::optional<bool> otherWindowHoldsKeyboardGrab() override;
     Qt::KeyboardModifiers heldModifiers() override { return m_heldModifiers; }
-    std::optional<FocusedWindow> focusedWindow() override { return m_focused; }
+    std::optional<FocusedWindow> focusedWindow() override
+    {
+        // Run first: what it changes is what the caller finds.
+        if (std::function<void()> then = std::exchange(m_onNextFocusRead, {}))
+            then();
+        return m_focused;
+    }
 
     // What the desktop does.
     void setUnavailable(const QString& reason) { m_reason = reason; }
@@ -51,6 +59,9 @@ public:
     void setStrokesSucceed(bool succeed) { m_strokesSucceed = succeed; }
     // The window that has the keyboard focus.
     void setFocusedWindow(std::optional<FocusedWindow> focused) { m_focused = std::move(focused); }
+    // Runs once, the next time the focused window is asked for: the other
+    // thread acting in the instant a key's handling looks at the desktop.
+    void onNextFocusRead(std::function<void()> then) { m_onNextFocusRead = std::move(then); }
     // Told of every stroke typed, as it is typed.
     void setStrokeWatcher(std::function<void(const KeyChord&)> watcher) { m_strokeWatcher = std::move(watcher); }
     // The modifier keys the user holds down, apart from the chords typed
@@ -96,6 +107,7 @@ private:
     // Another program's window has the keyboard, as it mostly does.
     std::optional<FocusedWindow> m_focused = FocusedWindow{0x1000, 4242, QStringLiteral("TextEditor")};
     std::function<void(const KeyChord&)> m_strokeWatcher;
+    std::function<void()> m_onNextFocusRead;
 
     void endedByStroke();
 
