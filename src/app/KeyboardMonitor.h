@@ -176,6 +176,7 @@ private:
     void handlePress(const KeyEvent& event);
     bool handleBoardKey(const KeyEvent& event);
     void handleVPressWithPickerOpen(const KeyEvent& event, quint64 closesBefore);
+    quint64 pickerCloses() const;
     void handleVPress(const KeyEvent& event);
     void pass(const KeyEvent& event);
     void typeOnDuringHold(const KeyEvent& event);
@@ -302,8 +303,8 @@ private:
     // was dismissed here ahead of the main thread hiding it.
     quint64 m_pickerKeyboardWindow = 0;
     bool m_pickerLetGo = false; // dismissed here; the window may still be on its way out
-    // Counts the picker's closes: a press read as the open picker's finds
-    // out whether the picker closed while it was being read.
+    // Counts the picker's closes: a press or release read as the open
+    // picker's finds out whether the picker closed while it was read.
     quint64 m_pickerCloses = 0;
 };
 

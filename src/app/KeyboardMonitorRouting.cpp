@@ -211,6 +211,10 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
         m_unclaimedHold = std::exchange(m_gestureHold, 0);
         return;
     }
+    // The picker may close (a pick) while this release is read; each
+    // section below acts only if it did not, else the release is read
+    // again, as one read after the close.
+    const quint64 closesBefore = pickerCloses();
     if (claimQuickTapPaste()) {
         logDecision(QStringLiteral("quick-tap"));
         stamp();
@@ -220,14 +224,21 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
     if (!isPickerMarkedVisible()) {
         {
             std::lock_guard lock(m_lock);
-            // A tap of a press the picker took, let go of once its window
-            // had gone: the picker tells where it goes when it says it went.
-            if (pickersPressWaits() && !event.endedByStroke) {
-                m_tapTakenByPicker = m_pendingSince;
-                m_suppressingV = false;
-                m_pendingAction = 0;
-                return;
+            if (m_pickerCloses == closesBefore) {
+                // A tap of a press the picker took, let go of once its
+                // window had gone: the picker tells where it goes when it
+                // says it went.
+                if (pickersPressWaits() && !event.endedByStroke) {
+                    m_tapTakenByPicker = m_pendingSince;
+                    m_suppressingV = false;
+                    m_pendingAction = 0;
+                    return;
+                }
             }
+        }
+        if (pickerCloses() != closesBefore) {
+            handleRelease(event);
+            return;
         }
         logIfRecent(QStringLiteral("up"), QStringLiteral("normal-keyup"), false, false, false);
         return;
@@ -235,18 +246,30 @@ void KeyboardMonitor::handleRelease(const KeyEvent& event)
     const bool textFocus = ownTextInputHasFocus();
     {
         std::lock_guard lock(m_lock);
-        // A close let go of too soon: nothing, unless a pick closes the
-        // picker after all, made before this press (see pickerClosed()).
-        if (pickersPressWaits() && !event.endedByStroke)
-            m_tapTakenByPicker = m_pendingSince;
-        m_suppressingV = false;
-        m_pendingAction = 0;
-        if (!textFocus) {
-            m_pickerReadyToClose = true;
-            return;
+        if (m_pickerCloses == closesBefore) {
+            // A close let go of too soon: nothing, unless a pick closes the
+            // picker after all, made before this press (see pickerClosed()).
+            if (pickersPressWaits() && !event.endedByStroke)
+                m_tapTakenByPicker = m_pendingSince;
+            m_suppressingV = false;
+            m_pendingAction = 0;
+            if (!textFocus) {
+                m_pickerReadyToClose = true;
+                return;
+            }
         }
     }
+    if (pickerCloses() != closesBefore) {
+        handleRelease(event);
+        return;
+    }
     logIfRecent(QStringLiteral("up"), QStringLiteral("textfocus"), true, false, false);
+}
+
+quint64 KeyboardMonitor::pickerCloses() const
+{
+    std::lock_guard lock(m_lock);
+    return m_pickerCloses;
 }
 
 void KeyboardMonitor::handlePress(const KeyEvent& event)
@@ -301,11 +324,7 @@ void KeyboardMonitor::handlePress(const KeyEvent& event)
         }
         m_line.letGoWhenDone(lost);
     }
-    quint64 closesBefore;
-    {
-        std::lock_guard lock(m_lock);
-        closesBefore = m_pickerCloses;
-    }
+    const quint64 closesBefore = pickerCloses();
     if (isPickerMarkedVisible())
         handleVPressWithPickerOpen(event, closesBefore);
     else

@@ -235,7 +235,13 @@ protected:
         services.pasteQueue = queue.get();
         services.boardSession = board.get();
         services.dialogState = &dialog;
-        services.pickerWindowVisible = [this] { return pickerWindowVisible.load(); };
+        services.pickerWindowVisible = [this] {
+            const bool visible = pickerWindowVisible.load();
+            // The main thread acts right after the keys thread has looked.
+            if (std::function<void()> then = std::exchange(afterNextVisibilityRead, {}))
+                then();
+            return visible;
+        };
         services.ownWindowTarget = [this](const GlobalKeyboard::FocusedWindow&) {
             return ownWindowLeadsBeneath ? PasteDestination::program(kEditor, QStringLiteral("TextEditor"))
                                          : PasteDestination::nowhere(OwnWindowTargets::ownWindowNotice());
@@ -344,6 +350,7 @@ protected:
     std::unique_ptr<BoardSession> board;
     PickerDialogState dialog;
     std::atomic<bool> pickerWindowVisible{false};
+    std::function<void()> afterNextVisibilityRead;
     ManualTimers timers;
     std::unique_ptr<PasteLine> line;
     std::unique_ptr<KeyboardMonitor> monitor;
@@ -1137,7 +1144,13 @@ struct PickThenPressCase {
         closedByAKeyWithoutAPick, // a board opened, a queue started
         noPick
     } order = pressAfterPick;
-    enum Ctrl { stillDown, tappedWhileOpen, tappedOnceItsWindowWent, heldOn } ctrl = stillDown;
+    enum Ctrl {
+        stillDown,
+        tappedWhileOpen,
+        tappedOnceItsWindowWent,
+        tappedAsThePickClosedIt, // its release read as the open picker's, the picker closing meanwhile
+        heldOn
+    } ctrl = stillDown;
     // None: not looked at (a pick still waiting when the picker takes the
     // keyboard again is withheld, with its notice).
     std::optional<QList<KeyChord>> windowGets;
@@ -1211,6 +1224,11 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
         keyboard.advance(1ms);
         release(kCtrlV);
     }
+    if (c.ctrl == PickThenPressCase::tappedAsThePickClosedIt) {
+        keyboard.advance(1ms);
+        afterNextVisibilityRead = close;
+        release(kCtrlV);
+    }
     if (c.ctrl == PickThenPressCase::tappedOnceItsWindowWent) {
         pick();
         pickerWindowVisible = false;
@@ -1253,6 +1271,9 @@ INSTANTIATE_TEST_SUITE_P(
                           .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
         PickThenPressCase{.name = "ReadAsThePickersWhileThePickClosedItPastesAgainAfterIt",
                           .order = PickThenPressCase::pressReadAsThePickerClosed,
+                          .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
+        PickThenPressCase{.name = "ReleasedAsThePickersWhileThePickClosedItPastesAgainAfterIt",
+                          .ctrl = PickThenPressCase::tappedAsThePickClosedIt,
                           .windowGets = QList<KeyChord>{kCtrlV, kCtrlV, kA}, .taps = 1},
         PickThenPressCase{.name = "TappedOnceThePickersWindowWentPastesAgainAfterThePick",
                           .ctrl = PickThenPressCase::tappedOnceItsWindowWent,
