@@ -88,10 +88,11 @@ PasteDestination KeyboardMonitor::targetOfKey(const KeyPlace& place, bool intoOw
     // to whichever takes the keys, and is withheld when none does.
     if (!focused || focused->window == 0)
         return PasteDestination::program(0, QString());
-    if (const std::optional<PasteDestination> back = keyboardReturnsTo(*focused))
-        return *back;
+    // A window of ours answers for itself, the way back included.
     if (focused->pid == QCoreApplication::applicationPid())
         return m_services.ownWindowTarget ? m_services.ownWindowTarget(*focused) : PasteDestination::nowhere();
+    if (const std::optional<PasteDestination> back = keyboardReturnsTo(*focused))
+        return *back;
     return PasteDestination::program(focused->window, focused->windowClass);
 }
 

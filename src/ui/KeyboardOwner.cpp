@@ -343,25 +343,32 @@ void KeyboardOwner::startHandOver(QWidget* window, quint64 program, bool afterGo
     noteHandingBack();
 }
 
+quint64 KeyboardOwner::windowTakingKeyboardBack() const
+{
+    if (!m_handOver || m_handOver->window || !m_handOver->afterGoing)
+        return 0;
+    return m_handOver->program;
+}
+
 std::optional<FrontApp> KeyboardOwner::programTakingKeyboardBack() const
 {
-    if (!m_handOver || m_handOver->window || !m_handOver->afterGoing || m_handOver->program == 0)
+    const quint64 window = windowTakingKeyboardBack();
+    if (window == 0)
         return std::nullopt;
-    if (m_program && m_program->windowId == m_handOver->program)
+    if (m_program && m_program->windowId == window)
         return m_program;
     // The one last in front, the program beneath having gone.
-    std::optional<FrontApp> program = m_front ? m_front->applicationOf(m_handOver->program) : std::nullopt;
-    if (!program || program->windowId != m_handOver->program) {
+    std::optional<FrontApp> program = m_front ? m_front->applicationOf(window) : std::nullopt;
+    if (!program || program->windowId != window) {
         program = FrontApp{};
-        program->windowId = m_handOver->program;
+        program->windowId = window;
     }
     return program;
 }
 
 void KeyboardOwner::noteHandingBack()
 {
-    const std::optional<FrontApp> program = programTakingKeyboardBack();
-    const quint64 now = program ? program->windowId : 0;
+    const quint64 now = windowTakingKeyboardBack();
     if (std::exchange(m_handingBackTo, now) != now)
         Q_EMIT handingBackChanged();
 }

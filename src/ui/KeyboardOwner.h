@@ -173,6 +173,7 @@ private:
     void handOverTo(QWidget* window, bool afterGoing);
     void handOverToProgram(quint64 windowId);
     void startHandOver(QWidget* window, quint64 program, bool afterGoing);
+    quint64 windowTakingKeyboardBack() const; // 0: none
     void noteHandingBack();
     bool handOverConfirmed() const;
     void checkHandOver();
