@@ -291,11 +291,16 @@ void KeyboardMonitor::handlePress(const KeyEvent& event)
         }
         if (isPickerMarkedVisible()) {
             const bool dialogOpen = m_services.dialogState && m_services.dialogState->isOpen();
-            onMain([this, dialogOpen] {
+            onMain([this, dialogOpen, key = event.chord(), serverTime = event.serverTime] {
                 if (dialogOpen)
                     call(onDismissDialogs);
-                else
+                else if (isPickerMarkedVisible())
                     dismissPicker(QStringLiteral("esc"));
+                else
+                    // The picker closed (a pick, say) before this Escape was
+                    // acted on: it is the program's, typed after what came
+                    // before it.
+                    m_line.typeOn(key, serverTime);
             });
             return;
         }

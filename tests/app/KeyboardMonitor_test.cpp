@@ -1290,6 +1290,28 @@ INSTANTIATE_TEST_SUITE_P(
                           .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kA}}),
     [](const ::testing::TestParamInfo<PickThenPressCase>& info) { return std::string(info.param.name); });
 
+// An Escape read while the picker was open, acted on once the picker had
+// closed by other means (a pick, say): it was meant for the program, as
+// every key typed after the close is.
+TEST_F(KeyboardMonitorTest, AnEscapeReadAsThePickersWhileItClosesReachesTheProgram)
+{
+    ASSERT_TRUE(monitor->startMonitoring());
+    openPickerByHold();
+    keyboard.windowGot.clear();
+    keyboard.advance(2ms);
+    afterNextVisibilityRead = [this] {
+        focusProgram(QStringLiteral("TextEditor"));
+        pickerWindowVisible = false;
+        monitor->pickerClosed(0);
+    };
+    press(kEscape);
+    keyboard.advance(1ms);
+    release(kEscape);
+    waitForTimers();
+    EXPECT_EQ(keyboard.windowGot, QList<KeyChord>{kEscape});
+    EXPECT_EQ(hides, 0) << "the picker had closed already";
+}
+
 // A press the stroke must not wait for past the hold (the main thread never
 // gets to read it): the stroke goes, and the press ends with it.
 TEST_F(KeyboardMonitorTest, AStrokeWaitsForAnUnreadPressNoLongerThanAHold)
