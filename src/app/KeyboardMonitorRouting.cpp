@@ -426,8 +426,13 @@ void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event, quint64 
         startActionTimer(Action::Close, token, event.receivedAt);
         return;
     }
-    if (!textFocus)
-        return; // the picker is open: stray V presses stay out of other windows
+    if (!textFocus) {
+        // The picker is open: stray V presses stay out of other windows.
+        // One it closed under (a pick) is a press like any other.
+        if (pickerCloses() != closesBefore)
+            handleVPress(event);
+        return;
+    }
     if (KeyboardChords::isPlainCtrl(event) && event.isAutoRepeat)
         return;
     bool suppressing;

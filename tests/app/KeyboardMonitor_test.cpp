@@ -1290,27 +1290,51 @@ INSTANTIATE_TEST_SUITE_P(
                           .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kA}}),
     [](const ::testing::TestParamInfo<PickThenPressCase>& info) { return std::string(info.param.name); });
 
-// An Escape read while the picker was open, acted on once the picker had
+// A key read while the picker was open, and acted on once the picker had
 // closed by other means (a pick, say): it was meant for the program, as
-// every key typed after the close is.
-TEST_F(KeyboardMonitorTest, AnEscapeReadAsThePickersWhileItClosesReachesTheProgram)
+// every key typed after the close is. Where the close comes: right after
+// the keys thread found the picker open (Escape), or while it looks at
+// where the keyboard is (Ctrl+Shift+V).
+struct ClosedUnderKeyCase {
+    const char* name;
+    KeyChord key;
+    bool closesAtFocusRead;
+    QList<KeyChord> windowGets;
+};
+
+std::ostream& operator<<(std::ostream& os, const ClosedUnderKeyCase& c) { return os << c.name; }
+
+class ClosedUnderKey : public KeyboardMonitorTest, public ::testing::WithParamInterface<ClosedUnderKeyCase> {};
+
+TEST_P(ClosedUnderKey, AKeyReadAsThePickersWhileItClosesReachesTheProgram)
 {
+    const ClosedUnderKeyCase& c = GetParam();
     ASSERT_TRUE(monitor->startMonitoring());
     openPickerByHold();
     keyboard.windowGot.clear();
     keyboard.advance(2ms);
-    afterNextVisibilityRead = [this] {
+    const auto close = [this] {
         focusProgram(QStringLiteral("TextEditor"));
         pickerWindowVisible = false;
         monitor->pickerClosed(0);
     };
-    press(kEscape);
+    if (c.closesAtFocusRead)
+        keyboard.onNextFocusRead(close);
+    else
+        afterNextVisibilityRead = close;
+    press(c.key);
     keyboard.advance(1ms);
-    release(kEscape);
+    release(c.key);
     waitForTimers();
-    EXPECT_EQ(keyboard.windowGot, QList<KeyChord>{kEscape});
+    EXPECT_EQ(keyboard.windowGot, c.windowGets);
     EXPECT_EQ(hides, 0) << "the picker had closed already";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Picker, ClosedUnderKey,
+    ::testing::Values(ClosedUnderKeyCase{"Escape", kEscape, false, {kEscape}},
+                      ClosedUnderKeyCase{"CtrlShiftV", kCtrlShiftV, true, {kCtrlV}}),
+    [](const ::testing::TestParamInfo<ClosedUnderKeyCase>& info) { return std::string(info.param.name); });
 
 // A press the stroke must not wait for past the hold (the main thread never
 // gets to read it): the stroke goes, and the press ends with it.
