@@ -228,6 +228,10 @@ private:
     // stop on that way.
     std::optional<PasteDestination> keyboardReturnsTo(const GlobalKeyboard::FocusedWindow& focused) const;
     void joinLine(PasteRequest request);
+    // Ctrl+Shift+V: the clipboard's text pasted as plain text at `target`.
+    // `handedOnAt`: the server time of a press decided late, which goes
+    // ahead of the keys typed after it.
+    void joinPlainPaste(PasteDestination target, quint64 keysHeld, quint64 handedOnAt = 0);
 
     QList<KeyChord> wantedChords() const;
     QList<KeyChord> holdingChords() const;
@@ -295,6 +299,9 @@ private:
     // The press of the last Ctrl+V tapped while the picker was open, which
     // the picker took as a close let go of too soon.
     std::optional<KeyStamp> m_tapTakenByPicker;
+    // The press of the last Ctrl+Shift+V read while the picker was open,
+    // which a pick closing it makes the program's (see pickerClosed()).
+    std::optional<KeyStamp> m_plainTakenByPicker;
     // When the main thread showed the picker the last hold asked for; none
     // while that show is still on its way.
     std::optional<TimePoint> m_pickerShownAt;

@@ -45,6 +45,7 @@ void KeyboardMonitor::resetPickerState()
     {
         std::lock_guard lock(m_lock);
         ++m_pickerCloses;
+        m_plainTakenByPicker.reset();
         m_pickerAskedFor = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;
@@ -75,6 +76,7 @@ void KeyboardMonitor::pickerClosed(quint64 closedAt)
     m_line.openGate(0);
     std::optional<KeyStamp> reread;
     std::optional<KeyStamp> tapped;
+    std::optional<KeyStamp> plainAfterPick;
     quint64 token = 0;
     {
         // One section: a release read meanwhile finds either the picker's
@@ -83,6 +85,9 @@ void KeyboardMonitor::pickerClosed(quint64 closedAt)
         const bool closeWaits =
             pickersPressWaits() && !m_suppressForQueue && pressedAfter(m_pendingSince.serverTime, closedAt);
         const std::optional<KeyStamp> tap = std::exchange(m_tapTakenByPicker, std::nullopt);
+        if (const std::optional<KeyStamp> plain = std::exchange(m_plainTakenByPicker, std::nullopt);
+            plain && closedAt != 0 && pressedAfter(plain->serverTime, closedAt))
+            plainAfterPick = plain;
         ++m_pickerCloses;
         m_pickerAskedFor = false;
         m_pickerReadyToClose = false;
@@ -111,6 +116,16 @@ void KeyboardMonitor::pickerClosed(quint64 closedAt)
     }
     stamp();
     requestGrabRefresh();
+    // A Ctrl+Shift+V pressed after the pick, read while the picker was
+    // still open: pasted after the pick, where the pick went.
+    if (plainAfterPick) {
+        DiagnosticLogger::shared().log(QStringLiteral("PASTE_DECIDE"),
+                                       {{QStringLiteral("branch"), QStringLiteral("shift-strip-after-pick")},
+                                        {QStringLiteral("autorepeat"), QStringLiteral("0")},
+                                        {QStringLiteral("consumed"), QStringLiteral("1")}});
+        joinPlainPaste(beneath ? *beneath : PasteDestination::program(0, QString()), m_keyboard.holdKeys(),
+                       plainAfterPick->serverTime);
+    }
     if (reread) {
         DiagnosticLogger::shared().log(QStringLiteral("PASTE_PRESS_REREAD"));
         startActionTimer(Action::Hold, token, reread->receivedAt);
@@ -130,6 +145,7 @@ void KeyboardMonitor::dismissPicker(const QString& reason)
         std::lock_guard lock(m_lock);
         wasShown = m_pickerShowing;
         ++m_pickerCloses;
+        m_plainTakenByPicker.reset();
         m_pickerAskedFor = false;
         m_suppressingV = false;
         m_pickerReadyToClose = false;

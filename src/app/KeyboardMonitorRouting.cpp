@@ -112,6 +112,19 @@ std::optional<PasteDestination> KeyboardMonitor::keyboardReturnsTo(const GlobalK
 
 void KeyboardMonitor::joinLine(PasteRequest request) { m_line.add(std::move(request)); }
 
+void KeyboardMonitor::joinPlainPaste(PasteDestination target, quint64 keysHeld, quint64 handedOnAt)
+{
+    PasteRequest plain;
+    plain.kind = PasteRequest::Kind::plainText;
+    plain.target = std::move(target);
+    plain.plainText = true;
+    plain.keysHeld = keysHeld;
+    if (handedOnAt != 0)
+        m_line.addHandedOn(std::move(plain), handedOnAt);
+    else
+        joinLine(std::move(plain));
+}
+
 // Lets a key through after all. Only a grabbed press needs typing again:
 // keys that came during another key's hold, and all releases, were never
 // the focused window's to begin with.
@@ -428,8 +441,18 @@ void KeyboardMonitor::handleVPressWithPickerOpen(const KeyEvent& event, quint64 
     }
     if (!textFocus) {
         // The picker is open: stray V presses stay out of other windows.
-        // One it closed under (a pick) is a press like any other.
-        if (pickerCloses() != closesBefore)
+        // One it closed under (a pick) is a press like any other; a
+        // Ctrl+Shift+V becomes the program's if a pick made before it
+        // closes the picker (see pickerClosed()).
+        bool closedMeanwhile;
+        {
+            std::lock_guard lock(m_lock);
+            closedMeanwhile = m_pickerCloses != closesBefore;
+            if (!closedMeanwhile && !event.isAutoRepeat
+                && KeyboardChords::held(event) == (Qt::ControlModifier | Qt::ShiftModifier))
+                m_plainTakenByPicker = KeyStamp{event.serverTime, event.receivedAt};
+        }
+        if (closedMeanwhile)
             handleVPress(event);
         return;
     }
@@ -463,12 +486,7 @@ void KeyboardMonitor::handleVPress(const KeyEvent& event)
             return;
         logDecision(QStringLiteral("shift-strip"));
         stamp();
-        PasteRequest plain;
-        plain.kind = PasteRequest::Kind::plainText;
-        plain.target = targetOfKey(placeOfKeys(), true);
-        plain.plainText = true;
-        plain.keysHeld = claimHold();
-        joinLine(std::move(plain));
+        joinPlainPaste(targetOfKey(placeOfKeys(), true), claimHold());
         return;
     }
     if (!KeyboardChords::isPlainCtrl(event)) {

@@ -1336,6 +1336,64 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedUnderKeyCase{"CtrlShiftV", kCtrlShiftV, true, {kCtrlV}}),
     [](const ::testing::TestParamInfo<ClosedUnderKeyCase>& info) { return std::string(info.param.name); });
 
+// A Ctrl+Shift+V read while the picker is still open, before the main
+// thread has come to a pick: pressed after the pick's key, it is the
+// program's, pasted after the pick; pressed before, it stays the picker's.
+struct PlainInOpenPickerCase {
+    const char* name;
+    bool pressedAfterThePick;
+    QList<KeyChord> windowGets;
+};
+
+std::ostream& operator<<(std::ostream& os, const PlainInOpenPickerCase& c) { return os << c.name; }
+
+class PlainInOpenPicker : public KeyboardMonitorTest, public ::testing::WithParamInterface<PlainInOpenPickerCase> {};
+
+TEST_P(PlainInOpenPicker, ACtrlShiftVPressedAfterThePickPastesAfterIt)
+{
+    const PlainInOpenPickerCase& c = GetParam();
+    ASSERT_TRUE(monitor->startMonitoring());
+    openPickerByHold();
+    keyboard.windowGot.clear();
+    keyboard.advance(2ms);
+    const auto serverNow = [this] {
+        return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(keyboard.now().time_since_epoch()).count());
+    };
+    quint64 pickedAt = 0;
+    if (!c.pressedAfterThePick) {
+        press(kCtrlShiftV);
+        keyboard.advance(1ms);
+        release(kCtrlShiftV);
+        keyboard.advance(1ms);
+    }
+    pickedAt = serverNow();
+    if (c.pressedAfterThePick) {
+        keyboard.advance(1ms);
+        press(kCtrlShiftV);
+        keyboard.advance(1ms);
+        release(kCtrlShiftV);
+    }
+    // The main thread comes to the pick, and the picker says it closed.
+    focusProgram(QStringLiteral("TextEditor"));
+    PasteRequest request;
+    request.kind = PasteRequest::Kind::pick;
+    request.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
+    request.generation = line->schedulePendingPaste();
+    line->add(std::move(request));
+    line->letGoWhenDone(keyboard.holdKeys());
+    pickerWindowVisible = false;
+    monitor->pickerClosed(pickedAt);
+    keyboard.typeWhileBusy(KeyChord(Qt::Key_A));
+    waitForTimers();
+    EXPECT_EQ(keyboard.windowGot, c.windowGets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picker, PlainInOpenPicker,
+    ::testing::Values(PlainInOpenPickerCase{"PressedAfterThePick", true, {kCtrlV, kCtrlV, kA}},
+                      PlainInOpenPickerCase{"PressedBeforeThePick", false, {kCtrlV, kA}}),
+    [](const ::testing::TestParamInfo<PlainInOpenPickerCase>& info) { return std::string(info.param.name); });
+
 // A press the stroke must not wait for past the hold (the main thread never
 // gets to read it): the stroke goes, and the press ends with it.
 TEST_F(KeyboardMonitorTest, AStrokeWaitsForAnUnreadPressNoLongerThanAHold)
