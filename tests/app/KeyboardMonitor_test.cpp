@@ -319,6 +319,24 @@ protected:
 
     // Hold Ctrl+V until the picker opens, then let go: the picker is open and
     // ready to be closed by a second hold.
+    // The display server's clock now, in the keyboard's time.
+    quint64 serverNow() const
+    {
+        return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(keyboard.now().time_since_epoch()).count());
+    }
+
+    // A pick joins the line, aimed at the editor, as the picker asks: the
+    // keys typed from here on follow it.
+    void joinPick()
+    {
+        PasteRequest request;
+        request.kind = PasteRequest::Kind::pick;
+        request.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
+        request.generation = line->schedulePendingPaste();
+        line->add(std::move(request));
+        line->letGoWhenDone(keyboard.holdKeys());
+    }
+
     void openPickerByHold()
     {
         press(kCtrlV);
@@ -1168,9 +1186,6 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
     ASSERT_TRUE(monitor->startMonitoring());
     openPickerByHold();
     keyboard.windowGot.clear();
-    const auto serverNow = [this] {
-        return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(keyboard.now().time_since_epoch()).count());
-    };
     quint64 pickedAt = 0;
     bool picked = false;
     // The main thread gets to the pick: the keyboard goes back to the editor
@@ -1181,13 +1196,7 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
         if (c.order == PickThenPressCase::noPick || c.order == PickThenPressCase::closedByAKeyWithoutAPick
             || std::exchange(picked, true))
             return;
-        PasteRequest request;
-        request.kind = PasteRequest::Kind::pick;
-        request.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
-        request.generation = line->schedulePendingPaste();
-        line->add(std::move(request));
-        // As the picker asks: the keys typed from here on follow the pick.
-        line->letGoWhenDone(keyboard.holdKeys());
+        joinPick();
     };
     // The picker hides and says so, once.
     bool closed = false;
@@ -1290,109 +1299,76 @@ INSTANTIATE_TEST_SUITE_P(
                           .ctrl = PickThenPressCase::tappedWhileOpen, .windowGets = QList<KeyChord>{kA}}),
     [](const ::testing::TestParamInfo<PickThenPressCase>& info) { return std::string(info.param.name); });
 
-// A key read while the picker was open, and acted on once the picker had
-// closed by other means (a pick, say): it was meant for the program, as
-// every key typed after the close is. Where the close comes: right after
-// the keys thread found the picker open (Escape), or while it looks at
-// where the keyboard is (Ctrl+Shift+V).
-struct ClosedUnderKeyCase {
+// A key other than a Ctrl+V tap, read while the picker is open, around a
+// pick that closes it. Pressed after the pick's key, it is the program's,
+// acted on after the pick, wherever the close comes: right after the keys
+// thread found the picker open (Escape), while it looks at where the
+// keyboard is, or once the key has been read (Ctrl+Shift+V). Pressed
+// before the pick's key, it stays the picker's.
+struct KeyAroundAPickCase {
     const char* name;
     KeyChord key;
-    bool closesAtFocusRead;
+    enum Close { atVisibilityRead, atFocusRead, afterTheKey, afterTheKeyPressedBeforeThePick } close;
     QList<KeyChord> windowGets;
 };
 
-std::ostream& operator<<(std::ostream& os, const ClosedUnderKeyCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const KeyAroundAPickCase& c) { return os << c.name; }
 
-class ClosedUnderKey : public KeyboardMonitorTest, public ::testing::WithParamInterface<ClosedUnderKeyCase> {};
+class KeyAroundAPick : public KeyboardMonitorTest, public ::testing::WithParamInterface<KeyAroundAPickCase> {};
 
-TEST_P(ClosedUnderKey, AKeyReadAsThePickersWhileItClosesReachesTheProgram)
+TEST_P(KeyAroundAPick, AKeyPressedAfterThePickReachesTheProgramAfterIt)
 {
-    const ClosedUnderKeyCase& c = GetParam();
+    const KeyAroundAPickCase& c = GetParam();
     ASSERT_TRUE(monitor->startMonitoring());
     openPickerByHold();
     keyboard.windowGot.clear();
     keyboard.advance(2ms);
-    const auto close = [this] {
+    quint64 pickedAt = 0;
+    // The main thread comes to the pick, and the picker says it closed.
+    const auto close = [&] {
         focusProgram(QStringLiteral("TextEditor"));
+        joinPick();
         pickerWindowVisible = false;
-        monitor->pickerClosed(0);
+        monitor->pickerClosed(pickedAt);
     };
-    if (c.closesAtFocusRead)
-        keyboard.onNextFocusRead(close);
-    else
-        afterNextVisibilityRead = close;
-    press(c.key);
-    keyboard.advance(1ms);
-    release(c.key);
+    const auto tap = [&] {
+        press(c.key);
+        keyboard.advance(1ms);
+        release(c.key);
+    };
+    if (c.close == KeyAroundAPickCase::afterTheKeyPressedBeforeThePick) {
+        tap();
+        keyboard.advance(1ms);
+        pickedAt = serverNow();
+    } else {
+        pickedAt = serverNow();
+        keyboard.advance(1ms);
+        if (c.close == KeyAroundAPickCase::atVisibilityRead)
+            afterNextVisibilityRead = close;
+        else if (c.close == KeyAroundAPickCase::atFocusRead)
+            keyboard.onNextFocusRead(close);
+        tap();
+    }
+    if (c.close == KeyAroundAPickCase::afterTheKey || c.close == KeyAroundAPickCase::afterTheKeyPressedBeforeThePick)
+        close();
+    keyboard.typeWhileBusy(KeyChord(Qt::Key_A));
     waitForTimers();
     EXPECT_EQ(keyboard.windowGot, c.windowGets);
     EXPECT_EQ(hides, 0) << "the picker had closed already";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Picker, ClosedUnderKey,
-    ::testing::Values(ClosedUnderKeyCase{"Escape", kEscape, false, {kEscape}},
-                      ClosedUnderKeyCase{"CtrlShiftV", kCtrlShiftV, true, {kCtrlV}}),
-    [](const ::testing::TestParamInfo<ClosedUnderKeyCase>& info) { return std::string(info.param.name); });
-
-// A Ctrl+Shift+V read while the picker is still open, before the main
-// thread has come to a pick: pressed after the pick's key, it is the
-// program's, pasted after the pick; pressed before, it stays the picker's.
-struct PlainInOpenPickerCase {
-    const char* name;
-    bool pressedAfterThePick;
-    QList<KeyChord> windowGets;
-};
-
-std::ostream& operator<<(std::ostream& os, const PlainInOpenPickerCase& c) { return os << c.name; }
-
-class PlainInOpenPicker : public KeyboardMonitorTest, public ::testing::WithParamInterface<PlainInOpenPickerCase> {};
-
-TEST_P(PlainInOpenPicker, ACtrlShiftVPressedAfterThePickPastesAfterIt)
-{
-    const PlainInOpenPickerCase& c = GetParam();
-    ASSERT_TRUE(monitor->startMonitoring());
-    openPickerByHold();
-    keyboard.windowGot.clear();
-    keyboard.advance(2ms);
-    const auto serverNow = [this] {
-        return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(keyboard.now().time_since_epoch()).count());
-    };
-    quint64 pickedAt = 0;
-    if (!c.pressedAfterThePick) {
-        press(kCtrlShiftV);
-        keyboard.advance(1ms);
-        release(kCtrlShiftV);
-        keyboard.advance(1ms);
-    }
-    pickedAt = serverNow();
-    if (c.pressedAfterThePick) {
-        keyboard.advance(1ms);
-        press(kCtrlShiftV);
-        keyboard.advance(1ms);
-        release(kCtrlShiftV);
-    }
-    // The main thread comes to the pick, and the picker says it closed.
-    focusProgram(QStringLiteral("TextEditor"));
-    PasteRequest request;
-    request.kind = PasteRequest::Kind::pick;
-    request.target = PasteDestination::program(kEditor, QStringLiteral("TextEditor"));
-    request.generation = line->schedulePendingPaste();
-    line->add(std::move(request));
-    line->letGoWhenDone(keyboard.holdKeys());
-    pickerWindowVisible = false;
-    monitor->pickerClosed(pickedAt);
-    keyboard.typeWhileBusy(KeyChord(Qt::Key_A));
-    waitForTimers();
-    EXPECT_EQ(keyboard.windowGot, c.windowGets);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Picker, PlainInOpenPicker,
-    ::testing::Values(PlainInOpenPickerCase{"PressedAfterThePick", true, {kCtrlV, kCtrlV, kA}},
-                      PlainInOpenPickerCase{"PressedBeforeThePick", false, {kCtrlV, kA}}),
-    [](const ::testing::TestParamInfo<PlainInOpenPickerCase>& info) { return std::string(info.param.name); });
+    Picker, KeyAroundAPick,
+    ::testing::Values(
+        KeyAroundAPickCase{"EscapeActedOnOnceThePickerClosed", kEscape, KeyAroundAPickCase::atVisibilityRead,
+                           {kCtrlV, kEscape, kA}},
+        KeyAroundAPickCase{"CtrlShiftVThePickerClosedUnder", kCtrlShiftV, KeyAroundAPickCase::atFocusRead,
+                           {kCtrlV, kCtrlV, kA}},
+        KeyAroundAPickCase{"CtrlShiftVReadBeforeThePickCameToTheMainThread", kCtrlShiftV,
+                           KeyAroundAPickCase::afterTheKey, {kCtrlV, kCtrlV, kA}},
+        KeyAroundAPickCase{"CtrlShiftVPressedBeforeThePickStaysThePickers", kCtrlShiftV,
+                           KeyAroundAPickCase::afterTheKeyPressedBeforeThePick, {kCtrlV, kA}}),
+    [](const ::testing::TestParamInfo<KeyAroundAPickCase>& info) { return std::string(info.param.name); });
 
 // A press the stroke must not wait for past the hold (the main thread never
 // gets to read it): the stroke goes, and the press ends with it.
