@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&own.window, patienceMs));
         // A window the server knows, which an activation can reach.
         front.addWindow(program(quint64(own.window.winId()), QStringLiteral("Quorvane")));
+        ownWindowIds.insert(quint64(own.window.winId()));
         owner->take(&own.window, field);
         ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == own.window.windowHandle(); }));
         // Offscreen, Qt keeps a hidden window as its focus window: shown
@@ -85,12 +87,30 @@ protected:
     }
     // The next activations the server follows, as a window manager would.
     void serverFollowsActivations() { front.setActiveWindow(front.frontmost()->windowId); }
+    // The activations asked of the server for other programs' windows. A
+    // window of ours is asked for again whenever a check comes before Qt
+    // has moved its focus, which on a loaded machine it may.
+    QList<quint64> programActivations() const
+    {
+        QList<quint64> programs = front.activations();
+        programs.removeIf([this](quint64 window) { return ownWindowIds.contains(window); });
+        return programs;
+    }
+    // A window of ours just went: while the hand-over is on, only its
+    // checks ask the server where the keyboard is, so the next question is
+    // the first check.
+    bool waitForFirstCheck()
+    {
+        const int reads = front.activeWindowReads();
+        return waitUntil([&] { return front.activeWindowReads() > reads; });
+    }
 
     FrontApp xterm = program(100);
     FrontApp editor = program(200, QStringLiteral("Mousepad"));
     FakeFrontApplication front;
     std::unique_ptr<KeyboardOwner> owner;
     QStringList logged;
+    QSet<quint64> ownWindowIds;
 };
 
 TEST_F(KeyboardOwnerTest, AWindowThatGoesHandsTheKeyboardToWhatLiesBeneathIt)
@@ -115,13 +135,13 @@ TEST_F(KeyboardOwnerTest, AWindowThatGoesHandsTheKeyboardToWhatLiesBeneathIt)
         EXPECT_EQ(owner->holder(), &picker.window);
         EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &picker.window; }));
         EXPECT_TRUE(waitUntil([&] { return picker.field->hasFocus(); }));
-        EXPECT_TRUE(front.activations().isEmpty()) << "no program was asked to take the keyboard";
+        EXPECT_TRUE(programActivations().isEmpty()) << "no program was asked to take the keyboard";
     }
 
     // The last of ours goes: the program the user came from gets it back.
     picker.window.hide();
     EXPECT_EQ(owner->holder(), nullptr);
-    EXPECT_EQ(front.activations(), QList<quint64>{xterm.windowId});
+    EXPECT_EQ(programActivations(), QList<quint64>{xterm.windowId});
 }
 
 TEST_F(KeyboardOwnerTest, AWindowGoingFromBelowTheTopLeavesTheKeyboardWhereItIs)
@@ -134,7 +154,7 @@ TEST_F(KeyboardOwnerTest, AWindowGoingFromBelowTheTopLeavesTheKeyboardWhereItIs)
     EXPECT_EQ(owner->holder(), &picker.window);
     EXPECT_TRUE(waitPastPostedEvents());
     EXPECT_EQ(QApplication::activeWindow(), &picker.window);
-    EXPECT_TRUE(front.activations().isEmpty());
+    EXPECT_TRUE(programActivations().isEmpty());
 }
 
 TEST_F(KeyboardOwnerTest, AProgramTheUserClickedKeepsTheKeyboardButNotOneTheManagerFellBackOn)
@@ -148,7 +168,7 @@ TEST_F(KeyboardOwnerTest, AProgramTheUserClickedKeepsTheKeyboardButNotOneTheMana
     front.setFrontmost(editor);
     front.setActiveWindow(editor.windowId);
     picker.window.hide();
-    EXPECT_EQ(front.activations(), QList<quint64>{xterm.windowId});
+    EXPECT_EQ(programActivations(), QList<quint64>{xterm.windowId});
     EXPECT_TRUE(waitUntil([&] { return !owner->isHandingOver(); }));
 
     // A click into the editor closes the picker and its preview: the
@@ -157,11 +177,11 @@ TEST_F(KeyboardOwnerTest, AProgramTheUserClickedKeepsTheKeyboardButNotOneTheMana
     show(preview);
     front.setFrontmost(editor);
     front.setActiveWindow(editor.windowId);
-    const QList<quint64> before = front.activations();
+    const QList<quint64> before = programActivations();
     owner->userWentElsewhere();
     picker.window.hide();
     preview.window.hide();
-    EXPECT_EQ(front.activations(), before);
+    EXPECT_EQ(programActivations(), before);
     EXPECT_EQ(owner->userProgram()->windowId, editor.windowId);
     EXPECT_EQ(owner->whereTyping().kind, Kind::program);
 }
@@ -205,10 +225,10 @@ TEST_F(KeyboardOwnerTest, AWindowLeftForAProgramIsNotBeneathTheNextOneOpened)
     EXPECT_FALSE(owner->isOver(&form.window, &settings.window));
     EXPECT_EQ(owner->userProgram()->windowId, xterm.windowId);
 
-    const QList<quint64> before = front.activations();
+    const QList<quint64> before = programActivations();
     form.window.hide();
     EXPECT_EQ(owner->holder(), nullptr);
-    EXPECT_EQ(front.activations().mid(before.size()), QList<quint64>{xterm.windowId})
+    EXPECT_EQ(programActivations().mid(before.size()), QList<quint64>{xterm.windowId})
         << "the program gets the keyboard back, not the window the user left";
 }
 
@@ -251,7 +271,7 @@ TEST_F(KeyboardOwnerTest, AHandOverTheWindowManagerDropsIsAskedAgainUntilItLands
     front.dropActivations(3);
     picker.window.hide();
     ASSERT_TRUE(waitUntil([&] { return front.activeWindow() == xterm.windowId; }));
-    EXPECT_EQ(front.activations(), QList<quint64>(4, xterm.windowId));
+    EXPECT_EQ(programActivations(), QList<quint64>(4, xterm.windowId));
     EXPECT_TRUE(waitUntil([&] { return !owner->isHandingOver(); }));
     EXPECT_EQ(logged, QStringList{QStringLiteral("KEYBOARD_HANDOVER taken 3")});
 
@@ -282,7 +302,7 @@ TEST_F(KeyboardOwnerTest, AFallbackJustAfterTheHandOverLandedIsUndone)
     preview.window.hide();
     // The first check finds the picker holding the keyboard; then the
     // manager falls back on the xterm.
-    QTest::qWait(60);
+    ASSERT_TRUE(waitForFirstCheck());
     front.setActiveWindow(xterm.windowId);
     ASSERT_TRUE(waitUntil([&] { return front.activeWindow() == pickerId; }))
         << "the picker was not asked for again";
@@ -301,15 +321,15 @@ TEST_F(KeyboardOwnerTest, AProgramTheUserMovesToJustAfterTheHandOverLandedKeepsT
     serverFollowsActivations();
     front.setActiveWindow(quint64(picker.window.winId()));
     picker.window.hide();
-    ASSERT_EQ(front.activations(), QList<quint64>{xterm.windowId});
+    ASSERT_EQ(programActivations(), QList<quint64>{xterm.windowId});
     ASSERT_EQ(front.activeWindow(), xterm.windowId);
     // The first check finds the xterm holding the keyboard; then the user
     // moves to the editor.
-    QTest::qWait(60);
+    ASSERT_TRUE(waitForFirstCheck());
     front.setFrontmost(editor);
     front.setActiveWindow(editor.windowId);
     EXPECT_TRUE(waitUntil([&] { return !owner->isHandingOver(); }));
-    EXPECT_EQ(front.activations(), QList<quint64>{xterm.windowId}) << "the xterm was brought back";
+    EXPECT_EQ(programActivations(), QList<quint64>{xterm.windowId}) << "the xterm was brought back";
     EXPECT_EQ(front.activeWindow(), editor.windowId);
     EXPECT_EQ(owner->userProgram()->windowId, editor.windowId);
     EXPECT_EQ(owner->userProgram()->bundleId, editor.bundleId);
@@ -346,18 +366,18 @@ TEST_F(KeyboardOwnerTest, TheManagersFallbackOnAWindowThatRefusesTheKeyboardIsPa
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, patienceMs));
     offers.fallBack(quint64(panel.winId()) + 1); // no window of ours
-    EXPECT_TRUE(front.activations().isEmpty());
+    EXPECT_TRUE(programActivations().isEmpty());
     offers.fallBack(quint64(panel.winId()));
-    EXPECT_EQ(front.activations(), QList<quint64>{xterm.windowId});
+    EXPECT_EQ(programActivations(), QList<quint64>{xterm.windowId});
 
     // While a window of ours holds the keyboard, that one gets it back.
     OwnWindow settings(QStringLiteral("settings"));
     show(settings, settings.field);
-    const QList<quint64> before = front.activations();
+    const QList<quint64> before = programActivations();
     offers.fallBack(quint64(panel.winId()));
     EXPECT_EQ(owner->holder(), &settings.window);
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &settings.window && settings.field->hasFocus(); }));
-    EXPECT_EQ(front.activations(), before);
+    EXPECT_EQ(programActivations(), before);
 }
 
 } // namespace

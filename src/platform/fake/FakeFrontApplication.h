@@ -23,7 +23,11 @@ public:
     std::optional<FrontApp> frontmost() override { return m_front; }
     std::optional<QString> windowTitle(quint64 windowId) override;
     bool activate(quint64 windowId) override;
-    std::optional<quint64> activeWindow() override { return m_active; }
+    std::optional<quint64> activeWindow() override
+    {
+        ++m_activeWindowReads;
+        return m_active;
+    }
     // Without windows added, every window shows that was not removed.
     bool isShowing(quint64 windowId) override
     {
@@ -70,6 +74,9 @@ public:
     void setActiveWindow(quint64 windowId) { m_active = windowId; }
     // The next `count` activations are asked for but never happen.
     void dropActivations(int count) { m_dropActivations = count; }
+    // How often the server was asked which window holds the keyboard, so
+    // that a test can wait for a check instead of sleeping past it.
+    int activeWindowReads() const { return m_activeWindowReads; }
 
 private:
     std::optional<FrontApp> m_front;
@@ -82,6 +89,7 @@ private:
     std::optional<quint64> m_active;
     QSet<quint64> m_gone;
     int m_dropActivations = 0;
+    int m_activeWindowReads = 0;
 };
 
 } // namespace quorvane
