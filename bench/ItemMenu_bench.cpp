@@ -6,9 +6,9 @@
 // links (6.2 MB) and a log of dated lines (5.7 MB). An Extract entry then
 // runs its finder over the whole text, on a worker.
 //
-// As the menu opens, the picker's list loses the keyboard and repaints its
-// rows: BM_RowsRepaint paints a screen of history rows, the large text's
-// among short ones, as the list does then.
+// The list beneath the menu is not painted again as it opens. Any other
+// repaint of the list costs what BM_RowsRepaint measures: a screen of
+// history rows, the large text's among short ones.
 #include "support/OffscreenBenchMain.h"
 #include "ai/Translator.h"
 #include "picker/HistoryRowStamp.h"

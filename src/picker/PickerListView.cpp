@@ -676,19 +676,28 @@ void PickerListView::focusInEvent(QFocusEvent* event)
 {
     // Not the item view's own: it would make an entry current, and tell a
     // screen reader of a child by the item view's count, not the list's.
-    QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
+    // Nor the plain widget's, when a menu of ours closes: that changes
+    // nothing a row shows, and the whole window would be painted again
+    // beneath the list.
+    if (event->reason() != Qt::PopupFocusReason) {
+        QAbstractScrollArea::focusInEvent(event);
+        viewport()->update();
+    }
     // After Qt has told of the list itself.
     announceKeyboardPlace();
 }
 
 void PickerListView::focusOutEvent(QFocusEvent* event)
 {
-    QAbstractScrollArea::focusOutEvent(event);
-    // A row's button holds the keyboard only while the list does.
-    if (m_keyboardControl && !QApplication::activePopupWidget())
-        m_keyboardControl.reset();
-    viewport()->update();
+    // Nor does one opening: the rows stay as they were beneath it, a row's
+    // button keeping the keyboard.
+    if (event->reason() != Qt::PopupFocusReason) {
+        QAbstractScrollArea::focusOutEvent(event);
+        // A row's button holds the keyboard only while the list does.
+        if (m_keyboardControl && !QApplication::activePopupWidget())
+            m_keyboardControl.reset();
+        viewport()->update();
+    }
     announceKeyboardPlace();
 }
 

@@ -704,6 +704,42 @@ TEST_F(PickerViewTest, TheMenuKeysOpenTheHighlightedRowsMenuAtTheRow)
     EXPECT_EQ(pasteboard.writeCount(), 0) << "no menu key pastes";
 }
 
+// A menu opened over the list takes the keyboard for as long as it is open;
+// the rows look the same meanwhile, and are not painted again beneath it,
+// neither as it opens nor as it closes.
+TEST_F(PickerViewTest, AMenuOverTheListPaintsNoRowAgain)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    menu.addAction(QStringLiteral("Delete"));
+    services.showItemMenu = [&](const ClipboardItem&, const QPoint& at) { menu.popup(at); };
+    makePicker();
+    store->setItems(texts(8));
+    open();
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    list().setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitPastPostedEvents());
+
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } rows;
+    list().viewport()->installEventFilter(&rows);
+    key(Qt::Key_Menu);
+    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), 30000);
+    ASSERT_TRUE(waitPastPostedEvents());
+    EXPECT_EQ(rows.paints, 0) << "the rows were painted again as the menu opened";
+    menu.close();
+    ASSERT_TRUE(waitPastPostedEvents());
+    EXPECT_EQ(QApplication::focusWidget(), &list()) << "the keyboard is back in the list";
+    EXPECT_EQ(rows.paints, 0) << "the rows were painted again as the menu closed";
+}
+
 // --- Keyboard highlight and scrolling -----------------------------------------------
 
 TEST_F(PickerViewTest, TheArrowsMoveTheHighlightAndKeepItsRowInView)
