@@ -483,14 +483,6 @@ void PickerView::openHighlightedRowMenu()
     m_list->openHighlightedRowMenu();
 }
 
-bool PickerView::highlightedRowMenuRunsALoop() const
-{
-    if (m_model.navState().activeTab() == PickerTab::boards)
-        return true;
-    const PickerListEntry* entry = m_list->listModel().entry(m_list->highlightedRow());
-    return entry && entry->row && entry->row->snippet();
-}
-
 void PickerView::removeLitRow()
 {
     if (m_model.navState().activeTab() == PickerTab::boards) {

@@ -108,10 +108,6 @@ public:
     void leaveRowButtons();
     // The menu of the row the keys act on.
     void openHighlightedRowMenu();
-    // Whether that menu runs a loop of its own until it closes (a
-    // snippet's, a board's), rather than opening and returning at once as
-    // the item menu does.
-    bool highlightedRowMenuRunsALoop() const;
     // Delete: the row the keyboard (else the pointer) lights goes, as its
     // remove button takes it; on the Boards tab, the highlighted board is
     // asked about, as its delete button does.

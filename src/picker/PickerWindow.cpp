@@ -682,15 +682,9 @@ void PickerWindow::applyKeyDecision(const PickerKeyDecision& decision)
             FocusLoop::step(m_view->coveringDialog(), decision.command == PickerKeyCommand::focusCardFirst);
         break;
     case PickerKeyCommand::openItemMenu:
-        if (!m_view)
-            break;
-        // A menu that runs a loop of its own opens after the key event; the
-        // item menu returns at once, and opens without waiting a turn of
-        // the event loop.
-        if (m_view->highlightedRowMenuRunsALoop())
+        // After the key event: a menu may run a loop of its own.
+        if (m_view)
             QTimer::singleShot(0, m_view, &PickerView::openHighlightedRowMenu);
-        else
-            m_view->openHighlightedRowMenu();
         break;
     case PickerKeyCommand::focusSearch:
         if (m_view)
