@@ -317,8 +317,6 @@ protected:
         settle();
     }
 
-    // Hold Ctrl+V until the picker opens, then let go: the picker is open and
-    // ready to be closed by a second hold.
     // The display server's clock now, in the keyboard's time.
     quint64 serverNow() const
     {
@@ -337,6 +335,16 @@ protected:
         line->letGoWhenDone(keyboard.holdKeys());
     }
 
+    // The picker says it closed, the pick made at `pickedAt` (0: none) with
+    // it.
+    void pickerSaysItClosed(quint64 pickedAt)
+    {
+        pickerWindowVisible = false;
+        monitor->pickerClosed(pickedAt);
+    }
+
+    // Hold Ctrl+V until the picker opens, then let go: the picker is open and
+    // ready to be closed by a second hold.
     void openPickerByHold()
     {
         press(kCtrlV);
@@ -346,6 +354,16 @@ protected:
         ASSERT_TRUE(monitor->isPickerMarkedVisible());
         shows = 0;
         keyboard.clearPostedStrokes();
+    }
+
+    // Monitoring, the picker opened by a hold, nothing yet in the window,
+    // and a moment later: where a pick is made.
+    void openPickerForAPick()
+    {
+        ASSERT_TRUE(monitor->startMonitoring());
+        ASSERT_NO_FATAL_FAILURE(openPickerByHold());
+        keyboard.windowGot.clear();
+        keyboard.advance(2ms);
     }
 
     QString log()
@@ -1183,9 +1201,7 @@ class PickThenPress : public KeyboardMonitorTest, public ::testing::WithParamInt
 TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
 {
     const PickThenPressCase& c = GetParam();
-    ASSERT_TRUE(monitor->startMonitoring());
-    openPickerByHold();
-    keyboard.windowGot.clear();
+    ASSERT_NO_FATAL_FAILURE(openPickerForAPick());
     quint64 pickedAt = 0;
     bool picked = false;
     // The main thread gets to the pick: the keyboard goes back to the editor
@@ -1204,10 +1220,8 @@ TEST_P(PickThenPress, APressMadeAfterThePickIsTheWindowsBeneath)
         if (std::exchange(closed, true))
             return;
         pick();
-        pickerWindowVisible = false;
-        monitor->pickerClosed(pickedAt);
+        pickerSaysItClosed(pickedAt);
     };
-    keyboard.advance(2ms);
     if (c.order == PickThenPressCase::pressBeforePick) {
         press(kCtrlV);
         keyboard.advance(1ms);
@@ -1319,17 +1333,13 @@ class KeyAroundAPick : public KeyboardMonitorTest, public ::testing::WithParamIn
 TEST_P(KeyAroundAPick, AKeyPressedAfterThePickReachesTheProgramAfterIt)
 {
     const KeyAroundAPickCase& c = GetParam();
-    ASSERT_TRUE(monitor->startMonitoring());
-    openPickerByHold();
-    keyboard.windowGot.clear();
-    keyboard.advance(2ms);
+    ASSERT_NO_FATAL_FAILURE(openPickerForAPick());
     quint64 pickedAt = 0;
     // The main thread comes to the pick, and the picker says it closed.
     const auto close = [&] {
         focusProgram(QStringLiteral("TextEditor"));
         joinPick();
-        pickerWindowVisible = false;
-        monitor->pickerClosed(pickedAt);
+        pickerSaysItClosed(pickedAt);
     };
     const auto tap = [&] {
         press(c.key);
