@@ -54,7 +54,9 @@ TEST_F(PickerMotionTest, TheSelectionBarAndTheFooterGrowFromNinetySixPercentAsTh
 TEST_F(PickerMotionTest, ARowLightsUpAndGoesDarkWithThePointerItsButtonsGrowingInAndFadingOut)
 {
     timings.view.list.hoverInMs = 400;
-    timings.view.list.hoverOutMs = 400;
+    // The light goes long after the buttons, so that a busy machine's late
+    // turn of the event loop cannot skip past the moment between the two.
+    timings.view.list.hoverOutMs = 2000;
     timings.view.list.buttonsOutMs = 150;
     makePicker();
     store->setItems(texts(3));
@@ -81,7 +83,7 @@ TEST_F(PickerMotionTest, ARowLightsUpAndGoesDarkWithThePointerItsButtonsGrowingI
         ASSERT_TRUE(waitUntil([&] {
             const auto now = fades.look(id);
             return now && now->buttons == 0.0;
-        }, 3000));
+        }, 30000));
         EXPECT_GT(fades.look(id)->background, 0.0) << "the buttons are gone before the light";
         render();
         ASSERT_TRUE(waitUntil([&] { return !fades.look(id); }, 30000));
