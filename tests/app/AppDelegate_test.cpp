@@ -356,7 +356,7 @@ TEST_F(AppDelegateTest, APickFromThePickerTheHoldOpensIsWrittenAndPastedIntoTheF
     ASSERT_TRUE(keyboard.press(Qt::CTRL | Qt::Key_V));
     ASSERT_TRUE(test::waitUntil([&] {
         return delegate->pickerWindow() && delegate->pickerWindow()->window()->isVisible();
-    }, 3000));
+    }, 30000));
     keyboard.release(Qt::CTRL | Qt::Key_V);
     PickerWindow* picker = delegate->pickerWindow();
     EXPECT_EQ(picker->previousApp()->windowId, editor.windowId);

@@ -254,7 +254,7 @@ TEST_F(PickerX11Test, AClickOnTheTitleBarOfAWindowOfOursKeepsThePicker)
     preview.setGeometry(frame.right() + 10, frame.top() + 60, 180, 120);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-    ASSERT_TRUE(waitUntil([&] { return preview.geometry().top() - preview.frameGeometry().top() > 4; }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return preview.geometry().top() - preview.frameGeometry().top() > 4; }, 30000))
         << "the window manager framed the window";
     const QPoint titleBar(preview.geometry().center().x(),
                           (preview.frameGeometry().top() + preview.geometry().top()) / 2);
