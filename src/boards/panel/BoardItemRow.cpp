@@ -694,8 +694,9 @@ QMenu* BoardItemRow::createContextMenu()
 void BoardItemRow::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    // The X server follows the Menu key with a context menu event at the
-    // pointer; the key itself opens the menu, at the row.
+    // The X server sends the Menu key as a context menu event at the
+    // pointer too, ahead of the key; the key itself opens the menu, at the
+    // row.
     if (event->reason() != QContextMenuEvent::Mouse)
         return;
     QMenu* menu = createContextMenu();
