@@ -374,22 +374,37 @@ std::optional<QStringList> UserDefaults::stringListValue(const QString& key) con
     return std::nullopt;
 }
 
+namespace {
+
+// The value as a reload would give it, so that memory and file agree; none
+// for a type that cannot be stored. A list of strings reads back as itself,
+// so a long one is not written out and read back at every change.
+std::optional<QVariant> storedForm(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value;
+    const std::optional<QJsonValue> encoded = encode(value);
+    if (!encoded)
+        return std::nullopt;
+    return decode(*encoded);
+}
+
+} // namespace
+
 bool UserDefaults::store(const QString& key, const QVariant& value)
 {
     if (!value.isValid())
         return m_values.remove(key) > 0;
-    const auto encoded = encode(value);
-    if (!encoded) {
+    const std::optional<QVariant> normalized = storedForm(value);
+    if (!normalized) {
         qWarning("Settings: value for \"%s\" has a type that cannot be stored (%s)", qPrintable(key),
                  value.typeName());
         return false;
     }
-    // Kept in the form a reload would give, so memory and file agree.
-    const QVariant normalized = *decode(*encoded);
     const auto it = m_values.constFind(key);
-    if (it != m_values.cend() && it->typeId() == normalized.typeId() && *it == normalized)
+    if (it != m_values.cend() && it->typeId() == normalized->typeId() && *it == *normalized)
         return false;
-    m_values.insert(key, normalized);
+    m_values.insert(key, *normalized);
     return true;
 }
 

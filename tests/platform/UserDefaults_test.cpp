@@ -85,6 +85,8 @@ TEST_F(UserDefaultsTest, EveryTypeSurvivesARoundTrip)
         {QStringLiteral("stringsEmpty"), QStringList(), QStringList()},
         {QStringLiteral("strings"), QStringList{QStringLiteral("de"), QStringLiteral("fr")},
          QStringList{QStringLiteral("de"), QStringLiteral("fr")}},
+        {QStringLiteral("stringsUnicode"), QStringList{QStringLiteral("Grüße ✂"), QStringLiteral("\"q\" \\ \n"), QString()},
+         QStringList{QStringLiteral("Grüße ✂"), QStringLiteral("\"q\" \\ \n"), QString()}},
         {QStringLiteral("listEmpty"), QVariantList(), QVariantList()},
         {QStringLiteral("list"), mixed, mixed},
         {QStringLiteral("map"), nested, nested},
@@ -94,6 +96,13 @@ TEST_F(UserDefaultsTest, EveryTypeSurvivesARoundTrip)
         UserDefaults defaults(path());
         for (const Case& c : cases)
             defaults.set(c.key, c.value);
+        // Read back at once, a value is what a reload gives.
+        for (const Case& c : cases) {
+            const auto v = defaults.object(c.key);
+            ASSERT_TRUE(v) << c.key.toStdString();
+            EXPECT_EQ(v->typeId(), c.expected.typeId()) << c.key.toStdString();
+            EXPECT_EQ(*v, c.expected) << c.key.toStdString();
+        }
     }
     UserDefaults reloaded(path());
     EXPECT_FALSE(reloaded.loadProblem());
