@@ -40,8 +40,10 @@ public:
     // program takes the selection, a newer offer replaces it or it is
     // withdrawn. Returns the offer's number (rising, never 0); 0 when the
     // selection could not be taken. An empty payload gives the selection
-    // up, whoever holds it, and returns 0.
-    virtual quint64 offer(Selection selection, const PasteboardPayload& payload) = 0;
+    // up, whoever holds it, and returns 0. With `asOf`, a time by the
+    // display server's clock, the selection is taken as of then: a program
+    // that took it later keeps it (and 0 is returned).
+    virtual quint64 offer(Selection selection, const PasteboardPayload& payload, quint64 asOf = 0) = 0;
 
     // The offer that holds `selection` now; none while another program
     // holds it, or nobody does.

@@ -708,6 +708,31 @@ TEST_F(X11PasteboardTest, KeepsTheContentsOfAnOwnerKilledRightAfterCopying)
     }
 }
 
+// A program that copies just after the last owner went keeps what it
+// copied: the contents kept from the one that went (megabytes of text,
+// looked through before they are served) never take the clipboard over it.
+TEST_F(X11PasteboardTest, AnOwnerTakingTheClipboardJustAfterTheLastOneWentKeepsIt)
+{
+    const QString largeString = largeText(16 << 20);
+    const QByteArray large = largeString.toUtf8();
+    board();
+    // The race is the server's to decide: a few rounds give it chances.
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        ForeignClient& gone = xclipOwner(large);
+        ASSERT_TRUE(waitUntil([&] { return m_board->contents().text.value_or(QString()).size() == largeString.size(); }, 60000));
+        const QByteArray newer = "newer " + QByteArray::number(round);
+        gone.terminate();
+        xclipOwner(newer);
+        ASSERT_TRUE(waitUntil([&] { return m_board->contents().text == QString::fromUtf8(newer); }, 60000))
+            << "the newer copy was never read";
+        int rc = -1;
+        QByteArray served;
+        ASSERT_TRUE(waitUntil([&] { served = clipboardAs(QStringLiteral("UTF8_STRING"), &rc); return rc == 0; }));
+        EXPECT_EQ(served, newer);
+    }
+}
+
 TEST_F(X11PasteboardTest, WithoutKeepingTheClipboardEmptiesAsAChange)
 {
     X11PasteboardOptions options = patientOptions();

@@ -5,7 +5,7 @@
 
 namespace quorvane {
 
-quint64 FakeClipboardServer::offer(Selection selection, const PasteboardPayload& payload)
+quint64 FakeClipboardServer::offer(Selection selection, const PasteboardPayload& payload, quint64 /*asOf*/)
 {
     if (!m_available)
         return 0;

@@ -133,7 +133,9 @@ public:
     void expireTransfers();
     void stopWatching(Window requestor);
     std::optional<int> msToNextDeadline() const;
-    quint64 take(int slot, const PasteboardPayload& payload, std::shared_ptr<const ClipboardTargets> targets);
+    // Taken as of `asOf` when given, else as of now.
+    quint64 take(int slot, const PasteboardPayload& payload, std::shared_ptr<const ClipboardTargets> targets,
+                 Time asOf = CurrentTime);
     void giveUp(int slot, Time time);
     Time serverTime();
     void intern(const ClipboardTargets& targets);
@@ -681,10 +683,10 @@ QString X11ClipboardServer::Private::nameOf(Atom atom)
 }
 
 quint64 X11ClipboardServer::Private::take(int slot, const PasteboardPayload& payload,
-                                          std::shared_ptr<const ClipboardTargets> targets)
+                                          std::shared_ptr<const ClipboardTargets> targets, Time asOf)
 {
     intern(*targets);
-    const Time time = serverTime();
+    const Time time = asOf != CurrentTime ? asOf : serverTime();
     if (time == CurrentTime)
         return 0; // no answer from the server: it is gone
     XSetSelectionOwner(dpy, selectionAtoms[slot], window, time);
@@ -884,7 +886,7 @@ bool X11ClipboardServer::isAvailable() const
     return d->usable();
 }
 
-quint64 X11ClipboardServer::offer(Selection selection, const PasteboardPayload& payload)
+quint64 X11ClipboardServer::offer(Selection selection, const PasteboardPayload& payload, quint64 asOf)
 {
     // Made before the lock: a text of many megabytes is looked through.
     auto targets = std::make_shared<const ClipboardTargets>(payload);
@@ -897,7 +899,7 @@ quint64 X11ClipboardServer::offer(Selection selection, const PasteboardPayload& 
         if (payload.formats.isEmpty())
             d->giveUp(slot, d->serverTime());
         else
-            id = d->take(slot, payload, std::move(targets));
+            id = d->take(slot, payload, std::move(targets), Time(asOf));
         XFlush(d->dpy);
     }
     d->wake();

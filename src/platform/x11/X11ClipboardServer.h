@@ -53,7 +53,7 @@ public:
     ~X11ClipboardServer() override;
 
     bool isAvailable() const override;
-    quint64 offer(Selection selection, const PasteboardPayload& payload) override;
+    quint64 offer(Selection selection, const PasteboardPayload& payload, quint64 asOf = 0) override;
     std::optional<Offer> current(Selection selection) const override;
     void withdraw(Selection selection, quint64 id) override;
     quint64 lendPrimary(const QString& text) override;

@@ -35,7 +35,7 @@ public:
     void takePendingOwnerChange();
     void onOwnerChange(const XFixesSelectionNotifyEvent& e);
     void startRead(Window owner, Time time, bool counted, const std::optional<PasteboardOrigin>& origin);
-    void onReadDone(Window owner, bool counted, const X11ClipboardReader::Read& read,
+    void onReadDone(Window owner, Time ownedSince, bool counted, const X11ClipboardReader::Read& read,
                     const std::optional<PasteboardOrigin>& origin);
     void publish(const PasteboardContents& newContents);
     void onSaveRequest(std::function<void()> reply);
@@ -45,7 +45,9 @@ public:
     bool ownedByThisProcess(Window owner, const std::optional<qint64>& pid) const;
     void readInitialContents();
     // Puts `payload` on the clipboard through the server.
-    void offerClipboard(const PasteboardPayload& payload);
+    // Taken as of `asOf` (the server's time) when given, so that an owner
+    // who took the clipboard since keeps it; else as of now.
+    void offerClipboard(const PasteboardPayload& payload, Time asOf = CurrentTime);
 
     X11Pasteboard* q;
     X11PasteboardOptions options;
@@ -70,6 +72,9 @@ public:
     // The owner whose data `contents` holds, None when it holds none of
     // anyone's (our own writes included, which need no keeping).
     Window contentsOwner = None;
+    // When that owner took the clipboard, by the server's clock (CurrentTime
+    // when not known).
+    Time contentsOwnedSince = CurrentTime;
     // What `contents` is served as should its owner exit, made with it off
     // the GUI thread.
     PasteboardPayload keptPayload;
@@ -173,9 +178,9 @@ void X11Pasteboard::Private::handleEvent(XEvent* event)
     reader->handleEvent(event);
 }
 
-void X11Pasteboard::Private::offerClipboard(const PasteboardPayload& payload)
+void X11Pasteboard::Private::offerClipboard(const PasteboardPayload& payload, Time asOf)
 {
-    server->offer(ClipboardServer::Selection::clipboard, payload);
+    server->offer(ClipboardServer::Selection::clipboard, payload, asOf);
 }
 
 void X11Pasteboard::Private::noteOwnerChange(const XFixesSelectionNotifyEvent& e)
@@ -223,11 +228,14 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
             && previousOwner == contentsOwner) {
             if (!keptPayload.formats.isEmpty()) {
                 // The same contents stay: no change. Never over a newer
-                // owner, whose change is on its way to us.
+                // owner, whose change is on its way to us: taken as of the
+                // moment the owner went, the server turns the claim away
+                // when one took the clipboard after that, however long the
+                // contents take to be made ready for serving.
                 const bool ownedAgain = XGetSelectionOwner(connection->display(), clipboardAtom) != None;
                 connection->drainSoon();
                 if (!ownedAgain)
-                    offerClipboard(keptPayload);
+                    offerClipboard(keptPayload, e.timestamp);
                 return;
             }
         }
@@ -268,17 +276,19 @@ void X11Pasteboard::Private::onOwnerChange(const XFixesSelectionNotifyEvent& e)
 void X11Pasteboard::Private::startRead(Window owner, Time time, bool counted,
                                        const std::optional<PasteboardOrigin>& origin)
 {
-    reader->start(time, readMarked, [this, owner, counted, origin](const X11ClipboardReader::Read& read) {
-        onReadDone(owner, counted, read, origin);
+    reader->start(time, readMarked, [this, owner, time, counted, origin](const X11ClipboardReader::Read& read) {
+        onReadDone(owner, time, counted, read, origin);
     });
 }
 
-void X11Pasteboard::Private::onReadDone(Window owner, bool counted, const X11ClipboardReader::Read& read,
+void X11Pasteboard::Private::onReadDone(Window owner, Time ownedSince, bool counted,
+                                        const X11ClipboardReader::Read& read,
                                         const std::optional<PasteboardOrigin>& origin)
 {
     PasteboardContents withOrigin = read.contents;
     withOrigin.origin = origin;
     contentsOwner = owner;
+    contentsOwnedSince = ownedSince;
     keptPayload = read.payload;
     if (counted)
         publish(withOrigin);
@@ -319,9 +329,11 @@ void X11Pasteboard::Private::keepForSave()
     // Take the clipboard before the owner exits, so it is never empty.
     if (currentOwner == None || currentOwnerIsUs || currentOwner != contentsOwner)
         return;
-    // The owner waits for our answer, so the claim must be made now.
+    // The owner waits for our answer, so the claim must be made now; as of
+    // the owner's own claim, so that a program that took the clipboard
+    // since, and whose change is still on its way to us, keeps it.
     if (!keptPayload.formats.isEmpty())
-        offerClipboard(keptPayload);
+        offerClipboard(keptPayload, contentsOwnedSince);
 }
 
 qint64 X11Pasteboard::Private::write(const PasteboardPayload& payload)
