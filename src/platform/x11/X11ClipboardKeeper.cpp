@@ -57,14 +57,14 @@ void X11ClipboardKeeper::disable()
     m_connection.drainSoon();
 }
 
-bool X11ClipboardKeeper::tryAcquire()
+bool X11ClipboardKeeper::tryAcquire(unsigned long asOf)
 {
     Display* dpy = m_connection.display();
     if (XGetSelectionOwner(dpy, m_managerAtom) != None) {
         m_connection.drainSoon();
         return false;
     }
-    const unsigned long time = serverTime();
+    const unsigned long time = asOf != CurrentTime ? asOf : serverTime();
     XSetSelectionOwner(dpy, m_managerAtom, m_window, time);
     m_manager = XGetSelectionOwner(dpy, m_managerAtom) == m_window;
     if (m_manager) {
@@ -107,7 +107,7 @@ bool X11ClipboardKeeper::handleEvent(XEvent* event)
         if (e->selection != m_managerAtom)
             return false;
         if (m_enabled && !m_manager && e->owner == None)
-            tryAcquire();
+            tryAcquire(e->timestamp);
         return true;
     }
     if (event->type == SelectionClear && event->xselectionclear.window == m_window

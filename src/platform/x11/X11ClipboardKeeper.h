@@ -49,7 +49,9 @@ private:
         unsigned long time;
     };
 
-    bool tryAcquire();
+    // Taken as of `asOf` (the server's time when its holder let go), so that
+    // a manager that took it since keeps it; 0: as of now.
+    bool tryAcquire(unsigned long asOf = 0);
     unsigned long serverTime();
     void answer(const PendingReply& request, bool accepted);
     void sendReply(int id);

@@ -966,7 +966,9 @@ void X11ClipboardServer::giveBackPrimary(quint64 id)
         } else if (const std::optional<QString> before = h->before) {
             PasteboardPayload payload;
             payload.setPlainText(*before);
-            d->take(1, payload, std::make_shared<const ClipboardTargets>(payload));
+            // As of the lend, so that a selection made since, still on its
+            // way to us, is never replaced by the one before it.
+            d->take(1, payload, std::make_shared<const ClipboardTargets>(payload), h->since);
         } else {
             d->giveUp(1, h->since);
         }
