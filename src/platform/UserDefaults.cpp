@@ -377,12 +377,19 @@ std::optional<QStringList> UserDefaults::stringListValue(const QString& key) con
 namespace {
 
 // The value as a reload would give it, so that memory and file agree; none
-// for a type that cannot be stored. A list of strings reads back as itself,
-// so a long one is not written out and read back at every change.
+// for a type that cannot be stored. A text, a list of texts and data read
+// back as themselves, so a long one (a whole snippet library is one data
+// value) is not written out and read back at every change.
 std::optional<QVariant> storedForm(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QStringList)
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray:
         return value;
+    default:
+        break;
+    }
     const std::optional<QJsonValue> encoded = encode(value);
     if (!encoded)
         return std::nullopt;
