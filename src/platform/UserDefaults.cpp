@@ -197,6 +197,26 @@ StandardDefaults& standardDefaults()
     return s;
 }
 
+// The value as a reload would give it, so that memory and file agree; none
+// for a type that cannot be stored. A text, a list of texts and data read
+// back as themselves, so a long one (a whole snippet library is one data
+// value) is not written out and read back at every change.
+std::optional<QVariant> storedForm(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray:
+        return value;
+    default:
+        break;
+    }
+    const std::optional<QJsonValue> encoded = encode(value);
+    if (!encoded)
+        return std::nullopt;
+    return decode(*encoded);
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(const QString& filePath) : m_path(filePath)
@@ -373,30 +393,6 @@ std::optional<QStringList> UserDefaults::stringListValue(const QString& key) con
     }
     return std::nullopt;
 }
-
-namespace {
-
-// The value as a reload would give it, so that memory and file agree; none
-// for a type that cannot be stored. A text, a list of texts and data read
-// back as themselves, so a long one (a whole snippet library is one data
-// value) is not written out and read back at every change.
-std::optional<QVariant> storedForm(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::QStringList:
-    case QMetaType::QByteArray:
-        return value;
-    default:
-        break;
-    }
-    const std::optional<QJsonValue> encoded = encode(value);
-    if (!encoded)
-        return std::nullopt;
-    return decode(*encoded);
-}
-
-} // namespace
 
 bool UserDefaults::store(const QString& key, const QVariant& value)
 {
