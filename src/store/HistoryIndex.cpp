@@ -1,6 +1,7 @@
 #include "store/HistoryIndex.h"
 
 #include "store/ClipboardItem.h"
+#include "store/PerceivedText.h"
 #include "store/SnippetSuggestionEngine.h"
 
 namespace quorvane {
@@ -40,7 +41,7 @@ ItemText HistoryIndex::canonical(const ItemText& text)
     // Latin-1 holds no combining marks: such a text is in the form already.
     if (text.isLatin1())
         return text;
-    return ItemText(text.toString().normalized(QString::NormalizationForm_C));
+    return ItemText(PerceivedText::canonical(text.toString()));
 }
 
 HistoryIndex::TextKeys HistoryIndex::keysOf(const ItemText& text)
