@@ -32,8 +32,9 @@ public:
     // this search's language; or, when null, none made yet (the field is
     // then searched as it is where it is plain ASCII, else folded now).
     bool matches(const QString& field, const QString* folded) const;
-    // The code units of such whole texts (the pins' and snippets') read by
-    // every search so far: a long text searched again shows here.
+    // The code units of the texts the two above searched so far (the pins'
+    // and snippets' texts, read whole): a long text searched again shows
+    // here.
     static quint64 wholeTextUnitsRead();
     // An absent field never matches.
     bool matches(const std::optional<QString>& field) const { return field && matches(*field); }

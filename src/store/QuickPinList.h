@@ -77,9 +77,10 @@ private:
         bool pinned = false;
     };
 
-    QList<QuickPin> m_keyed;    // the list m_keys stand for
-    QList<PinKey> m_keys;       // by position in m_keyed
-    QHash<QUuid, PinKey> m_madeKeys; // of pins being added, made before they were
+    QList<QuickPin> m_keyed; // the list m_keys stand for
+    QList<PinKey> m_keys;    // by position in m_keyed
+    // Of a pin being added: made before its list is set.
+    QHash<QUuid, PinKey> m_madeKeys;
     quint64 m_version = 1;
     mutable TextMemo<Answer> m_answers;
 };
