@@ -58,8 +58,8 @@ void PickerListState::setSearchText(const QString& text)
 PickerLists PickerListState::lists() const
 {
     const PickerSearch search(m_searchText, m_locale);
-    return PickerLists::withFilteredItems(m_manager.quickPins(), m_historySearch.filtered(m_manager.items(), search),
-                                          m_manager.displaySnippets(), search);
+    return m_listsMemo.lists(m_manager.quickPins(), m_manager.items(), m_manager.pinnedItems(),
+                             m_manager.settings().sortSnippetsByUsage, search);
 }
 
 NavigableRows PickerListState::navigableRows() const
@@ -125,7 +125,7 @@ void PickerListState::contentChanged()
 void PickerListState::hidden()
 {
     m_hidden = true;
-    m_historySearch.forget();
+    m_listsMemo.forget();
 }
 
 void PickerListState::startOver()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "picker/HistorySearchMemo.h"
 #include "picker/PickerLists.h"
+#include "picker/PickerListsMemo.h"
 
 #include <QLocale>
 #include <QObject>
@@ -87,7 +87,7 @@ private:
     const PickerDialogLayers& m_dialogs;
     QLocale m_locale;
     QString m_searchText;
-    mutable HistorySearchMemo m_historySearch;
+    mutable PickerListsMemo m_listsMemo;
     QList<QUuid> m_selectedIds;
     bool m_hoveredPinned = false;
     bool m_hidden = false;

@@ -1,5 +1,7 @@
 #include "picker/PickerLists.h"
 
+#include "picker/FoldedTexts.h"
+
 namespace quorvane {
 
 namespace {
@@ -84,12 +86,36 @@ PickerLists PickerLists::withFilteredItems(const QList<QuickPin>& pins, HistoryS
         lists.filteredSnippets = snippets;
         return lists;
     }
-    lists.filteredPins = filtered(pins, [&](const QuickPin& p) { return search.matches(p.content); });
-    lists.filteredSnippets = filtered(snippets, [&](const PinnedSnippet& s) {
-        return search.matches(s.title) || search.matches(s.content);
-    });
+    lists.filteredPins = filterPins(pins, search);
+    lists.filteredSnippets = filterSnippets(snippets, search);
     lists.searchedSnippets = lists.filteredSnippets;
     return lists;
+}
+
+namespace {
+
+bool textMatches(const QString& text, const PickerSearch& search, FoldedTexts* folded)
+{
+    return folded ? search.matches(text, folded->folded(text, search)) : search.matches(text);
+}
+
+} // namespace
+
+QList<QuickPin> PickerLists::filterPins(const QList<QuickPin>& pins, const PickerSearch& search, FoldedTexts* folded)
+{
+    if (search.isEmpty())
+        return pins;
+    return filtered(pins, [&](const QuickPin& p) { return textMatches(p.content, search, folded); });
+}
+
+QList<PinnedSnippet> PickerLists::filterSnippets(const QList<PinnedSnippet>& snippets, const PickerSearch& search,
+                                                 FoldedTexts* folded)
+{
+    if (search.isEmpty())
+        return snippets;
+    return filtered(snippets, [&](const PinnedSnippet& s) {
+        return textMatches(s.title, search, folded) || textMatches(s.content, search, folded);
+    });
 }
 
 NavigableRows PickerLists::navigableRows(PickerTab tab) const

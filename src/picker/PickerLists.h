@@ -7,11 +7,13 @@
 
 namespace quorvane {
 
+class FoldedTexts;
+
 // What the picker lists for one search: the filtered quick pins, history
 // items and snippets, each in the order of its source, and the rows the
-// keyboard reaches on a tab. Pins and snippets are few and filtered
-// whenever asked; the history may hold tens of thousands of items, so its
-// filtered part shares the history list rather than copying items.
+// keyboard reaches on a tab. The history may hold tens of thousands of
+// items, so its filtered part shares the history list rather than copying
+// items.
 struct PickerLists {
     QList<QuickPin> filteredPins;
     HistorySubset filteredItems;
@@ -25,6 +27,12 @@ struct PickerLists {
     // The same, with the history already filtered by `search`.
     static PickerLists withFilteredItems(const QList<QuickPin>& pins, HistorySubset filteredItems,
                                          const QList<PinnedSnippet>& snippets, const PickerSearch& search);
+    // The pins and the snippets that `search` finds, in their order. Their
+    // texts are read through `folded` where given, else folded on the spot.
+    static QList<QuickPin> filterPins(const QList<QuickPin>& pins, const PickerSearch& search,
+                                      FoldedTexts* folded = nullptr);
+    static QList<PinnedSnippet> filterSnippets(const QList<PinnedSnippet>& snippets, const PickerSearch& search,
+                                               FoldedTexts* folded = nullptr);
     // The history items that `search` finds, in one pass.
     static HistorySubset filterItems(const QList<ClipboardItem>& items, const PickerSearch& search);
     // The items of `candidates` that `search` finds, in one pass over them.

@@ -168,7 +168,7 @@ void PickerRowActions::togglePin(const ClipboardItem& item)
     if (!item.isText())
         return;
     // Asked at the moment of the press, so a double click cannot pin twice.
-    if (m_manager.isPinned(item.content.toString()))
+    if (m_manager.isPinned(item.content))
         m_manager.unpinContent(item.content.toString());
     else
         m_manager.pinItem(item.content.toString());

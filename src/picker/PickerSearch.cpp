@@ -1,5 +1,6 @@
 #include "picker/PickerSearch.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -115,11 +116,33 @@ bool PickerSearch::containsQuery(const QString& folded) const
     return m_matcher.indexIn(folded) >= 0;
 }
 
+namespace {
+
+std::atomic<quint64> s_wholeTextUnitsRead{0};
+
+void countRead(const QString& text)
+{
+    s_wholeTextUnitsRead.fetch_add(quint64(text.size()), std::memory_order_relaxed);
+}
+
+} // namespace
+
+quint64 PickerSearch::wholeTextUnitsRead() { return s_wholeTextUnitsRead.load(std::memory_order_relaxed); }
+
 bool PickerSearch::matches(const QString& field) const
 {
     if (m_query.isEmpty())
         return true;
+    countRead(field);
     return containsQuery(m_folding.fold(field));
+}
+
+bool PickerSearch::matches(const QString& field, const QString* folded) const
+{
+    if (m_query.isEmpty())
+        return true;
+    countRead(field);
+    return !field.isEmpty() && textMatches(field, folded);
 }
 
 bool PickerSearch::matches(const ClipboardItem& item, const ItemSearchForm* form, ItemSearchForm::Field field) const
@@ -133,9 +156,16 @@ bool PickerSearch::matches(const ClipboardItem& item, const ItemSearchForm* form
     // the field's own characters: items from one window share their form,
     // whose folded text is at hand, while each item's own title lies
     // elsewhere in memory.
+    const QString* folded = nullptr;
     if (form && form->language() == m_folding.language())
-        if (const QString* folded = form->folded(field, text))
-            return containsQuery(*folded);
+        folded = form->folded(field, text);
+    return textMatches(text, folded);
+}
+
+bool PickerSearch::textMatches(TextView text, const QString* folded) const
+{
+    if (folded)
+        return containsQuery(*folded);
     if (m_asciiFields) {
         if (!m_asciiQuery) {
             // A text all ASCII folds to ASCII, which cannot contain it.

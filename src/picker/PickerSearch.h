@@ -25,8 +25,17 @@ public:
     // was folded in (see SearchFolding::language).
     const QString& foldedQuery() const { return m_folded; }
     int language() const { return m_folding.language(); }
+    const SearchFolding& folding() const { return m_folding; }
 
     bool matches(const QString& field) const;
+    // The same with the field's folded form at hand: `folded`, folded in
+    // this search's language; or, when null, none made yet (the field is
+    // then searched as it is where it is plain ASCII, else folded now).
+    bool matches(const QString& field, const QString* folded) const;
+    // The code units of the texts the two above searched so far (the pins'
+    // and snippets' texts, read whole): a long text searched again shows
+    // here.
+    static quint64 wholeTextUnitsRead();
     // An absent field never matches.
     bool matches(const std::optional<QString>& field) const { return field && matches(*field); }
     // One field of a history item, read through `form` (the item's own
@@ -38,6 +47,7 @@ public:
 
 private:
     bool containsQuery(const QString& folded) const;
+    bool textMatches(TextView text, const QString* folded) const;
 
     QString m_query;
     SearchFolding m_folding;

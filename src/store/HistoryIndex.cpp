@@ -1,7 +1,10 @@
 #include "store/HistoryIndex.h"
 
 #include "store/ClipboardItem.h"
+#include "store/PerceivedText.h"
 #include "store/SnippetSuggestionEngine.h"
+
+#include <atomic>
 
 namespace quorvane {
 
@@ -26,6 +29,8 @@ quint32 keyTextHash(const ItemText& canonical, qint32 from, qint32 length)
     return canonical.visit([&](auto whole) { return HistoryIndex::textHash(whole.sliced(from, length)); });
 }
 
+std::atomic<quint64> s_keyUnitsCompared{0};
+
 quint32 narrowed(size_t wide)
 {
     // Both halves of the wide hash count: a text's hash is one 32-bit word
@@ -40,7 +45,7 @@ ItemText HistoryIndex::canonical(const ItemText& text)
     // Latin-1 holds no combining marks: such a text is in the form already.
     if (text.isLatin1())
         return text;
-    return ItemText(text.toString().normalized(QString::NormalizationForm_C));
+    return ItemText(PerceivedText::canonical(text.toString()));
 }
 
 HistoryIndex::TextKeys HistoryIndex::keysOf(const ItemText& text)
@@ -236,6 +241,8 @@ std::optional<QUuid> HistoryIndex::newestTextWithKey(const TextKeys& keys) const
     return newestTextWithKey(keyOf(keys.canonical, keys.keyFrom, keys.keyLength), keys.keyHash, {});
 }
 
+quint64 HistoryIndex::keyUnitsCompared() { return s_keyUnitsCompared.load(std::memory_order_relaxed); }
+
 std::optional<ItemText> HistoryIndex::canonicalOf(const QUuid& id) const
 {
     const qsizetype slot = slotOf(id);
@@ -250,8 +257,13 @@ std::optional<QUuid> HistoryIndex::newestTextWithKey(QAnyStringView key, quint32
     const Entry* newest = nullptr;
     m_byKey.forEach(keyHash, keyHashOf(), [&](quint32 slot) {
         const Entry& entry = m_entries.at(slot);
-        if ((!newest || entry.rank > newest->rank) && keyOf(entry.canonical, entry.keyFrom, entry.keyLength) == key
-            && (!accept || accept(entry.id)))
+        // The key is read last, and only for an entry the caller takes: it
+        // may be a whole long text, and the entries filed under its hash
+        // are mostly that very text.
+        if ((newest && entry.rank <= newest->rank) || (accept && !accept(entry.id)))
+            return;
+        s_keyUnitsCompared.fetch_add(quint64(key.size()), std::memory_order_relaxed);
+        if (keyOf(entry.canonical, entry.keyFrom, entry.keyLength) == key)
             newest = &entry;
     });
     return newest ? std::optional<QUuid>(newest->id) : std::nullopt;

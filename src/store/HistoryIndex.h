@@ -69,6 +69,9 @@ public:
     // which a caller asking often keeps rather than reading the key again.
     std::optional<QUuid> newestTextWithKey(QAnyStringView key, quint32 keyHash,
                                            const std::function<bool(const QUuid&)>& accept) const;
+    // The code units of suggestion keys compared by the lookups above so
+    // far, on every thread: a long key read again shows here.
+    static quint64 keyUnitsCompared();
     // The canonical form of an indexed text or file item's content; none
     // for an image or an item not indexed.
     std::optional<ItemText> canonicalOf(const QUuid& id) const;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <atomic>
 #include <cstring>
 
 namespace quorvane {
@@ -52,8 +53,17 @@ SearchFolding::SearchFolding(const QLocale& locale)
     m_asciiPlain = m_locale.toLower(upper) == upper.toLower();
 }
 
+namespace {
+
+std::atomic<quint64> s_foldedUnits{0};
+
+} // namespace
+
+quint64 SearchFolding::foldedUnits() { return s_foldedUnits.load(std::memory_order_relaxed); }
+
 QString SearchFolding::fold(const QString& text) const
 {
+    s_foldedUnits.fetch_add(quint64(text.size()), std::memory_order_relaxed);
     if (m_asciiPlain && ItemSearchForm::isAscii(text))
         return text.toLower(); // shares `text` when it is lower case already
     const QString lowered = m_locale.toLower(text);

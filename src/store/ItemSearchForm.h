@@ -31,6 +31,10 @@ public:
     // it can be searched as it is, without a folded copy.
     bool foldsAsciiPlainly() const { return m_asciiPlain; }
 
+    // The code units folded so far, on every thread: a long text folded
+    // again shows here.
+    static quint64 foldedUnits();
+
 private:
     static int languageOf(const QLocale& locale);
 

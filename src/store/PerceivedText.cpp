@@ -3,8 +3,25 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <atomic>
 
 namespace quorvane::PerceivedText {
+
+namespace {
+
+std::atomic<quint64> s_normalizedUnits{0};
+
+QString normalized(const QString& text, QString::NormalizationForm form)
+{
+    s_normalizedUnits.fetch_add(quint64(text.size()), std::memory_order_relaxed);
+    return text.normalized(form);
+}
+
+} // namespace
+
+quint64 normalizedUnits() { return s_normalizedUnits.load(std::memory_order_relaxed); }
+
+QString canonical(const QString& text) { return normalized(text, QString::NormalizationForm_C); }
 
 bool equal(const QString& a, const QString& b)
 {
@@ -17,7 +34,7 @@ bool equal(const QString& a, const QString& b)
     const qsizetype longer = std::max(a.size(), b.size());
     if (longer > 8 * shorter)
         return false;
-    return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+    return normalized(a, QString::NormalizationForm_D) == normalized(b, QString::NormalizationForm_D);
 }
 
 namespace {

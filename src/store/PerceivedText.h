@@ -12,6 +12,15 @@ namespace PerceivedText {
 // True when the two texts are canonically equivalent.
 bool equal(const QString& a, const QString& b);
 
+// The canonical form of a text (Unicode NFC), in which canonically
+// equivalent texts are equal; a text in that form already is returned
+// itself, shared.
+QString canonical(const QString& text);
+
+// The code units put into a normal form so far, on every thread: a long
+// text read again shows here.
+quint64 normalizedUnits();
+
 // The number of user-perceived characters.
 int length(const QString& text);
 

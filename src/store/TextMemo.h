@@ -6,6 +6,7 @@
 #include "store/ItemText.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace quorvane {
@@ -31,7 +32,8 @@ public:
 
     // The facts of `text`, made by `make(text)` the first time it is asked
     // about. The reference holds until the next call.
-    // `make` takes the text as a QString.
+    // `make` takes the text as an ItemText where it can (a Latin-1 text is
+    // then not decoded for it), else as a QString.
     template <typename Make>
     Facts& of(const QString& text, Make&& make)
     {
@@ -43,7 +45,7 @@ public:
         // A text without storage of its own (a literal, raw data) may sit
         // where another lay before: it is not kept.
         if (!text.ownsStorage()) {
-            m_unkept = make(text.toString());
+            m_unkept = made(text, make);
             return m_unkept;
         }
         if (++m_lookups >= m_sweepAfter)
@@ -51,7 +53,7 @@ public:
         const Key key{quintptr(text.data()), (text.size() << 1) | qsizetype(text.isLatin1())};
         auto found = m_entries.find(key);
         if (found == m_entries.end())
-            found = m_entries.insert(key, Entry{text, make(text.toString())});
+            found = m_entries.insert(key, Entry{text, made(text, make)});
         return found->facts;
     }
 
@@ -63,6 +65,15 @@ private:
         ItemText text;
         Facts facts;
     };
+
+    template <typename Make>
+    static Facts made(const ItemText& text, Make& make)
+    {
+        if constexpr (std::is_invocable_v<Make&, const ItemText&>)
+            return make(text);
+        else
+            return make(text.toString());
+    }
 
     // A text let go by its owner is not held for long, and the sweeps cost
     // little per lookup.

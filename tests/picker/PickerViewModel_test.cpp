@@ -326,6 +326,63 @@ TEST_F(PickerViewModelTest, HoveringAPinHidesTheKeyboardHighlight)
     EXPECT_TRUE(model->isKeyboardHighlighted(1));
 }
 
+// A key typed in the search with a long text among the pins or snippets,
+// and two items chosen: the rows, their count and the bar below them all
+// ask for the lists, which search each long text at most once a key and
+// fold it at most once for as long as it stays, whether it is plain ASCII
+// or goes beyond Latin-1.
+TEST_F(PickerViewModelTest, EachKeyReadsALongPinOrSnippetOnceAndFoldsItOnlyOnce)
+{
+    struct Case {
+        const char* name;
+        bool pinned; // else a snippet
+        QString line;
+    };
+    const Case cases[] = {
+        {"ascii snippet", false, QStringLiteral("GET /index.html 200 the lazy dog\n")},
+        {"snippet beyond Latin-1", false, QStringLiteral("Caf\u00e9: 5 \u20ac, the lazy dog\n")},
+        {"pin beyond Latin-1", true, QStringLiteral("Caf\u00e9: 5 \u20ac, the lazy dog\n")},
+    };
+    // Typed on, taken back, taken from the front, in capitals, emptied.
+    const QStringList keys = {QStringLiteral("l"),    QStringLiteral("la"),     QStringLiteral("laz"),
+                              QStringLiteral("lazy"), QStringLiteral("lazy d"), QStringLiteral("lazy"),
+                              QStringLiteral("azy"),  QStringLiteral("LAZY"),   QString()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString longText = c.line.repeated(100 * 1000);
+        const quint64 longSize = quint64(longText.size());
+        QList<PinnedSnippet> snippets;
+        for (int i = 0; i < 50; ++i)
+            snippets.append(snippet(QStringLiteral("Snippet %1").arg(i), QStringLiteral("Kind regards, %1").arg(i)));
+        if (c.pinned)
+            store->setQuickPins({pin(longText)});
+        else
+            snippets.append(snippet(QStringLiteral("Log"), longText));
+        store->setPinnedItems(snippets);
+        store->setItems(texts(20, QStringLiteral("lazy dog")));
+        makeModel();
+        model->toggleSelection(store->items().at(1).id);
+        model->toggleSelection(store->items().at(2).id);
+
+        const quint64 foldedAtStart = SearchFolding::foldedUnits();
+        for (const QString& key : keys) {
+            SCOPED_TRACE(qPrintable(key));
+            const quint64 read = PickerSearch::wholeTextUnitsRead();
+            model->setSearchText(key);
+            // What the view asks for at each key.
+            model->navigableRows();
+            model->syncVisibleRowCount();
+            model->canMergeSelection();
+            EXPECT_EQ(model->selectedItems().size(), 2);
+            if (!key.isEmpty())
+                EXPECT_EQ(model->lists().searchedSnippets.size() + model->lists().filteredPins.size(), 1)
+                    << "the long text is found";
+            EXPECT_LT(PickerSearch::wholeTextUnitsRead() - read, longSize + 10000);
+        }
+        EXPECT_LT(SearchFolding::foldedUnits() - foldedAtStart, longSize + 10000);
+    }
+}
+
 // --- Multi-selection -----------------------------------------------------------
 
 TEST_F(PickerViewModelTest, SelectedItemsFollowTheOrderOfChoosingAndTheSearch)

@@ -2,6 +2,8 @@
 // in the settings, damaged stored values included.
 #include "StoreFixture.h"
 
+#include "store/PerceivedText.h"
+
 #include <QJsonObject>
 
 using namespace quorvane;
@@ -81,6 +83,82 @@ TEST_F(QuickPinsTest, IsPinnedMatchesTheTextExactly)
     EXPECT_FALSE(store->isPinned(QStringLiteral("Hello")));
     EXPECT_FALSE(store->isPinned(QStringLiteral("Hello. ")));
     EXPECT_FALSE(store->isPinned(QStringLiteral("hello.")));
+}
+
+// Every row of the picker asks at each paint whether its text is pinned.
+// The answers follow every change of the pins, a row's text in either form
+// matching a pin of any canonically equal form; and a pin's canonical form
+// is made once, when the pin is made or loaded: neither the rows asking
+// nor the pins added and taken beside it put a long pin in that form again.
+TEST_F(QuickPinsTest, RowsFollowThePinsWithoutALongPinPutInCanonicalFormAgain)
+{
+    // Beyond Latin-1, so that its canonical form takes work to make.
+    const QString longText = QStringLiteral("Caf\u00e9 5 \u20ac\n").repeated(300 * 1000);
+    struct Row {
+        QString name;
+        ItemText text;
+    };
+    QList<Row> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.append({QStringLiteral("row %1").arg(i), ItemText(QStringLiteral("row %1").arg(i))});
+    rows.append({QStringLiteral("latin1"), ItemText(QStringLiteral("caf\u00e9"))});
+    rows.append({QStringLiteral("utf16"), ItemText(QStringLiteral("caf\u00e9 5 \u20ac"))});
+    rows.append({QStringLiteral("long"), ItemText::sharing(longText)});
+    ASSERT_TRUE(rows.at(20).text.isLatin1());
+    ASSERT_FALSE(rows.at(21).text.isLatin1());
+
+    std::unique_ptr<ClipboardManager> store;
+    // Three paints, each row asking as it shows and as a plain string.
+    const auto pinnedRows = [&] {
+        QStringList pinned;
+        for (int paint = 0; paint < 3; ++paint) {
+            pinned.clear();
+            for (const Row& row : std::as_const(rows)) {
+                const bool asRow = store->isPinned(row.text);
+                EXPECT_EQ(store->isPinned(row.text.toString()), asRow) << qPrintable(row.name);
+                if (asRow)
+                    pinned << row.name;
+            }
+        }
+        return pinned;
+    };
+    const auto pinOf = [&](const QString& content) {
+        for (const QuickPin& p : store->quickPins())
+            if (p.content == content)
+                return p;
+        return QuickPin();
+    };
+
+    store = makeStore();
+    // Each row's own form is made when it first asks.
+    EXPECT_EQ(pinnedRows(), QStringList());
+    store->pinItem(longText);
+    const quint64 made = PerceivedText::normalizedUnits();
+    EXPECT_EQ(pinnedRows(), QStringList{QStringLiteral("long")});
+    store->pinItem(QStringLiteral("cafe\u0301"));
+    EXPECT_EQ(pinnedRows(), (QStringList{QStringLiteral("latin1"), QStringLiteral("long")}));
+    store->pinItem(QStringLiteral("cafe\u0301 5 \u20ac"));
+    EXPECT_EQ(pinnedRows(), (QStringList{QStringLiteral("latin1"), QStringLiteral("utf16"), QStringLiteral("long")}));
+    // A pin holding another text under the same identifier.
+    QList<QuickPin> pins = store->quickPins();
+    pins.first().content = QStringLiteral("row 3");
+    store->setQuickPins(pins);
+    EXPECT_EQ(pinnedRows(), (QStringList{QStringLiteral("row 3"), QStringLiteral("latin1"), QStringLiteral("long")}));
+    store->unpinContent(QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(pinnedRows(), (QStringList{QStringLiteral("row 3"), QStringLiteral("long")}));
+    store->removeQuickPin(pinOf(QStringLiteral("row 3")).id);
+    EXPECT_EQ(pinnedRows(), QStringList{QStringLiteral("long")});
+    EXPECT_LT(PerceivedText::normalizedUnits() - made, quint64(longText.size() / 10));
+
+    // Loaded at the next start: made once there, beside the long row's own
+    // form, made as it first asks.
+    store.reset();
+    const quint64 beforeLoad = PerceivedText::normalizedUnits();
+    store = makeStore();
+    EXPECT_EQ(pinnedRows(), QStringList{QStringLiteral("long")});
+    EXPECT_LT(PerceivedText::normalizedUnits() - beforeLoad, quint64(longText.size()) * 2 + 1000);
+    store->unpinContent(longText);
+    EXPECT_EQ(pinnedRows(), QStringList());
 }
 
 TEST_F(QuickPinsTest, UnpinningByTextRemovesTheFirstPinOfItOnly)

@@ -170,6 +170,26 @@ TEST_F(SnippetSuggestionsTest, ALongTextIsWorkedOutOnceHoweverOftenItsRowIsDrawn
     EXPECT_TRUE(store->isSuggestedSnippet(changed));
 }
 
+// A pin row asks at each paint whether its text is suggested: a long pin
+// whose text the history holds, never pasted again, is not compared with
+// that history text, while a pin pasted again still is suggested.
+TEST_F(SnippetSuggestionsTest, APinRowComparesItsLongTextOnlyWithTextsPastedAgain)
+{
+    auto store = makeStore();
+    const QString longText = freshCopy(QStringLiteral("GET /index.html 200 OK\n").repeated(200 * 1000));
+    store->setItems({ClipboardItem::makeText(longText), reused(signature, 1)});
+    store->setQuickPins({pin(freshCopy(longText)), pin(freshCopy(signature))});
+    const QString longPin = store->quickPins().at(0).content;
+    const QString reusedPin = store->quickPins().at(1).content;
+
+    const quint64 before = HistoryIndex::keyUnitsCompared();
+    for (int paint = 0; paint < 20; ++paint) {
+        EXPECT_FALSE(store->isSuggestedContent(longPin));
+        EXPECT_TRUE(store->isSuggestedContent(reusedPin));
+    }
+    EXPECT_LT(HistoryIndex::keyUnitsCompared() - before, quint64(longText.size()));
+}
+
 namespace {
 
 PasteboardContents copiedText(const QString& text)
