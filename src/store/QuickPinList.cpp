@@ -4,7 +4,6 @@
 #include "store/HistoryIndex.h"
 #include "store/PerceivedText.h"
 
-#include <QJsonArray>
 #include <algorithm>
 
 namespace quorvane {
@@ -18,10 +17,7 @@ void QuickPinList::load() { set(withUniqueIds(m_stored.read<QuickPin>(&QuickPin:
 
 void QuickPinList::save()
 {
-    QJsonArray array;
-    for (const QuickPin& pin : m_entries)
-        array.append(pin.toJson());
-    m_stored.write(array);
+    m_stored.write(m_entries, [](const QuickPin& pin) { return pin.toJson(); });
 }
 
 void QuickPinList::pin(const QString& content)

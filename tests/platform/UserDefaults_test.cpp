@@ -227,6 +227,7 @@ TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideAndReported)
 
         // New settings go to a fresh file; the moved copy stays as it was.
         d.set(QStringLiteral("maxRemember"), 10);
+        d.flush();
         EXPECT_EQ(UserDefaults(path()).integerValue(QStringLiteral("maxRemember")), 10);
         EXPECT_EQ(readAll(aside), content);
         QFile::remove(path());
@@ -279,6 +280,7 @@ TEST_F(UserDefaultsTest, WritesAtomicallyIntoAPrivateFile)
     EXPECT_FALSE(d.loadProblem()); // a missing file is no problem
     for (int i = 0; i < 20; ++i)
         d.set(QStringLiteral("n"), i);
+    d.flush();
 
     EXPECT_EQ(QDir(QFileInfo(nested).path())
                   .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -291,6 +293,7 @@ TEST_F(UserDefaultsTest, WritesAtomicallyIntoAPrivateFile)
 
     // Several values at once, and readable text on disk.
     d.setValues({{QStringLiteral("a"), true}, {QStringLiteral("b"), QStringLiteral("x")}});
+    d.flush();
     const QByteArray text = readAll(nested);
     EXPECT_TRUE(text.contains(R"("a": {)")) << text.constData();
     EXPECT_TRUE(text.contains(R"("bool": true)")) << text.constData();
@@ -327,6 +330,7 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedAndTheFileKeepsItsValues)
 {
     UserDefaults d(path());
     d.set(QStringLiteral("kept"), QStringLiteral("old"));
+    d.flush();
     ASSERT_FALSE(d.lastWriteError());
     const QByteArray before = readAll(path());
 
@@ -335,6 +339,7 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedAndTheFileKeepsItsValues)
     {
         test::FileSizeLimit limit(64);
         d.set(QStringLiteral("kept"), QStringLiteral("new"));
+        d.flush();
     }
     ASSERT_EQ(failures.size(), 1);
     EXPECT_FALSE(failures.first().isEmpty());
@@ -343,6 +348,7 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedAndTheFileKeepsItsValues)
     EXPECT_EQ(readAll(path()), before);
 
     d.set(QStringLiteral("other"), true);
+    d.flush();
     EXPECT_FALSE(d.lastWriteError());
     EXPECT_EQ(UserDefaults(path()).stringValue(QStringLiteral("kept")), QStringLiteral("new"));
 }
