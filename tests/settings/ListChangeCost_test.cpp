@@ -29,14 +29,6 @@ protected:
         std::function<std::pair<QStringList, QStringList>()> shownAndStored;
     };
 
-    static QStringList namesOfRows(QWidget* rows, const std::function<QString(QWidget*)>& nameOf)
-    {
-        QStringList out;
-        for (int i = 0; i < rows->layout()->count(); ++i)
-            if (QWidget* row = rows->layout()->itemAt(i)->widget())
-                out << nameOf(row);
-        return out;
-    }
     static QString firstButtonName(QWidget* row)
     {
         QAbstractButton* button = row->findChild<QAbstractButton*>();
@@ -114,10 +106,16 @@ TEST_F(ListChangeCost, OneChangeToALongListMakesAtMostOneRow)
                 store->removeSnippet(store->pinnedItems().first().id);
         },
         [this]() {
+            SnippetListView* rows = window->snippetsTab()->list();
+            QStringList shown;
             QStringList stored;
-            for (const PinnedSnippet& snippet : store->pinnedItems())
-                stored << QStringLiteral("Edit ") + snippet.title;
-            return std::make_pair(namesOfRows(window->snippetsTab()->list(), firstButtonName), stored);
+            for (const auto& [position, row] : rows->rowsInOrder()) {
+                shown << firstButtonName(row);
+                stored << QStringLiteral("Edit ") + store->pinnedItems().at(position).title;
+                if (row->y() != position * rows->rowPitch())
+                    shown << QStringLiteral("misplaced");
+            }
+            return std::make_pair(shown, stored);
         }};
 
     for (const List& list : {exclusions, snippets}) {
