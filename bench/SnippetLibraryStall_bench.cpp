@@ -12,7 +12,10 @@
 #include "support/QuietPicker.h"
 #include "support/StallMeter.h"
 
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include "settings/SettingsControls.h"
 #include <QScrollArea>
 #include <benchmark/benchmark.h>
 
@@ -191,6 +194,43 @@ void BM_SnippetsTabOpensOverALongLine(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1 KB line").arg(state.range(0)).toStdString());
 }
 BENCHMARK(BM_SnippetsTabOpensOverALongLine)->Arg(1290)->Arg(5120)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// With one one-line snippet of 5 MB in the library: a snippet added from
+// the tab's editor, a small one edited, and the window's edge dragged,
+// each up to the tab painted again.
+void BM_SnippetsTabBesideALongLine(benchmark::State& state)
+{
+    Store f(10, 5);
+    ShownSnippetsTab shown(f.store);
+    SnippetsTab* tab = shown.tab;
+    bench::StallMeter::idle();
+    const int action = int(state.range(0));
+    bench::StallMeter::Result result;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        bench::StallMeter meter;
+        result = meter.runOnce([&] {
+            if (action == 0) {
+                tab->addButton()->click();
+                tab->nameField()->setText(QStringLiteral("Added %1").arg(round));
+                tab->contentField()->setPlainText(QStringLiteral("added text"));
+                tab->confirmButton()->click();
+            } else if (action == 1) {
+                tab->editSnippet(f.store.pinnedItems().last().id);
+                tab->contentField()->setPlainText(QStringLiteral("edited %1").arg(round));
+                tab->confirmButton()->click();
+            } else {
+                shown.area.resize(shown.area.width() + (round % 2 ? 40 : -40), shown.area.height());
+            }
+            shown.area.grab();
+        });
+    }
+    state.counters["stall_ms"] = result.longestMs;
+    static const char* const names[] = {"add", "edit", "window edge dragged"};
+    state.SetLabel(names[action]);
+}
+BENCHMARK(BM_SnippetsTabBesideALongLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

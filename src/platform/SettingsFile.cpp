@@ -330,7 +330,7 @@ SettingsFile::Loaded SettingsFile::load()
         if (const auto reference = fileReference(it.value())) {
             decoded = readValueFile(it.key(), it.value());
             if (decoded)
-                m_stored.insert(it.key(), Stored{{}, reference->second});
+                m_stored.insert(it.key(), Stored{{}, reference->second, reference->first});
         } else {
             decoded = decode(it.value());
         }
@@ -410,20 +410,23 @@ std::optional<SettingsFile::Stored> SettingsFile::store(const QString& key, cons
 {
     QByteArray fileBytes;
     QString suffix;
+    QString fileTag;
     if (data) {
         if (data->size() < ownFileFrom)
-            return Stored{tagged(kData, QString::fromLatin1(data->toBase64())), {}};
+            return Stored{tagged(kData, QString::fromLatin1(data->toBase64())), {}, {}};
         fileBytes = *data;
         suffix = QStringLiteral(".data");
+        fileTag = kDataFile;
     } else {
         const std::optional<QJsonValue> encoded = encode(value);
         // Refused when it was set: never met here.
         if (!encoded)
-            return Stored{QJsonValue(QJsonValue::Undefined), {}};
+            return Stored{QJsonValue(QJsonValue::Undefined), {}, {}};
         fileBytes = QJsonDocument(encoded->toObject()).toJson(QJsonDocument::Compact);
         if (fileBytes.size() < ownFileFrom)
-            return Stored{*encoded, {}};
+            return Stored{*encoded, {}, {}};
         suffix = QStringLiteral(".json");
+        fileTag = kValueFile;
     }
     if (!PrivateFolder::ensure(valuesDir())) {
         *error = QStringLiteral("cannot create the folder %1").arg(valuesDir());
@@ -434,7 +437,7 @@ std::optional<SettingsFile::Stored> SettingsFile::store(const QString& key, cons
         return std::nullopt;
     inUse.insert(name);
     written.append(name);
-    return Stored{{}, name};
+    return Stored{{}, name, fileTag};
 }
 
 bool SettingsFile::write(const Change& change, QString* error)
@@ -477,8 +480,7 @@ bool SettingsFile::write(const Change& change, QString* error)
     QJsonObject values;
     for (auto it = next.cbegin(); it != next.cend(); ++it) {
         if (!it->fileName.isEmpty())
-            values.insert(it.key(), tagged(it->fileName.endsWith(QLatin1String(".data")) ? kDataFile : kValueFile,
-                                           it->fileName));
+            values.insert(it.key(), tagged(it->fileTag, it->fileName));
         else if (!it->inlineValue.isUndefined())
             values.insert(it.key(), it->inlineValue);
     }

@@ -92,6 +92,7 @@ private:
     struct Stored {
         QJsonValue inlineValue;
         QString fileName;
+        QString fileTag; // how settings.json names the file's kind
     };
 
     QString valuesDir() const;

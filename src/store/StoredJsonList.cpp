@@ -61,7 +61,9 @@ QString StoredJsonList::keepAside(const QString& reason)
 
 void StoredJsonList::writeLater(std::function<QJsonArray()> array)
 {
-    m_defaults.setData(m_key, [array = std::move(array)] { return QJsonDocument(array()).toJson(QJsonDocument::Compact); });
+    m_defaults.setData(m_key, [array = std::move(array)] {
+        return QJsonDocument(array()).toJson(QJsonDocument::Compact);
+    });
 }
 
 } // namespace quorvane

@@ -151,7 +151,8 @@ public:
         const QJsonObject values = file.open(QIODevice::ReadOnly)
             ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("values")).toObject()
             : QJsonObject();
-        const QString raw = values.value(QStringLiteral("pickerLastTab")).toObject().value(QStringLiteral("string")).toString();
+        const QString raw =
+            values.value(QStringLiteral("pickerLastTab")).toObject().value(QStringLiteral("string")).toString();
         return pickerTabFromRaw(raw).value_or(PickerTab::clipboard);
     }
 
