@@ -81,8 +81,9 @@ public:
     // (or the file itself when it could not be moved; then nothing is
     // written this session, so the file is never overwritten).
     std::optional<QString> loadProblem() const { return m_loadProblem; }
-    // The temporary files of killed writes removed before the file was
-    // read, by name, for the log.
+    // What killed writes left (temporary files, value files settings.json
+    // did not name yet), removed before the file was read, by name, for
+    // the log.
     QStringList removedLeftovers() const { return m_removedLeftovers; }
     // Why the last write of the file failed; none once a write succeeds.
     // A failed write keeps the values in memory and is tried again with
@@ -103,7 +104,7 @@ private:
 
     QString m_path;
     QMap<QString, QVariant> m_values;
-    // Data values still to be made, by key (none of them in m_values).
+    // Data values given by their makers, by key (none of them in m_values).
     QHash<QString, std::shared_ptr<SettingsData>> m_data;
     // The keys changed since the last write was handed over.
     QSet<QString> m_changed;
